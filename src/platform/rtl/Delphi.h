@@ -24,8 +24,11 @@ double StrToFloatDef(const QString& text, double def);
 // General format, 15 significant digits ("0.3", "1E15", "1E-5").
 QString FloatToStr(double value);
 QString IntToStr(qint64 value);
+// At least `digits` digits with leading zeros, "-" in front: Format("%.3d", -7) -> "-007".
+QString FormatZeroPadded(qint64 value, int digits);
 
-// Masks with sections "pos;neg;zero", 0 # . , E+ E- and quoted literals.
+// Masks with sections "pos;neg;zero", 0 # . , E+ E- and quoted literals. The
+// value is taken to 18 significant digits, then rounded half away from zero.
 QString FormatFloat(const QString& mask, double value);
 
 // Masks with y/m/d/h/n/s/z tokens, "/" ":" separators and quoted literals.
@@ -35,7 +38,10 @@ QString FormatDateTime(const QString& mask, const QDate& value);
 QString DateTimeToStr(const QDateTime& value);
 QString DateToStr(const QDate& value);
 
-// "yyyy-mm-dd[ hh:mm[:ss]]"; throws ConvertError otherwise.
+// "yyyy-mm-dd[ hh:mm[:ss[.zzz]]]" with blanks around; month, day and time fields
+// may have one digit, a one- or two-digit year falls in the 100 years starting
+// 50 years before today; a time alone lies on 1899-12-30. Throws ConvertError
+// ("'x' is not a valid date and time", StrToDate: "'x' is not a valid date").
 QDateTime StrToDateTime(const QString& text);
 QDate StrToDate(const QString& text);
 bool TryStrToDateTime(const QString& text, QDateTime& out);
