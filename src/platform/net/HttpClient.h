@@ -1,0 +1,53 @@
+#pragma once
+// Blocking HTTP(S) requests over libcurl for worker threads. One client holds one
+// connection handle with its profile (time-outs, literal headers, cookies) and
+// is used by one thread at a time.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+typedef void CURL;
+struct curl_slist;
+
+namespace plat::net {
+
+struct HttpProfile {
+  int connectMs = 0;          // 0 = libcurl's default
+  int responseMs = 0;         // no data for this long ends the transfer; 0 = wait for ever
+  QList<QByteArray> headers;  // "Name: value", sent exactly as written
+  QByteArray userAgent;
+  bool follow = true;   // redirects
+  bool cookies = true;  // kept in memory for the client's life
+  QString caBundle;     // empty = the system's certificate store
+};
+
+struct HttpResponse {
+  long status = 0;
+  QByteArray body;  // delivered whatever the status
+};
+
+// curl_global_init: once in main(), before any thread starts.
+void HttpGlobalInit();
+
+// The request profile of the update-information check: JSON accept headers,
+// connect 3 s, response 10 s, redirects, cookies.
+HttpProfile VersionCheckProfile(const QByteArray& userAgent);
+
+class HttpClient {
+ public:
+  explicit HttpClient(HttpProfile profile);
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // GET; a transport failure (refused, time-out, name, TLS) raises plat::NetError
+  // with libcurl's description. Blanks and non-ASCII in the URL are percent-encoded.
+  HttpResponse Get(const QString& url);
+
+ private:
+  HttpProfile m_profile;
+  CURL* m_curl = nullptr;
+  curl_slist* m_headers = nullptr;
+};
+
+}  // namespace plat::net

@@ -1,0 +1,126 @@
+#include "platform/os/IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <mutex>
+
+#include "platform/base/AppException.h"
+#include "platform/os/IniDocument.h"
+#include "platform/os/TextCodec.h"
+#include "platform/rtl/Delphi.h"
+
+namespace plat::os {
+namespace {
+
+constexpr qsizetype kMaxValueLength = 2047;
+
+std::mutex& WriteMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+QString OneLine(QString value) {
+  value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return value;
+}
+
+}  // namespace
+
+IniDocument IniFile::Load() const {
+  QFile file(m_path);
+  if (!file.open(QIODevice::ReadOnly)) return IniDocument();
+  return IniDocument(DecodeWindowsText(file.readAll()));
+}
+
+void IniFile::Modify(const std::function<bool(IniDocument&)>& change) {
+  std::lock_guard<std::mutex> lock(WriteMutex());
+  const QFileInfo info(m_path);
+  IniDocument doc = Load();
+  if (!change(doc)) return;
+  const QString failure = QStringLiteral("Unable to write to %1").arg(m_path);
+  // A read-only file refuses the write even where its folder would allow a replacement.
+  if (info.exists() && !info.isWritable()) throw FileError(failure);
+  QSaveFile out(m_path);
+  if (!out.open(QIODevice::WriteOnly)) throw FileError(failure);
+  const QByteArray bytes = doc.Text().toUtf8();
+  if (out.write(bytes) != bytes.size() || !out.commit()) throw FileError(failure);
+}
+
+QString IniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
+  const auto value = Load().Value(section, key);
+  if (!value) return def;
+  QString text = *value;
+  if (text.size() >= 2 && (text.front() == QLatin1Char('"') || text.front() == QLatin1Char('\'')) &&
+      text.back() == text.front()) {
+    text = text.mid(1, text.size() - 2);
+  }
+  return text.left(kMaxValueLength);
+}
+
+int IniFile::ReadInteger(const QString& section, const QString& key, int def) const {
+  return rtl::StrToIntDef(ReadString(section, key, QString()), def);
+}
+
+bool IniFile::ReadBool(const QString& section, const QString& key, bool def) const {
+  return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+double IniFile::ReadFloat(const QString& section, const QString& key, double def) const {
+  return rtl::StrToFloatDef(ReadString(section, key, QString()), def);
+}
+
+QDateTime IniFile::ReadDateTime(const QString& section, const QString& key, const QDateTime& def) const {
+  const QString text = ReadString(section, key, QString());
+  QDateTime value;
+  if (text.isEmpty() || !rtl::TryStrToDateTime(text, value)) return def;
+  return value;
+}
+
+void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+  WriteAll({IniWrite{section, key, value}});
+}
+
+void IniFile::WriteInteger(const QString& section, const QString& key, int value) {
+  WriteString(section, key, rtl::IntToStr(value));
+}
+
+void IniFile::WriteBool(const QString& section, const QString& key, bool value) {
+  WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void IniFile::WriteFloat(const QString& section, const QString& key, double value) {
+  WriteString(section, key, rtl::FloatToStr(value));
+}
+
+void IniFile::WriteDateTime(const QString& section, const QString& key, const QDateTime& value) {
+  WriteString(section, key, rtl::DateTimeToStr(value));
+}
+
+void IniFile::WriteAll(const QList<IniWrite>& writes) {
+  Modify([&](IniDocument& doc) {
+    for (const IniWrite& w : writes) doc.SetValue(w.section, w.key, OneLine(w.value));
+    return true;
+  });
+}
+
+void IniFile::EraseSection(const QString& section) {
+  Modify([&](IniDocument& doc) { return doc.EraseSection(section); });
+}
+
+void IniFile::DeleteKey(const QString& section, const QString& key) {
+  Modify([&](IniDocument& doc) { return doc.DeleteKey(section, key); });
+}
+
+bool IniFile::SectionExists(const QString& section) const { return !ReadSection(section).isEmpty(); }
+
+bool IniFile::ValueExists(const QString& section, const QString& key) const {
+  return Load().Value(section, key).has_value();
+}
+
+QStringList IniFile::ReadSections() const { return Load().Sections(); }
+
+QStringList IniFile::ReadSection(const QString& section) const { return Load().Keys(section); }
+
+}  // namespace plat::os

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "platform/os/Shell.h"
+#include "platform/os/SignatureCheck.h"
+
+namespace {
+
+using plat::os::Shell;
+
+TEST(Shell, TargetsBecomeUrls) {
+  EXPECT_EQ(Shell::UrlText(QStringLiteral("/data/my files/使用说明.pdf")),
+            QStringLiteral("file:///data/my%20files/%E4%BD%BF%E7%94%A8%E8%AF%B4%E6%98%8E.pdf"));
+  EXPECT_EQ(Shell::UrlText(QStringLiteral("https://example.com/a?b=1")),
+            QStringLiteral("https://example.com/a?b=1"));
+  EXPECT_EQ(Shell::UrlText(QStringLiteral("mailto:a@b.cn")), QStringLiteral("mailto:a@b.cn"));
+  EXPECT_EQ(Shell::UrlText(QStringLiteral("/data/ErrorLog/")), QStringLiteral("file:///data/ErrorLog/"));
+}
+
+TEST(Shell, CalculatorIsTheFirstOfTheKnownPrograms) {
+  QTemporaryDir dir;
+  EXPECT_EQ(Shell::FindCalculator({dir.path()}), QString());
+  for (const char* name : {"xcalc", "kcalc"}) {
+    QFile f(dir.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+  }
+  EXPECT_EQ(Shell::FindCalculator({dir.path()}), dir.filePath(QStringLiteral("kcalc")));
+}
+
+struct PkeyFree {
+  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+};
+using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+
+// A publisher key pair made for the test, and files signed with it.
+class SignedFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"));
+    ASSERT_TRUE(m_key);
+    m_public = RawPublicKey(m_key.get());
+  }
+  static QByteArray RawPublicKey(EVP_PKEY* key) {
+    QByteArray raw(32, Qt::Uninitialized);
+    size_t len = 32;
+    EVP_PKEY_get_raw_public_key(key, reinterpret_cast<unsigned char*>(raw.data()), &len);
+    return raw;
+  }
+  QString Write(const QString& name, const QByteArray& data, bool sign) {
+    const QString path = m_dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+    if (sign) {
+      QByteArray sig(64, Qt::Uninitialized);
+      size_t len = 64;
+      EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+      EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, m_key.get());
+      EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(sig.data()), &len,
+                     reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()));
+      EVP_MD_CTX_free(ctx);
+      QFile s(path + QStringLiteral(".sig"));
+      EXPECT_TRUE(s.open(QIODevice::WriteOnly));
+      s.write(sig);
+    }
+    return path;
+  }
+  QTemporaryDir m_dir;
+  Pkey m_key;
+  QByteArray m_public;
+};
+
+TEST_F(SignedFiles, OnlyTheirPublishersSignaturePasses) {
+  Shell shell(m_public);
+  const QString good = Write(QStringLiteral("updater"), "#!/bin/sh\nexit 0\n", true);
+  const QString unsigned_ = Write(QStringLiteral("plain"), "#!/bin/sh\nexit 0\n", false);
+  EXPECT_TRUE(shell.VerifyPublisherSignature(good));
+  EXPECT_FALSE(shell.VerifyPublisherSignature(unsigned_));
+  EXPECT_FALSE(shell.VerifyPublisherSignature(m_dir.filePath(QStringLiteral("missing"))));
+  EXPECT_FALSE(Shell().VerifyPublisherSignature(good)) << "no publisher key, nothing is trusted";
+  Pkey other(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"));
+  EXPECT_FALSE(Shell(RawPublicKey(other.get())).VerifyPublisherSignature(good));
+
+  QFile tamper(good);
+  ASSERT_TRUE(tamper.open(QIODevice::Append));
+  tamper.write("rm -rf ~\n");
+  tamper.close();
+  EXPECT_FALSE(shell.VerifyPublisherSignature(good));
+}
+
+TEST_F(SignedFiles, OnlyASignedUpgraderIsScheduled) {
+  Shell shell(m_public);
+  const QString good = Write(QStringLiteral("updater"), "#!/bin/sh\nexit 0\n", true);
+  const QString bad = Write(QStringLiteral("other"), "#!/bin/sh\nexit 0\n", false);
+  EXPECT_FALSE(shell.StartDetachedAfterExit(bad));
+  EXPECT_FALSE(QFile::permissions(bad).testFlag(QFile::ExeOwner));
+  EXPECT_TRUE(shell.StartDetachedAfterExit(good));
+  EXPECT_TRUE(QFile::permissions(good).testFlag(QFile::ExeOwner));
+}
+
+}  // namespace
