@@ -1,0 +1,45 @@
+#pragma once
+// A private connection on a named definition: Open checks a physical handle
+// out of the pool, Close (and the destructor) rolls back what is still open
+// and gives the handle back. Used by one thread at a time.
+#include <QString>
+
+#include "platform/db/ConnectionPool.h"
+
+struct sqlite3;
+
+namespace plat::db {
+
+class Connection {
+ public:
+  Connection() = default;
+  explicit Connection(const QString& defName) : ConnectionDefName(defName) {}
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  QString ConnectionDefName;
+
+  void Open();  // DbError when the definition is unknown or the file does not open
+  void Close();
+  bool Connected() const { return m_lease.db != nullptr; }
+
+  // BEGIN IMMEDIATE: the write lock is taken up front, so a read followed by a
+  // write inside the transaction is atomic against other writers.
+  void StartTransaction();
+  void Commit();
+  void Rollback();  // nothing to do when no transaction is open
+  bool InTransaction() const;
+  // The engine rolls a transaction back by itself after some failures (disk
+  // full, I/O error, interrupt, a trigger's RAISE(ROLLBACK)). Called after a
+  // statement failure that the caller goes on from: DbError when it is gone.
+  void EnsureStillInTransaction() const;
+
+  // The physical handle, opening the connection first when needed.
+  sqlite3* Handle();
+
+ private:
+  ConnectionPool::Lease m_lease;
+};
+
+}  // namespace plat::db

@@ -1,0 +1,37 @@
+#include "platform/db/EngineError.h"
+
+#include "platform/base/AppException.h"
+#include "platform/db/Sqlite.h"
+
+namespace plat::db {
+
+QString EngineMessage(sqlite3* db) {
+  return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+}
+
+void ThrowEngineError(sqlite3* db, int rc, const QString& context) {
+  QString message = EngineMessage(db);
+  if (!context.isEmpty()) message += QStringLiteral(" (") + context + QLatin1Char(')');
+  throw DbError(message, rc);
+}
+
+void ExecDirect(sqlite3* db, const char* sql) {
+  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) ThrowEngineError(db, rc, QString::fromUtf8(sql));
+}
+
+QString QueryScalarText(sqlite3* db, const char* sql) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+  if (rc != SQLITE_OK) ThrowEngineError(db, rc, QString::fromUtf8(sql));
+  rc = sqlite3_step(stmt);
+  QString text;
+  if (rc == SQLITE_ROW) {
+    text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) ThrowEngineError(db, rc, QString::fromUtf8(sql));
+  return text;
+}
+
+}  // namespace plat::db

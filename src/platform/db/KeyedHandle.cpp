@@ -1,0 +1,67 @@
+#include "platform/db/KeyedHandle.h"
+
+#include <QFile>
+#include <memory>
+
+#include "platform/base/AppException.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/SqlFunctions.h"
+#include "platform/db/Sqlite.h"
+
+namespace plat::db {
+namespace {
+
+constexpr int kBusyTimeoutMs = 15000;
+
+struct HandleCloser {
+  void operator()(sqlite3* db) const noexcept { CloseHandle(db); }
+};
+using HandlePtr = std::unique_ptr<sqlite3, HandleCloser>;
+
+void Check(sqlite3* db, int rc, const QString& path) {
+  if (rc != SQLITE_OK) ThrowEngineError(db, rc, path);
+}
+
+// Every step runs as its own statement so that the failing one names itself
+// in the engine's message; the path goes into the context instead of the SQL.
+void Exec(sqlite3* db, const char* sql, const QString& path) {
+  Check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), path);
+}
+
+}  // namespace
+
+sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMode mode) {
+  if (password.isEmpty()) throw DbError(QStringLiteral("no database password (%1)").arg(path));
+  int flags = SQLITE_OPEN_NOMUTEX;
+  flags |= mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  if (mode == OpenMode::Create) flags |= SQLITE_OPEN_CREATE;
+
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
+  HandlePtr db(raw);
+  Check(db.get(), rc, path);
+  // The wait applies from the first read on: that read and the switch to WAL
+  // take locks that another handle may hold (a writer, a checkpoint, WAL recovery).
+  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+  Check(db.get(), sqlite3_key_v2(db.get(), "main", password.constData(), int(password.size())), path);
+  if (QueryScalarText(db.get(), "PRAGMA cipher_version").startsWith(QLatin1String("4."))) {
+    Exec(db.get(), "PRAGMA cipher_compatibility = 3", path);
+  }
+  // Keying reads nothing: a wrong key or a damaged file shows only on the first read.
+  Exec(db.get(), "SELECT count(*) FROM sqlite_master", path);
+  if (mode != OpenMode::ReadOnly) {
+    if (QueryScalarText(db.get(), "PRAGMA journal_mode=WAL")
+            .compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+      throw DbError(QStringLiteral("cannot switch the journal to WAL (%1)").arg(path));
+    }
+    Exec(db.get(), "PRAGMA synchronous=FULL", path);
+  }
+  RegisterSqlFunctions(db.get());
+  return db.release();
+}
+
+void CloseHandle(sqlite3* db) noexcept {
+  if (db) sqlite3_close_v2(db);
+}
+
+}  // namespace plat::db

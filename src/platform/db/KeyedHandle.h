@@ -1,0 +1,26 @@
+#pragma once
+// Opening one physical handle on a keyed database file, ready for use.
+#include <QByteArray>
+#include <QString>
+
+struct sqlite3;
+
+namespace plat::db {
+
+enum class OpenMode {
+  ReadOnly,   // the grid-layout and upgrade files
+  ReadWrite,  // the data file: WAL, synchronous=FULL
+  Create,     // as ReadWrite, creating the file when it is missing (builders, tests)
+};
+
+// Opens the file, keys it with the password and reads the schema once, so a
+// missing file, a wrong key or a damaged file fails here with DbError carrying
+// the engine's message and the path. Read-write handles run in WAL with
+// synchronous=FULL; every handle waits up to 15 s for locks and has the SQL
+// functions of SqlFunctions.h. A handle is used by one thread at a time.
+sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMode mode);
+
+// Closes a handle; statements still alive keep it until they are finalised.
+void CloseHandle(sqlite3* db) noexcept;
+
+}  // namespace plat::db

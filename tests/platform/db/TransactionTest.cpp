@@ -1,0 +1,90 @@
+// A failed statement ends only itself, unless the engine rolled the whole
+// transaction back; then EnsureStillInTransaction reports it.
+#include "DbFixture.h"
+#include "platform/base/AppException.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/Sqlite.h"
+#include "platform/db/TransactionGuard.h"
+
+namespace dbtest {
+namespace {
+
+using plat::DbError;
+using plat::db::Connection;
+using plat::db::Query;
+using plat::db::TransactionGuard;
+
+class TransactionTest : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    Exec(
+        QStringLiteral("CREATE TABLE g (v INTEGER CHECK (v < 100));"
+                       "CREATE TRIGGER g_guard BEFORE INSERT ON g WHEN NEW.v < 0 BEGIN SELECT "
+                       "RAISE(ROLLBACK, 'negative v'); END"));
+  }
+};
+
+TEST_F(TransactionTest, SwallowedFailureKeepsOrEndsTheTransaction) {
+  struct Case {
+    const char* failing;
+    const char* engineMessage;
+    bool transactionSurvives;
+  };
+  const Case cases[] = {
+      {"INSERT INTO g VALUES (500)", "CHECK constraint failed", true},  // only the statement is undone
+      {"INSERT INTO g VALUES (-1)", "negative v", false},               // the engine rolled everything back
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing);
+    Exec(QStringLiteral("DELETE FROM g"));
+    Connection connection(m_def);
+    {
+      TransactionGuard guard(connection);
+      Query q(connection);
+      q.SetSQL(QStringLiteral("INSERT INTO g VALUES (1)"));
+      q.ExecSQL();
+      q.SetSQL(QString::fromUtf8(c.failing));
+      try {
+        q.ExecSQL();
+        ADD_FAILURE() << "no error";
+      } catch (const DbError& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String(c.engineMessage))) << e.what();
+      }
+      if (c.transactionSurvives) {
+        EXPECT_NO_THROW(connection.EnsureStillInTransaction());
+        guard.Commit();
+      } else {
+        EXPECT_FALSE(connection.InTransaction());
+        try {
+          connection.EnsureStillInTransaction();
+          ADD_FAILURE() << "no error";
+        } catch (const DbError& e) {
+          EXPECT_TRUE(e.Message().contains(QLatin1String("negative v"))) << e.what();
+        }
+        EXPECT_THROW(guard.Commit(), DbError);   // nothing left to commit
+        EXPECT_NO_THROW(connection.Rollback());  // tolerated
+      }
+    }
+    EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM g")), QStringList{c.transactionSurvives ? "1" : "0"});
+  }
+}
+
+TEST_F(TransactionTest, TransactionsTakeTheWriteLockAtTheStart) {
+  Connection writer(m_def), other(m_def);
+  writer.StartTransaction();
+  EXPECT_TRUE(writer.InTransaction());
+  // A second writer waits for the lock (15 s) instead of failing on a later
+  // upgrade; with the wait cut short it must fail at BEGIN already.
+  other.Open();
+  sqlite3_busy_timeout(other.Handle(), 0);
+  EXPECT_THROW(other.StartTransaction(), DbError);
+  EXPECT_FALSE(other.InTransaction());
+  writer.Commit();
+  EXPECT_NO_THROW(other.StartTransaction());
+  other.Rollback();
+}
+
+}  // namespace
+}  // namespace dbtest
