@@ -1,0 +1,71 @@
+#include "platform/ui/Prompts.h"
+
+#include <utility>
+
+#include "platform/ui/QtPrompts.h"
+#include "platform/ui/Synchronize.h"
+
+namespace plat::ui {
+namespace {
+
+std::unique_ptr<Prompts>& Slot() {
+  static std::unique_ptr<Prompts> current;
+  return current;
+}
+
+// Runs `call` on the GUI thread (at once when already there) and returns its result.
+template <class Call>
+auto OnGui(Call call) {
+  using Result = decltype(call(Prompts::Current()));
+  if constexpr (std::is_void_v<Result>) {
+    SynchronizeCall([&] { call(Prompts::Current()); });
+  } else {
+    Result result{};
+    SynchronizeCall([&] { result = call(Prompts::Current()); });
+    return result;
+  }
+}
+
+}  // namespace
+
+Prompts& Prompts::Current() {
+  std::unique_ptr<Prompts>& current = Slot();
+  if (!current) current = std::make_unique<QtPrompts>();
+  return *current;
+}
+
+std::unique_ptr<Prompts> Prompts::Install(std::unique_ptr<Prompts> prompts) {
+  std::unique_ptr<Prompts> previous = std::exchange(Slot(), std::move(prompts));
+  return previous;
+}
+
+void Prompt::Info(const QString& text, const QString& title) {
+  OnGui([&](Prompts& p) { p.Info(text, title); });
+}
+
+Answer Prompt::Question(const QString& text, const QString& title) {
+  return OnGui([&](Prompts& p) { return p.AskYesNo(text, title); });
+}
+
+Answer Prompt::QuestionCancel(const QString& text, const QString& title) {
+  return OnGui([&](Prompts& p) { return p.AskYesNoCancel(text, title); });
+}
+
+void Prompt::InfoText(const QString& text, QWidget* owner) {
+  OnGui([&](Prompts& p) { p.InfoText(text, owner); });
+}
+
+SaveChoice Prompt::SaveFile(const QString& proposed, const QString& delphiFilter, const QString& defaultExt,
+                            int filterIndex) {
+  return OnGui([&](Prompts& p) { return p.SaveFile(proposed, delphiFilter, defaultExt, filterIndex); });
+}
+
+QStringList Prompt::OpenFiles(const QString& delphiFilter, bool multi) {
+  return OnGui([&](Prompts& p) { return p.OpenFiles(delphiFilter, multi); });
+}
+
+QString Prompt::PickFolder(const QString& title, const QString& start) {
+  return OnGui([&](Prompts& p) { return p.PickFolder(title, start); });
+}
+
+}  // namespace plat::ui

@@ -1,0 +1,61 @@
+#pragma once
+// The one way the program shows an information box, asks a question or asks
+// for a file or folder. The process-wide implementation shows Qt dialogs; tests
+// install a scripted one, so that no test waits on a modal window.
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QWidget;
+
+namespace plat::ui {
+
+enum class Answer { Ok, Yes, No, Cancel };
+
+struct SaveChoice {
+  QString path;
+  int filterIndex = 0;  // 1-based, as the save dialog counts its filters
+  bool accepted = false;
+};
+
+class Prompts {
+ public:
+  virtual ~Prompts() = default;
+
+  // Information box with one OK button.
+  virtual void Info(const QString& text, const QString& title) = 0;
+  // Yes/No question; Esc answers No.
+  virtual Answer AskYesNo(const QString& text, const QString& title) = 0;
+  // Yes/No/Cancel question; Esc and the close box answer Cancel.
+  virtual Answer AskYesNoCancel(const QString& text, const QString& title) = 0;
+  // The small window that lists the records an operation failed on.
+  virtual void InfoText(const QString& text, QWidget* owner) = 0;
+  // Save dialog without an overwrite question. `delphiFilter` is "desc|*.ext|...".
+  virtual SaveChoice SaveFile(const QString& proposed, const QString& delphiFilter, const QString& defaultExt,
+                              int filterIndex) = 0;
+  // Open dialog for existing files; empty when cancelled.
+  virtual QStringList OpenFiles(const QString& delphiFilter, bool multi) = 0;
+  // Folder picker; empty when cancelled.
+  virtual QString PickFolder(const QString& title, const QString& start) = 0;
+
+  // The implementation in force (the Qt dialogs unless another was installed).
+  static Prompts& Current();
+  // Puts `prompts` in force and returns the one it replaces; nullptr goes back to the Qt dialogs.
+  static std::unique_ptr<Prompts> Install(std::unique_ptr<Prompts> prompts);
+};
+
+// Calls of the implementation in force with the system's titles. Callable from
+// any thread: off the GUI thread the call is handed to it and the caller waits
+// until the box is closed.
+struct Prompt {
+  static void Info(const QString& text, const QString& title = QStringLiteral("提示"));
+  static Answer Question(const QString& text, const QString& title = QStringLiteral("询问"));
+  static Answer QuestionCancel(const QString& text, const QString& title = QStringLiteral("询问"));
+  static void InfoText(const QString& text, QWidget* owner = nullptr);
+  static SaveChoice SaveFile(const QString& proposed, const QString& delphiFilter, const QString& defaultExt,
+                             int filterIndex = 1);
+  static QStringList OpenFiles(const QString& delphiFilter, bool multi);
+  static QString PickFolder(const QString& title, const QString& start = QString());
+};
+
+}  // namespace plat::ui

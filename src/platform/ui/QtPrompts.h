@@ -1,0 +1,20 @@
+#pragma once
+// Prompts shown with Qt's own dialogs: message boxes with the system's titles
+// and Chinese button texts, non-native file dialogs.
+#include "platform/ui/Prompts.h"
+
+namespace plat::ui {
+
+class QtPrompts : public Prompts {
+ public:
+  void Info(const QString& text, const QString& title) override;
+  Answer AskYesNo(const QString& text, const QString& title) override;
+  Answer AskYesNoCancel(const QString& text, const QString& title) override;
+  void InfoText(const QString& text, QWidget* owner) override;
+  SaveChoice SaveFile(const QString& proposed, const QString& delphiFilter, const QString& defaultExt,
+                      int filterIndex) override;
+  QStringList OpenFiles(const QString& delphiFilter, bool multi) override;
+  QString PickFolder(const QString& title, const QString& start) override;
+};
+
+}  // namespace plat::ui

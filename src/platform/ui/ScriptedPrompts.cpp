@@ -1,0 +1,176 @@
+#include "platform/ui/ScriptedPrompts.h"
+
+namespace plat::ui {
+namespace {
+
+QString KindName(ScriptedPrompts::Kind kind) {
+  switch (kind) {
+    case ScriptedPrompts::Kind::Info:
+      return QStringLiteral("Info");
+    case ScriptedPrompts::Kind::YesNo:
+      return QStringLiteral("YesNo");
+    case ScriptedPrompts::Kind::YesNoCancel:
+      return QStringLiteral("YesNoCancel");
+    case ScriptedPrompts::Kind::InfoText:
+      return QStringLiteral("InfoText");
+    case ScriptedPrompts::Kind::SaveFile:
+      return QStringLiteral("SaveFile");
+    case ScriptedPrompts::Kind::OpenFiles:
+      return QStringLiteral("OpenFiles");
+    case ScriptedPrompts::Kind::PickFolder:
+      return QStringLiteral("PickFolder");
+  }
+  return {};
+}
+
+bool IsBox(ScriptedPrompts::Kind kind) {
+  return kind == ScriptedPrompts::Kind::Info || kind == ScriptedPrompts::Kind::YesNo ||
+         kind == ScriptedPrompts::Kind::YesNoCancel;
+}
+
+}  // namespace
+
+ScriptedPrompts& ScriptedPrompts::ExpectInfo(const QString& text, const QString& title) {
+  std::lock_guard lock(m_mutex);
+  m_expected.push_back({Kind::Info, title, text, Answer::Ok, {}, {}});
+  return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::ExpectQuestion(const QString& text, Answer answer, const QString& title) {
+  std::lock_guard lock(m_mutex);
+  m_expected.push_back({Kind::YesNo, title, text, answer, {}, {}});
+  return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::ExpectQuestionCancel(const QString& text, Answer answer,
+                                                       const QString& title) {
+  std::lock_guard lock(m_mutex);
+  m_expected.push_back({Kind::YesNoCancel, title, text, answer, {}, {}});
+  return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::ExpectInfoText(const QString& text) {
+  std::lock_guard lock(m_mutex);
+  m_expected.push_back({Kind::InfoText, {}, text, Answer::Ok, {}, {}});
+  return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::ExpectSaveFile(const SaveChoice& choice) {
+  std::lock_guard lock(m_mutex);
+  m_expected.push_back({Kind::SaveFile, {}, {}, Answer::Ok, choice, {}});
+  return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::ExpectOpenFiles(const QStringList& files) {
+  std::lock_guard lock(m_mutex);
+  m_expected.push_back({Kind::OpenFiles, {}, {}, Answer::Ok, {}, files});
+  return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::ExpectPickFolder(const QString& folder) {
+  std::lock_guard lock(m_mutex);
+  m_expected.push_back({Kind::PickFolder, {}, folder, Answer::Ok, {}, {}});
+  return *this;
+}
+
+void ScriptedPrompts::OnFailure(std::function<void(const QString&)> handler) {
+  std::lock_guard lock(m_mutex);
+  m_onFailure = std::move(handler);
+}
+
+QStringList ScriptedPrompts::Failures() const {
+  std::lock_guard lock(m_mutex);
+  return m_failures;
+}
+
+int ScriptedPrompts::Pending() const {
+  std::lock_guard lock(m_mutex);
+  return static_cast<int>(m_expected.size());
+}
+
+QList<ScriptedPrompts::Asked> ScriptedPrompts::Log() const {
+  std::lock_guard lock(m_mutex);
+  return m_log;
+}
+
+bool ScriptedPrompts::Take(const Asked& asked, bool checkText, Expected& out) {
+  QString failure;
+  {
+    std::lock_guard lock(m_mutex);
+    m_log.append(asked);
+    if (m_expected.empty()) {
+      failure =
+          QStringLiteral("unexpected %1 \"%2\" (%3)").arg(KindName(asked.kind), asked.text, asked.title);
+    } else {
+      Expected next = m_expected.front();
+      m_expected.pop_front();
+      const bool same = next.kind == asked.kind && (!checkText || next.text == asked.text) &&
+                        (!IsBox(asked.kind) || next.title == asked.title);
+      if (same) {
+        out = next;
+        return true;
+      }
+      failure =
+          QStringLiteral("expected %1 \"%2\" (%3), got %4 \"%5\" (%6)")
+              .arg(KindName(next.kind), next.text, next.title, KindName(asked.kind), asked.text, asked.title);
+    }
+  }
+  Fail(failure);
+  return false;
+}
+
+void ScriptedPrompts::Fail(const QString& message) {
+  std::function<void(const QString&)> handler;
+  {
+    std::lock_guard lock(m_mutex);
+    m_failures << message;
+    handler = m_onFailure;
+  }
+  if (handler) handler(message);
+}
+
+void ScriptedPrompts::Info(const QString& text, const QString& title) {
+  Expected e;
+  Take({Kind::Info, title, text}, true, e);
+}
+
+Answer ScriptedPrompts::AskYesNo(const QString& text, const QString& title) {
+  Expected e;
+  return Take({Kind::YesNo, title, text}, true, e) ? e.answer : Answer::No;
+}
+
+Answer ScriptedPrompts::AskYesNoCancel(const QString& text, const QString& title) {
+  Expected e;
+  return Take({Kind::YesNoCancel, title, text}, true, e) ? e.answer : Answer::Cancel;
+}
+
+void ScriptedPrompts::InfoText(const QString& text, QWidget*) {
+  Expected e;
+  Take({Kind::InfoText, QStringLiteral("提示"), text}, true, e);
+}
+
+SaveChoice ScriptedPrompts::SaveFile(const QString& proposed, const QString& delphiFilter, const QString&,
+                                     int) {
+  Expected e;
+  return Take({Kind::SaveFile, delphiFilter, proposed}, false, e) ? e.save : SaveChoice{};
+}
+
+QStringList ScriptedPrompts::OpenFiles(const QString& delphiFilter, bool) {
+  Expected e;
+  return Take({Kind::OpenFiles, QString(), delphiFilter}, false, e) ? e.files : QStringList{};
+}
+
+QString ScriptedPrompts::PickFolder(const QString& title, const QString&) {
+  Expected e;
+  return Take({Kind::PickFolder, title, QString()}, false, e) ? e.text : QString();
+}
+
+ScriptedPrompts::Scope::Scope() {
+  auto script = std::make_unique<ScriptedPrompts>();
+  m_script = script.get();
+  m_previous = Prompts::Install(std::move(script));
+}
+
+ScriptedPrompts::Scope::~Scope() { Prompts::Install(std::move(m_previous)); }
+
+}  // namespace plat::ui
