@@ -7,6 +7,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
+#include "platform/base/AppException.h"
 #include "platform/db/Query.h"
 #include "support/TempAppDir.h"
 
