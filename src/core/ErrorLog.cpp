@@ -1,0 +1,38 @@
+#include "core/ErrorLog.h"
+
+#include "core/Globals.h"
+#include "platform/base/AppException.h"
+#include "platform/base/Clock.h"
+#include "platform/fs/ErrorLogFile.h"
+#include "platform/rtl/Delphi.h"
+
+namespace core {
+
+QString ErrorLogFolder() { return AppBaseDir.Get() + QStringLiteral("/ErrorLog/"); }
+
+void WriteErrorLog(const QString& code, const QString& text, int a, int b) noexcept {
+  try {
+    // Without a program folder the line would land in the file system's root.
+    if (AppBaseDir.Get().isEmpty()) return;
+    const QString stamp =
+        plat::rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd hh:mm:ss"), plat::Clock::Now());
+    const QString line = QLatin1Char('[') + stamp + QStringLiteral("] [") + code + QStringLiteral("] [0_") +
+                         QString::number(a) + QLatin1Char('_') + QString::number(b) + QStringLiteral("] ") +
+                         text + QStringLiteral("\r\n");
+    plat::fs::AppendErrorLogLine(ErrorLogFolder(), line);
+  } catch (...) {
+    // The error log never adds a failure of its own.
+  }
+}
+
+QString ExceptionText(const std::exception& e) {
+  if (const auto* app = dynamic_cast<const plat::AppException*>(&e)) return app->Message();
+  return QString::fromUtf8(e.what());
+}
+
+bool IsAbortMarker(const std::exception& e) {
+  return dynamic_cast<const plat::AbortMarker*>(&e) != nullptr ||
+         ExceptionText(e) == plat::AbortMarker::Text();
+}
+
+}  // namespace core

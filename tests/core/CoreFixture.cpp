@@ -1,0 +1,95 @@
+#include "CoreFixture.h"
+
+#include <QFile>
+#include <atomic>
+#include <vector>
+
+#include "core/Globals.h"
+#include "core/TableInstall.h"
+#include "platform/base/Clock.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionPool.h"
+#include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
+
+namespace coretest {
+
+void CoreTest::SetUp() {
+  static std::atomic<int> serial{0};
+  m_app = std::make_unique<testsupport::TempAppDir>();
+  m_def = QStringLiteral("coretest%1").arg(++serial);
+  plat::db::ConnectionPool::instance().AddDefinition(m_def, m_app->DataFile(), testsupport::FactoryPassword(),
+                                                     false);
+  core::AppBaseDir = m_app->Path();
+  core::DbPoolName = m_def;
+  core::ListPageSize = 30;
+  core::CurrentStaffName = QStringLiteral("管理员");
+  plat::Clock::SetFixed(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 31)));
+}
+
+void CoreTest::TearDown() {
+  core::SetTableHandBack({});
+  plat::Clock::Reset();
+  plat::db::ConnectionPool::instance().RemoveDefinition(m_def);
+  core::AppBaseDir = QString();
+  core::DbPoolName = QString();
+  core::ListPageSize = 30;
+  core::CurrentStaffName = QString();
+  core::CurrentRightLevel = QString();
+  core::CurrentRightCodes = QString();
+  m_app.reset();
+}
+
+void CoreTest::Exec(const QStringList& statements) {
+  plat::db::Connection connection(m_def);
+  plat::db::TransactionGuard transaction(connection);
+  plat::db::Query query(connection);
+  for (const QString& sql : statements) {
+    query.SetSQL(sql);
+    query.ExecSQL();
+  }
+  transaction.Commit();
+}
+
+QStringList CoreTest::Rows(const QString& sql) {
+  plat::db::Connection connection(m_def);
+  plat::db::Query query(connection);
+  query.SetSQL(sql);
+  query.Open();
+  plat::db::MemTable& data = query.Data();
+  QStringList rows;
+  for (data.First(); !data.Eof(); data.Next()) {
+    QStringList cells;
+    for (int i = 0; i < data.FieldCount(); ++i) cells << data.Fields(i).AsString();
+    rows << cells.join(QLatin1Char(','));
+  }
+  return rows;
+}
+
+void CoreTest::WarmPool(int n) {
+  std::vector<std::unique_ptr<plat::db::Connection>> connections;
+  for (int i = 0; i < n; ++i) {
+    connections.push_back(std::make_unique<plat::db::Connection>(m_def));
+    connections.back()->Open();
+  }
+}
+
+QStringList CoreTest::LogEntries(const QString& day) {
+  QFile file(m_app->Path() + QStringLiteral("/ErrorLog/") + day + QStringLiteral(".txt"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return SplitLogEntries(file.readAll());
+}
+
+QStringList SplitLogEntries(const QByteArray& bytes) {
+  EXPECT_EQ(bytes.size() % 2, 0);
+  EXPECT_TRUE(bytes.startsWith("\xFF\xFE"));
+  QString text;
+  for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+    text += QChar(static_cast<char16_t>(uchar(bytes[i]) | uchar(bytes[i + 1]) << 8));
+  }
+  QStringList entries = text.split(QChar(0xFEFF));
+  entries.removeFirst();
+  return entries;
+}
+
+}  // namespace coretest

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "CoreFixture.h"
+#include "core/ErrorLog.h"
+#include "core/Globals.h"
+#include "platform/base/AppException.h"
+#include "platform/base/Clock.h"
+
+namespace coretest {
+namespace {
+
+QByteArray Utf16Le(const QString& text) {
+  QByteArray bytes;
+  for (const QChar c : text) bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+  return bytes;
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ErrorLogTest : public CoreTest {};
+
+TEST_F(ErrorLogTest, LinesHaveTheExactLayoutEachAfterItsOwnByteOrderMark) {
+  const QString folder = m_app->Path() + QStringLiteral("/ErrorLog");
+  ASSERT_FALSE(QDir(folder).exists());
+  const QString longText(70000, QLatin1Char('x'));  // written whole
+
+  core::WriteErrorLog(QStringLiteral("A_10003"), QStringLiteral("database is locked"));
+  core::WriteErrorLog(QStringLiteral("U_10000"), QStringLiteral("第一行\r\nsecond"), 57, -1);
+  core::WriteErrorLog(QString(), QString());
+  core::WriteErrorLog(QStringLiteral("gridtofile_10000"), longText, 0, 0);
+
+  const QStringList lines = {
+      QStringLiteral("[2024-03-05 14:07:31] [A_10003] [0_-1_0] database is locked\r\n"),
+      QStringLiteral("[2024-03-05 14:07:31] [U_10000] [0_57_-1] 第一行\r\nsecond\r\n"),
+      QStringLiteral("[2024-03-05 14:07:31] [] [0_-1_0] \r\n"),
+      QStringLiteral("[2024-03-05 14:07:31] [gridtofile_10000] [0_0_0] ") + longText + QStringLiteral("\r\n"),
+  };
+  QByteArray expected;
+  for (const QString& line : lines) expected += QByteArray("\xFF\xFE") + Utf16Le(line);
+  EXPECT_EQ(FileBytes(folder + QStringLiteral("/2024-03-05.txt")), expected);
+}
+
+TEST_F(ErrorLogTest, AFailureAfterMidnightGoesToTheNewDaysFile) {
+  plat::Clock::SetFixed(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)));
+  core::WriteErrorLog(QStringLiteral("A_10000"), QStringLiteral("late"));
+  plat::Clock::SetFixed(QDateTime(QDate(2024, 3, 6), QTime(0, 0, 1)));
+  core::WriteErrorLog(QStringLiteral("A_10000"), QStringLiteral("early"));
+
+  EXPECT_EQ(LogEntries(QStringLiteral("2024-03-05")),
+            QStringList{QStringLiteral("[2024-03-05 23:59:59] [A_10000] [0_-1_0] late\r\n")});
+  EXPECT_EQ(LogEntries(QStringLiteral("2024-03-06")),
+            QStringList{QStringLiteral("[2024-03-06 00:00:01] [A_10000] [0_-1_0] early\r\n")});
+}
+
+TEST_F(ErrorLogTest, AnUnwritableOrUnknownFolderDropsTheLineQuietly) {
+  // The program folder is a file: no ErrorLog folder can be made inside it.
+  const QString file = m_app->FilePath(QStringLiteral("plain-file"));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  core::AppBaseDir = file;
+  EXPECT_NO_THROW(core::WriteErrorLog(QStringLiteral("A_10000"), QStringLiteral("lost")));
+  EXPECT_EQ(FileBytes(file), QByteArray());
+
+  // No program folder known yet: nothing goes to the file system's root.
+  core::AppBaseDir = QString();
+  EXPECT_NO_THROW(core::WriteErrorLog(QStringLiteral("A_10000"), QStringLiteral("lost")));
+  EXPECT_FALSE(QFile::exists(QStringLiteral("/ErrorLog/2024-03-05.txt")));
+}
+
+TEST(AbortMarkerTest, OnlyTheMarkerCountsAsADeliberateAbort) {
+  EXPECT_TRUE(core::IsAbortMarker(plat::AbortMarker()));
+  EXPECT_TRUE(core::IsAbortMarker(plat::DbError(QStringLiteral("自定义异常处理"))));
+  EXPECT_FALSE(core::IsAbortMarker(plat::DbError(QStringLiteral("自定义异常处理 "))));
+  EXPECT_FALSE(core::IsAbortMarker(std::runtime_error("no such table")));
+  EXPECT_EQ(core::ExceptionText(plat::DbError(QStringLiteral("表不存在"))), QStringLiteral("表不存在"));
+}
+
+}  // namespace
+}  // namespace coretest

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "CoreFixture.h"
+#include "core/TableKeys.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
+
+namespace coretest {
+namespace {
+
+using plat::db::Connection;
+using plat::db::Query;
+using plat::db::TransactionGuard;
+
+class TableKeysTest : public CoreTest {
+ protected:
+  QStringList Counter(const QString& table) {
+    return Rows(QStringLiteral("select maxkey from xt_tablekey where tablename='%1'").arg(table));
+  }
+};
+
+TEST_F(TableKeysTest, KeysFollowTheCounterAndMoveOnlyWithTheCallersCommit) {
+  Exec({QStringLiteral("delete from xt_tablekey where tablename='aa_remark'"),
+        QStringLiteral("update xt_tablekey set maxkey=41 where tablename='aa_department'")});
+  Connection connection(m_def);
+  Query read(connection), write(connection);
+  {
+    TransactionGuard transaction(connection);
+    EXPECT_EQ(core::GetNextTableKey(QStringLiteral("aa_remark"), read, write), 1);  // no counter row yet
+    EXPECT_EQ(read.RecordCount(), 0);
+    EXPECT_EQ(core::GetNextTableKey(QStringLiteral("aa_remark"), read, write), 2);
+    EXPECT_EQ(read.FieldByName(QStringLiteral("maxkey")).AsInteger(), 1);  // left on the row it read
+    EXPECT_EQ(core::GetNextTableKey(QStringLiteral("aa_department"), read, write), 42);
+    core::AdvanceTableKey(QStringLiteral("aa_department"), read, write);
+    transaction.Commit();
+  }
+  EXPECT_EQ(Counter(QStringLiteral("aa_remark")), QStringList{QStringLiteral("2")});
+  EXPECT_EQ(Counter(QStringLiteral("aa_department")), QStringList{QStringLiteral("43")});
+
+  {
+    TransactionGuard transaction(connection);  // rolled back
+    EXPECT_EQ(core::GetNextTableKey(QStringLiteral("aa_department"), read, write), 44);
+    EXPECT_EQ(core::GetNextTableKey(QStringLiteral("xt_brandnew"), read, write), 1);
+  }
+  EXPECT_EQ(Counter(QStringLiteral("aa_department")), QStringList{QStringLiteral("43")});
+  EXPECT_EQ(Counter(QStringLiteral("xt_brandnew")), QStringList());
+  TransactionGuard transaction(connection);
+  EXPECT_EQ(core::GetNextTableKey(QStringLiteral("aa_department"), read, write), 44);
+}
+
+TEST_F(TableKeysTest, DatabaseErrorsReachTheCallerAndItsRollbackUndoesEverything) {
+  Exec(
+      {QStringLiteral("create trigger no_advance before update on xt_tablekey "
+                      "when new.tablename='aa_company' begin select raise(abort,'counter locked'); end")});
+  Connection connection(m_def);
+  Query read(connection), write(connection);
+  {
+    TransactionGuard transaction(connection);
+    EXPECT_EQ(core::GetNextTableKey(QStringLiteral("xt_log"), read, write), 1);
+    EXPECT_THROW(core::GetNextTableKey(QStringLiteral("aa_company"), read, write), std::exception);
+  }
+  EXPECT_EQ(Counter(QStringLiteral("xt_log")), QStringList{QStringLiteral("0")});
+  EXPECT_EQ(Counter(QStringLiteral("aa_company")), QStringList{QStringLiteral("0")});
+
+  Exec({QStringLiteral("drop table xt_tablekey")});
+  TransactionGuard transaction(connection);
+  EXPECT_THROW(core::GetNextTableKey(QStringLiteral("xt_log"), read, write), std::exception);
+}
+
+TEST_F(TableKeysTest, EightThreadsSavingAtOnceNeverShareAKey) {
+  constexpr int kThreads = 8;
+  constexpr int kSaves = 50;
+  std::vector<std::vector<int>> keys(kThreads);
+  std::vector<int> failures(kThreads, 0);
+  WarmPool(kThreads);
+  std::latch start(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      start.arrive_and_wait();
+      for (int i = 0; i < kSaves; ++i) {
+        try {
+          Connection connection(m_def);
+          TransactionGuard transaction(connection);
+          Query read(connection), write(connection);
+          const int key = core::GetNextTableKey(QStringLiteral("aa_department"), read, write);
+          write.Close();
+          write.SetSQL(QStringLiteral("insert into aa_department(departmentid,name) values(?,?)"));
+          write.Bind(1, key);
+          write.Bind(2, QStringLiteral("T%1-%2").arg(t).arg(i));
+          write.ExecSQL();
+          transaction.Commit();
+          keys[t].push_back(key);
+        } catch (const std::exception&) {
+          ++failures[t];
+        }
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
+  std::set<int> distinct;
+  for (const auto& list : keys) distinct.insert(list.begin(), list.end());
+  EXPECT_EQ(distinct.size(), size_t(kThreads * kSaves));
+  EXPECT_EQ(*distinct.rbegin(), kThreads * kSaves);
+  EXPECT_EQ(Counter(QStringLiteral("aa_department")), QStringList{QString::number(kThreads * kSaves)});
+}
+
+}  // namespace
+}  // namespace coretest
