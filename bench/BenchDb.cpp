@@ -2,6 +2,8 @@
 // (b) loading 100,000 bill rows into a MemTable against a bare step loop.
 #include <benchmark/benchmark.h>
 
+#include "BareRows.h"
+
 #include <QTemporaryDir>
 #include <QVariant>
 #include <stdexcept>
@@ -157,28 +159,7 @@ void BM_BareStepBills(benchmark::State& state) {
   for (auto _ : state) {
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, "SELECT * FROM ss_sale", -1, &stmt, nullptr);
-    const int n = sqlite3_column_count(stmt);
-    std::vector<std::vector<QVariant>> rows;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      std::vector<QVariant> row(n);
-      for (int i = 0; i < n; ++i) {
-        switch (sqlite3_column_type(stmt, i)) {
-          case SQLITE_INTEGER:
-            row[i] = QVariant(qint64(sqlite3_column_int64(stmt, i)));
-            break;
-          case SQLITE_FLOAT:
-            row[i] = QVariant(sqlite3_column_double(stmt, i));
-            break;
-          case SQLITE_TEXT:
-            row[i] = QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                                                sqlite3_column_bytes(stmt, i)));
-            break;
-          default:
-            break;
-        }
-      }
-      rows.push_back(std::move(row));
-    }
+    const std::vector<std::vector<QVariant>> rows = StepIntoVectors(stmt);
     sqlite3_finalize(stmt);
     count = rows.size();
     benchmark::DoNotOptimize(rows.data());

@@ -7,6 +7,8 @@
 // The 1,000,000-row file is built once beside the program and reused.
 #include <benchmark/benchmark.h>
 
+#include "BareRows.h"
+
 #include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
@@ -183,28 +185,7 @@ void BM_BillListPage_Bare(benchmark::State& state) {
     sqlite3_finalize(stmt);
 
     sqlite3_prepare_v2(db, page.constData(), -1, &stmt, nullptr);
-    const int n = sqlite3_column_count(stmt);
-    std::vector<std::vector<QVariant>> rows;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      std::vector<QVariant> row(n);
-      for (int i = 0; i < n; ++i) {
-        switch (sqlite3_column_type(stmt, i)) {
-          case SQLITE_INTEGER:
-            row[i] = QVariant(qint64(sqlite3_column_int64(stmt, i)));
-            break;
-          case SQLITE_FLOAT:
-            row[i] = QVariant(sqlite3_column_double(stmt, i));
-            break;
-          case SQLITE_TEXT:
-            row[i] = QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                                                sqlite3_column_bytes(stmt, i)));
-            break;
-          default:
-            break;
-        }
-      }
-      rows.push_back(std::move(row));
-    }
+    const std::vector<std::vector<QVariant>> rows = StepIntoVectors(stmt);
     sqlite3_finalize(stmt);
     if (rows.size() != 30) state.SkipWithError("wrong row count");
     benchmark::DoNotOptimize(rows.data());

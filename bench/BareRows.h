@@ -1,0 +1,34 @@
+#pragma once
+// The baseline the loaders are measured against: every row of a prepared
+// statement stepped into plain vectors, with no field kinds or conversions.
+#include "platform/db/Sqlite.h"
+
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+inline std::vector<std::vector<QVariant>> StepIntoVectors(sqlite3_stmt* stmt) {
+  const int n = sqlite3_column_count(stmt);
+  std::vector<std::vector<QVariant>> rows;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    std::vector<QVariant> row(n);
+    for (int i = 0; i < n; ++i) {
+      switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_INTEGER:
+          row[i] = QVariant(qint64(sqlite3_column_int64(stmt, i)));
+          break;
+        case SQLITE_FLOAT:
+          row[i] = QVariant(sqlite3_column_double(stmt, i));
+          break;
+        case SQLITE_TEXT:
+          row[i] = QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                              sqlite3_column_bytes(stmt, i)));
+          break;
+        default:
+          break;
+      }
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
