@@ -1,0 +1,39 @@
+#include "data/ConnectionDefinitions.h"
+
+#include "core/Globals.h"
+#include "data/InstallSettings.h"
+#include "platform/db/ConnectionPool.h"
+
+namespace data {
+
+QString DataFileName() { return QStringLiteral("TP_datacfg") + core::VersionText() + QStringLiteral(".mdb"); }
+QString GridCfgFileName() {
+  return QStringLiteral("TP_gridcfg") + core::VersionText() + QStringLiteral(".mdb");
+}
+QString UpdateCfgFileName() {
+  return QStringLiteral("TP_updatecfg") + core::VersionText() + QStringLiteral(".mdb");
+}
+QString DataFilePath() { return core::AppBaseDir.Get() + QLatin1Char('/') + DataFileName(); }
+
+void AddPoolConnectionDef(const QString& fileName, const QByteArray& password, const QString& defName,
+                          bool readOnly) {
+  plat::db::PoolLimits limits;
+  limits.cleanupMs = 36000;
+  limits.expireMs = 600000;
+  limits.maxItems = 1000;
+  plat::db::ConnectionPool::instance().AddDefinition(
+      defName, core::AppBaseDir.Get() + QLatin1Char('/') + fileName, password, readOnly, limits);
+}
+
+void OpenConnectionPool() {
+  const QByteArray password = DatabasePassword();
+  plat::db::ConnectionPool& pool = plat::db::ConnectionPool::instance();
+  pool.SetActive(false);
+  pool.RemoveAllDefinitions();
+  AddPoolConnectionDef(DataFileName(), password, core::DbPoolName, false);
+  AddPoolConnectionDef(GridCfgFileName(), password, core::GridCfgPoolName, true);
+  AddPoolConnectionDef(UpdateCfgFileName(), password, core::UpdateCfgPoolName, true);
+  pool.SetActive(true);
+}
+
+}  // namespace data

@@ -1,0 +1,32 @@
+#pragma once
+// Bringing the data file up to the data version this program needs
+// (core::RequiredDbVersion) with the statements of table detaildb in the
+// upgrade file. Runs once per start, during the start-up login, on the
+// login's worker thread.
+#include <QString>
+#include <functional>
+
+namespace data {
+
+enum class UpgradeResult {
+  NoVersionRow,  // the data file holds no dbver row: nothing is read or written
+  UpToDate,      // dbver is not below the required version
+  Upgraded,      // every pending script ran and dbver holds the required version
+  Failed,        // nothing of the upgrade stayed; logged and told
+};
+
+// Tells the operator about a failed upgrade; called on the calling thread.
+using UpgradeNotifier = std::function<void(const QString& text)>;
+
+// For every version above the stored dbver up to the required one: first the
+// scripts with flag set, then those without, each pass version by version
+// and by recid within a version; then dbver becomes the required version. All
+// of it is one transaction: a failing statement leaves the data file exactly
+// as it was, so the next start tries again from the same dbver. A failure
+// writes one error-log line ("U_10000" first pass, "U_10001" second pass or
+// its commit, with the recid of the last script read; "U_10002" before the
+// passes) and tells the operator "数据库升级失败！" followed by the message; the
+// login goes on. An empty notifier shows the text in an information box.
+UpgradeResult UpgradeDatabase(const UpgradeNotifier& tellOperator = {});
+
+}  // namespace data

@@ -1,0 +1,72 @@
+#include "data/InstallSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <mutex>
+#include <optional>
+
+#include "platform/base/AppException.h"
+#include "platform/fs/Files.h"
+#include "platform/os/IniFile.h"
+
+namespace data {
+namespace {
+
+const QString kSection = QStringLiteral("Install");
+
+struct Cache {
+  std::mutex mutex;
+  QString folder;  // empty: the default folder
+  std::optional<InstallSettings> settings;
+};
+
+Cache& TheCache() {
+  static Cache cache;
+  return cache;
+}
+
+QString DefaultFolder() {
+  return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/") +
+                         QStringLiteral(APP_NAME));
+}
+
+}  // namespace
+
+QString InstallDataDir() {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  return c.folder.isEmpty() ? DefaultFolder() : c.folder;
+}
+
+void SetInstallDataDir(const QString& folder) {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  if (c.folder == folder) return;
+  c.folder = folder;
+  c.settings.reset();
+}
+
+InstallSettings LoadInstallSettings() {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  if (c.settings) return *c.settings;
+  const QString path = (c.folder.isEmpty() ? DefaultFolder() : c.folder) + QStringLiteral("/install.ini");
+  if (!plat::fs::FileExists(path)) {
+    throw plat::FileError(QStringLiteral("Installation settings not found: %1").arg(path));
+  }
+  const plat::os::IniFile ini(path);
+  InstallSettings s;
+  s.DbPassword = ini.ReadString(kSection, QStringLiteral("DbPassword"), QString()).toUtf8();
+  s.NetdiskAppId = ini.ReadString(kSection, QStringLiteral("NetdiskAppId"), QString());
+  s.NetdiskApiKey = ini.ReadString(kSection, QStringLiteral("NetdiskApiKey"), QString());
+  s.NetdiskSecretKey = ini.ReadString(kSection, QStringLiteral("NetdiskSecretKey"), QString());
+  if (s.DbPassword.isEmpty()) {
+    throw plat::FileError(QStringLiteral("Installation settings hold no database password: %1").arg(path));
+  }
+  c.settings = s;
+  return s;
+}
+
+QByteArray DatabasePassword() { return LoadInstallSettings().DbPassword; }
+
+}  // namespace data

@@ -1,0 +1,29 @@
+#pragma once
+// Installation settings: values that belong to the installation rather than to
+// a user or a data folder (the database password, the netdisk application
+// credentials). They live in install.ini in the install folder's data folder,
+// a file that is not world-readable; the program reads them there and never
+// copies them elsewhere.
+#include <QByteArray>
+#include <QString>
+
+namespace data {
+
+struct InstallSettings {
+  QByteArray DbPassword;
+  QString NetdiskAppId;
+  QString NetdiskApiKey;
+  QString NetdiskSecretKey;
+};
+
+// share/<app> beside the program's own folder, unless the program entry (or a
+// test) named another folder.
+QString InstallDataDir();
+void SetInstallDataDir(const QString& folder);
+
+// Reads <InstallDataDir()>/install.ini once and keeps the values; a new folder
+// is read anew. FileError when the file cannot be read or holds no password.
+InstallSettings LoadInstallSettings();
+QByteArray DatabasePassword();
+
+}  // namespace data

@@ -1,0 +1,132 @@
+#include "data/TClt_DM1.h"
+
+#include "core/Globals.h"
+#include "data/ConfigFile.h"
+#include "data/ConnectionDefinitions.h"
+#include "data/DataModuleStyles.h"
+#include "data/InstallSettings.h"
+#include "data/UpdateGlobals.h"
+#include "data/VersionStatus.h"
+#include "platform/base/Clock.h"
+#include "platform/db/ConnectionPool.h"
+#include "platform/fs/Files.h"
+#include "platform/grid/GridStyles.h"
+
+namespace data {
+
+TClt_DM1* Clt_DM1 = nullptr;
+
+namespace {
+
+const char* const kTemporaryFolders[] = {"/T_Zip/",   "/T_Img/", "/T_Video/",
+                                         "/T_Paste/", "/T_Act/", "/T_Camera/"};
+
+const QByteArray kUserAgent = QByteArrayLiteral("Mozilla/5.0 (X11; Linux x86_64) ZoravinCashier");
+
+QList<QByteArray> NetdiskHeaders(const QByteArray& contentType) {
+  return {QByteArrayLiteral("Accept: application/json;"), QByteArrayLiteral("Accept-Charset: UTF-8"),
+          QByteArrayLiteral("Accept-Encoding: UTF-8"), QByteArrayLiteral("Accept-Language: zh-CN"),
+          QByteArrayLiteral("Content-Type: ") + contentType};
+}
+
+}  // namespace
+
+TClt_DM1::TClt_DM1(QObject* owner)
+    : QObject(owner),
+      FDMG_ConPool(plat::db::ConnectionPool::instance()),
+      frxReport1(std::make_unique<FunctionTableReport>()) {
+  Clt_DM1 = this;
+  try {
+    InstallDataModuleStyles();
+    SetGridFontSizes(9, 9);
+    UpgradeCancelled = true;
+    UpdaterPath = core::AppBaseDir.Get() + QStringLiteral("/QxaUpgrader.exe");
+    CleanUpLeftovers();
+    UpgradeSerial = kLocalUpgradeSerial;
+    const QString updateBase = core::WebsiteUrl + QStringLiteral("/down/upload/soft/x86/") +
+                               core::VersionText() + QStringLiteral("/c/");
+    UpdateUrl = updateBase + QStringLiteral("cltupdate.exe");
+    UpdateInfoUrl = updateBase + QStringLiteral("clt.ini");
+
+    NHP_BaiduNetdisk.connectMs = 3000000;
+    NHP_BaiduNetdisk.responseMs = 3000000;
+    NHP_BaiduNetdisk.headers = NetdiskHeaders(QByteArrayLiteral("multipart/form-data;"));
+    NHP_BaiduNetdisk.userAgent = kUserAgent;
+    NHP_BaiduNetdisk_T.connectMs = 5000;
+    NHP_BaiduNetdisk_T.responseMs = 30000;
+    NHP_BaiduNetdisk_T.headers = NetdiskHeaders(QByteArrayLiteral("application/json;UTF-8;"));
+    NHP_BaiduNetdisk_T.userAgent = kUserAgent;
+
+    OpenConnectionPool();
+    ReadBackupSettings();
+    const InstallSettings install = LoadInstallSettings();
+    NetdiskAppId = install.NetdiskAppId;
+    NetdiskApiKey = install.NetdiskApiKey;
+    NetdiskSecretKey = install.NetdiskSecretKey;
+    DataModuleCreate();
+  } catch (...) {
+    Clt_DM1 = nullptr;
+    throw;
+  }
+}
+
+TClt_DM1::~TClt_DM1() {
+  if (Clt_DM1 == this) Clt_DM1 = nullptr;
+}
+
+// A failure here never stops the start: whatever cannot be removed stays.
+void TClt_DM1::CleanUpLeftovers() {
+  try {
+    const QString updater = UpdaterPath.Get();
+    if (plat::fs::FileExists(updater)) plat::fs::DeleteFile(updater);
+    const QString base = core::AppBaseDir.Get();
+    for (const char* name : kTemporaryFolders) {
+      const QString folder = base + QLatin1String(name);
+      if (plat::fs::DirectoryExists(folder)) plat::fs::EmptyFolder(folder);
+    }
+  } catch (...) {
+  }
+}
+
+void TClt_DM1::DataModuleCreate() {
+  for (const ReportFunctionInfo& f : ReportFunctionList()) {
+    frxReport1->AddFunction(f.declaration, f.category, f.description);
+  }
+  frxReport1->SetUserFunction(
+      [this](const QString& name, const QVariantList& args) { return frxReport1UserFunction(name, args); });
+}
+
+void TClt_DM1::OpenConnectionPool() { data::OpenConnectionPool(); }
+
+QVariant TClt_DM1::frxReport1UserFunction(const QString& name, const QVariantList& args) {
+  return CallReportFunction(name, args, FDM_PrintData1, FDM_PrintData2);
+}
+
+QString TClt_DM1::ReplaceVersionPlaceholders(const QString& page, int status) const {
+  return data::ReplaceVersionPlaceholders(page, status);
+}
+
+int TClt_DM1::GridTitleFontSize() const { return plat::ui::GridStyles::Instance().GridTitleFontSize(); }
+int TClt_DM1::GridDataFontSize() const { return plat::ui::GridStyles::Instance().GridDataFontSize(); }
+void TClt_DM1::SetGridFontSizes(int titlePoints, int dataPoints) {
+  plat::ui::GridStyles::Instance().SetGridFontSizes(titlePoints, dataPoints);
+}
+
+void TClt_DM1::ReadBackupSettings() {
+  BackupSettings settings = Backup();
+  config::ConfigFile file;
+  LoadBackupSettings(settings, file, plat::Clock::Now());
+  SetBackup(settings);
+}
+
+BackupSettings TClt_DM1::Backup() const {
+  std::lock_guard<std::mutex> lock(m_backupMutex);
+  return m_backup;
+}
+
+void TClt_DM1::SetBackup(const BackupSettings& settings) {
+  std::lock_guard<std::mutex> lock(m_backupMutex);
+  m_backup = settings;
+}
+
+}  // namespace data

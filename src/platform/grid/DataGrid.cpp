@@ -1,0 +1,623 @@
+#include "platform/grid/DataGrid.h"
+
+#include <QGridLayout>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "platform/dataset/MemTable.h"
+#include "platform/dataset/MemTableModel.h"
+#include "platform/grid/BandHeaderView.h"
+#include "platform/grid/CellDelegate.h"
+#include "platform/grid/FooterBar.h"
+#include "platform/grid/GridSnapshot.h"
+#include "platform/grid/GridStyles.h"
+#include "platform/grid/GridTreeView.h"
+#include "platform/grid/GroupingProxy.h"
+#include "platform/grid/IndicatorDelegate.h"
+
+namespace plat::ui {
+
+namespace {
+constexpr int kIndicatorWidth = 35;
+constexpr int kCheckBoxExtra = 16;
+}  // namespace
+
+DataGrid::DataGrid(QWidget* parent)
+    : QFrame(parent),
+      m_proxy(new GroupingProxy(this)),
+      m_controller(std::make_unique<DataControllerFacade>(this)) {
+  setFrameShape(QFrame::StyledPanel);
+  const StyleSlot slotList[] = {
+      StyleSlot::Content,    StyleSlot::ContentEven,  StyleSlot::ContentOdd,
+      StyleSlot::Header,     StyleSlot::Selection,    StyleSlot::Footer,
+      StyleSlot::Group,      StyleSlot::GroupSummary, StyleSlot::GroupFooterSortedSummary,
+      StyleSlot::Background, StyleSlot::Preview};
+  const QString names[] = {styles::kContent,    styles::kContentEven,  styles::kContentOdd,
+                           styles::kHeader,     styles::kSelection,    styles::kFooter,
+                           styles::kGroup,      styles::kGroupSummary, styles::kGroupSummary,
+                           styles::kBackground, styles::kBackground};
+  for (int i = 0; i < 11; ++i) m_slots.insert(static_cast<int>(slotList[i]), names[i]);
+  m_look.dataFont = GridStyles::Font(GridStyles::Instance().GridDataFontSize());
+  m_look.titleFontSize = GridStyles::Instance().GridTitleFontSize();
+  m_look.customDrawCell = [this](const CellContext& c, CellStyle& s) {
+    if (CustomDrawCell) CustomDrawCell(c, s);
+  };
+
+  m_main = new GridTreeView(m_proxy, &m_look, this);
+  m_main->setObjectName(QStringLiteral("cxGDBTV_M"));
+  m_frozen = new GridTreeView(m_proxy, &m_look, this);
+  m_frozen->setObjectName(QStringLiteral("cxGDBTV_M_Fixed"));
+  m_mainHeader = new BandHeaderView(&m_look, m_main);
+  m_frozenHeader = new BandHeaderView(&m_look, m_frozen);
+  m_main->setHeader(m_mainHeader);
+  m_frozen->setHeader(m_frozenHeader);
+  auto* cells = new CellDelegate(m_proxy, &m_look, this);
+  auto* indicator = new IndicatorDelegate(&m_look, this);
+  for (GridTreeView* view : {m_main, m_frozen}) {
+    view->setItemDelegate(cells);
+    view->setItemDelegateForColumn(0, indicator);
+    view->setModel(m_proxy);
+  }
+  m_frozen->setSelectionModel(m_main->selectionModel());
+  m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_main->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_main->SetShowsNoDataText(true);
+  for (GridTreeView* view : {m_main, m_frozen}) {
+    view->setSortingEnabled(true);
+    view->header()->setSortIndicator(-1, Qt::AscendingOrder);
+  }
+
+  m_mainFooter = new FooterBar(m_proxy, m_mainHeader, &m_look, this);
+  m_frozenFooter = new FooterBar(m_proxy, m_frozenHeader, &m_look, this);
+  m_hbar = new QScrollBar(Qt::Horizontal, this);
+  auto* layout = new QGridLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(m_frozen, 0, 0);
+  layout->addWidget(m_main, 0, 1);
+  layout->addWidget(m_frozenFooter, 1, 0);
+  layout->addWidget(m_mainFooter, 1, 1);
+  layout->addWidget(m_hbar, 2, 0, 1, 2);
+  layout->setColumnStretch(1, 1);
+
+  // Scrolling: one vertical position for both views; the outer bar drives the main view sideways.
+  connect(m_main->verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(),
+          &QScrollBar::setValue);
+  connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, m_main->verticalScrollBar(),
+          &QScrollBar::setValue);
+  QScrollBar* inner = m_main->horizontalScrollBar();
+  connect(inner, &QScrollBar::rangeChanged, this, [this, inner](int min, int max) {
+    m_hbar->setRange(min, max);
+    m_hbar->setPageStep(inner->pageStep());
+    m_hbar->setSingleStep(inner->singleStep());
+    m_hbar->setVisible(max > min);
+  });
+  connect(inner, &QScrollBar::valueChanged, m_hbar, &QScrollBar::setValue);
+  connect(m_hbar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+  connect(inner, &QScrollBar::valueChanged, m_mainFooter, qOverload<>(&QWidget::update));
+  m_hbar->setVisible(false);
+
+  for (GridTreeView* view : {m_main, m_frozen}) {
+    connect(view, &QTreeView::expanded, this, [this](const QModelIndex& i) { OnExpanded(i, true); });
+    connect(view, &QTreeView::collapsed, this, [this](const QModelIndex& i) { OnExpanded(i, false); });
+  }
+  for (BandHeaderView* header : {m_mainHeader, m_frozenHeader}) {
+    connect(header, &BandHeaderView::checkAllClicked, this, &DataGrid::OnCheckAllClicked);
+    header->SetCheckAllSource([this] { return CheckAllState(); });
+    connect(header, &QHeaderView::sortIndicatorChanged, this,
+            [this, header](int section, Qt::SortOrder order) {
+              BandHeaderView* other = header == m_mainHeader ? m_frozenHeader : m_mainHeader;
+              const QSignalBlocker block(other);
+              other->setSortIndicator(section, order);
+              other->viewport()->update();
+            });
+    connect(header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+      if (m_syncing || logical < 1 || logical > m_proxy->ShownColumns().size()) return;
+      m_columns[m_proxy->ShownColumn(logical).gridIndex].width = size;
+      SyncFrozenWidth();
+    });
+  }
+  connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::SaveViewState);
+  connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::RestoreViewState);
+  connect(m_proxy, &GroupingProxy::summariesChanged, this, [this] {
+    m_main->viewport()->update();
+    m_frozen->viewport()->update();
+  });
+  connect(m_main->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this](const QItemSelection& selected, const QItemSelection& deselected) {
+            m_controller->m_selectedValid = false;
+            TrackSelectedKeys(selected, deselected);
+            UpdateCheckAll();
+          });
+  connect(m_main->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { OnCurrentChanged(current); });
+  connect(&GridStyles::Instance(), &GridStyles::changed, this, &DataGrid::Restyle);
+  Restyle();
+  ApplyLayout();
+}
+
+DataGrid::~DataGrid() {
+  // Views go before the models they show; the grid no longer follows the proxy.
+  m_proxy->disconnect(this);
+  m_main->selectionModel()->disconnect(this);
+  delete m_main;
+  delete m_frozen;
+  m_proxy->SetSourceModel(nullptr);
+}
+
+// ---- data ---------------------------------------------------------------------------
+
+void DataGrid::SetDataSet(db::MemTable* table) {
+  m_table = table;
+  auto model = std::make_unique<db::MemTableModel>(table);
+  connect(model.get(), &db::MemTableModel::CurrentRowChanged, this, &DataGrid::OnTableCursor);
+  connect(model.get(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_sourceReset = true; });
+  m_proxy->SetValueReader([table](int row, int column) { return table->Value(row, column); });
+  m_sourceReset = true;
+  m_proxy->SetSourceModel(model.get());
+  m_tableModel = std::move(model);
+}
+
+void DataGrid::SetKeyFieldNames(const QString& fields) { m_keyFields = fields; }
+
+// ---- layout -----------------------------------------------------------------------------
+
+void DataGrid::ClearBands() {
+  m_bands.clear();
+  for (GridColumn& c : m_columns) c.band = -1;
+  ApplyLayout();
+}
+
+int DataGrid::AddBand(const GridBand& band) {
+  m_bands << band;
+  ApplyLayout();
+  return m_bands.size() - 1;
+}
+
+void DataGrid::ClearColumns() {
+  m_columns.clear();
+  ApplyLayout();
+}
+
+int DataGrid::AddColumn(const GridColumn& column) {
+  m_columns << column;
+  ApplyLayout();
+  return m_columns.size() - 1;
+}
+
+GridColumn& DataGrid::Column(int index) { return m_columns[index]; }
+
+void DataGrid::ClearSummaries() {
+  m_footerItems.clear();
+  m_groupItems.clear();
+  ApplyLayout();
+}
+
+void DataGrid::AddFooterSummary(const SummaryItem& item) {
+  m_footerItems << item;
+  ApplyLayout();
+}
+
+void DataGrid::AddGroupSummary(const SummaryItem& item) {
+  m_groupItems << item;
+  ApplyLayout();
+}
+
+void DataGrid::SetCheckBoxSelection(bool dataRows, bool header) {
+  m_look.dataRowCheckBoxes = dataRows;
+  m_look.headerCheckBox = header;
+  ApplyLayout();
+}
+
+void DataGrid::SetColumnAutoWidth(bool on) {
+  m_autoWidth = on;
+  m_mainHeader->setStretchLastSection(on);
+}
+
+int DataGrid::TopBandOf(int band) const {
+  while (band >= 0 && band < m_bands.size() && m_bands[band].parent >= 0) band = m_bands[band].parent;
+  return band >= 0 && band < m_bands.size() ? band : -1;
+}
+
+bool DataGrid::IsFixedColumn(int column) const {
+  const int top = TopBandOf(m_columns[column].band);
+  return top >= 0 && m_bands[top].fixedLeft;
+}
+
+QVector<int> DataGrid::DisplayOrder() const {
+  struct Key {
+    int fixed, top, child, column;
+  };
+  QVector<Key> keys;
+  for (int c = 0; c < m_columns.size(); ++c) {
+    const GridColumn& col = m_columns[c];
+    if (!col.visible || col.groupIndex >= 0) continue;
+    const int top = TopBandOf(col.band);
+    if (top < 0) {
+      keys << Key{m_bands.isEmpty() ? 1 : 2, 0, 0, c};
+      continue;
+    }
+    keys << Key{m_bands[top].fixedLeft ? 0 : 1, top, col.band == top ? -1 : col.band, c};
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    return std::tie(a.fixed, a.top, a.child, a.column) < std::tie(b.fixed, b.top, b.child, b.column);
+  });
+  QVector<int> order;
+  for (const Key& k : keys) order << k.column;
+  return order;
+}
+
+void DataGrid::ApplyLayout() {
+  if (m_updateLock > 0) {
+    m_layoutDirty = true;
+    return;
+  }
+  m_layoutDirty = false;
+  QVector<GroupingProxy::BoundColumn> shown;
+  for (int c : DisplayOrder()) shown << GroupingProxy::BoundColumn{m_columns[c], c};
+  QVector<int> grouped;
+  for (int c = 0; c < m_columns.size(); ++c)
+    if (m_columns[c].groupIndex >= 0) grouped << c;
+  std::stable_sort(grouped.begin(), grouped.end(),
+                   [this](int a, int b) { return m_columns[a].groupIndex < m_columns[b].groupIndex; });
+  QVector<GroupingProxy::BoundColumn> groups;
+  for (int c : grouped) groups << GroupingProxy::BoundColumn{m_columns[c], c};
+  m_proxy->SetLayout(shown, groups, m_footerItems, m_groupItems);
+}
+
+void DataGrid::ApplyBands() {
+  int levels = 0;
+  for (const GridBand& b : m_bands) levels = qMax(levels, b.parent >= 0 ? 2 : 1);
+  QVector<BandHeaderView::BandCell> cells;
+  const auto& shown = m_proxy->ShownColumns();
+  for (int b = 0; b < m_bands.size(); ++b) {
+    const bool top = m_bands[b].parent < 0;
+    bool hasChildren = false;
+    for (const GridBand& other : m_bands) hasChildren = hasChildren || other.parent == b;
+    int first = -1, last = -1;
+    for (int i = 0; i < shown.size(); ++i) {
+      const int band = shown[i].def.band;
+      if (band == b || (top && TopBandOf(band) == b)) {
+        if (first < 0) first = i + 1;
+        last = i + 1;
+      }
+    }
+    if (first < 0) continue;
+    cells << BandHeaderView::BandCell{
+        m_bands[b].caption, m_bands[b].style, top ? 0 : 1, top && levels == 2 && !hasChildren, first, last};
+  }
+  m_mainHeader->SetBands(levels, cells);
+  m_frozenHeader->SetBands(levels, cells);
+}
+
+void DataGrid::SyncFrozenWidth() {
+  int width = 0;
+  for (int s = 0; s < m_frozenHeader->count(); ++s)
+    if (!m_frozenHeader->isSectionHidden(s)) width += m_frozenHeader->sectionSize(s);
+  m_frozen->setFixedWidth(width);
+  m_frozenFooter->setFixedWidth(width);
+  m_mainFooter->update();
+}
+
+// ---- rebuilds: sections, expansion, selection and focus follow the rows -------------------
+
+int DataGrid::KeyField() const {
+  if (!m_table || !m_table->Active() || m_keyFields.isEmpty()) return -1;
+  return m_table->FieldIndex(m_keyFields.section(QLatin1Char(';'), 0, 0).trimmed());
+}
+
+QString DataGrid::KeyOf(int record) const {
+  const int field = KeyField();
+  if (field < 0 || record < 0 || record >= m_table->RecordCount()) return {};
+  return m_table->Value(record, field).toString();
+}
+
+// Keys of the selected records, kept as the selection changes: a reload
+// changes the table before the grid hears of it, so they cannot be read then.
+void DataGrid::TrackSelectedKeys(const QItemSelection& selected, const QItemSelection& deselected) {
+  if (m_syncing || KeyField() < 0) return;
+  if (!m_main->selectionModel()->hasSelection()) {
+    m_selectedKeys.clear();
+    return;
+  }
+  auto each = [this](const QItemSelection& selection, auto&& apply) {
+    for (const QItemSelectionRange& range : selection) {
+      if (range.left() > 0) continue;
+      for (int r = range.top(); r <= range.bottom(); ++r) {
+        const int record = m_proxy->RecordIndex(m_proxy->index(r, 0, range.parent()));
+        if (record >= 0) apply(KeyOf(record));
+      }
+    }
+  };
+  each(deselected, [this](const QString& key) { m_selectedKeys.remove(key); });
+  each(selected, [this](const QString& key) { m_selectedKeys.insert(key); });
+}
+
+void DataGrid::SaveViewState() {
+  m_savedSelection.clear();
+  m_savedCurrent = -1;
+  // A reload restores by the tracked keys; a re-sort or regroup by record.
+  if (m_sourceReset) return;
+  const QItemSelection selection = m_main->selectionModel()->selection();
+  for (const QItemSelectionRange& range : selection) {
+    if (range.left() > 0) continue;
+    for (int r = range.top(); r <= range.bottom(); ++r) {
+      const int record = m_proxy->RecordIndex(m_proxy->index(r, 0, range.parent()));
+      if (record >= 0) m_savedSelection << record;
+    }
+  }
+  m_savedCurrent = m_proxy->RecordIndex(m_main->selectionModel()->currentIndex());
+}
+
+void DataGrid::RestoreViewState() {
+  m_controller->Invalidate();
+  m_syncing = true;
+  // Sections are laid out anew by every reset.
+  const int indicator = kIndicatorWidth + (m_look.dataRowCheckBoxes ? kCheckBoxExtra : 0);
+  const auto& shown = m_proxy->ShownColumns();
+  bool titleInFrozen = false;
+  for (BandHeaderView* header : {m_mainHeader, m_frozenHeader}) {
+    const bool frozen = header == m_frozenHeader;
+    header->resizeSection(0, indicator);
+    header->setSectionHidden(0, !frozen);
+    for (int i = 0; i < shown.size(); ++i) {
+      const bool fixed = IsFixedColumn(shown[i].gridIndex);
+      header->resizeSection(i + 1, shown[i].def.width);
+      header->setSectionHidden(i + 1, fixed != frozen);
+      if (frozen && fixed && i == 0) titleInFrozen = true;
+    }
+    const QSignalBlocker block(header);
+    header->setSortIndicator(m_proxy->SortColumn(), m_proxy->SortOrder());
+  }
+  m_frozen->SetShowsGroupTitle(titleInFrozen);
+  m_main->SetShowsGroupTitle(!titleInFrozen);
+  ApplyBands();
+  SyncFrozenWidth();
+  m_mainFooter->setVisible(m_proxy->HasFooter());
+  m_frozenFooter->setVisible(m_proxy->HasFooter());
+
+  for (const QModelIndex& group : m_proxy->ExpandedGroupRows()) {
+    m_main->setExpanded(group, true);
+    m_frozen->setExpanded(group, true);
+  }
+
+  // Selection and focus by record, or after a reload by key.
+  QVector<int> records = m_savedSelection;
+  int current = m_savedCurrent;
+  if (m_sourceReset && KeyField() >= 0 && (!m_selectedKeys.isEmpty() || !m_currentKey.isNull())) {
+    QSet<QString> found;
+    const int n = m_tableModel ? m_tableModel->rowCount() : 0;
+    for (int r = 0; r < n; ++r) {
+      const QString key = KeyOf(r);
+      if (m_selectedKeys.contains(key)) {
+        records << r;
+        found.insert(key);
+      }
+      if (!m_currentKey.isNull() && key == m_currentKey) current = r;
+    }
+    m_selectedKeys = found;
+  } else if (m_sourceReset) {
+    m_selectedKeys.clear();
+  }
+  if (!records.isEmpty()) {
+    std::sort(records.begin(), records.end(), [this](int a, int b) {
+      const QModelIndex ia = m_proxy->IndexOfRecord(a), ib = m_proxy->IndexOfRecord(b);
+      return std::make_pair(ia.internalId(), ia.row()) < std::make_pair(ib.internalId(), ib.row());
+    });
+    QItemSelection selection;
+    const int lastColumn = m_proxy->columnCount() - 1;
+    QModelIndex start, prev;
+    auto flush = [&] {
+      if (start.isValid())
+        selection.append(QItemSelectionRange(start, m_proxy->index(prev.row(), lastColumn, prev.parent())));
+    };
+    for (int r : records) {
+      const QModelIndex index = m_proxy->IndexOfRecord(r);
+      if (!index.isValid()) continue;
+      if (!(prev.isValid() && index.internalId() == prev.internalId() && index.row() == prev.row() + 1)) {
+        flush();
+        start = index;
+      }
+      prev = index;
+    }
+    flush();
+    m_main->selectionModel()->select(selection, QItemSelectionModel::Select);
+  }
+  if (current < 0 && m_sourceReset && m_tableModel) current = m_tableModel->CurrentRow();
+  if (current >= 0)
+    m_main->selectionModel()->setCurrentIndex(m_proxy->IndexOfRecord(current), QItemSelectionModel::NoUpdate);
+  m_savedSelection.clear();
+  m_sourceReset = false;
+  m_syncing = false;
+  UpdateCheckAll();
+}
+
+void DataGrid::OnExpanded(const QModelIndex& index, bool expanded) {
+  if (m_syncing) return;  // expansion made by the grid itself
+  m_proxy->SetExpanded(index, expanded);
+  m_controller->Invalidate();
+  m_syncing = true;
+  m_main->setExpanded(index, expanded);
+  m_frozen->setExpanded(index, expanded);
+  m_syncing = false;
+  UpdateCheckAll();
+}
+
+// ---- update lock, sorting, grouping -----------------------------------------------------------
+
+void DataGrid::BeginUpdate() {
+  if (m_updateLock++ == 0) setUpdatesEnabled(false);
+}
+
+void DataGrid::EndUpdate() {
+  if (m_updateLock == 0) return;
+  if (--m_updateLock > 0) return;
+  if (m_layoutDirty) ApplyLayout();
+  setUpdatesEnabled(true);
+  update();
+}
+
+void DataGrid::ClearSorting() {
+  m_proxy->sort(-1);
+  for (BandHeaderView* header : {m_mainHeader, m_frozenHeader}) {
+    const QSignalBlocker block(header);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->viewport()->update();
+  }
+}
+
+void DataGrid::SortByColumn(int column, Qt::SortOrder order) {
+  const QVector<int> order_ = DisplayOrder();
+  const int position = order_.indexOf(column);
+  if (position < 0) return;
+  m_main->sortByColumn(position + 1, order);
+}
+
+void DataGrid::FullExpand() {
+  m_proxy->SetAllExpanded(true);
+  m_syncing = true;
+  m_main->expandAll();
+  m_frozen->expandAll();
+  m_syncing = false;
+  m_controller->Invalidate();
+  UpdateCheckAll();
+}
+
+void DataGrid::FullCollapse() {
+  m_proxy->SetAllExpanded(false);
+  m_syncing = true;
+  m_main->collapseAll();
+  m_frozen->collapseAll();
+  m_syncing = false;
+  m_controller->Invalidate();
+  UpdateCheckAll();
+}
+
+void DataGrid::FocusFirstRow() {
+  m_main->setFocus();
+  m_main->scrollToTop();
+  if (m_proxy->rowCount() == 0) return;
+  m_main->selectionModel()->setCurrentIndex(m_proxy->index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+// ---- look ---------------------------------------------------------------------------------------
+
+void DataGrid::SetNoDataText(const QString& text) {
+  m_look.noDataText = text;
+  m_main->viewport()->update();
+}
+
+void DataGrid::SetFontSize(int points) {
+  m_look.dataFont = GridStyles::Font(points);
+  Restyle();
+}
+
+void DataGrid::SetStyleSlot(StyleSlot slot, const QString& styleName) {
+  m_slots.insert(static_cast<int>(slot), styleName);
+  Restyle();
+}
+
+void DataGrid::Restyle() {
+  const GridStyles& s = GridStyles::Instance();
+  auto style = [&](StyleSlot slot) { return s.Style(m_slots.value(static_cast<int>(slot))); };
+  m_look.content = style(StyleSlot::Content);
+  m_look.contentEven = style(StyleSlot::ContentEven);
+  m_look.contentOdd = style(StyleSlot::ContentOdd);
+  m_look.header = style(StyleSlot::Header);
+  m_look.selection = style(StyleSlot::Selection);
+  m_look.footer = style(StyleSlot::Footer);
+  m_look.group = style(StyleSlot::Group);
+  m_look.groupSummary = style(StyleSlot::GroupSummary);
+  m_look.background = style(StyleSlot::Background);
+  m_look.titleFontSize = s.GridTitleFontSize();
+  m_look.dataFont.setPointSize(m_look.content.fontSize > 0 ? m_look.content.fontSize
+                                                           : m_look.dataFont.pointSize());
+  const int rowHeight = QFontMetrics(m_look.dataFont).height() + 8;
+  const bool heightChanged = rowHeight != m_look.rowHeight;
+  m_look.rowHeight = rowHeight;
+  for (GridTreeView* view : {m_main, m_frozen}) {
+    QPalette p = view->palette();
+    p.setColor(QPalette::Base, m_look.background.color);
+    view->setPalette(p);
+    view->setFont(m_look.dataFont);
+    if (heightChanged) view->doItemsLayout();
+    view->header()->updateGeometry();
+    view->viewport()->update();
+  }
+  for (QWidget* w : {static_cast<QWidget*>(m_mainFooter), static_cast<QWidget*>(m_frozenFooter)}) {
+    w->updateGeometry();
+    w->update();
+  }
+}
+
+// ---- selection ----------------------------------------------------------------------------------
+
+void DataGrid::SelectAllRows() {
+  QItemSelection selection;
+  const int lastColumn = m_proxy->columnCount() - 1;
+  if (m_proxy->GroupLevels() == 0) {
+    if (m_proxy->rowCount() > 0)
+      selection.select(m_proxy->index(0, 0), m_proxy->index(m_proxy->rowCount() - 1, lastColumn));
+  } else {
+    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+      const int n = m_proxy->rowCount(parent);
+      int firstData = -1, lastData = -1;
+      for (int r = 0; r < n; ++r) {
+        const QModelIndex child = m_proxy->index(r, 0, parent);
+        const GridRowKind kind = m_proxy->Kind(child);
+        if (kind == GridRowKind::Group) walk(child);
+        if (kind == GridRowKind::Data) {
+          if (firstData < 0) firstData = r;
+          lastData = r;
+        }
+      }
+      if (firstData >= 0)
+        selection.select(m_proxy->index(firstData, 0, parent), m_proxy->index(lastData, lastColumn, parent));
+    };
+    walk(QModelIndex());
+  }
+  m_main->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void DataGrid::OnCheckAllClicked() {
+  const int selected = m_controller->GetSelectedCount();
+  if (selected > 0 && selected == m_controller->ShownDataRowCount())
+    m_controller->ClearSelection();
+  else
+    SelectAllRows();
+}
+
+// The header box is drawn from CheckAllState when it paints; this only asks for that paint.
+void DataGrid::UpdateCheckAll() {
+  if (m_look.headerCheckBox) m_frozenHeader->viewport()->update();
+}
+
+Qt::CheckState DataGrid::CheckAllState() const {
+  const int selected = m_controller->GetSelectedCount();
+  if (selected == 0) return Qt::Unchecked;
+  return selected == m_controller->ShownDataRowCount() ? Qt::Checked : Qt::PartiallyChecked;
+}
+
+void DataGrid::OnCurrentChanged(const QModelIndex& current) {
+  const int record = m_proxy->RecordIndex(current);
+  if (record < 0 || m_syncing) return;
+  m_currentKey = KeyOf(record);
+  if (m_tableModel) m_tableModel->SetCurrentRow(record);
+  emit focusedRecordChanged(record);
+}
+
+void DataGrid::OnTableCursor(int row) {
+  if (row < 0 || m_syncing) return;
+  const QModelIndex index = m_proxy->IndexOfRecord(row);
+  if (!index.isValid()) return;
+  m_currentKey = KeyOf(row);
+  m_syncing = true;
+  m_main->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+  m_syncing = false;
+}
+
+exporter::DisplayedRows DataGrid::Snapshot(RowScope scope) const { return GridSnapshot(*this).Take(scope); }
+
+}  // namespace plat::ui

@@ -1,0 +1,48 @@
+#include "platform/grid/FooterBar.h"
+
+#include <QHeaderView>
+#include <QPainter>
+
+#include "platform/grid/CellDelegate.h"
+#include "platform/grid/GroupingProxy.h"
+
+namespace plat::ui {
+
+FooterBar::FooterBar(const GroupingProxy* proxy, QHeaderView* header, const GridLook* look, QWidget* parent)
+    : QWidget(parent), m_proxy(proxy), m_header(header), m_look(look) {
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  auto repaint = [this] { update(); };
+  connect(header, &QHeaderView::sectionResized, this, repaint);
+  connect(header, &QHeaderView::geometriesChanged, this, repaint);
+  connect(proxy, &QAbstractItemModel::modelReset, this, repaint);
+  connect(proxy, &GroupingProxy::summariesChanged, this, repaint);
+}
+
+QSize FooterBar::sizeHint() const { return QSize(100, m_look->rowHeight + 4); }
+
+void FooterBar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const GridStyle& style = m_look->footer;
+  painter.fillRect(rect(), style.color.isValid() ? style.color : palette().color(QPalette::Window));
+  painter.setFont(m_look->FontOf(style));
+  for (int logical = 0; logical < m_header->count(); ++logical) {
+    if (m_header->isSectionHidden(logical)) continue;
+    const QRect cell(m_header->sectionViewportPosition(logical), 0, m_header->sectionSize(logical), height());
+    if (cell.right() < 0 || cell.left() > width()) continue;
+    PaintCellFrame(&painter, cell, style.color, m_look->gridLine);
+    if (logical == 0) continue;
+    const QString text = m_proxy->FooterText(logical);
+    if (text.isEmpty()) continue;
+    const ColumnEditorKind kind = m_proxy->ShownColumn(logical).def.kind;
+    const bool number = kind == ColumnEditorKind::Currency || kind == ColumnEditorKind::Calc ||
+                        text.front().isDigit() || text.front() == QLatin1Char('-');
+    painter.setPen(style.textColor.isValid() ? style.textColor : palette().color(QPalette::WindowText));
+    const QRect r = cell.adjusted(4, 0, -5, -1);
+    painter.drawText(r, (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(text, Qt::ElideRight, r.width()));
+  }
+  painter.setPen(m_look->gridLine);
+  painter.drawLine(0, 0, width(), 0);
+}
+
+}  // namespace plat::ui

@@ -1,0 +1,169 @@
+#include "platform/grid/GridTreeView.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include "platform/grid/CellDelegate.h"
+#include "platform/grid/GroupingProxy.h"
+
+namespace plat::ui {
+
+namespace {
+constexpr int kLevelIndent = 16;
+constexpr int kButtonSize = 11;
+}  // namespace
+
+GridTreeView::GridTreeView(const GroupingProxy* proxy, const GridLook* look, QWidget* parent)
+    : QTreeView(parent), m_proxy(proxy), m_look(look) {
+  setUniformRowHeights(true);
+  setRootIsDecorated(false);
+  setIndentation(0);
+  setItemsExpandable(true);
+  setExpandsOnDoubleClick(true);
+  setAllColumnsShowFocus(true);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setFrameShape(QFrame::NoFrame);
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                  QAbstractItemView::SelectedClicked);
+  setAnimated(false);
+}
+
+QRect GridTreeView::SectionRect(int logical, const QRect& row) const {
+  return QRect(header()->sectionViewportPosition(logical), row.top(), header()->sectionSize(logical),
+               row.height());
+}
+
+int GridTreeView::FirstDataSection() const {
+  for (int v = 0; v < header()->count(); ++v) {
+    const int logical = header()->logicalIndex(v);
+    if (logical > 0 && !header()->isSectionHidden(logical)) return logical;
+  }
+  return -1;
+}
+
+QRect GridTreeView::ExpandButtonRect(const QModelIndex& groupRow) const {
+  const int first = FirstDataSection();
+  if (!m_showsTitle || first < 0) return {};
+  const QRect row = visualRect(groupRow.siblingAtColumn(0));
+  const int level = groupRow.data(GroupingProxy::LevelRole).toInt();
+  const int x = header()->sectionViewportPosition(first) + 4 + level * kLevelIndent;
+  return QRect(x, row.center().y() - kButtonSize / 2, kButtonSize, kButtonSize);
+}
+
+void GridTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                           const QModelIndex& index) const {
+  const auto kind = static_cast<GridRowKind>(index.data(GroupingProxy::RowKindRole).toInt());
+  if (kind == GridRowKind::Group) return DrawGroupRow(painter, option, index);
+  if (kind == GridRowKind::GroupFooter) return DrawFooterRow(painter, option, index);
+  QStyleOptionViewItem opt = option;
+  const int rowHeight = qMax(1, m_look->rowHeight);
+  if ((verticalScrollBar()->value() + option.rect.top() / rowHeight) % 2 == 1)
+    opt.features |= QStyleOptionViewItem::Alternate;
+  const bool selected = selectionModel() && selectionModel()->isSelected(index.siblingAtColumn(0));
+  for (int logical = 0; logical < header()->count(); ++logical) {
+    if (header()->isSectionHidden(logical)) continue;
+    opt.rect = SectionRect(logical, option.rect);
+    if (opt.rect.right() < 0 || opt.rect.left() > viewport()->width()) continue;
+    const QModelIndex cell = index.siblingAtColumn(logical);
+    opt.index = cell;
+    opt.state = option.state & ~QStyle::State_Selected;
+    if (selected) opt.state |= QStyle::State_Selected;
+    itemDelegateForIndex(cell)->paint(painter, opt, cell);
+  }
+}
+
+void GridTreeView::DrawGroupRow(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+  const GridStyle& group = m_look->group;
+  const GridStyle& summary = m_look->groupSummary;
+  painter->save();
+  const QRect row(0, option.rect.top(), viewport()->width(), option.rect.height());
+  painter->fillRect(row, group.color);
+  painter->setPen(m_look->gridLine);
+  painter->drawLine(row.bottomLeft(), row.bottomRight());
+  // Summaries shown in the group row, under their columns; the title runs up to the first of them.
+  int titleEnd = row.right();
+  const int first = FirstDataSection();
+  painter->setFont(m_look->FontOf(summary));
+  painter->setPen(summary.textColor.isValid() ? summary.textColor : palette().color(QPalette::Text));
+  for (int logical = 1; logical < header()->count(); ++logical) {
+    if (header()->isSectionHidden(logical)) continue;
+    const QString text = index.siblingAtColumn(logical).data().toString();
+    if (text.isEmpty()) continue;
+    const QRect cell = SectionRect(logical, option.rect).adjusted(4, 0, -5, -1);
+    if (logical != first) titleEnd = qMin(titleEnd, cell.left() - 4);
+    painter->drawText(cell, Qt::AlignRight | Qt::AlignVCenter, text);
+  }
+  // Indicator cell.
+  if (!header()->isSectionHidden(0)) {
+    QStyleOptionViewItem opt = option;
+    opt.rect = SectionRect(0, option.rect);
+    opt.index = index.siblingAtColumn(0);
+    itemDelegateForIndex(opt.index)->paint(painter, opt, opt.index);
+  }
+  if (m_showsTitle && first >= 0) {
+    const QRect button = ExpandButtonRect(index);
+    painter->setPen(palette().color(QPalette::Mid));
+    painter->setBrush(palette().color(QPalette::Base));
+    painter->drawRect(button.adjusted(0, 0, -1, -1));
+    painter->setPen(palette().color(QPalette::Text));
+    const QPoint c = button.center();
+    painter->drawLine(c.x() - 3, c.y(), c.x() + 3, c.y());
+    if (!isExpanded(index)) painter->drawLine(c.x(), c.y() - 3, c.x(), c.y() + 3);
+    const QRect title(button.right() + 6, row.top(), titleEnd - button.right() - 6, row.height());
+    painter->setFont(m_look->FontOf(group));
+    painter->setPen(group.textColor.isValid() ? group.textColor : palette().color(QPalette::Text));
+    painter->drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
+                      painter->fontMetrics().elidedText(index.data(GroupingProxy::GroupTitleRole).toString(),
+                                                        Qt::ElideRight, qMax(0, title.width())));
+  }
+  painter->restore();
+}
+
+void GridTreeView::DrawFooterRow(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+  const GridStyle& style = m_look->groupSummary;
+  painter->save();
+  painter->setFont(m_look->FontOf(style));
+  for (int logical = 0; logical < header()->count(); ++logical) {
+    if (header()->isSectionHidden(logical)) continue;
+    const QRect cell = SectionRect(logical, option.rect);
+    PaintCellFrame(painter, cell, logical == 0 ? m_look->header.color : style.color, m_look->gridLine);
+    if (logical == 0) continue;
+    const QString text = index.siblingAtColumn(logical).data().toString();
+    if (text.isEmpty()) continue;
+    const bool number = text.front().isDigit() || text.front() == QLatin1Char('-');
+    painter->setPen(style.textColor.isValid() ? style.textColor : palette().color(QPalette::Text));
+    painter->drawText(cell.adjusted(4, 0, -5, -1),
+                      (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text);
+  }
+  painter->restore();
+}
+
+void GridTreeView::paintEvent(QPaintEvent* event) {
+  QTreeView::paintEvent(event);
+  if (!m_showsNoData || !model() || model()->rowCount() > 0 || m_look->noDataText.isEmpty()) return;
+  QPainter painter(viewport());
+  painter.setFont(m_look->FontOf(m_look->background));
+  painter.setPen(m_look->background.textColor.isValid() ? m_look->background.textColor
+                                                        : palette().color(QPalette::PlaceholderText));
+  painter.drawText(viewport()->rect(), Qt::AlignCenter, m_look->noDataText);
+}
+
+void GridTreeView::mousePressEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  const QModelIndex index = indexAt(pos);
+  if (event->button() == Qt::LeftButton && index.isValid() &&
+      static_cast<GridRowKind>(index.data(GroupingProxy::RowKindRole).toInt()) == GridRowKind::Group &&
+      ExpandButtonRect(index.siblingAtColumn(0)).adjusted(-3, -3, 3, 3).contains(pos)) {
+    setExpanded(index.siblingAtColumn(0), !isExpanded(index.siblingAtColumn(0)));
+    event->accept();
+    return;
+  }
+  QTreeView::mousePressEvent(event);
+}
+
+}  // namespace plat::ui

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <chrono>
+
+#include "DataFixture.h"
+#include "core/Globals.h"
+#include "data/DataCompaction.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionPool.h"
+#include "platform/db/KeyedHandle.h"
+
+namespace {
+
+using data::CompactDataFile;
+using data::CompactionOptions;
+using data::kCompactDone;
+using data::kCompactFailed;
+
+class Compaction : public datatest::DataTest {
+ protected:
+  void SetUp() override {
+    DataTest::SetUp();
+    // Rows written and half of them deleted again leave free pages behind.
+    QStringList statements;
+    for (int i = 1; i <= 1500; ++i) {
+      statements << QStringLiteral(
+                        "insert into xt_log(logid,op_name,opdate,opcontent) values(%1,'管理员','2024-03-05 "
+                        "09:00:00',"
+                        "'%2')")
+                        .arg(i)
+                        .arg(QString(200, QLatin1Char('x')));
+    }
+    statements << QStringLiteral("delete from xt_log where logid>500");
+    ExecData(statements);
+    m_before = Snapshot();
+  }
+  // Every table's name with its row count: what a compaction must keep.
+  QStringList Snapshot() {
+    QStringList counts;
+    for (const QString& table : DataRows(QStringLiteral("select name from sqlite_master where type='table' "
+                                                        "and name not like 'sqlite%' order by name"))) {
+      counts << table + QLatin1Char('=') + DataRows(QStringLiteral("select count(*) from ") + table).value(0);
+    }
+    return counts;
+  }
+  bool Exists(const QString& name) const { return QFile::exists(AppPath(name)); }
+  void ExpectDataIntact() {
+    EXPECT_TRUE(plat::db::ConnectionPool::instance().Active()) << "the pool is open again";
+    EXPECT_EQ(Snapshot(), m_before);
+    EXPECT_FALSE(Exists(QStringLiteral("bak")));
+    EXPECT_FALSE(Exists(QStringLiteral("temp.mdb")));
+  }
+  // Renames as the file system does, failing the move from `failFrom` to `failTo`.
+  CompactionOptions FailingMove(const QString& failFrom, const QString& failTo) {
+    CompactionOptions options;
+    options.moveFile = [this, failFrom, failTo](const QString& from, const QString& to) {
+      m_moves << QFileInfo(from).fileName() + QStringLiteral("->") + QFileInfo(to).fileName();
+      if (from == AppPath(failFrom) && to == AppPath(failTo)) return false;
+      return QFile::rename(from, to);
+    };
+    return options;
+  }
+  QStringList m_before;
+  QStringList m_moves;
+};
+
+TEST_F(Compaction, TheCompactedFileTakesTheDataFilesNameWithTheSameRowsAndPassword) {
+  ASSERT_TRUE(QFile(AppPath(QStringLiteral("temp.mdb"))).open(QIODevice::WriteOnly));
+  QFile bak(AppPath(QStringLiteral("bak")));
+  ASSERT_TRUE(bak.open(QIODevice::WriteOnly));
+  bak.write("left by an earlier run");
+  bak.close();
+  plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0));
+  const qint64 sizeBefore = QFileInfo(m_app->DataFile()).size();
+  const QFile::Permissions permissions = QFile::permissions(m_app->DataFile());
+
+  EXPECT_EQ(CompactDataFile(), kCompactDone);
+  ExpectDataIntact();
+  EXPECT_LT(QFileInfo(m_app->DataFile()).size(), sizeBefore);
+  EXPECT_EQ(QFile::permissions(m_app->DataFile()), permissions);
+  EXPECT_EQ(DataRows(QStringLiteral("pragma user_version")), QStringList{"1"});
+  // The file opens with the installation's password on a handle of its own.
+  sqlite3* db = plat::db::OpenKeyedHandle(m_app->DataFile(), testsupport::FactoryPassword(),
+                                          plat::db::OpenMode::ReadOnly);
+  plat::db::CloseHandle(db);
+}
+
+TEST_F(Compaction, AConnectionStillOpenFailsTheRunWithTheDataIntact) {
+  {
+    plat::db::Connection busy(core::DbPoolName);
+    busy.Open();
+    CompactionOptions options;
+    options.waitForConnections = std::chrono::milliseconds(0);
+    EXPECT_EQ(CompactDataFile(options), kCompactFailed);
+  }
+  ExpectDataIntact();
+}
+
+TEST_F(Compaction, AHandleOutsideThePoolFailsTheRunWithTheDataIntact) {
+  sqlite3* foreign = plat::db::OpenKeyedHandle(m_app->DataFile(), testsupport::FactoryPassword(),
+                                               plat::db::OpenMode::ReadWrite);
+  EXPECT_EQ(CompactDataFile(), kCompactFailed);
+  plat::db::CloseHandle(foreign);
+  ExpectDataIntact();
+}
+
+TEST_F(Compaction, AFailedMovePutsTheDataFileBack) {
+  const QString data = testsupport::DataFileName();
+  EXPECT_EQ(CompactDataFile(FailingMove(QStringLiteral("temp.mdb"), data)), kCompactFailed);
+  EXPECT_EQ(m_moves, (QStringList{data + "->bak", "temp.mdb->" + data, "bak->" + data}));
+  ExpectDataIntact();
+
+  m_moves.clear();
+  EXPECT_EQ(CompactDataFile(FailingMove(data, QStringLiteral("bak"))), kCompactFailed);
+  EXPECT_EQ(m_moves, QStringList{data + "->bak"});
+  ExpectDataIntact();
+}
+
+TEST_F(Compaction, ASetAsideFileThatIsTheOnlyCopyIsNeverDeleted) {
+  // An earlier run stopped between its two moves.
+  plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0));
+  ASSERT_TRUE(QFile::rename(m_app->DataFile(), AppPath(QStringLiteral("bak"))));
+  EXPECT_EQ(CompactDataFile(), kCompactDone);
+  ExpectDataIntact();
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "DataFixture.h"
+#include "core/Globals.h"
+#include "data/ConnectionDefinitions.h"
+#include "data/InstallSettings.h"
+#include "platform/base/AppException.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionPool.h"
+#include "platform/db/Query.h"
+
+namespace {
+
+using plat::db::ConnectionPool;
+
+class Definitions : public datatest::DataTest {
+ protected:
+  int ReadCount(const QString& defName, const QString& table) {
+    plat::db::Connection connection(defName);
+    plat::db::Query query(connection);
+    query.SetSQL(QStringLiteral("select count(*) as n from ") + table);
+    query.Open();
+    return query.FieldByName(QStringLiteral("n")).AsInteger();
+  }
+};
+
+TEST_F(Definitions, ThreeDefinitionsPointAtTheFilesOfTheProgramFolder) {
+  const ConnectionPool& pool = ConnectionPool::instance();
+  const auto data = pool.Describe(core::DbPoolName);
+  const auto grid = pool.Describe(core::GridCfgPoolName);
+  const auto update = pool.Describe(core::UpdateCfgPoolName);
+  EXPECT_EQ(data.path, m_app->Path() + QStringLiteral("/TP_datacfg26.1.mdb"));
+  EXPECT_EQ(grid.path, m_app->Path() + QStringLiteral("/TP_gridcfg26.1.mdb"));
+  EXPECT_EQ(update.path, m_app->Path() + QStringLiteral("/TP_updatecfg26.1.mdb"));
+  EXPECT_FALSE(data.readOnly);
+  EXPECT_TRUE(grid.readOnly);
+  EXPECT_TRUE(update.readOnly);
+  for (const auto& d : {data, grid, update}) EXPECT_EQ(d.password, testsupport::FactoryPassword());
+  EXPECT_GT(ReadCount(core::DbPoolName, QStringLiteral("xt_accountset")), 0);
+  EXPECT_GE(ReadCount(core::GridCfgPoolName, QStringLiteral("xt_gridcfg")), 0) << "opens with the password";
+  EXPECT_EQ(ReadCount(core::UpdateCfgPoolName, QStringLiteral("detaildb")), 0);
+}
+
+TEST_F(Definitions, RegisteringAgainDropsTheOldDefinitionsAndConnectionsStillWork) {
+  ConnectionPool& pool = ConnectionPool::instance();
+  const QString oldName = core::DbPoolName;
+  EXPECT_GT(ReadCount(oldName, QStringLiteral("aa_staff")), 0);
+  data::OpenConnectionPool();
+  data::OpenConnectionPool();
+  EXPECT_TRUE(pool.Active());
+  EXPECT_GT(ReadCount(core::DbPoolName, QStringLiteral("aa_staff")), 0);
+
+  // A new run of the program registers under new names: the old ones are gone.
+  core::DbPoolName = QStringLiteral("renamed_Pool_Clt_DBName_26.1");
+  data::OpenConnectionPool();
+  EXPECT_FALSE(pool.HasDefinition(oldName));
+  EXPECT_TRUE(pool.HasDefinition(core::DbPoolName));
+  EXPECT_TRUE(pool.HasDefinition(core::GridCfgPoolName));
+  EXPECT_TRUE(pool.HasDefinition(core::UpdateCfgPoolName));
+  EXPECT_GT(ReadCount(core::DbPoolName, QStringLiteral("aa_staff")), 0);
+}
+
+TEST_F(Definitions, AMissingFileFailsOnlyWhenAConnectionOpens) {
+  ASSERT_TRUE(QFile::remove(m_app->GridFile()));
+  EXPECT_NO_THROW(data::OpenConnectionPool());
+  plat::db::Connection connection(core::GridCfgPoolName);
+  EXPECT_THROW(connection.Open(), plat::DbError);
+  EXPECT_GT(ReadCount(core::DbPoolName, QStringLiteral("aa_staff")), 0);
+}
+
+TEST_F(Definitions, ThePasswordComesOnlyFromTheInstallationSettings) {
+  QTemporaryDir other;
+  data::SetInstallDataDir(other.path());
+  EXPECT_THROW(data::OpenConnectionPool(), plat::FileError) << "no install.ini";
+
+  QFile ini(other.filePath(QStringLiteral("install.ini")));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[Install]\nDbPassword=wrongpw\nNetdiskApiKey=k1\n");
+  ini.close();
+  data::SetInstallDataDir(other.path());
+  EXPECT_EQ(data::LoadInstallSettings().NetdiskApiKey, QStringLiteral("k1"));
+  data::OpenConnectionPool();
+  plat::db::Connection connection(core::DbPoolName);
+  try {
+    connection.Open();
+    ADD_FAILURE() << "a wrong password opened the data file";
+  } catch (const plat::DbError& e) {
+    EXPECT_FALSE(e.Message().contains(QStringLiteral("wrongpw")));
+  }
+  data::SetInstallDataDir(testsupport::FactoryDir());
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include "DataFixture.h"
+
+#include <QFile>
+#include <atomic>
+
+#include "core/Globals.h"
+#include "data/ConnectionDefinitions.h"
+#include "data/InstallSettings.h"
+#include "platform/base/Clock.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionPool.h"
+#include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
+#include "platform/os/ProtectedText.h"
+
+namespace datatest {
+
+void DataTest::SetUp() {
+  static std::atomic<int> run{0};
+  const QString prefix = QStringLiteral("t%1_").arg(++run);
+  m_app = std::make_unique<testsupport::TempAppDir>();
+  core::AppBaseDir = m_app->Path();
+  core::DbPoolName = prefix + QStringLiteral("Pool_Clt_DBName_26.1");
+  core::GridCfgPoolName = prefix + QStringLiteral("Pool_Clt_GridCfg_26.1");
+  core::UpdateCfgPoolName = prefix + QStringLiteral("Pool_Clt_UpdateCfg_26.1");
+  data::SetInstallDataDir(testsupport::FactoryDir());
+  plat::os::ProtectedText::SetDefaultKeyPath(m_keyDir.filePath(QStringLiteral("secret.key")));
+  plat::Clock::SetFixed(QDateTime(QDate(2024, 3, 5), QTime(9, 0, 0)));
+  data::OpenConnectionPool();
+}
+
+void DataTest::TearDown() {
+  plat::db::ConnectionPool::instance().RemoveAllDefinitions();
+  plat::db::ConnectionPool::instance().SetActive(true);
+  plat::Clock::Reset();
+  core::AppBaseDir = QString();
+}
+
+void DataTest::ExecData(const QStringList& statements) {
+  plat::db::Connection connection(core::DbPoolName);
+  plat::db::TransactionGuard transaction(connection);
+  plat::db::Query query(connection);
+  for (const QString& sql : statements) {
+    query.SetSQL(sql);
+    query.ExecSQL();
+  }
+  transaction.Commit();
+}
+
+QStringList DataTest::DataRows(const QString& sql) {
+  plat::db::Connection connection(core::DbPoolName);
+  plat::db::Query query(connection);
+  query.SetSQL(sql);
+  query.Open();
+  QStringList rows;
+  plat::db::MemTable& t = query.Data();
+  for (t.First(); !t.Eof(); t.Next()) {
+    QStringList cells;
+    for (int i = 0; i < t.FieldCount(); ++i) cells << t.Fields(i).AsString();
+    rows << cells.join(QLatin1Char(','));
+  }
+  return rows;
+}
+
+QStringList DataTest::LogEntries() const {
+  QFile f(m_app->FilePath(QStringLiteral("ErrorLog/2024-03-05.txt")));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = f.readAll();
+  const QString text =
+      QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+  QStringList entries;
+  for (QString entry : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+    if (entry.startsWith(QChar(0xFEFF))) entry.remove(0, 1);
+    entries << entry;
+  }
+  return entries;
+}
+
+}  // namespace datatest

@@ -1,0 +1,361 @@
+// The grid widget: bands, selection through the tick boxes, check-all,
+// custom drawing, expansion across re-sorts, snapshots.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+
+#include "GridFixture.h"
+#include "platform/grid/BandBuilder.h"
+#include "platform/grid/BandHeaderView.h"
+#include "platform/grid/CellFontColor.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridStyles.h"
+#include "platform/grid/GridTreeView.h"
+#include "platform/grid/GroupingProxy.h"
+#include "platform/grid/IndicatorDelegate.h"
+
+using namespace plat::ui;
+using plat::exporter::RowKind;
+
+namespace {
+
+GridColumn Col(const QString& field, int band = -1) {
+  GridColumn c;
+  c.field = field;
+  c.caption = field;
+  c.width = 70;
+  c.band = band;
+  return c;
+}
+
+QStringList BandCaptions(const DataGrid& grid) {
+  QStringList captions;
+  for (const GridBand& b : grid.Bands()) captions << b.caption;
+  return captions;
+}
+
+class DataGridTest : public ::testing::Test {
+ protected:
+  void Load(int rows) {
+    QVector<QVector<QVariant>> data;
+    for (int i = 1; i <= rows; ++i)
+      data << QVector<QVariant>{i * 10, i % 2 ? "收入" : "支出", QString("单位%1").arg(i), i * 1.5,
+                                i % 3 == 0 ? 2 : 0};
+    table = gridtest::MakeBills(data);
+    grid.SetDataSet(table.get());
+    grid.SetKeyFieldNames("billid");
+    grid.BeginUpdate();
+    for (const char* f : {"billid", "billtype", "company", "amount", "billstate"}) grid.AddColumn(Col(f));
+    grid.EndUpdate();
+  }
+  void Show() {
+    grid.resize(700, 500);
+    grid.show();
+    QApplication::processEvents();
+  }
+  // Presses the tick box of a shown row in the indicator column.
+  void Tick(const QModelIndex& row) {
+    GridTreeView* view = grid.FrozenView();
+    const QRect cell = view->visualRect(row.siblingAtColumn(0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, IndicatorDelegate::CheckBoxRect(cell).center());
+  }
+  QVector<int> SelectedRows() {
+    QVector<int> rows;
+    for (int i = 0; i < grid.DataController().GetSelectedCount(); ++i)
+      rows << grid.DataController().GetSelectedRowIndex(i);
+    return rows;
+  }
+
+  std::unique_ptr<plat::db::MemTable> table;
+  DataGrid grid;
+};
+
+TEST_F(DataGridTest, MainViewCarriesTheViewName) {
+  Load(1);
+  EXPECT_EQ(grid.findChild<QTreeView*>("cxGDBTV_M"), grid.MainView());
+}
+
+TEST_F(DataGridTest, BandsStandInOrderOfFirstUseWithTheLeadingBandFixedLeft) {
+  Load(3);
+  // Layout rows' band names: '', 收入, 支出, 其他 (joins the other band), ''.
+  const QStringList byColumn{"", "收入", "支出", "其他", ""};
+  grid.BeginUpdate();
+  grid.ClearColumns();
+  grid.ClearBands();
+  BandBuilder bands(grid);
+  const char* fields[] = {"billid", "amount", "billstate", "company", "billtype"};
+  for (int i = 0; i < 5; ++i) {
+    int band;
+    if (byColumn[i].isEmpty())
+      band = bands.Top("", {"收支类别", -1, true, styles::kBand1});
+    else if (byColumn[i] == "收入")
+      band = bands.Top("收入", {byColumn[i], -1, false, styles::kBand2});
+    else
+      band = bands.Top("other", {byColumn[i], -1, false, styles::kBand4});
+    grid.AddColumn(Col(fields[i], band));
+  }
+  grid.EndUpdate();
+
+  EXPECT_EQ(BandCaptions(grid), (QStringList{"收支类别", "收入", "支出"}));
+  EXPECT_TRUE(grid.Bands()[0].fixedLeft);
+  // Columns of the fixed band come first and live in the frozen view only.
+  EXPECT_EQ(grid.DisplayOrder(), (QVector<int>{0, 4, 1, 2, 3}));
+  EXPECT_FALSE(grid.FrozenHeader()->isSectionHidden(1));
+  EXPECT_FALSE(grid.FrozenHeader()->isSectionHidden(2));
+  EXPECT_TRUE(grid.MainHeader()->isSectionHidden(1));
+  EXPECT_FALSE(grid.MainHeader()->isSectionHidden(3));
+  EXPECT_TRUE(grid.FrozenHeader()->isSectionHidden(3));
+
+  const auto snapshot = grid.Snapshot(RowScope::All);
+  ASSERT_EQ(snapshot.bandRows.size(), 1);
+  ASSERT_EQ(snapshot.bandRows[0].size(), 3);
+  EXPECT_EQ(snapshot.bandRows[0][0].caption, "收支类别");
+  EXPECT_EQ(snapshot.bandRows[0][0].lastColumn, 1);
+  EXPECT_EQ(snapshot.bandRows[0][2].caption, "支出");
+  EXPECT_EQ(snapshot.bandRows[0][2].firstColumn, 3);
+  EXPECT_EQ(snapshot.bandRows[0][2].lastColumn, 4);
+}
+
+TEST_F(DataGridTest, PeriodBandsCarryTheirChildBandsInOrderOfFirstUse) {
+  Load(2);
+  struct Row {
+    const char* field;
+    QString period, child;
+  };
+  const Row rows[] = {{"company", "", ""},
+                      {"amount", "本期", "支出"},
+                      {"billstate", "本期", "收入"},
+                      {"billid", "期初", "收入"},
+                      {"billtype", "本期", "支出"}};
+  grid.BeginUpdate();
+  grid.ClearColumns();
+  BandBuilder bands(grid);
+  for (const Row& r : rows) {
+    int band;
+    if (r.period.isEmpty()) {
+      band = bands.Top("", {"往来单位", -1, true, styles::kBand1});
+    } else {
+      const int top = bands.Top(r.period, {r.period, -1, false, styles::kBand2});
+      band = bands.Child(top, r.child == "收入" ? "收入" : "other", {r.child, top, false, styles::kBand4});
+    }
+    grid.AddColumn(Col(r.field, band));
+  }
+  grid.EndUpdate();
+
+  EXPECT_EQ(BandCaptions(grid), (QStringList{"往来单位", "本期", "支出", "收入", "期初", "收入"}));
+  EXPECT_EQ(bands.TopCount(), 3);
+  EXPECT_EQ(grid.MainHeader()->BandLevels(), 2);
+  EXPECT_GT(grid.MainHeader()->sizeHint().height(), 2 * grid.MainHeader()->BandRowHeight());
+  // 本期: 支出 (amount, billtype) then 收入 (billstate); then 期初 / 收入 (billid).
+  EXPECT_EQ(grid.DisplayOrder(), (QVector<int>{0, 1, 4, 2, 3}));
+  const auto snapshot = grid.Snapshot(RowScope::All);
+  ASSERT_EQ(snapshot.bandRows.size(), 2);
+  QStringList level1;
+  for (const auto& cell : snapshot.bandRows[1])
+    level1 << QString("%1:%2-%3").arg(cell.caption).arg(cell.firstColumn).arg(cell.lastColumn);
+  EXPECT_EQ(level1, (QStringList{"支出:1-2", "收入:3-3", "收入:4-4"}));
+  // The fixed band has no children: its cell covers both band rows.
+  EXPECT_TRUE(grid.MainHeader()->Bands()[0].spansLevels);
+}
+
+TEST_F(DataGridTest, TickedRowsListAscendingAndSurviveABackwardsDeleteWalk) {
+  Load(10);
+  grid.SetCheckBoxSelection(true, true);
+  Show();
+  const GroupingProxy* proxy = grid.Proxy();
+  for (int row : {7, 2, 5, 8}) Tick(proxy->index(row, 0));
+  EXPECT_EQ(SelectedRows(), (QVector<int>{2, 5, 7, 8}));
+  EXPECT_EQ(grid.DataController().GetRecordId(grid.DataController().SelectedRecordIndex(0)).toInt(), 30);
+  Tick(proxy->index(8, 0));  // a second press on the box unticks
+  EXPECT_EQ(SelectedRows(), (QVector<int>{2, 5, 7}));
+
+  // Walk backwards as the list windows do: rows whose id ends in 0 after a multiple of 20 "fail".
+  table->DisableControls();
+  QVector<int> walked;
+  for (int i = grid.DataController().GetSelectedCount() - 1; i >= 0; --i) {
+    const int rowIndex = grid.DataController().GetSelectedRowIndex(i);
+    const int id = grid.DataController().GetRecordId(grid.DataController().SelectedRecordIndex(i)).toInt();
+    walked << id;
+    if (id == 60) continue;  // not deleted: stays selected
+    ASSERT_TRUE(table->Locate("billid", id));
+    grid.DataController().ClearRowSelection(rowIndex);
+    table->Delete();
+  }
+  table->EnableControls();
+  EXPECT_EQ(walked, (QVector<int>{80, 60, 30}));
+  EXPECT_EQ(grid.DataController().GetRowCount(), 8);
+  ASSERT_EQ(grid.DataController().GetSelectedCount(), 1);
+  EXPECT_EQ(grid.DataController().GetRecordId(grid.DataController().SelectedRecordIndex(0)).toInt(), 60);
+}
+
+TEST_F(DataGridTest, PlainClickSelectsOnlyThatRow) {
+  Load(6);
+  grid.SetCheckBoxSelection(true, true);
+  Show();
+  for (int row : {1, 4}) Tick(grid.Proxy()->index(row, 0));
+  const QRect cell = grid.MainView()->visualRect(grid.Proxy()->index(3, 2));
+  QTest::mouseClick(grid.MainView()->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(SelectedRows(), QVector<int>{3});
+  EXPECT_EQ(table->RecNo(), 4);  // the table's cursor follows the focused row
+}
+
+TEST_F(DataGridTest, CheckAllTicksEveryRowAndClearsThemAgain) {
+  Load(5);
+  grid.SetCheckBoxSelection(true, true);
+  Show();
+  BandHeaderView* header = grid.FrozenHeader();
+  const QPoint box = header->CheckAllRect().center();
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, box);
+  EXPECT_EQ(grid.DataController().GetSelectedCount(), 5);
+  EXPECT_EQ(header->CheckAllState(), Qt::Checked);
+  Tick(grid.Proxy()->index(2, 0));
+  EXPECT_EQ(header->CheckAllState(), Qt::PartiallyChecked);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, box);
+  EXPECT_EQ(header->CheckAllState(), Qt::Checked);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, box);
+  EXPECT_EQ(grid.DataController().GetSelectedCount(), 0);
+  EXPECT_EQ(header->CheckAllState(), Qt::Unchecked);
+  EXPECT_EQ(grid.Proxy()->SortColumn(), -1);  // the indicator header never sorts
+}
+
+TEST_F(DataGridTest, SnapshotTakesTickedRowsOnlyWhenTickBoxesShowAndOneIsTicked) {
+  Load(4);
+  Show();
+  grid.DataController().SelectRow(1);
+  EXPECT_EQ(grid.Snapshot(RowScope::Checked).rows.size(), 4);  // no tick boxes: every row
+  grid.SetCheckBoxSelection(true, true);
+  grid.DataController().ClearSelection();
+  EXPECT_EQ(grid.Snapshot(RowScope::Checked).rows.size(), 4);  // none ticked: every row
+  grid.DataController().SelectRow(1);
+  grid.DataController().SelectRow(3);
+  const auto rows = grid.Snapshot(RowScope::Checked).rows;
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0].cells[0].value.toLongLong(), 20);
+  EXPECT_EQ(rows[1].cells[3].value.toDouble(), 6.0);
+  EXPECT_EQ(rows[1].cells[3].text, "6");
+  EXPECT_EQ(grid.Snapshot(RowScope::All).rows.size(), 4);
+}
+
+TEST_F(DataGridTest, SnapshotListsGroupsExpandedWithSummariesAndFooter) {
+  Load(4);
+  grid.BeginUpdate();
+  grid.Column(1).groupIndex = 0;
+  grid.AddGroupSummary({"amount", SummaryKind::Sum, true, "0.00"});
+  grid.AddGroupSummary({"billid", SummaryKind::Count, false, "小计"});
+  grid.AddFooterSummary({"billid", SummaryKind::Count, false, "合计"});
+  grid.AddFooterSummary({"amount", SummaryKind::Sum, false, "0.00"});
+  grid.ApplyLayout();
+  grid.EndUpdate();
+  // Collapsed groups still export expanded.
+  const auto rows = grid.Snapshot(RowScope::All).rows;
+  QStringList shape;
+  for (const auto& r : rows)
+    shape << QString("%1:%2:%3").arg(int(r.kind)).arg(r.cells[0].text, r.cells[3 - 1].text);
+  EXPECT_EQ(shape, (QStringList{"1:billtype : 收入:6.00", "0:10:1.5", "0:30:4.5", "2:小计:",
+                                "1:billtype : 支出:9.00", "0:20:3", "0:40:6", "2:小计:", "3:合计:15.00"}))
+      << shape.join(" | ").toStdString();
+}
+
+TEST_F(DataGridTest, CustomDrawStrikesVoidRowsInGrey) {
+  Load(4);  // record 3 (index 2) has billstate 2
+  grid.CustomDrawCell = [](const CellContext& cell, CellStyle& style) {
+    if (cell.rowValue("billstate").toInt() == 2) {
+      style.textColor = VoidGrey();
+      style.strikeOut = true;
+    }
+  };
+  Show();
+  const QImage image = grid.MainView()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  auto longestGreyRun = [&](const QRect& rect) {
+    int best = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+      int run = 0;
+      for (int x = rect.left(); x <= rect.right(); ++x) {
+        run = image.pixelColor(x, y) == VoidGrey() ? run + 1 : 0;
+        best = qMax(best, run);
+      }
+    }
+    return best;
+  };
+  const QRect company = grid.MainView()->visualRect(grid.Proxy()->index(2, 3));
+  const QRect plain = grid.MainView()->visualRect(grid.Proxy()->index(1, 3));
+  EXPECT_GT(longestGreyRun(company.adjusted(0, 0, -1, -1)), 20);  // the strike-out line
+  EXPECT_EQ(longestGreyRun(plain.adjusted(0, 0, -1, -1)), 0);
+}
+
+TEST_F(DataGridTest, ExpandedGroupsStayExpandedAcrossAResortInBothViews) {
+  Load(6);
+  grid.Column(1).groupIndex = 0;
+  grid.ApplyLayout();
+  Show();
+  const GroupingProxy* proxy = grid.Proxy();
+  ASSERT_EQ(proxy->index(1, 0).data(GroupingProxy::GroupTitleRole).toString(), "billtype : 支出");
+  grid.MainView()->expand(proxy->index(1, 0));
+  EXPECT_TRUE(grid.FrozenView()->isExpanded(proxy->index(1, 0)));
+  grid.SortByColumn(3, Qt::DescendingOrder);
+  EXPECT_FALSE(grid.MainView()->isExpanded(proxy->index(0, 0)));
+  EXPECT_TRUE(grid.MainView()->isExpanded(proxy->index(1, 0)));
+  EXPECT_TRUE(grid.FrozenView()->isExpanded(proxy->index(1, 0)));
+  EXPECT_EQ(proxy->index(0, 3, proxy->index(1, 0)).data().toString(), "9");  // 支出 by amount descending
+  // Rows of the collapsed group do not count as shown rows.
+  EXPECT_EQ(grid.DataController().GetRowCount(), 2 + 3);
+  grid.ClearSorting();
+  EXPECT_EQ(proxy->index(0, 3, proxy->index(1, 0)).data().toString(), "3");
+  EXPECT_EQ(grid.MainHeader()->sortIndicatorSection(), -1);
+}
+
+TEST_F(DataGridTest, SelectionAndFocusFollowTheRecordsThroughAResort) {
+  Load(5);
+  Show();
+  grid.DataController().SelectRow(0);
+  grid.DataController().SelectRow(1);
+  grid.DataController().SetFocusedRowIndex(1);
+  grid.SortByColumn(0, Qt::DescendingOrder);
+  QStringList ids;
+  for (int i = 0; i < grid.DataController().GetSelectedCount(); ++i)
+    ids << grid.DataController().GetRecordId(grid.DataController().SelectedRecordIndex(i)).toString();
+  EXPECT_EQ(ids, (QStringList{"20", "10"}));
+  EXPECT_EQ(grid.DataController().FocusedRowIndex(), 3);
+}
+
+TEST_F(DataGridTest, FocusFirstRowSelectsTheTopRow) {
+  Load(5);
+  Show();
+  grid.DataController().SelectRow(3);
+  grid.FocusFirstRow();
+  EXPECT_EQ(SelectedRows(), QVector<int>{0});
+  EXPECT_EQ(grid.DataController().FocusedRowIndex(), 0);
+  EXPECT_EQ(grid.DataController().TopRowIndex(), 0);
+}
+
+TEST_F(DataGridTest, EmptyGridPaintsTheNoDataTextCentred) {
+  Load(0);
+  grid.SetNoDataText("提示：当前没有可显示的数据！");
+  Show();
+  const QImage image = grid.MainView()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QColor background = image.pixelColor(2, 2);
+  int left = image.width(), right = -1, top = image.height(), bottom = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixelColor(x, y) != background) {
+        left = qMin(left, x), right = qMax(right, x), top = qMin(top, y), bottom = qMax(bottom, y);
+      }
+  ASSERT_GE(right, left);
+  EXPECT_NEAR((left + right) / 2.0, image.width() / 2.0, 4);
+  EXPECT_NEAR((top + bottom) / 2.0, image.height() / 2.0, 4);
+}
+
+TEST_F(DataGridTest, ChangingASharedStyleRestylesTheGrid) {
+  Load(1);
+  ApplyGridStyles(grid);
+  const int before = grid.Look().rowHeight;
+  GridStyles::Instance().SetFontSize(styles::kContent, 16);
+  EXPECT_GT(grid.Look().rowHeight, before);
+  GridStyles::Instance().SetFontSize(styles::kContent, GridStyles::Instance().GridDataFontSize());
+  EXPECT_EQ(grid.Look().rowHeight, before);
+  EXPECT_EQ(grid.NoDataText(), "提示：当前没有可显示的数据！");
+}
+
+}  // namespace
