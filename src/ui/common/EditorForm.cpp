@@ -1,0 +1,152 @@
+#include "ui/common/EditorForm.h"
+
+#include <QLineEdit>
+
+#include "core/ErrorLog.h"
+#include "core/Globals.h"
+#include "core/QueryToMemTable.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/TMyAnonymousProcedure.h"
+#include "platform/ui/TMySyncProcedure.h"
+#include "platform/ui/WaitOverlaySteps.h"
+#include "ui/common/ListRowWriter.h"
+
+namespace ui {
+namespace {
+
+using plat::ui::TMySyncProcedure;
+using plat::ui::TMySyncProcedure1;
+using plat::ui::TMySyncProcedure2;
+
+const QString kSavedNothingChanged = QStringLiteral("no");
+const QString kSaveFailed = QStringLiteral("保存失败！");
+
+}  // namespace
+
+EditorForm::EditorForm(QWidget* owner) : QDialog(owner) {}
+
+EditorForm::~EditorForm() = default;
+
+void EditorForm::SaveAndNew() {
+  SaveAction = 0;
+  StartSaveRecord();
+}
+
+void EditorForm::SaveAndClose() {
+  SaveAction = EditMode + 1;
+  StartSaveRecord();
+}
+
+void EditorForm::StartLoadRecord() {
+  plat::ui::TMyAnonymousProcedure(this, &EditorForm::LoadRecordThread).Start();
+}
+
+void EditorForm::StartSaveRecord() {
+  if (std::optional<RequiredFieldRefusal> refusal = CheckRequiredFields(RequiredFields(), SaveAction)) {
+    plat::ui::Prompt::Info(refusal->message);
+    if (refusal->focus != nullptr) refusal->focus->setFocus();
+    return;
+  }
+  PrepareSave();
+  plat::ui::TMyAnonymousProcedure(this, &EditorForm::SaveRecordThread).Start();
+}
+
+int EditorForm::RecordIdFromOwner(const QString& keyField) const {
+  if (EditMode == 0 || OwnerView == nullptr || OwnerView->DataSet() == nullptr) return 0;
+  plat::db::MemTable& list = *OwnerView->DataSet();
+  if (!list.Active() || list.IsEmpty()) return 0;
+  const plat::db::Field* key = list.FindField(keyField);
+  return key != nullptr ? key->AsInteger() : 0;
+}
+
+void EditorForm::LoadRecord() {
+  if (RecordTable.isEmpty()) return;
+  core::OpenQueryToMemTable(&FDM_Edit1, RecordTable, QStringLiteral("*"),
+                            RecordKeyField + QStringLiteral(" asc"), RecordKeyField,
+                            RecordKeyField + QLatin1Char('=') + QString::number(RecordId));
+}
+
+void EditorForm::LoadRecordThread() {
+  TMySyncProcedure2<bool, QString>(this, &EditorForm::ShowWaitOverlay, true, core::WaitTextLoading).Sync();
+  try {
+    LoadRecord();
+    TMySyncProcedure1<int>(this, &EditorForm::ShowRecordStep, EditMode).Sync();
+  } catch (...) {
+    // The controls show what was filled before the failure.
+  }
+  TMySyncProcedure2<bool, QString>(this, &EditorForm::ShowWaitOverlay, false, QString()).Sync();
+  TMySyncProcedure1<int>(this, &EditorForm::FocusFirstEdit, 0).Sync();
+}
+
+QString EditorForm::GuardedSaveRecord() {
+  const QString code = SaveUpdatesRecord() ? core::kErrorCodeUpdate : core::kErrorCodeInsert;
+  try {
+    return SaveRecord();
+  } catch (const std::exception& e) {
+    if (!core::IsAbortMarker(e)) core::WriteErrorLog(code, core::ExceptionText(e));
+  } catch (...) {
+    core::WriteErrorLog(code, QStringLiteral("unknown failure"));
+  }
+  return kSaveFailed;
+}
+
+void EditorForm::SaveRecordThread() {
+  TMySyncProcedure2<bool, QString>(this, &EditorForm::ShowWaitOverlay, true, core::WaitTextSaving).Sync();
+  const QString result = GuardedSaveRecord();
+  if (!result.isEmpty() && result != kSavedNothingChanged) {
+    TMySyncProcedure2<bool, QString>(this, &EditorForm::ShowWaitOverlay, false, QString()).Sync();
+    TMySyncProcedure1<QString>(this, &EditorForm::ShowSaveResult, result).Sync();
+    return;
+  }
+  try {
+    ReloadSavedRecord();
+    TMySyncProcedure(this, &EditorForm::UpdateListRow).Sync();
+  } catch (...) {
+    // The record is saved; a list that could not take the row keeps its old rows.
+  }
+  TMySyncProcedure2<bool, QString>(this, &EditorForm::ShowWaitOverlay, false, QString()).Sync();
+  try {
+    if (StaysOpenAfterSave()) {
+      TMySyncProcedure(this, &EditorForm::ClearForNextEntry).Sync();
+    } else {
+      TMySyncProcedure(this, &EditorForm::CloseFormSync).Sync();
+    }
+  } catch (...) {
+    // Nothing is left to undo.
+  }
+}
+
+void EditorForm::ShowWaitOverlay(bool show, QString text) { plat::ui::ShowWaitOverlay(this, show, text); }
+
+void EditorForm::ShowRecordStep(int mode) { ShowRecord(mode); }
+
+void EditorForm::FocusFirstEdit(int mode) {
+  if (mode != 0 || Edit1 == nullptr) return;
+  Edit1->setFocus();
+  Edit1->deselect();
+  Edit1->setCursorPosition(static_cast<int>(Edit1->text().size()));
+}
+
+void EditorForm::ShowSaveResult(QString text) {
+  plat::ui::Prompt::Info(text);
+  FocusFirstEdit(0);
+}
+
+void EditorForm::UpdateListRow() {
+  if (OwnerView == nullptr || OwnerView->DataSet() == nullptr) return;
+  WriteBackListRow(*OwnerView->DataSet(), FDM_Edit1, SaveUpdatesRecord());
+}
+
+void EditorForm::CloseFormSync() { close(); }
+
+void EditorForm::ClearForNextEntry() {
+  ShowRecord(0);
+  FocusFirstEdit(0);
+  if (FDM_Edit1.Active() && !FDM_Edit1.IsEmpty()) FDM_Edit1.Delete();
+  // The next save is a new record, whatever was opened first.
+  EditMode = 0;
+  RecordId = 0;
+}
+
+}  // namespace ui

@@ -1,0 +1,25 @@
+#pragma once
+// The body of a list or report window's load worker, the same in every such
+// window: the overlay over the window with the grid locked, the window's query
+// on the worker (its failures discarded: the query routine reports its own),
+// the sort of every column cleared, the overlay removed and the grid released.
+// The steps of a window that was closed meanwhile are skipped.
+#include <QString>
+#include <functional>
+
+#include "platform/ui/LockableGrid.h"
+
+class QWidget;
+
+namespace plat::ui {
+class DataGrid;
+}
+
+namespace ui {
+
+// Worker thread only. `window` is the window whose worker runs (its grid
+// `grid`); `query` fills the grid's data set through the select helpers.
+void RunListLoadBody(QWidget* window, plat::ui::DataGrid* grid, const std::function<void()>& query,
+                     const QString& waitText, plat::ui::GridAfterHide after);
+
+}  // namespace ui
