@@ -49,6 +49,9 @@ sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMo
   }
   // Keying reads nothing: a wrong key or a damaged file shows only on the first read.
   Exec(db.get(), "SELECT count(*) FROM sqlite_master", path);
+  // Pages are decrypted on every cache miss: a 32 MiB cache per handle keeps a
+  // list's count and page statements from decrypting the same table twice.
+  Exec(db.get(), "PRAGMA cache_size=-32768", path);
   if (mode != OpenMode::ReadOnly) {
     if (QueryScalarText(db.get(), "PRAGMA journal_mode=WAL")
             .compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
