@@ -1,5 +1,7 @@
 #include "platform/ui/PopupEdit.h"
 
+#include <QCoreApplication>
+
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -40,7 +42,26 @@ PopupEdit::PopupEdit(QWidget* parent) : QWidget(parent) {
   m_popup->installEventFilter(this);
 }
 
-PopupEdit::~PopupEdit() { GiveBackPanel(); }
+PopupEdit::~PopupEdit() {
+  if (m_panel.isNull() || m_panel->parentWidget() != m_popup) return;
+  // The edit may be going down with the panel's home (a window closed with its
+  // drop-down open): reparenting into a widget under destruction crashes, so
+  // the panel leaves the popup parentless and goes home, or away with its
+  // home, once the current event is done.
+  m_panel->hide();
+  m_panel->setParent(nullptr);
+  QMetaObject::invokeMethod(
+      qApp,
+      [panel = m_panel, home = m_panelHome] {
+        if (panel.isNull()) return;
+        if (home.isNull()) {
+          delete panel.data();
+        } else {
+          panel->setParent(home);
+        }
+      },
+      Qt::QueuedConnection);
+}
 
 QString PopupEdit::Text() const { return m_edit->text(); }
 

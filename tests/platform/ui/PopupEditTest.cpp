@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -108,6 +109,39 @@ TEST_F(PopupEditTest, PlainInputIsAnEditableBoxWithAHintAndNoDropDown) {
   QTest::keyClick(box->Edit(), Qt::Key_Down);
   EXPECT_FALSE(box->DroppedDown());
   EXPECT_EQ(inits, 0);
+}
+
+// Closing the host window with its drop-down open must not hand the panel back
+// to the window that is being destroyed.
+TEST(PopupEditLifetime, HostClosedWithTheDropDownOpen) {
+  auto* window = new QWidget;
+  auto* box = new PopupEdit(window);
+  auto* panel = new QWidget(window);
+  panel->hide();
+  box->SetPopupControl(panel);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  box->DropDown();
+  ASSERT_TRUE(box->DroppedDown());
+  QPointer<QWidget> watch(panel);
+  delete window;
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(watch.isNull());
+}
+
+// An edit destroyed on its own gives the panel back to its home.
+TEST(PopupEditLifetime, EditDestroyedAloneGivesThePanelBack) {
+  QWidget window;
+  auto* box = new PopupEdit(&window);
+  auto* panel = new QWidget(&window);
+  panel->hide();
+  box->SetPopupControl(panel);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  box->DropDown();
+  delete box;
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(panel->parentWidget(), &window);
 }
 
 TEST(PopupEditPlacement, BelowTheBoxAboveWhenNoRoomAndInsideTheScreen) {
