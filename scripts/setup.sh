@@ -12,7 +12,7 @@ PACKAGES=(
   libxss-dev libicu-dev unicode-data bzip2
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 python3-aiosmtpd python3-pyftpdlib
-  fonts-wqy-microhei xvfb xauth x11-utils imagemagick poppler-utils
+  fonts-wqy-microhei xvfb xauth x11-utils xdotool imagemagick poppler-utils
 )
 
 missing=()

@@ -1,0 +1,44 @@
+#include "app/RunApplication.h"
+
+#include "app/AppPaths.h"
+#include "app/StartupSequence.h"
+#include "core/ErrorLog.h"
+#include "core/Globals.h"
+#include "data/InstallSettings.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/Bootstrap.h"
+#include "platform/ui/EventDispatchGuard.h"
+#include "platform/ui/GuardedApplication.h"
+#include "platform/ui/Prompts.h"
+
+namespace app {
+
+int RunApplication(int argc, char** argv) {
+  plat::net::HttpGlobalInit();
+  plat::ui::GuardedApplication application(argc, argv);
+  plat::ui::FixProcessFormats();
+  plat::ui::ApplyApplicationLook();
+  plat::ui::LoadQtTranslations(application);
+  application.setApplicationName(QStringLiteral("zoravin-cashier"));
+  // Until the main window exists, closing the login dialog must not end the run
+  // behind the start-up sequence's back.
+  application.setQuitOnLastWindowClosed(false);
+  plat::ui::EventDispatchGuard::SetErrorHook(
+      [](const QString& message) { core::WriteErrorLog(QStringLiteral("Main_10000"), message); });
+
+  const QString appBaseDir = ResolveAppBaseDir();
+  SeedIfEmpty(data::InstallDataDir(), appBaseDir);
+  try {
+    StartupSequence startup(appBaseDir);
+    if (startup.Run() == StartupOutcome::MainWindowShown) {
+      application.setQuitOnLastWindowClosed(true);
+      application.exec();
+    }
+  } catch (const std::exception& e) {
+    core::WriteErrorLog(QStringLiteral("Main_10000"), core::ExceptionText(e));
+    plat::ui::Prompt::Info(core::ExceptionText(e));
+  }
+  return 0;
+}
+
+}  // namespace app

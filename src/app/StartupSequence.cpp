@@ -1,0 +1,145 @@
+#include "app/StartupSequence.h"
+
+#include <QWidget>
+#include <future>
+
+#include "app/ExplorerMenuEntry.h"
+#include "app/StartupGlobals.h"
+#include "app/TFrm_Clt_LoginUser.h"
+#include "app/WindowHooks.h"
+#include "core/ErrorLog.h"
+#include "core/Globals.h"
+#include "core/QueryToMemTable.h"
+#include "core/Rights.h"
+#include "data/ConnectionDefinitions.h"
+#include "data/TClt_DM1.h"
+#include "platform/db/Connection.h"
+#include "platform/fs/Files.h"
+#include "platform/os/IniFile.h"
+#include "platform/os/SingleInstance.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/RunModal.h"
+
+namespace app {
+namespace {
+
+const QString kOtherSection = QStringLiteral("Other");
+// The word the factory company name carries.
+const QString kFactoryCompanyWord = QStringLiteral("Zoravin");
+
+}  // namespace
+
+StartupSequence::StartupSequence(const QString& appBaseDir) : m_appBaseDir(appBaseDir) {}
+
+StartupSequence::~StartupSequence() {
+  m_mainWindow.reset();
+  m_dataModule.reset();
+  m_lock.reset();
+}
+
+StartupOutcome StartupSequence::Run() {
+  InitStartupGlobals(m_appBaseDir);
+  if (!CheckSingleInstance()) return StartupOutcome::AlreadyRunning;
+
+  const struct {
+    QString file;
+    QString message;
+    StartupOutcome outcome;
+  } files[] = {
+      {data::DataFileName(), QStringLiteral("数据文件丢失！"), StartupOutcome::DataFileMissing},
+      {data::GridCfgFileName(), QStringLiteral("表格文件丢失！"), StartupOutcome::GridFileMissing},
+      {data::UpdateCfgFileName(), QStringLiteral("更新文件丢失！"), StartupOutcome::UpdateFileMissing},
+  };
+  for (const auto& f : files) {
+    if (!plat::fs::FileExists(m_appBaseDir + QLatin1Char('/') + f.file)) {
+      plat::ui::Prompt::Info(f.message);
+      return f.outcome;
+    }
+  }
+
+  ApplyExplorerMenuEntry();
+  if (!CreateDataModule()) return StartupOutcome::DataModuleFailed;
+
+  // The first keyed open of the data file takes tens of milliseconds of key
+  // derivation; the login dialog is built meanwhile and shown only when the
+  // check passed. Nothing runs an event loop yet, so waiting here holds up no
+  // hand-back.
+  std::future<bool> engineCheck = std::async(std::launch::async, &StartupSequence::DatabaseEngineWorks);
+  auto* login = new TFrm_Clt_LoginUser(nullptr);
+  login->LoginMode = 1;
+  if (!engineCheck.get()) {
+    delete login;
+    plat::ui::Prompt::Info(QStringLiteral("当前操作系统未安装数据库引擎！"));
+    return StartupOutcome::EngineMissing;
+  }
+  plat::ui::RunModal(login);
+  plat::ui::ReleaseWindow(login);
+  if (!core::LoginOk) return StartupOutcome::NoLogin;
+  PromptForCompanyInfo();
+  m_mainWindow.reset(CreateMainWindow());
+  m_mainWindow->show();
+  return StartupOutcome::MainWindowShown;
+}
+
+// One running copy per program version, unless a restart granted a one-time pass.
+bool StartupSequence::CheckSingleInstance() {
+  plat::os::IniFile config(m_appBaseDir + QStringLiteral("/config.ini"));
+  if (config.ReadInteger(kOtherSection, QStringLiteral("VodaRedo"), 0) != 0) {
+    config.WriteInteger(kOtherSection, QStringLiteral("VodaRedo"), 0);
+    return true;
+  }
+  m_lock = std::make_unique<plat::os::InstanceLock>(plat::os::SingleInstance::LockFolder(),
+                                                    core::ApplicationTitle());
+  if (m_lock->TryAcquire()) return true;
+  m_lock.reset();
+  plat::ui::Prompt::Info(QStringLiteral("软件已启动，不能重复启动！"));
+  return false;
+}
+
+// A failure of the entry itself never stops the start.
+void StartupSequence::ApplyExplorerMenuEntry() {
+  try {
+    SetExplorerMenuEntry(ConfiguredExplorerMenuMode());
+  } catch (const std::exception&) {
+  }
+}
+
+bool StartupSequence::CreateDataModule() {
+  try {
+    m_dataModule = std::make_unique<data::TClt_DM1>();
+    return true;
+  } catch (const std::exception& e) {
+    plat::ui::Prompt::Info(QStringLiteral("系统启动失败！详细信息：") + core::ExceptionText(e));
+    return false;
+  }
+}
+
+// The data file opens through its connection definition with the password.
+bool StartupSequence::DatabaseEngineWorks() {
+  try {
+    plat::db::Connection connection(core::DbPoolName);
+    connection.Open();
+    connection.Close();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// The company names of the data file; the first record (lowest key) is current.
+// An administrator is asked once for the company information while that record
+// still carries the factory name. A company table that cannot be read counts as
+// holding no name (the failure is in the error log).
+void StartupSequence::PromptForCompanyInfo() {
+  plat::db::MemTable& userInfo = data::Clt_DM1->FDM_UserInfo;
+  const core::QueryCounts counts =
+      core::OpenQueryToMemTable(&userInfo, QStringLiteral("xt_userinfo"), QStringLiteral("username"),
+                                QStringLiteral("userinfoid asc"), QStringLiteral("userinfoid"), QString());
+  if (!core::IsAdministrator()) return;
+  if (!counts.loaded || !userInfo.Active() || userInfo.IsEmpty()) return;
+  if (userInfo.FieldByName(QStringLiteral("username")).AsString().contains(kFactoryCompanyWord)) {
+    ShowCompanyInfoPrompt();
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,60 @@
+#pragma once
+// The program's start, in a fixed order: start-up values, single instance, the
+// three database files, the file-manager menu entry, the data module, the
+// database-engine check, the login, the company prompt and the main window.
+// Every refusal is an information box titled "提示"; the program then ends.
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+namespace plat::os {
+class InstanceLock;
+}
+namespace data {
+class TClt_DM1;
+}
+
+namespace app {
+
+enum class StartupOutcome {
+  AlreadyRunning,     // "软件已启动，不能重复启动！"
+  DataFileMissing,    // "数据文件丢失！"
+  GridFileMissing,    // "表格文件丢失！"
+  UpdateFileMissing,  // "更新文件丢失！"
+  DataModuleFailed,   // "系统启动失败！详细信息：" + message
+  EngineMissing,      // "当前操作系统未安装数据库引擎！"
+  NoLogin,            // the login dialog was left without a login
+  MainWindowShown,    // the message loop may run
+};
+
+class StartupSequence {
+ public:
+  // appBaseDir: the program folder, already resolved and seeded.
+  explicit StartupSequence(const QString& appBaseDir);
+  // Destroys the main window first, then the data module, then frees the lock.
+  ~StartupSequence();
+  StartupSequence(const StartupSequence&) = delete;
+  StartupSequence& operator=(const StartupSequence&) = delete;
+
+  // Runs the sequence up to the shown main window or the first refusal. Errors
+  // that no step handles pass on to the caller.
+  StartupOutcome Run();
+
+  QWidget* MainWindow() const { return m_mainWindow.get(); }
+
+ private:
+  bool CheckSingleInstance();
+  bool CheckDatabaseFiles();
+  static void ApplyExplorerMenuEntry();
+  bool CreateDataModule();
+  static bool DatabaseEngineWorks();
+  static void PromptForCompanyInfo();
+
+  QString m_appBaseDir;
+  std::unique_ptr<plat::os::InstanceLock> m_lock;
+  std::unique_ptr<data::TClt_DM1> m_dataModule;
+  std::unique_ptr<QWidget> m_mainWindow;
+};
+
+}  // namespace app

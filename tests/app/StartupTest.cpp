@@ -1,0 +1,334 @@
+// The start-up sequence run in the test process: each refusal with its text,
+// the one-time pass of a restart, the menu entry setting, the login leading to
+// the main window, and the company prompt.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <functional>
+#include <ostream>
+
+#include "AppFixture.h"
+#include "app/StartupSequence.h"
+#include "app/TFrm_Clt_LoginUser.h"
+#include "app/WindowHooks.h"
+#include "core/Globals.h"
+#include "data/InstallSettings.h"
+#include "data/TClt_DM1.h"
+#include "platform/db/KeyedHandle.h"
+#include "platform/fs/Files.h"
+#include "platform/os/DesktopEntry.h"
+#include "platform/os/IniFile.h"
+#include "platform/os/SingleInstance.h"
+#include "platform/ui/PopupEdit.h"
+#include "platform/ui/RunModal.h"
+#include "support/TempAppDir.h"
+
+namespace apptest {
+namespace {
+
+using app::StartupOutcome;
+using app::TFrm_Clt_LoginUser;
+
+using LoginAction = std::function<void(TFrm_Clt_LoginUser*)>;
+
+class StartupTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    m_previousDriver = plat::ui::SetModalDriver([this](QDialog* dialog) { return Drive(dialog); });
+  }
+  void TearDown() override {
+    plat::ui::SetModalDriver(m_previousDriver);
+    app::SetMainWindowFactory({});
+    app::SetCompanyInfoPrompt({});
+    data::SetInstallDataDir(testsupport::FactoryDir());
+    AppTest::TearDown();
+  }
+
+  // The login dialog of the run is handed to `login`; any other modal dialog fails the test.
+  int Drive(QDialog* dialog) {
+    auto* login = qobject_cast<TFrm_Clt_LoginUser*>(dialog);
+    if (login == nullptr || !m_login) {
+      ADD_FAILURE() << "unexpected modal dialog " << dialog->objectName().toStdString();
+      return QDialog::Rejected;
+    }
+    ++m_loginsShown;
+    EXPECT_EQ(login->LoginMode, 1);
+    login->show();
+    EXPECT_TRUE(WaitForWorkers(login));
+    m_login(login);
+    EXPECT_TRUE(WaitForWorkers(login));
+    EXPECT_FALSE(login->isVisible()) << "the login dialog is still open";
+    return login->result();
+  }
+
+  // Leaves the login dialog with "退出(&C)".
+  void LeaveLogin() {
+    m_login = [this](TFrm_Clt_LoginUser* login) {
+      (*m_prompts)->ExpectQuestion(QStringLiteral("是否确定退出系统？"), plat::ui::Answer::Yes);
+      login->BitBtn2->click();
+    };
+  }
+  void LoginAs(const QString& name, int staffId, const QString& password) {
+    m_login = [=](TFrm_Clt_LoginUser* login) {
+      login->Box_LoginUser->SetText(name);
+      login->Box_LoginUser->SetTag(staffId);
+      login->MaskEdit1->setText(password);
+      login->BitBtn1->click();
+    };
+  }
+  void CountCompanyPrompts() {
+    app::SetCompanyInfoPrompt([this] { ++m_companyPrompts; });
+  }
+
+  QString ConfigPath() const { return AppPath(QStringLiteral("config.ini")); }
+
+  LoginAction m_login;
+  int m_loginsShown = 0;
+  int m_companyPrompts = 0;
+  plat::ui::ModalDriver m_previousDriver;
+};
+
+// ---- refusals ---------------------------------------------------------------------------
+
+struct RefusalCase {
+  const char* what;
+  bool otherInstanceRuns;
+  std::function<void(const QString& appDir)> arrange;
+  QString message;  // "%1" stands for the program folder
+  StartupOutcome outcome;
+  bool dataModuleBuilt;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.what; }
+
+class StartupRefusalTest : public StartupTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(StartupRefusalTest, RefusesWithItsTextAndEndsBeforeTheLogin) {
+  const RefusalCase& c = GetParam();
+  plat::os::InstanceLock other(plat::os::SingleInstance::LockFolder(), core::ApplicationTitle());
+  if (c.otherInstanceRuns) {
+    ASSERT_TRUE(other.TryAcquire());
+  }
+  c.arrange(m_app->Path());
+  bool dataModuleSeen = false;
+  (*m_prompts)->ExpectInfo(QString(c.message).replace(QStringLiteral("%1"), m_app->Path()));
+  {
+    app::StartupSequence startup(m_app->Path());
+    EXPECT_EQ(startup.Run(), c.outcome) << c.what;
+    dataModuleSeen = data::Clt_DM1 != nullptr;
+    EXPECT_EQ(startup.MainWindow(), nullptr);
+  }
+  EXPECT_EQ(dataModuleSeen, c.dataModuleBuilt) << c.what;
+  EXPECT_EQ(m_loginsShown, 0) << c.what;
+  EXPECT_FALSE(QFile::exists(ConfigPath())) << c.what << ": nothing is written to config.ini";
+}
+
+void Remove(const QString& dir, const QStringList& names) {
+  for (const QString& name : names) ASSERT_TRUE(QFile::remove(dir + QLatin1Char('/') + name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, StartupRefusalTest,
+    ::testing::Values(
+        RefusalCase{"second instance", true, [](const QString&) {},
+                    QStringLiteral("软件已启动，不能重复启动！"), StartupOutcome::AlreadyRunning, false},
+        RefusalCase{"all three files missing", false,
+                    [](const QString& dir) {
+                      Remove(dir, {testsupport::DataFileName(), testsupport::GridFileName(),
+                                   testsupport::UpdateFileName()});
+                    },
+                    QStringLiteral("数据文件丢失！"), StartupOutcome::DataFileMissing, false},
+        RefusalCase{"grid-layout file missing", false,
+                    [](const QString& dir) {
+                      Remove(dir, {testsupport::GridFileName(), testsupport::UpdateFileName()});
+                    },
+                    QStringLiteral("表格文件丢失！"), StartupOutcome::GridFileMissing, false},
+        RefusalCase{"upgrade-script file missing", false,
+                    [](const QString& dir) { Remove(dir, {testsupport::UpdateFileName()}); },
+                    QStringLiteral("更新文件丢失！"), StartupOutcome::UpdateFileMissing, false},
+        RefusalCase{"installation settings missing", false,
+                    [](const QString& dir) { data::SetInstallDataDir(dir + QStringLiteral("/no-install")); },
+                    QStringLiteral(
+                        "系统启动失败！详细信息：Installation settings not found: %1/no-install/install.ini"),
+                    StartupOutcome::DataModuleFailed, false},
+        RefusalCase{"data file keyed with another password", false,
+                    [](const QString& dir) {
+                      const QString path = dir + QLatin1Char('/') + testsupport::DataFileName();
+                      ASSERT_TRUE(QFile::remove(path));
+                      sqlite3* db = plat::db::OpenKeyedHandle(path, "another", plat::db::OpenMode::Create);
+                      plat::db::CloseHandle(db);
+                    },
+                    QStringLiteral("当前操作系统未安装数据库引擎！"), StartupOutcome::EngineMissing, true}),
+    [](const auto& info) {
+      std::string name;
+      for (const char ch : std::string(info.param.what)) name += std::isalnum(ch) ? ch : '_';
+      return name;
+    });
+
+// ---- the one-time pass of a restart ---------------------------------------------------------
+
+TEST_F(StartupTest, RestartPassSkipsTheInstanceCheckOnceAndIsConsumed) {
+  plat::os::InstanceLock other(plat::os::SingleInstance::LockFolder(), core::ApplicationTitle());
+  ASSERT_TRUE(other.TryAcquire());
+  plat::os::IniFile(ConfigPath()).WriteInteger(QStringLiteral("Other"), QStringLiteral("VodaRedo"), 1);
+  LeaveLogin();
+  {
+    app::StartupSequence startup(m_app->Path());
+    EXPECT_EQ(startup.Run(), StartupOutcome::NoLogin);
+  }
+  EXPECT_EQ(m_loginsShown, 1);
+  EXPECT_EQ(
+      plat::os::IniFile(ConfigPath()).ReadInteger(QStringLiteral("Other"), QStringLiteral("VodaRedo"), -1),
+      0);
+
+  (*m_prompts)->ExpectInfo(QStringLiteral("软件已启动，不能重复启动！"));
+  app::StartupSequence again(m_app->Path());
+  EXPECT_EQ(again.Run(), StartupOutcome::AlreadyRunning);
+}
+
+// ---- the menu entry ---------------------------------------------------------------------------
+
+struct MenuCase {
+  const char* what;
+  QString setting;  // empty: config.ini without the key
+  bool presentBefore;
+  bool presentAfter;
+};
+
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.what; }
+
+class StartupMenuTest : public StartupTest, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(StartupMenuTest, MenuEntryFollowsCreateRightMenu) {
+  const MenuCase& c = GetParam();
+  const QStringList files =
+      plat::os::ExplorerMenuFiles(plat::os::ExplorerMenuKeyName(QStringLiteral("26.1")));
+  if (c.presentBefore) {
+    plat::os::SetExplorerMenuEntry(1, {QStringLiteral("old title"), QStringLiteral("/old/path"), QString()},
+                                   QStringLiteral("26.1"));
+  }
+  if (!c.setting.isEmpty()) {
+    plat::os::IniFile(ConfigPath())
+        .WriteString(QStringLiteral("Other"), QStringLiteral("createrightmenu"), c.setting);
+  }
+  const QByteArray before = c.presentBefore ? plat::fs::ReadWholeFile(files[0]) : QByteArray();
+  LeaveLogin();
+  app::StartupSequence startup(m_app->Path());
+  EXPECT_EQ(startup.Run(), StartupOutcome::NoLogin);
+  for (const QString& file : files) {
+    EXPECT_EQ(QFile::exists(file), c.presentAfter) << c.what << ' ' << file.toStdString();
+  }
+  if (c.presentBefore && c.presentAfter) {
+    EXPECT_EQ(plat::fs::ReadWholeFile(files[0]), before)
+        << c.what << ": an existing entry is never rewritten";
+  }
+  if (c.setting.isEmpty()) {
+    EXPECT_FALSE(QFile::exists(ConfigPath()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, StartupMenuTest,
+                         ::testing::Values(MenuCase{"missing key adds", "", false, true},
+                                           MenuCase{"1 keeps an existing entry", "1", true, true},
+                                           MenuCase{"0 removes", "0", true, false},
+                                           MenuCase{"2 does not add", "2", false, false},
+                                           MenuCase{"2 does not remove", "2", true, true}));
+
+// ---- login and the main window -----------------------------------------------------------
+
+TEST_F(StartupTest, LeavingTheLoginEndsWithoutAMainWindow) {
+  LeaveLogin();
+  CountCompanyPrompts();
+  app::StartupSequence startup(m_app->Path());
+  EXPECT_EQ(startup.Run(), StartupOutcome::NoLogin);
+  EXPECT_EQ(startup.MainWindow(), nullptr);
+  EXPECT_EQ(m_companyPrompts, 0);
+}
+
+TEST_F(StartupTest, AdministratorOfAFreshInstallationReachesTheMainWindowAfterTheCompanyPrompt) {
+  LoginAs(QStringLiteral("管理员"), 1, QString());
+  CountCompanyPrompts();
+  app::StartupSequence startup(m_app->Path());
+  ASSERT_EQ(startup.Run(), StartupOutcome::MainWindowShown);
+  EXPECT_EQ(m_companyPrompts, 1);
+
+  auto* window = qobject_cast<QMainWindow*>(startup.MainWindow());
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Zoravin出纳记账管理软件26.1"));
+  auto* status = window->statusBar()->findChild<QLabel*>(QStringLiteral("LB_Operator"));
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->text(), QStringLiteral("管理员[管理员权限]"));
+  EXPECT_EQ(data::Clt_DM1->FDM_UserInfo.FieldByName(QStringLiteral("username")).AsString(),
+            QStringLiteral("Zoravin软件"));
+}
+
+struct CompanyCase {
+  const char* what;
+  bool administrator;
+  QStringList statements;
+  int prompts;
+};
+
+void PrintTo(const CompanyCase& c, std::ostream* os) { *os << c.what; }
+
+class StartupCompanyTest : public StartupTest, public ::testing::WithParamInterface<CompanyCase> {};
+
+TEST_P(StartupCompanyTest, CompanyPromptOnlyForAnAdministratorWhileTheFactoryNameStands) {
+  const CompanyCase& c = GetParam();
+  OpenPool();
+  AddStaff(5, QStringLiteral("出纳员"), QString(), c.administrator ? 1 : 0);
+  if (!c.statements.isEmpty()) Exec(c.statements);
+  LoginAs(QStringLiteral("出纳员"), 5, QString());
+  CountCompanyPrompts();
+  app::StartupSequence startup(m_app->Path());
+  EXPECT_EQ(startup.Run(), StartupOutcome::MainWindowShown) << c.what;
+  EXPECT_EQ(m_companyPrompts, c.prompts) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartupCompanyTest,
+    ::testing::Values(
+        CompanyCase{"administrator, factory name", true, {}, 1},
+        CompanyCase{"administrator, factory name with more text",
+                    true,
+                    {QStringLiteral("update xt_userinfo set username='我的Zoravin软件店'")},
+                    1},
+        CompanyCase{"other operator, factory name", false, {}, 0},
+        CompanyCase{"administrator, own name",
+                    true,
+                    {QStringLiteral("update xt_userinfo set username='张记商行'")},
+                    0},
+        CompanyCase{
+            "administrator, null name", true, {QStringLiteral("update xt_userinfo set username=NULL")}, 0},
+        CompanyCase{"administrator, no company row", true, {QStringLiteral("delete from xt_userinfo")}, 0},
+        CompanyCase{"administrator, only the lowest key counts",
+                    true,
+                    {QStringLiteral("update xt_userinfo set username='张记商行'"),
+                     QStringLiteral("insert into xt_userinfo(userinfoid,username) values(9,'Zoravin软件')")},
+                    0},
+        CompanyCase{"administrator, company table unreadable",
+                    true,
+                    {QStringLiteral("alter table xt_userinfo rename to xt_userinfo_gone")},
+                    0}));
+
+TEST_F(StartupTest, RegisteredMainWindowFactoryBuildsTheMainWindow) {
+  auto* registered = new QWidget;
+  registered->setObjectName(QStringLiteral("registered"));
+  app::SetMainWindowFactory([registered] { return registered; });
+  LoginAs(QStringLiteral("管理员"), 1, QString());
+  app::StartupSequence startup(m_app->Path());
+  ASSERT_EQ(startup.Run(), StartupOutcome::MainWindowShown);
+  EXPECT_EQ(startup.MainWindow(), registered);
+  EXPECT_TRUE(registered->isVisible());
+}
+
+}  // namespace
+}  // namespace apptest
