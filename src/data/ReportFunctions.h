@@ -28,7 +28,7 @@ QString NumToCN(const QString& sTmp);
 // 1 tenths, 2 units, 3 to 8 tens to millions), for 9 everything left of the
 // millions; empty when the text is too short or the flag is outside 0 to 9.
 QString AmtToNum(int iFlag, double dMoney);
-// Sets the sort specification of printData1 (flag 0) or printData2 (flag 1)
+// Sets the sort spec text of printData1 (flag 0) or printData2 (flag 1)
 // to t_sSort unchanged; any other flag changes nothing.
 void DefineDataSort(plat::db::MemTable& printData1, plat::db::MemTable& printData2, int iFlag,
                     const QString& t_sSort);
