@@ -10,6 +10,7 @@
 #include "platform/ui/EventDispatchGuard.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/Prompts.h"
+#include "ui/common/TableHandBack.h"
 
 namespace app {
 
@@ -25,6 +26,9 @@ int RunApplication(int argc, char** argv) {
   application.setQuitOnLastWindowClosed(false);
   plat::ui::EventDispatchGuard::SetErrorHook(
       [](const QString& message) { core::WriteErrorLog(QStringLiteral("Main_10000"), message); });
+
+  // Tables that grids show are filled on the window thread.
+  ui::InstallTableHandBack();
 
   const QString appBaseDir = ResolveAppBaseDir();
   SeedIfEmpty(data::InstallDataDir(), appBaseDir);

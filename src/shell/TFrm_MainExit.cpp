@@ -1,0 +1,163 @@
+// The exit with its backup, the idle lock and the change of operator.
+#include <QCloseEvent>
+#include <QDir>
+#include <QTimer>
+#include <chrono>
+
+#include "app/TFrm_Clt_LoginUser.h"
+#include "core/Globals.h"
+#include "data/TClt_DM1.h"
+#include "data/UpdateGlobals.h"
+#include "platform/base/Clock.h"
+#include "platform/fs/Files.h"
+#include "platform/os/IdleSource.h"
+#include "platform/os/Shell.h"
+#include "platform/ui/MdiHost.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/RunModal.h"
+#include "platform/ui/TMySyncProcedure.h"
+#include "platform/ui/WorkerHost.h"
+#include "platform/ui/WorkerRegistry.h"
+#include "shell/FormRegistry.h"
+#include "shell/TFrm_Main.h"
+
+namespace shell {
+namespace {
+
+constexpr int kLoginChangeOperator = 2;
+constexpr int kLoginLock = 3;
+constexpr std::chrono::seconds kExitDrainLimit{10};
+
+bool UpgraderWaiting() { return !data::UpgradeCancelled && plat::fs::FileExists(data::UpdaterPath); }
+
+}  // namespace
+
+// ---- exit ---------------------------------------------------------------------------------
+
+void TFrm_Main::B_B_Close1Click() { close(); }
+
+void TFrm_Main::B_S_Close2Click() { close(); }
+
+void TFrm_Main::closeEvent(QCloseEvent* event) {
+  // The window never closes by itself: the exit thread ends the application.
+  event->ignore();
+  if (m_exiting) return;
+  LockTM->stop();
+  if (UpgraderWaiting() ||
+      plat::ui::Prompt::Question(QStringLiteral("是否确定退出系统？")) == plat::ui::Answer::Yes) {
+    StartExitThread();
+  } else {
+    LockTM->start();
+  }
+}
+
+void TFrm_Main::StartExitThread() {
+  if (m_exiting) return;
+  m_exiting = true;
+  LockTM->stop();
+  StartWorker(&TFrm_Main::ExitThread);
+}
+
+void TFrm_Main::ExitThread() {
+  using plat::ui::TMySyncProcedure2;
+  try {
+    TMySyncProcedure2<bool, QString>(this, &TFrm_Main::ShowWaitOverlay, true, core::WaitTextBackup).Sync();
+  } catch (const std::exception&) {
+  }
+  try {
+    const ShellRoutines routines = FormRegistry::Routines();
+    if (data::Clt_DM1 != nullptr && data::Clt_DM1->Backup().BakOnExit == 1 && routines.RunExitBackup) {
+      routines.RunExitBackup(plat::Clock::Now());
+    }
+    ClearTempFolder();
+  } catch (const std::exception&) {
+  }
+  try {
+    TMySyncProcedure2<bool, QString>(this, &TFrm_Main::ShowWaitOverlay, false, QString()).Sync();
+  } catch (const std::exception&) {
+  }
+  plat::ui::MakeSyncProc(this, &TFrm_Main::FinishExit).Sync();
+}
+
+void TFrm_Main::ClearTempFolder() {
+  const QString folder = core::AppBaseDir.Get() + QStringLiteral("/Tmp/");
+  if (!plat::fs::DirectoryExists(folder)) return;
+  plat::fs::EmptyFolder(folder);
+  QDir().rmdir(folder);
+}
+
+void TFrm_Main::FinishExit() {
+  // Every other worker ends (or is cut off from its window) before the windows go.
+  plat::ui::WorkerRegistry::Drain(kExitDrainLimit);
+  if (Terminate) Terminate();
+  // Started once the message loop has ended, and only with a valid signature.
+  if (UpgraderWaiting()) plat::os::Shell::Instance().StartDetachedAfterExit(data::UpdaterPath);
+}
+
+// ---- idle lock and change of operator -------------------------------------------------------
+
+void TFrm_Main::SetIdleSource(std::unique_ptr<plat::os::IdleSource> source) { m_idle = std::move(source); }
+
+void TFrm_Main::SetLockTimerEnabled(bool enabled) {
+  if (enabled && !m_exiting) {
+    LockTM->start();
+  } else {
+    LockTM->stop();
+  }
+}
+
+void TFrm_Main::LockTMTimer() {
+  if (m_exiting || m_idle == nullptr) return;
+  if (!plat::os::IdleLockDue(m_idle->IdleMilliseconds(), core::IdleLockMinutes)) return;
+  LockProgram();
+}
+
+void TFrm_Main::B_S_LockClick() { LockProgram(); }
+
+void TFrm_Main::LockProgram() {
+  if (m_exiting) return;
+  LockTM->stop();
+  // The program stays locked until the operator unlocks it or leaves it.
+  for (;;) {
+    bool exitRequested = false;
+    if (RunLoginDialog(kLoginLock, &exitRequested)) {
+      ReloadFlag = 1;
+      StartStartupThread();
+      return;
+    }
+    if (exitRequested) {
+      StartExitThread();
+      return;
+    }
+  }
+}
+
+void TFrm_Main::B_S_ChangeOPClick() {
+  if (MdiHost1->Children().size() >= 2) {
+    plat::ui::Prompt::Info(QStringLiteral("请先关闭除【导航窗口】外的所有子窗口！"));
+    return;
+  }
+  LockTM->stop();
+  if (RunLoginDialog(kLoginChangeOperator, nullptr)) {
+    ReloadFlag = 1;
+    StartStartupThread();
+  } else {
+    // A cancelled change leaves the previous operator working: the lock stays armed.
+    SetLockTimerEnabled(true);
+  }
+}
+
+bool TFrm_Main::RunLoginDialog(int mode, bool* exitRequested) {
+  auto* dialog = new app::TFrm_Clt_LoginUser(nullptr);
+  dialog->LoginMode = mode;
+  if (exitRequested != nullptr) {
+    connect(dialog, &app::TFrm_Clt_LoginUser::ExitProgramRequested, this,
+            [exitRequested] { *exitRequested = true; });
+  }
+  plat::ui::RunModal(dialog);
+  if (exitRequested != nullptr) disconnect(dialog, nullptr, this, nullptr);
+  plat::ui::ReleaseWindow(dialog);
+  return core::LoginOk;
+}
+
+}  // namespace shell

@@ -1,0 +1,314 @@
+// The main window's frame: the start-up thread, the tab windows, the size,
+// the idle lock, the change of operator and the exit.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+
+#include "ShellFixture.h"
+#include "app/TFrm_Clt_LoginUser.h"
+#include "core/Globals.h"
+#include "data/TClt_DM1.h"
+#include "data/UpdateGlobals.h"
+#include "platform/ui/MdiChildWindow.h"
+#include "platform/ui/MdiHost.h"
+#include "platform/ui/RunModal.h"
+#include "platform/ui/WaitOverlay.h"
+#include "settings/DefaultBillValues.h"
+#include "settings/SettingsValues.h"
+#include "shell/FormRegistry.h"
+#include "shell/ShellGlobals.h"
+#include "shell/StartPageBrowser.h"
+#include "shell/TFrm_Main.h"
+#include "shell/TFrm_XT_Welcome.h"
+#include "support/TempAppDir.h"
+
+namespace {
+
+using shell::TFrm_Main;
+
+// What the login dialog does when the main window opens it.
+struct LoginAnswer {
+  bool login = false;   // a successful login
+  bool leave = false;   // the operator leaves the program (lock mode)
+  QString newOperator;  // the operator who logged in
+};
+
+class MainWindowTest : public shelltest::ShellTest {
+ protected:
+  // Answers the login dialogs in order and records their modes.
+  void ScriptLogins(QList<LoginAnswer> answers) {
+    m_answers = std::move(answers);
+    plat::ui::SetModalDriver([this](QDialog* dialog) {
+      auto* login = qobject_cast<app::TFrm_Clt_LoginUser*>(dialog);
+      if (login == nullptr) return 0;
+      m_loginModes << login->LoginMode;
+      EXPECT_FALSE(m_answers.isEmpty()) << "an unexpected login dialog";
+      const LoginAnswer answer = m_answers.isEmpty() ? LoginAnswer{false, true, {}} : m_answers.takeFirst();
+      if (answer.login) {
+        core::CurrentStaffName = answer.newOperator;
+        core::LoginOk = true;
+      }
+      if (answer.leave) emit login->ExitProgramRequested();
+      return 1;
+    });
+  }
+  static QString Panel(TFrm_Main& main, int index) { return main.StatusPanels[index]->text(); }
+
+  QList<LoginAnswer> m_answers;
+  QList<int> m_loginModes;
+};
+
+TEST_F(MainWindowTest, FirstShowLoadsSettingsOpensTheStartPageAndArmsTheLock) {
+  ExecData({"update xt_accountset set cfgvalues='我的出纳' where cfgkey='softname'",
+            "update xt_accountset set cfgvalues='12' where cfgkey='desk_grid_title_fontsize'"});
+  auto main = StartMainWindow();
+  EXPECT_EQ(TabCaptions(*main), QStringList({"导航窗口"}));
+  ASSERT_EQ(main->MdiHost1->Children().size(), 1);
+  EXPECT_TRUE(main->MdiHost1->Children()[0]->isMaximized());
+  EXPECT_EQ(main->windowTitle(), QStringLiteral("我的出纳"));
+  EXPECT_EQ(Panel(*main, 0), QStringLiteral("就绪"));
+  EXPECT_EQ(Panel(*main, 1), QStringLiteral("安装目录：") + core::AppBaseDir.Get());
+  EXPECT_EQ(Panel(*main, 2), QStringLiteral("今天是：2024-03-05 星期二 甲辰年(龙) 正月廿五"));
+  EXPECT_EQ(Panel(*main, 3), QStringLiteral("管理员[管理员权限]"));
+  EXPECT_EQ(Panel(*main, 4), QStringLiteral("官方网站：") + core::WebsiteUrl);
+  EXPECT_TRUE(main->LockTM->isActive());
+  EXPECT_EQ(main->LockTM->interval(), 10000);
+  EXPECT_EQ(plat::ui::WaitOverlay::Over(main.get()), nullptr);
+  EXPECT_EQ(m_dm->GridTitleFontSize(), 12);
+  EXPECT_EQ(settings::DefaultChargeAccountName.Get(), QStringLiteral("现金"));
+  EXPECT_EQ(shell::BillPrintFields.Get().count(QStringLiteral(" as ")), 39);
+  EXPECT_TRUE(shell::BillPrintFields.Get().startsWith(
+      QStringLiteral("IIF(a.billtype=0,'收入单','支出单') as 单据类型,a.billdate as 开单日期")));
+}
+
+TEST_F(MainWindowTest, ABadSettingsRowStillArmsTheIdleLock) {
+  ExecData({"update xt_accountset set cfgvalues='x' where cfgkey='amtminus'"});
+  auto main = StartMainWindow();
+  EXPECT_TRUE(main->LockTM->isActive());
+  core::IdleLockMinutes = 1;
+  m_idle->idle = 60000;
+  ScriptLogins({{true, false, QStringLiteral("管理员")}});
+  main->LockTMTimer();
+  EXPECT_EQ(m_loginModes, QList<int>({3}));
+}
+
+TEST_F(MainWindowTest, IdleLockFiresOnlyAfterTheOperatorsIdleMinutes) {
+  auto main = StartMainWindow();
+  ScriptLogins({});
+  core::IdleLockMinutes = 0;
+  m_idle->idle = 3600000;
+  main->LockTMTimer();  // 0 minutes: never
+  core::IdleLockMinutes = -2;
+  main->LockTMTimer();
+  core::IdleLockMinutes = 1;
+  m_idle->idle = 59999;
+  main->LockTMTimer();
+  m_idle->idle = std::nullopt;  // no idle time known
+  main->LockTMTimer();
+  EXPECT_TRUE(m_loginModes.isEmpty());
+
+  // Due: the lock dialog until the right operator unlocks; then a reload.
+  m_idle->idle = 60000;
+  ScriptLogins({{}, {true, false, QStringLiteral("管理员")}});
+  main->LockTMTimer();
+  EXPECT_EQ(m_loginModes, QList<int>({3, 3}));
+  EXPECT_EQ(main->ReloadFlag, 1);
+  WaitForWorkers();
+  EXPECT_TRUE(main->LockTM->isActive());
+  EXPECT_EQ(TabCaptions(*main), QStringList({"导航窗口"}));  // no second start page
+}
+
+TEST_F(MainWindowTest, LeaveLockRunsTheExitWithoutAQuestion) {
+  auto main = StartMainWindow();
+  QDir().mkpath(core::AppBaseDir.Get() + "/Tmp/sub");
+  ScriptLogins({{false, true, {}}});
+  main->B_S_LockClick();
+  WaitForWorkers();
+  EXPECT_EQ(m_loginModes, QList<int>({3}));
+  EXPECT_EQ(m_terminated, 1);
+  EXPECT_FALSE(QDir(core::AppBaseDir.Get() + "/Tmp").exists());
+  EXPECT_FALSE(main->LockTM->isActive());
+}
+
+TEST_F(MainWindowTest, OperatorChangeReloadsForTheNewOperatorOrKeepsTheLockArmed) {
+  RegisterStubForms();
+  auto main = StartMainWindow();
+  ExecData({"update aa_staff set jbr_flag=0"});
+
+  // Another window open: refused, nothing else.
+  main->B_B_StaffListClick();
+  (*m_prompts)->ExpectInfo(QStringLiteral("请先关闭除【导航窗口】外的所有子窗口！"));
+  ScriptLogins({});
+  main->B_S_ChangeOPClick();
+  EXPECT_TRUE(m_loginModes.isEmpty());
+  main->MdiHost1->CloseAll();
+  QCoreApplication::processEvents();
+
+  // Cancelled: the idle lock is armed again.
+  ScriptLogins({{}});
+  main->B_S_ChangeOPClick();
+  EXPECT_EQ(m_loginModes, QList<int>({2}));
+  EXPECT_TRUE(main->LockTM->isActive());
+
+  ScriptLogins({{true, false, QStringLiteral("李四")}});
+  main->B_S_ChangeOPClick();
+  WaitForWorkers();
+  EXPECT_EQ(Panel(*main, 3), QStringLiteral("李四[管理员权限]"));
+  EXPECT_EQ(settings::DefaultHandlerName.Get(), QStringLiteral("李四"));
+  EXPECT_TRUE(main->LockTM->isActive());
+}
+
+TEST_F(MainWindowTest, ExitAsksThenBacksUpClearsTheTempFolderAndEnds) {
+  QStringList backups;
+  shell::ShellRoutines routines = shell::FormRegistry::Routines();
+  routines.RunExitBackup = [&backups](const QDateTime& time) {
+    backups << time.toString("yyyyMMddhhmmss");
+    return QString();
+  };
+  shell::FormRegistry::SetRoutines(routines);
+  auto main = StartMainWindow();
+  QDir().mkpath(core::AppBaseDir.Get() + "/Tmp/a");
+
+  (*m_prompts)->ExpectQuestion(QStringLiteral("是否确定退出系统？"), plat::ui::Answer::No);
+  main->close();
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_TRUE(main->LockTM->isActive());
+  EXPECT_EQ(m_terminated, 0);
+
+  data::BackupSettings backup = m_dm->Backup();
+  backup.BakOnExit = 0;
+  m_dm->SetBackup(backup);
+  (*m_prompts)->ExpectQuestion(QStringLiteral("是否确定退出系统？"), plat::ui::Answer::Yes);
+  main->B_B_Close1Click();
+  EXPECT_FALSE(main->LockTM->isActive());
+  WaitForWorkers();
+  EXPECT_EQ(m_terminated, 1);
+  EXPECT_TRUE(backups.isEmpty());
+  EXPECT_FALSE(QDir(core::AppBaseDir.Get() + "/Tmp").exists());
+  main->close();  // once the exit runs, nothing is asked again
+  EXPECT_EQ(m_terminated, 1);
+}
+
+TEST_F(MainWindowTest, ExitBackupRunsWhenEnabledAndAWaitingUpgraderSkipsTheQuestion) {
+  QStringList backups;
+  shell::ShellRoutines routines = shell::FormRegistry::Routines();
+  routines.RunExitBackup = [&backups](const QDateTime& time) {
+    backups << time.toString("yyyyMMddhhmmss");
+    return QString();
+  };
+  shell::FormRegistry::SetRoutines(routines);
+  auto main = StartMainWindow();
+  data::BackupSettings backup = m_dm->Backup();
+  backup.BakOnExit = 1;
+  m_dm->SetBackup(backup);
+  QFile upgrader(data::UpdaterPath.Get());
+  ASSERT_TRUE(upgrader.open(QIODevice::WriteOnly));
+  upgrader.close();
+  data::UpgradeCancelled = false;
+
+  main->B_S_Close2Click();
+  WaitForWorkers();
+  data::UpgradeCancelled = true;
+  EXPECT_EQ(backups, QStringList({"20240305090000"}));
+  EXPECT_EQ(m_terminated, 1);
+  EXPECT_EQ(m_shell.started, QStringList({data::UpdaterPath.Get()}));
+}
+
+TEST_F(MainWindowTest, TabWindowsOnePerCaptionAndTheStartPageStays) {
+  RegisterStubForms();
+  auto main = StartMainWindow();
+  main->B_Y_SRKDClick();
+  main->B_Y_ZCKDClick();
+  main->B_Y_SRKDClick();  // open already: to the front, no second window
+  EXPECT_EQ(TabCaptions(*main), QStringList({"导航窗口", "收入开单", "支出开单"}));
+  EXPECT_EQ(main->MdiHost1->ActiveChild()->Caption(), QStringLiteral("收入开单"));
+  EXPECT_EQ(m_runs.size(), 2);
+
+  main->MdiHost1->ActiveChild()->showMinimized();
+  main->B_Y_ZCKDClick();
+  main->B_Y_SRKDClick();
+  EXPECT_TRUE(main->MdiHost1->ActiveChild()->isMaximized());
+
+  // Neither the close button of the start page's tab nor that of its frame closes it.
+  main->MdiHost1->TabBar()->setCurrentIndex(0);
+  main->MdiHost1->cxPageControl1CanClose();
+  main->MdiHost1->Children()[0]->close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(TabCaptions(*main).size(), 3);
+
+  main->B_C_QbzxhClick();
+  for (plat::ui::MdiChildWindow* child : main->MdiHost1->Children()) {
+    EXPECT_EQ(child->isMinimized(), child->Caption() != QStringLiteral("导航窗口"))
+        << child->Caption().toStdString() << " state " << int(child->windowState());
+  }
+  EXPECT_EQ(main->MdiHost1->TabBar()->currentIndex(), 0);
+
+  (*m_prompts)->ExpectQuestion(QStringLiteral("是否确定全部关闭当前子窗口？"), plat::ui::Answer::No);
+  main->B_C_QbgbClick();
+  EXPECT_EQ(TabCaptions(*main).size(), 3);
+  (*m_prompts)->ExpectQuestion(QStringLiteral("是否确定全部关闭当前子窗口？"), plat::ui::Answer::Yes);
+  main->B_C_QbgbClick();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(TabCaptions(*main), QStringList({"导航窗口"}));
+}
+
+TEST_F(MainWindowTest, SizeLimitsAndStatusPanelWidths) {
+  auto main = StartMainWindow();
+  main->setWindowState(Qt::WindowNoState);
+  main->resize(600, 400);
+  EXPECT_GE(main->width(), 835);
+  EXPECT_GE(main->height(), 500);
+  main->resize(1001, 700);
+  QCoreApplication::processEvents();
+  const int widths[] = {100, 200, 300, 200, 200};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(main->StatusPanels[i]->width(), widths[i]) << i;
+  EXPECT_EQ(shell::MainClientWidth, main->MdiHost1->Area()->viewport()->width());
+}
+
+TEST_F(MainWindowTest, StatusPanelsOpenTheFolderAndTheSite) {
+  auto main = StartMainWindow();
+  main->dxRibbonStatusBar1Panels1Click();
+  main->dxRibbonStatusBar1Panels4Click();
+  EXPECT_EQ(m_shell.opened, QStringList({core::AppBaseDir.Get(), core::WebsiteUrl}));
+}
+
+}  // namespace
+
+namespace {
+
+// A picture of the main window with the ribbon, the start page and the status
+// bar; kept in $SHELL_SCREENSHOT_DIR when that is set.
+TEST_F(MainWindowTest, RendersRibbonStartPageAndStatusBar) {
+  const QString assets = testsupport::FactoryDir() + QStringLiteral("/Navigator");
+  if (QDir(assets).exists()) {
+    QDir().mkpath(core::AppBaseDir.Get() + "/Navigator");
+    for (const QString& name : QDir(assets).entryList(QDir::Files)) {
+      QFile::copy(assets + '/' + name, core::AppBaseDir.Get() + "/Navigator/" + name);
+    }
+  }
+  ExecData(
+      {"insert into ss_sale(saleid,billtype,billstate,billdate,t_amt) values(1,0,0,'2024-03-05',12345.6)",
+       "insert into ss_sale(saleid,billtype,billstate,billdate,t_amt) values(2,1,0,'2024-03-05',88.8)"});
+  auto main = StartMainWindow();
+  main->setWindowState(Qt::WindowNoState);
+  main->resize(1280, 800);
+  QCoreApplication::processEvents();
+  const QImage picture = main->grab().toImage();
+  ASSERT_EQ(picture.size(), QSize(1280, 800) * main->devicePixelRatio());
+  EXPECT_TRUE(main->StartPage()->CppWebBrowser1->document()->toPlainText().contains(
+      QStringLiteral("今日收入金额 12,345.60")));
+  const QString folder = qEnvironmentVariable("SHELL_SCREENSHOT_DIR");
+  if (!folder.isEmpty()) {
+    EXPECT_TRUE(picture.save(folder + QStringLiteral("/main_window.png")));
+  }
+}
+
+}  // namespace

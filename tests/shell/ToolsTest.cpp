@@ -1,0 +1,138 @@
+// The maintenance tools: the result box after the overlay, the idle lock off
+// while they run and on afterwards, and a failure never shown as success.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "ShellFixture.h"
+#include "core/Globals.h"
+#include "data/DataCompaction.h"
+#include "platform/base/AppException.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/WaitOverlay.h"
+#include "shell/FormRegistry.h"
+#include "shell/ShellGlobals.h"
+#include "shell/TFrm_Main.h"
+
+namespace {
+
+using shell::TFrm_Main;
+
+// Notes, when the result box comes up, whether the overlay and the idle lock were still on.
+class ObservingPrompts : public plat::ui::ScriptedPrompts {
+ public:
+  void Info(const QString& text, const QString& title) override {
+    TFrm_Main* main = shell::Frm_Main;
+    overlayAtBox = plat::ui::WaitOverlay::Over(main) != nullptr;
+    lockAtBox = main->LockTM->isActive();
+    boxes << text;
+    ScriptedPrompts::Info(text, title);
+  }
+  bool overlayAtBox = true;
+  bool lockAtBox = true;
+  QStringList boxes;
+};
+
+class ToolsTest : public shelltest::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    auto prompts = std::make_unique<ObservingPrompts>();
+    m_observer = prompts.get();
+    m_previous = plat::ui::Prompts::Install(std::move(prompts));
+    shell::ShellRoutines routines = shell::FormRegistry::Routines();
+    routines.RunDataMaintenance = [this](int mode) {
+      m_modes << mode;
+      return mode == 2 ? QStringLiteral("修复成功！") : QStringLiteral("刷新成功！");
+    };
+    routines.SyncClock = [] { return QStringLiteral("刷新失败！"); };
+    routines.CompactData = [this]() -> QString {
+      if (m_compactThrows) throw plat::FileError(QStringLiteral("temp.mdb"));
+      return QStringLiteral("压缩失败！");
+    };
+    shell::FormRegistry::SetRoutines(routines);
+  }
+  void TearDown() override {
+    WaitForWorkers();
+    plat::ui::Prompts::Install(std::move(m_previous));
+    ShellTest::TearDown();
+  }
+
+  ObservingPrompts* m_observer = nullptr;
+  std::unique_ptr<plat::ui::Prompts> m_previous;
+  QList<int> m_modes;
+  bool m_compactThrows = false;
+};
+
+TEST_F(ToolsTest, EachToolShowsItsResultAfterTheOverlayWithTheLockOff) {
+  auto main = StartMainWindow();
+  main->LockTM->stop();  // armed again afterwards, whatever it was before
+  m_observer->ExpectInfo(QStringLiteral("刷新成功！"));
+  m_observer->ExpectInfo(QStringLiteral("刷新成功！"));
+  m_observer->ExpectInfo(QStringLiteral("修复成功！"));
+  m_observer->ExpectInfo(QStringLiteral("刷新失败！"));
+  main->B_T_SxzjzClick();
+  WaitForWorkers();
+  EXPECT_FALSE(m_observer->overlayAtBox);
+  EXPECT_FALSE(m_observer->lockAtBox);
+  EXPECT_TRUE(main->LockTM->isActive());
+  main->B_T_SxspmClick();
+  WaitForWorkers();
+  main->B_T_XfsjClick();
+  WaitForWorkers();
+  main->B_T_SxdnsjClick();
+  WaitForWorkers();
+  EXPECT_EQ(m_modes, QList<int>({0, 1, 2}));
+  EXPECT_EQ(m_observer->Pending(), 0);
+  EXPECT_TRUE(m_observer->Failures().isEmpty());
+}
+
+TEST_F(ToolsTest, CompactionNeedsItsRightAndAFailureIsShownAsFailure) {
+  auto main = StartMainWindow();
+  LoginAsOperator(QStringLiteral("张三"), {QStringLiteral("0102303")});
+  m_observer->ExpectInfo(
+      QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->"
+                     "数据压缩中添加【新增】权限！"));
+  main->B_T_YssjClick();
+  WaitForWorkers();
+  EXPECT_TRUE(main->LockTM->isActive());
+
+  LoginAsOperator(QStringLiteral("张三"), {QStringLiteral("0102403")});
+  m_observer->ExpectInfo(QStringLiteral("压缩失败！"));
+  main->B_T_YssjClick();
+  WaitForWorkers();
+
+  LoginAsAdministrator();
+  m_compactThrows = true;
+  m_observer->ExpectInfo(QStringLiteral("压缩失败！"));
+  main->B_T_YssjClick();
+  WaitForWorkers();
+  EXPECT_FALSE(m_observer->overlayAtBox);
+  EXPECT_TRUE(main->LockTM->isActive());
+  EXPECT_EQ(m_observer->Pending(), 0);
+  EXPECT_TRUE(m_observer->Failures().isEmpty());
+}
+
+TEST_F(ToolsTest, TheDataModulesCompactionReportsWhatReallyHappened) {
+  shell::ShellRoutines routines = shell::FormRegistry::Routines();
+  routines.CompactData = [] { return data::CompactDataFile(); };
+  shell::FormRegistry::SetRoutines(routines);
+  auto main = StartMainWindow();
+
+  // A connection still open on the data file: nothing is moved, and it says so.
+  {
+    plat::db::Connection held(core::DbPoolName);
+    held.Open();
+    m_observer->ExpectInfo(QStringLiteral("压缩失败！"));
+    main->B_T_YssjClick();
+    WaitForWorkers();
+  }
+  m_observer->ExpectInfo(QStringLiteral("压缩成功！"));
+  main->B_T_YssjClick();
+  WaitForWorkers();
+  EXPECT_EQ(DataRows("select count(1) from xt_accountset"), QStringList({"21"}));
+  EXPECT_EQ(m_observer->Pending(), 0);
+  EXPECT_TRUE(m_observer->Failures().isEmpty());
+}
+
+}  // namespace
