@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "support/DbRows.h"
 
 #include <QDialog>
 #include <QFile>
@@ -48,33 +49,9 @@ void AppTest::TearDown() {
 
 void AppTest::OpenPool() { data::OpenConnectionPool(); }
 
-void AppTest::Exec(const QStringList& statements) {
-  plat::db::Connection connection(core::DbPoolName);
-  plat::db::TransactionGuard transaction(connection);
-  plat::db::Query query(connection);
-  for (const QString& sql : statements) {
-    query.SetSQL(sql);
-    query.ExecSQL();
-  }
-  transaction.Commit();
-}
+void AppTest::Exec(const QStringList& statements) { testsupport::ExecStatements(core::DbPoolName, statements); }
 
-QStringList AppTest::Rows(const QString& sql) {
-  plat::db::Connection connection(core::DbPoolName);
-  plat::db::Query query(connection);
-  query.SetSQL(sql);
-  query.Open();
-  plat::db::MemTable& data = query.Data();
-  QStringList rows;
-  for (data.First(); !data.Eof(); data.Next()) {
-    QStringList cells;
-    for (int i = 0; i < data.FieldCount(); ++i) {
-      cells << (data.Fields(i).IsNull() ? QStringLiteral("<null>") : data.Fields(i).AsString());
-    }
-    rows << cells.join(QLatin1Char('|'));
-  }
-  return rows;
-}
+QStringList AppTest::Rows(const QString& sql) { return testsupport::QueryRows(core::DbPoolName, sql, QStringLiteral("|"), QStringLiteral("<null>")); }
 
 QString AppTest::ErrorLogText() const {
   QFile file(m_app->Path() + QStringLiteral("/ErrorLog/2024-03-05.txt"));

@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "support/DbRows.h"
 
 #include <QFile>
 #include <atomic>
@@ -40,31 +41,9 @@ void CoreTest::TearDown() {
   m_app.reset();
 }
 
-void CoreTest::Exec(const QStringList& statements) {
-  plat::db::Connection connection(m_def);
-  plat::db::TransactionGuard transaction(connection);
-  plat::db::Query query(connection);
-  for (const QString& sql : statements) {
-    query.SetSQL(sql);
-    query.ExecSQL();
-  }
-  transaction.Commit();
-}
+void CoreTest::Exec(const QStringList& statements) { testsupport::ExecStatements(m_def, statements); }
 
-QStringList CoreTest::Rows(const QString& sql) {
-  plat::db::Connection connection(m_def);
-  plat::db::Query query(connection);
-  query.SetSQL(sql);
-  query.Open();
-  plat::db::MemTable& data = query.Data();
-  QStringList rows;
-  for (data.First(); !data.Eof(); data.Next()) {
-    QStringList cells;
-    for (int i = 0; i < data.FieldCount(); ++i) cells << data.Fields(i).AsString();
-    rows << cells.join(QLatin1Char(','));
-  }
-  return rows;
-}
+QStringList CoreTest::Rows(const QString& sql) { return testsupport::QueryRows(m_def, sql); }
 
 void CoreTest::WarmPool(int n) {
   std::vector<std::unique_ptr<plat::db::Connection>> connections;

@@ -1,4 +1,5 @@
 #include "DataFixture.h"
+#include "support/DbRows.h"
 
 #include <QFile>
 #include <atomic>
@@ -36,31 +37,9 @@ void DataTest::TearDown() {
   core::AppBaseDir = QString();
 }
 
-void DataTest::ExecData(const QStringList& statements) {
-  plat::db::Connection connection(core::DbPoolName);
-  plat::db::TransactionGuard transaction(connection);
-  plat::db::Query query(connection);
-  for (const QString& sql : statements) {
-    query.SetSQL(sql);
-    query.ExecSQL();
-  }
-  transaction.Commit();
-}
+void DataTest::ExecData(const QStringList& statements) { testsupport::ExecStatements(core::DbPoolName, statements); }
 
-QStringList DataTest::DataRows(const QString& sql) {
-  plat::db::Connection connection(core::DbPoolName);
-  plat::db::Query query(connection);
-  query.SetSQL(sql);
-  query.Open();
-  QStringList rows;
-  plat::db::MemTable& t = query.Data();
-  for (t.First(); !t.Eof(); t.Next()) {
-    QStringList cells;
-    for (int i = 0; i < t.FieldCount(); ++i) cells << t.Fields(i).AsString();
-    rows << cells.join(QLatin1Char(','));
-  }
-  return rows;
-}
+QStringList DataTest::DataRows(const QString& sql) { return testsupport::QueryRows(core::DbPoolName, sql); }
 
 QStringList DataTest::LogEntries() const {
   QFile f(m_app->FilePath(QStringLiteral("ErrorLog/2024-03-05.txt")));

@@ -1,4 +1,5 @@
 #include "UiFixture.h"
+#include "support/DbRows.h"
 
 #include <QFile>
 #include <QTest>
@@ -17,16 +18,6 @@
 namespace uitest {
 namespace {
 
-void RunStatements(const QString& def, const QStringList& statements) {
-  plat::db::Connection connection(def);
-  plat::db::TransactionGuard transaction(connection);
-  plat::db::Query query(connection);
-  for (const QString& sql : statements) {
-    query.SetSQL(sql);
-    query.ExecSQL();
-  }
-  transaction.Commit();
-}
 
 }  // namespace
 
@@ -72,33 +63,20 @@ void UiTest::TearDown() {
   m_app.reset();
 }
 
-void UiTest::Exec(const QStringList& statements) { RunStatements(m_dataDef, statements); }
+void UiTest::Exec(const QStringList& statements) { testsupport::ExecStatements(m_dataDef, statements); }
 
 void UiTest::ExecGrid(const QStringList& statements) {
   auto& pool = plat::db::ConnectionPool::instance();
   const QString writer = m_gridDef + QStringLiteral("_w");
   pool.AddDefinition(writer, m_app->GridFile(), testsupport::FactoryPassword(), false);
-  RunStatements(writer, statements);
+  testsupport::ExecStatements(writer, statements);
   pool.RemoveDefinition(writer);
   // Registering again drops the read-only handles that saw the file before.
   pool.RemoveDefinition(m_gridDef);
   pool.AddDefinition(m_gridDef, m_app->GridFile(), testsupport::FactoryPassword(), true);
 }
 
-QStringList UiTest::Rows(const QString& sql) {
-  plat::db::Connection connection(m_dataDef);
-  plat::db::Query query(connection);
-  query.SetSQL(sql);
-  query.Open();
-  plat::db::MemTable& data = query.Data();
-  QStringList rows;
-  for (data.First(); !data.Eof(); data.Next()) {
-    QStringList cells;
-    for (int i = 0; i < data.FieldCount(); ++i) cells << data.Fields(i).AsString();
-    rows << cells.join(QLatin1Char(','));
-  }
-  return rows;
-}
+QStringList UiTest::Rows(const QString& sql) { return testsupport::QueryRows(m_dataDef, sql); }
 
 QStringList UiTest::LogEntries() {
   QFile file(m_app->Path() + QStringLiteral("/ErrorLog/2024-03-05.txt"));

@@ -1,0 +1,15 @@
+#pragma once
+// Reading and writing a test database through the program's own pool.
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+// Runs the statements on the definition in one transaction.
+void ExecStatements(const QString& definition, const QStringList& statements);
+
+// Rows of a query, columns joined by `separator`, NULL shown as `nullText`.
+QStringList QueryRows(const QString& definition, const QString& sql, const QString& separator = QStringLiteral(","),
+                      const QString& nullText = QString());
+
+}  // namespace testsupport
