@@ -7,6 +7,7 @@
 // The 1,000,000-row file is built once beside the program and reused.
 #include <benchmark/benchmark.h>
 
+#include "BenchDataFile.h"
 #include "BareRows.h"
 
 #include <QDate>
@@ -128,19 +129,8 @@ struct BenchData {
   QByteArray password = FactoryPassword();
 
   BenchData() {
-    if (!QFile::exists(path)) {
-      const QString building = path + QStringLiteral(".building");
-      QFile::remove(building);
-      if (!QFile::copy(QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), building)) {
-        throw std::runtime_error("factory data file missing");
-      }
-      QFile::setPermissions(building, QFile::ReadOwner | QFile::WriteOwner);
-      sqlite3* db = plat::db::OpenKeyedHandle(building, password, plat::db::OpenMode::ReadWrite);
-      FillBills(db);
-      Exec(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-      plat::db::CloseHandle(db);
-      QFile::rename(building, path);
-    }
+    EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password,
+                        FillBills);
     plat::db::ConnectionPool::instance().AddDefinition(kDef, path, password, false);
     core::AppBaseDir = appDir.path();
     core::DbPoolName = kDef;

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
+#include "BenchDataFile.h"
 #include "BareRows.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
@@ -77,19 +78,8 @@ struct BenchData {
   QByteArray password = FactoryPassword();
 
   BenchData() {
-    if (!QFile::exists(path)) {
-      const QString building = path + QStringLiteral(".building");
-      QFile::remove(building);
-      if (!QFile::copy(QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), building)) {
-        throw std::runtime_error("factory data file missing");
-      }
-      QFile::setPermissions(building, QFile::ReadOwner | QFile::WriteOwner);
-      sqlite3* db = plat::db::OpenKeyedHandle(building, password, plat::db::OpenMode::ReadWrite);
-      FillCompanies(db);
-      Exec(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-      plat::db::CloseHandle(db);
-      QFile::rename(building, path);
-    }
+    EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password,
+                        FillCompanies);
     plat::db::ConnectionPool::instance().AddDefinition(kDef, path, password, false);
     core::AppBaseDir = appDir.path();
     core::DbPoolName = kDef;
