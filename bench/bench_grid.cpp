@@ -13,7 +13,7 @@
 
 #include "platform/dataset/MemTable.h"
 #include "platform/grid/DataGrid.h"
-#include "platform/grid/GridTreeView.h"
+#include "platform/grid/GridView.h"
 
 using plat::db::FieldKind;
 using plat::db::MemTable;

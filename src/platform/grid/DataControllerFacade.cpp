@@ -5,7 +5,7 @@
 
 #include "platform/dataset/MemTable.h"
 #include "platform/grid/DataGrid.h"
-#include "platform/grid/GridTreeView.h"
+#include "platform/grid/GridView.h"
 #include "platform/grid/GroupingProxy.h"
 
 namespace plat::ui {
@@ -15,24 +15,19 @@ void DataControllerFacade::Build() const {
   m_valid = true;
   m_selectedValid = false;
   m_rows.clear();
-  m_rowOfGroup.clear();
+  m_rowIndexOf.clear();
   m_dataRows = 0;
   const GroupingProxy* proxy = m_grid->Proxy();
   if (proxy->GroupLevels() == 0) return;
-  const GridTreeView* view = m_grid->MainView();
-  std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
-    const int n = proxy->rowCount(parent);
-    for (int r = 0; r < n; ++r) {
-      const QModelIndex child = proxy->index(r, 0, parent);
-      const GridRowKind kind = proxy->Kind(child);
-      if (kind == GridRowKind::GroupFooter) continue;
-      if (kind == GridRowKind::Group) m_rowOfGroup.insert(child, m_rows.size());
-      if (kind == GridRowKind::Data) ++m_dataRows;
-      m_rows << child;
-      if (kind == GridRowKind::Group && view->isExpanded(child)) walk(child);
-    }
-  };
-  walk(QModelIndex());
+  const int n = proxy->rowCount();
+  m_rowIndexOf.fill(-1, n);
+  for (int r = 0; r < n; ++r) {
+    const GridRowKind kind = proxy->Row(r).kind;
+    if (kind == GridRowKind::GroupFooter) continue;
+    if (kind == GridRowKind::Data) ++m_dataRows;
+    m_rowIndexOf[r] = m_rows.size();
+    m_rows << r;
+  }
 }
 
 int DataControllerFacade::GetRowCount() const {
@@ -48,26 +43,17 @@ int DataControllerFacade::ShownDataRowCount() const {
 }
 
 int DataControllerFacade::RowIndexOf(const QModelIndex& index) const {
-  if (!index.isValid()) return -1;
-  const QModelIndex first = index.siblingAtColumn(0);
-  const GroupingProxy* proxy = m_grid->Proxy();
-  if (proxy->GroupLevels() == 0) return first.row();
+  if (!index.isValid() || index.model() != m_grid->Proxy()) return -1;
+  if (m_grid->Proxy()->GroupLevels() == 0) return index.row();
   Build();
-  if (proxy->Kind(first) == GridRowKind::Group) return m_rowOfGroup.value(first, -1);
-  if (proxy->Kind(first) != GridRowKind::Data) return -1;
-  const QModelIndex parent = first.parent();
-  if (!m_grid->MainView()->isExpanded(parent)) return -1;
-  const int base = m_rowOfGroup.value(parent, -1);
-  if (base < 0) return -1;
-  // Data rows follow their group row directly (leaf groups hold no inner groups).
-  return base + 1 + first.row();
+  return m_rowIndexOf.value(index.row(), -1);
 }
 
 QModelIndex DataControllerFacade::IndexOfRow(int rowIndex) const {
   const GroupingProxy* proxy = m_grid->Proxy();
   if (proxy->GroupLevels() == 0) return proxy->index(rowIndex, 0);
   Build();
-  return rowIndex >= 0 && rowIndex < m_rows.size() ? m_rows[rowIndex] : QModelIndex();
+  return rowIndex >= 0 && rowIndex < m_rows.size() ? proxy->index(m_rows[rowIndex], 0) : QModelIndex();
 }
 
 QVector<int> DataControllerFacade::SelectedRowIndexes() const {
@@ -79,7 +65,7 @@ QVector<int> DataControllerFacade::SelectedRowIndexes() const {
   for (const QItemSelectionRange& range : selection) {
     if (range.left() > 0) continue;  // rows are selected whole; count each once
     for (int r = range.top(); r <= range.bottom(); ++r) {
-      const QModelIndex index = proxy->index(r, 0, range.parent());
+      const QModelIndex index = proxy->index(r, 0);
       if (proxy->Kind(index) != GridRowKind::Data) continue;
       const int row = RowIndexOf(index);
       if (row >= 0) m_selected << row;

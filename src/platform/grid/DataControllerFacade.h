@@ -3,7 +3,6 @@
 // index is a position among the rows the view shows (group rows and the data
 // rows of expanded groups; group footers do not count), counted from 0. A
 // record index is a row of the data set's view.
-#include <QHash>
 #include <QModelIndex>
 #include <QVariant>
 #include <QVector>
@@ -46,8 +45,9 @@ class DataControllerFacade {
 
   DataGrid* m_grid;
   mutable bool m_valid = false;
-  mutable QVector<QModelIndex> m_rows;  // grouped views: every shown row
-  mutable QHash<QModelIndex, int> m_rowOfGroup;
+  // Grouped views: the model rows that count (footers do not) and back.
+  mutable QVector<int> m_rows;
+  mutable QVector<int> m_rowIndexOf;
   mutable int m_dataRows = 0;
   mutable QVector<int> m_selected;
   mutable bool m_selectedValid = false;

@@ -11,7 +11,7 @@
 #include "platform/grid/FooterBar.h"
 #include "platform/grid/GridSnapshot.h"
 #include "platform/grid/GridStyles.h"
-#include "platform/grid/GridTreeView.h"
+#include "platform/grid/GridView.h"
 #include "platform/grid/GroupingProxy.h"
 #include "platform/grid/IndicatorDelegate.h"
 
@@ -43,17 +43,17 @@ DataGrid::DataGrid(QWidget* parent)
     if (CustomDrawCell) CustomDrawCell(c, s);
   };
 
-  m_main = new GridTreeView(m_proxy, &m_look, this);
+  m_main = new GridView(m_proxy, &m_look, this);
   m_main->setObjectName(QStringLiteral("cxGDBTV_M"));
-  m_frozen = new GridTreeView(m_proxy, &m_look, this);
+  m_frozen = new GridView(m_proxy, &m_look, this);
   m_frozen->setObjectName(QStringLiteral("cxGDBTV_M_Fixed"));
   m_mainHeader = new BandHeaderView(&m_look, m_main);
   m_frozenHeader = new BandHeaderView(&m_look, m_frozen);
-  m_main->setHeader(m_mainHeader);
-  m_frozen->setHeader(m_frozenHeader);
+  m_main->setHorizontalHeader(m_mainHeader);
+  m_frozen->setHorizontalHeader(m_frozenHeader);
   auto* cells = new CellDelegate(m_proxy, &m_look, this);
   auto* indicator = new IndicatorDelegate(&m_look, this);
-  for (GridTreeView* view : {m_main, m_frozen}) {
+  for (GridView* view : {m_main, m_frozen}) {
     view->setItemDelegate(cells);
     view->setItemDelegateForColumn(0, indicator);
     view->setModel(m_proxy);
@@ -63,7 +63,7 @@ DataGrid::DataGrid(QWidget* parent)
   m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_main->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_main->SetShowsNoDataText(true);
-  for (GridTreeView* view : {m_main, m_frozen}) {
+  for (GridView* view : {m_main, m_frozen}) {
     view->setSortingEnabled(true);
     view->header()->setSortIndicator(-1, Qt::AscendingOrder);
   }
@@ -98,10 +98,9 @@ DataGrid::DataGrid(QWidget* parent)
   connect(inner, &QScrollBar::valueChanged, m_mainFooter, qOverload<>(&QWidget::update));
   m_hbar->setVisible(false);
 
-  for (GridTreeView* view : {m_main, m_frozen}) {
-    connect(view, &QTreeView::expanded, this, [this](const QModelIndex& i) { OnExpanded(i, true); });
-    connect(view, &QTreeView::collapsed, this, [this](const QModelIndex& i) { OnExpanded(i, false); });
-  }
+  // Opening or closing a group changes the shown rows.
+  connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &DataGrid::OnRowsShownChanged);
+  connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &DataGrid::OnRowsShownChanged);
   for (BandHeaderView* header : {m_mainHeader, m_frozenHeader}) {
     connect(header, &BandHeaderView::checkAllClicked, this, &DataGrid::OnCheckAllClicked);
     header->SetCheckAllSource([this] { return CheckAllState(); });
@@ -155,7 +154,9 @@ void DataGrid::SetDataSet(db::MemTable* table) {
   connect(model.get(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_sourceReset = true; });
   m_proxy->SetValueReader([table](int row, int column) { return table->Value(row, column); });
   m_sourceReset = true;
-  m_proxy->SetSourceModel(model.get());
+  // Under an update lock the rows are built once, when it ends.
+  m_proxy->SetSourceModel(model.get(), m_updateLock == 0);
+  if (m_updateLock > 0) m_layoutDirty = true;
   m_tableModel = std::move(model);
 }
 
@@ -377,11 +378,6 @@ void DataGrid::RestoreViewState() {
   m_mainFooter->setVisible(m_proxy->HasFooter());
   m_frozenFooter->setVisible(m_proxy->HasFooter());
 
-  for (const QModelIndex& group : m_proxy->ExpandedGroupRows()) {
-    m_main->setExpanded(group, true);
-    m_frozen->setExpanded(group, true);
-  }
-
   // Selection and focus by record, or after a reload by key.
   QVector<int> records = m_savedSelection;
   int current = m_savedCurrent;
@@ -401,28 +397,13 @@ void DataGrid::RestoreViewState() {
     m_selectedKeys.clear();
   }
   if (!records.isEmpty()) {
-    std::sort(records.begin(), records.end(), [this](int a, int b) {
-      const QModelIndex ia = m_proxy->IndexOfRecord(a), ib = m_proxy->IndexOfRecord(b);
-      return std::make_pair(ia.internalId(), ia.row()) < std::make_pair(ib.internalId(), ib.row());
-    });
-    QItemSelection selection;
-    const int lastColumn = m_proxy->columnCount() - 1;
-    QModelIndex start, prev;
-    auto flush = [&] {
-      if (start.isValid())
-        selection.append(QItemSelectionRange(start, m_proxy->index(prev.row(), lastColumn, prev.parent())));
-    };
+    QVector<int> rows;
     for (int r : records) {
       const QModelIndex index = m_proxy->IndexOfRecord(r);
-      if (!index.isValid()) continue;
-      if (!(prev.isValid() && index.internalId() == prev.internalId() && index.row() == prev.row() + 1)) {
-        flush();
-        start = index;
-      }
-      prev = index;
+      if (index.isValid()) rows << index.row();
     }
-    flush();
-    m_main->selectionModel()->select(selection, QItemSelectionModel::Select);
+    std::sort(rows.begin(), rows.end());
+    m_main->selectionModel()->select(RowRanges(rows), QItemSelectionModel::Select);
   }
   if (current < 0 && m_sourceReset && m_tableModel) current = m_tableModel->CurrentRow();
   if (current >= 0)
@@ -433,15 +414,22 @@ void DataGrid::RestoreViewState() {
   UpdateCheckAll();
 }
 
-void DataGrid::OnExpanded(const QModelIndex& index, bool expanded) {
-  if (m_syncing) return;  // expansion made by the grid itself
-  m_proxy->SetExpanded(index, expanded);
+void DataGrid::OnRowsShownChanged() {
   m_controller->Invalidate();
-  m_syncing = true;
-  m_main->setExpanded(index, expanded);
-  m_frozen->setExpanded(index, expanded);
-  m_syncing = false;
   UpdateCheckAll();
+}
+
+// Whole-row selection ranges over sorted, distinct rows.
+QItemSelection DataGrid::RowRanges(const QVector<int>& rows) const {
+  QItemSelection selection;
+  const int lastColumn = m_proxy->columnCount() - 1;
+  for (int i = 0; i < rows.size();) {
+    int j = i;
+    while (j + 1 < rows.size() && rows[j + 1] <= rows[j] + 1) ++j;
+    selection.append(QItemSelectionRange(m_proxy->index(rows[i], 0), m_proxy->index(rows[j], lastColumn)));
+    i = j + 1;
+  }
+  return selection;
 }
 
 // ---- update lock, sorting, grouping -----------------------------------------------------------
@@ -474,25 +462,9 @@ void DataGrid::SortByColumn(int column, Qt::SortOrder order) {
   m_main->sortByColumn(position + 1, order);
 }
 
-void DataGrid::FullExpand() {
-  m_proxy->SetAllExpanded(true);
-  m_syncing = true;
-  m_main->expandAll();
-  m_frozen->expandAll();
-  m_syncing = false;
-  m_controller->Invalidate();
-  UpdateCheckAll();
-}
+void DataGrid::FullExpand() { m_proxy->SetAllExpanded(true); }
 
-void DataGrid::FullCollapse() {
-  m_proxy->SetAllExpanded(false);
-  m_syncing = true;
-  m_main->collapseAll();
-  m_frozen->collapseAll();
-  m_syncing = false;
-  m_controller->Invalidate();
-  UpdateCheckAll();
-}
+void DataGrid::FullCollapse() { m_proxy->SetAllExpanded(false); }
 
 void DataGrid::FocusFirstRow() {
   m_main->setFocus();
@@ -535,14 +507,13 @@ void DataGrid::Restyle() {
   m_look.dataFont.setPointSize(m_look.content.fontSize > 0 ? m_look.content.fontSize
                                                            : m_look.dataFont.pointSize());
   const int rowHeight = QFontMetrics(m_look.dataFont).height() + 8;
-  const bool heightChanged = rowHeight != m_look.rowHeight;
   m_look.rowHeight = rowHeight;
-  for (GridTreeView* view : {m_main, m_frozen}) {
+  for (GridView* view : {m_main, m_frozen}) {
     QPalette p = view->palette();
     p.setColor(QPalette::Base, m_look.background.color);
     view->setPalette(p);
     view->setFont(m_look.dataFont);
-    if (heightChanged) view->doItemsLayout();
+    view->SetRowHeight(rowHeight);
     view->header()->updateGeometry();
     view->viewport()->update();
   }
@@ -555,30 +526,18 @@ void DataGrid::Restyle() {
 // ---- selection ----------------------------------------------------------------------------------
 
 void DataGrid::SelectAllRows() {
-  QItemSelection selection;
-  const int lastColumn = m_proxy->columnCount() - 1;
+  const int n = m_proxy->rowCount();
   if (m_proxy->GroupLevels() == 0) {
-    if (m_proxy->rowCount() > 0)
-      selection.select(m_proxy->index(0, 0), m_proxy->index(m_proxy->rowCount() - 1, lastColumn));
-  } else {
-    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
-      const int n = m_proxy->rowCount(parent);
-      int firstData = -1, lastData = -1;
-      for (int r = 0; r < n; ++r) {
-        const QModelIndex child = m_proxy->index(r, 0, parent);
-        const GridRowKind kind = m_proxy->Kind(child);
-        if (kind == GridRowKind::Group) walk(child);
-        if (kind == GridRowKind::Data) {
-          if (firstData < 0) firstData = r;
-          lastData = r;
-        }
-      }
-      if (firstData >= 0)
-        selection.select(m_proxy->index(firstData, 0, parent), m_proxy->index(lastData, lastColumn, parent));
-    };
-    walk(QModelIndex());
+    const int lastColumn = m_proxy->columnCount() - 1;
+    QItemSelection all;
+    if (n > 0) all.select(m_proxy->index(0, 0), m_proxy->index(n - 1, lastColumn));
+    m_main->selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
+    return;
   }
-  m_main->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+  QVector<int> rows;
+  for (int r = 0; r < n; ++r)
+    if (m_proxy->Row(r).kind == GridRowKind::Data) rows << r;
+  m_main->selectionModel()->select(RowRanges(rows), QItemSelectionModel::ClearAndSelect);
 }
 
 void DataGrid::OnCheckAllClicked() {

@@ -4,9 +4,10 @@
 // with group and footer summaries, a row-number indicator with tick-box
 // multi-select, custom cell drawing and the shared styles.
 //
-// Model stack: MemTable -> MemTableModel -> GroupingProxy -> views. The main
-// view (objectName "cxGDBTV_M") scrolls; a frozen view at its left shows the
-// indicator and the fixed band's columns on the same model and selection.
+// Model stack: MemTable -> MemTableModel -> GroupingProxy (flat list of the
+// shown rows) -> two table views. The main view (objectName "cxGDBTV_M")
+// scrolls; a frozen view at its left shows the indicator and the fixed band's
+// columns on the same model and selection.
 #include <QFrame>
 #include <QHash>
 #include <QItemSelection>
@@ -31,7 +32,7 @@ namespace plat::ui {
 
 class BandHeaderView;
 class FooterBar;
-class GridTreeView;
+class GridView;
 class GroupingProxy;
 
 class DataGrid : public QFrame {
@@ -94,8 +95,8 @@ class DataGrid : public QFrame {
   exporter::DisplayedRows Snapshot(RowScope scope) const;
 
   // ---- parts (for the windows and tests) ----------------------------------------------
-  GridTreeView* MainView() const { return m_main; }
-  GridTreeView* FrozenView() const { return m_frozen; }
+  GridView* MainView() const { return m_main; }
+  GridView* FrozenView() const { return m_frozen; }
   BandHeaderView* MainHeader() const { return m_mainHeader; }
   BandHeaderView* FrozenHeader() const { return m_frozenHeader; }
   GroupingProxy* Proxy() const { return m_proxy; }
@@ -115,7 +116,8 @@ class DataGrid : public QFrame {
   void OnCheckAllClicked();
   void OnCurrentChanged(const QModelIndex& current);
   void OnTableCursor(int row);
-  void OnExpanded(const QModelIndex& index, bool expanded);
+  void OnRowsShownChanged();
+  QItemSelection RowRanges(const QVector<int>& rows) const;
   void TrackSelectedKeys(const QItemSelection& selected, const QItemSelection& deselected);
   int KeyField() const;
   QString KeyOf(int record) const;
@@ -137,8 +139,8 @@ class DataGrid : public QFrame {
   bool m_syncing = false;
 
   GroupingProxy* m_proxy;
-  GridTreeView* m_main;
-  GridTreeView* m_frozen;
+  GridView* m_main;
+  GridView* m_frozen;
   BandHeaderView* m_mainHeader;
   BandHeaderView* m_frozenHeader;
   FooterBar* m_mainFooter;

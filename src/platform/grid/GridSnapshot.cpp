@@ -1,11 +1,10 @@
 #include "platform/grid/GridSnapshot.h"
 
 #include <QItemSelectionModel>
-#include <functional>
 
 #include "platform/grid/BandHeaderView.h"
 #include "platform/grid/DataGrid.h"
-#include "platform/grid/GridTreeView.h"
+#include "platform/grid/GridView.h"
 #include "platform/grid/GroupingProxy.h"
 
 namespace plat::ui {
@@ -52,47 +51,36 @@ exporter::DisplayedRows GridSnapshot::Take(RowScope scope) const {
     if (cell.level < out.bandRows.size())
       out.bandRows[cell.level] << BandCell{cell.caption, cell.firstSection - 1, cell.lastSection - 1};
 
-  auto rowOf = [&](const QModelIndex& index, RowKind kind, int level) {
+  auto rowOf = [&](const GroupingProxy::RowRef& ref) {
     ExportRow row;
-    row.kind = kind;
-    row.level = level;
+    row.kind = ref.kind == GridRowKind::Data    ? RowKind::Data
+               : ref.kind == GridRowKind::Group ? RowKind::GroupHeader
+                                                : RowKind::GroupFooter;
+    row.level = proxy->Level(ref);
     row.cells.resize(columns);
     for (int c = 1; c <= columns; ++c) {
-      const QModelIndex cell = index.siblingAtColumn(c);
-      row.cells[c - 1].text = cell.data(Qt::DisplayRole).toString();
-      if (kind == RowKind::Data) row.cells[c - 1].value = TypedValue(cell.data(GroupingProxy::ValueRole));
+      row.cells[c - 1].text = proxy->CellText(ref, c);
+      if (ref.kind == GridRowKind::Data) row.cells[c - 1].value = TypedValue(proxy->CellValue(ref, c));
     }
+    if (ref.kind == GridRowKind::Group && columns > 0) row.cells[0].text = proxy->GroupTitle(ref);
     return row;
   };
 
+  // Ticked rows alone when the view has tick boxes and one is ticked, in view order.
   const QItemSelectionModel* selection = m_grid.MainView()->selectionModel();
   const bool ticked = scope == RowScope::Checked && m_grid.DataRowCheckBoxes() && selection->hasSelection() &&
                       m_grid.DataController().GetSelectedCount() > 0;
   if (ticked) {
-    for (int record : proxy->OrderedRecords()) {
-      const QModelIndex index = proxy->IndexOfRecord(record);
-      if (selection->isRowSelected(index.row(), index.parent())) out.rows << rowOf(index, RowKind::Data, 0);
+    for (int r = 0; r < proxy->rowCount(); ++r) {
+      const GroupingProxy::RowRef ref = proxy->Row(r);
+      if (ref.kind == GridRowKind::Data && selection->isRowSelected(r)) {
+        ExportRow row = rowOf(ref);
+        row.level = 0;
+        out.rows << row;
+      }
     }
   } else {
-    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
-      const int n = proxy->rowCount(parent);
-      for (int r = 0; r < n; ++r) {
-        const QModelIndex index = proxy->index(r, 0, parent);
-        const GridRowKind kind = proxy->Kind(index);
-        const int level = index.data(GroupingProxy::LevelRole).toInt();
-        if (kind == GridRowKind::Data) {
-          out.rows << rowOf(index, RowKind::Data, level);
-        } else if (kind == GridRowKind::GroupFooter) {
-          out.rows << rowOf(index, RowKind::GroupFooter, level);
-        } else {
-          ExportRow row = rowOf(index, RowKind::GroupHeader, level);
-          if (columns > 0) row.cells[0].text = index.data(GroupingProxy::GroupTitleRole).toString();
-          out.rows << row;
-          walk(index);
-        }
-      }
-    };
-    walk(QModelIndex());
+    for (const GroupingProxy::RowRef& ref : proxy->RowsAllExpanded()) out.rows << rowOf(ref);
   }
   if (proxy->HasFooter()) {
     ExportRow footer;

@@ -40,11 +40,11 @@ bool OrderNumber(const QVariant& v, double& out) {
 }  // namespace
 
 GroupingProxy::GroupingProxy(QObject* parent)
-    : QAbstractItemModel(parent), m_collator(QLocale(QLocale::Chinese, QLocale::China)) {}
+    : QAbstractTableModel(parent), m_collator(QLocale(QLocale::Chinese, QLocale::China)) {}
 
 GroupingProxy::~GroupingProxy() = default;
 
-void GroupingProxy::SetSourceModel(QAbstractItemModel* source) {
+void GroupingProxy::SetSourceModel(QAbstractItemModel* source, bool rebuildNow) {
   for (const auto& c : m_sourceConnections) disconnect(c);
   m_sourceConnections.clear();
   m_source = source;
@@ -60,7 +60,21 @@ void GroupingProxy::SetSourceModel(QAbstractItemModel* source) {
                         << connect(source, &QAbstractItemModel::dataChanged, this,
                                    &GroupingProxy::OnSourceDataChanged);
   }
-  Rebuild();
+  if (rebuildNow) {
+    Rebuild();
+    return;
+  }
+  beginResetModel();
+  m_count = 0;
+  m_order.clear();
+  m_position.clear();
+  m_groups.clear();
+  m_topGroups.clear();
+  m_leafOfPosition.clear();
+  m_rows.clear();
+  m_groupRow.clear();
+  m_footerTexts.clear();
+  endResetModel();
 }
 
 void GroupingProxy::SetValueReader(ValueReader reader) { m_reader = std::move(reader); }
@@ -148,15 +162,13 @@ QVector<int> GroupingProxy::Ranks(const BoundColumn& column, QVector<QVariant>* 
 
 void GroupingProxy::BuildOrder() {
   const int n = m_source ? m_source->rowCount() : 0;
-  m_order.resize(n);
-  std::iota(m_order.begin(), m_order.end(), 0);
+  m_count = n;
+  m_order.clear();
+  m_position.clear();
   m_groups.clear();
   m_topGroups.clear();
   m_leafOfPosition.clear();
-  if (n == 0) {
-    m_position.clear();
-    return;
-  }
+  if (n == 0) return;
   QVector<QVector<int>> groupRanks;
   QVector<QVector<QVariant>> reps;
   for (const BoundColumn& g : m_groupCols) {
@@ -166,15 +178,17 @@ void GroupingProxy::BuildOrder() {
   }
   QVector<int> sortRanks;
   if (m_sortColumn >= 1) sortRanks = Ranks(m_shown[m_sortColumn - 1], nullptr);
-  if (!groupRanks.isEmpty() || !sortRanks.isEmpty()) {
-    const bool descending = m_sortOrder == Qt::DescendingOrder;
-    std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-      for (const QVector<int>& g : groupRanks)
-        if (g[a] != g[b]) return g[a] < g[b];
-      if (sortRanks.isEmpty()) return false;
-      return descending ? sortRanks[a] > sortRanks[b] : sortRanks[a] < sortRanks[b];
-    });
-  }
+  // Neither grouped nor sorted: records show in their own order, and no order is stored.
+  if (groupRanks.isEmpty() && sortRanks.isEmpty()) return;
+  m_order.resize(n);
+  std::iota(m_order.begin(), m_order.end(), 0);
+  const bool descending = m_sortOrder == Qt::DescendingOrder;
+  std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+    for (const QVector<int>& g : groupRanks)
+      if (g[a] != g[b]) return g[a] < g[b];
+    if (sortRanks.isEmpty()) return false;
+    return descending ? sortRanks[a] > sortRanks[b] : sortRanks[a] < sortRanks[b];
+  });
   m_position.resize(n);
   for (int p = 0; p < n; ++p) m_position[m_order[p]] = p;
   if (!groupRanks.isEmpty()) {
@@ -235,7 +249,7 @@ QVector<QString> GroupingProxy::SummaryTexts(const QVector<SummaryItem>& items, 
     const BoundColumn& bound = m_shown[col - 1];
     SummaryAccumulator acc;
     if (!IsLabelFormat(item.format) || item.format.isEmpty())
-      for (int p = first; p < first + count; ++p) acc.Add(Value(m_order[p], bound.source));
+      for (int p = first; p < first + count; ++p) acc.Add(Value(RecordAt(p), bound.source));
     const QString text = SummaryText(item, bound.def, acc);
     texts[col] = texts[col].isEmpty() ? text : texts[col] + QLatin1Char(' ') + text;
   }
@@ -243,7 +257,7 @@ QVector<QString> GroupingProxy::SummaryTexts(const QVector<SummaryItem>& items, 
 }
 
 void GroupingProxy::ComputeSummaries() {
-  m_footerTexts = SummaryTexts(m_footerItems, 0, m_order.size(), false, true);
+  m_footerTexts = SummaryTexts(m_footerItems, 0, m_count, false, true);
   for (Group& g : m_groups) {
     g.rowTexts = SummaryTexts(m_groupItems, g.first, g.count, true, false);
     g.footerTexts = SummaryTexts(m_groupItems, g.first, g.count, false, false);
@@ -268,6 +282,7 @@ void GroupingProxy::Rebuild() {
   beginResetModel();
   BindColumns();
   BuildOrder();
+  BuildRows();
   ComputeSummaries();
   endResetModel();
 }
@@ -292,176 +307,196 @@ void GroupingProxy::OnSourceDataChanged(const QModelIndex& topLeft, const QModel
     }
   }
   ComputeSummaries();
-  for (int r = topLeft.row(); r <= bottomRight.row() && r < m_position.size(); ++r)
-    emit dataChanged(IndexOfRecord(r, 0), IndexOfRecord(r, columnCount() - 1));
+  for (int r = topLeft.row(); r <= bottomRight.row() && r < m_count; ++r) {
+    const QModelIndex first = IndexOfRecord(r, 0);
+    if (first.isValid()) emit dataChanged(first, first.siblingAtColumn(columnCount() - 1));
+  }
   emit summariesChanged();
+}
+
+// ---- shown rows ----------------------------------------------------------------
+
+void GroupingProxy::AppendGroup(int group, bool all, QVector<RowRef>& out) const {
+  out << RowRef{GridRowKind::Group, group, -1};
+  if (all || GroupExpanded(group)) AppendChildren(group, all, out);
+}
+
+void GroupingProxy::AppendChildren(int group, bool all, QVector<RowRef>& out) const {
+  const Group& g = m_groups[group];
+  if (g.level == GroupLevels() - 1) {
+    for (int p = g.first; p < g.first + g.count; ++p) out << RowRef{GridRowKind::Data, group, p};
+  } else {
+    for (int child : g.children) AppendGroup(child, all, out);
+  }
+  if (HasGroupFooter()) out << RowRef{GridRowKind::GroupFooter, group, -1};
+}
+
+void GroupingProxy::BuildRows() {
+  m_rows.clear();
+  if (GroupLevels() > 0)
+    for (int top : m_topGroups) AppendGroup(top, false, m_rows);
+  IndexGroupRows();
+}
+
+void GroupingProxy::IndexGroupRows() {
+  m_groupRow.fill(-1, m_groups.size());
+  for (int r = 0; r < m_rows.size(); ++r)
+    if (m_rows[r].kind == GridRowKind::Group) m_groupRow[m_rows[r].group] = r;
+}
+
+QVector<GroupingProxy::RowRef> GroupingProxy::RowsAllExpanded() const {
+  QVector<RowRef> rows;
+  if (GroupLevels() == 0) {
+    rows.reserve(m_count);
+    for (int p = 0; p < m_count; ++p) rows << RowRef{GridRowKind::Data, -1, p};
+    return rows;
+  }
+  for (int top : m_topGroups) AppendGroup(top, true, rows);
+  return rows;
 }
 
 // ---- expand state ------------------------------------------------------------
 
 bool GroupingProxy::IsExpanded(const QModelIndex& groupRow) const {
-  const Item it = Resolve(groupRow);
-  return it.kind == GridRowKind::Group && m_expanded.contains(m_groups[it.group].path);
+  const RowRef it = Resolve(groupRow);
+  return it.kind == GridRowKind::Group && GroupExpanded(it.group);
 }
 
 void GroupingProxy::SetExpanded(const QModelIndex& groupRow, bool expanded) {
-  const Item it = Resolve(groupRow);
-  if (it.kind != GridRowKind::Group) return;
-  if (expanded)
-    m_expanded.insert(m_groups[it.group].path);
-  else
-    m_expanded.remove(m_groups[it.group].path);
+  const RowRef it = Resolve(groupRow);
+  if (it.kind != GridRowKind::Group || GroupExpanded(it.group) == expanded) return;
+  const int row = m_groupRow[it.group];
+  QVector<RowRef> under;
+  if (expanded) m_expanded.insert(m_groups[it.group].path);
+  AppendChildren(it.group, false, under);
+  if (!expanded) m_expanded.remove(m_groups[it.group].path);
+  if (row < 0 || under.isEmpty()) return;
+  if (expanded) {
+    beginInsertRows({}, row + 1, row + under.size());
+    m_rows.insert(row + 1, under.size(), RowRef{});
+    std::copy(under.begin(), under.end(), m_rows.begin() + row + 1);
+    IndexGroupRows();
+    endInsertRows();
+  } else {
+    beginRemoveRows({}, row + 1, row + under.size());
+    m_rows.remove(row + 1, under.size());
+    IndexGroupRows();
+    endRemoveRows();
+  }
 }
 
 void GroupingProxy::SetAllExpanded(bool expanded) {
-  if (!expanded) {
-    m_expanded.clear();
-    return;
-  }
-  for (const Group& g : m_groups) m_expanded.insert(g.path);
-}
-
-QModelIndexList GroupingProxy::ExpandedGroupRows() const {
-  QModelIndexList rows;
-  for (int id = 0; id < m_groups.size(); ++id)
-    if (m_expanded.contains(m_groups[id].path))
-      rows << createIndex(m_groups[id].rowInParent, 0, quintptr(m_groups[id].parent + 1));
-  return rows;
+  beginResetModel();
+  m_expanded.clear();
+  if (expanded)
+    for (const Group& g : m_groups) m_expanded.insert(g.path);
+  BuildRows();
+  endResetModel();
 }
 
 // ---- row facts -----------------------------------------------------------------
 
-GroupingProxy::Item GroupingProxy::Resolve(const QModelIndex& index) const {
-  Item it;
-  if (!index.isValid() || index.model() != this) {
-    it.kind = GridRowKind::GroupFooter;
-    return it;
+GroupingProxy::RowRef GroupingProxy::Row(int row) const {
+  if (GroupLevels() == 0) return RowRef{GridRowKind::Data, -1, row};
+  return m_rows[row];
+}
+
+GroupingProxy::RowRef GroupingProxy::Resolve(const QModelIndex& index) const {
+  if (!index.isValid() || index.model() != this || index.row() >= rowCount()) {
+    RowRef none;
+    none.kind = GridRowKind::GroupFooter;
+    return none;
   }
-  const int pid = static_cast<int>(index.internalId()) - 1;
-  const int row = index.row();
-  if (pid < 0) {
-    if (GroupLevels() > 0) {
-      it.kind = GridRowKind::Group;
-      it.group = m_topGroups[row];
-    } else {
-      it.position = row;
-    }
-    return it;
-  }
-  const Group& g = m_groups[pid];
-  it.group = pid;
-  if (g.level == GroupLevels() - 1) {
-    if (row < g.count)
-      it.position = g.first + row;
-    else
-      it.kind = GridRowKind::GroupFooter;
-  } else if (row < g.children.size()) {
-    it.kind = GridRowKind::Group;
-    it.group = g.children[row];
-  } else {
-    it.kind = GridRowKind::GroupFooter;
-  }
-  return it;
+  return Row(index.row());
 }
 
 GridRowKind GroupingProxy::Kind(const QModelIndex& index) const { return Resolve(index).kind; }
 
 int GroupingProxy::RecordIndex(const QModelIndex& index) const {
-  const Item it = Resolve(index);
-  return it.kind == GridRowKind::Data ? m_order[it.position] : -1;
+  const RowRef it = Resolve(index);
+  return it.kind == GridRowKind::Data ? RecordAt(it.position) : -1;
 }
 
 QModelIndex GroupingProxy::IndexOfRecord(int sourceRow, int column) const {
-  if (sourceRow < 0 || sourceRow >= m_position.size()) return {};
-  const int pos = m_position[sourceRow];
-  if (GroupLevels() == 0) return createIndex(pos, column, quintptr(0));
+  if (sourceRow < 0 || sourceRow >= m_count) return {};
+  const int pos = PositionOf(sourceRow);
+  if (GroupLevels() == 0) return index(pos, column);
   const int leaf = m_leafOfPosition[pos];
-  return createIndex(pos - m_groups[leaf].first, column, quintptr(leaf + 1));
+  const int row = m_groupRow[leaf];
+  if (row < 0 || !GroupExpanded(leaf)) return {};
+  return index(row + 1 + pos - m_groups[leaf].first, column);
 }
 
 QString GroupingProxy::FooterText(int proxyColumn) const { return m_footerTexts.value(proxyColumn); }
 
-int GroupingProxy::ChildCount(int group) const {
-  const Group& g = m_groups[group];
-  const int rows = g.level == GroupLevels() - 1 ? g.count : g.children.size();
-  return rows + (HasGroupFooter() ? 1 : 0);
+int GroupingProxy::Level(const RowRef& row) const { return row.group < 0 ? 0 : m_groups[row.group].level; }
+
+QString GroupingProxy::GroupTitle(const RowRef& row) const {
+  return row.kind == GridRowKind::Group ? m_groups[row.group].title : QString();
+}
+
+QVariant GroupingProxy::CellValue(const RowRef& row, int column) const {
+  if (row.kind != GridRowKind::Data || column < 1 || column > m_shown.size()) return {};
+  return Value(RecordAt(row.position), m_shown[column - 1].source);
+}
+
+QString GroupingProxy::CellText(const RowRef& row, int column) const {
+  if (row.kind == GridRowKind::Data) {
+    if (column == 0) {
+      const int number = row.group < 0 ? row.position + 1 : row.position - m_groups[row.group].first + 1;
+      return DataIndicatorText(number);
+    }
+    return ColumnDisplayText(m_shown[column - 1].def, CellValue(row, column));
+  }
+  const Group& g = m_groups[row.group];
+  if (row.kind == GridRowKind::Group) {
+    if (column == 0) return GroupIndicatorText(GroupLevels(), g.level, row.group, g.parent < 0 ? 0 : g.parent);
+    return g.rowTexts.value(column);
+  }
+  return column == 0 ? QString() : g.footerTexts.value(column);
 }
 
 // ---- QAbstractItemModel ---------------------------------------------------------
 
-QModelIndex GroupingProxy::index(int row, int column, const QModelIndex& parent) const {
-  if (row < 0 || column < 0 || column >= columnCount() || row >= rowCount(parent)) return {};
-  if (!parent.isValid()) return createIndex(row, column, quintptr(0));
-  const Item p = Resolve(parent);
-  return createIndex(row, column, quintptr(p.group + 1));
-}
-
-QModelIndex GroupingProxy::parent(const QModelIndex& child) const {
-  if (!child.isValid()) return {};
-  const int pid = static_cast<int>(child.internalId()) - 1;
-  if (pid < 0) return {};
-  const Group& g = m_groups[pid];
-  return createIndex(g.rowInParent, 0, quintptr(g.parent + 1));
-}
-
 int GroupingProxy::rowCount(const QModelIndex& parent) const {
-  if (!parent.isValid()) return GroupLevels() > 0 ? m_topGroups.size() : m_order.size();
-  if (parent.column() != 0) return 0;
-  const Item it = Resolve(parent);
-  return it.kind == GridRowKind::Group ? ChildCount(it.group) : 0;
+  if (parent.isValid()) return 0;
+  return GroupLevels() > 0 ? m_rows.size() : m_count;
 }
 
-int GroupingProxy::columnCount(const QModelIndex&) const { return m_shown.size() + 1; }
-
-bool GroupingProxy::hasChildren(const QModelIndex& parent) const {
-  if (!parent.isValid()) return rowCount() > 0;
-  return parent.column() == 0 && Resolve(parent).kind == GridRowKind::Group;
+int GroupingProxy::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : m_shown.size() + 1;
 }
 
 QVariant GroupingProxy::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
-  const Item it = Resolve(index);
+  const RowRef it = Resolve(index);
   const int col = index.column();
   switch (role) {
     case RowKindRole:
       return static_cast<int>(it.kind);
     case RecordIndexRole:
-      return it.kind == GridRowKind::Data ? m_order[it.position] : -1;
+      return it.kind == GridRowKind::Data ? RecordAt(it.position) : -1;
     case LevelRole:
-      return it.group < 0 ? 0 : m_groups[it.group].level;
+      return Level(it);
     case GroupTitleRole:
-      return it.kind == GridRowKind::Group ? m_groups[it.group].title : QString();
+      return GroupTitle(it);
+    case Qt::DisplayRole:
+      return CellText(it, col);
+    case Qt::EditRole:
+    case ValueRole:
+      return CellValue(it, col);
     default:
-      break;
+      return {};
   }
-  if (it.kind == GridRowKind::Data) {
-    if (col == 0) {
-      if (role != Qt::DisplayRole) return {};
-      const int number = it.group < 0 ? it.position + 1 : it.position - m_groups[it.group].first + 1;
-      return DataIndicatorText(number);
-    }
-    const BoundColumn& bound = m_shown[col - 1];
-    if (role == Qt::DisplayRole)
-      return ColumnDisplayText(bound.def, Value(m_order[it.position], bound.source));
-    if (role == Qt::EditRole || role == ValueRole) return Value(m_order[it.position], bound.source);
-    return {};
-  }
-  if (role != Qt::DisplayRole) return {};
-  const Group& g = m_groups[it.group];
-  if (it.kind == GridRowKind::Group) {
-    if (col == 0) return GroupIndicatorText(GroupLevels(), g.level, it.group, g.parent < 0 ? 0 : g.parent);
-    return g.rowTexts.value(col);
-  }
-  return col == 0 ? QString() : g.footerTexts.value(col);
 }
 
 bool GroupingProxy::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::EditRole || index.column() < 1 || !m_source) return false;
-  const Item it = Resolve(index);
+  const RowRef it = Resolve(index);
   if (it.kind != GridRowKind::Data) return false;
   const BoundColumn& bound = m_shown[index.column() - 1];
   if (bound.source < 0) return false;
-  return m_source->setData(m_source->index(m_order[it.position], bound.source), value, Qt::EditRole);
+  return m_source->setData(m_source->index(RecordAt(it.position), bound.source), value, Qt::EditRole);
 }
 
 QVariant GroupingProxy::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -475,8 +510,8 @@ QVariant GroupingProxy::headerData(int section, Qt::Orientation orientation, int
 Qt::ItemFlags GroupingProxy::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   const GridRowKind kind = Resolve(index).kind;
-  if (kind == GridRowKind::GroupFooter) return Qt::ItemIsEnabled;
-  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (kind == GridRowKind::GroupFooter) return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
   if (kind == GridRowKind::Data && index.column() >= 1 && !m_shown[index.column() - 1].def.readOnly)
     f |= Qt::ItemIsEditable;
   return f;

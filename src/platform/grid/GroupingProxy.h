@@ -1,24 +1,28 @@
 #pragma once
-// The grid's own model over a flat table model: group rows (one level per
-// grouping column, outer first), data rows and group-footer rows, sorted
+// The grid's own model over a flat table model: the rows the view shows, in
+// order, as one flat list: group rows (one level per grouping column, outer
+// first), the data rows of expanded groups and group-footer rows, sorted
 // inside itself. Column 0 is the row indicator; columns 1..n are the shown
-// grid columns. Group rows are collapsed until expanded; the expanded state is
+// grid columns. Group rows are collapsed until expanded; expanding or
+// collapsing one inserts or removes the rows under it. The expanded state is
 // kept by group path (the display texts of the group values, outer first), so
 // it survives a re-sort and a reload. Summaries are computed when the rows
-// are (re)built or the data changes, never while painting.
-#include <QAbstractItemModel>
+// are (re)built or the data changes, never while painting. Being flat, the
+// model costs the views nothing per row until a row is painted.
+#include <QAbstractTableModel>
 #include <QCollator>
 #include <QPointer>
 #include <QSet>
 #include <QVector>
 #include <functional>
+#include <vector>
 
 #include "platform/grid/GridTypes.h"
 #include "platform/grid/SummaryAccumulator.h"
 
 namespace plat::ui {
 
-class GroupingProxy : public QAbstractItemModel {
+class GroupingProxy : public QAbstractTableModel {
   Q_OBJECT
 
  public:
@@ -38,11 +42,19 @@ class GroupingProxy : public QAbstractItemModel {
     int source = -1;     // set by the rebuild; -1 when the source lacks the field
   };
   using ValueReader = std::function<QVariant(int sourceRow, int sourceColumn)>;
+  // What one row stands for.
+  struct RowRef {
+    GridRowKind kind = GridRowKind::Data;
+    int group = -1;     // a group row's own id, or the group of a data or footer row (-1 ungrouped)
+    int position = -1;  // data rows: position in the display order
+  };
 
   explicit GroupingProxy(QObject* parent = nullptr);
   ~GroupingProxy() override;
 
-  void SetSourceModel(QAbstractItemModel* source);
+  // Without rebuildNow the model stays empty until the next rebuild (a grid
+  // being set up rebuilds once, at the end).
+  void SetSourceModel(QAbstractItemModel* source, bool rebuildNow = true);
   QAbstractItemModel* SourceModel() const { return m_source; }
   // Fast access to typed values; by default the source's EditRole.
   void SetValueReader(ValueReader reader);
@@ -61,14 +73,23 @@ class GroupingProxy : public QAbstractItemModel {
 
   // ---- expand state -------------------------------------------------------
   bool IsExpanded(const QModelIndex& groupRow) const;
+  // Inserts or removes the rows under the group row.
   void SetExpanded(const QModelIndex& groupRow, bool expanded);
-  void SetAllExpanded(bool expanded);
-  QModelIndexList ExpandedGroupRows() const;  // column 0, outer before inner
+  void SetAllExpanded(bool expanded);  // one reset
 
   // ---- row facts ----------------------------------------------------------
   GridRowKind Kind(const QModelIndex& index) const;
   int RecordIndex(const QModelIndex& index) const;  // source row, -1 for group and footer rows
+  // The row showing a record; invalid while a group around it is collapsed.
   QModelIndex IndexOfRecord(int sourceRow, int column = 0) const;
+  RowRef Row(int row) const;
+  // Every row as shown with all groups expanded (for exports).
+  QVector<RowRef> RowsAllExpanded() const;
+  QString CellText(const RowRef& row, int column) const;
+  QVariant CellValue(const RowRef& row, int column) const;  // data rows: the typed value
+  int Level(const RowRef& row) const;
+  QString GroupTitle(const RowRef& row) const;
+  bool HasGroupFooter() const;
   int GroupLevels() const { return m_groupCols.size(); }
   int GroupCount() const { return m_groups.size(); }
   const QVector<BoundColumn>& ShownColumns() const { return m_shown; }
@@ -76,15 +97,10 @@ class GroupingProxy : public QAbstractItemModel {
   int ProxyColumnOfField(const QString& field) const;  // -1 when not shown
   QString FooterText(int proxyColumn) const;
   bool HasFooter() const { return !m_footerItems.isEmpty(); }
-  // Every data row in display order (groups expanded), as source rows.
-  const QVector<int>& OrderedRecords() const { return m_order; }
 
   // ---- QAbstractItemModel ---------------------------------------------------
-  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
-  QModelIndex parent(const QModelIndex& child) const override;
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
-  bool hasChildren(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -107,15 +123,12 @@ class GroupingProxy : public QAbstractItemModel {
     QVector<QString> rowTexts;     // per proxy column, summaries shown in the group row
     QVector<QString> footerTexts;  // per proxy column, summaries of the group footer
   };
-  // What an index stands for.
-  struct Item {
-    GridRowKind kind = GridRowKind::Data;
-    int group = -1;     // the group row's own id, or the parent group of a data or footer row
-    int position = -1;  // data rows: position in m_order
-  };
-
-  Item Resolve(const QModelIndex& index) const;
-  int ChildCount(int group) const;
+  RowRef Resolve(const QModelIndex& index) const;
+  bool GroupExpanded(int group) const { return m_expanded.contains(m_groups[group].path); }
+  void AppendGroup(int group, bool all, QVector<RowRef>& out) const;
+  void AppendChildren(int group, bool all, QVector<RowRef>& out) const;
+  void BuildRows();
+  void IndexGroupRows();
   QVariant Value(int sourceRow, int sourceColumn) const;
   QVector<int> Ranks(const BoundColumn& column, QVector<QVariant>* representatives) const;
   void BuildOrder();
@@ -124,7 +137,6 @@ class GroupingProxy : public QAbstractItemModel {
   void ComputeSummaries();
   QVector<QString> SummaryTexts(const QVector<SummaryItem>& items, int first, int count, bool groupRow,
                                 bool footerItems) const;
-  bool HasGroupFooter() const;
   void OnSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
   void BindColumns();
 
@@ -139,11 +151,17 @@ class GroupingProxy : public QAbstractItemModel {
   Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
   QCollator m_collator;
 
-  QVector<int> m_order;     // source rows in display order
-  QVector<int> m_position;  // source row -> position in m_order
+  int RecordAt(int position) const { return m_order.empty() ? position : m_order[position]; }
+  int PositionOf(int record) const { return m_position.empty() ? record : m_position[record]; }
+
+  int m_count = 0;                // records
+  std::vector<int> m_order;       // source rows in display order; empty: their own order
+  std::vector<int> m_position;    // source row -> position in the display order
   QVector<Group> m_groups;  // in display order (pre-order), id = index
   QVector<int> m_topGroups;
-  QVector<int> m_leafOfPosition;  // position in m_order -> leaf group id (grouped only)
+  std::vector<int> m_leafOfPosition;  // position -> leaf group id (grouped only)
+  QVector<RowRef> m_rows;         // grouped: the shown rows
+  QVector<int> m_groupRow;        // grouped: group id -> its row, -1 while hidden
   QVector<QString> m_footerTexts;
   QSet<QString> m_expanded;  // group paths
 };

@@ -15,7 +15,7 @@
 #include "core/Rights.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridStyles.h"
-#include "platform/grid/GridTreeView.h"
+#include "platform/grid/GridView.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Prompts.h"
@@ -66,7 +66,7 @@ LookupFrame::LookupFrame(QWidget* owner) : QFrame(owner) {
   cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
   cxGrid1->MainView()->setObjectName(QStringLiteral("cxGDBTV_Q"));
   cxGrid1->setToolTip(QStringLiteral("双击选择数据......"));
-  for (plat::ui::GridTreeView* view : {cxGrid1->MainView(), cxGrid1->FrozenView()}) {
+  for (plat::ui::GridView* view : {cxGrid1->MainView(), cxGrid1->FrozenView()}) {
     view->setHeaderHidden(true);
     view->installEventFilter(this);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -12,7 +12,7 @@
 #include "platform/grid/CellFontColor.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridStyles.h"
-#include "platform/grid/GridTreeView.h"
+#include "platform/grid/GridView.h"
 #include "platform/grid/GroupingProxy.h"
 #include "platform/grid/IndicatorDelegate.h"
 
@@ -57,7 +57,7 @@ class DataGridTest : public ::testing::Test {
   }
   // Presses the tick box of a shown row in the indicator column.
   void Tick(const QModelIndex& row) {
-    GridTreeView* view = grid.FrozenView();
+    GridView* view = grid.FrozenView();
     const QRect cell = view->visualRect(row.siblingAtColumn(0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, IndicatorDelegate::CheckBoxRect(cell).center());
   }
@@ -74,7 +74,7 @@ class DataGridTest : public ::testing::Test {
 
 TEST_F(DataGridTest, MainViewCarriesTheViewName) {
   Load(1);
-  EXPECT_EQ(grid.findChild<QTreeView*>("cxGDBTV_M"), grid.MainView());
+  EXPECT_EQ(grid.findChild<QTableView*>("cxGDBTV_M"), grid.MainView());
 }
 
 TEST_F(DataGridTest, BandsStandInOrderOfFirstUseWithTheLeadingBandFixedLeft) {
@@ -292,18 +292,46 @@ TEST_F(DataGridTest, ExpandedGroupsStayExpandedAcrossAResortInBothViews) {
   Show();
   const GroupingProxy* proxy = grid.Proxy();
   ASSERT_EQ(proxy->index(1, 0).data(GroupingProxy::GroupTitleRole).toString(), "billtype : 支出");
-  grid.MainView()->expand(proxy->index(1, 0));
-  EXPECT_TRUE(grid.FrozenView()->isExpanded(proxy->index(1, 0)));
+  grid.MainView()->SetExpanded(proxy->index(1, 0), true);
+  EXPECT_TRUE(grid.FrozenView()->IsExpanded(proxy->index(1, 0)));
   grid.SortByColumn(3, Qt::DescendingOrder);
-  EXPECT_FALSE(grid.MainView()->isExpanded(proxy->index(0, 0)));
-  EXPECT_TRUE(grid.MainView()->isExpanded(proxy->index(1, 0)));
-  EXPECT_TRUE(grid.FrozenView()->isExpanded(proxy->index(1, 0)));
-  EXPECT_EQ(proxy->index(0, 3, proxy->index(1, 0)).data().toString(), "9");  // 支出 by amount descending
+  EXPECT_FALSE(grid.MainView()->IsExpanded(proxy->index(0, 0)));
+  EXPECT_TRUE(grid.MainView()->IsExpanded(proxy->index(1, 0)));
+  EXPECT_TRUE(grid.FrozenView()->IsExpanded(proxy->index(1, 0)));
+  EXPECT_EQ(proxy->index(2, 3).data().toString(), "9");  // 支出 by amount descending
   // Rows of the collapsed group do not count as shown rows.
   EXPECT_EQ(grid.DataController().GetRowCount(), 2 + 3);
   grid.ClearSorting();
-  EXPECT_EQ(proxy->index(0, 3, proxy->index(1, 0)).data().toString(), "3");
+  EXPECT_EQ(proxy->index(2, 3).data().toString(), "3");
   EXPECT_EQ(grid.MainHeader()->sortIndicatorSection(), -1);
+}
+
+TEST_F(DataGridTest, GroupsOpenByButtonOrKeysAndKeepTheTicksOfOpenRows) {
+  Load(6);
+  grid.SetCheckBoxSelection(true, true);
+  grid.Column(1).groupIndex = 0;
+  grid.ApplyLayout();
+  Show();
+  GridView* view = grid.MainView();
+  const GroupingProxy* proxy = grid.Proxy();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->ExpandButtonRect(proxy->index(0, 0)).center());
+  ASSERT_EQ(proxy->rowCount(), 2 + 3);  // 收入 opened: bills 10, 30, 50
+  Tick(proxy->index(2, 0));
+  EXPECT_EQ(grid.DataController().GetRecordId(grid.DataController().SelectedRecordIndex(0)).toInt(), 30);
+  // Keys on the focused group row: Right opens, Left closes.
+  view->setFocus();
+  view->selectionModel()->setCurrentIndex(proxy->index(4, 1), QItemSelectionModel::NoUpdate);
+  QTest::keyClick(view, Qt::Key_Right);
+  EXPECT_EQ(proxy->rowCount(), 2 + 3 + 3);
+  EXPECT_EQ(grid.DataController().GetRowCount(), 8);
+  QTest::keyClick(view, Qt::Key_Left);
+  EXPECT_EQ(proxy->rowCount(), 5);
+  EXPECT_EQ(grid.DataController().GetSelectedCount(), 1);  // the tick in the open group stays
+  // A double click on a group row closes it like the button.
+  const QRect groupRow = view->visualRect(proxy->index(0, 2));
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, groupRow.center());
+  EXPECT_EQ(proxy->rowCount(), 2);
+  EXPECT_EQ(grid.DataController().GetSelectedCount(), 0);
 }
 
 TEST_F(DataGridTest, SelectionAndFocusFollowTheRecordsThroughAResort) {

@@ -1,5 +1,5 @@
 // The grouping model: structure checked by Qt's model tester through group,
-// sort, expand and data changes; the Chinese collation; exact sums.
+// sort, expand, collapse and data changes; the Chinese collation; exact sums.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
@@ -37,8 +37,17 @@ GroupingProxy::BoundColumn Bound(const QString& field, const QString& caption, i
 QStringList TopTitles(const GroupingProxy& proxy) {
   QStringList titles;
   for (int r = 0; r < proxy.rowCount(); ++r)
-    titles << proxy.index(r, 0).data(GroupingProxy::GroupTitleRole).toString();
+    if (proxy.Kind(proxy.index(r, 0)) == GridRowKind::Group)
+      titles << proxy.index(r, 0).data(GroupingProxy::GroupTitleRole).toString();
   return titles;
+}
+
+// Row kinds as letters: G group, D data, F group footer.
+QString Shape(const GroupingProxy& proxy) {
+  QString shape;
+  for (int r = 0; r < proxy.rowCount(); ++r)
+    shape += QString("DGF").at(static_cast<int>(proxy.Kind(proxy.index(r, 0))));
+  return shape;
 }
 
 class GroupingProxyTest : public ::testing::Test {
@@ -70,6 +79,10 @@ TEST_F(GroupingProxyTest, PassesTheModelTesterThroughGroupingSortingAndEdits) {
     GroupBy({Bound("billtype", "类别", 1), Bound("company", "单位", 2)},
             {{"amount", SummaryKind::Sum, true, "0.00"}, {"amount", SummaryKind::Count, false, "0"}});
     proxy.SetAllExpanded(true);
+    proxy.SetExpanded(proxy.index(0, 0), false);
+    proxy.SetExpanded(proxy.index(0, 0), true);
+    proxy.SetAllExpanded(false);
+    proxy.SetExpanded(proxy.index(1, 0), true);
     proxy.sort(3, Qt::DescendingOrder);
     table->First();
     table->Edit();
@@ -129,15 +142,39 @@ TEST_F(GroupingProxyTest, ExpandStateIsKeptByGroupPathAcrossResortAndReload) {
   table->Post();
   ASSERT_EQ(TopTitles(proxy), (QStringList{"类别 : 其他", "类别 : 收入", "类别 : 支出"}));
   EXPECT_TRUE(proxy.IsExpanded(proxy.index(2, 0)));
-  EXPECT_EQ(proxy.ExpandedGroupRows(), QModelIndexList{proxy.index(2, 0)});
+  EXPECT_EQ(Shape(proxy), "GGGDD");
+}
+
+TEST_F(GroupingProxyTest, ExpandingAndCollapsingInsertAndRemoveTheRowsUnderAGroup) {
+  GroupBy({Bound("billtype", "类别", 1), Bound("company", "单位", 2)},
+          {{"amount", SummaryKind::Sum, false, "0.00"}});
+  EXPECT_EQ(Shape(proxy), "GG");
+  proxy.SetExpanded(proxy.index(0, 0), true);  // 收入: 阿里, 北方, 中华 and its footer
+  EXPECT_EQ(Shape(proxy), "GGGGFG");
+  proxy.SetExpanded(proxy.index(2, 0), true);  // 收入 / 北方
+  EXPECT_EQ(Shape(proxy), "GGGDFGFG");
+  EXPECT_EQ(proxy.index(3, 1).data().toString(), "5");
+  // Closing the outer group hides the inner one too; reopening shows it as it was.
+  proxy.SetExpanded(proxy.index(0, 0), false);
+  EXPECT_EQ(Shape(proxy), "GG");
+  EXPECT_FALSE(proxy.IndexOfRecord(4).isValid());  // bill 5 lies in a closed group
+  proxy.SetExpanded(proxy.index(0, 0), true);
+  EXPECT_EQ(Shape(proxy), "GGGDFGFG");
+  EXPECT_EQ(proxy.IndexOfRecord(4).row(), 3);
+  // Expanding a data row or an open group changes nothing.
+  proxy.SetExpanded(proxy.index(3, 0), true);
+  proxy.SetExpanded(proxy.index(0, 0), true);
+  EXPECT_EQ(Shape(proxy), "GGGDFGFG");
 }
 
 TEST_F(GroupingProxyTest, RowsMapBackToRecordsInsideGroups) {
   GroupBy({Bound("billtype", "类别", 1)}, {{"amount", SummaryKind::Sum, false, "0.00"}});
-  const QModelIndex outgoing = proxy.index(1, 0);
-  ASSERT_EQ(proxy.rowCount(outgoing), 3);  // two bills and the group footer
-  EXPECT_EQ(proxy.Kind(proxy.index(2, 0, outgoing)), GridRowKind::GroupFooter);
-  EXPECT_EQ(proxy.index(2, 3, outgoing).data().toString(), "4.00");
+  proxy.SetExpanded(proxy.index(1, 0), true);  // 支出: two bills and the group footer
+  ASSERT_EQ(Shape(proxy), "GGDDF");
+  EXPECT_EQ(proxy.index(4, 3).data().toString(), "4.00");
+  EXPECT_FALSE(proxy.IndexOfRecord(0).isValid());  // 收入 is closed
+  EXPECT_EQ(proxy.RecordIndex(proxy.IndexOfRecord(3)), 3);
+  proxy.SetAllExpanded(true);
   for (int record = 0; record < 5; ++record) {
     const QModelIndex index = proxy.IndexOfRecord(record, 1);
     EXPECT_EQ(proxy.RecordIndex(index), record);
@@ -161,7 +198,9 @@ TEST(GroupingProxySums, HundredThousandSmallAmountsAddUpExactly) {
   EXPECT_EQ(proxy.FooterText(1), "15000.0000000000 15,000.00");
   EXPECT_EQ(proxy.index(0, 1).data().toString(), "5000.0000000000");   // 收入: 50,000 x 0.1
   EXPECT_EQ(proxy.index(1, 1).data().toString(), "10000.0000000000");  // 支出: 50,000 x 0.2
-  const QModelIndex incomeFooter = proxy.index(50000, 1, proxy.index(0, 0));
+  proxy.SetExpanded(proxy.index(0, 0), true);
+  const QModelIndex incomeFooter = proxy.index(50001, 1);
+  ASSERT_EQ(proxy.Kind(incomeFooter), GridRowKind::GroupFooter);
   EXPECT_EQ(incomeFooter.data().toString(), "0.100000000000");
 }
 

@@ -7,7 +7,7 @@
 
 #include "GridFixture.h"
 #include "platform/grid/DataGrid.h"
-#include "platform/grid/GridTreeView.h"
+#include "platform/grid/GridView.h"
 #include "platform/grid/GroupingProxy.h"
 #include "platform/grid/IndicatorDelegate.h"
 
@@ -19,6 +19,12 @@ using plat::ui::IndicatorDelegate;
 namespace {
 
 QString Indicator(const QModelIndex& row) { return row.siblingAtColumn(0).data().toString(); }
+
+QStringList Indicators(const GroupingProxy& proxy) {
+  QStringList texts;
+  for (int r = 0; r < proxy.rowCount(); ++r) texts << Indicator(proxy.index(r, 0));
+  return texts;
+}
 
 class IndicatorTest : public ::testing::Test {
  protected:
@@ -64,32 +70,17 @@ TEST_F(IndicatorTest, UngroupedRowsCountFromOne) {
 
 TEST_F(IndicatorTest, OneLevelNumbersGroupsAndRowsWithinGroups) {
   Group(0, -1);
-  const GroupingProxy* proxy = grid.Proxy();
-  ASSERT_EQ(proxy->rowCount(), 4);
-  EXPECT_EQ(Indicator(proxy->index(0, 0)), "(1+)");
-  EXPECT_EQ(Indicator(proxy->index(2, 0)), "(3+)");
-  EXPECT_EQ(Indicator(proxy->index(3, 0)), "(4+)");
-  const QModelIndex groupC = proxy->index(2, 0);
-  ASSERT_EQ(proxy->rowCount(groupC), 3);
-  EXPECT_EQ(Indicator(proxy->index(0, 0, groupC)), "1");
-  EXPECT_EQ(Indicator(proxy->index(2, 0, groupC)), "3");
-  const QModelIndex groupA = proxy->index(0, 0);
-  EXPECT_EQ(Indicator(proxy->index(1, 0, groupA)), "2");
+  // A: 1, 7 | B: 2 | C: 3, 4, 5 | D: 6
+  EXPECT_EQ(Indicators(*grid.Proxy()),
+            (QStringList{"(1+)", "1", "2", "(2+)", "1", "(3+)", "1", "2", "3", "(4+)", "1"}));
 }
 
 TEST_F(IndicatorTest, TwoLevelsMarkOuterGroupsAndCountInnerOnesPerParent) {
   Group(0, 1);
-  const GroupingProxy* proxy = grid.Proxy();
-  // A: c1, c2 | B: c1 | C: c1, c2 | D: c3
-  const QModelIndex a = proxy->index(0, 0), c = proxy->index(2, 0);
-  EXPECT_EQ(Indicator(a), "[+]");
-  EXPECT_EQ(Indicator(c), "[+]");
-  EXPECT_EQ(Indicator(proxy->index(0, 0, a)), "(1+)");
-  EXPECT_EQ(Indicator(proxy->index(1, 0, a)), "(2+)");
-  EXPECT_EQ(Indicator(proxy->index(0, 0, c)), "(1+)");
-  EXPECT_EQ(Indicator(proxy->index(1, 0, c)), "(2+)");
-  const QModelIndex cc2 = proxy->index(1, 0, c);
-  EXPECT_EQ(Indicator(proxy->index(1, 0, cc2)), "2");
+  // A: c1, c2 | B: c1 | C: c1, c2 (two bills) | D: c3
+  EXPECT_EQ(Indicators(*grid.Proxy()),
+            (QStringList{"[+]", "(1+)", "1", "(2+)", "1", "[+]", "(1+)", "1", "[+]", "(1+)", "1", "(2+)", "1",
+                         "2", "[+]", "(1+)", "1"}));
 }
 
 // Counts the pixels of one colour inside a rectangle of the image.
@@ -107,8 +98,8 @@ TEST_F(IndicatorTest, GroupMarksPaintFuchsiaAndBlueSelectedNumbersBlue) {
   grid.show();
   QApplication::processEvents();
   const GroupingProxy* proxy = grid.Proxy();
-  const QModelIndex outer = proxy->index(0, 0), inner = proxy->index(0, 0, outer);
-  const QModelIndex data = proxy->index(0, 0, inner);
+  const QModelIndex outer = proxy->index(0, 0), inner = proxy->index(1, 0);
+  const QModelIndex data = proxy->index(2, 0);
   grid.FrozenView()->selectionModel()->select(data, QItemSelectionModel::Select | QItemSelectionModel::Rows);
   const QImage image = grid.FrozenView()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   const QRect outerRect = grid.FrozenView()->visualRect(outer);

@@ -5,7 +5,7 @@
 #include "LookupHost.h"
 #include "UiFixture.h"
 #include "core/Globals.h"
-#include "platform/grid/GridTreeView.h"
+#include "platform/grid/GridView.h"
 #include "ui/common/DisplaySettings.h"
 #include "ui/common/LookupEditors.h"
 

@@ -1,6 +1,7 @@
-#include "platform/grid/GridTreeView.h"
+#include "platform/grid/GridView.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -15,28 +16,47 @@ constexpr int kLevelIndent = 16;
 constexpr int kButtonSize = 11;
 }  // namespace
 
-GridTreeView::GridTreeView(const GroupingProxy* proxy, const GridLook* look, QWidget* parent)
-    : QTreeView(parent), m_proxy(proxy), m_look(look) {
-  setUniformRowHeights(true);
-  setRootIsDecorated(false);
-  setIndentation(0);
-  setItemsExpandable(true);
-  setExpandsOnDoubleClick(true);
-  setAllColumnsShowFocus(true);
+GridView::GridView(GroupingProxy* proxy, const GridLook* look, QWidget* parent)
+    : QTableView(parent), m_proxy(proxy), m_look(look) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setFrameShape(QFrame::NoFrame);
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                   QAbstractItemView::SelectedClicked);
-  setAnimated(false);
+  setShowGrid(false);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+  setTabKeyNavigation(false);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  verticalHeader()->hide();
+  verticalHeader()->setMinimumSectionSize(1);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }
 
-QRect GridTreeView::SectionRect(int logical, const QRect& row) const {
+void GridView::SetRowHeight(int height) {
+  if (verticalHeader()->defaultSectionSize() != qMax(1, height))
+    verticalHeader()->setDefaultSectionSize(qMax(1, height));
+}
+
+bool GridView::IsGroupRow(const QModelIndex& index) const {
+  return index.isValid() && m_proxy->Kind(index.siblingAtColumn(0)) == GridRowKind::Group;
+}
+
+bool GridView::IsExpanded(const QModelIndex& groupRow) const {
+  return m_proxy->IsExpanded(groupRow.siblingAtColumn(0));
+}
+
+void GridView::SetExpanded(const QModelIndex& groupRow, bool expanded) {
+  m_proxy->SetExpanded(groupRow.siblingAtColumn(0), expanded);
+}
+
+QRect GridView::SectionRect(int logical, const QRect& row) const {
   return QRect(header()->sectionViewportPosition(logical), row.top(), header()->sectionSize(logical),
                row.height());
 }
 
-int GridTreeView::FirstDataSection() const {
+int GridView::FirstDataSection() const {
   for (int v = 0; v < header()->count(); ++v) {
     const int logical = header()->logicalIndex(v);
     if (logical > 0 && !header()->isSectionHidden(logical)) return logical;
@@ -44,24 +64,22 @@ int GridTreeView::FirstDataSection() const {
   return -1;
 }
 
-QRect GridTreeView::ExpandButtonRect(const QModelIndex& groupRow) const {
+QRect GridView::ExpandButtonRect(const QModelIndex& groupRow) const {
   const int first = FirstDataSection();
   if (!m_showsTitle || first < 0) return {};
-  const QRect row = visualRect(groupRow.siblingAtColumn(0));
+  const int top = rowViewportPosition(groupRow.row());
   const int level = groupRow.data(GroupingProxy::LevelRole).toInt();
   const int x = header()->sectionViewportPosition(first) + 4 + level * kLevelIndent;
-  return QRect(x, row.center().y() - kButtonSize / 2, kButtonSize, kButtonSize);
+  return QRect(x, top + rowHeight(groupRow.row()) / 2 - kButtonSize / 2, kButtonSize, kButtonSize);
 }
 
-void GridTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
-                           const QModelIndex& index) const {
+void GridView::DrawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                       const QModelIndex& index) const {
   const auto kind = static_cast<GridRowKind>(index.data(GroupingProxy::RowKindRole).toInt());
   if (kind == GridRowKind::Group) return DrawGroupRow(painter, option, index);
   if (kind == GridRowKind::GroupFooter) return DrawFooterRow(painter, option, index);
   QStyleOptionViewItem opt = option;
-  const int rowHeight = qMax(1, m_look->rowHeight);
-  if ((verticalScrollBar()->value() + option.rect.top() / rowHeight) % 2 == 1)
-    opt.features |= QStyleOptionViewItem::Alternate;
+  if (index.row() % 2 == 1) opt.features |= QStyleOptionViewItem::Alternate;
   const bool selected = selectionModel() && selectionModel()->isSelected(index.siblingAtColumn(0));
   for (int logical = 0; logical < header()->count(); ++logical) {
     if (header()->isSectionHidden(logical)) continue;
@@ -75,7 +93,7 @@ void GridTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option
   }
 }
 
-void GridTreeView::DrawGroupRow(QPainter* painter, const QStyleOptionViewItem& option,
+void GridView::DrawGroupRow(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
   const GridStyle& group = m_look->group;
   const GridStyle& summary = m_look->groupSummary;
@@ -112,7 +130,7 @@ void GridTreeView::DrawGroupRow(QPainter* painter, const QStyleOptionViewItem& o
     painter->setPen(palette().color(QPalette::Text));
     const QPoint c = button.center();
     painter->drawLine(c.x() - 3, c.y(), c.x() + 3, c.y());
-    if (!isExpanded(index)) painter->drawLine(c.x(), c.y() - 3, c.x(), c.y() + 3);
+    if (!IsExpanded(index)) painter->drawLine(c.x(), c.y() - 3, c.x(), c.y() + 3);
     const QRect title(button.right() + 6, row.top(), titleEnd - button.right() - 6, row.height());
     painter->setFont(m_look->FontOf(group));
     painter->setPen(group.textColor.isValid() ? group.textColor : palette().color(QPalette::Text));
@@ -123,7 +141,7 @@ void GridTreeView::DrawGroupRow(QPainter* painter, const QStyleOptionViewItem& o
   painter->restore();
 }
 
-void GridTreeView::DrawFooterRow(QPainter* painter, const QStyleOptionViewItem& option,
+void GridView::DrawFooterRow(QPainter* painter, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
   const GridStyle& style = m_look->groupSummary;
   painter->save();
@@ -143,27 +161,80 @@ void GridTreeView::DrawFooterRow(QPainter* painter, const QStyleOptionViewItem& 
   painter->restore();
 }
 
-void GridTreeView::paintEvent(QPaintEvent* event) {
-  QTreeView::paintEvent(event);
-  if (!m_showsNoData || !model() || model()->rowCount() > 0 || m_look->noDataText.isEmpty()) return;
+void GridView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
-  painter.setFont(m_look->FontOf(m_look->background));
-  painter.setPen(m_look->background.textColor.isValid() ? m_look->background.textColor
-                                                        : palette().color(QPalette::PlaceholderText));
-  painter.drawText(viewport()->rect(), Qt::AlignCenter, m_look->noDataText);
+  const QRect area = event->rect();
+  painter.fillRect(area, palette().color(QPalette::Base));
+  const int rows = model() ? model()->rowCount() : 0;
+  if (rows == 0) {
+    if (m_showsNoData) DrawNoDataText(&painter);
+    return;
+  }
+  const int first = rowAt(area.top());
+  if (first < 0) return;
+  int last = rowAt(area.bottom());
+  if (last < 0) last = rows - 1;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.state = QStyle::State_None;
+  if (isEnabled()) option.state |= QStyle::State_Enabled;
+  if (window()->isActiveWindow()) option.state |= QStyle::State_Active;
+  for (int r = first; r <= last; ++r) {
+    if (isRowHidden(r)) continue;
+    option.rect = QRect(0, rowViewportPosition(r), viewport()->width(), rowHeight(r));
+    DrawRow(&painter, option, model()->index(r, 0));
+  }
 }
 
-void GridTreeView::mousePressEvent(QMouseEvent* event) {
+void GridView::DrawNoDataText(QPainter* painter) const {
+  if (m_look->noDataText.isEmpty()) return;
+  painter->setFont(m_look->FontOf(m_look->background));
+  painter->setPen(m_look->background.textColor.isValid() ? m_look->background.textColor
+                                                         : palette().color(QPalette::PlaceholderText));
+  painter->drawText(viewport()->rect(), Qt::AlignCenter, m_look->noDataText);
+}
+
+void GridView::mousePressEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
   const QModelIndex index = indexAt(pos);
-  if (event->button() == Qt::LeftButton && index.isValid() &&
-      static_cast<GridRowKind>(index.data(GroupingProxy::RowKindRole).toInt()) == GridRowKind::Group &&
+  if (event->button() == Qt::LeftButton && IsGroupRow(index) &&
       ExpandButtonRect(index.siblingAtColumn(0)).adjusted(-3, -3, 3, 3).contains(pos)) {
-    setExpanded(index.siblingAtColumn(0), !isExpanded(index.siblingAtColumn(0)));
+    SetExpanded(index, !IsExpanded(index));
     event->accept();
     return;
   }
-  QTreeView::mousePressEvent(event);
+  QTableView::mousePressEvent(event);
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (event->button() == Qt::LeftButton && IsGroupRow(index)) {
+    SetExpanded(index, !IsExpanded(index));
+    event->accept();
+    return;
+  }
+  QTableView::mouseDoubleClickEvent(event);
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+  const QModelIndex current = currentIndex();
+  if (IsGroupRow(current)) {
+    switch (event->key()) {
+      case Qt::Key_Right:
+      case Qt::Key_Plus:
+        SetExpanded(current, true);
+        event->accept();
+        return;
+      case Qt::Key_Left:
+      case Qt::Key_Minus:
+        SetExpanded(current, false);
+        event->accept();
+        return;
+      default:
+        break;
+    }
+  }
+  QTableView::keyPressEvent(event);
 }
 
 }  // namespace plat::ui

@@ -1,0 +1,56 @@
+#pragma once
+// One view of a DataGrid (the main view or the frozen one at its left), a
+// table view over the grid's flat row model. Paints only the rows in sight:
+// group rows (expand button, "caption : value" title, summaries under their
+// columns) and group-footer rows itself, data rows through the column
+// delegates, and the no-data text centred in an empty viewport. A group row
+// opens and closes with its button, a double click, Right/Left or +/-.
+#include <QHeaderView>
+#include <QTableView>
+
+#include "platform/grid/GridLook.h"
+
+namespace plat::ui {
+
+class GroupingProxy;
+
+class GridView : public QTableView {
+  Q_OBJECT
+
+ public:
+  GridView(GroupingProxy* proxy, const GridLook* look, QWidget* parent = nullptr);
+
+  QHeaderView* header() const { return horizontalHeader(); }
+  void setHeaderHidden(bool hide) { horizontalHeader()->setHidden(hide); }
+  void SetRowHeight(int height);
+
+  // The view that shows the first data column draws the group titles.
+  void SetShowsGroupTitle(bool on) { m_showsTitle = on; }
+  void SetShowsNoDataText(bool on) { m_showsNoData = on; }
+  bool IsExpanded(const QModelIndex& groupRow) const;
+  void SetExpanded(const QModelIndex& groupRow, bool expanded);
+  // Where a group row's expand button sits, in viewport coordinates.
+  QRect ExpandButtonRect(const QModelIndex& groupRow) const;
+  int FirstDataSection() const;  // -1 when the view shows no data column
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  bool IsGroupRow(const QModelIndex& index) const;
+  void DrawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+  void DrawGroupRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+  void DrawFooterRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+  void DrawNoDataText(QPainter* painter) const;
+  QRect SectionRect(int logical, const QRect& row) const;
+
+  GroupingProxy* m_proxy;
+  const GridLook* m_look;
+  bool m_showsTitle = false;
+  bool m_showsNoData = false;
+};
+
+}  // namespace plat::ui
