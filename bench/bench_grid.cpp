@@ -173,6 +173,19 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   QLocale::setDefault(QLocale::c());
+  // First use of fonts, styles and the paint engine costs either side alike: pay it before timing.
+  {
+    Bills();
+    PlainModel model(Bills());
+    QTableView view;
+    view.setModel(&model);
+    view.show();
+    PaintNow(view);
+    DataGrid grid;
+    ConfigureGrid(grid, false);
+    grid.show();
+    PaintNow(grid);
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

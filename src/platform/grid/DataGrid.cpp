@@ -49,8 +49,8 @@ DataGrid::DataGrid(QWidget* parent)
   m_frozen->setObjectName(QStringLiteral("cxGDBTV_M_Fixed"));
   m_mainHeader = new BandHeaderView(&m_look, m_main);
   m_frozenHeader = new BandHeaderView(&m_look, m_frozen);
-  m_main->setHorizontalHeader(m_mainHeader);
-  m_frozen->setHorizontalHeader(m_frozenHeader);
+  m_main->SetHeader(m_mainHeader);
+  m_frozen->SetHeader(m_frozenHeader);
   auto* cells = new CellDelegate(m_proxy, &m_look, this);
   auto* indicator = new IndicatorDelegate(&m_look, this);
   for (GridView* view : {m_main, m_frozen}) {

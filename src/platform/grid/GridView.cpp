@@ -17,26 +17,12 @@ constexpr int kButtonSize = 11;
 }  // namespace
 
 GridView::GridView(GroupingProxy* proxy, const GridLook* look, QWidget* parent)
-    : QTableView(parent), m_proxy(proxy), m_look(look) {
-  setSelectionBehavior(QAbstractItemView::SelectRows);
+    : RowTableView(parent), m_proxy(proxy), m_look(look) {
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setFrameShape(QFrame::NoFrame);
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                   QAbstractItemView::SelectedClicked);
-  setShowGrid(false);
-  setWordWrap(false);
-  setCornerButtonEnabled(false);
   setTabKeyNavigation(false);
-  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-  verticalHeader()->hide();
-  verticalHeader()->setMinimumSectionSize(1);
-  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-}
-
-void GridView::SetRowHeight(int height) {
-  if (verticalHeader()->defaultSectionSize() != qMax(1, height))
-    verticalHeader()->setDefaultSectionSize(qMax(1, height));
 }
 
 bool GridView::IsGroupRow(const QModelIndex& index) const {
@@ -180,7 +166,6 @@ void GridView::paintEvent(QPaintEvent* event) {
   if (isEnabled()) option.state |= QStyle::State_Enabled;
   if (window()->isActiveWindow()) option.state |= QStyle::State_Active;
   for (int r = first; r <= last; ++r) {
-    if (isRowHidden(r)) continue;
     option.rect = QRect(0, rowViewportPosition(r), viewport()->width(), rowHeight(r));
     DrawRow(&painter, option, model()->index(r, 0));
   }
@@ -203,7 +188,7 @@ void GridView::mousePressEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
-  QTableView::mousePressEvent(event);
+  RowTableView::mousePressEvent(event);
 }
 
 void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -213,7 +198,7 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
-  QTableView::mouseDoubleClickEvent(event);
+  RowTableView::mouseDoubleClickEvent(event);
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {
@@ -234,7 +219,7 @@ void GridView::keyPressEvent(QKeyEvent* event) {
         break;
     }
   }
-  QTableView::keyPressEvent(event);
+  RowTableView::keyPressEvent(event);
 }
 
 }  // namespace plat::ui

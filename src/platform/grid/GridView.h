@@ -1,12 +1,11 @@
 #pragma once
 // One view of a DataGrid (the main view or the frozen one at its left), a
-// table view over the grid's flat row model. Paints only the rows in sight:
+// row table view over the grid's flat row model. Paints only the rows in sight:
 // group rows (expand button, "caption : value" title, summaries under their
 // columns) and group-footer rows itself, data rows through the column
 // delegates, and the no-data text centred in an empty viewport. A group row
 // opens and closes with its button, a double click, Right/Left or +/-.
-#include <QHeaderView>
-#include <QTableView>
+#include "platform/grid/RowTableView.h"
 
 #include "platform/grid/GridLook.h"
 
@@ -14,15 +13,11 @@ namespace plat::ui {
 
 class GroupingProxy;
 
-class GridView : public QTableView {
+class GridView : public RowTableView {
   Q_OBJECT
 
  public:
   GridView(GroupingProxy* proxy, const GridLook* look, QWidget* parent = nullptr);
-
-  QHeaderView* header() const { return horizontalHeader(); }
-  void setHeaderHidden(bool hide) { horizontalHeader()->setHidden(hide); }
-  void SetRowHeight(int height);
 
   // The view that shows the first data column draws the group titles.
   void SetShowsGroupTitle(bool on) { m_showsTitle = on; }

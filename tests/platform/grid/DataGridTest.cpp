@@ -74,7 +74,7 @@ class DataGridTest : public ::testing::Test {
 
 TEST_F(DataGridTest, MainViewCarriesTheViewName) {
   Load(1);
-  EXPECT_EQ(grid.findChild<QTableView*>("cxGDBTV_M"), grid.MainView());
+  EXPECT_EQ(grid.findChild<QAbstractItemView*>("cxGDBTV_M"), grid.MainView());
 }
 
 TEST_F(DataGridTest, BandsStandInOrderOfFirstUseWithTheLeadingBandFixedLeft) {
