@@ -1,8 +1,5 @@
 #include "platform/grid/GroupingProxy.h"
 
-#include <QCollatorSortKey>
-#include <QDate>
-#include <QDateTime>
 #include <QHash>
 #include <algorithm>
 #include <numeric>
@@ -15,27 +12,6 @@ namespace plat::ui {
 namespace {
 
 constexpr QChar kPathSeparator(0x1F);
-
-// A value as a number for ordering: numbers by value, dates and times by their time.
-bool OrderNumber(const QVariant& v, double& out) {
-  if (IsNumericValue(v)) {
-    out = v.toDouble();
-    return true;
-  }
-  switch (v.typeId()) {
-    case QMetaType::QDate:
-      out = static_cast<double>(v.toDate().toJulianDay());
-      return true;
-    case QMetaType::QDateTime:
-      out = static_cast<double>(v.toDateTime().toMSecsSinceEpoch());
-      return true;
-    case QMetaType::Bool:
-      out = v.toBool() ? 1 : 0;
-      return true;
-    default:
-      return false;
-  }
-}
 
 }  // namespace
 
@@ -95,69 +71,12 @@ QVariant GroupingProxy::Value(int sourceRow, int sourceColumn) const {
   return m_source->data(m_source->index(sourceRow, sourceColumn), Qt::EditRole);
 }
 
-// Dense ranks of the column's values in ascending order (NULL first), equal
-// values sharing a rank. Numbers and dates go by value, everything else by
-// its text under the Chinese collation.
-QVector<int> GroupingProxy::Ranks(const BoundColumn& column, QVector<QVariant>* representatives) const {
+// Ranks of the column's values in ascending order, read through the value reader.
+ValueRanks GroupingProxy::Ranks(const BoundColumn& column) const {
   const int n = m_source->rowCount();
   QVector<QVariant> values(n);
-  bool numeric = true;
-  for (int r = 0; r < n; ++r) {
-    values[r] = Value(r, column.source);
-    double d;
-    if (numeric && values[r].isValid() && !values[r].isNull() && !OrderNumber(values[r], d)) numeric = false;
-  }
-  QVector<int> ranks(n, 0);
-  QVector<QVariant> reps{QVariant()};
-  if (numeric) {
-    QHash<double, int> distinct;
-    for (int r = 0; r < n; ++r) {
-      double d;
-      if (!values[r].isValid() || values[r].isNull() || !OrderNumber(values[r], d)) continue;
-      auto it = distinct.find(d);
-      if (it == distinct.end()) {
-        distinct.insert(d, r);
-      }
-    }
-    QVector<double> keys = distinct.keys();
-    std::sort(keys.begin(), keys.end());
-    QHash<double, int> rankOf;
-    rankOf.reserve(keys.size());
-    for (int i = 0; i < keys.size(); ++i) {
-      rankOf.insert(keys[i], i + 1);
-      reps << values[distinct.value(keys[i])];
-    }
-    for (int r = 0; r < n; ++r) {
-      double d;
-      if (values[r].isValid() && !values[r].isNull() && OrderNumber(values[r], d)) ranks[r] = rankOf.value(d);
-    }
-  } else {
-    QHash<QString, int> distinct;
-    for (int r = 0; r < n; ++r) {
-      if (!values[r].isValid() || values[r].isNull()) continue;
-      const QString text = ValueText(values[r]);
-      if (!distinct.contains(text)) distinct.insert(text, r);
-    }
-    const QStringList texts = distinct.keys();
-    std::vector<std::pair<QCollatorSortKey, int>> keyed;
-    keyed.reserve(texts.size());
-    for (int i = 0; i < texts.size(); ++i) keyed.emplace_back(m_collator.sortKey(texts[i]), i);
-    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-      const int c = a.first.compare(b.first);
-      return c != 0 ? c < 0 : texts[a.second] < texts[b.second];
-    });
-    QHash<QString, int> rankOf;
-    rankOf.reserve(texts.size());
-    for (size_t i = 0; i < keyed.size(); ++i) {
-      const QString& text = texts[keyed[i].second];
-      rankOf.insert(text, static_cast<int>(i) + 1);
-      reps << values[distinct.value(text)];
-    }
-    for (int r = 0; r < n; ++r)
-      if (values[r].isValid() && !values[r].isNull()) ranks[r] = rankOf.value(ValueText(values[r]));
-  }
-  if (representatives) *representatives = std::move(reps);
-  return ranks;
+  for (int r = 0; r < n; ++r) values[r] = Value(r, column.source);
+  return RankValues(values, m_collator);
 }
 
 void GroupingProxy::BuildOrder() {
@@ -172,23 +91,20 @@ void GroupingProxy::BuildOrder() {
   QVector<QVector<int>> groupRanks;
   QVector<QVector<QVariant>> reps;
   for (const BoundColumn& g : m_groupCols) {
-    QVector<QVariant> r;
-    groupRanks << Ranks(g, &r);
-    reps << r;
+    ValueRanks ranked = Ranks(g);
+    groupRanks << std::move(ranked.ranks);
+    reps << std::move(ranked.representatives);
   }
   QVector<int> sortRanks;
-  if (m_sortColumn >= 1) sortRanks = Ranks(m_shown[m_sortColumn - 1], nullptr);
+  if (m_sortColumn >= 1) sortRanks = Ranks(m_shown[m_sortColumn - 1]).ranks;
   // Neither grouped nor sorted: records show in their own order, and no order is stored.
   if (groupRanks.isEmpty() && sortRanks.isEmpty()) return;
   m_order.resize(n);
   std::iota(m_order.begin(), m_order.end(), 0);
-  const bool descending = m_sortOrder == Qt::DescendingOrder;
-  std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-    for (const QVector<int>& g : groupRanks)
-      if (g[a] != g[b]) return g[a] < g[b];
-    if (sortRanks.isEmpty()) return false;
-    return descending ? sortRanks[a] > sortRanks[b] : sortRanks[a] < sortRanks[b];
-  });
+  QVector<const QVector<int>*> keys;
+  for (const QVector<int>& g : groupRanks) keys << &g;
+  if (!sortRanks.isEmpty()) keys << &sortRanks;
+  SortByRanks(m_order, keys, !sortRanks.isEmpty() && m_sortOrder == Qt::DescendingOrder);
   m_position.resize(n);
   for (int p = 0; p < n; ++p) m_position[m_order[p]] = p;
   if (!groupRanks.isEmpty()) {
@@ -247,8 +163,10 @@ QVector<QString> GroupingProxy::SummaryTexts(const QVector<SummaryItem>& items, 
     const int col = ProxyColumnOfField(item.field);
     if (col < 0) continue;
     const BoundColumn& bound = m_shown[col - 1];
-    SummaryAccumulator acc;
-    if (!IsLabelFormat(item.format) || item.format.isEmpty())
+    SummaryAccumulator acc(item.kind == SummaryKind::Max || item.kind == SummaryKind::Min);
+    if (item.kind == SummaryKind::Count)
+      acc.AddRows(count);
+    else if (item.kind != SummaryKind::None && (!IsLabelFormat(item.format) || item.format.isEmpty()))
       for (int p = first; p < first + count; ++p) acc.Add(Value(RecordAt(p), bound.source));
     const QString text = SummaryText(item, bound.def, acc);
     texts[col] = texts[col].isEmpty() ? text : texts[col] + QLatin1Char(' ') + text;

@@ -19,6 +19,7 @@
 
 #include "platform/grid/GridTypes.h"
 #include "platform/grid/SummaryAccumulator.h"
+#include "platform/grid/ValueRanks.h"
 
 namespace plat::ui {
 
@@ -130,7 +131,7 @@ class GroupingProxy : public QAbstractTableModel {
   void BuildRows();
   void IndexGroupRows();
   QVariant Value(int sourceRow, int sourceColumn) const;
-  QVector<int> Ranks(const BoundColumn& column, QVector<QVariant>* representatives) const;
+  ValueRanks Ranks(const BoundColumn& column) const;
   void BuildOrder();
   int BuildGroups(int parent, int level, int first, int count, const QVector<QVector<int>>& groupRanks,
                   const QVector<QVector<QVariant>>& representatives);

@@ -37,6 +37,7 @@ void SummaryAccumulator::Add(const QVariant& value) {
       m_compensation += (x - t) + m_sum;
     m_sum = t;
   }
+  if (!m_extremes) return;
   if (!m_min.isValid() || CompareValues(value, m_min) < 0) m_min = value;
   if (!m_max.isValid() || CompareValues(value, m_max) > 0) m_max = value;
 }

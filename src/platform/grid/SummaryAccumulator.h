@@ -11,7 +11,10 @@ namespace plat::ui {
 
 class SummaryAccumulator {
  public:
+  // Extremes (Max, Min) are followed only when asked for.
+  explicit SummaryAccumulator(bool extremes = true) : m_extremes(extremes) {}
   void Add(const QVariant& value);
+  void AddRows(qint64 rows) { m_rows += rows; }  // rows counted without their values
 
   qint64 RowCount() const { return m_rows; }
   qint64 ValueCount() const { return m_values; }
@@ -21,6 +24,7 @@ class SummaryAccumulator {
   QVariant Result(SummaryKind kind) const;
 
  private:
+  bool m_extremes = true;
   qint64 m_rows = 0;
   qint64 m_values = 0;  // non-NULL values
   long double m_sum = 0;
