@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScrollBar>
 #include <QTest>
 
 #include "GridFixture.h"
@@ -332,6 +333,28 @@ TEST_F(DataGridTest, GroupsOpenByButtonOrKeysAndKeepTheTicksOfOpenRows) {
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, groupRow.center());
   EXPECT_EQ(proxy->rowCount(), 2);
   EXPECT_EQ(grid.DataController().GetSelectedCount(), 0);
+}
+
+TEST_F(DataGridTest, WideColumnsScrollSidewaysWithTheOuterBarWhileTheFrozenViewStays) {
+  Load(100);
+  for (int c = 0; c < grid.Columns().size(); ++c) grid.Column(c).width = 300;
+  grid.ApplyLayout();
+  Show();
+  QScrollBar* outer = nullptr;
+  for (QScrollBar* bar : grid.findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+    if (bar->orientation() == Qt::Horizontal) outer = bar;
+  ASSERT_NE(outer, nullptr);
+  EXPECT_TRUE(outer->isVisible());
+  EXPECT_EQ(outer->maximum(), 5 * 300 - grid.MainView()->viewport()->width());
+  const int before = grid.MainView()->visualRect(grid.Proxy()->index(0, 3)).left();
+  outer->setValue(250);
+  EXPECT_EQ(grid.MainHeader()->offset(), 250);
+  EXPECT_EQ(grid.MainView()->visualRect(grid.Proxy()->index(0, 3)).left(), before - 250);
+  EXPECT_EQ(grid.FrozenHeader()->offset(), 0);
+  // Scrolling the rows moves both views together.
+  grid.MainView()->scrollToBottom();
+  EXPECT_GT(grid.MainView()->TopRow(), 0);
+  EXPECT_EQ(grid.FrozenView()->TopRow(), grid.MainView()->TopRow());
 }
 
 TEST_F(DataGridTest, SelectionAndFocusFollowTheRecordsThroughAResort) {
