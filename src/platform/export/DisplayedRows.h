@@ -7,11 +7,13 @@
 
 namespace plat::exporter {
 
-// One band cell above the column captions; spans columns [firstColumn, lastColumn].
+// One band cell above the column captions; spans columns [firstColumn, lastColumn]
+// and, with spansLevels, the band rows below its own as well.
 struct BandCell {
   QString caption;
   int firstColumn = 0;
   int lastColumn = 0;
+  bool spansLevels = false;
 };
 
 struct ExportColumn {

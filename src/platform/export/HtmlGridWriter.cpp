@@ -48,19 +48,30 @@ void HtmlGridWriter::Write(const DisplayedRows& rows, TempTarget& target) {
              "td.n{text-align:right}tr.group td,tr.groupfooter td,tr.footer td{font-weight:bold}</style>\n"
              "</head>\n<body>\n<table>\n<thead>\n")
              .arg(Escaped(rows.title));
-  for (const QVector<BandCell>& bandRow : rows.bandRows) {
+  // Columns of each band row taken by a cell from a row above (rowspan).
+  QVector<QVector<bool>> covered(rows.bandRows.size(), QVector<bool>(columns, false));
+  for (int level = 0; level < rows.bandRows.size(); ++level) {
     out += QStringLiteral("<tr>");
     int next = 0;
-    for (const BandCell& band : bandRow) {
+    auto fillTo = [&](int end) {
+      for (; next < end; ++next)
+        if (!covered[level][next]) out += QStringLiteral("<th></th>");
+    };
+    for (const BandCell& band : rows.bandRows[level]) {
       if (band.firstColumn < next || band.lastColumn < band.firstColumn || band.lastColumn >= columns)
         continue;
-      for (; next < band.firstColumn; ++next) out += QStringLiteral("<th></th>");
+      fillTo(band.firstColumn);
       const int span = band.lastColumn - band.firstColumn + 1;
-      out += span > 1 ? QStringLiteral("<th colspan=\"%1\">").arg(span) : QStringLiteral("<th>");
-      out += Escaped(band.caption) + QStringLiteral("</th>");
+      const int rowSpan = band.spansLevels ? rows.bandRows.size() - level : 1;
+      out += QStringLiteral("<th");
+      if (span > 1) out += QStringLiteral(" colspan=\"%1\"").arg(span);
+      if (rowSpan > 1) out += QStringLiteral(" rowspan=\"%1\"").arg(rowSpan);
+      out += QLatin1Char('>') + Escaped(band.caption) + QStringLiteral("</th>");
+      for (int below = level + 1; below < level + rowSpan; ++below)
+        for (int c = band.firstColumn; c <= band.lastColumn; ++c) covered[below][c] = true;
       next = band.lastColumn + 1;
     }
-    for (; next < columns; ++next) out += QStringLiteral("<th></th>");
+    fillTo(columns);
     out += QStringLiteral("</tr>\n");
   }
   out += QStringLiteral("<tr>");

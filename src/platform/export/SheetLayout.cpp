@@ -83,10 +83,13 @@ SheetLayout::SheetLayout(const DisplayedRows& rows, int maxRowsPerSheet) : m_row
     }
     m_columnStyles.append(s);
   }
+  const int lastBandRow = rows.bandRows.size() - 1;
   for (int level = 0; level < rows.bandRows.size(); ++level) {
     for (const BandCell& band : rows.bandRows[level]) {
-      if (band.firstColumn >= 0 && band.lastColumn > band.firstColumn && band.lastColumn < ColumnCount())
-        m_headerMerges.append(MergeRange{level, band.firstColumn, level, band.lastColumn});
+      const int lastRow = band.spansLevels ? lastBandRow : level;
+      if (band.firstColumn >= 0 && band.lastColumn >= band.firstColumn && band.lastColumn < ColumnCount() &&
+          (band.lastColumn > band.firstColumn || lastRow > level))
+        m_headerMerges.append(MergeRange{level, band.firstColumn, lastRow, band.lastColumn});
     }
   }
   m_rowsPerSheet = qMax(1, maxRowsPerSheet - HeaderRowCount());

@@ -49,7 +49,8 @@ exporter::DisplayedRows GridSnapshot::Take(RowScope scope) const {
   out.bandRows.resize(header->BandLevels());
   for (const BandHeaderView::BandCell& cell : header->Bands())
     if (cell.level < out.bandRows.size())
-      out.bandRows[cell.level] << BandCell{cell.caption, cell.firstSection - 1, cell.lastSection - 1};
+      out.bandRows[cell.level] << BandCell{cell.caption, cell.firstSection - 1, cell.lastSection - 1,
+                                           cell.spansLevels};
 
   auto rowOf = [&](const GroupingProxy::RowRef& ref) {
     ExportRow row;

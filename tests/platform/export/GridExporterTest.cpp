@@ -101,6 +101,16 @@ TEST_F(GridExporterTest, HtmlEscapesTextAndParses) {
   EXPECT_EQ(bodyRows[4][0], "合计");
 }
 
+TEST_F(GridExporterTest, HtmlBandSpanningBothBandRowsLeavesNoCellUnderIt) {
+  DisplayedRows rows = exporttest::SampleRows();
+  rows.bandRows = {{BandCell{"单据", 0, 1, true}, BandCell{"金额", 2, 5}},
+                   {BandCell{"收入", 2, 3}, BandCell{"支出", 4, 5}}};
+  const QByteArray bytes = ReadAll(GridExporter::Write(rows, ExportType::Html, Path("bands")));
+  EXPECT_TRUE(bytes.contains("<tr><th colspan=\"2\" rowspan=\"2\">单据</th><th colspan=\"4\">金额</th></tr>\n"
+                             "<tr><th colspan=\"2\">收入</th><th colspan=\"2\">支出</th></tr>"))
+      << bytes.toStdString();
+}
+
 TEST_F(GridExporterTest, XmlHoldsOneCellPerColumnNamedByCaption) {
   plat::exporter::DisplayedRows sample = exporttest::SampleRows();
   sample.rows[1].cells[1].text += QChar(0x01);  // a control character XML cannot carry

@@ -147,6 +147,19 @@ TEST(XlsxExport, CellsAreTypedWithFormatsAndSharedStrings) {
   EXPECT_EQ(sheet.Merges(), (QStringList{"A1:B1", "C1:D1"}));
 }
 
+TEST(XlsxExport, ABandWithoutChildBandsMergesDownBothBandRows) {
+  plat::exporter::DisplayedRows rows = exporttest::SampleRows();
+  rows.bandRows = {{BandCell{"单据", 0, 1, true}, BandCell{"金额", 2, 5}},
+                   {BandCell{"收入", 2, 3}, BandCell{"支出", 4, 5}}};
+  QTemporaryDir dir;
+  XlsxSheet sheet(GridExporter::Write(rows, ExportType::Xlsx, dir.filePath("b")), "xl/worksheets/sheet1.xml");
+  ASSERT_TRUE(sheet.Ok());
+  EXPECT_EQ(sheet.Merges(), (QStringList{"A1:B2", "C1:F1", "C2:D2", "E2:F2"}));
+  EXPECT_EQ(sheet.At("A1").value, "单据");
+  EXPECT_EQ(sheet.At("E2").value, "支出");
+  EXPECT_EQ(sheet.At("A3").value, "单据编号");
+}
+
 TEST(XlsxExport, ColumnMasksBecomeFormatsOfTheirCells) {
   plat::exporter::DisplayedRows rows = exporttest::SampleRows();
   rows.columns[2].displayFormat = QStringLiteral("#.####");

@@ -157,8 +157,10 @@ TEST_F(DataGridTest, PeriodBandsCarryTheirChildBandsInOrderOfFirstUse) {
   for (const auto& cell : snapshot.bandRows[1])
     level1 << QString("%1:%2-%3").arg(cell.caption).arg(cell.firstColumn).arg(cell.lastColumn);
   EXPECT_EQ(level1, (QStringList{"支出:1-2", "收入:3-3", "收入:4-4"}));
-  // The fixed band has no children: its cell covers both band rows.
+  // The fixed band has no children: its cell covers both band rows, on screen and in exports.
   EXPECT_TRUE(grid.MainHeader()->Bands()[0].spansLevels);
+  EXPECT_TRUE(snapshot.bandRows[0][0].spansLevels);
+  EXPECT_FALSE(snapshot.bandRows[0][1].spansLevels);
 }
 
 TEST_F(DataGridTest, TickedRowsListAscendingAndSurviveABackwardsDeleteWalk) {
