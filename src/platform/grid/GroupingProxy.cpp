@@ -41,6 +41,12 @@ void GroupingProxy::SetSourceModel(QAbstractItemModel* source, bool rebuildNow) 
     return;
   }
   beginResetModel();
+  ClearRows();
+  m_footerTexts.clear();
+  endResetModel();
+}
+
+void GroupingProxy::ClearRows() {
   m_count = 0;
   m_order.clear();
   m_position.clear();
@@ -49,8 +55,6 @@ void GroupingProxy::SetSourceModel(QAbstractItemModel* source, bool rebuildNow) 
   m_leafOfPosition.clear();
   m_rows.clear();
   m_groupRow.clear();
-  m_footerTexts.clear();
-  endResetModel();
 }
 
 void GroupingProxy::SetValueReader(ValueReader reader) { m_reader = std::move(reader); }
@@ -81,12 +85,8 @@ ValueRanks GroupingProxy::Ranks(const BoundColumn& column) const {
 
 void GroupingProxy::BuildOrder() {
   const int n = m_source ? m_source->rowCount() : 0;
+  ClearRows();
   m_count = n;
-  m_order.clear();
-  m_position.clear();
-  m_groups.clear();
-  m_topGroups.clear();
-  m_leafOfPosition.clear();
   if (n == 0) return;
   QVector<QVector<int>> groupRanks;
   QVector<QVector<QVariant>> reps;

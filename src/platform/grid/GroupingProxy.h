@@ -128,6 +128,7 @@ class GroupingProxy : public QAbstractTableModel {
   bool GroupExpanded(int group) const { return m_expanded.contains(m_groups[group].path); }
   void AppendGroup(int group, bool all, QVector<RowRef>& out) const;
   void AppendChildren(int group, bool all, QVector<RowRef>& out) const;
+  void ClearRows();
   void BuildRows();
   void IndexGroupRows();
   QVariant Value(int sourceRow, int sourceColumn) const;
