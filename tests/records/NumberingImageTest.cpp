@@ -96,7 +96,15 @@ TEST_F(NumberingImageTest, FilesThatAreNoPicturesOnlyLoseTheirOldCopies) {
   QFile::copy(m_folder + "broken.jpg", m_folder + "notes.pdf");
   QFile::copy(m_folder + "broken.jpg", m_folder + "noextension");
   QFile(m_folder + "empty.png").open(QIODevice::WriteOnly);
-  for (const QString name : {"broken.jpg", "notes.pdf", "noextension", "empty.png", "missing.png"}) {
+  WritePicture("whole.jpg", 400, 300, "jpeg");
+  QFile whole(m_folder + "whole.jpg");
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  QFile cut(m_folder + "cut.jpg");  // a picture whose file ends inside its header
+  ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+  cut.write(whole.read(100));
+  cut.close();
+  for (const QString name :
+       {"broken.jpg", "cut.jpg", "notes.pdf", "noextension", "empty.png", "missing.png"}) {
     SCOPED_TRACE(name.toStdString());
     Stale(name);
     records::MakeImageVariants(name, m_folder);
