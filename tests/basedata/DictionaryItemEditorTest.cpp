@@ -237,6 +237,15 @@ TEST_F(DictionaryItemEditorTest, RightsEnterKeyMnemonicAndLengths) {
   QTest::keyClick(none->Edit2, Qt::Key_Return);
   EXPECT_TRUE(none->BitBtn3->hasFocus());
   EXPECT_EQ(none->Edit1->maxLength(), 50);
+
+  // 取消退出 and Esc close without saving.
+  none->Edit1->setText("未保存");
+  QTest::keyClick(none, Qt::Key_Escape);
+  EXPECT_FALSE(none->isVisible());
+  e->BitBtn3->click();
+  EXPECT_FALSE(e->isVisible());
+  EXPECT_EQ(Stored(), QStringList());
+  EXPECT_EQ(Rows("select count(*) from aa_remark"), QStringList{"0"});
 }
 
 TEST_F(DictionaryItemEditorTest, LookupFramesAddThroughTheRegisteredEditor) {
