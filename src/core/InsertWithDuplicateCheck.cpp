@@ -11,7 +11,8 @@ namespace core {
 
 QString InsertWithDuplicateCheck(const QString& table, const QString& columns, const QString& values,
                                  const QString& duplicateCondition, const QString& caption,
-                                 const QString& keyColumn) {
+                                 const QString& keyColumn, int* committedKey) {
+  if (committedKey != nullptr) *committedKey = 0;
   try {
     plat::db::Connection connection(DbPoolName);
     connection.Open();
@@ -33,6 +34,7 @@ QString InsertWithDuplicateCheck(const QString& table, const QString& columns, c
                            QLatin1Char(',') + QString::number(key) + QLatin1Char(')'));
     insertStatement.ExecSQL();
     transaction.Commit();
+    if (committedKey != nullptr) *committedKey = key;
   } catch (const std::exception& e) {
     WriteErrorLog(kErrorCodeInsert, ExceptionText(e));
     return QStringLiteral("保存失败！");

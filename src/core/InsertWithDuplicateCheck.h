@@ -16,9 +16,10 @@ namespace core {
 // with caption + "重复！"; callers that need no check pass keyColumn + "=0".
 // Result: "" after the commit; the refusal (nothing written, no key taken, no
 // log line); "保存失败！" for any failure (nothing written, one error-log line
-// "A_10001").
+// "A_10001"). When given, *committedKey receives the key of the stored row, and
+// 0 whenever nothing was stored.
 QString InsertWithDuplicateCheck(const QString& table, const QString& columns, const QString& values,
                                  const QString& duplicateCondition, const QString& caption,
-                                 const QString& keyColumn);
+                                 const QString& keyColumn, int* committedKey = nullptr);
 
 }  // namespace core
