@@ -66,11 +66,12 @@ StartupOutcome StartupSequence::Run() {
   ApplyExplorerMenuEntry();
   if (!CreateDataModule()) return StartupOutcome::DataModuleFailed;
 
-  // The first keyed open of the data file takes tens of milliseconds of key
-  // derivation; the login dialog is built meanwhile and shown only when the
+  // The first keyed open of each database file takes tens of milliseconds of
+  // key derivation; the login dialog is built meanwhile and shown only when the
   // check passed. Nothing runs an event loop yet, so waiting here holds up no
   // hand-back.
-  std::future<QString> engineCheck = std::async(std::launch::async, &StartupSequence::DatabaseEngineFailure);
+  std::future<QString> engineCheck =
+      std::async(std::launch::async, &StartupSequence::DatabaseEngineFailure);
   auto* login = new TFrm_Clt_LoginUser(nullptr);
   login->LoginMode = 1;
   const QString engineFailure = engineCheck.get();
@@ -141,7 +142,8 @@ void StartupSequence::ResolveInterruptedCompaction() {
 // with the password and holds its factory tables; the empty text when they
 // do, else the cause of the first failure. The handles stay in the pool.
 QString StartupSequence::DatabaseEngineFailure() {
-  for (const QString& defName : {core::DbPoolName.Get(), core::GridCfgPoolName.Get(), core::UpdateCfgPoolName.Get()}) {
+  for (const QString& defName :
+       {core::DbPoolName.Get(), core::GridCfgPoolName.Get(), core::UpdateCfgPoolName.Get()}) {
     try {
       plat::db::Connection connection(defName);
       connection.Open();

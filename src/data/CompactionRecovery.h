@@ -11,11 +11,11 @@
 namespace data {
 
 enum class RecoveryAction {
-  Nothing,            // no work file was there
-  RemovedWorkFiles,   // the data file was sound; temp.mdb and bak were removed
-  RestoredSetAside,   // bak took the data file's name
-  RestoredCopy,       // temp.mdb took the data file's name
-  NoSoundFile,        // no file opens with the password and the factory tables; all left as they are
+  Nothing,           // no work file was there
+  RemovedWorkFiles,  // the data file was sound; temp.mdb and bak were removed
+  RestoredSetAside,  // bak took the data file's name
+  RestoredCopy,      // temp.mdb took the data file's name
+  NoSoundFile,       // no file opens with the password and the factory tables; all left as they are
 };
 
 // Works on DataFilePath(), <AppBaseDir>/temp.mdb and <AppBaseDir>/bak. A file

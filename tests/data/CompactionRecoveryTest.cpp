@@ -158,12 +158,13 @@ const QByteArray kRandomBytes = QByteArray::fromHex(
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompactionLeftovers,
     ::testing::Values(
-        LeftoverCase{"stopped between the two renames of an older run: no data file",
-                     [](const QString& data, const QString& bak, const QString& temp, const QByteArray& sound) {
-                       ASSERT_TRUE(QFile::rename(data, bak));
-                       plat::fs::WriteWholeFile(temp, sound);
-                     },
-                     RecoveryAction::RestoredSetAside},
+        LeftoverCase{
+            "stopped between the two renames of an older run: no data file",
+            [](const QString& data, const QString& bak, const QString& temp, const QByteArray& sound) {
+              ASSERT_TRUE(QFile::rename(data, bak));
+              plat::fs::WriteWholeFile(temp, sound);
+            },
+            RecoveryAction::RestoredSetAside},
         LeftoverCase{"only the compacted copy is left",
                      [](const QString& data, const QString&, const QString& temp, const QByteArray&) {
                        ASSERT_TRUE(QFile::rename(data, temp));
