@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <chrono>
+#include <functional>
 
 #include "DataFixture.h"
 #include "core/Globals.h"
@@ -96,27 +98,18 @@ TEST_F(Definitions, ThePasswordComesOnlyFromTheInstallationSettings) {
   data::SetInstallDataDir(testsupport::FactoryDir());
 }
 
-// The message of LoadInstallSettings for the folder, "" when it loads. Root
-// reads every file, so with `unprivileged` the load runs in a child process
-// under an unprivileged user, which hands the message back through a pipe.
-QString InstallSettingsFailure(const QString& folder, bool unprivileged) {
-  const auto load = [&folder]() -> QString {
-    data::SetInstallDataDir(folder);
-    try {
-      data::LoadInstallSettings();
-      return QString();
-    } catch (const plat::FileError& e) {
-      return e.Message();
-    }
-  };
-  if (!unprivileged || ::geteuid() != 0) return load();
+// Runs `work` and returns its text. Root reads and writes every file, so when
+// run as root the work runs in a forked child under an unprivileged user,
+// which hands the text back through a pipe.
+QString AsUnprivilegedUser(const std::function<QString()>& work) {
+  if (::geteuid() != 0) return work();
   int fds[2];
   if (::pipe(fds) != 0) return QStringLiteral("no pipe");
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(fds[0]);
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(3);
-    const QByteArray text = load().toUtf8();
+    const QByteArray text = work().toUtf8();
     _exit(::write(fds[1], text.constData(), size_t(text.size())) == text.size() ? 0 : 4);
   }
   ::close(fds[1]);
@@ -128,6 +121,50 @@ QString InstallSettingsFailure(const QString& folder, bool unprivileged) {
   int status = 0;
   ::waitpid(child, &status, 0);
   return QString::fromUtf8(text);
+}
+
+// The message of LoadInstallSettings for the folder, "" when it loads.
+QString InstallSettingsFailure(const QString& folder, bool unprivileged) {
+  const auto load = [&folder]() -> QString {
+    data::SetInstallDataDir(folder);
+    try {
+      data::LoadInstallSettings();
+      return QString();
+    } catch (const plat::FileError& e) {
+      return e.Message();
+    }
+  };
+  return unprivileged ? AsUnprivilegedUser(load) : load();
+}
+
+// The message of the first open of the data file's definition, "" when it opens.
+QString FirstOpenFailure() {
+  const auto open = []() -> QString {
+    try {
+      plat::db::Connection connection(core::DbPoolName);
+      connection.Open();
+      return QString();
+    } catch (const plat::DbError& e) {
+      return e.Message();
+    }
+  };
+  return AsUnprivilegedUser(open);
+}
+
+// A program folder the user may not write to: the first open fails with the
+// engine's own message and the file is left as it was.
+TEST_F(Definitions, AReadOnlyFolderFailsTheFirstOpenWithTheEnginesMessage) {
+  ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+  data::OpenConnectionPool();
+  const QByteArray before = plat::fs::ReadWholeFile(m_app->DataFile());
+  ASSERT_EQ(::chmod(QFile::encodeName(m_app->DataFile()).constData(), 0644), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(m_app->Path()).constData(), 0555), 0);
+  const QString failure = FirstOpenFailure();
+  ::chmod(QFile::encodeName(m_app->Path()).constData(), 0755);
+  EXPECT_FALSE(failure.isEmpty());
+  EXPECT_TRUE(failure.endsWith(QStringLiteral("(") + m_app->DataFile() + QStringLiteral(")")))
+      << failure.toStdString();
+  EXPECT_EQ(plat::fs::ReadWholeFile(m_app->DataFile()), before);
 }
 
 TEST_F(Definitions, InstallationSettingsThatCannotBeUsedAreNamedInChinese) {
