@@ -26,7 +26,8 @@ QString OneLine(QString value) {
   return value;
 }
 
-bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+// What a read trims from the ends of a value (QString::trimmed).
+bool IsBlank(QChar c) { return c.isSpace(); }
 
 bool EnclosedInQuotes(const QString& text) {
   return text.size() >= 2 && (text.front() == QLatin1Char('"') || text.front() == QLatin1Char('\'')) &&

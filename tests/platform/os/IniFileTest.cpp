@@ -158,6 +158,7 @@ TEST_F(IniFileTest, EveryWrittenValueReadsBackIdentical) {
       QStringLiteral(" leading blank"),
       QStringLiteral("trailing blank "),
       QStringLiteral("\ttab\t"),
+      QStringLiteral("\u3000全角空格\u3000"),
       QStringLiteral("'in single quotes'"),
       QStringLiteral("\"in double quotes\""),
       QStringLiteral("\"\""),
