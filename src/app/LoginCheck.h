@@ -15,7 +15,8 @@ inline const QString kWrongCredentialsText = QStringLiteral("操作员或密码�
 // them accepts the typed password (see LoginPassword.h), which is then the
 // current row of `login`; else "操作员或密码有误，请重新输入！" (also when the
 // query failed: its failure is in the error log). The typed password never
-// becomes part of a statement; the name enters it as a quoted literal.
+// becomes part of a statement; the name enters it as a quoted literal. A
+// plain password of older data that passes is stored hashed from then on.
 // Runs on a worker thread.
 QString CheckLogin(plat::db::MemTable& login, const QString& name, int staffId, const QString& password);
 

@@ -15,6 +15,10 @@ namespace app {
 // null QVariant). Slow for the hashed form (~50 ms): never on the GUI thread.
 bool StoredPasswordAccepts(const QVariant& stored, const QString& typed);
 
+// True for the plain value of older data (a text that is neither empty nor
+// the hashed form): it is replaced by the hashed form at the next login.
+bool IsLegacyPlainPassword(const QVariant& stored);
+
 // The value to store for a new password: the empty text for an empty password,
 // else the hashed form (a new salt every time). Slow: never on the GUI thread.
 QString StoredFormOfPassword(const QString& password);

@@ -11,7 +11,9 @@
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"
 #include "core/Rights.h"
+#include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
+#include "data/InstallSettings.h"
 #include "data/TClt_DM1.h"
 #include "platform/db/Connection.h"
 #include "platform/fs/Files.h"
@@ -24,6 +26,9 @@ namespace app {
 namespace {
 
 const QString kOtherSection = QStringLiteral("Other");
+const QString kEngineMissingText = QStringLiteral("当前操作系统未安装数据库引擎！");
+const QString kStartupFailedText = QStringLiteral("系统启动失败！");
+const QString kDetailsText = QStringLiteral("详细信息：");
 // The word the factory company name carries.
 const QString kFactoryCompanyWord = QStringLiteral("Zoravin");
 
@@ -40,6 +45,7 @@ StartupSequence::~StartupSequence() {
 StartupOutcome StartupSequence::Run() {
   InitStartupGlobals(m_appBaseDir);
   if (!CheckSingleInstance()) return StartupOutcome::AlreadyRunning;
+  ResolveInterruptedCompaction();
 
   const struct {
     QString file;
@@ -60,16 +66,20 @@ StartupOutcome StartupSequence::Run() {
   ApplyExplorerMenuEntry();
   if (!CreateDataModule()) return StartupOutcome::DataModuleFailed;
 
-  // The first keyed open of the data file takes tens of milliseconds of key
-  // derivation; the login dialog is built meanwhile and shown only when the
+  // The first keyed open of each database file takes tens of milliseconds of
+  // key derivation; the login dialog is built meanwhile and shown only when the
   // check passed. Nothing runs an event loop yet, so waiting here holds up no
   // hand-back.
-  std::future<bool> engineCheck = std::async(std::launch::async, &StartupSequence::DatabaseEngineWorks);
+  std::future<QString> engineCheck =
+      std::async(std::launch::async, &StartupSequence::DatabaseEngineFailure);
   auto* login = new TFrm_Clt_LoginUser(nullptr);
   login->LoginMode = 1;
-  if (!engineCheck.get()) {
+  const QString engineFailure = engineCheck.get();
+  if (!engineFailure.isEmpty()) {
     delete login;
-    plat::ui::Prompt::Info(QStringLiteral("当前操作系统未安装数据库引擎！"));
+    // The cause tells a damaged or foreign data file from a missing engine.
+    core::WriteErrorLog(QStringLiteral("Main_10001"), engineFailure);
+    plat::ui::Prompt::Info(kEngineMissingText + kDetailsText + engineFailure);
     return StartupOutcome::EngineMissing;
   }
   plat::ui::RunModal(login);
@@ -109,21 +119,41 @@ bool StartupSequence::CreateDataModule() {
     m_dataModule = std::make_unique<data::TClt_DM1>();
     return true;
   } catch (const std::exception& e) {
-    plat::ui::Prompt::Info(QStringLiteral("系统启动失败！详细信息：") + core::ExceptionText(e));
+    core::WriteErrorLog(QStringLiteral("Main_10002"), core::ExceptionText(e));
+    plat::ui::Prompt::Info(kStartupFailedText + kDetailsText + core::ExceptionText(e));
     return false;
   }
 }
 
-// The data file opens through its connection definition with the password.
-bool StartupSequence::DatabaseEngineWorks() {
+// A compaction cut short may have left the data under a work file's name; that
+// is settled before the data file is looked for. Without the installation's
+// password nothing can be checked: the data module then reports the cause.
+void StartupSequence::ResolveInterruptedCompaction() {
+  QByteArray password;
   try {
-    plat::db::Connection connection(core::DbPoolName);
-    connection.Open();
-    connection.Close();
-    return true;
+    password = data::DatabasePassword();
   } catch (const std::exception&) {
-    return false;
+    return;
   }
+  data::ResolveInterruptedCompaction(password);
+}
+
+// Each of the three database files opens through its connection definition
+// with the password and holds its factory tables; the empty text when they
+// do, else the cause of the first failure. The handles stay in the pool.
+QString StartupSequence::DatabaseEngineFailure() {
+  for (const QString& defName :
+       {core::DbPoolName.Get(), core::GridCfgPoolName.Get(), core::UpdateCfgPoolName.Get()}) {
+    try {
+      plat::db::Connection connection(defName);
+      connection.Open();
+      connection.Close();
+    } catch (const std::exception& e) {
+      const QString text = core::ExceptionText(e);
+      return text.isEmpty() ? QStringLiteral("unknown error") : text;
+    }
+  }
+  return QString();
 }
 
 // The company names of the data file; the first record (lowest key) is current.

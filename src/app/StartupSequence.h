@@ -23,7 +23,7 @@ enum class StartupOutcome {
   GridFileMissing,    // "表格文件丢失！"
   UpdateFileMissing,  // "更新文件丢失！"
   DataModuleFailed,   // "系统启动失败！详细信息：" + message
-  EngineMissing,      // "当前操作系统未安装数据库引擎！"
+  EngineMissing,      // "当前操作系统未安装数据库引擎！详细信息：" + the cause
   NoLogin,            // the login dialog was left without a login
   MainWindowShown,    // the message loop may run
 };
@@ -46,9 +46,10 @@ class StartupSequence {
  private:
   bool CheckSingleInstance();
   bool CheckDatabaseFiles();
+  static void ResolveInterruptedCompaction();
   static void ApplyExplorerMenuEntry();
   bool CreateDataModule();
-  static bool DatabaseEngineWorks();
+  static QString DatabaseEngineFailure();
   static void PromptForCompanyInfo();
 
   QString m_appBaseDir;

@@ -99,7 +99,10 @@ class ConfigFile {
   int ReadNumber(const QString& section, const QString& key, int def) const;
   // Texts: the default only for a missing key; a secret comes back in clear.
   QString ReadText(const QString& section, const QString& key, const QString& def = QString()) const;
-  // A write the file system refuses raises plat::FileError "Unable to write to <path>".
+  // A write the file system refuses raises plat::FileError "Unable to write to <path>";
+  // so does a value whose stored form a read would not give back whole (more
+  // than 2 047 characters; a secret grows by about a third once protected, so
+  // a secret may hold about 1 500 characters). The file is then unchanged.
   void WriteNumber(const QString& section, const QString& key, int value);
   // A secret is stored protected (an empty secret as an empty value).
   void WriteText(const QString& section, const QString& key, const QString& value);

@@ -15,14 +15,18 @@ QString UpdateCfgFileName() {
 }
 QString DataFilePath() { return core::AppBaseDir.Get() + QLatin1Char('/') + DataFileName(); }
 
+QStringList DataFileTables() { return {QStringLiteral("aa_staff"), QStringLiteral("xt_accountset")}; }
+QStringList GridCfgFileTables() { return {QStringLiteral("xt_gridcfg")}; }
+QStringList UpdateCfgFileTables() { return {QStringLiteral("detaildb")}; }
+
 void AddPoolConnectionDef(const QString& fileName, const QByteArray& password, const QString& defName,
-                          bool readOnly) {
+                          bool readOnly, const QStringList& requiredTables) {
   plat::db::PoolLimits limits;
   limits.cleanupMs = 36000;
   limits.expireMs = 600000;
   limits.maxItems = 1000;
   plat::db::ConnectionPool::instance().AddDefinition(
-      defName, core::AppBaseDir.Get() + QLatin1Char('/') + fileName, password, readOnly, limits);
+      defName, core::AppBaseDir.Get() + QLatin1Char('/') + fileName, password, readOnly, limits, requiredTables);
 }
 
 void OpenConnectionPool() {
@@ -30,9 +34,9 @@ void OpenConnectionPool() {
   plat::db::ConnectionPool& pool = plat::db::ConnectionPool::instance();
   pool.SetActive(false);
   pool.RemoveAllDefinitions();
-  AddPoolConnectionDef(DataFileName(), password, core::DbPoolName, false);
-  AddPoolConnectionDef(GridCfgFileName(), password, core::GridCfgPoolName, true);
-  AddPoolConnectionDef(UpdateCfgFileName(), password, core::UpdateCfgPoolName, true);
+  AddPoolConnectionDef(DataFileName(), password, core::DbPoolName, false, DataFileTables());
+  AddPoolConnectionDef(GridCfgFileName(), password, core::GridCfgPoolName, true, GridCfgFileTables());
+  AddPoolConnectionDef(UpdateCfgFileName(), password, core::UpdateCfgPoolName, true, UpdateCfgFileTables());
   pool.SetActive(true);
 }
 

@@ -6,6 +6,7 @@
 // and closes it when done; closing hands the physical handle back to the pool.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace data {
 
@@ -16,12 +17,19 @@ QString UpdateCfgFileName();
 // The same under the program folder.
 QString DataFilePath();
 
+// Tables every file of its kind holds from the factory on. A file without
+// them (empty, truncated, another program's) is refused as damaged before
+// anything is written to it.
+QStringList DataFileTables();
+QStringList GridCfgFileTables();
+QStringList UpdateCfgFileTables();
+
 // Registers one definition for the file of that name in the program folder,
 // with the pool limits of every definition (clean-up 36 000 ms, expiry after
 // 600 000 ms idle, at most 1000 handles). The grid-layout and upgrade files
 // are opened read-only. Registering opens nothing. Errors of the pool pass on.
 void AddPoolConnectionDef(const QString& fileName, const QByteArray& password, const QString& defName,
-                          bool readOnly);
+                          bool readOnly, const QStringList& requiredTables = {});
 
 // Closes the pool, drops every definition and registers the three anew under
 // the start-up names, with the installation's database password; then the pool

@@ -2,11 +2,12 @@
 
 #include <QFile>
 #include <QStringList>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "data/CompactionFiles.h"
+#include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
 #include "platform/base/AppException.h"
@@ -29,20 +30,9 @@ struct StatementFinalizer {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
-bool FileRename(const QString& from, const QString& to) {
-  std::error_code ec;
-  std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
-  return !ec;
-}
+const QString kLogCode = QStringLiteral("CompactDataFile_10000");
 
 bool Exists(const QString& path) { return QFile::exists(path); }
-
-// A database file together with the side files the engine may leave.
-void RemoveDatabaseFile(const QString& path) {
-  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-    plat::fs::DeleteFile(path + QLatin1String(suffix));
-  }
-}
 
 Statement Prepare(sqlite3* db, const QString& sql) {
   sqlite3_stmt* raw = nullptr;
@@ -119,9 +109,7 @@ void CheckCopy(sqlite3* db) {
 // Writes the compacted copy of the data file to copyPath and checks it.
 void WriteCompactedCopy(const QString& dataPath, const QString& copyPath, const QByteArray& password) {
   {
-    Handle db(plat::db::OpenKeyedHandle(dataPath, password, plat::db::OpenMode::ReadWrite));
-    // The handle creates no files: an empty file is an empty database to the engine.
-    plat::fs::WriteWholeFile(copyPath, QByteArray());
+    Handle db(plat::db::OpenKeyedHandle(dataPath, password, plat::db::OpenMode::ReadWrite, DataFileTables()));
     AttachCopy(db.get(), copyPath, password);
     // One transaction for the export and its check: the copy is committed once.
     plat::db::ExecDirect(db.get(), "BEGIN");
@@ -152,44 +140,56 @@ void WriteCompactedCopy(const QString& dataPath, const QString& copyPath, const 
 }  // namespace
 
 QString CompactDataFile(const CompactionOptions& options) {
-  const auto move = options.moveFile ? options.moveFile : FileRename;
-  const QString base = core::AppBaseDir.Get();
-  const QString dataPath = DataFilePath();
-  const QString copyPath = base + QStringLiteral("/temp.mdb");
-  const QString bakPath = base + QStringLiteral("/bak");
-
-  // Only a set-aside file whose data file exists may go; one that is the only
-  // copy left by an interrupted run takes the data file's name again.
-  const auto settleSetAside = [&] {
-    if (!Exists(bakPath)) return;
-    if (Exists(dataPath)) {
-      RemoveDatabaseFile(bakPath);
-    } else {
-      move(bakPath, dataPath);
-    }
+  const auto replace = options.moveFile ? options.moveFile : ReplaceFile;
+  const auto step = [&](CompactionStep s) {
+    if (options.onStep) options.onStep(s);
   };
+  const QString dataPath = DataFilePath();
+  const QString copyPath = CompactedCopyPath();
+  const QString bakPath = SetAsidePath();
 
   QString result = kCompactDone;
-  RemoveDatabaseFile(copyPath);
-  settleSetAside();
-  if (!plat::db::ConnectionPool::instance().CloseAll(options.waitForConnections)) {
+  bool copyStarted = false;
+  bool setAside = false;
+  bool replaced = false;
+  try {
+    const QByteArray password = DatabasePassword();
+    if (!plat::db::ConnectionPool::instance().CloseAll(options.waitForConnections)) {
+      throw plat::DbError(QStringLiteral("the data file is in use"));
+    }
+    ResolveInterruptedCompaction(password);
+    step(CompactionStep::PoolClosed);
+    if (!Exists(dataPath)) throw plat::FileError(QStringLiteral("the data file is missing (%1)").arg(dataPath));
+    // The engine creates no files here: an empty file is an empty database to it.
+    copyStarted = true;
+    plat::fs::WriteWholeFile(copyPath, QByteArray());
+    step(CompactionStep::CopyStarted);
+    WriteCompactedCopy(dataPath, copyPath, password);
+    QFile::setPermissions(copyPath, QFile::permissions(dataPath));
+    if (!SyncFile(copyPath)) throw plat::FileError(QStringLiteral("cannot flush %1").arg(copyPath));
+    step(CompactionStep::CopyWritten);
+    if (!SetAside(dataPath, bakPath)) {
+      throw plat::FileError(QStringLiteral("cannot set the data file aside as %1").arg(bakPath));
+    }
+    setAside = true;
+    step(CompactionStep::SetAside);
+    if (!replace(copyPath, dataPath)) {
+      throw plat::FileError(QStringLiteral("cannot move %1 over %2").arg(copyPath, dataPath));
+    }
+    replaced = true;
+    step(CompactionStep::Replaced);
+    RemoveDatabaseFile(bakPath);
+    step(CompactionStep::Finished);
+  } catch (const std::exception& e) {
     result = kCompactFailed;
-  } else {
-    try {
-      if (!Exists(dataPath)) throw plat::FileError(QStringLiteral("the data file is missing"));
-      WriteCompactedCopy(dataPath, copyPath, DatabasePassword());
-      QFile::setPermissions(copyPath, QFile::permissions(dataPath));
-      if (!move(dataPath, bakPath)) throw plat::FileError(QStringLiteral("cannot set the data file aside"));
-      if (!move(copyPath, dataPath)) {
-        move(bakPath, dataPath);
-        throw plat::FileError(QStringLiteral("cannot move the compacted copy into place"));
-      }
-    } catch (const std::exception&) {
-      result = kCompactFailed;
-      if (Exists(dataPath)) RemoveDatabaseFile(copyPath);
+    core::WriteErrorLog(kLogCode, core::ExceptionText(e));
+    // Until the copy has taken the data file's name, the work files this run
+    // made are spare; files of an earlier run are the recovery's to judge.
+    if (!replaced && Exists(dataPath)) {
+      if (copyStarted) RemoveDatabaseFile(copyPath);
+      if (setAside) RemoveDatabaseFile(bakPath);
     }
   }
-  settleSetAside();
   OpenConnectionPool();
   return result;
 }

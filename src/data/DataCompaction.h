@@ -12,20 +12,36 @@ namespace data {
 inline const QString kCompactDone = QStringLiteral("压缩成功！");
 inline const QString kCompactFailed = QStringLiteral("压缩失败！");
 
+// The moments of a run, in order, at which a test may stop it.
+enum class CompactionStep {
+  PoolClosed,   // no handle is open on the data file; no work file exists yet
+  CopyStarted,  // temp.mdb exists, still empty
+  CopyWritten,  // temp.mdb is complete, checked and on the disk
+  SetAside,     // bak is a second name (or a copy) of the data file
+  Replaced,     // temp.mdb has taken the data file's name; bak holds the old file
+  Finished,     // bak is removed
+};
+
 struct CompactionOptions {
   // How long the pool waits for connections still open on other threads.
   std::chrono::milliseconds waitForConnections{2000};
-  // Renames a file within the program folder; empty: the file system's rename.
+  // Renames the compacted copy over the data file; empty: the file system's
+  // atomic rename (ReplaceFile).
   std::function<bool(const QString& from, const QString& to)> moveFile;
+  // Called at each step; empty: nothing.
+  std::function<void(CompactionStep)> onStep;
 };
 
 // Returns "压缩成功！" only when the compacted copy opens with the password,
 // holds the same tables with the same row counts and carries the data file's
-// name; "压缩失败！" otherwise. The data file is never lost: a connection still
-// open on it fails the run before anything is moved, the set-aside file "bak"
-// is deleted only after the copy has taken the data file's name, and a failed
-// move puts the data file back. A temp.mdb or bak left by an earlier run is
-// cleared first (a bak that is the only copy of the data is put back). The
+// name; "压缩失败！" otherwise, with an error-log line naming the cause.
+//
+// The data file's name is never absent, whenever the run stops: the work
+// files of an earlier run are resolved first (ResolveInterruptedCompaction),
+// a connection still open fails the run before any file is touched, the data
+// file is set aside as a second name of the same file, and the compacted copy
+// replaces it in one atomic rename; bak goes only after that. A data file that
+// is empty or lacks the factory tables is refused and left as it is. The
 // connection definitions are registered again before the call returns,
 // whatever the result; errors of that registration pass on.
 QString CompactDataFile(const CompactionOptions& options = {});

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <mutex>
 #include <optional>
 
@@ -52,7 +53,11 @@ InstallSettings LoadInstallSettings() {
   if (c.settings) return *c.settings;
   const QString path = (c.folder.isEmpty() ? DefaultFolder() : c.folder) + QStringLiteral("/install.ini");
   if (!plat::fs::FileExists(path)) {
-    throw plat::FileError(QStringLiteral("Installation settings not found: %1").arg(path));
+    throw plat::FileError(QStringLiteral("安装设置文件不存在：%1").arg(path));
+  }
+  // A file this user may not read would otherwise read as one without keys.
+  if (QFile probe(path); !probe.open(QIODevice::ReadOnly)) {
+    throw plat::FileError(QStringLiteral("无法读取安装设置文件：%1").arg(path));
   }
   const plat::os::IniFile ini(path);
   InstallSettings s;
@@ -61,7 +66,7 @@ InstallSettings LoadInstallSettings() {
   s.NetdiskApiKey = ini.ReadString(kSection, QStringLiteral("NetdiskApiKey"), QString());
   s.NetdiskSecretKey = ini.ReadString(kSection, QStringLiteral("NetdiskSecretKey"), QString());
   if (s.DbPassword.isEmpty()) {
-    throw plat::FileError(QStringLiteral("Installation settings hold no database password: %1").arg(path));
+    throw plat::FileError(QStringLiteral("安装设置文件中没有数据库密码：%1").arg(path));
   }
   c.settings = s;
   return s;

@@ -22,7 +22,8 @@ QString InstallDataDir();
 void SetInstallDataDir(const QString& folder);
 
 // Reads <InstallDataDir()>/install.ini once and keeps the values; a new folder
-// is read anew. FileError when the file cannot be read or holds no password.
+// is read anew. FileError, in words the operator reads and naming the file,
+// when the file is missing, cannot be read or holds no password.
 InstallSettings LoadInstallSettings();
 QByteArray DatabasePassword();
 

@@ -254,6 +254,29 @@ INSTANTIATE_TEST_SUITE_P(
                       CredentialCase{"out of service", "abc", 1, 1, "abc", false},
                       CredentialCase{"no login flag", "abc", 0, 0, "abc", false}));
 
+// A plain password of older data gives way to the hashed form at its owner's
+// first login; a failed attempt changes nothing, nor does an empty password.
+TEST_F(LoginDialogTest, LegacyPlainPasswordIsStoredHashedAfterTheFirstLogin) {
+  AddStaff(22, QStringLiteral("李四"), QStringLiteral("abc"));
+  AddStaff(23, QStringLiteral("王五"), QString());
+  const auto stored = [this](int id) {
+    return Rows(QStringLiteral("select loginpwd from aa_staff where staffid=%1").arg(id)).value(0);
+  };
+  TFrm_Clt_LoginUser* dialog = Open(1);
+  (*m_prompts)->ExpectInfo(kWrong);
+  Login(dialog, QStringLiteral("李四"), 22, QStringLiteral("abd"));
+  EXPECT_EQ(stored(22), QStringLiteral("abc"));
+
+  Login(dialog, QStringLiteral("李四"), 22, QStringLiteral("abc"));
+  ASSERT_TRUE(core::LoginOk.load());
+  EXPECT_TRUE(plat::os::IsPasswordHash(stored(22))) << stored(22).toStdString();
+  EXPECT_TRUE(plat::os::VerifyPassword(QStringLiteral("abc"), stored(22)));
+
+  Login(Open(2), QStringLiteral("王五"), 23, QString());
+  ASSERT_TRUE(core::LoginOk.load());
+  EXPECT_EQ(stored(23), QString()) << "the empty password stays the empty text";
+}
+
 TEST_F(LoginDialogTest, WrongPasswordKeepsTheDialogForAnotherTry) {
   AddStaff(21, QStringLiteral("O'Brien"), QStringLiteral("pa'ss"));
   TFrm_Clt_LoginUser* dialog = Open(1);

@@ -20,7 +20,9 @@
 #include "core/Globals.h"
 #include "data/InstallSettings.h"
 #include "data/TClt_DM1.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
+#include "platform/db/Sqlite.h"
 #include "platform/fs/Files.h"
 #include "platform/os/DesktopEntry.h"
 #include "platform/os/IniFile.h"
@@ -156,21 +158,120 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"installation settings missing", false,
                     [](const QString& dir) { data::SetInstallDataDir(dir + QStringLiteral("/no-install")); },
                     QStringLiteral(
-                        "系统启动失败！详细信息：Installation settings not found: %1/no-install/install.ini"),
-                    StartupOutcome::DataModuleFailed, false},
-        RefusalCase{"data file keyed with another password", false,
-                    [](const QString& dir) {
-                      const QString path = dir + QLatin1Char('/') + testsupport::DataFileName();
-                      ASSERT_TRUE(QFile::remove(path));
-                      sqlite3* db = plat::db::OpenKeyedHandle(path, "another", plat::db::OpenMode::Create);
-                      plat::db::CloseHandle(db);
-                    },
-                    QStringLiteral("当前操作系统未安装数据库引擎！"), StartupOutcome::EngineMissing, true}),
+                        "系统启动失败！详细信息：安装设置文件不存在：%1/no-install/install.ini"),
+                    StartupOutcome::DataModuleFailed, false}),
     [](const auto& info) {
       std::string name;
       for (const char ch : std::string(info.param.what)) name += std::isalnum(ch) ? ch : '_';
       return name;
     });
+
+// ---- data files that do not open --------------------------------------------------------------
+
+struct BadDataFileCase {
+  const char* what;
+  std::function<void(const QString& file)> arrange;
+  QString cause;  // the engine's message; "%1" stands for the file
+  QString (*fileName)() = testsupport::DataFileName;
+};
+
+void PrintTo(const BadDataFileCase& c, std::ostream* os) { *os << c.what; }
+
+class StartupBadDataFileTest : public StartupTest, public ::testing::WithParamInterface<BadDataFileCase> {};
+
+// Every failure names its cause after the start-up text and in the error log,
+// so a damaged file can be told from a missing engine, and the file is left
+// byte for byte as it was.
+TEST_P(StartupBadDataFileTest, RefusedWithItsCauseLoggedAndTheFileUntouched) {
+  const BadDataFileCase& c = GetParam();
+  const QString path = AppPath(c.fileName());
+  c.arrange(path);
+  const QByteArray before = plat::fs::ReadWholeFile(path);
+  const QString cause = QString(c.cause).replace(QStringLiteral("%1"), path);
+  (*m_prompts)->ExpectInfo(QStringLiteral("当前操作系统未安装数据库引擎！详细信息：") + cause);
+  {
+    app::StartupSequence startup(m_app->Path());
+    EXPECT_EQ(startup.Run(), StartupOutcome::EngineMissing);
+  }
+  EXPECT_EQ(m_loginsShown, 0);
+  EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("[Main_10001] [0_-1_0] ") + cause))
+      << ErrorLogText().toStdString();
+  EXPECT_EQ(plat::fs::ReadWholeFile(path), before) << "nothing is written to a refused file";
+  EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+}
+
+// A keyed file of this program's form holding only the given statements.
+void MakeKeyedFile(const QString& path, const QByteArray& key, const char* sql) {
+  ASSERT_TRUE(QFile::remove(path));
+  sqlite3* db = plat::db::OpenKeyedHandle(path, key, plat::db::OpenMode::Create);
+  plat::db::ExecDirect(db, sql);
+  plat::db::ExecDirect(db, "PRAGMA journal_mode=DELETE");
+  plat::db::CloseHandle(db);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StartupBadDataFileTest,
+    ::testing::Values(
+        BadDataFileCase{"zero bytes",
+                        [](const QString& path) { plat::fs::WriteWholeFile(path, QByteArray()); },
+                        QStringLiteral("file is empty, not a database (%1)")},
+        BadDataFileCase{"random bytes",
+                        [](const QString& path) {
+                          QByteArray bytes(8192, Qt::Uninitialized);
+                          for (int i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 7919 + 13) % 251);
+                          plat::fs::WriteWholeFile(path, bytes);
+                        },
+                        QStringLiteral("file is encrypted or is not a database (%1)")},
+        BadDataFileCase{"truncated to its first pages",
+                        [](const QString& path) {
+                          plat::fs::WriteWholeFile(path, plat::fs::ReadWholeFile(path).left(3 * 1024));
+                        },
+                        QStringLiteral("database disk image is malformed (%1)")},
+        BadDataFileCase{"plain file without a key",
+                        [](const QString& path) {
+                          ASSERT_TRUE(QFile::remove(path));
+                          sqlite3* db = nullptr;
+                          ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+                          sqlite3_exec(db, "create table aa_staff(staffid integer)", nullptr, nullptr, nullptr);
+                          sqlite3_close(db);
+                        },
+                        QStringLiteral("file is encrypted or is not a database (%1)")},
+        BadDataFileCase{"keyed with another password",
+                        [](const QString& path) {
+                          MakeKeyedFile(path, "another", "create table aa_staff(staffid integer)");
+                        },
+                        QStringLiteral("file is encrypted or is not a database (%1)")},
+        BadDataFileCase{"without the factory tables",
+                        [](const QString& path) {
+                          MakeKeyedFile(path, testsupport::FactoryPassword(), "create table other(x integer)");
+                        },
+                        QStringLiteral("file is damaged or not this program's database: no table aa_staff (%1)")},
+        BadDataFileCase{"grid-layout file of zero bytes",
+                        [](const QString& path) { plat::fs::WriteWholeFile(path, QByteArray()); },
+                        QStringLiteral("file is empty, not a database (%1)"), testsupport::GridFileName},
+        BadDataFileCase{"upgrade file without its table",
+                        [](const QString& path) {
+                          MakeKeyedFile(path, testsupport::FactoryPassword(), "create table other(x integer)");
+                        },
+                        QStringLiteral("file is damaged or not this program's database: no table detaildb (%1)"),
+                        testsupport::UpdateFileName}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// A compaction stopped between its renames by an older program left the data
+// only under the set-aside name: the start puts it back instead of refusing.
+TEST_F(StartupTest, DataLeftOnlyUnderTheSetAsideNameIsPutBack) {
+  ASSERT_TRUE(QFile::rename(m_app->DataFile(), AppPath(QStringLiteral("bak"))));
+  plat::fs::WriteWholeFile(AppPath(QStringLiteral("temp.mdb")), QByteArray());
+  LeaveLogin();
+  {
+    app::StartupSequence startup(m_app->Path());
+    EXPECT_EQ(startup.Run(), StartupOutcome::NoLogin);
+  }
+  EXPECT_EQ(m_loginsShown, 1);
+  EXPECT_TRUE(QFile::exists(m_app->DataFile()));
+  EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("bak"))));
+  EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("temp.mdb"))));
+}
 
 // ---- the one-time pass of a restart ---------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/KeyedHandle.h"
+#include "platform/fs/Files.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ class Compaction : public datatest::DataTest {
     EXPECT_FALSE(Exists(QStringLiteral("temp.mdb")));
   }
   // Renames as the file system does, failing the move from `failFrom` to `failTo`.
+  // Every move is recorded.
   CompactionOptions FailingMove(const QString& failFrom, const QString& failTo) {
     CompactionOptions options;
     options.moveFile = [this, failFrom, failTo](const QString& from, const QString& to) {
@@ -106,16 +108,27 @@ TEST_F(Compaction, AHandleOutsideThePoolFailsTheRunWithTheDataIntact) {
   ExpectDataIntact();
 }
 
-TEST_F(Compaction, AFailedMovePutsTheDataFileBack) {
+TEST_F(Compaction, AFailedMoveLeavesTheDataFileAsItWasAndIsLogged) {
   const QString data = testsupport::DataFileName();
+  const QByteArray before = plat::fs::ReadWholeFile(m_app->DataFile());
   EXPECT_EQ(CompactDataFile(FailingMove(QStringLiteral("temp.mdb"), data)), kCompactFailed);
-  EXPECT_EQ(m_moves, (QStringList{data + "->bak", "temp.mdb->" + data, "bak->" + data}));
+  EXPECT_EQ(m_moves, QStringList{"temp.mdb->" + data}) << "one rename, and the data file never moved";
   ExpectDataIntact();
+  const QStringList log = LogEntries();
+  ASSERT_EQ(log.size(), 1);
+  EXPECT_TRUE(log[0].contains(QStringLiteral("[CompactDataFile_10000]"))) << log[0].toStdString();
+  EXPECT_TRUE(log[0].contains(QStringLiteral("cannot move"))) << log[0].toStdString();
+}
 
-  m_moves.clear();
-  EXPECT_EQ(CompactDataFile(FailingMove(data, QStringLiteral("bak"))), kCompactFailed);
-  EXPECT_EQ(m_moves, QStringList{data + "->bak"});
-  ExpectDataIntact();
+TEST_F(Compaction, AnEmptyDataFileIsRefusedAndLeftAsItIs) {
+  ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+  plat::fs::WriteWholeFile(m_app->DataFile(), QByteArray());
+  EXPECT_EQ(CompactDataFile(), kCompactFailed);
+  EXPECT_EQ(QFileInfo(m_app->DataFile()).size(), 0);
+  EXPECT_FALSE(Exists(QStringLiteral("temp.mdb")));
+  EXPECT_FALSE(Exists(QStringLiteral("bak")));
+  ASSERT_EQ(LogEntries().size(), 1);
+  EXPECT_TRUE(LogEntries()[0].contains(QStringLiteral("file is empty"))) << LogEntries()[0].toStdString();
 }
 
 TEST_F(Compaction, ASetAsideFileThatIsTheOnlyCopyIsNeverDeleted) {

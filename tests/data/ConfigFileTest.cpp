@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "data/ConfigFile.h"
+#include "platform/base/AppException.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/ProtectedText.h"
 
@@ -97,6 +98,38 @@ TEST_F(Config, ASecretOfAnotherUserReadsEmpty) {
   plat::os::ProtectedText otherUser(m_dir.filePath(QStringLiteral("other.key")));
   plat::os::IniFile(Path()).WriteString(kFtp, kFtpPassword, otherUser.Protect(QStringLiteral("theirs")));
   EXPECT_EQ(ConfigFile(Path()).ReadText(kFtp, kFtpPassword), QString());
+}
+
+// A value the program writes reads back as it was written, or the write is
+// refused with a message and the file is left as it was.
+TEST_F(Config, LongValuesReadBackIdenticalOrAreRefused) {
+  ConfigFile file(Path());
+  const QString secret(1500, QLatin1Char('s'));  // an access token of a generous length
+  file.WriteText(kNetdisk, kNetdiskAccessToken, secret);
+  EXPECT_EQ(ConfigFile(Path()).ReadText(kNetdisk, kNetdiskAccessToken), secret);
+  const QString folder = QStringLiteral("/备份/") + QString(2040, QLatin1Char('f'));
+  file.WriteText(kBak, kBakFolder, folder);
+  EXPECT_EQ(ConfigFile(Path()).ReadText(kBak, kBakFolder), folder);
+
+  const QByteArray before = Bytes();
+  struct Refused {
+    QString section, key, value;
+  };
+  const Refused refused[] = {
+      {kNetdisk, kNetdiskRefreshToken, QString(1600, QLatin1Char('r'))},  // too long once protected
+      {kBak, kBakFolder, QString(2048, QLatin1Char('f'))},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.key.toStdString());
+    try {
+      file.WriteText(r.section, r.key, r.value);
+      ADD_FAILURE() << "the write should have been refused";
+    } catch (const plat::FileError& e) {
+      EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Unable to write to ") + Path()));
+      EXPECT_TRUE(e.Message().contains(r.key)) << e.Message().toStdString();
+    }
+    EXPECT_EQ(Bytes(), before);
+  }
 }
 
 }  // namespace

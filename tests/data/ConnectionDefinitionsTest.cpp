@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QFile>
+#include <chrono>
+#include <functional>
 
 #include "DataFixture.h"
 #include "core/Globals.h"
@@ -8,6 +13,7 @@
 #include "data/InstallSettings.h"
 #include "platform/base/AppException.h"
 #include "platform/db/Connection.h"
+#include "platform/fs/Files.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/Query.h"
 
@@ -89,6 +95,91 @@ TEST_F(Definitions, ThePasswordComesOnlyFromTheInstallationSettings) {
   } catch (const plat::DbError& e) {
     EXPECT_FALSE(e.Message().contains(QStringLiteral("wrongpw")));
   }
+  data::SetInstallDataDir(testsupport::FactoryDir());
+}
+
+// Runs `work` and returns its text. Root reads and writes every file, so when
+// run as root the work runs in a forked child under an unprivileged user,
+// which hands the text back through a pipe.
+QString AsUnprivilegedUser(const std::function<QString()>& work) {
+  if (::geteuid() != 0) return work();
+  int fds[2];
+  if (::pipe(fds) != 0) return QStringLiteral("no pipe");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(3);
+    const QByteArray text = work().toUtf8();
+    _exit(::write(fds[1], text.constData(), size_t(text.size())) == text.size() ? 0 : 4);
+  }
+  ::close(fds[1]);
+  QByteArray text;
+  char buffer[512];
+  ssize_t n;
+  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, int(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return QString::fromUtf8(text);
+}
+
+// The message of LoadInstallSettings for the folder, "" when it loads.
+QString InstallSettingsFailure(const QString& folder, bool unprivileged) {
+  const auto load = [&folder]() -> QString {
+    data::SetInstallDataDir(folder);
+    try {
+      data::LoadInstallSettings();
+      return QString();
+    } catch (const plat::FileError& e) {
+      return e.Message();
+    }
+  };
+  return unprivileged ? AsUnprivilegedUser(load) : load();
+}
+
+// The message of the first open of the data file's definition, "" when it opens.
+QString FirstOpenFailure() {
+  const auto open = []() -> QString {
+    try {
+      plat::db::Connection connection(core::DbPoolName);
+      connection.Open();
+      return QString();
+    } catch (const plat::DbError& e) {
+      return e.Message();
+    }
+  };
+  return AsUnprivilegedUser(open);
+}
+
+// A program folder the user may not write to: the first open fails with the
+// engine's own message and the file is left as it was.
+TEST_F(Definitions, AReadOnlyFolderFailsTheFirstOpenWithTheEnginesMessage) {
+  ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+  data::OpenConnectionPool();
+  const QByteArray before = plat::fs::ReadWholeFile(m_app->DataFile());
+  ASSERT_EQ(::chmod(QFile::encodeName(m_app->DataFile()).constData(), 0644), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(m_app->Path()).constData(), 0555), 0);
+  const QString failure = FirstOpenFailure();
+  ::chmod(QFile::encodeName(m_app->Path()).constData(), 0755);
+  EXPECT_FALSE(failure.isEmpty());
+  EXPECT_TRUE(failure.endsWith(QStringLiteral("(") + m_app->DataFile() + QStringLiteral(")")))
+      << failure.toStdString();
+  EXPECT_EQ(plat::fs::ReadWholeFile(m_app->DataFile()), before);
+}
+
+TEST_F(Definitions, InstallationSettingsThatCannotBeUsedAreNamedInChinese) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("install.ini"));
+  EXPECT_EQ(InstallSettingsFailure(folder.path(), false), QStringLiteral("安装设置文件不存在：") + path);
+
+  plat::fs::WriteWholeFile(path, "[Install]\nNetdiskApiKey=k1\n");
+  EXPECT_EQ(InstallSettingsFailure(folder.path(), false), QStringLiteral("安装设置文件中没有数据库密码：") + path);
+
+  plat::fs::WriteWholeFile(path, "[Install]\nDbPassword=pw\n");
+  ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+  EXPECT_EQ(InstallSettingsFailure(folder.path(), true), QStringLiteral("无法读取安装设置文件：") + path)
+      << "a file this user may not read is not taken for one without a password";
   data::SetInstallDataDir(testsupport::FactoryDir());
 }
 

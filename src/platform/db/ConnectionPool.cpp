@@ -24,7 +24,7 @@ ConnectionPool::~ConnectionPool() {
 }
 
 void ConnectionPool::AddDefinition(const QString& defName, const QString& path, const QByteArray& password,
-                                   bool readOnly, PoolLimits limits) {
+                                   bool readOnly, PoolLimits limits, const QStringList& requiredTables) {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_defs.count(defName)) {
     throw DbError(QStringLiteral("connection definition [%1] already exists").arg(defName));
@@ -33,6 +33,7 @@ void ConnectionPool::AddDefinition(const QString& defName, const QString& path, 
   def.path = path;
   def.password = password;
   def.readOnly = readOnly;
+  def.requiredTables = requiredTables;
   def.limits = limits;
   def.generation = m_nextGeneration++;
   def.lastSweep = std::chrono::steady_clock::now();
@@ -70,7 +71,7 @@ ConnectionPool::DefinitionInfo ConnectionPool::Describe(const QString& defName) 
   std::lock_guard<std::mutex> lock(m_mutex);
   const auto it = m_defs.find(defName);
   if (it == m_defs.end()) throw DbError(QStringLiteral("connection definition [%1] not found").arg(defName));
-  return DefinitionInfo{it->second.path, it->second.password, it->second.readOnly};
+  return DefinitionInfo{it->second.path, it->second.password, it->second.readOnly, it->second.requiredTables};
 }
 
 bool ConnectionPool::CloseAll(std::chrono::milliseconds waitForCheckedOut) {
@@ -130,6 +131,7 @@ ConnectionPool::Lease ConnectionPool::Checkout(const QString& defName) {
   QString path;
   QByteArray password;
   bool readOnly = false;
+  QStringList requiredTables;
   std::vector<sqlite3*> toClose;
   {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -153,13 +155,15 @@ ConnectionPool::Lease ConnectionPool::Checkout(const QString& defName) {
     path = def.path;
     password = def.password;
     readOnly = def.readOnly;
+    requiredTables = def.requiredTables;
     ++def.checkedOut;
     ++m_checkedOut;
   }
   CloseHandles(toClose);
   if (lease.db) return lease;
   try {
-    lease.db = OpenKeyedHandle(path, password, readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
+    lease.db = OpenKeyedHandle(path, password, readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite,
+                               requiredTables);
   } catch (...) {
     Checkin(lease);  // gives the reserved place back
     throw;

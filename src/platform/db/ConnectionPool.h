@@ -6,6 +6,7 @@
 // and reused; one handle serves one thread at a time. Thread-safe.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -32,9 +33,10 @@ class ConnectionPool {
   ConnectionPool& operator=(const ConnectionPool&) = delete;
 
   // DbError when the name is taken. Registering also reopens a pool that
-  // CloseAll or SetActive(false) closed.
+  // CloseAll or SetActive(false) closed. Every handle of the definition is
+  // refused unless its file holds requiredTables (see OpenKeyedHandle).
   void AddDefinition(const QString& defName, const QString& path, const QByteArray& password, bool readOnly,
-                     PoolLimits limits = {});
+                     PoolLimits limits = {}, const QStringList& requiredTables = {});
   // Idle handles of the definition are closed now, checked-out ones when they
   // come back (also after the name was registered again).
   void RemoveDefinition(const QString& defName);
@@ -44,6 +46,7 @@ class ConnectionPool {
     QString path;
     QByteArray password;
     bool readOnly = false;
+    QStringList requiredTables;
   };
   // DbError when the name is not registered.
   DefinitionInfo Describe(const QString& defName) const;
@@ -86,6 +89,7 @@ class ConnectionPool {
     QString path;
     QByteArray password;
     bool readOnly = false;
+    QStringList requiredTables;
     PoolLimits limits;
     quint64 generation = 0;
     int checkedOut = 0;

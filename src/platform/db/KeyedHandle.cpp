@@ -1,6 +1,7 @@
 #include "platform/db/KeyedHandle.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <memory>
 
 #include "platform/base/AppException.h"
@@ -28,10 +29,31 @@ void Exec(sqlite3* db, const char* sql, const QString& path) {
   Check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), path);
 }
 
+bool HasTable(sqlite3* db, const QString& table, const QString& path) {
+  sqlite3_stmt* raw = nullptr;
+  const char* sql = "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE";
+  int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+  Check(db, rc, path);
+  const QByteArray name = table.toUtf8();
+  sqlite3_bind_text(stmt.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+  rc = sqlite3_step(stmt.get());
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) ThrowEngineError(db, rc, path);
+  return rc == SQLITE_ROW;
+}
+
 }  // namespace
 
-sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMode mode) {
+sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMode mode,
+                         const QStringList& requiredTables) {
   if (password.isEmpty()) throw DbError(QStringLiteral("no database password (%1)").arg(path));
+  if (mode != OpenMode::Create) {
+    // The engine opens a zero-byte file as a new, empty database.
+    const QFileInfo info(path);
+    if (info.exists() && info.isFile() && info.size() == 0) {
+      throw DbError(QStringLiteral("file is empty, not a database (%1)").arg(path));
+    }
+  }
   int flags = SQLITE_OPEN_NOMUTEX;
   flags |= mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   if (mode == OpenMode::Create) flags |= SQLITE_OPEN_CREATE;
@@ -49,6 +71,14 @@ sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMo
   }
   // Keying reads nothing: a wrong key or a damaged file shows only on the first read.
   Exec(db.get(), "SELECT count(*) FROM sqlite_master", path);
+  if (mode != OpenMode::Create) {
+    for (const QString& table : requiredTables) {
+      if (!HasTable(db.get(), table, path)) {
+        throw DbError(QStringLiteral("file is damaged or not this program's database: no table %1 (%2)")
+                          .arg(table, path));
+      }
+    }
+  }
   // Pages are decrypted on every cache miss: a 32 MiB cache per handle keeps a
   // list's count and page statements from decrypting the same table twice.
   Exec(db.get(), "PRAGMA cache_size=-32768", path);

@@ -2,6 +2,7 @@
 // Opening one physical handle on a keyed database file, ready for use.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 struct sqlite3;
 
@@ -18,7 +19,12 @@ enum class OpenMode {
 // the engine's message and the path. Read-write handles run in WAL with
 // synchronous=FULL; every handle waits up to 15 s for locks and has the SQL
 // functions of SqlFunctions.h. A handle is used by one thread at a time.
-sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMode mode);
+//
+// Unless the mode is Create, a file that is empty (zero bytes) or lacks one of
+// requiredTables is refused as damaged before anything is written to it: the
+// engine would otherwise take it for a new database and stamp a header on it.
+sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMode mode,
+                         const QStringList& requiredTables = {});
 
 // Closes a handle; statements still alive keep it until they are finalised.
 void CloseHandle(sqlite3* db) noexcept;

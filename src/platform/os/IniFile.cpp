@@ -26,6 +26,23 @@ QString OneLine(QString value) {
   return value;
 }
 
+// What a read trims from the ends of a value (QString::trimmed).
+bool IsBlank(QChar c) { return c.isSpace(); }
+
+bool EnclosedInQuotes(const QString& text) {
+  return text.size() >= 2 && (text.front() == QLatin1Char('"') || text.front() == QLatin1Char('\'')) &&
+         text.back() == text.front();
+}
+
+// The text to put after "=" so that a read gives the value back: a read trims
+// blanks at both ends and removes one pair of enclosing quotes, so a value
+// that a read would change is written inside a pair of double quotes.
+QString StoredForm(const QString& value) {
+  const bool changedByRead =
+      !value.isEmpty() && (IsBlank(value.front()) || IsBlank(value.back()) || EnclosedInQuotes(value));
+  return changedByRead ? QLatin1Char('"') + value + QLatin1Char('"') : value;
+}
+
 }  // namespace
 
 IniDocument IniFile::Load() const {
@@ -37,9 +54,15 @@ IniDocument IniFile::Load() const {
 void IniFile::Modify(const std::function<bool(IniDocument&)>& change) {
   std::lock_guard<std::mutex> lock(WriteMutex());
   const QFileInfo info(m_path);
+  const QString failure = QStringLiteral("Unable to write to %1").arg(m_path);
+  // A file that exists but cannot be read would be replaced by the changed
+  // lines alone: every other key would be lost.
+  if (info.exists()) {
+    QFile probe(m_path);
+    if (!probe.open(QIODevice::ReadOnly)) throw FileError(failure);
+  }
   IniDocument doc = Load();
   if (!change(doc)) return;
-  const QString failure = QStringLiteral("Unable to write to %1").arg(m_path);
   // A read-only file refuses the write even where its folder would allow a replacement.
   if (info.exists() && !info.isWritable()) throw FileError(failure);
   QSaveFile out(m_path);
@@ -52,10 +75,7 @@ QString IniFile::ReadString(const QString& section, const QString& key, const QS
   const auto value = Load().Value(section, key);
   if (!value) return def;
   QString text = *value;
-  if (text.size() >= 2 && (text.front() == QLatin1Char('"') || text.front() == QLatin1Char('\'')) &&
-      text.back() == text.front()) {
-    text = text.mid(1, text.size() - 2);
-  }
+  if (EnclosedInQuotes(text)) text = text.mid(1, text.size() - 2);
   return text.left(kMaxValueLength);
 }
 
@@ -99,8 +119,16 @@ void IniFile::WriteDateTime(const QString& section, const QString& key, const QD
 }
 
 void IniFile::WriteAll(const QList<IniWrite>& writes) {
+  // A value a read would cut short is refused, before anything is written.
+  for (const IniWrite& w : writes) {
+    if (OneLine(w.value).size() > kMaxValueLength) {
+      throw FileError(QStringLiteral("Unable to write to %1（[%2] %3 的值超过 %4 个字符，无法保存）")
+                          .arg(m_path, w.section, w.key)
+                          .arg(kMaxValueLength));
+    }
+  }
   Modify([&](IniDocument& doc) {
-    for (const IniWrite& w : writes) doc.SetValue(w.section, w.key, OneLine(w.value));
+    for (const IniWrite& w : writes) doc.SetValue(w.section, w.key, StoredForm(OneLine(w.value)));
     return true;
   });
 }

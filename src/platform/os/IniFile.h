@@ -39,8 +39,12 @@ class IniFile {
   // The program's fixed date format; def when missing, empty or not a date.
   QDateTime ReadDateTime(const QString& section, const QString& key, const QDateTime& def) const;
 
-  // Each write raises plat::FileError "Unable to write to <path>" when refused.
-  // Line breaks inside a value become blanks (a value is one line).
+  // Each write raises plat::FileError "Unable to write to <path>" when refused:
+  // by the file system, when the file exists but cannot be read (its other
+  // keys would be lost), or when the value is longer than a read returns
+  // (2 047 characters; the text then says so). Line breaks inside a value
+  // become blanks (a value is one line); a value with blanks at an end or in
+  // enclosing quotes is written inside double quotes, so it reads back as is.
   void WriteString(const QString& section, const QString& key, const QString& value);
   void WriteInteger(const QString& section, const QString& key, int value);
   void WriteBool(const QString& section, const QString& key, bool value);

@@ -15,7 +15,10 @@ namespace {
 const QString kMarker = QStringLiteral("$pbkdf2-sha256$");
 constexpr int kSaltSize = 16;
 constexpr int kDigestSize = 32;
-constexpr int kMaxIterations = 10000000;  // a stored count above this is not ours
+// A stored count outside this range is not ours: a tiny one would make the
+// hash cheap to guess, a huge one would hold the login worker for minutes.
+constexpr int kMinIterations = 10000;
+constexpr int kMaxIterations = 1000000;
 
 QByteArray Derive(const QString& plain, const QByteArray& salt, int iterations) {
   const QByteArray pass = plain.toUtf8();
@@ -27,6 +30,25 @@ QByteArray Derive(const QString& plain, const QByteArray& salt, int iterations) 
     throw AppException(QStringLiteral("Password hashing failed"));
   }
   return digest;
+}
+
+QByteArray Sha256(const QByteArray& data) {
+  QByteArray digest(kDigestSize, Qt::Uninitialized);
+  unsigned int size = 0;
+  if (EVP_Digest(data.constData(), size_t(data.size()), reinterpret_cast<unsigned char*>(digest.data()),
+                 &size, EVP_sha256(), nullptr) != 1 ||
+      size != kDigestSize) {
+    throw AppException(QStringLiteral("Password hashing failed"));
+  }
+  return digest;
+}
+
+// Equal texts, compared through their digests so that the time taken tells
+// nothing about how many leading characters matched, nor about the length.
+bool SameTextConstantTime(const QString& a, const QString& b) {
+  const QByteArray da = Sha256(a.toUtf8());
+  const QByteArray db = Sha256(b.toUtf8());
+  return CRYPTO_memcmp(da.constData(), db.constData(), kDigestSize) == 0;
 }
 
 }  // namespace
@@ -44,12 +66,12 @@ QString HashPassword(const QString& plain) {
 bool IsPasswordHash(const QString& stored) { return stored.startsWith(kMarker); }
 
 bool VerifyPassword(const QString& typed, const QString& stored) {
-  if (!IsPasswordHash(stored)) return typed == stored;
+  if (!IsPasswordHash(stored)) return SameTextConstantTime(typed, stored);
   const QStringList parts = stored.mid(kMarker.size()).split(QLatin1Char('$'));
   if (parts.size() != 3) return false;
   bool numeric = false;
   const int iterations = parts[0].toInt(&numeric);
-  if (!numeric || iterations < 1 || iterations > kMaxIterations) return false;
+  if (!numeric || iterations < kMinIterations || iterations > kMaxIterations) return false;
   const auto salt =
       QByteArray::fromBase64Encoding(parts[1].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   const auto digest =

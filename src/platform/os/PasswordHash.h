@@ -14,10 +14,12 @@ constexpr int kPasswordHashIterations = 100000;
 QString HashPassword(const QString& plain);
 // True when the stored text carries the marker of the hashed form.
 bool IsPasswordHash(const QString& stored);
-// Hashed form: the typed text hashes to the stored digest (constant-time compare);
-// a malformed hashed form matches nothing. Any other stored text (empty, or the
-// plain value of older data): the typed text equals it. A NULL column ("any
-// password passes") is the caller's case and never reaches this check.
+// Hashed form: the typed text hashes to the stored digest (all 32 bytes,
+// constant-time compare); a malformed hashed form, or one whose iteration count
+// lies outside 10 000 to 1 000 000, matches nothing and is never run. Any other
+// stored text (empty, or the plain value of older data): the typed text equals
+// it, compared in constant time. A NULL column ("any password passes") is the
+// caller's case and never reaches this check.
 bool VerifyPassword(const QString& typed, const QString& stored);
 
 }  // namespace plat::os

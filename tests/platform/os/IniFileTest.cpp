@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -147,6 +150,76 @@ TEST_F(IniFileTest, ReadStringFollowsProfileRules) {
 TEST_F(IniFileTest, LongValueIsCutAt2047Characters) {
   Put("[A]\r\nk=" + QByteArray(3000, 'x') + "\r\n");
   EXPECT_EQ(IniFile(Path()).ReadString("A", "k", "").size(), 2047);
+}
+
+TEST_F(IniFileTest, EveryWrittenValueReadsBackIdentical) {
+  const QString values[] = {
+      QString(),
+      QStringLiteral(" leading blank"),
+      QStringLiteral("trailing blank "),
+      QStringLiteral("\ttab\t"),
+      QStringLiteral("\u3000全角空格\u3000"),
+      QStringLiteral("'in single quotes'"),
+      QStringLiteral("\"in double quotes\""),
+      QStringLiteral("\"\""),
+      QStringLiteral("'"),
+      QStringLiteral("'half"),
+      QStringLiteral("a=b;c"),
+      QStringLiteral("中文 值"),
+      QString(2047, QLatin1Char('x')),
+      QLatin1Char(' ') + QString(2045, QLatin1Char('x')) + QLatin1Char(' '),
+  };
+  for (const QString& value : values) {
+    IniFile(Path()).WriteString("A", "k", value);
+    EXPECT_EQ(IniFile(Path()).ReadString("A", "k", "default"), value) << value.left(40).toStdString();
+  }
+}
+
+TEST_F(IniFileTest, AValueLongerThanAReadReturnsIsRefusedAndNothingIsWritten) {
+  Put("[A]\r\nkeep=1\r\n");
+  try {
+    IniFile(Path()).WriteAll({{"A", "first", "1"}, {"Bak_Cfg", "B_path", QString(2048, QLatin1Char('x'))}});
+    FAIL() << "the write should have been refused";
+  } catch (const plat::FileError& e) {
+    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Unable to write to ") + Path())) << e.Message().toStdString();
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("B_path"))) << e.Message().toStdString();
+  }
+  EXPECT_EQ(Get(), QByteArray("[A]\r\nkeep=1\r\n"));
+}
+
+// A file that exists but cannot be read must not be replaced by the one
+// changed key. Root reads every file, so the write then runs in a child
+// process under an unprivileged user.
+TEST_F(IniFileTest, AFileThatCannotBeReadIsNotOverwritten) {
+  Put("[A]\r\nkeep=1\r\n");
+  ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0777), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(Path()).constData(), 0222), 0);
+  const auto attempt = [this]() -> int {
+    try {
+      IniFile(Path()).WriteString("A", "x", "2");
+      return 1;
+    } catch (const plat::FileError& e) {
+      return e.Message() == QStringLiteral("Unable to write to ") + Path() ? 0 : 2;
+    }
+  };
+  int result = -1;
+  if (::geteuid() == 0) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(3);
+      _exit(attempt());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    result = WEXITSTATUS(status);
+  } else {
+    result = attempt();
+  }
+  EXPECT_EQ(result, 0) << "1: written over, 2: another message, 3: no unprivileged user";
+  ASSERT_EQ(::chmod(QFile::encodeName(Path()).constData(), 0644), 0);
+  EXPECT_EQ(Get(), QByteArray("[A]\r\nkeep=1\r\n"));
 }
 
 TEST_F(IniFileTest, TypedReadsFallBackToTheirDefault) {

@@ -21,12 +21,36 @@ TEST(PasswordHash, HashesAreSaltedAndVerify) {
   EXPECT_FALSE(VerifyPassword(a, a)) << "the stored text itself is no password";
 }
 
-TEST(PasswordHash, StandardPbkdf2Vector) {
-  // PBKDF2-HMAC-SHA256("password", "salt", 1) from the published test vectors.
-  const QString stored =
-      QStringLiteral("$pbkdf2-sha256$1$c2FsdA==$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=");
+// Stored forms of PBKDF2-HMAC-SHA256("password", "salt", n), digests made by
+// another implementation (Python's hashlib).
+QString Stored(int iterations, const char* digest) {
+  return QStringLiteral("$pbkdf2-sha256$%1$c2FsdA==$%2").arg(iterations).arg(QLatin1String(digest));
+}
+
+TEST(PasswordHash, IndependentPbkdf2Digest) {
+  const QString stored = Stored(10000, "XsArkaS1nG9Z3V++TKZJ7OT6hWjNuLo2z0FCbogFUis=");
   EXPECT_TRUE(VerifyPassword(QStringLiteral("password"), stored));
   EXPECT_FALSE(VerifyPassword(QStringLiteral("Password"), stored));
+}
+
+TEST(PasswordHash, EveryByteOfTheDigestCounts) {
+  // The true digest with only its last byte changed: a comparison that stops
+  // short of the end would let it pass.
+  EXPECT_FALSE(VerifyPassword(QStringLiteral("password"),
+                              Stored(10000, "XsArkaS1nG9Z3V++TKZJ7OT6hWjNuLo2z0FCbogFUio=")));
+  // ... and with only its first byte changed.
+  EXPECT_FALSE(VerifyPassword(QStringLiteral("password"),
+                              Stored(10000, "X8ArkaS1nG9Z3V++TKZJ7OT6hWjNuLo2z0FCbogFUis=")));
+}
+
+TEST(PasswordHash, IterationCountsOutsideTheSaneRangeAreRefusedEvenWithTheTrueDigest) {
+  // Each digest is right for its count: only the range check can refuse it.
+  EXPECT_FALSE(VerifyPassword(QStringLiteral("password"),
+                              Stored(9999, "pQE/wfuOdhI1ZrVBm3f0ftVOv3iO5fSWF59KM9Tojto=")));
+  EXPECT_FALSE(VerifyPassword(QStringLiteral("password"),
+                              Stored(1000001, "LTtoDeAA/5AZnMMORy+TVqSAsVh7+EBoPCrsOdtoZuI=")));
+  EXPECT_FALSE(VerifyPassword(QStringLiteral("password"),
+                              Stored(1, "Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=")));
 }
 
 TEST(PasswordHash, PlainAndMalformedStoredValues) {
@@ -41,6 +65,8 @@ TEST(PasswordHash, PlainAndMalformedStoredValues) {
       {"abc", "abc", true},  // plain value of older data
       {"abc", "ABC", false},
       {"abc", "abc ", false},
+      {"abc", "ab", false},
+      {"密码", "密码", true},
       // Marked but malformed: matches nothing, not even its own text.
       {"$pbkdf2-sha256$1$c2FsdA==", "$pbkdf2-sha256$1$c2FsdA==", false},
       {"$pbkdf2-sha256$0$c2FsdA==$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=", "password", false},

@@ -1,0 +1,68 @@
+#include "data/CompactionFiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+#include <system_error>
+
+#include "core/Globals.h"
+#include "platform/fs/Files.h"
+
+namespace data {
+namespace {
+
+bool SyncPath(const QString& path, int flags) {
+  const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// A rename or a new link is durable once the folder's entry list is.
+bool SyncFolderOf(const QString& path) {
+  return SyncPath(QFileInfo(path).absolutePath(), O_RDONLY | O_DIRECTORY);
+}
+
+}  // namespace
+
+QString CompactedCopyPath() { return core::AppBaseDir.Get() + QStringLiteral("/temp.mdb"); }
+QString SetAsidePath() { return core::AppBaseDir.Get() + QStringLiteral("/bak"); }
+
+void RemoveDatabaseSideFiles(const QString& path) {
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) plat::fs::DeleteFile(path + QLatin1String(suffix));
+}
+
+void RemoveDatabaseFile(const QString& path) {
+  plat::fs::DeleteFile(path);
+  RemoveDatabaseSideFiles(path);
+}
+
+bool ReplaceFile(const QString& from, const QString& to) {
+  std::error_code ec;
+  std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
+  if (ec) return false;
+  SyncFolderOf(to);
+  return true;
+}
+
+bool SetAside(const QString& dataPath, const QString& bakPath) {
+  RemoveDatabaseFile(bakPath);
+  const QByteArray target = QFile::encodeName(bakPath);
+  if (::link(QFile::encodeName(dataPath).constData(), target.constData()) == 0) {
+    SyncFolderOf(bakPath);
+    return true;
+  }
+  // No hard links here (some mounted file systems): a full copy, which takes
+  // the name only when it is complete.
+  if (plat::fs::CopyFileReplace(dataPath, bakPath) && SyncFile(bakPath)) return true;
+  plat::fs::DeleteFile(bakPath);
+  return false;
+}
+
+bool SyncFile(const QString& path) { return SyncPath(path, O_RDONLY); }
+
+}  // namespace data

@@ -1,0 +1,29 @@
+#pragma once
+// The work files of the compaction and the file steps it is made of. Each
+// step keeps the data file's name present: the set-aside file is a second
+// name of the data file (or a copy of it), and the compacted copy replaces
+// the data file in one atomic rename.
+#include <QString>
+
+namespace data {
+
+// <AppBaseDir>/temp.mdb and <AppBaseDir>/bak.
+QString CompactedCopyPath();
+QString SetAsidePath();
+
+// A database file together with the side files the engine may leave.
+void RemoveDatabaseFile(const QString& path);
+// Only the side files (-journal, -wal, -shm).
+void RemoveDatabaseSideFiles(const QString& path);
+
+// Renames `from` over `to` in one step (an existing `to` is replaced) and
+// makes the change durable. False on failure; both names are then unchanged.
+bool ReplaceFile(const QString& from, const QString& to);
+// Gives the data file the second name `bakPath`: a hard link where the file
+// system has them, else a complete copy written under a temporary name first.
+// False on failure, with no `bakPath` left behind.
+bool SetAside(const QString& dataPath, const QString& bakPath);
+// Flushes a file's contents to the disk. False on failure.
+bool SyncFile(const QString& path);
+
+}  // namespace data

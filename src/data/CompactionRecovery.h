@@ -1,0 +1,28 @@
+#pragma once
+// Start-up clean-up after a compaction that was cut short (power loss, a
+// killed process). A compaction leaves at most two work files beside the data
+// file in the program folder: the compacted copy "temp.mdb" and the set-aside
+// file "bak". Whatever moment it stopped at, one of the three files holds
+// every row; this keeps that one under the data file's name and removes the
+// others.
+#include <QByteArray>
+#include <QString>
+
+namespace data {
+
+enum class RecoveryAction {
+  Nothing,           // no work file was there
+  RemovedWorkFiles,  // the data file was sound; temp.mdb and bak were removed
+  RestoredSetAside,  // bak took the data file's name
+  RestoredCopy,      // temp.mdb took the data file's name
+  NoSoundFile,       // no file opens with the password and the factory tables; all left as they are
+};
+
+// Works on DataFilePath(), <AppBaseDir>/temp.mdb and <AppBaseDir>/bak. A file
+// counts as sound when it opens with the password and holds the data file's
+// factory tables; a sound data file is never replaced. Prefers the set-aside
+// file (the data as it was before the compaction) to the compacted copy.
+// Every action other than Nothing writes an error-log line. Never raises.
+RecoveryAction ResolveInterruptedCompaction(const QByteArray& password);
+
+}  // namespace data

@@ -1,0 +1,207 @@
+// A compaction stopped at any moment, by a kill or by leftovers of an older
+// run: the next start finds a data file with every row under its own name.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "DataFixture.h"
+#include "data/CompactionRecovery.h"
+#include "data/ConnectionDefinitions.h"
+#include "data/DataCompaction.h"
+#include "platform/db/ConnectionPool.h"
+#include "platform/fs/Files.h"
+
+namespace {
+
+using data::CompactionStep;
+using data::RecoveryAction;
+
+class CompactionRecovery : public datatest::DataTest {
+ protected:
+  void SetUp() override {
+    DataTest::SetUp();
+    QStringList statements;
+    for (int i = 1; i <= 400; ++i) {
+      statements << QStringLiteral(
+                        "insert into xt_log(logid,op_name,opdate,opcontent) "
+                        "values(%1,'管理员','2024-03-05 09:00:00','%2')")
+                        .arg(i)
+                        .arg(QString(100, QLatin1Char('y')));
+    }
+    statements << QStringLiteral("delete from xt_log where logid>200");
+    ExecData(statements);
+    m_before = Counts();
+    // No handle of this process may be open on the file across fork().
+    ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+  }
+
+  QStringList Counts() {
+    QStringList counts;
+    for (const QString& table : DataRows(QStringLiteral("select name from sqlite_master where type='table' "
+                                                        "and name not like 'sqlite%' order by name"))) {
+      counts << table + QLatin1Char('=') + DataRows(QStringLiteral("select count(*) from ") + table).value(0);
+    }
+    return counts;
+  }
+  bool Exists(const QString& name) const { return QFile::exists(AppPath(name)); }
+  QString Bak() const { return AppPath(QStringLiteral("bak")); }
+  QString Temp() const { return AppPath(QStringLiteral("temp.mdb")); }
+
+  // What the next start does: the work files are resolved, then the data file
+  // opens through its definition and holds every row.
+  void ExpectNextStartFindsEveryRow() {
+    data::ResolveInterruptedCompaction(testsupport::FactoryPassword());
+    EXPECT_FALSE(Exists(QStringLiteral("bak")));
+    EXPECT_FALSE(Exists(QStringLiteral("temp.mdb")));
+    data::OpenConnectionPool();
+    EXPECT_EQ(Counts(), m_before);
+  }
+
+  QStringList m_before;
+};
+
+// ---- a child process killed at each step --------------------------------------------------
+
+// Runs the compaction in a forked child that kills itself with SIGKILL when
+// it reaches `killAt`. Returns the child's end as text ("killed" or "exit N").
+std::string CompactInChildKilledAt(CompactionStep killAt) {
+  const pid_t child = fork();
+  if (child < 0) return "fork failed";
+  if (child == 0) {
+    data::CompactionOptions options;
+    options.waitForConnections = std::chrono::milliseconds(0);
+    options.onStep = [killAt](CompactionStep step) {
+      if (step == killAt) ::kill(::getpid(), SIGKILL);
+    };
+    const QString result = data::CompactDataFile(options);
+    _exit(result == data::kCompactDone ? 10 : 11);
+  }
+  // Bounded wait: a child that hangs is killed and reported.
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return "hung";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (WIFSIGNALED(status)) return WTERMSIG(status) == SIGKILL ? "killed" : "signal";
+  return "exit " + std::to_string(WEXITSTATUS(status));
+}
+
+std::string StepName(const ::testing::TestParamInfo<CompactionStep>& info) {
+  static const char* const names[] = {"PoolClosed", "CopyStarted", "CopyWritten",
+                                      "SetAside",   "Replaced",    "Finished"};
+  return names[int(info.param)];
+}
+
+class CompactionKilled : public CompactionRecovery, public ::testing::WithParamInterface<CompactionStep> {};
+
+TEST_P(CompactionKilled, TheNextStartOpensADataFileWithEveryRow) {
+  ASSERT_EQ(CompactInChildKilledAt(GetParam()), "killed");
+  // Whatever the step, the data file's name was never absent.
+  ASSERT_TRUE(QFile::exists(m_app->DataFile()));
+  ExpectNextStartFindsEveryRow();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStep, CompactionKilled,
+                         ::testing::Values(CompactionStep::PoolClosed, CompactionStep::CopyStarted,
+                                           CompactionStep::CopyWritten, CompactionStep::SetAside,
+                                           CompactionStep::Replaced, CompactionStep::Finished),
+                         StepName);
+
+TEST_F(CompactionRecovery, AnUninterruptedChildRunSucceeds) {
+  // The same child without a kill: proves the runs above stopped a working compaction.
+  EXPECT_EQ(CompactInChildKilledAt(static_cast<CompactionStep>(-1)), "exit 10");
+  ExpectNextStartFindsEveryRow();
+}
+
+// ---- leftovers of an interrupted run, file by file ----------------------------------------------
+
+struct LeftoverCase {
+  const char* what;
+  // Arranges the folder from a sound data file; `sound` is a byte copy of it.
+  std::function<void(const QString& data, const QString& bak, const QString& temp, const QByteArray& sound)>
+      arrange;
+  RecoveryAction action;
+};
+
+void PrintTo(const LeftoverCase& c, std::ostream* os) { *os << c.what; }
+
+class CompactionLeftovers : public CompactionRecovery, public ::testing::WithParamInterface<LeftoverCase> {};
+
+TEST_P(CompactionLeftovers, TheSoundFileKeepsTheDataFilesName) {
+  const LeftoverCase& c = GetParam();
+  const QByteArray sound = plat::fs::ReadWholeFile(m_app->DataFile());
+  c.arrange(m_app->DataFile(), Bak(), Temp(), sound);
+  EXPECT_EQ(data::ResolveInterruptedCompaction(testsupport::FactoryPassword()), c.action);
+  if (c.action == RecoveryAction::RemovedWorkFiles) {
+    EXPECT_EQ(plat::fs::ReadWholeFile(m_app->DataFile()), sound) << "a sound data file is never replaced";
+  }
+  EXPECT_EQ(LogEntries().size(), 1) << "the supporter can tell what happened";
+  ExpectNextStartFindsEveryRow();
+}
+
+const QByteArray kRandomBytes = QByteArray::fromHex(
+    "9f3a1c77e2b04d5186aa0f3bc95e12d47780ab34cd19ee5f0162a7b8c3d4e5f6"
+    "0718293a4b5c6d7e8f90a1b2c3d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f6");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompactionLeftovers,
+    ::testing::Values(
+        LeftoverCase{
+            "stopped between the two renames of an older run: no data file",
+            [](const QString& data, const QString& bak, const QString& temp, const QByteArray& sound) {
+              ASSERT_TRUE(QFile::rename(data, bak));
+              plat::fs::WriteWholeFile(temp, sound);
+            },
+            RecoveryAction::RestoredSetAside},
+        LeftoverCase{"only the compacted copy is left",
+                     [](const QString& data, const QString&, const QString& temp, const QByteArray&) {
+                       ASSERT_TRUE(QFile::rename(data, temp));
+                     },
+                     RecoveryAction::RestoredCopy},
+        LeftoverCase{"a half-written copy beside the data file",
+                     [](const QString&, const QString&, const QString& temp, const QByteArray& sound) {
+                       plat::fs::WriteWholeFile(temp, sound.left(sound.size() / 2));
+                     },
+                     RecoveryAction::RemovedWorkFiles},
+        LeftoverCase{"a damaged set-aside file beside the data file",
+                     [](const QString&, const QString& bak, const QString&, const QByteArray&) {
+                       plat::fs::WriteWholeFile(bak, kRandomBytes);
+                     },
+                     RecoveryAction::RemovedWorkFiles},
+        LeftoverCase{"an empty data file, the old one set aside",
+                     [](const QString& data, const QString& bak, const QString&, const QByteArray&) {
+                       ASSERT_TRUE(QFile::rename(data, bak));
+                       plat::fs::WriteWholeFile(data, QByteArray());
+                     },
+                     RecoveryAction::RestoredSetAside},
+        LeftoverCase{"no data file, a damaged set-aside file and a sound copy",
+                     [](const QString& data, const QString& bak, const QString& temp, const QByteArray&) {
+                       ASSERT_TRUE(QFile::rename(data, temp));
+                       plat::fs::WriteWholeFile(bak, kRandomBytes);
+                     },
+                     RecoveryAction::RestoredCopy}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(CompactionRecovery, WithoutASoundFileNothingIsTouched) {
+  ASSERT_TRUE(QFile::remove(m_app->DataFile()));
+  plat::fs::WriteWholeFile(Bak(), kRandomBytes);
+  plat::fs::WriteWholeFile(Temp(), QByteArray());
+  EXPECT_EQ(data::ResolveInterruptedCompaction(testsupport::FactoryPassword()), RecoveryAction::NoSoundFile);
+  EXPECT_FALSE(QFile::exists(m_app->DataFile()));
+  EXPECT_EQ(plat::fs::ReadWholeFile(Bak()), kRandomBytes) << "kept for the supporter";
+  EXPECT_TRUE(Exists(QStringLiteral("temp.mdb")));
+}
+
+}  // namespace
