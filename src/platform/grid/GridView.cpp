@@ -171,6 +171,16 @@ void GridView::paintEvent(QPaintEvent* event) {
   }
 }
 
+void GridView::CommitEdit() {
+  if (state() != EditingState) return;
+  const auto editors = viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (QWidget* editor : editors) {
+    if (!editor->isVisible()) continue;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+}
+
 void GridView::DrawNoDataText(QPainter* painter) const {
   if (m_look->noDataText.isEmpty()) return;
   painter->setFont(m_look->FontOf(m_look->background));
