@@ -82,6 +82,9 @@ function(app_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_LIBS})
   app_warnings(${name})
   _app_pch_targets()
+  # The shared header is valid only where Qt's module macros are the ones it
+  # was built with.
+  target_link_libraries(${name} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
   target_precompile_headers(${name} REUSE_FROM app_pch_lib)
 endfunction()
 

@@ -8,7 +8,6 @@ namespace plat::ui {
 namespace {
 
 constexpr int kHorizontalPadding = 4;  // as the cell delegate draws text
-constexpr int kVerticalPadding = 8;    // as the uniform row height adds to the font
 
 // Kinds whose cells show text that may run over several lines.
 bool Wraps(ColumnEditorKind kind) {
@@ -59,7 +58,8 @@ int CellHeights::Measure(int row) const {
     if (text.isEmpty()) continue;
     const int width = qMax(1, m_sectionWidth(c) - 2 * kHorizontalPadding);
     const QRect bounds = metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);
-    height = qMax(height, bounds.height() + kVerticalPadding);
+    const int lines = qMax(1, qRound(double(bounds.height()) / metrics.lineSpacing()));
+    height = qMax(height, m_look->rowHeight + (lines - 1) * metrics.lineSpacing());
   }
   return height;
 }

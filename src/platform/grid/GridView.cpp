@@ -172,10 +172,9 @@ void GridView::paintEvent(QPaintEvent* event) {
 }
 
 void GridView::CommitEdit() {
-  if (state() != EditingState) return;
   const auto editors = viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
   for (QWidget* editor : editors) {
-    if (!editor->isVisible()) continue;
+    if (editor->isHidden()) continue;
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
   }
