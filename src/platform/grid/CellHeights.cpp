@@ -8,6 +8,7 @@ namespace plat::ui {
 namespace {
 
 constexpr int kHorizontalPadding = 4;  // as the cell delegate draws text
+constexpr int kGridLine = 1;           // the cell's right grid line
 
 // Kinds whose cells show text that may run over several lines.
 bool Wraps(ColumnEditorKind kind) {
@@ -56,7 +57,7 @@ int CellHeights::Measure(int row) const {
     if (!Wraps(columns[c - 1].def.kind)) continue;
     const QString text = m_proxy->index(row, c).data(Qt::DisplayRole).toString();
     if (text.isEmpty()) continue;
-    const int width = qMax(1, m_sectionWidth(c) - 2 * kHorizontalPadding);
+    const int width = qMax(1, m_sectionWidth(c) - kGridLine - 2 * kHorizontalPadding);
     const QRect bounds = metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);
     const int lines = qMax(1, qRound(double(bounds.height()) / metrics.lineSpacing()));
     height = qMax(height, m_look->rowHeight + (lines - 1) * metrics.lineSpacing());
