@@ -1,4 +1,18 @@
 # Helpers that keep every folder's CMakeLists.txt short.
+#
+# Build time: every library and test program reuses one of two precompiled
+# headers (libraries: Qt and the standard library; test programs: those and
+# GoogleTest), so the headers are compiled twice per build, not once per
+# target. Test programs run as one process each (one application object per
+# program, as when a developer runs the program itself); a program that needs a
+# fresh process per test case says so with app_test_per_case(<name>).
+
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld APP_HAVE_LLD)
+if(APP_HAVE_LLD)
+  # Links the test programs with their debug information several times faster.
+  add_link_options(-fuse-ld=lld)
+endif()
 
 set(APP_PCH_HEADERS
   <QtCore/QString>
@@ -9,11 +23,52 @@ set(APP_PCH_HEADERS
   <QtCore/QVector>
   <QtCore/QHash>
   <QtCore/QObject>
+  <QtCore/QList>
+  <QtCore/QMap>
+  <QtCore/QDate>
+  <QtCore/QFile>
+  <QtCore/QDir>
+  <QtCore/QTimer>
+  <QtCore/QAbstractItemModel>
+  <QtGui/QColor>
+  <QtGui/QFont>
+  <QtGui/QPainter>
+  <QtWidgets/QWidget>
+  <QtWidgets/QDialog>
+  <QtWidgets/QLabel>
+  <QtWidgets/QLineEdit>
+  <QtWidgets/QPushButton>
+  <QtWidgets/QAbstractItemView>
+  <QtWidgets/QHeaderView>
   <memory>
   <functional>
+  <optional>
   <vector>
   <string>
+  <map>
+  <algorithm>
 )
+set(APP_TEST_PCH_HEADERS ${APP_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+
+# The two targets whose precompiled headers every other target reuses. A target
+# reusing one must be compiled with the same options; the headers hold nothing
+# that reads the per-target definitions.
+function(_app_pch_targets)
+  if(TARGET app_pch_lib)
+    return()
+  endif()
+  set(_dir ${PROJECT_BINARY_DIR}/app_pch)
+  file(WRITE ${_dir}/pch_lib.cpp "// Holds the shared precompiled header of the libraries.\n")
+  file(WRITE ${_dir}/pch_test.cpp "// Holds the shared precompiled header of the test programs.\n")
+  add_library(app_pch_lib STATIC ${_dir}/pch_lib.cpp)
+  target_link_libraries(app_pch_lib PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
+  app_warnings(app_pch_lib)
+  target_precompile_headers(app_pch_lib PRIVATE ${APP_PCH_HEADERS})
+  add_library(app_pch_test STATIC ${_dir}/pch_test.cpp)
+  target_link_libraries(app_pch_test PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets GTest::gtest GTest::gmock)
+  app_warnings(app_pch_test)
+  target_precompile_headers(app_pch_test PRIVATE ${APP_TEST_PCH_HEADERS})
+endfunction()
 
 function(app_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
@@ -26,19 +81,42 @@ function(app_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_LIBS})
   app_warnings(${name})
-  target_precompile_headers(${name} PRIVATE ${APP_PCH_HEADERS})
+  _app_pch_targets()
+  # The shared header is valid only where Qt's module macros are the ones it
+  # was built with.
+  target_link_libraries(${name} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
+  target_precompile_headers(${name} REUSE_FROM app_pch_lib)
 endfunction()
 
-# app_test(<name> SOURCES ... LIBS ...): one GoogleTest executable, discovered by ctest.
+# app_test(<name> SOURCES ... LIBS ...): one GoogleTest executable, run by ctest
+# as one test.
 function(app_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gmock)
   app_warnings(${name})
-  target_precompile_headers(${name} PRIVATE ${APP_PCH_HEADERS})
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;APP_FACTORY_DIR=${APP_SHARE_DIR}")
+  _app_pch_targets()
+  target_precompile_headers(${name} REUSE_FROM app_pch_test)
+  # Registered when the folder's CMakeLists.txt has been read, so that it may
+  # still ask for app_test_per_case.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _app_register_test [[${name}]])")
+endfunction()
+
+# app_test_per_case(<name>): runs each test case of the program in a process of
+# its own, for programs whose cases cannot share one.
+function(app_test_per_case name)
+  set_property(TARGET ${name} PROPERTY APP_TEST_PER_CASE TRUE)
+endfunction()
+
+function(_app_register_test name)
+  set(_env "QT_QPA_PLATFORM=offscreen;APP_FACTORY_DIR=${APP_SHARE_DIR}")
+  get_property(_per_case TARGET ${name} PROPERTY APP_TEST_PER_CASE)
+  if(_per_case)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${_env}")
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}")
+  endif()
 endfunction()
 
 # Keeps only the names in the list that are targets of this build (a folder

@@ -44,7 +44,8 @@ StartupSequence::~StartupSequence() {
 
 StartupOutcome StartupSequence::Run() {
   InitStartupGlobals(m_appBaseDir);
-  if (!CheckSingleInstance()) return StartupOutcome::AlreadyRunning;
+  StartupOutcome refused = StartupOutcome::MainWindowShown;
+  if (!CheckSingleInstance(refused)) return refused;
   ResolveInterruptedCompaction();
 
   const struct {
@@ -92,10 +93,18 @@ StartupOutcome StartupSequence::Run() {
 }
 
 // One running copy per program version, unless a restart granted a one-time pass.
-bool StartupSequence::CheckSingleInstance() {
+// A pass that cannot be consumed ends the start: it would otherwise let every
+// later start skip the test.
+bool StartupSequence::CheckSingleInstance(StartupOutcome& refused) {
   plat::os::IniFile config(m_appBaseDir + QStringLiteral("/config.ini"));
   if (config.ReadInteger(kOtherSection, QStringLiteral("VodaRedo"), 0) != 0) {
-    config.WriteInteger(kOtherSection, QStringLiteral("VodaRedo"), 0);
+    try {
+      config.WriteInteger(kOtherSection, QStringLiteral("VodaRedo"), 0);
+    } catch (const std::exception& e) {
+      plat::ui::Prompt::Info(kStartupFailedText + kDetailsText + core::ExceptionText(e));
+      refused = StartupOutcome::RestartPassFailed;
+      return false;
+    }
     return true;
   }
   m_lock = std::make_unique<plat::os::InstanceLock>(plat::os::SingleInstance::LockFolder(),
@@ -103,6 +112,7 @@ bool StartupSequence::CheckSingleInstance() {
   if (m_lock->TryAcquire()) return true;
   m_lock.reset();
   plat::ui::Prompt::Info(QStringLiteral("软件已启动，不能重复启动！"));
+  refused = StartupOutcome::AlreadyRunning;
   return false;
 }
 

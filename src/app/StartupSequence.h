@@ -19,6 +19,7 @@ namespace app {
 
 enum class StartupOutcome {
   AlreadyRunning,     // "软件已启动，不能重复启动！"
+  RestartPassFailed,  // "系统启动失败！详细信息：" + message: the one-time pass could not be reset
   DataFileMissing,    // "数据文件丢失！"
   GridFileMissing,    // "表格文件丢失！"
   UpdateFileMissing,  // "更新文件丢失！"
@@ -44,7 +45,7 @@ class StartupSequence {
   QWidget* MainWindow() const { return m_mainWindow.get(); }
 
  private:
-  bool CheckSingleInstance();
+  bool CheckSingleInstance(StartupOutcome& refused);
   bool CheckDatabaseFiles();
   static void ResolveInterruptedCompaction();
   static void ApplyExplorerMenuEntry();

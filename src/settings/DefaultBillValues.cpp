@@ -45,7 +45,9 @@ void LoadDefaultBillValues(plat::db::MemTable& FDM_DefaultData) {
         &FDM_DefaultData, 0, QString::fromUtf16(lookup.from), QStringLiteral("top 1 name"),
         QStringLiteral("defaultflag asc,name asc"), QString(), QString::fromUtf16(lookup.filter));
     QString name;
-    if (!ReadFirstName(FDM_DefaultData, counts, name)) break;
+    // A failed lookup ends the load: this value and the later ones, the
+    // handler included, keep what they held.
+    if (!ReadFirstName(FDM_DefaultData, counts, name)) return;
     *lookup.target = name;
   }
 

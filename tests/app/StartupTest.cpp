@@ -29,6 +29,7 @@
 #include "platform/os/SingleInstance.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/RunModal.h"
+#include "support/FileWritesRefused.h"
 #include "support/TempAppDir.h"
 
 namespace apptest {
@@ -292,6 +293,22 @@ TEST_F(StartupTest, RestartPassSkipsTheInstanceCheckOnceAndIsConsumed) {
   (*m_prompts)->ExpectInfo(QStringLiteral("软件已启动，不能重复启动！"));
   app::StartupSequence again(m_app->Path());
   EXPECT_EQ(again.Run(), StartupOutcome::AlreadyRunning);
+}
+
+TEST_F(StartupTest, RestartPassThatCannotBeResetEndsTheStart) {
+  plat::os::IniFile(ConfigPath()).WriteInteger(QStringLiteral("Other"), QStringLiteral("VodaRedo"), 1);
+  (*m_prompts)->ExpectInfo(QStringLiteral("系统启动失败！详细信息：Unable to write to ") + ConfigPath());
+  {
+    app::StartupSequence startup(m_app->Path());
+    testsupport::FileWritesRefused refused;
+    EXPECT_EQ(startup.Run(), StartupOutcome::RestartPassFailed);
+    EXPECT_EQ(startup.MainWindow(), nullptr);
+  }
+  EXPECT_EQ(m_loginsShown, 0);
+  EXPECT_EQ(data::Clt_DM1, nullptr);
+  EXPECT_EQ(
+      plat::os::IniFile(ConfigPath()).ReadInteger(QStringLiteral("Other"), QStringLiteral("VodaRedo"), -1),
+      1);
 }
 
 // ---- the menu entry ---------------------------------------------------------------------------

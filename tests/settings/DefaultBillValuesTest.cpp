@@ -68,7 +68,7 @@ TEST_F(DefaultBillValuesTest, HandlerFallsBackToTheOperatorUnlessExactlyOneActiv
   EXPECT_EQ(DefaultHandlerName.Get(), QStringLiteral("赵六"));
 }
 
-TEST_F(DefaultBillValuesTest, AFailingLookupEndsTheLookupsButTheHandlerStillFollowsTheOperator) {
+TEST_F(DefaultBillValuesTest, AFailingLookupEndsTheLoadAndTheHandlerKeepsItsValue) {
   Load();
   Exec({"drop table aa_invoicetype", "update aa_chargeaccount set defaultflag=0",
         "update aa_chargeaccount set defaultflag=1 where name='银行存款'", "update aa_staff set jbr_flag=0"});
@@ -76,7 +76,7 @@ TEST_F(DefaultBillValuesTest, AFailingLookupEndsTheLookupsButTheHandlerStillFoll
   Load();
   EXPECT_EQ(DefaultChargeAccountName.Get(), QStringLiteral("银行存款"));
   EXPECT_EQ(DefaultInvoiceTypeName.Get(), QStringLiteral("增值税普通发票"));  // kept from the last load
-  EXPECT_EQ(DefaultHandlerName.Get(), QStringLiteral("新操作员"));
+  EXPECT_EQ(DefaultHandlerName.Get(), QStringLiteral("管理员")) << "the handler of the last load";
   const QStringList log = LogEntries();
   ASSERT_EQ(log.size(), 1);
   EXPECT_TRUE(log[0].contains("[A_10000]") && log[0].contains("aa_invoicetype")) << log[0].toStdString();

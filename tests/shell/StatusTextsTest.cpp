@@ -52,9 +52,10 @@ TEST(StatusTextsTest, DatesOutsideTheLunarTableKeepDateAndWeekdayOnly) {
   EXPECT_EQ(TodayPanelText(QDate(2100, 1, 1)), QStringLiteral("今天是：2100-01-01 星期五 "));
 }
 
+// 2025 follows the published calendar: its third month has 30 days and its fourth 29.
 TEST(StatusTextsTest, TellingYearsHaveTheirWords) {
   const std::pair<int, quint32> rows[] = {
-      {1901, 0x04AE53}, {1984, 0xAB25C2}, {2025, 0x69573D}, {2026, 0x0A4E51}, {2099, 0x2D92B5}};
+      {1901, 0x04AE53}, {1984, 0xAB25C2}, {2025, 0x6A573D}, {2026, 0x0A4E51}, {2099, 0x2D92B5}};
   for (const auto& [year, word] : rows) EXPECT_EQ(plat::LunarYearTable[year - 1901], word) << year;
 }
 

@@ -101,10 +101,15 @@ bool MemTableModel::setData(const QModelIndex& index, const QVariant& value, int
     } else {
       field.SetValue(value);
     }
-    m_table->Post();
+    if (m_postOnEdit) {
+      m_table->Post();
+    } else {
+      RowChanged(index.row());  // the edit buffer is what the row shows now
+    }
     return true;
   } catch (const std::exception& e) {
-    m_table->Cancel();
+    // A value the field refuses keeps the row's other pending changes.
+    if (m_postOnEdit) m_table->Cancel();
     emit EditFailed(QString::fromUtf8(e.what()));
     return false;
   }

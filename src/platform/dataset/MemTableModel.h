@@ -31,6 +31,10 @@ class MemTableModel : public QAbstractTableModel, private MemTableListener {
   void SetColumnFormatter(const QString& fieldName, Formatter formatter);
   // Editable cells write through Edit, the field's SetAsString/SetValue, Post.
   void SetEditable(bool editable) { m_editable = editable; }
+  // On (the default): an edit is posted at once. Off: the row stays in edit
+  // until the current row moves (which posts it) or the table is posted.
+  void SetPostOnEdit(bool on) { m_postOnEdit = on; }
+  bool PostOnEdit() const { return m_postOnEdit; }
   int CurrentRow() const { return m_table ? m_table->CurrentRow() : -1; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -58,6 +62,7 @@ class MemTableModel : public QAbstractTableModel, private MemTableListener {
   QHash<QString, Formatter> m_formatters;   // by lower-case field name
   mutable QHash<int, QStringList> m_cache;  // display texts by view row
   bool m_editable = false;
+  bool m_postOnEdit = true;
   int m_requestedRow = -2;
 };
 

@@ -42,7 +42,8 @@ bool CopyFileReplace(const QString& src, const QString& dst) {
       break;
     }
   }
-  return in.error() == QFileDevice::NoError && out.commit();
+  // A failing buffered write shows only in flush; commit alone would keep a short copy.
+  return in.error() == QFileDevice::NoError && out.flush() && out.commit();
 }
 
 qint64 FileSize(const QString& path) {
@@ -64,7 +65,7 @@ void WriteWholeFile(const QString& path, const QByteArray& data) {
   if (!file.open(QIODevice::WriteOnly)) {
     throw FileError(FileMessage("Cannot create file", path, file.errorString()));
   }
-  if (file.write(data) != data.size() || !file.commit()) {
+  if (file.write(data) != data.size() || !file.flush() || !file.commit()) {
     throw FileError(FileMessage("Cannot create file", path, file.errorString()));
   }
 }

@@ -168,8 +168,12 @@ void CellDelegate::PaintContent(QPainter* painter, const QRect& rect, const QSty
                           column.kind == ColumnEditorKind::Calc ||
                           (column.kind == ColumnEditorKind::Text && IsNumericValue(value));
       const QString text = index.data(Qt::DisplayRole).toString();
-      painter->drawText(textRect, (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                        painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
+      const Qt::Alignment align = (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+      if (m_look->cellAutoHeight) {
+        painter->drawText(textRect, align | Qt::TextWordWrap, text);
+      } else {
+        painter->drawText(textRect, align, painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
+      }
     }
   }
 }

@@ -8,7 +8,9 @@
 #include "platform/dataset/MemTableModel.h"
 #include "platform/grid/BandHeaderView.h"
 #include "platform/grid/CellDelegate.h"
+#include "platform/grid/CellHeights.h"
 #include "platform/grid/FooterBar.h"
+#include "platform/grid/GridPopupMenu.h"
 #include "platform/grid/GridSnapshot.h"
 #include "platform/grid/GridStyles.h"
 #include "platform/grid/GridView.h"
@@ -152,6 +154,9 @@ void DataGrid::SetDataSet(db::MemTable* table) {
   auto model = std::make_unique<db::MemTableModel>(table);
   connect(model.get(), &db::MemTableModel::CurrentRowChanged, this, &DataGrid::OnTableCursor);
   connect(model.get(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_sourceReset = true; });
+  connect(model.get(), &db::MemTableModel::EditFailed, this, &DataGrid::editFailed);
+  model->SetEditable(m_editable);
+  model->SetPostOnEdit(m_immediatePost);
   m_proxy->SetValueReader([table](int row, int column) { return table->Value(row, column); });
   m_sourceReset = true;
   // Under an update lock the rows are built once, when it ends.
@@ -214,6 +219,83 @@ void DataGrid::SetCheckBoxSelection(bool dataRows, bool header) {
 void DataGrid::SetColumnAutoWidth(bool on) {
   m_autoWidth = on;
   m_mainHeader->setStretchLastSection(on);
+}
+
+int DataGrid::SectionWidth(int column) const {
+  const BandHeaderView* header = m_mainHeader->isSectionHidden(column) ? m_frozenHeader : m_mainHeader;
+  return header->sectionSize(column);
+}
+
+void DataGrid::SetCellAutoHeight(bool on) {
+  if (on == m_look.cellAutoHeight) return;
+  m_look.cellAutoHeight = on;
+  if (on && !m_heights) {
+    m_heights = new CellHeights(m_proxy, &m_look, [this](int column) { return SectionWidth(column); }, this);
+    for (BandHeaderView* header : {m_mainHeader, m_frozenHeader})
+      connect(header, &QHeaderView::sectionResized, m_heights, &CellHeights::Invalidate);
+  }
+  if (m_heights) m_heights->Invalidate();
+  for (GridView* view : {m_main, m_frozen}) {
+    if (on) {
+      view->SetRowHeightFunction([this](int row) { return m_heights->Height(row); });
+    } else {
+      view->SetRowHeightFunction({});
+    }
+  }
+}
+
+// ---- editing ----------------------------------------------------------------------------
+
+void DataGrid::SetEditable(bool on) {
+  m_editable = on;
+  ApplyEditing();
+}
+
+void DataGrid::SetImmediatePost(bool on) {
+  m_immediatePost = on;
+  ApplyEditing();
+}
+
+void DataGrid::ApplyEditing() {
+  if (m_tableModel) {
+    m_tableModel->SetEditable(m_editable);
+    m_tableModel->SetPostOnEdit(m_immediatePost);
+  }
+  const auto triggers = m_editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                         QAbstractItemView::AnyKeyPressed
+                                   : QAbstractItemView::NoEditTriggers;
+  for (GridView* view : {m_main, m_frozen}) view->setEditTriggers(triggers);
+}
+
+void DataGrid::PostEdit() {
+  for (GridView* view : {m_main, m_frozen}) view->CommitEdit();
+  if (!m_table || !m_table->Active()) return;
+  try {
+    m_table->Post();
+  } catch (const std::exception& e) {
+    emit editFailed(QString::fromUtf8(e.what()));
+  }
+}
+
+// ---- popup menu and hint ------------------------------------------------------------------
+
+GridPopupMenu* DataGrid::PopupMenu() {
+  if (m_popup) return m_popup;
+  m_popup = new GridPopupMenu(this);
+  connect(m_popup, &GridPopupMenu::refreshRequested, this, &DataGrid::refreshRequested);
+  for (GridView* view : {m_main, m_frozen}) {
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
+      m_popup->popup(view->viewport()->mapToGlobal(pos));
+    });
+  }
+  if (m_hint.isEmpty()) SetHint(QString::fromUtf16(kGridMoreActionsHint));
+  return m_popup;
+}
+
+void DataGrid::SetHint(const QString& text) {
+  m_hint = text;
+  for (GridView* view : {m_main, m_frozen}) view->viewport()->setToolTip(text);
 }
 
 int DataGrid::TopBandOf(int band) const {
@@ -508,6 +590,7 @@ void DataGrid::Restyle() {
                                                            : m_look.dataFont.pointSize());
   const int rowHeight = QFontMetrics(m_look.dataFont).height() + 8;
   m_look.rowHeight = rowHeight;
+  if (m_heights) m_heights->Invalidate();
   for (GridView* view : {m_main, m_frozen}) {
     QPalette p = view->palette();
     p.setColor(QPalette::Base, m_look.background.color);

@@ -31,7 +31,9 @@ class MemTableModel;
 namespace plat::ui {
 
 class BandHeaderView;
+class CellHeights;
 class FooterBar;
+class GridPopupMenu;
 class GridView;
 class GroupingProxy;
 
@@ -62,6 +64,9 @@ class DataGrid : public QFrame {
   void SetCheckBoxSelection(bool dataRows, bool header);
   bool DataRowCheckBoxes() const { return m_look.dataRowCheckBoxes; }
   void SetColumnAutoWidth(bool on);
+  // Text cells wrap and each row grows to show its whole text (for paged lists).
+  void SetCellAutoHeight(bool on);
+  bool CellAutoHeight() const { return m_look.cellAutoHeight; }
   // Columns in display order: fixed band first, then bands in order, then columns without a band.
   QVector<int> DisplayOrder() const;
 
@@ -75,6 +80,23 @@ class DataGrid : public QFrame {
   void FullExpand();
   void FullCollapse();
   void FocusFirstRow();
+
+  // ---- editing -------------------------------------------------------------------------
+  // Cells of columns that are not read-only take an editor. A committed value
+  // puts the record in edit; it is posted when another row gets the focus (or
+  // by PostEdit), at once with ImmediatePost.
+  void SetEditable(bool on);
+  bool Editable() const { return m_editable; }
+  void SetImmediatePost(bool on);
+  bool ImmediatePost() const { return m_immediatePost; }
+  void PostEdit();
+
+  // ---- popup menu and hint ---------------------------------------------------------
+  // Created on first use: "刷新" (F5, signal refreshRequested) and the hint
+  // "单击右键更多操作......"; the window adds its own commands.
+  GridPopupMenu* PopupMenu();
+  void SetHint(const QString& text);
+  QString Hint() const { return m_hint; }
 
   // ---- look -----------------------------------------------------------------------
   void SetNoDataText(const QString& text);
@@ -105,9 +127,13 @@ class DataGrid : public QFrame {
 
  signals:
   void focusedRecordChanged(int recordIndex);
+  void refreshRequested();
+  void editFailed(const QString& message);
 
  private:
   void Restyle();
+  void ApplyEditing();
+  int SectionWidth(int column) const;
   void ApplyBands();
   void SyncFrozenWidth();
   void SaveViewState();
@@ -136,6 +162,11 @@ class DataGrid : public QFrame {
   int m_updateLock = 0;
   bool m_layoutDirty = false;
   bool m_autoWidth = false;
+  bool m_editable = false;
+  bool m_immediatePost = false;
+  QString m_hint;
+  GridPopupMenu* m_popup = nullptr;
+  CellHeights* m_heights = nullptr;
   bool m_syncing = false;
 
   GroupingProxy* m_proxy;

@@ -18,6 +18,7 @@ struct GridLook {
   QColor gridLine = QColor(0xD9, 0xD9, 0xD9);
   bool dataRowCheckBoxes = false;
   bool headerCheckBox = false;
+  bool cellAutoHeight = false;  // text cells wrap and their rows grow to fit
   QString noDataText;
   std::function<void(const CellContext&, CellStyle&)> customDrawCell;
 

@@ -171,6 +171,15 @@ void GridView::paintEvent(QPaintEvent* event) {
   }
 }
 
+void GridView::CommitEdit() {
+  const auto editors = viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (QWidget* editor : editors) {
+    if (editor->isHidden()) continue;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+}
+
 void GridView::DrawNoDataText(QPainter* painter) const {
   if (m_look->noDataText.isEmpty()) return;
   painter->setFont(m_look->FontOf(m_look->background));

@@ -27,6 +27,8 @@ class GridView : public RowTableView {
   // Where a group row's expand button sits, in viewport coordinates.
   QRect ExpandButtonRect(const QModelIndex& groupRow) const;
   int FirstDataSection() const;  // -1 when the view shows no data column
+  // Hands the value of an open cell editor to the model and closes the editor.
+  void CommitEdit();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -78,29 +78,84 @@ void RowTableView::SetRowHeight(int height) {
   viewport()->update();
 }
 
+void RowTableView::SetRowHeightFunction(std::function<int(int row)> heightOf) {
+  m_heightOf = std::move(heightOf);
+  updateGeometries();
+  viewport()->update();
+}
+
+int RowTableView::rowHeight(int row) const {
+  if (!m_heightOf || row < 0 || row >= RowCount()) return m_rowHeight;
+  return qMax(m_rowHeight, m_heightOf(row));
+}
+
 int RowTableView::RowCount() const { return model() ? model()->rowCount(rootIndex()) : 0; }
 
 int RowTableView::TopRow() const { return verticalScrollBar()->value(); }
 
-int RowTableView::VisibleRows() const { return qMax(1, viewport()->height() / m_rowHeight); }
+int RowTableView::VisibleRows() const {
+  if (!m_heightOf) return qMax(1, viewport()->height() / m_rowHeight);
+  const int height = viewport()->height();
+  int rows = 0;
+  for (int r = TopRow(), y = 0; r < RowCount(); ++r, ++rows) {
+    y += rowHeight(r);
+    if (y > height) break;
+  }
+  return qMax(1, rows);
+}
 
-int RowTableView::rowViewportPosition(int row) const { return (row - TopRow()) * m_rowHeight; }
+int RowTableView::RowsFittingBackFrom(int row) const {
+  if (!m_heightOf) return qMax(1, viewport()->height() / m_rowHeight);
+  const int height = viewport()->height();
+  int rows = 0;
+  for (int r = row, y = 0; r >= 0; --r, ++rows) {
+    y += rowHeight(r);
+    if (y > height) break;
+  }
+  return qMax(1, rows);
+}
+
+int RowTableView::rowViewportPosition(int row) const {
+  const int top = TopRow();
+  if (!m_heightOf) return (row - top) * m_rowHeight;
+  int y = 0;
+  for (int r = top; r < row; ++r) y += rowHeight(r);
+  for (int r = row; r < top; ++r) y -= rowHeight(r);
+  return y;
+}
 
 int RowTableView::RowAtClamped(int y) const {
-  const int offset = y >= 0 ? y / m_rowHeight : -((m_rowHeight - 1 - y) / m_rowHeight);
-  return std::clamp(TopRow() + offset, 0, qMax(0, RowCount() - 1));
+  const int last = qMax(0, RowCount() - 1);
+  if (!m_heightOf) {
+    const int offset = y >= 0 ? y / m_rowHeight : -((m_rowHeight - 1 - y) / m_rowHeight);
+    return std::clamp(TopRow() + offset, 0, last);
+  }
+  int row = TopRow();
+  if (y < 0) {
+    for (int top = 0; row > 0 && top > y; --row) top -= rowHeight(row - 1);
+    return std::clamp(row, 0, last);
+  }
+  for (int bottom = rowHeight(row); row < last && bottom <= y; ++row) bottom += rowHeight(row + 1);
+  return std::clamp(row, 0, last);
 }
 
 int RowTableView::rowAt(int y) const {
   if (y < 0) return -1;
-  const int row = TopRow() + y / m_rowHeight;
-  return row < RowCount() ? row : -1;
+  if (!m_heightOf) {
+    const int row = TopRow() + y / m_rowHeight;
+    return row < RowCount() ? row : -1;
+  }
+  for (int row = TopRow(), bottom = 0; row < RowCount(); ++row) {
+    bottom += rowHeight(row);
+    if (y < bottom) return row;
+  }
+  return -1;
 }
 
 QRect RowTableView::visualRect(const QModelIndex& index) const {
   if (!index.isValid() || index.model() != model() || isIndexHidden(index)) return {};
   return QRect(m_header->sectionViewportPosition(index.column()), rowViewportPosition(index.row()),
-               m_header->sectionSize(index.column()), m_rowHeight);
+               m_header->sectionSize(index.column()), rowHeight(index.row()));
 }
 
 QModelIndex RowTableView::indexAt(const QPoint& point) const {
@@ -128,7 +183,7 @@ void RowTableView::scrollTo(const QModelIndex& index, ScrollHint hint) {
       top = row;
       break;
     case PositionAtBottom:
-      top = row - visible + 1;
+      top = row - RowsFittingBackFrom(row) + 1;
       break;
     case PositionAtCenter:
       top = row - visible / 2;
@@ -137,7 +192,7 @@ void RowTableView::scrollTo(const QModelIndex& index, ScrollHint hint) {
       if (row < top)
         top = row;
       else if (row >= top + visible)
-        top = row - visible + 1;
+        top = row - RowsFittingBackFrom(row) + 1;
       break;
   }
   verticalScrollBar()->setValue(top);
@@ -213,8 +268,10 @@ QRegion RowTableView::visualRegionForSelection(const QItemSelection& selection) 
   const int first = TopRow(), last = TopRow() + VisibleRows();
   for (const QItemSelectionRange& range : selection) {
     const int top = qMax(range.top(), first), bottom = qMin(range.bottom(), last);
-    if (top <= bottom)
-      region += QRect(0, rowViewportPosition(top), viewport()->width(), (bottom - top + 1) * m_rowHeight);
+    if (top <= bottom) {
+      const int y = rowViewportPosition(top);
+      region += QRect(0, y, viewport()->width(), rowViewportPosition(bottom) + rowHeight(bottom) - y);
+    }
   }
   return region;
 }
@@ -229,7 +286,8 @@ void RowTableView::updateGeometries() {
   const QRect area = viewport()->geometry();
   m_header->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
   const int visible = VisibleRows();
-  verticalScrollBar()->setRange(0, qMax(0, RowCount() - visible));
+  const int rows = RowCount();
+  verticalScrollBar()->setRange(0, qMax(0, rows - (rows > 0 ? RowsFittingBackFrom(rows - 1) : visible)));
   verticalScrollBar()->setPageStep(visible);
   verticalScrollBar()->setSingleStep(1);
   horizontalScrollBar()->setRange(0, qMax(0, m_header->length() - area.width()));

@@ -4,8 +4,13 @@
 // vertical scroll bar, which counts rows), so the view keeps nothing per row:
 // a million rows cost what thirty do until they are painted. Rows are
 // selected whole; Home and End go to the first and last row.
+//
+// With a row-height function (cells that grow to fit their text) the rows in
+// sight are measured one by one from the top row; the scroll bar still counts
+// rows.
 #include <QAbstractItemView>
 #include <QHeaderView>
+#include <functional>
 
 namespace plat::ui {
 
@@ -25,7 +30,10 @@ class RowTableView : public QAbstractItemView {
   void sortByColumn(int column, Qt::SortOrder order);
 
   void SetRowHeight(int height);
-  int rowHeight(int = 0) const { return m_rowHeight; }
+  // Heights per row (never below the uniform height); empty: all rows alike.
+  void SetRowHeightFunction(std::function<int(int row)> heightOf);
+  bool HasRowHeightFunction() const { return static_cast<bool>(m_heightOf); }
+  int rowHeight(int row = 0) const;
   int TopRow() const;
   int VisibleRows() const;  // rows that fit whole into the viewport, at least 1
   int rowAt(int y) const;   // -1 outside the rows
@@ -50,11 +58,13 @@ class RowTableView : public QAbstractItemView {
  private:
   int RowCount() const;
   int RowAtClamped(int y) const;
+  int RowsFittingBackFrom(int row) const;  // rows ending with `row` that fit into the viewport
   int NextVisibleColumn(int column, int step) const;
   void OnRowsChanged();
 
   QHeaderView* m_header = nullptr;
   int m_rowHeight = 22;
+  std::function<int(int)> m_heightOf;
   bool m_inGeometries = false;
   QMetaObject::Connection m_rowsRemoved;
   QMetaObject::Connection m_sorting;

@@ -1,8 +1,10 @@
 #include "platform/os/IdleSource.h"
 
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <vector>
 
+#include "platform/os/DBusIdleSource.h"
 #include "platform/os/EventFilterIdleSource.h"
 #include "platform/os/X11IdleSource.h"
 
@@ -27,12 +29,21 @@ class ChainIdleSource : public IdleSource {
 
 }  // namespace
 
+std::unique_ptr<IdleSource> MakeIdleSourceChain(std::vector<std::unique_ptr<IdleSource>> sources) {
+  return std::make_unique<ChainIdleSource>(std::move(sources));
+}
+
 std::unique_ptr<IdleSource> MakeDesktopIdleSource() {
   std::vector<std::unique_ptr<IdleSource>> sources;
+  const QDBusConnection session = QDBusConnection::sessionBus();
+  if (session.isConnected()) {
+    sources.push_back(std::make_unique<DBusIdleSource>(session, DBusIdleSource::MutterIdleMonitor()));
+    sources.push_back(std::make_unique<DBusIdleSource>(session, DBusIdleSource::FreedesktopScreenSaver()));
+  }
   if (QGuiApplication::platformName() == QLatin1String("xcb"))
     sources.push_back(std::make_unique<X11IdleSource>());
   sources.push_back(std::make_unique<EventFilterIdleSource>());
-  return std::make_unique<ChainIdleSource>(std::move(sources));
+  return MakeIdleSourceChain(std::move(sources));
 }
 
 bool IdleLockDue(std::optional<qint64> idleMilliseconds, int idleLockMinutes) {

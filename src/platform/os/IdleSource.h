@@ -3,6 +3,7 @@
 #include <QtGlobal>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace plat::os {
 
@@ -13,9 +14,14 @@ class IdleSource {
   virtual std::optional<qint64> IdleMilliseconds() = 0;
 };
 
-// The user's desktop as a whole where the display server tells (X11 screen-saver
-// extension), else input to this program only (an application-wide event filter).
-// Create on the GUI thread after the application object.
+// Asks the sources in order; the first that answers wins, nullopt when none does.
+std::unique_ptr<IdleSource> MakeIdleSourceChain(std::vector<std::unique_ptr<IdleSource>> sources);
+
+// The user's desktop as a whole where the desktop tells: its idle monitor on the
+// session bus (GNOME's Mutter, then the freedesktop screen saver of KDE and
+// others), then the X11 screen-saver extension on an X11 display; else input to
+// this program only (an application-wide event filter). Create on the GUI thread
+// after the application object.
 std::unique_ptr<IdleSource> MakeDesktopIdleSource();
 
 // The idle test: a lock is due when idleLockMinutes >= 1 and the whole idle

@@ -68,7 +68,9 @@ void IniFile::Modify(const std::function<bool(IniDocument&)>& change) {
   QSaveFile out(m_path);
   if (!out.open(QIODevice::WriteOnly)) throw FileError(failure);
   const QByteArray bytes = doc.Text().toUtf8();
-  if (out.write(bytes) != bytes.size() || !out.commit()) throw FileError(failure);
+  // QSaveFile buffers: a failing write shows only in flush, and commit would
+  // still replace the file with what reached the disk.
+  if (out.write(bytes) != bytes.size() || !out.flush() || !out.commit()) throw FileError(failure);
 }
 
 QString IniFile::ReadString(const QString& section, const QString& key, const QString& def) const {

@@ -2,6 +2,9 @@
 
 #include <QDate>
 
+#include <chrono>
+
+#include "LunarMonthData.h"
 #include "platform/base/AppException.h"
 #include "platform/cn/LunarCalendar.h"
 
@@ -32,7 +35,8 @@ int YearLength(quint32 word) {
 TEST(LunarTableTest, HoldsTheReferenceWords) {
   EXPECT_EQ(WordOf(1901), 0x04AE53u);
   EXPECT_EQ(WordOf(1984), 0xAB25C2u);
-  EXPECT_EQ(WordOf(2025), 0x69573Du);
+  // 2025: the third month has 30 days and the fourth 29 (new moon 2025-04-28 03:31 Beijing time).
+  EXPECT_EQ(WordOf(2025), 0x6A573Du);
   EXPECT_EQ(WordOf(2026), 0x0A4E51u);
   EXPECT_EQ(WordOf(2099), 0x2D92B5u);
 }
@@ -69,6 +73,16 @@ TEST(LunarCalendarTest, ConvertsTheEdgeDates) {
       {QDate(1984, 2, 2), u"甲子年(鼠) 正月初一"_s},    {QDate(2000, 1, 1), u"己卯年(兔) 冬月廿五"_s},
       {QDate(1901, 2, 19), u"辛丑年(牛) 正月初一"_s},   {QDate(2099, 1, 20), u"戊午年(马) 腊月三十"_s},
       {QDate(2099, 12, 31), u"己未年(羊) 冬月二十"_s},
+      // Months whose new moon falls close to midnight in Beijing, and leap months placed by it.
+      {QDate(2012, 8, 16), u"壬辰年(龙) 六月廿九"_s},   {QDate(2012, 8, 17), u"壬辰年(龙) 七月初一"_s},
+      {QDate(2018, 11, 7), u"戊戌年(狗) 九月三十"_s},   {QDate(2018, 11, 8), u"戊戌年(狗) 十月初一"_s},
+      {QDate(2030, 2, 2), u"己酉年(鸡) 腊月三十"_s},    {QDate(2030, 2, 3), u"庚戌年(狗) 正月初一"_s},
+      {QDate(2027, 2, 6), u"丁未年(羊) 正月初一"_s},    {QDate(2025, 4, 27), u"乙巳年(蛇) 三月三十"_s},
+      {QDate(2025, 4, 28), u"乙巳年(蛇) 四月初一"_s},   {QDate(2057, 9, 28), u"丁丑年(牛) 九月初一"_s},
+      {QDate(1917, 3, 23), u"丁巳年(蛇) 闰二月初一"_s}, {QDate(1922, 6, 25), u"壬戌年(狗) 闰五月初一"_s},
+      {QDate(1987, 7, 26), u"丁卯年(兔) 闰六月初一"_s}, {QDate(1987, 8, 23), u"丁卯年(兔) 闰六月廿九"_s},
+      {QDate(1987, 8, 24), u"丁卯年(兔) 七月初一"_s},
+      {QDate(2033, 12, 22), u"癸丑年(牛) 闰冬月初一"_s},
   };
   for (const Case& c : cases) {
     const LunarDate lunar = ConvertToLunar(c.date.year(), c.date.month(), c.date.day());
@@ -84,6 +98,33 @@ TEST(LunarCalendarTest, RejectsDatesOutsideTheTable) {
   }
   EXPECT_THROW(ConvertToLunar(2025, 2, 30), plat::ConvertError);
   EXPECT_THROW(ConvertToLunar(2025, 13, 1), plat::ConvertError);
+}
+
+// Every date the table covers against the published month lengths, walked from the first day of
+// lunar year 1900.
+TEST(LunarCalendarTest, AgreesWithThePublishedCalendarOnEveryDate) {
+  const auto first = std::chrono::sys_days(std::chrono::year(1901) / 2 / 19);
+  const auto last = std::chrono::sys_days(std::chrono::year(2099) / 12 / 31);
+  int compared = 0;
+  int wrong = 0;
+  const auto check = [&](std::chrono::sys_days date, const lunar_data::LunarDay& expected) {
+    if (date < first || date > last) return;
+    const std::chrono::year_month_day ymd(date);
+    const QDate gregorian(static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                          static_cast<unsigned>(ymd.day()));
+    const LunarDate lunar = ConvertToLunar(gregorian.year(), gregorian.month(), gregorian.day());
+    ++compared;
+    if (lunar_data::LunarDay{lunar.year, lunar.month, lunar.day, lunar.leap} == expected) return;
+    if (++wrong <= 10) {
+      ADD_FAILURE() << gregorian.toString(Qt::ISODate).toStdString() << ": table " << lunar.year << '/'
+                    << (lunar.leap ? "leap " : "") << lunar.month << '/' << lunar.day << ", published "
+                    << expected.year << '/' << (expected.leap ? "leap " : "") << expected.month << '/'
+                    << expected.day;
+    }
+  };
+  lunar_data::ForEachDay(lunar_data::ReadPublishedYears(LUNAR_MONTH_DATA), check);
+  EXPECT_EQ(compared, 72635);
+  EXPECT_EQ(wrong, 0);
 }
 
 // Day by day over the whole table: each date is the day after the previous one, a month ends after

@@ -1,5 +1,7 @@
 // Renders a banded, grouped grid with footer, indicator and ticked rows into
-// a PNG (argument 1) for a look by eye: run under a real X server.
+// a PNG (argument 1) for a look by eye: run under a real X server. With
+// "--auto-height" (argument 2) long remarks wrap and their rows grow, and the
+// popup menu is saved beside it (<name>-menu.png).
 #include <QApplication>
 #include <QLocale>
 #include <QTimer>
@@ -9,6 +11,7 @@
 #include "platform/grid/BandBuilder.h"
 #include "platform/grid/CellFontColor.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/GridPopupMenu.h"
 #include "platform/grid/GridStyles.h"
 
 using namespace plat::ui;
@@ -19,6 +22,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   QLocale::setDefault(QLocale::c());
   const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("grid.png");
+  const bool autoHeight = argc > 2 && QByteArray(argv[2]) == "--auto-height";
 
   plat::db::MemTable table;
   table.SetStructure({{"billid", FieldKind::Integer},
@@ -35,7 +39,8 @@ int main(int argc, char** argv) {
     table.AppendLoadedRow({i + 1, QString::fromUtf8(types[i % 3]), QDate(2024, 5, 1 + i % 20),
                            QString::fromUtf8(companies[i % 4]), (i % 3 == 0) ? 1200.5 + i * 10 : 0.0,
                            (i % 3 == 0) ? 0.0 : 88.2 + i, i % 7 == 3 ? 2 : i % 2,
-                           QStringLiteral("备注 %1").arg(i)});
+                           autoHeight && i % 4 == 1 ? QStringLiteral("备注 %1：本月房租已由出纳代付，待报销后冲账").arg(i)
+                                                    : QStringLiteral("备注 %1").arg(i)});
   table.OpenLoaded();
 
   DataGrid grid;
@@ -85,6 +90,11 @@ int main(int argc, char** argv) {
     }
   };
   grid.EndUpdate();
+  if (autoHeight) {
+    grid.SetCellAutoHeight(true);
+    grid.PopupMenu()->AddSeparator();
+    grid.PopupMenu()->AddCommand(QStringLiteral("导出数据"), [] {});
+  }
   grid.FullExpand();
   grid.FocusFirstRow();
   for (int row : {2, 4, 5}) grid.DataController().SelectRow(row);
@@ -92,6 +102,14 @@ int main(int argc, char** argv) {
   grid.show();
   QTimer::singleShot(300, [&] {
     grid.grab().save(out);
+    if (autoHeight) {
+      grid.PopupMenu()->popup(grid.mapToGlobal(QPoint(200, 200)));
+      QTimer::singleShot(200, [&] {
+        grid.PopupMenu()->grab().save(QString(out).replace(QStringLiteral(".png"), QStringLiteral("-menu.png")));
+        app.quit();
+      });
+      return;
+    }
     app.quit();
   });
   return app.exec();

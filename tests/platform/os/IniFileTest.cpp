@@ -12,6 +12,7 @@
 
 #include "platform/base/AppException.h"
 #include "platform/os/IniFile.h"
+#include "support/FileWritesRefused.h"
 
 namespace {
 
@@ -261,6 +262,19 @@ TEST_F(IniFileTest, SectionListsAndExistence) {
   EXPECT_FALSE(ini.SectionExists("Nope"));
   EXPECT_TRUE(ini.ValueExists("A", "Y"));
   EXPECT_FALSE(ini.ValueExists("A", "z"));
+}
+
+// A disk that takes no more bytes: the write is reported and the file keeps its old keys
+// (the buffered save would otherwise have replaced it with an empty file).
+TEST_F(IniFileTest, FailedWriteKeepsTheFile) {
+  const QString path = m_dir.filePath(QStringLiteral("config.ini"));
+  IniFile ini(path);
+  ini.WriteString("Other", "VodaRedo", "1");
+  {
+    testsupport::FileWritesRefused refused;
+    EXPECT_THROW(ini.WriteString("Other", "VodaRedo", "0"), plat::FileError);
+  }
+  EXPECT_EQ(ini.ReadString("Other", "VodaRedo", "missing"), QStringLiteral("1"));
 }
 
 TEST_F(IniFileTest, RefusedWriteNamesTheFile) {
