@@ -194,8 +194,7 @@ class ReportPreparer::Impl : public EvalContext {
     m_footerHeight = 0;
     for (const TfrxBand* f : m_footers) m_footerHeight += f->Height;
 
-    StartPage();
-    for (const TfrxBand* b : m_titles) Place(*b);
+    StartPage(true);
     for (const TfrxBand* b : m_data) {
       if (b->DataSetName.isEmpty()) {
         m_line = 1;
@@ -213,7 +212,8 @@ class ReportPreparer::Impl : public EvalContext {
     FinishPage();
   }
 
-  void StartPage() {
+  // The report title comes first on the first page, above the page header.
+  void StartPage(bool first = false) {
     PreparedPage p;
     p.size = m_page->PaperUnits();
     p.landscape = m_page->Landscape;
@@ -221,6 +221,12 @@ class ReportPreparer::Impl : public EvalContext {
     ++m_pageNo;
     m_y = m_top;
     for (const TfrxComponent* c : m_pageObjects) RenderObject(*c, m_left, m_top, m_width, &m_page->Font);
+    if (first) {
+      for (const TfrxBand* t : m_titles) {
+        Render(*t, m_y);
+        m_y += t->Height;
+      }
+    }
     for (const TfrxBand* h : m_headers) {
       Render(*h, m_y);
       m_y += h->Height;
