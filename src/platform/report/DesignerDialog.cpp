@@ -160,7 +160,7 @@ DesignerDialog::DesignerDialog(TfrxReport& report, QWidget* parent) : QDialog(pa
   scroll->setWidgetResizable(true);
   splitter->addWidget(scroll);
   splitter->setStretchFactor(1, 1);
-  splitter->setSizes({250, 680, 270});
+  splitter->setSizes({300, 620, 280});
   layout->addWidget(splitter, 1);
 
   m_properties->Changed = [this](TfrxComponent* object) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "platform/report/TfrxBand.h"
 #include "platform/report/TfrxMemoView.h"
@@ -35,8 +36,11 @@ QString FontText(const ReportFont& f) {
 }  // namespace
 
 PropertyPanel::PropertyPanel(QWidget* parent) : QWidget(parent) {
-  auto* form = new QFormLayout(this);
+  auto* outer = new QVBoxLayout(this);
+  auto* form = new QFormLayout;
   form->setLabelAlignment(Qt::AlignRight);
+  outer->addLayout(form);
+  outer->addStretch(1);
   m_class = new QLabel(this);
   form->addRow(QStringLiteral("类型："), m_class);
   m_name = new QLineEdit(this);
