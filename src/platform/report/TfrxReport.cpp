@@ -34,6 +34,7 @@ void TfrxReport::Clear() {
   while (!Children().empty()) Release(Children().back().get());
   StartScript.clear();
   PrintOptions = {};
+  ClearPrepared();
 }
 
 bool TfrxReport::LoadFromFile(const QString& path, bool raiseOnMissing) {

@@ -46,7 +46,8 @@ class TfrxReport : public TfrxComponent {
   bool LoadFromFile(const QString& path, bool raiseOnMissing = false);
   // Throws FileError when the file cannot be written.
   void SaveToFile(const QString& path) const;
-  // No pages, no script, default print options; datasets and functions stay.
+  // No pages, no script, default print options, nothing prepared; datasets
+  // and functions stay.
   void Clear();
   QString FileName;         // the file last loaded or saved
   QStringList StartScript;  // expressions run before the first band

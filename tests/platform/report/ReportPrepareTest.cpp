@@ -46,7 +46,9 @@ TEST(ReportPrepare, BandsPageBreaksAndPageNumbers) {
         codes << item.text;
         EXPECT_LE(item.rect.bottom(), footerTop + 2 + 1e-6) << item.text.toStdString();
       }
-      if (item.text.startsWith(QStringLiteral("第"))) EXPECT_NEAR(item.rect.top(), footerTop + 2, 1e-6);
+      if (item.text.startsWith(QStringLiteral("第"))) {
+        EXPECT_NEAR(item.rect.top(), footerTop + 2, 1e-6);
+      }
     }
   }
   QStringList expected;
@@ -79,6 +81,9 @@ TEST(ReportPrepare, AppendModeKeepsTheBillsOfABatchInOrder) {
   }
   report.PrepareReport(true);  // a new first bill discards the batch
   EXPECT_EQ(report.PreparedPageCount(), 1);
+  // Loading a template, even a missing one, starts with nothing prepared.
+  EXPECT_FALSE(report.LoadFromFile(QStringLiteral("/nonexistent/Print/ss_sale_s1.fr3")));
+  EXPECT_EQ(report.PreparedPageCount(), 0);
 }
 
 TEST(ReportPrepare, EmptyAndClosedDatasetsAndAPageWithoutBands) {
