@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 python3-aiosmtpd python3-pyftpdlib
   fonts-wqy-microhei xvfb xauth x11-utils xdotool imagemagick poppler-utils
+  cups-daemon cups-client
 )
 
 missing=()
