@@ -156,7 +156,8 @@ TEST_F(BackupStressTest, KilledExitBackupLeavesTheDataSoundAndNoRowForAnIncomple
   budget.start();
   for (int round = 0; round < 8 && budget.elapsed() < 60000; ++round) {
     StartChild("exitloop");
-    QThread::msleep(100 + QRandomGenerator::global()->bounded(700));
+    // Early kills land in the child's start or the snapshot, later ones in any step of a run.
+    QThread::msleep(300 + round * 350 + QRandomGenerator::global()->bounded(300));
     KillChild();
   }
   // The data file: sound and unchanged but for the log rows.
@@ -164,7 +165,7 @@ TEST_F(BackupStressTest, KilledExitBackupLeavesTheDataSoundAndNoRowForAnIncomple
   EXPECT_EQ(DataRows(QStringLiteral("select count(*), sum(length(payload)) from stress")), before);
   // Every logged archive is complete and holds a sound data file.
   const QStringList logged = DataRows(QStringLiteral("select bakfile from xt_baklog"));
-  std::fprintf(stderr, "logged %d\n", int(logged.size()));
+  EXPECT_FALSE(logged.isEmpty()) << "no run of the child came to its end";
   for (const QString& archive : logged) {
     SCOPED_TRACE(archive.toStdString());
     ASSERT_TRUE(plat::archive::ZipReader::IsValid(archive));
