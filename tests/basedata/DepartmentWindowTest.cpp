@@ -15,6 +15,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/WaitOverlay.h"
 #include "platform/ui/WorkerHost.h"
+#include "shell/FormRegistry.h"
 #include "ui/common/LookupEditors.h"
 
 namespace {
@@ -216,6 +217,9 @@ TEST_F(DepartmentWindowTest, DeleteRemovesTheTickedRowsAndReportsTheRefusedOne) 
 
 TEST_F(DepartmentWindowTest, TheLookupAddOpensTheEditorWithTheSearchText) {
   basedata::RegisterWindows();
+  EXPECT_TRUE(shell::FormRegistry::Has("TFrm_Clt_DepartmentList"));
+  EXPECT_TRUE(shell::FormRegistry::Has("TFrm_Clt_TreeList"));
+  shell::FormRegistry::Clear();
   const auto factory = ui::LookupEditors::Find(QStringLiteral("aa_department"));
   ASSERT_NE(factory, nullptr);
   plat::db::MemTable lookupRows;
