@@ -50,9 +50,19 @@ bool ReadNodes(plat::db::MemTable& rows, const QString& keyField, QVector<TCateg
 
 }  // namespace
 
-CategoryNodeItem::CategoryNodeItem(TCategoryNodeData data) : Data(std::move(data)) {
-  setText(0, Data.name);
-  setIcon(0, NodeIcon());
+QVariant CategoryNodeItem::data(int column, int role) const {
+  if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) return Data.name;
+  if (column == 0 && role == Qt::DecorationRole) return NodeIcon();
+  return QTreeWidgetItem::data(column, role);
+}
+
+void CategoryNodeItem::setData(int column, int role, const QVariant& value) {
+  if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+    Data.name = value.toString();
+    emitDataChanged();
+    return;
+  }
+  QTreeWidgetItem::setData(column, role, value);
 }
 
 QVector<int> LinkCategoryNodes(const QVector<TCategoryNodeData>& nodes) {

@@ -24,9 +24,13 @@ struct TCategoryNodeData {
 };
 
 // A node of the category tree and the row it shows.
+// Its text is the name and its picture the node image (an open folder when
+// selected); both are answered from the record, nothing is stored twice.
 class CategoryNodeItem : public QTreeWidgetItem {
  public:
-  explicit CategoryNodeItem(TCategoryNodeData data);
+  explicit CategoryNodeItem(TCategoryNodeData data) : Data(std::move(data)) {}
+  QVariant data(int column, int role) const override;
+  void setData(int column, int role, const QVariant& value) override;
   TCategoryNodeData Data;
 };
 
