@@ -31,7 +31,8 @@ constexpr int kNodes = 10000;
 const QString kDef = QStringLiteral("bench_category_tree");
 
 void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+    throw std::runtime_error(sqlite3_errmsg(db));
 }
 
 QByteArray FactoryPassword() {
@@ -121,7 +122,8 @@ void BM_CategoryTree_Window(benchmark::State& state) {
     WaitForLoad(window);
   }
   int nodes = 0;
-  for (int i = 0; i < window.TreeView1->topLevelItemCount(); ++i) nodes += CountNodes(window.TreeView1->topLevelItem(i));
+  for (int i = 0; i < window.TreeView1->topLevelItemCount(); ++i)
+    nodes += CountNodes(window.TreeView1->topLevelItem(i));
   if (nodes != kNodes) state.SkipWithError("wrong node count");
 }
 BENCHMARK(BM_CategoryTree_Window)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);

@@ -13,7 +13,9 @@
 namespace basedata {
 namespace {
 
-QString Quoted(const QString& text) { return QLatin1Char('\'') + core::QuoteSqlText(text) + QLatin1Char('\''); }
+QString Quoted(const QString& text) {
+  return QLatin1Char('\'') + core::QuoteSqlText(text) + QLatin1Char('\'');
+}
 
 QChar Successor(QChar digit) {
   const qsizetype at = kLevelDigits.indexOf(digit);
@@ -59,8 +61,8 @@ QString InsertNewNode(const CategoryNodeInsert& node, int* newKey) {
     plat::db::TransactionGuard transaction(connection);
     plat::db::Query query(connection);
     plat::db::Query writeQuery(connection);
-    const QString countFrom = QStringLiteral("select count(") + node.keyField + QStringLiteral(") as iCnt from ") +
-                              node.table + QStringLiteral(" where ");
+    const QString countFrom = QStringLiteral("select count(") + node.keyField +
+                              QStringLiteral(") as iCnt from ") + node.table + QStringLiteral(" where ");
 
     QString parentCode;
     QString greatest;
@@ -102,10 +104,10 @@ QString InsertNewNode(const CategoryNodeInsert& node, int* newKey) {
     writeQuery.Close();
     writeQuery.SetSQL(QStringLiteral("insert into ") + node.table +
                       QStringLiteral("(name,namecode,parentid,tablecode,levelcode,") + node.keyField +
-                      QStringLiteral(")values(") + Quoted(node.name) + QLatin1Char(',') + Quoted(node.namecode) +
-                      QLatin1Char(',') + QString::number(node.parentId) + QLatin1Char(',') + Quoted(storedCode) +
-                      QLatin1Char(',') + Quoted(*levelCode) + QLatin1Char(',') + QString::number(key) +
-                      QLatin1Char(')'));
+                      QStringLiteral(")values(") + Quoted(node.name) + QLatin1Char(',') +
+                      Quoted(node.namecode) + QLatin1Char(',') + QString::number(node.parentId) +
+                      QLatin1Char(',') + Quoted(storedCode) + QLatin1Char(',') + Quoted(*levelCode) +
+                      QLatin1Char(',') + QString::number(key) + QLatin1Char(')'));
     writeQuery.ExecSQL();
     transaction.Commit();
     if (newKey != nullptr) *newKey = key;
@@ -127,8 +129,8 @@ QString UpdateCategoryNode(const QString& table, const QString& keyField, int no
   const QString duplicate = codeChanged && !code.isEmpty() ? QStringLiteral("tablecode=") + Quoted(code)
                                                            : keyField + QStringLiteral("<0");
   const QString keyCondition = keyField + QLatin1Char('=') + QString::number(nodeId);
-  return core::UpdateWithDuplicateCheck(table, assignments, keyCondition, duplicate, keyCondition, table, keyField,
-                                        QStringLiteral("*"));
+  return core::UpdateWithDuplicateCheck(table, assignments, keyCondition, duplicate, keyCondition, table,
+                                        keyField, QStringLiteral("*"));
 }
 
 QString DeleteCategoryNode(const QString& table, const QString& keyField, int key) {
@@ -141,8 +143,8 @@ QString DeleteCategoryNode(const QString& table, const QString& keyField, int ke
                          QStringLiteral(" where parentid=") + QString::number(key)) > 0)
       return kCategoryHasChildren;
     query.Close();
-    query.SetSQL(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + keyField + QLatin1Char('=') +
-                 QString::number(key));
+    query.SetSQL(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + keyField +
+                 QLatin1Char('=') + QString::number(key));
     query.ExecSQL();
     transaction.Commit();
   } catch (const std::exception& e) {

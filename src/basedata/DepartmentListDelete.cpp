@@ -39,7 +39,8 @@ void TFrm_Clt_DepartmentList::DeleteRowsThread() {
     });
   };
   step([this] {
-    ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextDeleting, plat::ui::GridAfterHide::KeepPosition);
+    ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextDeleting,
+                               plat::ui::GridAfterHide::KeepPosition);
   });
   QString report;
   try {

@@ -15,7 +15,9 @@ namespace {
 const QString kTable = QStringLiteral("aa_department");
 const QString kKey = QStringLiteral("departmentid");
 
-QString Quoted(const QString& text) { return QLatin1Char('\'') + core::QuoteSqlText(text) + QLatin1Char('\''); }
+QString Quoted(const QString& text) {
+  return QLatin1Char('\'') + core::QuoteSqlText(text) + QLatin1Char('\'');
+}
 
 QString NameCondition(const QString& name) { return QStringLiteral("name=") + Quoted(name); }
 
@@ -37,7 +39,8 @@ QString InsertDepartment(const DepartmentValues& v, plat::db::MemTable* savedRow
     key = core::GetNextTableKey(kTable, countQuery, writeQuery);
     const QString values = Quoted(v.name) + QLatin1Char(',') + Quoted(v.namecode) + QLatin1Char(',') +
                            Quoted(v.controller) + QLatin1Char(',') + Quoted(v.billmark) + QLatin1Char(',') +
-                           Quoted(v.remark) + QLatin1Char(',') + (v.disabled ? QStringLiteral("1") : QStringLiteral("0"));
+                           Quoted(v.remark) + QLatin1Char(',') +
+                           (v.disabled ? QStringLiteral("1") : QStringLiteral("0"));
     writeQuery.Close();
     writeQuery.SetSQL(QStringLiteral("insert into ") + kTable +
                       QStringLiteral("(name,namecode,controller,billmark,remark,useflag,") + kKey +

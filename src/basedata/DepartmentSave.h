@@ -15,11 +15,11 @@ class MemTable;
 namespace basedata {
 
 struct DepartmentValues {
-  QString name;        // 名称
-  QString namecode;    // 助记码
-  QString controller;  // 负责人
-  QString billmark;    // 单据代号
-  QString remark;      // 备注
+  QString name;           // 名称
+  QString namecode;       // 助记码
+  QString controller;     // 负责人
+  QString billmark;       // 单据代号
+  QString remark;         // 备注
   bool disabled = false;  // 停用标志 (useflag 1)
 };
 

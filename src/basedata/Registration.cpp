@@ -12,13 +12,13 @@
 namespace basedata {
 
 void RegisterWindows() {
-  shell::FormRegistry::RegisterModalDialog(
-      QStringLiteral("TFrm_Clt_DepartmentList"), [](QWidget* owner, const QVariantMap&) {
-        auto* window = new TFrm_Clt_DepartmentList(owner);
-        plat::ui::RunModal(window);
-        plat::ui::ReleaseWindow(window);
-        return 0;
-      });
+  shell::FormRegistry::RegisterModalDialog(QStringLiteral("TFrm_Clt_DepartmentList"),
+                                           [](QWidget* owner, const QVariantMap&) {
+                                             auto* window = new TFrm_Clt_DepartmentList(owner);
+                                             plat::ui::RunModal(window);
+                                             plat::ui::ReleaseWindow(window);
+                                             return 0;
+                                           });
   shell::FormRegistry::RegisterModalDialog(
       QStringLiteral("TFrm_Clt_TreeList"), [](QWidget* owner, const QVariantMap& members) {
         return RunCategoryTree(owner, members.value(shell::members::OpenMode).toInt(),

@@ -228,11 +228,11 @@ QList<ui::RequiredField> TFrm_Clt_DepartmentEdit1::RequiredFields() const {
 void TFrm_Clt_DepartmentEdit1::PrepareSave() {
   m_request.saveMode = SaveAction;
   m_request.recordId = RecordId;
-  m_request.values = {Edit1->text(), Edit5->text(), Edit2->text(), Edit4->text(), Edit3->text(),
-                      CheckBox1->isChecked()};
-  m_request.loaded = {FieldText(FDM_Edit1, "name"),    FieldText(FDM_Edit1, "namecode"),
+  m_request.values = {Edit1->text(), Edit5->text(), Edit2->text(),
+                      Edit4->text(), Edit3->text(), CheckBox1->isChecked()};
+  m_request.loaded = {FieldText(FDM_Edit1, "name"),       FieldText(FDM_Edit1, "namecode"),
                       FieldText(FDM_Edit1, "controller"), FieldText(FDM_Edit1, "billmark"),
-                      FieldText(FDM_Edit1, "remark"),  FieldFlag(FDM_Edit1, "useflag")};
+                      FieldText(FDM_Edit1, "remark"),     FieldFlag(FDM_Edit1, "useflag")};
 }
 
 QString TFrm_Clt_DepartmentEdit1::SaveRecord() { return SaveDepartment(m_request, &FDM_Edit1); }

@@ -39,7 +39,8 @@ const QString kRightModify = QStringLiteral("0100204");
 const QString kRightDelete = QStringLiteral("0100205");
 const QString kRightExport = QStringLiteral("0100206");
 
-QToolButton* MakeSpeedButton(QWidget* parent, const char* name, const QString& text, QStyle::StandardPixmap icon) {
+QToolButton* MakeSpeedButton(QWidget* parent, const char* name, const QString& text,
+                             QStyle::StandardPixmap icon) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QLatin1String(name));
   button->setText(text);
@@ -69,8 +70,9 @@ QVector<ui::LayoutRow> DefaultLayout() {
     r.editorKind = kind;
     return r;
   };
-  return {row("name", "名称", 150, 0),       row("namecode", "助记码", 80, 0), row("controller", "负责人", 80, 0),
-          row("billmark", "单据代号", 80, 0), row("remark", "备注", 160, 0),   row("useflag", "停用标志", 80, 2)};
+  return {row("name", "名称", 150, 0),        row("namecode", "助记码", 80, 0),
+          row("controller", "负责人", 80, 0), row("billmark", "单据代号", 80, 0),
+          row("remark", "备注", 160, 0),      row("useflag", "停用标志", 80, 2)};
 }
 
 }  // namespace

@@ -121,8 +121,15 @@ void TFrm_Clt_TreeEdit1::FormShow() {
     OriginalCode.clear();
   }
   SkipSavePrompt = false;
-  Edit1->setFocus();
-  Edit1->setCursorPosition(static_cast<int>(Edit1->text().size()));
+  // After the dialog has given its first child the focus (which selects the text).
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        Edit1->setFocus();
+        Edit1->deselect();
+        Edit1->setCursorPosition(static_cast<int>(Edit1->text().size()));
+      },
+      Qt::QueuedConnection);
 }
 
 bool TFrm_Clt_TreeEdit1::eventFilter(QObject* watched, QEvent* event) {
@@ -144,7 +151,9 @@ bool TFrm_Clt_TreeEdit1::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-bool TFrm_Clt_TreeEdit1::Changed() const { return Edit1->text() != OriginalName || Edit2->text() != OriginalCode; }
+bool TFrm_Clt_TreeEdit1::Changed() const {
+  return Edit1->text() != OriginalName || Edit2->text() != OriginalCode;
+}
 
 bool TFrm_Clt_TreeEdit1::SaveNode() {
   const QString name = Edit1->text();
@@ -175,8 +184,8 @@ bool TFrm_Clt_TreeEdit1::SaveNode() {
     return true;
   }
   if (name == OriginalName && code == OriginalCode) return true;
-  const QString result =
-      UpdateCategoryNode(TableName, KeyFieldName, NodeId, name, name != OriginalName, code, code != OriginalCode);
+  const QString result = UpdateCategoryNode(TableName, KeyFieldName, NodeId, name, name != OriginalName, code,
+                                            code != OriginalCode);
   if (!result.isEmpty()) {
     plat::ui::Prompt::Info(result);
     return false;

@@ -37,7 +37,7 @@ class TFrm_Clt_TreeEdit1 : public QDialog {
   QLineEdit* Edit1;  // 名称
   QLabel* Label1;
   QLabel* Label2;
-  QLineEdit* Edit2;  // 编号
+  QLineEdit* Edit2;      // 编号
   QPushButton* BitBtn1;  // 保存新增(&S)
   QPushButton* BitBtn2;  // 保存退出(&A)
   QPushButton* BitBtn3;  // 取消退出(&C)

@@ -4,8 +4,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMenu>
+#include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -21,14 +21,15 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RunModal.h"
 #include "platform/ui/Synchronize.h"
-#include "platform/ui/TMySyncProcedure.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
+#include "platform/ui/TMySyncProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
 
 namespace basedata {
 namespace {
 
-QToolButton* MakeSpeedButton(QWidget* parent, const char* name, const QString& text, QStyle::StandardPixmap icon) {
+QToolButton* MakeSpeedButton(QWidget* parent, const char* name, const QString& text,
+                             QStyle::StandardPixmap icon) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QLatin1String(name));
   button->setText(text);
@@ -66,7 +67,8 @@ TFrm_Clt_TreeList::TFrm_Clt_TreeList(QWidget* owner) : QDialog(owner) {
   Panel2 = new QFrame(Panel1);
   Panel2->setObjectName(QStringLiteral("Panel2"));
   Panel2->setFixedWidth(216);
-  SpeedButton1 = MakeSpeedButton(Panel2, "SpeedButton1", QStringLiteral("开始更新"), QStyle::SP_DialogApplyButton);
+  SpeedButton1 =
+      MakeSpeedButton(Panel2, "SpeedButton1", QStringLiteral("开始更新"), QStyle::SP_DialogApplyButton);
   SpeedButton1->setVisible(false);
   SpBtClose = MakeSpeedButton(Panel2, "SpBtClose", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
   auto* right = new QHBoxLayout(Panel2);
@@ -183,7 +185,9 @@ void TFrm_Clt_TreeList::LoadListThread() {
   });
 }
 
-void TFrm_Clt_TreeList::BuildTree() { BuildCategoryTree(TreeView1, FDM_Master1, KeyFieldName, OpenMode != 0); }
+void TFrm_Clt_TreeList::BuildTree() {
+  BuildCategoryTree(TreeView1, FDM_Master1, KeyFieldName, OpenMode != 0);
+}
 
 // ---- commands ---------------------------------------------------------------------------
 
@@ -272,8 +276,8 @@ void TFrm_Clt_TreeList::TreeView1DblClick() {
   close();
 }
 
-CategoryPick RunCategoryTree(QWidget* owner, int openMode, const QString& tableName, const QString& keyFieldName,
-                             const QString& caption) {
+CategoryPick RunCategoryTree(QWidget* owner, int openMode, const QString& tableName,
+                             const QString& keyFieldName, const QString& caption) {
   auto* window = new TFrm_Clt_TreeList(owner);
   window->OpenMode = openMode;
   window->KeyFieldName = keyFieldName;

@@ -87,7 +87,7 @@ struct CategoryPick {
   int key = 0;
   QString name;
 };
-CategoryPick RunCategoryTree(QWidget* owner, int openMode, const QString& tableName, const QString& keyFieldName,
-                             const QString& caption);
+CategoryPick RunCategoryTree(QWidget* owner, int openMode, const QString& tableName,
+                             const QString& keyFieldName, const QString& caption);
 
 }  // namespace basedata

@@ -22,7 +22,8 @@ using basedata::TFrm_Clt_TreeList;
 
 // The tree as text: one line per node, indented two blanks a level, "+" when its children show.
 void Describe(QTreeWidgetItem* item, int depth, QStringList& lines) {
-  lines << QString(depth * 2, QLatin1Char(' ')) + item->text(0) + (item->isExpanded() && item->childCount() > 0 ? "+" : "");
+  lines << QString(depth * 2, QLatin1Char(' ')) + item->text(0) +
+               (item->isExpanded() && item->childCount() > 0 ? "+" : "");
   for (int i = 0; i < item->childCount(); ++i) Describe(item->child(i), depth + 1, lines);
 }
 QStringList Describe(QTreeWidget* tree) {
@@ -70,7 +71,8 @@ TEST(CategoryTreeBuildTest, RowsHangUnderTheirParentsInRowOrder) {
                        {"parentid", plat::db::FieldKind::Integer},
                        {"tablecode", plat::db::FieldKind::String},
                        {"levelcode", plat::db::FieldKind::String}});
-    for (const TCategoryNodeData& d : c.rows) rows.AppendLoadedRow({d.key, d.name, d.parentid, QString(), QString()});
+    for (const TCategoryNodeData& d : c.rows)
+      rows.AppendLoadedRow({d.key, d.name, d.parentid, QString(), QString()});
     rows.OpenLoaded();
     basedata::BuildCategoryTree(&tree, rows, "companytypeid", c.picker);
     EXPECT_EQ(Describe(&tree), c.tree);
@@ -85,10 +87,14 @@ class CategoryTreeWindowTest : public deptest::BaseDataTest {
  protected:
   void SetUp() override {
     BaseDataTest::SetUp();
-    Exec({"insert into aa_companytype (companytypeid,name,parentid,tablecode,levelcode) values (1,'客户',-1,'01','01')",
-          "insert into aa_companytype (companytypeid,name,parentid,tablecode,levelcode) values (2,'供应商',-1,'02','02')",
-          "insert into aa_companytype (companytypeid,name,parentid,tablecode,levelcode) values (3,'批发',1,'0101','0101')",
-          "insert or replace into xt_tablekey (tablename,maxkey) values ('aa_companytype',3)"});
+    Exec(
+        {"insert into aa_companytype (companytypeid,name,parentid,tablecode,levelcode) values "
+         "(1,'客户',-1,'01','01')",
+         "insert into aa_companytype (companytypeid,name,parentid,tablecode,levelcode) values "
+         "(2,'供应商',-1,'02','02')",
+         "insert into aa_companytype (companytypeid,name,parentid,tablecode,levelcode) values "
+         "(3,'批发',1,'0101','0101')",
+         "insert or replace into xt_tablekey (tablename,maxkey) values ('aa_companytype',3)"});
   }
   void TearDown() override {
     if (m_tree != nullptr) {
@@ -138,7 +144,7 @@ TEST_F(CategoryTreeWindowTest, AddSiblingAndChildThenReload) {
     e->Edit1->setText("零售");
     e->BitBtn1->click();  // 保存新增: cleared, ready for the next under the same parent
     EXPECT_EQ(e->Edit1->text(), QString());
-    e->close();           // nothing changed since: no question
+    e->close();  // nothing changed since: no question
   });
   m_tree->SpBtAdd1Click();
   Reloaded();
@@ -153,7 +159,8 @@ TEST_F(CategoryTreeWindowTest, AddSiblingAndChildThenReload) {
   Reloaded();
   m_tree->TreeView1->expandAll();
   EXPECT_EQ(Describe(m_tree->TreeView1), QStringList({"客户+", "  批发", "  零售+", "    门店", "供应商"}));
-  EXPECT_EQ(Rows("select name,parentid,tablecode,levelcode from aa_companytype where companytypeid>3 order by companytypeid"),
+  EXPECT_EQ(Rows("select name,parentid,tablecode,levelcode from aa_companytype where companytypeid>3 order "
+                 "by companytypeid"),
             QStringList({"零售,1,0102,0102", "门店,4,010201,010201"}));
 }
 
@@ -192,7 +199,9 @@ TEST_F(CategoryTreeWindowTest, DeleteRefusesANodeWithChildrenAndRemovesALeaf) {
   Prompts().ExpectInfo(QStringLiteral("该类别包含下级分类，请先删除下级分类！"));
   m_tree->SpBtDeleteClick();
   // A child added by another session since the load also keeps its parent.
-  Exec({"insert into aa_companytype (companytypeid,name,parentid,tablecode,levelcode) values (9,'新',2,'0201','0201')"});
+  Exec(
+      {"insert into aa_companytype (companytypeid,name,parentid,tablecode,levelcode) values "
+       "(9,'新',2,'0201','0201')"});
   Select("供应商");
   Prompts().ExpectQuestion(QStringLiteral("是否确定删除数据？"), plat::ui::Answer::Yes);
   Prompts().ExpectInfo(QStringLiteral("该类别包含下级分类，请先删除下级分类！"));
@@ -207,7 +216,9 @@ TEST_F(CategoryTreeWindowTest, DeleteRefusesANodeWithChildrenAndRemovesALeaf) {
 TEST_F(CategoryTreeWindowTest, CounterpartyCategoryCommandsNeedTheirRights) {
   OpenTree();
   LogInAsClerk("0100402");
-  const QString advice = QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->往来单位分类中添加【%1】权限！");
+  const QString advice = QStringLiteral(
+      "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->"
+      "往来单位分类中添加【%1】权限！");
   Prompts().ExpectInfo(advice.arg("新增")).ExpectInfo(advice.arg("修改")).ExpectInfo(advice.arg("删除"));
   m_tree->SpBtAdd2Click();
   m_tree->SpBtEditClick();

@@ -20,13 +20,14 @@ TEST(CategoryLevelCodeTest, SuccessorsCountUpSecondDigitFastest) {
     const char* next;  // nullptr: the parent is full
   };
   const Case cases[] = {
-      {"", "", "01"},      {"", "01", "02"},    {"", "09", "0a"},     {"", "0z", "10"},   {"", "zy", "zz"},
-      {"", "zz", nullptr}, {"0a", "", "0a01"}, {"0a", "0a0z", "0a10"}, {"0a", "0a9z", "0aa0"},
-      {"", "0A", "00"},  // a character outside the digits is followed by "0"
+      {"", "", "01"},         {"", "01", "02"},    {"", "09", "0a"},   {"", "0z", "10"},
+      {"", "zy", "zz"},       {"", "zz", nullptr}, {"0a", "", "0a01"}, {"0a", "0a0z", "0a10"},
+      {"0a", "0a9z", "0aa0"}, {"", "0A", "00"},  // a character outside the digits is followed by "0"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.parent) + "/" + c.greatest);
-    const std::optional<QString> next = NextLevelCode(QString::fromLatin1(c.parent), QString::fromLatin1(c.greatest));
+    const std::optional<QString> next =
+        NextLevelCode(QString::fromLatin1(c.parent), QString::fromLatin1(c.greatest));
     if (c.next == nullptr) {
       EXPECT_FALSE(next.has_value());
     } else {
@@ -49,8 +50,9 @@ class CategoryTreeWriterTest : public deptest::BaseDataTest {
     return InsertNewNode(node, key);
   }
   QStringList Nodes(const QString& where = QStringLiteral("1=1")) {
-    return Rows(QStringLiteral("select companytypeid,name,parentid,tablecode,levelcode from aa_companytype where ") +
-                where + QStringLiteral(" order by companytypeid"));
+    return Rows(
+        QStringLiteral("select companytypeid,name,parentid,tablecode,levelcode from aa_companytype where ") +
+        where + QStringLiteral(" order by companytypeid"));
   }
 };
 
@@ -61,7 +63,8 @@ TEST_F(CategoryTreeWriterTest, NodesGetLevelCodesUnderTheirParents) {
   int child = 0;
   EXPECT_EQ(Add("Branch", bank, QString(), &child), QString());
   EXPECT_EQ(Add("Desk", child), QString());
-  EXPECT_EQ(Nodes(), QStringList({QStringLiteral("%1,Bank,-1,01,01").arg(bank), QStringLiteral("%1,Shop,-1,S'1,02").arg(bank + 1),
+  EXPECT_EQ(Nodes(), QStringList({QStringLiteral("%1,Bank,-1,01,01").arg(bank),
+                                  QStringLiteral("%1,Shop,-1,S'1,02").arg(bank + 1),
                                   QStringLiteral("%1,Branch,%2,0101,0101").arg(child).arg(bank),
                                   QStringLiteral("%1,Desk,%2,010101,010101").arg(child + 1).arg(child)}));
 
@@ -111,12 +114,16 @@ TEST_F(CategoryTreeWriterTest, RefusalsWriteNothing) {
   };
   const Case cases[] = {
       {"a typed code another node has", parent, "t1", "", QStringLiteral("编号重复，请重新输入！")},
-      {"the duplicate code wins over the vanished parent", 777, "T1", "", QStringLiteral("编号重复，请重新输入！")},
-      {"the parent was deleted meanwhile", 777, "", "", QStringLiteral("您所选择的隶属于(父项)已被其他用户删除，请重新选择！")},
-      {"the key counter cannot move", parent, "", "create trigger t_lock before update on xt_tablekey begin select raise(abort,'locked'); end",
+      {"the duplicate code wins over the vanished parent", 777, "T1", "",
+       QStringLiteral("编号重复，请重新输入！")},
+      {"the parent was deleted meanwhile", 777, "", "",
+       QStringLiteral("您所选择的隶属于(父项)已被其他用户删除，请重新选择！")},
+      {"the key counter cannot move", parent, "",
+       "create trigger t_lock before update on xt_tablekey begin select raise(abort,'locked'); end",
        QStringLiteral("保存失败！")},
       {"the top level holds zz, whatever code is typed", -1, "Z9",
-       "insert into aa_companytype (companytypeid,name,parentid,tablecode,levelcode) values (50,'Full',-1,'F','zz')",
+       "insert into aa_companytype (companytypeid,name,parentid,tablecode,levelcode) values "
+       "(50,'Full',-1,'F','zz')",
        QStringLiteral("节点溢出！")},
   };
   for (const Case& c : cases) {
@@ -130,18 +137,24 @@ TEST_F(CategoryTreeWriterTest, RefusalsWriteNothing) {
 }
 
 TEST_F(CategoryTreeWriterTest, AnEmptyCodeIsNotTestedAgainstEmptyCodesAndStepsPastTypedOnes) {
-  Exec({"insert into aa_companytype (companytypeid,name,parentid,tablecode,levelcode) values (1,'A',-1,'','01')",
-        "insert into aa_companytype (companytypeid,name,parentid,tablecode,levelcode) values (2,'B',-1,'kvtop2021','02')",
-        "insert into aa_companytype (companytypeid,name,parentid,tablecode,levelcode) values (3,'C',-1,'03','0x')",
-        "insert or replace into xt_tablekey (tablename,maxkey) values ('aa_companytype',3)"});
+  Exec(
+      {"insert into aa_companytype (companytypeid,name,parentid,tablecode,levelcode) values "
+       "(1,'A',-1,'','01')",
+       "insert into aa_companytype (companytypeid,name,parentid,tablecode,levelcode) values "
+       "(2,'B',-1,'kvtop2021','02')",
+       "insert into aa_companytype (companytypeid,name,parentid,tablecode,levelcode) values "
+       "(3,'C',-1,'03','0x')",
+       "insert or replace into xt_tablekey (tablename,maxkey) values ('aa_companytype',3)"});
   // Rows with the empty code and the old placeholder code do not stop a node
   // without a typed code; its level code follows the greatest, "0x".
   EXPECT_EQ(Add("D", -1), QString());
   // A node that carries the next level code as its typed code is stepped past.
   Exec({"update aa_companytype set tablecode='0z' where companytypeid=1"});
   EXPECT_EQ(Add("E", -1), QString());
-  EXPECT_EQ(Rows("select name,tablecode,levelcode from aa_companytype where companytypeid>3 order by companytypeid"),
-            QStringList({"D,0y,0y", "E,10,10"}));
+  EXPECT_EQ(
+      Rows(
+          "select name,tablecode,levelcode from aa_companytype where companytypeid>3 order by companytypeid"),
+      QStringList({"D,0y,0y", "E,10,10"}));
 }
 
 TEST_F(CategoryTreeWriterTest, UpdateChangesNameAndCodeOnly) {
@@ -151,14 +164,20 @@ TEST_F(CategoryTreeWriterTest, UpdateChangesNameAndCodeOnly) {
   ASSERT_EQ(Add("B", -1, "CB", &b), QString());
   const QString table = QStringLiteral("aa_companytype");
   const QString key = QStringLiteral("companytypeid");
-  EXPECT_EQ(basedata::UpdateCategoryNode(table, key, a, "A", false, "CB", true), QStringLiteral("保存失败！编号重复！"));
-  EXPECT_EQ(basedata::UpdateCategoryNode(table, key, a, QStringLiteral("现金"), true, "O'K", true), QString());
-  EXPECT_EQ(Rows(QStringLiteral("select name,namecode,parentid,tablecode,levelcode from aa_companytype where companytypeid=%1").arg(a)),
-            QStringList({QStringLiteral("现金,XJ,-1,O'K,01")}));
+  EXPECT_EQ(basedata::UpdateCategoryNode(table, key, a, "A", false, "CB", true),
+            QStringLiteral("保存失败！编号重复！"));
+  EXPECT_EQ(basedata::UpdateCategoryNode(table, key, a, QStringLiteral("现金"), true, "O'K", true),
+            QString());
+  EXPECT_EQ(
+      Rows(QStringLiteral(
+               "select name,namecode,parentid,tablecode,levelcode from aa_companytype where companytypeid=%1")
+               .arg(a)),
+      QStringList({QStringLiteral("现金,XJ,-1,O'K,01")}));
   // Two nodes may both be left without a code.
   EXPECT_EQ(basedata::UpdateCategoryNode(table, key, a, QStringLiteral("现金"), false, "", true), QString());
   EXPECT_EQ(basedata::UpdateCategoryNode(table, key, b, "B", false, "", true), QString());
-  EXPECT_EQ(basedata::UpdateCategoryNode(table, key, 999, "X", true, "", false), QStringLiteral("保存失败！该资料不存在！"));
+  EXPECT_EQ(basedata::UpdateCategoryNode(table, key, 999, "X", true, "", false),
+            QStringLiteral("保存失败！该资料不存在！"));
 }
 
 TEST_F(CategoryTreeWriterTest, DeleteRefusesANodeThatHasChildrenInTheTable) {

@@ -65,7 +65,8 @@ QStringList BaseDataTest::LogEntries() {
   QFile file(m_app->Path() + QStringLiteral("/ErrorLog/2024-03-05.txt"));
   if (!file.open(QIODevice::ReadOnly)) return {};
   const QByteArray bytes = file.readAll();
-  const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+  const QString text =
+      QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
   return text.split(QChar(0xFEFF), Qt::SkipEmptyParts);
 }
 

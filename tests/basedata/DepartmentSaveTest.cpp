@@ -16,17 +16,25 @@ class DepartmentSaveTest : public deptest::BaseDataTest {
  protected:
   void SetUp() override {
     BaseDataTest::SetUp();
-    Exec({QStringLiteral("insert into aa_department (departmentid,name,namecode,controller,billmark,remark,useflag) "
-                         "values (12,'财务部','CWB','王','CW','',0)"),
-          QStringLiteral("insert into aa_department (departmentid,name,namecode,useflag) values (13,'销售部','XSB',0)"),
-          QStringLiteral("insert or replace into xt_tablekey (tablename,maxkey) values ('aa_department',13)")});
+    Exec({QStringLiteral(
+              "insert into aa_department (departmentid,name,namecode,controller,billmark,remark,useflag) "
+              "values (12,'财务部','CWB','王','CW','',0)"),
+          QStringLiteral(
+              "insert into aa_department (departmentid,name,namecode,useflag) values (13,'销售部','XSB',0)"),
+          QStringLiteral(
+              "insert or replace into xt_tablekey (tablename,maxkey) values ('aa_department',13)")});
   }
-  static DepartmentValues Finance() { return {QStringLiteral("财务部"), "CWB", QStringLiteral("王"), "CW", "", false}; }
+  static DepartmentValues Finance() {
+    return {QStringLiteral("财务部"), "CWB", QStringLiteral("王"), "CW", "", false};
+  }
   QStringList Departments() {
-    return Rows(QStringLiteral(
-        "select departmentid,name,namecode,controller,billmark,remark,useflag from aa_department order by departmentid"));
+    return Rows(
+        QStringLiteral("select departmentid,name,namecode,controller,billmark,remark,useflag from "
+                       "aa_department order by departmentid"));
   }
-  QStringList Counter() { return Rows(QStringLiteral("select maxkey from xt_tablekey where tablename='aa_department'")); }
+  QStringList Counter() {
+    return Rows(QStringLiteral("select maxkey from xt_tablekey where tablename='aa_department'"));
+  }
 };
 
 TEST_F(DepartmentSaveTest, InsertTakesTheNextKeyAndReadsTheStoredRowBack) {
@@ -35,8 +43,9 @@ TEST_F(DepartmentSaveTest, InsertTakesTheNextKeyAndReadsTheStoredRowBack) {
   request.values = {"O'Hara", "OH", "", "", "", true};
   plat::db::MemTable saved;
   EXPECT_EQ(SaveDepartment(request, &saved), QString());
-  EXPECT_EQ(Rows("select departmentid,name,namecode,controller,useflag from aa_department where departmentid=14"),
-            QStringList({"14,O'Hara,OH,,1"}));
+  EXPECT_EQ(
+      Rows("select departmentid,name,namecode,controller,useflag from aa_department where departmentid=14"),
+      QStringList({"14,O'Hara,OH,,1"}));
   EXPECT_EQ(Counter(), QStringList({"14"}));
   ASSERT_EQ(saved.RecordCount(), 1);
   EXPECT_EQ(saved.FieldByName("departmentid").AsInteger(), 14);
@@ -64,7 +73,8 @@ TEST_F(DepartmentSaveTest, UpdateWritesOnlyTheChangedColumns) {
   EXPECT_EQ(SaveDepartment(request, &saved), QString());
   EXPECT_EQ(Rows("select name,controller,remark,useflag from aa_department where departmentid=12"),
             QStringList({"财务部,李,总部,1"}));
-  EXPECT_EQ(saved.FieldByName("remark").AsString(), QStringLiteral("总部")) << "the list shows the row as stored";
+  EXPECT_EQ(saved.FieldByName("remark").AsString(), QStringLiteral("总部"))
+      << "the list shows the row as stored";
 
   EXPECT_EQ(basedata::DepartmentAssignments(request.values, request.loaded), "controller='李',useflag=1");
   DepartmentValues renamed = Finance();
@@ -84,13 +94,15 @@ TEST_F(DepartmentSaveTest, RefusalsAndFailuresWriteNothing) {
   };
   const Case cases[] = {
       {"insert of a name that exists", 0, 0, QStringLiteral("销售部"), "", QStringLiteral("名称重复！"), 0},
-      {"insert of a name that differs only in case", 1, 0, "", "update aa_department set name='Sales' where departmentid=13",
-       QStringLiteral("名称重复！"), 0},
-      {"rename to another department's name", 2, 12, QStringLiteral("销售部"), "", QStringLiteral("保存失败！名称重复！"), 0},
+      {"insert of a name that differs only in case", 1, 0, "",
+       "update aa_department set name='Sales' where departmentid=13", QStringLiteral("名称重复！"), 0},
+      {"rename to another department's name", 2, 12, QStringLiteral("销售部"), "",
+       QStringLiteral("保存失败！名称重复！"), 0},
       {"rename whose text holds a column name", 2, 12, "xtablecodex",
-       "update aa_department set name='xtablecodex' where departmentid=13", QStringLiteral("保存失败！名称重复！"), 0},
-      {"update of a deleted row", 2, 12, QStringLiteral("行政部"), "delete from aa_department where departmentid=12",
-       QStringLiteral("保存失败！该资料不存在！"), 0},
+       "update aa_department set name='xtablecodex' where departmentid=13",
+       QStringLiteral("保存失败！名称重复！"), 0},
+      {"update of a deleted row", 2, 12, QStringLiteral("行政部"),
+       "delete from aa_department where departmentid=12", QStringLiteral("保存失败！该资料不存在！"), 0},
       {"insert while the key counter cannot move", 0, 0, QStringLiteral("行政部"),
        "create trigger t_lock before update on xt_tablekey begin select raise(abort,'counter locked'); end",
        QStringLiteral("保存失败！"), 1},
@@ -117,7 +129,9 @@ TEST_F(DepartmentSaveTest, RefusalsAndFailuresWriteNothing) {
     EXPECT_FALSE(saved.Active());
     const QStringList log = LogEntries();
     EXPECT_EQ(log.size(), c.logLines);
-    if (c.logLines > 0) EXPECT_TRUE(log.first().contains(c.saveMode > 1 ? "[A_10002]" : "[A_10001]")) << log.first().toStdString();
+    if (c.logLines > 0) {
+      EXPECT_TRUE(log.first().contains(c.saveMode > 1 ? "[A_10002]" : "[A_10001]")) << log.first().toStdString();
+    }
   }
 }
 

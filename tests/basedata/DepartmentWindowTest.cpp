@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -27,10 +28,14 @@ class DepartmentWindowTest : public deptest::BaseDataTest {
  protected:
   void SetUp() override {
     BaseDataTest::SetUp();
-    Exec({"insert into aa_department (departmentid,name,namecode,controller,useflag) values (3,'销售部','XSB','李',0)",
-          "insert into aa_department (departmentid,name,namecode,controller,useflag) values (4,'财务部','CWB','王',1)",
-          "insert into aa_department (departmentid,name,namecode,controller,useflag) values (5,'采购部','CGB','',0)",
-          "insert or replace into xt_tablekey (tablename,maxkey) values ('aa_department',5)"});
+    Exec(
+        {"insert into aa_department (departmentid,name,namecode,controller,useflag) values "
+         "(3,'销售部','XSB','李',0)",
+         "insert into aa_department (departmentid,name,namecode,controller,useflag) values "
+         "(4,'财务部','CWB','王',1)",
+         "insert into aa_department (departmentid,name,namecode,controller,useflag) values "
+         "(5,'采购部','CGB','',0)",
+         "insert or replace into xt_tablekey (tablename,maxkey) values ('aa_department',5)"});
   }
   void TearDown() override {
     if (m_list != nullptr) {
@@ -51,7 +56,8 @@ class DepartmentWindowTest : public deptest::BaseDataTest {
     plat::db::MemTable& t = m_list->FDM_Master1;
     if (!t.Active()) return rows;
     for (int r = 0; r < t.RecordCount(); ++r)
-      rows << t.Value(r, t.FieldIndex("departmentid")).toString() + " " + t.Value(r, t.FieldIndex("name")).toString();
+      rows << t.Value(r, t.FieldIndex("departmentid")).toString() + " " +
+                  t.Value(r, t.FieldIndex("name")).toString();
     return rows;
   }
   static TFrm_Clt_DepartmentEdit1* Editor(QDialog* dialog) {
@@ -100,7 +106,8 @@ TEST_F(DepartmentWindowTest, AddingAppendsEachSavedRowAndClearsForTheNext) {
     Press(e->BitBtn2);  // 保存退出: closes
   });
   m_list->SpBtAddClick();
-  EXPECT_EQ(Rows("select departmentid,name,namecode,billmark,useflag from aa_department where departmentid>5 order by 1"),
+  EXPECT_EQ(Rows("select departmentid,name,namecode,billmark,useflag from aa_department where departmentid>5 "
+                 "order by 1"),
             QStringList({"6,行政部,XZB,XZ,1", "7,后勤部,,,0"}));
   EXPECT_EQ(ListRows(), QStringList({"4 财务部", "5 采购部", "3 销售部", "6 行政部", "7 后勤部"}));
 }
@@ -177,10 +184,12 @@ TEST_F(DepartmentWindowTest, RefusedOrFailedSavesKeepTheWindowOpenWithItsInput) 
 TEST_F(DepartmentWindowTest, RightsGuardTheCommandsAndTheSaveButtons) {
   OpenList();
   LogInAsClerk("0100202-0100203");
-  Prompts().ExpectInfo(QStringLiteral(
-      "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工资料->部门目录中添加【修改】权限！"));
-  Prompts().ExpectInfo(QStringLiteral(
-      "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工资料->部门目录中添加【删除】权限！"));
+  Prompts().ExpectInfo(
+      QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工资料->"
+                     "部门目录中添加【修改】权限！"));
+  Prompts().ExpectInfo(
+      QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工资料->"
+                     "部门目录中添加【删除】权限！"));
   m_list->SpBtEditClick();
   m_list->SpBtDeleteClick();
   DriveModals([](QDialog* dialog) {
@@ -199,8 +208,9 @@ TEST_F(DepartmentWindowTest, RightsGuardTheCommandsAndTheSaveButtons) {
 
 TEST_F(DepartmentWindowTest, DeleteRemovesTheTickedRowsAndReportsTheRefusedOne) {
   OpenList();
-  Exec({"create trigger t_keep before delete on aa_department when old.name='采购部' "
-        "begin select raise(abort,'in use'); end"});
+  Exec(
+      {"create trigger t_keep before delete on aa_department when old.name='采购部' "
+       "begin select raise(abort,'in use'); end"});
   plat::ui::DataControllerFacade& rows = m_list->cxGrid1->DataController();
   rows.ClearSelection();
   for (int r = 0; r < 3; ++r) rows.SelectRow(r);
@@ -215,6 +225,28 @@ TEST_F(DepartmentWindowTest, DeleteRemovesTheTickedRowsAndReportsTheRefusedOne) 
   EXPECT_EQ(LogEntries().size(), 1);
 }
 
+TEST_F(DepartmentWindowTest, ExportAsksAboutTheFileItWillReallyWrite) {
+  OpenList();
+  const QString existing = m_app->FilePath("部门.xlsx");
+  {
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("old");
+  }
+  // Typed with another extension while the Excel 2007 type is chosen.
+  Prompts().ExpectSaveFile({m_app->FilePath("部门.txt"), 1, true});
+  Prompts().ExpectQuestion(QStringLiteral("文件名已存在，是否覆盖？"), plat::ui::Answer::No);
+  m_list->N8Click();
+  QFile file(existing);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("old"));
+
+  LogInAsClerk("0100202");
+  Prompts().ExpectInfo(QStringLiteral(
+      "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工资料->部门目录中添加【导出】权限！"));
+  m_list->N8Click();
+}
+
 TEST_F(DepartmentWindowTest, TheLookupAddOpensTheEditorWithTheSearchText) {
   basedata::RegisterWindows();
   EXPECT_TRUE(shell::FormRegistry::Has("TFrm_Clt_DepartmentList"));
@@ -223,7 +255,8 @@ TEST_F(DepartmentWindowTest, TheLookupAddOpensTheEditorWithTheSearchText) {
   const auto factory = ui::LookupEditors::Find(QStringLiteral("aa_department"));
   ASSERT_NE(factory, nullptr);
   plat::db::MemTable lookupRows;
-  lookupRows.SetStructure({{"departmentid", plat::db::FieldKind::Integer}, {"name", plat::db::FieldKind::String}});
+  lookupRows.SetStructure(
+      {{"departmentid", plat::db::FieldKind::Integer}, {"name", plat::db::FieldKind::String}});
   lookupRows.OpenLoaded();
   plat::ui::DataGrid lookupGrid;
   lookupGrid.SetDataSet(&lookupRows);
