@@ -10,7 +10,7 @@
 #include <QHash>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <stdexcept>
 
@@ -98,13 +98,14 @@ int CountNodes(QTreeWidgetItem* item) {
   return n;
 }
 
-// Runs the GUI thread's events until the load has ended, sleeping briefly
-// between passes as the program's idle event loop would.
+// Runs the GUI thread's event loop until the load has ended; it sleeps until
+// an event comes, as the program's idle loop does (a 1 ms timer wakes it to
+// look at the worker's end, which posts nothing).
 void WaitForLoad(basedata::TFrm_Clt_TreeList& window) {
-  while (window.Busy() || window.ActiveWorkers() > 0) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    QThread::usleep(100);
-  }
+  QTimer tick;
+  tick.start(1);
+  while (window.Busy() || window.ActiveWorkers() > 0)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

@@ -22,7 +22,6 @@
 #include "platform/ui/RunModal.h"
 #include "platform/ui/Synchronize.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
-#include "platform/ui/TMySyncProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
 
 namespace basedata {
@@ -164,24 +163,29 @@ void TFrm_Clt_TreeList::LoadListThread() {
     plat::ui::RefreshGate& gate;
     ~EndGate() { gate.End(); }
   } end{m_gate};
+  // One step before the query (the window's inputs, the overlay) and one after
+  // it (the tree, the overlay taken down): each hand-over waits for the GUI thread.
   QString table;
   QString key;
   plat::ui::SynchronizeCall([&] {
     table = TableName;
     key = KeyFieldName;
-  });
-  plat::ui::SynchronizeCall([&] {
     if (!Released()) plat::ui::ShowWaitOverlay(this, true, core::WaitTextLoading);
   });
   try {
     core::OpenQueryToMemTable(&FDM_Master1, table, QStringLiteral("*"), QStringLiteral("tablecode asc"), key,
                               QString());
-    plat::ui::TMySyncProcedure(this, &TFrm_Clt_TreeList::BuildTree).Sync();
   } catch (...) {
-    // The query has logged its failure; the tree shows what was built.
+    // The query has logged its failure; the tree is built from what was loaded.
   }
   plat::ui::SynchronizeCall([&] {
-    if (!Released()) plat::ui::ShowWaitOverlay(this, false, QString());
+    if (Released()) return;
+    try {
+      BuildTree();
+    } catch (...) {
+      // The nodes made so far stay.
+    }
+    plat::ui::ShowWaitOverlay(this, false, QString());
   });
 }
 
