@@ -1,0 +1,244 @@
+#include "basedata/TFrm_Clt_DepartmentEdit1.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/PinyinInitials.h"
+#include "core/Rights.h"
+#include "platform/ui/RunModal.h"
+#include "platform/ui/WorkerHost.h"
+#include "ui/common/LookupEditors.h"
+
+namespace basedata {
+namespace {
+
+const QString kRightAdd = QStringLiteral("0100203");
+const QString kRightModify = QStringLiteral("0100204");
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, int maxLength) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(QLatin1String(name));
+  edit->setMaxLength(maxLength);
+  edit->setFixedWidth(210);
+  return edit;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QLatin1String(name));
+  return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(QLatin1String(name));
+  button->setFixedSize(90, 36);
+  // Enter never presses a button of this window: it only moves the focus.
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+bool IsEnter(QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+QString FieldText(plat::db::MemTable& table, const char* field) {
+  if (!table.Active() || table.IsEmpty()) return QString();
+  const plat::db::Field* f = table.FindField(QLatin1String(field));
+  return f != nullptr ? f->AsString() : QString();
+}
+
+bool FieldFlag(plat::db::MemTable& table, const char* field) {
+  if (!table.Active() || table.IsEmpty()) return false;
+  const plat::db::Field* f = table.FindField(QLatin1String(field));
+  return f != nullptr && !f->IsNull() && f->AsBoolean();
+}
+
+class DepartmentLookupEditor : public ui::LookupEditorFactory {
+ public:
+  void OpenForAdd(const ui::LookupAddRequest& request) override {
+    auto* editor = new TFrm_Clt_DepartmentEdit1(request.owner);
+    editor->EditMode = 0;
+    editor->OwnerView = request.listView;
+    editor->PresetName = request.presetName;
+    plat::ui::RunModal(editor);
+    plat::ui::ReleaseWindow(editor);
+  }
+};
+
+}  // namespace
+
+TFrm_Clt_DepartmentEdit1::TFrm_Clt_DepartmentEdit1(QWidget* owner) : ui::EditorForm(owner) {
+  setObjectName(QStringLiteral("TFrm_Clt_DepartmentEdit1"));
+  setWindowTitle(QStringLiteral("部门资料"));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+  RecordTable = QStringLiteral("aa_department");
+  RecordKeyField = QStringLiteral("departmentid");
+
+  Panel1 = new QFrame(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setFrameShape(QFrame::StyledPanel);
+  Panel1->setFrameShadow(QFrame::Raised);
+  Label4 = MakeLabel(Panel1, "Label4", QStringLiteral("名称："));
+  Edit1 = MakeEdit(Panel1, "Edit1", 200);
+  Label3 = MakeLabel(Panel1, "Label3", QStringLiteral("助记码："));
+  Edit5 = MakeEdit(Panel1, "Edit5", 200);
+  Label5 = MakeLabel(Panel1, "Label5", QStringLiteral("负责人："));
+  Edit2 = MakeEdit(Panel1, "Edit2", 50);
+  Label1 = MakeLabel(Panel1, "Label1", QStringLiteral("单据代号："));
+  Edit4 = MakeEdit(Panel1, "Edit4", 10);
+  Label2 = MakeLabel(Panel1, "Label2", QStringLiteral("备注："));
+  Edit3 = MakeEdit(Panel1, "Edit3", 255);
+  CheckBox1 = new QCheckBox(QStringLiteral("停用标志"), Panel1);
+  CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+
+  auto* fields = new QVBoxLayout(Panel1);
+  fields->setContentsMargins(12, 10, 12, 10);
+  fields->setSpacing(4);
+  const std::pair<QLabel*, QLineEdit*> rows[] = {
+      {Label4, Edit1}, {Label3, Edit5}, {Label5, Edit2}, {Label1, Edit4}, {Label2, Edit3}};
+  for (const auto& [label, edit] : rows) {
+    fields->addWidget(label);
+    fields->addWidget(edit);
+    fields->addSpacing(4);
+    edit->installEventFilter(this);
+  }
+  fields->addWidget(CheckBox1);
+  fields->addStretch();
+
+  BitBtn1 = MakeButton(this, "BitBtn1", QStringLiteral("保存新增(&S)"));
+  BitBtn2 = MakeButton(this, "BitBtn2", QStringLiteral("保存退出(&A)"));
+  BitBtn3 = MakeButton(this, "BitBtn3", QStringLiteral("取消退出(&C)"));
+  auto* buttons = new QVBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(BitBtn1);
+  buttons->addSpacing(12);
+  buttons->addWidget(BitBtn2);
+  buttons->addSpacing(12);
+  buttons->addWidget(BitBtn3);
+
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->addWidget(Panel1, 1);
+  layout->addLayout(buttons);
+  setFixedSize(352, 336);
+
+  setTabOrder(Edit1, Edit5);
+  setTabOrder(Edit5, Edit2);
+  setTabOrder(Edit2, Edit4);
+  setTabOrder(Edit4, Edit3);
+  setTabOrder(Edit3, CheckBox1);
+  setTabOrder(CheckBox1, BitBtn1);
+  setTabOrder(BitBtn1, BitBtn2);
+  setTabOrder(BitBtn2, BitBtn3);
+
+  connect(BitBtn1, &QPushButton::clicked, this, [this] { SaveAndNew(); });
+  connect(BitBtn2, &QPushButton::clicked, this, [this] { SaveAndClose(); });
+  connect(BitBtn3, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void TFrm_Clt_DepartmentEdit1::showEvent(QShowEvent* event) {
+  ui::EditorForm::showEvent(event);
+  if (m_shown) return;
+  m_shown = true;
+  FormShow();
+}
+
+void TFrm_Clt_DepartmentEdit1::FormShow() {
+  BitBtn1->setEnabled(core::HasRight(kRightAdd));
+  BitBtn2->setEnabled(core::HasRight(kRightModify));
+  RecordId = RecordIdFromOwner(RecordKeyField);
+  StartLoadRecord();
+}
+
+bool TFrm_Clt_DepartmentEdit1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    if (watched == Edit1) Edit1Exit();
+    if (watched == Edit5) Edit5Exit();
+  }
+  if (!IsEnter(event)) return ui::EditorForm::eventFilter(watched, event);
+  if (watched == Edit1) {
+    Edit5->setFocus();
+  } else if (watched == Edit5) {
+    Edit2->setFocus();
+  } else if (watched == Edit2) {
+    Edit4->setFocus();
+  } else if (watched == Edit4) {
+    Edit3->setFocus();
+  } else if (watched == Edit3) {
+    if (BitBtn1->isEnabled()) {
+      BitBtn1->setFocus();
+    } else if (BitBtn2->isEnabled()) {
+      BitBtn2->setFocus();
+    } else {
+      BitBtn3->setFocus();
+    }
+  } else {
+    return ui::EditorForm::eventFilter(watched, event);
+  }
+  return true;
+}
+
+void TFrm_Clt_DepartmentEdit1::Edit1Exit() {
+  if (Edit5->text().isEmpty()) Edit5->setText(core::GetPinyinInitials(Edit1->text()));
+}
+
+void TFrm_Clt_DepartmentEdit1::Edit5Exit() {
+  if (Edit5->text().isEmpty() && !Edit1->text().isEmpty())
+    Edit5->setText(core::GetPinyinInitials(Edit1->text()));
+}
+
+void TFrm_Clt_DepartmentEdit1::ShowRecord(int mode) {
+  if (mode == 0) {
+    Edit1->setText(PresetName);
+    PresetName.clear();
+    Edit5->clear();
+    Edit2->clear();
+    Edit4->clear();
+    Edit3->clear();
+    CheckBox1->setChecked(false);
+    return;
+  }
+  Edit1->setText(FieldText(FDM_Edit1, "name"));
+  Edit5->setText(FieldText(FDM_Edit1, "namecode"));
+  Edit2->setText(FieldText(FDM_Edit1, "controller"));
+  Edit4->setText(FieldText(FDM_Edit1, "billmark"));
+  Edit3->setText(FieldText(FDM_Edit1, "remark"));
+  CheckBox1->setChecked(FieldFlag(FDM_Edit1, "useflag"));
+}
+
+QList<ui::RequiredField> TFrm_Clt_DepartmentEdit1::RequiredFields() const {
+  ui::RequiredField name;
+  name.edit = Edit1;
+  name.caption = QStringLiteral("名称");
+  return {name};
+}
+
+void TFrm_Clt_DepartmentEdit1::PrepareSave() {
+  m_request.saveMode = SaveAction;
+  m_request.recordId = RecordId;
+  m_request.values = {Edit1->text(), Edit5->text(), Edit2->text(),
+                      Edit4->text(), Edit3->text(), CheckBox1->isChecked()};
+  m_request.loaded = {FieldText(FDM_Edit1, "name"),       FieldText(FDM_Edit1, "namecode"),
+                      FieldText(FDM_Edit1, "controller"), FieldText(FDM_Edit1, "billmark"),
+                      FieldText(FDM_Edit1, "remark"),     FieldFlag(FDM_Edit1, "useflag")};
+}
+
+QString TFrm_Clt_DepartmentEdit1::SaveRecord() { return SaveDepartment(m_request, &FDM_Edit1); }
+
+void RegisterDepartmentLookupEditor() {
+  ui::LookupEditors::Register(QStringLiteral("aa_department"), std::make_shared<DepartmentLookupEditor>());
+}
+
+}  // namespace basedata
