@@ -2,6 +2,7 @@
 
 #include <QVariantMap>
 
+#include "basedata/DictionaryItemEditorRegistration.h"
 #include "basedata/TFrm_Clt_DepartmentEdit1.h"
 #include "basedata/TFrm_Clt_DepartmentList.h"
 #include "basedata/TFrm_Clt_TreeList.h"
@@ -28,6 +29,7 @@ void RegisterWindows() {
             .picked;
       });
   RegisterDepartmentLookupEditor();
+  RegisterDictionaryItemEditor();
 }
 
 }  // namespace basedata

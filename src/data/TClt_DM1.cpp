@@ -5,6 +5,7 @@
 #include "data/ConnectionDefinitions.h"
 #include "data/DataModuleStyles.h"
 #include "data/InstallSettings.h"
+#include "data/ReportEngineLink.h"
 #include "data/UpdateGlobals.h"
 #include "data/VersionStatus.h"
 #include "platform/base/Clock.h"
@@ -34,8 +35,10 @@ QList<QByteArray> NetdiskHeaders(const QByteArray& contentType) {
 TClt_DM1::TClt_DM1(QObject* owner)
     : QObject(owner),
       FDMG_ConPool(plat::db::ConnectionPool::instance()),
-      frxReport1(std::make_unique<FunctionTableReport>()) {
+      frxReport1(std::make_unique<EngineReportComponents>(Report)) {
   Clt_DM1 = this;
+  Report.SetDataset(QStringLiteral("frxDBDataset1"), &FDM_PrintData1);
+  Report.SetDataset(QStringLiteral("frxDBDataset2"), &FDM_PrintData2);
   try {
     InstallDataModuleStyles();
     SetGridFontSizes(9, 9);

@@ -20,6 +20,7 @@
 #include "data/ReportComponents.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/net/HttpClient.h"
+#include "platform/report/TfrxReport.h"
 
 class QWidget;
 
@@ -61,6 +62,9 @@ class TClt_DM1 : public QObject {
   plat::db::MemTable FDM_UserInfo;    // the company information read after the login
 
   // ---- report ------------------------------------------------------------------
+  // The report every print and the designer work on; frxReport1 registers the
+  // template functions on it.
+  plat::report::TfrxReport Report;
   std::unique_ptr<ReportComponents> frxReport1;
   // The one hook of the template functions (AmtToCN, NumToCN, AmtToNum, DefineDataSort).
   QVariant frxReport1UserFunction(const QString& name, const QVariantList& args);
