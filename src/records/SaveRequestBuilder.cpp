@@ -6,6 +6,7 @@
 #include "platform/base/Clock.h"
 #include "platform/db/SqlText.h"
 #include "platform/rtl/Delphi.h"
+#include "records/BillCode.h"
 #include "records/SaveRequest.h"
 #include "records/SqlLiteral.h"
 
@@ -38,21 +39,21 @@ SaveRequestBuilder::SaveRequestBuilder(int modalflag, int billflag, const QStrin
 
 SaveRequestBuilder SaveRequestBuilder::Bill(int billType) {
   return SaveRequestBuilder(kModalLogged, kBillFlagBill, QStringLiteral("ss_sale"), QStringLiteral("saleid"),
-                            4 + billType, kReferBill);
+                            kBillConfigIncome + billType, kReferBill);
 }
 
 SaveRequestBuilder SaveRequestBuilder::Invoice(int mode) {
   return SaveRequestBuilder(kModalLogged, kBillFlagInvoice, QStringLiteral("ss_invoicebill"),
-                            QStringLiteral("invoicebillid"), 6 + mode, kReferInvoice);
+                            QStringLiteral("invoicebillid"), kBillConfigIssuedInvoice + mode, kReferInvoice);
 }
 
 SaveRequestBuilder SaveRequestBuilder::ImportedBill(int billType) {
   return SaveRequestBuilder(kModalLogged, kBillFlagBill, QStringLiteral("ss_sale"), QStringLiteral("saleid"),
-                            4 + billType, 0);
+                            kBillConfigIncome + billType, 0);
 }
 
 SaveRequestBuilder SaveRequestBuilder::Staff() {
-  return SaveRequestBuilder(kModalMasterData, kBillFlagStaff, QStringLiteral("aa_staff"), QStringLiteral("staffid"), 3,
+  return SaveRequestBuilder(kModalMasterData, kBillFlagStaff, QStringLiteral("aa_staff"), QStringLiteral("staffid"), kBillConfigStaff,
                             0);
 }
 

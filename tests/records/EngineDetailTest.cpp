@@ -53,7 +53,6 @@ QJsonArray InsertRow(const QString& code) {
 }
 
 TEST_F(DetailTest, StaffRightsAreSavedWithTheStaffRow) {
-  Exec({QStringLiteral("insert into xt_tablekey(tablename,maxkey) values('aa_staff',1)")});
   MemTable rights;
   LoadRights(rights, {});
   AddRight(rights, QStringLiteral("0100101"));
@@ -136,7 +135,7 @@ TEST_F(DetailTest, RowKeysRunOnOverTablesAndMissingRowsAreSkipped) {
   ASSERT_EQ(reply.msg, QString());
   EXPECT_EQ(Rows("select authoritydetailid,staffid,tablecode from xt_authoritydetail order by 1"),
             (QStringList{"1|1|A2", "2|1|B", "3|1|E"}));
-  EXPECT_EQ(TableKeys(), QStringList{"xt_authoritydetail=3"});
+  EXPECT_EQ(MaxKey("xt_authoritydetail"), 3);
 }
 
 TEST_F(DetailTest, FlagWithoutMasterKeyInsertsOnlyTheRowsOwnColumns) {
@@ -151,7 +150,7 @@ TEST_F(DetailTest, FlagWithoutMasterKeyInsertsOnlyTheRowsOwnColumns) {
 
 TEST_F(DetailTest, BrokenDetailPartFailsTheWholeSave) {
   Exec({QStringLiteral("insert into xt_authoritydetail(authoritydetailid,staffid,tablecode) values(5,1,'KEEP')"),
-        QStringLiteral("insert into xt_tablekey(tablename,maxkey) values('xt_authoritydetail',5)")});
+        QStringLiteral("update xt_tablekey set maxkey=5 where tablename='xt_authoritydetail'")});
   const QJsonObject good{{"detailtbname0", "xt_authoritydetail"}, {"delcnt0", 1}, {"insertcnt0", 1},
                          {"editcnt0", 0}, {"deldata0", QJsonArray{"authoritydetailid=5"}},
                          {"insertdata0", InsertRow("NEW")}};
@@ -176,7 +175,7 @@ TEST_F(DetailTest, BrokenDetailPartFailsTheWholeSave) {
     EXPECT_EQ(reply.msg, QStringLiteral("保存失败！"));
     EXPECT_EQ(reply.m_pkid, 0);
     EXPECT_EQ(Rows("select authoritydetailid,tablecode from xt_authoritydetail"), QStringList{"5|KEEP"});
-    EXPECT_EQ(TableKeys(), QStringList{"xt_authoritydetail=5"});
+    EXPECT_EQ(MaxKey("xt_authoritydetail"), 5);
     ++lines;
     EXPECT_EQ(LogEntries().size(), lines);
   }

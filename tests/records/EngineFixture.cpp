@@ -62,6 +62,11 @@ QStringList EngineTest::TableKeys() {
   return Rows(QStringLiteral("select tablename||'='||maxkey from xt_tablekey order by tablename"));
 }
 
+int EngineTest::MaxKey(const QString& table) {
+  const QStringList rows = Rows(QStringLiteral("select maxkey from xt_tablekey where tablename='%1'").arg(table));
+  return rows.isEmpty() ? -1 : rows[0].toInt();
+}
+
 QString EngineTest::WriteSource(const QString& name, const QByteArray& data) {
   const QString path = m_scratch->filePath(name);
   QFile file(path);

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "core/QStringPrinter.h"
 #include "support/TempAppDir.h"
 
 namespace enginetest {
@@ -27,6 +28,8 @@ class EngineTest : public ::testing::Test {
   QStringList LogEntries();
   // Counter rows of xt_tablekey as "name=maxkey", sorted.
   QStringList TableKeys();
+  // The counter of one table; -1 without a counter row.
+  int MaxKey(const QString& table);
   // A file in the test's own scratch folder (outside the program folder).
   QString WriteSource(const QString& name, const QByteArray& data);
   QString AttachmentPath(const QString& name) const;

@@ -32,7 +32,8 @@ TEST_F(MasterTest, NewBillGetsKeyLogRowAndReply) {
             QStringList{QStringLiteral("1|SR-1|备注|10")});
   EXPECT_EQ(Rows(QStringLiteral("select op_name,opdate,opcontent,billcode,billid,logflag,logid from xt_log")),
             QStringList{QStringLiteral("管理员|2024-03-05 14:07:31|【新增】单据|SR-1|1|0|1")});
-  EXPECT_EQ(TableKeys(), (QStringList{QStringLiteral("ss_sale=1"), QStringLiteral("xt_log=1")}));
+  EXPECT_EQ(MaxKey("ss_sale"), 1);
+  EXPECT_EQ(MaxKey("xt_log"), 1);
   EXPECT_EQ(LogEntries(), QStringList());
 }
 
@@ -58,7 +59,7 @@ TEST_F(MasterTest, EditAndUnchangedMaster) {
   EXPECT_EQ(edited.msg, QString());
   EXPECT_EQ(edited.m_pkid, 1);
   EXPECT_EQ(edited.m_billcode, QStringLiteral("typed"));  // never looked up or replaced on an edit
-  EXPECT_EQ(Scalar(QStringLiteral("select m_remark||'|'||t_amt||'|'||billcode from ss_sale")),
+  EXPECT_EQ(Scalar(QStringLiteral("select m_remark,t_amt,billcode from ss_sale")),
             QStringLiteral("新备注|20|SR-1"));
   EXPECT_EQ(Scalar(QStringLiteral("select opcontent||'|'||billcode||'|'||billid from xt_log where logid=2")),
             QStringLiteral("【修改】主单据|typed|1"));
@@ -86,11 +87,11 @@ TEST_F(MasterTest, EditedBillMovesBetweenInvoicesAndKeepsItsOwnState) {
   Exec({QStringLiteral("insert into ss_invoicebill(invoicebillid,billcode,t_amt) values(1,'KP-1',100),(2,'KP-2',200)")});
   const int bill = SaveNewBill(QStringLiteral("SR-1"), 30, 1).m_pkid;
   const int other = SaveNewBill(QStringLiteral("SR-2"), 5, 1).m_pkid;
-  EXPECT_EQ(Rows(QStringLiteral("select yj_amt||'|'||wj_amt from ss_invoicebill order by invoicebillid")),
+  EXPECT_EQ(Rows(QStringLiteral("select yj_amt,wj_amt from ss_invoicebill order by invoicebillid")),
             (QStringList{QStringLiteral("35|65"), QStringLiteral("0|0")}));
 
   ASSERT_EQ(EditBill(bill, QStringLiteral("invoicebillid=2")).msg, QString());
-  EXPECT_EQ(Rows(QStringLiteral("select yj_amt||'|'||wj_amt from ss_invoicebill order by invoicebillid")),
+  EXPECT_EQ(Rows(QStringLiteral("select yj_amt,wj_amt from ss_invoicebill order by invoicebillid")),
             (QStringList{QStringLiteral("5|95"), QStringLiteral("30|170")}));
   EXPECT_EQ(Scalar(QStringLiteral("select billstate from ss_sale where saleid=%1").arg(bill)), QStringLiteral("0"));
 
@@ -98,7 +99,7 @@ TEST_F(MasterTest, EditedBillMovesBetweenInvoicesAndKeepsItsOwnState) {
   Exec({QStringLiteral("update ss_sale set billstate=2 where saleid=%1").arg(other)});
   ASSERT_EQ(EditBill(other, QStringLiteral("m_remark='改'")).msg, QString());
   EXPECT_EQ(Scalar(QStringLiteral("select billstate from ss_sale where saleid=%1").arg(other)), QStringLiteral("2"));
-  EXPECT_EQ(Scalar(QStringLiteral("select yj_amt||'|'||wj_amt from ss_invoicebill where invoicebillid=1")),
+  EXPECT_EQ(Scalar(QStringLiteral("select yj_amt,wj_amt from ss_invoicebill where invoicebillid=1")),
             QStringLiteral("0|100"));
 }
 
@@ -112,6 +113,7 @@ TEST_F(MasterTest, DuplicateMasterDataIsRefusedWithItsMessage) {
     QString condition;
     QString message;
   };
+  const QStringList keys = TableKeys();
   const Case cases[] = {
       {"staff code taken", 201, 1, QStringLiteral("tablecode='YG001'"), QStringLiteral("员工编号重复！")},
       {"customer", 204, 1, QStringLiteral("tablecode='YG001'"), QStringLiteral("客户户号重复！")},
@@ -134,12 +136,11 @@ TEST_F(MasterTest, DuplicateMasterDataIsRefusedWithItsMessage) {
     EXPECT_EQ(reply.m_billcode, QStringLiteral("YG001"));
   }
   EXPECT_EQ(Rows(QStringLiteral("select staffid||'|'||name from aa_staff")), QStringList{QStringLiteral("1|管理员")});
-  EXPECT_EQ(TableKeys(), QStringList());
+  EXPECT_EQ(TableKeys(), keys);
   EXPECT_EQ(LogEntries(), QStringList());
 }
 
 TEST_F(MasterTest, NewStaffGetsGeneratedCodeAndNoLogRow) {
-  Exec({QStringLiteral("insert into xt_tablekey(tablename,maxkey) values('aa_staff',1)")});
   records::MasterFields staff;
   staff.Add(QStringLiteral("name"), QStringLiteral("李四"));
   const SaveReply reply = ExecuteSave(SaveRequestBuilder::Staff()

@@ -72,12 +72,13 @@ TEST_F(RequestTest, UnreadableMasterKeysRaiseBeforeAnythingIsWritten) {
   misspelt.insert(QStringLiteral("m_billcode"), misspelt.take(QStringLiteral("m_billcodde")));
   requests << misspelt;
 
+  const QStringList keys = TableKeys();
   for (const QJsonObject& request : requests) {
     EXPECT_THROW(ExecuteSaveRequest(request), records::SaveRequestError);
   }
   EXPECT_EQ(Count(QStringLiteral("ss_sale")), 0);
   EXPECT_EQ(Count(QStringLiteral("xt_log")), 0);
-  EXPECT_EQ(TableKeys(), QStringList());
+  EXPECT_EQ(TableKeys(), keys);
   EXPECT_EQ(LogEntries(), QStringList());
 }
 
