@@ -10,8 +10,6 @@
 // works on a fresh copy of it.
 #include <benchmark/benchmark.h>
 
-#include "BenchDataFile.h"
-
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +17,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "BenchDataFile.h"
 #include "core/Globals.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/KeyedHandle.h"
@@ -52,11 +51,13 @@ const QString kFactoryFile = QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENC
 void AddInvoices(sqlite3* db) {
   Exec(db, QStringLiteral("BEGIN IMMEDIATE"));
   for (int i = 1; i <= kInvoices; ++i) {
-    Exec(db, QStringLiteral("insert into ss_invoicebill(invoicebillid,billtype,billcode,billdate,actdate,t_amt)"
-                            " values(%1,0,'KP-%1','2024-01-02','2024-01-02',1000)")
-                 .arg(i));
+    Exec(db,
+         QStringLiteral("insert into ss_invoicebill(invoicebillid,billtype,billcode,billdate,actdate,t_amt)"
+                        " values(%1,0,'KP-%1','2024-01-02','2024-01-02',1000)")
+             .arg(i));
   }
-  Exec(db, QStringLiteral("update xt_tablekey set maxkey=%1 where tablename='ss_invoicebill'").arg(kInvoices));
+  Exec(db,
+       QStringLiteral("update xt_tablekey set maxkey=%1 where tablename='ss_invoicebill'").arg(kInvoices));
   Exec(db, QStringLiteral("COMMIT"));
 }
 
@@ -75,11 +76,12 @@ void FillBills(sqlite3* db) {
   for (const auto& index : indexes) Exec(db, QStringLiteral("drop index ") + index.first);
   Exec(db, QStringLiteral("BEGIN IMMEDIATE"));
   sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db,
-                     "insert into ss_sale(saleid,billdate,op_name,billtype,billcode,actdate,jsfs_name,jszh_name,"
-                     "ywxm_name,invoicebillid,t_amt) values(?1,?2,'管理员',?1 % 2,'SR-' || ?1,?2,'现金','现金',"
-                     "'日常业务',?3,?1 * 0.25)",
-                     -1, &stmt, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "insert into ss_sale(saleid,billdate,op_name,billtype,billcode,actdate,jsfs_name,jszh_name,"
+      "ywxm_name,invoicebillid,t_amt) values(?1,?2,'管理员',?1 % 2,'SR-' || ?1,?2,'现金','现金',"
+      "'日常业务',?3,?1 * 0.25)",
+      -1, &stmt, nullptr);
   const QDate first(2023, 1, 1);
   for (int i = 1; i <= kBills; ++i) {
     const QByteArray date = first.addDays(i % 1096).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
@@ -102,7 +104,8 @@ struct Program {
   QString file;
   QByteArray password = FactoryPassword();
 
-  Program(const QString& name, const QString& source) : def(name), file(dir.filePath(QStringLiteral("data.mdb"))) {
+  Program(const QString& name, const QString& source)
+      : def(name), file(dir.filePath(QStringLiteral("data.mdb"))) {
     if (!QFile::copy(source, file)) throw std::runtime_error("data file copy failed");
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     plat::db::ConnectionPool::instance().AddDefinition(def, file, password, false);
@@ -147,9 +150,7 @@ void SaveOrFail(benchmark::State& state, int n) {
 struct SmallFile {
   QTemporaryDir dir;
   QString path = dir.filePath(QStringLiteral("small.mdb"));
-  SmallFile() {
-    EnsureBenchDataFile(path, kFactoryFile, FactoryPassword(), AddInvoices);
-  }
+  SmallFile() { EnsureBenchDataFile(path, kFactoryFile, FactoryPassword(), AddInvoices); }
 };
 
 SmallFile& Small() {
@@ -173,10 +174,11 @@ void BM_SaveBill_BareInsert(benchmark::State& state) {
   for (auto _ : state) {
     Exec(db, QStringLiteral("BEGIN IMMEDIATE"));
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into ss_sale(billdate,actdate,billtype,op_name,m_summary,t_amt,billcode,saleid)"
-                       "values('2024-03-05','2024-03-05',0,'管理员','购买办公用品一批',12.5,?,?)",
-                       -1, &stmt, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "insert into ss_sale(billdate,actdate,billtype,op_name,m_summary,t_amt,billcode,saleid)"
+        "values('2024-03-05','2024-03-05',0,'管理员','购买办公用品一批',12.5,?,?)",
+        -1, &stmt, nullptr);
     const QByteArray code = QByteArray("BARE-") + QByteArray::number(++key);
     sqlite3_bind_text(stmt, 1, code.constData(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int(stmt, 2, key);

@@ -10,8 +10,8 @@ namespace records {
 AttachmentFiles::~AttachmentFiles() { Rollback(); }
 
 QStringList AttachmentFiles::StoredNames(const QString& fileName) {
-  return {fileName, QStringLiteral("u_") + fileName, QStringLiteral("l_") + fileName, QStringLiteral("s_") + fileName,
-          QStringLiteral("m_") + fileName};
+  return {fileName, QStringLiteral("u_") + fileName, QStringLiteral("l_") + fileName,
+          QStringLiteral("s_") + fileName, QStringLiteral("m_") + fileName};
 }
 
 bool AttachmentFiles::Prepare(const QString& folder, const QString& fileName) {

@@ -23,13 +23,15 @@ void SaveRequestAttachments(SaveRun& run) {
     ArrayElementText(slot, 2, key);
     const QString fileName = ArrayElementText(slot, 3, key);
     const QString columns = ArrayElementText(slot, 4, key) + QStringLiteral(",refermasterid,referdetailid");
-    const QString values = ArrayElementText(slot, 5, key) + QStringLiteral(",") + owner + QStringLiteral(",") + owner;
+    const QString values =
+        ArrayElementText(slot, 5, key) + QStringLiteral(",") + owner + QStringLiteral(",") + owner;
     const QString source = ArrayElementText(slot, 6, key);
 
     const int picfileid = core::GetNextTableKey(QStringLiteral("aa_picfile"), run.lookup, run.statement);
     run.statement.Close();
-    run.statement.SetSQL(QStringLiteral("insert into aa_picfile(") + columns + QStringLiteral(",picfileid)values(") +
-                         values + QStringLiteral(",") + QString::number(picfileid) + QStringLiteral(")"));
+    run.statement.SetSQL(QStringLiteral("insert into aa_picfile(") + columns +
+                         QStringLiteral(",picfileid)values(") + values + QStringLiteral(",") +
+                         QString::number(picfileid) + QStringLiteral(")"));
     run.statement.ExecSQL();
 
     plat::fs::ForceDirectories(folder);

@@ -25,7 +25,8 @@ void DeleteRows(SaveRun& run, const QString& table, int count) {
     const QString key = QStringLiteral("deldata%1").arg(run.detailDeleteTotal + j);
     QJsonArray row;
     if (!RowArray(run, key, row)) continue;
-    Run(run, QStringLiteral("delete from ") + table + QStringLiteral(" where ") + ArrayElementText(row, 0, key));
+    Run(run,
+        QStringLiteral("delete from ") + table + QStringLiteral(" where ") + ArrayElementText(row, 0, key));
   }
   if (count > 0) run.detailDeleteTotal += count;
 }
@@ -46,9 +47,9 @@ void InsertRows(SaveRun& run, const QString& table, int count) {
     ArrayElementText(row, 3, key);
     const QString keyColumn = ArrayElementText(row, 4, key);
     const int newKey = core::GetNextTableKey(table, run.lookup, run.statement);
-    Run(run, QStringLiteral("insert into ") + table + QStringLiteral("(") + columns + QStringLiteral(",") + keyColumn +
-                 QStringLiteral(")values(") + values + QStringLiteral(",") + QString::number(newKey) +
-                 QStringLiteral(")"));
+    Run(run, QStringLiteral("insert into ") + table + QStringLiteral("(") + columns + QStringLiteral(",") +
+                 keyColumn + QStringLiteral(")values(") + values + QStringLiteral(",") +
+                 QString::number(newKey) + QStringLiteral(")"));
   }
   if (count > 0) run.detailInsertTotal += count;
 }
@@ -62,8 +63,8 @@ void UpdateRows(SaveRun& run, const QString& table, int count) {
     ArrayElementText(row, 1, key);
     ArrayElementText(row, 2, key);
     const QString condition = ArrayElementText(row, 3, key);
-    Run(run, QStringLiteral("update ") + table + QStringLiteral(" set ") + assignments + QStringLiteral(" where ") +
-                 condition);
+    Run(run, QStringLiteral("update ") + table + QStringLiteral(" set ") + assignments +
+                 QStringLiteral(" where ") + condition);
   }
   if (count > 0) run.detailEditTotal += count;
 }

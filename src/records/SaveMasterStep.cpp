@@ -79,8 +79,8 @@ void UpdateMaster(SaveRun& run) {
   if (run.Logged() && run.head.billflag == kBillFlagBill) RelinkEditedBill(run);
   run.statement.Close();
   run.statement.SetSQL(QStringLiteral("update ") + run.head.m_tbname + QStringLiteral(" set ") +
-                       run.head.m_content + QStringLiteral(" where ") + run.head.m_pkname + QStringLiteral("=") +
-                       QString::number(run.head.m_pkid));
+                       run.head.m_content + QStringLiteral(" where ") + run.head.m_pkname +
+                       QStringLiteral("=") + QString::number(run.head.m_pkid));
   if (run.statement.ExecSQL() == 0) {
     throw plat::DbError(QStringLiteral("要修改的记录已不存在（%1 %2=%3）")
                             .arg(run.head.m_tbname, run.head.m_pkname)

@@ -14,15 +14,16 @@ namespace records {
 namespace {
 
 const QString kAttachmentColumns = QStringLiteral(
-    "opid,opdate,referbilltype,defaultflag,bm,username,filename,remark,filetype,filesize,filepath,dfileuid,upstatus,"
+    "opid,opdate,referbilltype,defaultflag,bm,username,filename,remark,filetype,filesize,filepath,dfileuid,"
+    "upstatus,"
     "showflag");
 
 QString YesNo(bool value) { return value ? QStringLiteral("-1") : QStringLiteral("0"); }
 
 }  // namespace
 
-SaveRequestBuilder::SaveRequestBuilder(int modalflag, int billflag, const QString& table, const QString& keyColumn,
-                                       int ruleId, int referBillType)
+SaveRequestBuilder::SaveRequestBuilder(int modalflag, int billflag, const QString& table,
+                                       const QString& keyColumn, int ruleId, int referBillType)
     : m_referBillType(referBillType) {
   m_request.insert(QStringLiteral("modalflag"), QString::number(modalflag));
   m_request.insert(QStringLiteral("billflag"), QString::number(billflag));
@@ -53,8 +54,8 @@ SaveRequestBuilder SaveRequestBuilder::ImportedBill(int billType) {
 }
 
 SaveRequestBuilder SaveRequestBuilder::Staff() {
-  return SaveRequestBuilder(kModalMasterData, kBillFlagStaff, QStringLiteral("aa_staff"), QStringLiteral("staffid"), kBillConfigStaff,
-                            0);
+  return SaveRequestBuilder(kModalMasterData, kBillFlagStaff, QStringLiteral("aa_staff"),
+                            QStringLiteral("staffid"), kBillConfigStaff, 0);
 }
 
 SaveRequestBuilder SaveRequestBuilder::Settings() {
@@ -72,7 +73,8 @@ SaveRequestBuilder& SaveRequestBuilder::Insert(const QString& fieldList, const Q
 }
 
 SaveRequestBuilder& SaveRequestBuilder::Update(int id, const QString& setList, const QString& code) {
-  m_request.insert(QStringLiteral("updateflag"), QString::number(setList.isEmpty() ? kUpdateNone : kUpdateEdit));
+  m_request.insert(QStringLiteral("updateflag"),
+                   QString::number(setList.isEmpty() ? kUpdateNone : kUpdateEdit));
   m_request.insert(QStringLiteral("m_fldname"), QString());
   m_request.insert(QStringLiteral("m_content"), setList);
   m_request.insert(QStringLiteral("m_pkid"), id);
@@ -108,7 +110,8 @@ SaveRequestBuilder& SaveRequestBuilder::AddAttachment(const SaveAttachment& a) {
       QStringLiteral("0"),
       a.picture ? QStringLiteral("1") : QStringLiteral("0"),
   };
-  QJsonArray slot{0, a.picture ? 1 : 0, QString(), a.fileName, kAttachmentColumns, values.join(QLatin1Char(',')),
+  QJsonArray slot{0,           a.picture ? 1 : 0,  QString(),
+                  a.fileName,  kAttachmentColumns, values.join(QLatin1Char(',')),
                   a.sourcePath};
   m_request.insert(QStringLiteral("picfiledata%1").arg(m_slots++), slot);
   return *this;

@@ -24,6 +24,10 @@ inline constexpr int kReferInvoice = 2;
 
 // One new attachment of a bill or an invoice.
 struct SaveAttachment {
+  SaveAttachment() = default;
+  SaveAttachment(const QString& name, const QString& source, bool isPicture = false)
+      : fileName(name), sourcePath(source), picture(isPicture) {}
+
   QString fileName;    // name of the stored copy in the attachment folder
   QString sourcePath;  // file to copy; empty stores the row without a file
   bool picture = false;
@@ -58,7 +62,8 @@ class SaveRequestBuilder {
   SaveRequestBuilder& CheckCondition(const QString& condition);
 
   // The next detail table; table may be null (no changes).
-  SaveRequestBuilder& AddDetailTable(plat::db::MemTable* table, const QString& tableName, const QString& keyColumn);
+  SaveRequestBuilder& AddDetailTable(plat::db::MemTable* table, const QString& tableName,
+                                     const QString& keyColumn);
 
   // A new attachment; AddAttachmentSlot() counts a slot without an entry (a
   // row whose file has gone), which the engine passes over.

@@ -33,10 +33,10 @@ struct SaveRun {
   }
   bool Logged() const { return head.modalflag == kModalLogged; }
 
-  QString code;           // the code stored with the master row
-  QString message;        // set by the duplicate check only
+  QString code;                // the code stored with the master row
+  QString message;             // set by the duplicate check only
   bool masterUpdated = false;  // a logged record's master row was updated
-  int masterId = 0;       // the new key after an insert, else m_pkid
+  int masterId = 0;            // the new key after an insert, else m_pkid
   int detailDeleteTotal = 0;
   int detailInsertTotal = 0;
   int detailEditTotal = 0;

@@ -9,7 +9,8 @@ namespace {
 
 bool Skipped(plat::db::MemTable& delta, int field) {
   const QString name = delta.Fields(field).FieldName();
-  return name.contains(QLatin1String("by_")) || name == QLatin1String("picfile") || delta.Fields(field).IsNull();
+  return name.contains(QLatin1String("by_")) || name == QLatin1String("picfile") ||
+         delta.Fields(field).IsNull();
 }
 
 QString Literal(plat::db::MemTable& delta, int field) {
@@ -57,15 +58,16 @@ void SaveStaging::BuildRowSqlText(const QString& keyColumn, plat::db::MemTable* 
           if (Skipped(delta, field)) continue;
           assignments << delta.Fields(field).FieldName() + QLatin1Char('=') + Literal(delta, field);
         }
-        const QString condition = keyColumn + QLatin1Char('=') +
-                                  QString::number(delta.FieldByName(keyColumn).AsInteger());
+        const QString condition =
+            keyColumn + QLatin1Char('=') + QString::number(delta.FieldByName(keyColumn).AsInteger());
         SaveEditList << assignments.join(QLatin1Char(',')) << condition << keyColumn + QStringLiteral("=0")
                      << condition;
         ++SaveEditCount;
         break;
       }
       case plat::db::UpdateStatus::Deleted:
-        SaveDeleteList << keyColumn + QLatin1Char('=') + QString::number(delta.FieldByName(keyColumn).AsInteger());
+        SaveDeleteList << keyColumn + QLatin1Char('=') +
+                              QString::number(delta.FieldByName(keyColumn).AsInteger());
         ++SaveDeleteCount;
         break;
       case plat::db::UpdateStatus::Unmodified:

@@ -38,8 +38,8 @@ class SaveStaging {
   // Writes detailtbname<index>, insertcnt<index> with its rows, editcnt<index>
   // with its rows and delcnt<index> with its rows. Without a table: the name
   // and three counts of 0, the staging untouched.
-  void BuildDetailChangeJson(QJsonObject& request, plat::db::MemTable* table, int index, const QString& tableName,
-                             const QString& keyColumn);
+  void BuildDetailChangeJson(QJsonObject& request, plat::db::MemTable* table, int index,
+                             const QString& tableName, const QString& keyColumn);
 
   // Back to the start: lists empty, running numbers 0 (the per-table counts stay).
   void ClearSaveStaging();

@@ -10,7 +10,9 @@
 namespace records {
 namespace {
 
-QString Quoted(const QString& text) { return QLatin1Char('\'') + plat::db::QuoteSqlText(text) + QLatin1Char('\''); }
+QString Quoted(const QString& text) {
+  return QLatin1Char('\'') + plat::db::QuoteSqlText(text) + QLatin1Char('\'');
+}
 
 const QString kNull = QStringLiteral("null");
 

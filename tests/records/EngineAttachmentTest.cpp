@@ -62,11 +62,13 @@ TEST_F(AttachmentTest, RowsAndFilesOfANewBill) {
   picture.defaultFlag = true;
   const SaveReply reply = ExecuteSave(NewBill({picture, {}, {"t1.txt", m_text}, {"empty.txt", QString()}}));
   ASSERT_EQ(reply.msg, QString());
-  EXPECT_EQ(Rows("select picfileid,opid,opdate,referbilltype,refermasterid,referdetailid,defaultflag,filename,remark,"
-                 "showflag from aa_picfile order by picfileid"),
-            (QStringList{"1|1|2024-03-05 14:07:31|1|1|1|-1|p1.png|发票'照片|1",
-                         "2|1|2024-03-05 14:07:31|1|1|1|0|t1.txt||0",
-                         "3|1|2024-03-05 14:07:31|1|1|1|0|empty.txt||0"}));
+  EXPECT_EQ(
+      Rows("select "
+           "picfileid,opid,opdate,referbilltype,refermasterid,referdetailid,defaultflag,filename,remark,"
+           "showflag from aa_picfile order by picfileid"),
+      (QStringList{"1|1|2024-03-05 14:07:31|1|1|1|-1|p1.png|发票'照片|1",
+                   "2|1|2024-03-05 14:07:31|1|1|1|0|t1.txt||0",
+                   "3|1|2024-03-05 14:07:31|1|1|1|0|empty.txt||0"}));
   EXPECT_EQ(StoredFiles(), (QStringList{"l_p1.png", "m_p1.png", "p1.png", "s_p1.png", "t1.txt", "u_p1.png"}));
   EXPECT_EQ(Stored("t1.txt"), QByteArray("note"));
   EXPECT_EQ(QImage(AttachmentPath("s_p1.png")).size(), QSize(40, 20));  // never enlarged
@@ -77,23 +79,23 @@ TEST_F(AttachmentTest, RowsAndFilesOfANewBill) {
 TEST_F(AttachmentTest, AttachmentsOnlyOfAnExistingInvoiceOrBill) {
   Exec({"insert into ss_invoicebill(invoicebillid,billcode,t_amt) values(7,'KP-7',0)",
         "insert into ss_sale(saleid,billcode,t_amt) values(8,'SR-8',0)"});
-  const SaveReply invoice = ExecuteSave(SaveRequestBuilder::Invoice(0)
-                                            .Update(7, QString(), "KP-7")
-                                            .AddAttachment({"i.txt", m_text})
-                                            .Build());
+  const SaveReply invoice = ExecuteSave(
+      SaveRequestBuilder::Invoice(0).Update(7, QString(), "KP-7").AddAttachment({"i.txt", m_text}).Build());
   ASSERT_EQ(invoice.msg, QString());
   EXPECT_EQ(invoice.m_pkid, 7);
-  const SaveReply bill =
-      ExecuteSave(SaveRequestBuilder::Bill(0).Update(8, QString(), "SR-8").AddAttachment({"b.txt", m_text}).Build());
+  const SaveReply bill = ExecuteSave(
+      SaveRequestBuilder::Bill(0).Update(8, QString(), "SR-8").AddAttachment({"b.txt", m_text}).Build());
   ASSERT_EQ(bill.msg, QString());
-  EXPECT_EQ(Rows("select referbilltype,refermasterid,referdetailid,filename from aa_picfile order by picfileid"),
-            (QStringList{"2|7|7|i.txt", "1|8|8|b.txt"}));
+  EXPECT_EQ(
+      Rows("select referbilltype,refermasterid,referdetailid,filename from aa_picfile order by picfileid"),
+      (QStringList{"2|7|7|i.txt", "1|8|8|b.txt"}));
   EXPECT_EQ(Count("xt_log"), 0);
 }
 
 TEST_F(AttachmentTest, RecordsWithoutAttachmentsIgnoreAttachmentKeys) {
   const QJsonObject withFile = SaveRequestBuilder::Bill(0).AddAttachment({"x.txt", m_text}).Build();
-  const QString kinds[][2] = {{"modalflag", "0"}, {"billflag", "100"}, {"billflag", "201"}, {"modalflag", "2"}};
+  const QString kinds[][2] = {
+      {"modalflag", "0"}, {"billflag", "100"}, {"billflag", "201"}, {"modalflag", "2"}};
   for (const auto& kind : kinds) {
     QJsonObject request = withFile;
     request.insert(kind[0], kind[1]);
@@ -131,7 +133,8 @@ TEST_F(AttachmentTest, FailedSaveRemovesItsFilesAndRestoresReplacedOnes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const SaveReply reply = ExecuteSave(NewBill({{"new.txt", m_text}, {"kept.png", other, true}, c.last}, "SR-9"));
+    const SaveReply reply =
+        ExecuteSave(NewBill({{"new.txt", m_text}, {"kept.png", other, true}, c.last}, "SR-9"));
     EXPECT_EQ(reply.msg, QStringLiteral("保存失败！"));
     EXPECT_EQ(StoredFiles(), before);
     EXPECT_EQ(Stored("kept.png"), kept);

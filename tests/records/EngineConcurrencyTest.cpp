@@ -22,7 +22,9 @@ using ConcurrencyTest = EngineTest;
 constexpr int kThreads = 8;
 constexpr int kRounds = 4;
 
-QString RightCode(int thread, int round, int n) { return QStringLiteral("%1%2%3").arg(thread).arg(round).arg(n, 5, 10, QChar('0')); }
+QString RightCode(int thread, int round, int n) {
+  return QStringLiteral("%1%2%3").arg(thread).arg(round).arg(n, 5, 10, QChar('0'));
+}
 
 TEST_F(ConcurrencyTest, EightThreadsNeverMixTheirRows) {
   {  // open the handles up front so that the threads start together
@@ -33,7 +35,8 @@ TEST_F(ConcurrencyTest, EightThreadsNeverMixTheirRows) {
     }
   }
   std::vector<QString> sources;
-  for (int t = 0; t < kThreads; ++t) sources.push_back(WriteSource(QStringLiteral("src%1.txt").arg(t), QByteArray::number(t)));
+  for (int t = 0; t < kThreads; ++t)
+    sources.push_back(WriteSource(QStringLiteral("src%1.txt").arg(t), QByteArray::number(t)));
 
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
@@ -79,15 +82,19 @@ TEST_F(ConcurrencyTest, EightThreadsNeverMixTheirRows) {
     for (int round = 0; round < kRounds; ++round) {
       const QString staffId =
           Scalar(QStringLiteral("select staffid from aa_staff where tablecode='T%1R%2'").arg(t).arg(round));
-      EXPECT_EQ(Rows(QStringLiteral("select tablecode from xt_authoritydetail where staffid=%1 order by 1").arg(staffId)),
+      EXPECT_EQ(Rows(QStringLiteral("select tablecode from xt_authoritydetail where staffid=%1 order by 1")
+                         .arg(staffId)),
                 (QStringList{RightCode(t, round, 0), RightCode(t, round, 1), RightCode(t, round, 2)}));
-      const QString saleId = Scalar(QStringLiteral("select refermasterid from aa_picfile where filename='t%1r%2a.txt'")
-                                        .arg(t)
-                                        .arg(round));
+      const QString saleId =
+          Scalar(QStringLiteral("select refermasterid from aa_picfile where filename='t%1r%2a.txt'")
+                     .arg(t)
+                     .arg(round));
       EXPECT_EQ(Scalar(QStringLiteral("select m_remark from ss_sale where saleid=%1").arg(saleId)),
                 QStringLiteral("线程%1").arg(t));
-      EXPECT_EQ(Rows(QStringLiteral("select filename from aa_picfile where refermasterid=%1 order by 1").arg(saleId)),
-                (QStringList{QStringLiteral("t%1r%2a.txt").arg(t).arg(round), QStringLiteral("t%1r%2b.txt").arg(t).arg(round)}));
+      EXPECT_EQ(Rows(QStringLiteral("select filename from aa_picfile where refermasterid=%1 order by 1")
+                         .arg(saleId)),
+                (QStringList{QStringLiteral("t%1r%2a.txt").arg(t).arg(round),
+                             QStringLiteral("t%1r%2b.txt").arg(t).arg(round)}));
       QFile copy(AttachmentPath(QStringLiteral("t%1r%2b.txt").arg(t).arg(round)));
       ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
       EXPECT_EQ(copy.readAll(), QByteArray::number(t));

@@ -25,7 +25,8 @@ using records::SaveRequestBuilder;
 TEST(EngineCrashChild, DISABLED_SaveLoop) {
   const QString data = qEnvironmentVariable("ENGINE_CRASH_DATA");
   ASSERT_FALSE(data.isEmpty()) << "started by EngineCrash.KilledSavesLeaveAWholeFile";
-  plat::db::ConnectionPool::instance().AddDefinition("crashchild", data, testsupport::FactoryPassword(), false);
+  plat::db::ConnectionPool::instance().AddDefinition("crashchild", data, testsupport::FactoryPassword(),
+                                                     false);
   core::DbPoolName = QStringLiteral("crashchild");
   core::AppBaseDir = qEnvironmentVariable("ENGINE_CRASH_HOME");
   core::CurrentStaffName = QStringLiteral("管理员");
@@ -59,7 +60,8 @@ TEST_F(EngineCrash, KilledSavesLeaveAWholeFile) {
     env.insert("ENGINE_CRASH_SOURCE", source);
     child.setProcessEnvironment(env);
     child.setProgram(QCoreApplication::applicationFilePath());
-    child.setArguments({"--gtest_also_run_disabled_tests", "--gtest_filter=EngineCrashChild.DISABLED_SaveLoop"});
+    child.setArguments(
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=EngineCrashChild.DISABLED_SaveLoop"});
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start();
     ASSERT_TRUE(child.waitForStarted(5000));
@@ -73,7 +75,8 @@ TEST_F(EngineCrash, KilledSavesLeaveAWholeFile) {
     out += child.readAllStandardOutput();
     for (const QByteArray& line : out.split('\n')) {
       const QList<QByteArray> parts = line.split(' ');
-      if (parts.size() == 3 && parts[0] == "saved") printed.insert(parts[1].toInt(), QString::fromUtf8(parts[2]));
+      if (parts.size() == 3 && parts[0] == "saved")
+        printed.insert(parts[1].toInt(), QString::fromUtf8(parts[2]));
     }
   }
   EXPECT_GE(kills, 20);
@@ -89,17 +92,22 @@ TEST_F(EngineCrash, KilledSavesLeaveAWholeFile) {
   }
   EXPECT_EQ(missing, QStringList());
   // No bill without its log row and attachment row, no attachment or log row without its bill.
-  EXPECT_EQ(Scalar("select count(*) from ss_sale s where not exists(select 1 from xt_log l where l.billid=s.saleid)"
-                   " or not exists(select 1 from aa_picfile p where p.refermasterid=s.saleid)"),
+  EXPECT_EQ(
+      Scalar("select count(*) from ss_sale s where not exists(select 1 from xt_log l where l.billid=s.saleid)"
+             " or not exists(select 1 from aa_picfile p where p.refermasterid=s.saleid)"),
+      QStringLiteral("0"));
+  EXPECT_EQ(Scalar("select count(*) from aa_picfile p where not exists(select 1 from ss_sale s where "
+                   "s.saleid=p.refermasterid)"),
             QStringLiteral("0"));
-  EXPECT_EQ(Scalar("select count(*) from aa_picfile p where not exists(select 1 from ss_sale s where s.saleid=p.refermasterid)"),
-            QStringLiteral("0"));
-  EXPECT_EQ(Scalar("select count(*) from xt_log l where not exists(select 1 from ss_sale s where s.saleid=l.billid)"),
-            QStringLiteral("0"));
+  EXPECT_EQ(
+      Scalar(
+          "select count(*) from xt_log l where not exists(select 1 from ss_sale s where s.saleid=l.billid)"),
+      QStringLiteral("0"));
   // No counter behind the highest key it handed out.
-  for (const char* table : {"ss_sale", "aa_picfile", "xt_log"}) {
-    const QString key = QString::fromLatin1(table) == "ss_sale" ? "saleid" : table == QString("xt_log") ? "logid" : "picfileid";
-    EXPECT_GE(MaxKey(table), Scalar(QStringLiteral("select max(%1) from %2").arg(key, table)).toInt()) << table;
+  const QString keys[][2] = {{"ss_sale", "saleid"}, {"aa_picfile", "picfileid"}, {"xt_log", "logid"}};
+  for (const auto& key : keys) {
+    EXPECT_GE(MaxKey(key[0]), Scalar(QStringLiteral("select max(%1) from %2").arg(key[1], key[0])).toInt())
+        << key[0].toStdString();
   }
   EXPECT_GE(Count("ss_sale"), printed.size());
 }

@@ -41,15 +41,17 @@ void AddRight(MemTable& t, const QString& code) {
 
 // A staff edit without master change, with raw detail keys put in by hand.
 QJsonObject StaffDetailRequest(const QJsonObject& details) {
-  QJsonObject request =
-      SaveRequestBuilder::Staff().Update(1, QString(), QStringLiteral("YG001")).CheckCondition("staffid<0").Build();
+  QJsonObject request = SaveRequestBuilder::Staff()
+                            .Update(1, QString(), QStringLiteral("YG001"))
+                            .CheckCondition("staffid<0")
+                            .Build();
   for (auto it = details.begin(); it != details.end(); ++it) request.insert(it.key(), it.value());
   return request;
 }
 
 QJsonArray InsertRow(const QString& code) {
-  return {QStringLiteral("tablecode"), QStringLiteral("'%1'").arg(code), QStringLiteral("authoritydetailid=0"),
-          QString(), QStringLiteral("authoritydetailid")};
+  return {QStringLiteral("tablecode"), QStringLiteral("'%1'").arg(code),
+          QStringLiteral("authoritydetailid=0"), QString(), QStringLiteral("authoritydetailid")};
 }
 
 TEST_F(DetailTest, StaffRightsAreSavedWithTheStaffRow) {
@@ -59,11 +61,12 @@ TEST_F(DetailTest, StaffRightsAreSavedWithTheStaffRow) {
   AddRight(rights, QStringLiteral("0100102"));
   records::MasterFields staff;
   staff.Add(QStringLiteral("name"), QStringLiteral("王五"));
-  const SaveReply added = ExecuteSave(SaveRequestBuilder::Staff()
-                                          .Insert(staff.FieldList(), staff.ValueList(), QStringLiteral("YG010"))
-                                          .CheckCondition(SaveRequestBuilder::CodeCondition("tablecode", "YG010"))
-                                          .AddDetailTable(&rights, "xt_authoritydetail", "authoritydetailid")
-                                          .Build());
+  const SaveReply added =
+      ExecuteSave(SaveRequestBuilder::Staff()
+                      .Insert(staff.FieldList(), staff.ValueList(), QStringLiteral("YG010"))
+                      .CheckCondition(SaveRequestBuilder::CodeCondition("tablecode", "YG010"))
+                      .AddDetailTable(&rights, "xt_authoritydetail", "authoritydetailid")
+                      .Build());
   ASSERT_EQ(added.msg, QString());
   EXPECT_EQ(added.m_pkid, 2);
   EXPECT_EQ(Rows("select authoritydetailid,staffid,tablecode from xt_authoritydetail order by 1"),
@@ -74,11 +77,12 @@ TEST_F(DetailTest, StaffRightsAreSavedWithTheStaffRow) {
   rights.First();
   rights.Delete();
   AddRight(rights, QStringLiteral("0100201"));
-  const SaveReply edited = ExecuteSave(SaveRequestBuilder::Staff()
-                                           .Update(2, QStringLiteral("name='王五五'"), QStringLiteral("YG010"))
-                                           .CheckCondition("staffid<0")
-                                           .AddDetailTable(&rights, "xt_authoritydetail", "authoritydetailid")
-                                           .Build());
+  const SaveReply edited =
+      ExecuteSave(SaveRequestBuilder::Staff()
+                      .Update(2, QStringLiteral("name='王五五'"), QStringLiteral("YG010"))
+                      .CheckCondition("staffid<0")
+                      .AddDetailTable(&rights, "xt_authoritydetail", "authoritydetailid")
+                      .Build());
   ASSERT_EQ(edited.msg, QString());
   EXPECT_EQ(Rows("select authoritydetailid,staffid,tablecode from xt_authoritydetail order by 1"),
             (QStringList{"2|2|0100102", "3|2|0100201"}));
@@ -88,7 +92,8 @@ TEST_F(DetailTest, StaffRightsAreSavedWithTheStaffRow) {
 
 TEST_F(DetailTest, SettingsRowsAreLoggedAsSettingsChanges) {
   MemTable accounts;
-  accounts.SetStructure({{"accountsetid", FieldKind::Integer}, {"cfgkey", FieldKind::String},
+  accounts.SetStructure({{"accountsetid", FieldKind::Integer},
+                         {"cfgkey", FieldKind::String},
                          {"cfgvalues", FieldKind::String}});
   accounts.AppendLoadedRow({1, QStringLiteral("pagesize"), QStringLiteral("30")});
   accounts.AppendLoadedRow({3, QStringLiteral("amtminus"), QStringLiteral("0")});
@@ -121,10 +126,20 @@ TEST_F(DetailTest, SettingsRowsAreLoggedAsSettingsChanges) {
 TEST_F(DetailTest, RowKeysRunOnOverTablesAndMissingRowsAreSkipped) {
   const QJsonObject details{
       {"d_tbcnt", "3"},
-      {"detailtbname0", "xt_authoritydetail"}, {"delcnt0", 0}, {"insertcnt0", 2}, {"editcnt0", 0},
-      {"detailtbname1", "xt_authoritydetail"}, {"delcnt1", -1}, {"insertcnt1", "0"}, {"editcnt1", 0},
-      {"detailtbname2", "xt_authoritydetail"}, {"delcnt2", 0}, {"insertcnt2", 3}, {"editcnt2", 2},
-      {"insertdata0", InsertRow("A")}, {"insertdata1", InsertRow("B")},
+      {"detailtbname0", "xt_authoritydetail"},
+      {"delcnt0", 0},
+      {"insertcnt0", 2},
+      {"editcnt0", 0},
+      {"detailtbname1", "xt_authoritydetail"},
+      {"delcnt1", -1},
+      {"insertcnt1", "0"},
+      {"editcnt1", 0},
+      {"detailtbname2", "xt_authoritydetail"},
+      {"delcnt2", 0},
+      {"insertcnt2", 3},
+      {"editcnt2", 2},
+      {"insertdata0", InsertRow("A")},
+      {"insertdata1", InsertRow("B")},
       // insertdata2 missing: skipped without a key; insertdata3 a text, not an array: skipped.
       {"insertdata3", "tablecode"},
       {"insertdata4", QJsonArray{"tablecode", "'E'", "k=0", "", "authoritydetailid", "sixth ignored"}},
@@ -140,7 +155,11 @@ TEST_F(DetailTest, RowKeysRunOnOverTablesAndMissingRowsAreSkipped) {
 
 TEST_F(DetailTest, FlagWithoutMasterKeyInsertsOnlyTheRowsOwnColumns) {
   QJsonObject request = StaffDetailRequest({
-      {"d_tbcnt", 1}, {"detailtbname0", "xt_authoritydetail"}, {"delcnt0", 0}, {"insertcnt0", 1}, {"editcnt0", 0},
+      {"d_tbcnt", 1},
+      {"detailtbname0", "xt_authoritydetail"},
+      {"delcnt0", 0},
+      {"insertcnt0", 1},
+      {"editcnt0", 0},
       {"insertdata0", QJsonArray{"staffid,tablecode", "7,'Z'", "", "", "authoritydetailid"}},
   });
   request.insert("billflag", "205");
@@ -149,10 +168,14 @@ TEST_F(DetailTest, FlagWithoutMasterKeyInsertsOnlyTheRowsOwnColumns) {
 }
 
 TEST_F(DetailTest, BrokenDetailPartFailsTheWholeSave) {
-  Exec({QStringLiteral("insert into xt_authoritydetail(authoritydetailid,staffid,tablecode) values(5,1,'KEEP')"),
+  Exec({QStringLiteral(
+            "insert into xt_authoritydetail(authoritydetailid,staffid,tablecode) values(5,1,'KEEP')"),
         QStringLiteral("update xt_tablekey set maxkey=5 where tablename='xt_authoritydetail'")});
-  const QJsonObject good{{"detailtbname0", "xt_authoritydetail"}, {"delcnt0", 1}, {"insertcnt0", 1},
-                         {"editcnt0", 0}, {"deldata0", QJsonArray{"authoritydetailid=5"}},
+  const QJsonObject good{{"detailtbname0", "xt_authoritydetail"},
+                         {"delcnt0", 1},
+                         {"insertcnt0", 1},
+                         {"editcnt0", 0},
+                         {"deldata0", QJsonArray{"authoritydetailid=5"}},
                          {"insertdata0", InsertRow("NEW")}};
   struct Case {
     const char* name;
@@ -161,9 +184,11 @@ TEST_F(DetailTest, BrokenDetailPartFailsTheWholeSave) {
   const Case cases[] = {
       {"second table named by d_tbcnt is missing", {{"d_tbcnt", 2}}},
       {"count is not a number", {{"d_tbcnt", 1}, {"editcnt0", "two"}}},
-      {"insert row with four elements", {{"d_tbcnt", 1}, {"insertdata0", QJsonArray{"tablecode", "'x'", "", ""}}}},
+      {"insert row with four elements",
+       {{"d_tbcnt", 1}, {"insertdata0", QJsonArray{"tablecode", "'x'", "", ""}}}},
       {"delete row without condition", {{"d_tbcnt", 1}, {"deldata0", QJsonArray{}}}},
-      {"statement the database refuses", {{"d_tbcnt", 1}, {"insertdata0", QJsonArray{"nosuch", "1", "", "", "authoritydetailid"}}}},
+      {"statement the database refuses",
+       {{"d_tbcnt", 1}, {"insertdata0", QJsonArray{"nosuch", "1", "", "", "authoritydetailid"}}}},
       {"insert into a table that does not exist", {{"d_tbcnt", 1}, {"detailtbname0", "nosuch"}}},
   };
   int lines = 0;
@@ -179,7 +204,8 @@ TEST_F(DetailTest, BrokenDetailPartFailsTheWholeSave) {
     ++lines;
     EXPECT_EQ(LogEntries().size(), lines);
   }
-  for (const QString& entry : LogEntries()) EXPECT_TRUE(entry.contains("[B_10013] [0_-1_0] ")) << entry.toStdString();
+  for (const QString& entry : LogEntries())
+    EXPECT_TRUE(entry.contains("[B_10013] [0_-1_0] ")) << entry.toStdString();
 
   QJsonObject details = good;
   details.insert("d_tbcnt", 1);

@@ -36,7 +36,8 @@ TEST_F(FailureTest, DatabaseFailuresRollBackEverything) {
        "create trigger t before update on xt_tablekey begin select raise(abort,'counter locked'); end", 1},
       {"invoice recompute fails",
        "create trigger t before update on ss_invoicebill begin select raise(abort,'invoice locked'); end", 2},
-      {"log row refused", "create trigger t before insert on xt_log begin select raise(abort,'log full'); end", 1},
+      {"log row refused",
+       "create trigger t before insert on xt_log begin select raise(abort,'log full'); end", 1},
       {"counterparty cannot be created",
        "create trigger t before insert on aa_company begin select raise(abort,'no companies'); end", 2},
   };

@@ -44,7 +44,9 @@ QStringList EngineTest::Rows(const QString& sql) {
 
 QString EngineTest::Scalar(const QString& sql) { return Rows(sql).value(0); }
 
-int EngineTest::Count(const QString& table) { return Scalar(QStringLiteral("select count(*) from ") + table).toInt(); }
+int EngineTest::Count(const QString& table) {
+  return Scalar(QStringLiteral("select count(*) from ") + table).toInt();
+}
 
 QStringList EngineTest::LogEntries() {
   QFile file(m_app->Path() + QStringLiteral("/ErrorLog/2024-03-05.txt"));
@@ -63,7 +65,8 @@ QStringList EngineTest::TableKeys() {
 }
 
 int EngineTest::MaxKey(const QString& table) {
-  const QStringList rows = Rows(QStringLiteral("select maxkey from xt_tablekey where tablename='%1'").arg(table));
+  const QStringList rows =
+      Rows(QStringLiteral("select maxkey from xt_tablekey where tablename='%1'").arg(table));
   return rows.isEmpty() ? -1 : rows[0].toInt();
 }
 

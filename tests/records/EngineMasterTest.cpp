@@ -69,7 +69,8 @@ TEST_F(MasterTest, EditAndUnchangedMaster) {
   EXPECT_EQ(unchanged.msg, QString());
   EXPECT_EQ(unchanged.m_pkid, 1);
   EXPECT_EQ(Count(QStringLiteral("xt_log")), 2);
-  EXPECT_EQ(Scalar(QStringLiteral("select maxkey from xt_tablekey where tablename='xt_log'")), QStringLiteral("2"));
+  EXPECT_EQ(Scalar(QStringLiteral("select maxkey from xt_tablekey where tablename='xt_log'")),
+            QStringLiteral("2"));
 }
 
 TEST_F(MasterTest, EditOfABillDeletedMeanwhileFails) {
@@ -80,11 +81,13 @@ TEST_F(MasterTest, EditOfABillDeletedMeanwhileFails) {
   EXPECT_EQ(reply.m_pkid, 0);
   EXPECT_EQ(Count(QStringLiteral("xt_log")), 1);
   ASSERT_EQ(LogEntries().size(), 1);
-  EXPECT_TRUE(LogEntries()[0].contains(QStringLiteral("[B_10013] [0_-1_0] "))) << LogEntries()[0].toStdString();
+  EXPECT_TRUE(LogEntries()[0].contains(QStringLiteral("[B_10013] [0_-1_0] ")))
+      << LogEntries()[0].toStdString();
 }
 
 TEST_F(MasterTest, EditedBillMovesBetweenInvoicesAndKeepsItsOwnState) {
-  Exec({QStringLiteral("insert into ss_invoicebill(invoicebillid,billcode,t_amt) values(1,'KP-1',100),(2,'KP-2',200)")});
+  Exec({QStringLiteral(
+      "insert into ss_invoicebill(invoicebillid,billcode,t_amt) values(1,'KP-1',100),(2,'KP-2',200)")});
   const int bill = SaveNewBill(QStringLiteral("SR-1"), 30, 1).m_pkid;
   const int other = SaveNewBill(QStringLiteral("SR-2"), 5, 1).m_pkid;
   EXPECT_EQ(Rows(QStringLiteral("select yj_amt,wj_amt from ss_invoicebill order by invoicebillid")),
@@ -93,19 +96,22 @@ TEST_F(MasterTest, EditedBillMovesBetweenInvoicesAndKeepsItsOwnState) {
   ASSERT_EQ(EditBill(bill, QStringLiteral("invoicebillid=2")).msg, QString());
   EXPECT_EQ(Rows(QStringLiteral("select yj_amt,wj_amt from ss_invoicebill order by invoicebillid")),
             (QStringList{QStringLiteral("5|95"), QStringLiteral("30|170")}));
-  EXPECT_EQ(Scalar(QStringLiteral("select billstate from ss_sale where saleid=%1").arg(bill)), QStringLiteral("0"));
+  EXPECT_EQ(Scalar(QStringLiteral("select billstate from ss_sale where saleid=%1").arg(bill)),
+            QStringLiteral("0"));
 
   // Voided from the list while its edit window stayed open, then saved: still void.
   Exec({QStringLiteral("update ss_sale set billstate=2 where saleid=%1").arg(other)});
   ASSERT_EQ(EditBill(other, QStringLiteral("m_remark='改'")).msg, QString());
-  EXPECT_EQ(Scalar(QStringLiteral("select billstate from ss_sale where saleid=%1").arg(other)), QStringLiteral("2"));
+  EXPECT_EQ(Scalar(QStringLiteral("select billstate from ss_sale where saleid=%1").arg(other)),
+            QStringLiteral("2"));
   EXPECT_EQ(Scalar(QStringLiteral("select yj_amt,wj_amt from ss_invoicebill where invoicebillid=1")),
             QStringLiteral("0|100"));
 }
 
 TEST_F(MasterTest, DuplicateMasterDataIsRefusedWithItsMessage) {
   records::MasterFields staff;
-  staff.Add(QStringLiteral("name"), QStringLiteral("张三")).Add(QStringLiteral("department_name"), QStringLiteral("财务部"));
+  staff.Add(QStringLiteral("name"), QStringLiteral("张三"))
+      .Add(QStringLiteral("department_name"), QStringLiteral("财务部"));
   struct Case {
     const char* name;
     int billflag;
@@ -135,7 +141,8 @@ TEST_F(MasterTest, DuplicateMasterDataIsRefusedWithItsMessage) {
     EXPECT_EQ(reply.m_pkid, 0);
     EXPECT_EQ(reply.m_billcode, QStringLiteral("YG001"));
   }
-  EXPECT_EQ(Rows(QStringLiteral("select staffid||'|'||name from aa_staff")), QStringList{QStringLiteral("1|管理员")});
+  EXPECT_EQ(Rows(QStringLiteral("select staffid||'|'||name from aa_staff")),
+            QStringList{QStringLiteral("1|管理员")});
   EXPECT_EQ(TableKeys(), keys);
   EXPECT_EQ(LogEntries(), QStringList());
 }
@@ -149,8 +156,9 @@ TEST_F(MasterTest, NewStaffGetsGeneratedCodeAndNoLogRow) {
                                           .Build());
   EXPECT_EQ(reply.msg, QString());
   EXPECT_EQ(reply.m_billcode, QStringLiteral("YG002"));
-  EXPECT_EQ(Scalar(QStringLiteral("select tablecode||'|'||name from aa_staff where staffid=%1").arg(reply.m_pkid)),
-            QStringLiteral("YG002|李四"));
+  EXPECT_EQ(
+      Scalar(QStringLiteral("select tablecode||'|'||name from aa_staff where staffid=%1").arg(reply.m_pkid)),
+      QStringLiteral("YG002|李四"));
   EXPECT_EQ(Count(QStringLiteral("xt_log")), 0);
 }
 

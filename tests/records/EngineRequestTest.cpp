@@ -27,13 +27,21 @@ TEST_F(RequestTest, IntegerKeysReadTheSameAsStringsOrNumbers) {
     QJsonValue value;
   };
   const Case cases[] = {
-      {"modalflag", QStringLiteral("1")}, {"modalflag", 1},         {"billflag", 0},
-      {"updateflag", 1},                 {"m_pkid", QStringLiteral("0")}, {"m_pkid", 0},
-      {"m_billid", QStringLiteral("4")}, {"m_billid", 4},           {"d_tbcnt", 0},
+      {"modalflag", QStringLiteral("1")},
+      {"modalflag", 1},
+      {"billflag", 0},
+      {"updateflag", 1},
+      {"m_pkid", QStringLiteral("0")},
+      {"m_pkid", 0},
+      {"m_billid", QStringLiteral("4")},
+      {"m_billid", 4},
+      {"d_tbcnt", 0},
   };
   int saved = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(QStringLiteral("%1 as %2").arg(QLatin1String(c.key), c.value.isString() ? "string" : "number").toStdString());
+    SCOPED_TRACE(QStringLiteral("%1 as %2")
+                     .arg(QLatin1String(c.key), c.value.isString() ? "string" : "number")
+                     .toStdString());
     QJsonObject request = NewBillRequest(QStringLiteral("SR-T-%1").arg(saved + 1));
     request.insert(QLatin1String(c.key), c.value);
     const records::SaveReply reply = ExecuteSave(request);
@@ -47,8 +55,8 @@ TEST_F(RequestTest, IntegerKeysReadTheSameAsStringsOrNumbers) {
 }
 
 TEST_F(RequestTest, UnreadableMasterKeysRaiseBeforeAnythingIsWritten) {
-  const char* required[] = {"modalflag", "billflag", "updateflag", "m_tbname", "m_fldname",  "m_content",
-                            "m_pkname",  "m_pkid",   "m_billcodde", "m_billid", "d_tbcnt", "m_checkfld"};
+  const char* required[] = {"modalflag", "billflag", "updateflag",  "m_tbname", "m_fldname", "m_content",
+                            "m_pkname",  "m_pkid",   "m_billcodde", "m_billid", "d_tbcnt",   "m_checkfld"};
   QVector<QJsonObject> requests;
   for (const char* key : required) {
     QJsonObject request = NewBillRequest();
@@ -59,10 +67,14 @@ TEST_F(RequestTest, UnreadableMasterKeysRaiseBeforeAnythingIsWritten) {
     const char* key;
     QJsonValue value;
   };
-  const Bad bad[] = {{"modalflag", QStringLiteral("x")}, {"billflag", QStringLiteral("1.5")},
-                     {"updateflag", 1.5},                  {"m_pkid", QString()},
-                     {"m_billid", true},                   {"d_tbcnt", QStringLiteral("99999999999")},
-                     {"m_checkfld", QJsonValue::Null},     {"m_tbname", QJsonArray{}}};
+  const Bad bad[] = {{"modalflag", QStringLiteral("x")},
+                     {"billflag", QStringLiteral("1.5")},
+                     {"updateflag", 1.5},
+                     {"m_pkid", QString()},
+                     {"m_billid", true},
+                     {"d_tbcnt", QStringLiteral("99999999999")},
+                     {"m_checkfld", QJsonValue::Null},
+                     {"m_tbname", QJsonArray{}}};
   for (const Bad& b : bad) {
     QJsonObject request = NewBillRequest();
     request.insert(QLatin1String(b.key), b.value);
@@ -90,8 +102,8 @@ TEST_F(RequestTest, AttachmentCountForms) {
     int stored;
   };
   const Case cases[] = {
-      {QJsonValue::Undefined, 1, 0}, {QStringLiteral("0"), 1, 0}, {0, 1, 0},       {-2, 1, 0},
-      {QStringLiteral("abc"), 1, 0}, {QJsonValue::Null, 1, 0},    {3, 2, 2},       {QStringLiteral("2"), 2, 2},
+      {QJsonValue::Undefined, 1, 0}, {QStringLiteral("0"), 1, 0}, {0, 1, 0}, {-2, 1, 0},
+      {QStringLiteral("abc"), 1, 0}, {QJsonValue::Null, 1, 0},    {3, 2, 2}, {QStringLiteral("2"), 2, 2},
   };
   int code = 0;
   for (const Case& c : cases) {
@@ -109,24 +121,25 @@ TEST_F(RequestTest, AttachmentCountForms) {
     }
     const records::SaveReply reply = ExecuteSave(request);
     ASSERT_EQ(reply.msg, QString());
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from aa_picfile where refermasterid=%1").arg(reply.m_pkid)),
-              QString::number(c.stored))
+    EXPECT_EQ(
+        Scalar(QStringLiteral("select count(*) from aa_picfile where refermasterid=%1").arg(reply.m_pkid)),
+        QString::number(c.stored))
         << code;
   }
 }
 
 TEST_F(RequestTest, HostileTextsAreStoredExactlyAsGiven) {
   const QString texts[] = {
-      QStringLiteral("it's"),
-      QStringLiteral("'; drop table ss_sale; --"),
-      QStringLiteral("x'),(1,'y"),
-      QString(300, QChar(0x957F)),
+      QStringLiteral("it's"),          QStringLiteral("'; drop table ss_sale; --"),
+      QStringLiteral("x'),(1,'y"),     QString(300, QChar(0x957F)),
       QStringLiteral("😀备注\"?:name"),
   };
   int n = 0;
   for (const QString& text : texts) {
     records::MasterFields f;
-    f.Add(QStringLiteral("billdate"), QDate(2024, 3, 5)).Add(QStringLiteral("zf_name"), text).Add(QStringLiteral("t_amt"), 1);
+    f.Add(QStringLiteral("billdate"), QDate(2024, 3, 5))
+        .Add(QStringLiteral("zf_name"), text)
+        .Add(QStringLiteral("t_amt"), 1);
     const QString code = text.left(40);
     const records::SaveReply reply =
         ExecuteSave(SaveRequestBuilder::Bill(0).Insert(f.FieldList(), f.ValueList(), code).Build());

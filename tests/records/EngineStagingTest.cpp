@@ -27,8 +27,8 @@ void FillExample(MemTable& t) {
                   {"amt", FieldKind::Float},
                   {"photo", FieldKind::Blob},
                   {"stamp", FieldKind::DateTime}});
-  t.AppendLoadedRow({7, QStringLiteral("old"), QDate(2024, 1, 1), false, 3, QStringLiteral("Y Co"), QVariant(),
-                     QVariant(), QVariant(), 2.0});
+  t.AppendLoadedRow({7, QStringLiteral("old"), QDate(2024, 1, 1), false, 3, QStringLiteral("Y Co"),
+                     QVariant(), QVariant(), QVariant(), 2.0});
   t.AppendLoadedRow({9, QStringLiteral("gone"), QDate(2024, 1, 2), true, 4});
   t.OpenLoaded();
 
@@ -66,12 +66,14 @@ TEST(EngineStaging, RowsBecomeSqlFragments) {
   staging.BuildRowSqlText(QStringLiteral("lineid"), &t);
 
   EXPECT_EQ(staging.SaveInsertList,
-            (QStringList{QStringLiteral("remark,actdate,useflag,companyid,PicFile2,amt,photo,stamp"),
-                         QStringLiteral("'rent ''May''','2024-03-05',0,0,'q',1234567.25,null,'2024-03-05 09:08:07'"),
-                         QStringLiteral("lineid=0"), QString(), QStringLiteral("lineid")}));
-  EXPECT_EQ(staging.SaveEditList,
-            (QStringList{QStringLiteral("actdate='2024-03-06',useflag=1,companyid=15,amt=2"),
-                         QStringLiteral("lineid=7"), QStringLiteral("lineid=0"), QStringLiteral("lineid=7")}));
+            (QStringList{
+                QStringLiteral("remark,actdate,useflag,companyid,PicFile2,amt,photo,stamp"),
+                QStringLiteral("'rent ''May''','2024-03-05',0,0,'q',1234567.25,null,'2024-03-05 09:08:07'"),
+                QStringLiteral("lineid=0"), QString(), QStringLiteral("lineid")}));
+  EXPECT_EQ(
+      staging.SaveEditList,
+      (QStringList{QStringLiteral("actdate='2024-03-06',useflag=1,companyid=15,amt=2"),
+                   QStringLiteral("lineid=7"), QStringLiteral("lineid=0"), QStringLiteral("lineid=7")}));
   EXPECT_EQ(staging.SaveDeleteList, QStringList{QStringLiteral("lineid=9")});
   EXPECT_EQ(staging.SaveInsertCount, 1);
   EXPECT_EQ(staging.SaveEditCount, 1);
@@ -83,7 +85,8 @@ TEST(EngineStaging, RowsBecomeSqlFragments) {
   unchanged.AppendLoadedRow({1});
   unchanged.OpenLoaded();
   staging.BuildRowSqlText(QStringLiteral("lineid"), &unchanged);
-  EXPECT_TRUE(staging.SaveInsertList.isEmpty() && staging.SaveEditList.isEmpty() && staging.SaveDeleteList.isEmpty());
+  EXPECT_TRUE(staging.SaveInsertList.isEmpty() && staging.SaveEditList.isEmpty() &&
+              staging.SaveDeleteList.isEmpty());
   EXPECT_EQ(staging.SaveInsertCount + staging.SaveEditCount + staging.SaveDeleteCount, 0);
 }
 
@@ -118,11 +121,13 @@ TEST(EngineStaging, RowKeysRunOnOverTheTablesOfOneRequest) {
   const QJsonObject request = builder.Build();
 
   QStringList keys = request.keys();
-  keys.removeIf([](const QString& k) { return k.startsWith(QLatin1String("m_")) || k.endsWith(QLatin1String("flag")); });
-  EXPECT_EQ(keys, (QStringList{"d_tbcnt",     "delcnt0",      "delcnt1",      "delcnt2",      "deldata0",
-                               "detailtbname0", "detailtbname1", "detailtbname2", "editcnt0",     "editcnt1",
-                               "editcnt2",    "insertcnt0",   "insertcnt1",   "insertcnt2",   "insertdata0",
-                               "insertdata1", "insertdata2"}));
+  keys.removeIf([](const QString& k) {
+    return k.startsWith(QLatin1String("m_")) || k.endsWith(QLatin1String("flag"));
+  });
+  EXPECT_EQ(keys,
+            (QStringList{"d_tbcnt", "delcnt0", "delcnt1", "delcnt2", "deldata0", "detailtbname0",
+                         "detailtbname1", "detailtbname2", "editcnt0", "editcnt1", "editcnt2", "insertcnt0",
+                         "insertcnt1", "insertcnt2", "insertdata0", "insertdata1", "insertdata2"}));
   EXPECT_EQ(request.value("d_tbcnt").toString(), QStringLiteral("3"));
   EXPECT_EQ(request.value("insertcnt0").toInt(), 2);
   EXPECT_EQ(request.value("insertcnt1").toInt(), 0);
