@@ -1,0 +1,110 @@
+#include "tools/DataMaintenance.h"
+
+#include "core/ErrorLog.h"
+#include "core/Globals.h"
+#include "data/DataCompaction.h"
+#include "platform/base/AppException.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "tools/MaintenanceSteps.h"
+
+namespace tools {
+namespace {
+
+QString SuccessText(int mode) {
+  switch (mode) {
+    case kRefreshKeys:
+    case kRefreshNameCodes:
+      return kRefreshDone;
+    case kRepairTables:
+      return kRepairDone;
+    default:
+      return QString();
+  }
+}
+
+QString FailureText(int mode, const QString& message) {
+  switch (mode) {
+    case kRefreshKeys:
+    case kRefreshNameCodes:
+      return kRefreshFailed;
+    case kRepairTables:
+      return kRepairFailed;
+    case kEraseBase:
+      return kBaseEraseFailed + message + QStringLiteral("\r\n！");
+    case kEraseBusiness:
+      return kBusinessEraseFailed + message + QStringLiteral("\r\n！");
+    default:
+      return QString();
+  }
+}
+
+void RunMode(int mode, MaintenanceQueries q, const QString& table) {
+  switch (mode) {
+    case kRefreshKeys:
+      RefreshTableKey(q, table);
+      break;
+    case kRefreshNameCodes:
+      RefreshNameCodes(q, table);
+      break;
+    case kRepairTables:
+      RepairTable(q, table);
+      break;
+    case kEraseBase:
+      EraseBaseTable(q, table);
+      break;
+    case kEraseBusiness:
+      EraseBusinessTable(q, table);
+      break;
+    default:
+      break;
+  }
+}
+
+// The whole walk in one transaction; the connection is closed (and the
+// transaction rolled back when it is still open) on every way out.
+void WalkTables(int mode, const MaintenanceOptions& options) {
+  plat::db::Connection connection(core::DbPoolName.Get());
+  plat::db::Query read(connection);
+  plat::db::Query write(connection);
+  connection.Open();
+  connection.StartTransaction();
+  QStringList tables = ListDataTables(read);
+  if (mode == kRefreshKeys) ExecSqlStatement(write, QStringLiteral("delete from xt_tablekey"));
+  for (QString table : tables) {
+    table.remove(QLatin1Char('`'));
+    RunMode(mode, {read, write}, table);
+    if (options.tableDone) options.tableDone(table);
+  }
+  read.Close();
+  write.Close();
+  connection.Commit();
+  connection.Close();
+  if (options.committed) options.committed();
+}
+
+// The compaction after a repair, on a file no handle of this routine holds.
+QString CompactAfterRepair(const MaintenanceOptions& options) {
+  try {
+    const QString result = options.compact ? options.compact() : data::CompactDataFile();
+    return result == data::kCompactDone ? kRepairDone : result;
+  } catch (const std::exception&) {
+    // The repair is committed; only the compaction broke off.
+    return data::kCompactFailed;
+  }
+}
+
+}  // namespace
+
+QString RunDataMaintenance(int mode, const MaintenanceOptions& options) {
+  QString result = SuccessText(mode);
+  try {
+    WalkTables(mode, options);
+  } catch (const std::exception& e) {
+    return FailureText(mode, core::ExceptionText(e));
+  }
+  if (mode == kRepairTables) result = CompactAfterRepair(options);
+  return result;
+}
+
+}  // namespace tools

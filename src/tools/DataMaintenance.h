@@ -1,0 +1,42 @@
+#pragma once
+// The one routine behind every bulk maintenance of the data file. It opens a
+// connection of its own on the data file's definition, walks the file's
+// tables inside one transaction, does the mode's work table by table and
+// answers a text for the operator; it shows nothing and raises nothing for an
+// ordinary failure. Worker threads only.
+//
+//   0  key counters in xt_tablekey rebuilt from the largest stored keys
+//   1  mnemonic codes (namecode) of the base-data tables recomputed
+//   2  every table rewritten through a tmp_ copy, then the file compacted
+//   3  base data erased          (answers the empty text on success)
+//   4  business data erased and balances set back (empty text on success)
+#include <QString>
+#include <functional>
+
+namespace tools {
+
+inline const QString kRefreshDone = QStringLiteral("刷新成功！");
+inline const QString kRefreshFailed = QStringLiteral("刷新失败！");
+inline const QString kRepairDone = QStringLiteral("修复成功！");
+inline const QString kRepairFailed = QStringLiteral("修复失败！");
+inline const QString kBaseEraseFailed = QStringLiteral("初始化基础失败！详情：");
+inline const QString kBusinessEraseFailed = QStringLiteral("初始化业务失败！详情：");
+
+enum MaintenanceMode { kRefreshKeys = 0, kRefreshNameCodes = 1, kRepairTables = 2, kEraseBase = 3, kEraseBusiness = 4 };
+
+struct MaintenanceOptions {
+  // The compaction run after a repair; the data module's own when empty.
+  std::function<QString()> compact;
+  // Progress: called on the worker after each table's work, still inside the
+  // run's transaction, and once the transaction is committed.
+  std::function<void(const QString& table)> tableDone;
+  std::function<void()> committed;
+};
+
+// Runs the mode over the data file (core::DbPoolName) and answers its text.
+// A failure rolls back everything the run changed. After a repair the
+// routine's own connection is closed before the compaction, and a compaction
+// that fails is what the answer says ("压缩失败！").
+QString RunDataMaintenance(int mode, const MaintenanceOptions& options = {});
+
+}  // namespace tools

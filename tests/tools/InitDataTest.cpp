@@ -1,0 +1,234 @@
+// The initialise-data work and its dialog: what runs for each choice, success
+// only when every step went through, the question before anything is erased,
+// no close or second start while the work runs, and the administrator check.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QPushButton>
+#include <future>
+
+#include "MaintenanceFixture.h"
+#include "core/Globals.h"
+#include "core/RightCatalogue.h"
+#include "data/DataCompaction.h"
+#include "platform/ui/RunModal.h"
+#include "platform/ui/ScriptedPrompts.h"
+#include "shell/FormRegistry.h"
+#include "tools/DataMaintenance.h"
+#include "tools/InitDataRun.h"
+#include "tools/Registration.h"
+#include "tools/TFrm_Clt_InitData.h"
+
+namespace maintenancetest {
+namespace {
+
+using tools::TFrm_Clt_InitData;
+
+const QString kConfirm = QStringLiteral("是否确定初始化数据？初始化数据后，勾选的数据类型将被删除，请慎重！！！");
+const QString kBaseFailed = QStringLiteral("初始化基础失败！详情：x\r\n！");
+const QString kBusinessFailed = QStringLiteral("初始化业务失败！详情：y\r\n！");
+
+// Routines that record the calls and answer from a table.
+struct Recorder {
+  QMap<int, QString> answers;  // a mode not listed answers as a success would
+  QString compaction = data::kCompactDone;
+  QStringList calls;
+  tools::InitDataRoutines Routines() {
+    return {[this](int mode) {
+              calls << QString::number(mode);
+              if (answers.contains(mode)) return answers.value(mode);
+              return mode == tools::kRefreshKeys ? tools::kRefreshDone : QString();
+            },
+            [this] {
+              calls << QStringLiteral("compact");
+              return compaction;
+            }};
+  }
+};
+
+TEST(InitDataRun, RunsTheChosenErasesAndReportsSuccessOnlyWhenEveryStepWentThrough) {
+  struct Case {
+    const char* name;
+    bool base;
+    bool business;
+    QMap<int, QString> answers;
+    QString compaction;
+    QStringList calls;
+    QString result;
+  };
+  const QString done = data::kCompactDone;
+  const QList<Case> cases = {
+      {"business only", false, true, {}, done, {"4", "0", "compact"}, QString()},
+      {"base only", true, false, {}, done, {"3", "0", "compact"}, QString()},
+      {"both", true, true, {}, done, {"3", "4", "0", "compact"}, QString()},
+      {"base fails", true, true, {{3, kBaseFailed}}, done, {"3", "4"}, kBaseFailed},
+      {"both fail", true, true, {{3, kBaseFailed}, {4, kBusinessFailed}}, done, {"3", "4"},
+       kBaseFailed + kBusinessFailed},
+      {"refresh fails", false, true, {{0, tools::kRefreshFailed}}, done, {"4", "0"}, tools::kRefreshFailed},
+      {"compaction fails", true, false, {}, data::kCompactFailed, {"3", "0", "compact"}, data::kCompactFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder recorder;
+    recorder.answers = c.answers;
+    recorder.compaction = c.compaction;
+    EXPECT_EQ(tools::RunInitData(c.base, c.business, recorder.Routines()), c.result);
+    EXPECT_EQ(recorder.calls, c.calls);
+  }
+}
+
+class InitDataDialogTest : public MaintenanceTest {
+ protected:
+  void SetUp() override {
+    MaintenanceTest::SetUp();
+    m_prompts = std::make_unique<plat::ui::ScriptedPrompts::Scope>();
+    (*m_prompts)->OnFailure([](const QString& failure) { ADD_FAILURE() << failure.toStdString(); });
+  }
+  void TearDown() override {
+    EXPECT_EQ((*m_prompts)->Pending(), 0);
+    m_prompts.reset();
+    shell::FormRegistry::Clear();
+    MaintenanceTest::TearDown();
+  }
+  plat::ui::ScriptedPrompts& Prompts() { return **m_prompts; }
+
+  static void WaitForWorker(TFrm_Clt_InitData& dialog) {
+    QDeadlineTimer deadline(60000);
+    while (dialog.ActiveWorkers() > 0 && !deadline.hasExpired()) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_EQ(dialog.ActiveWorkers(), 0);
+    QApplication::processEvents();
+  }
+
+  std::unique_ptr<plat::ui::ScriptedPrompts::Scope> m_prompts;
+};
+
+TEST_F(InitDataDialogTest, NothingRunsWithoutATickOrWithoutAYes) {
+  Recorder recorder;
+  TFrm_Clt_InitData dialog(nullptr, recorder.Routines());
+  dialog.show();
+  Prompts().ExpectInfo(QStringLiteral("请勾选初始化数据类型！"));
+  dialog.BitBtn2->click();
+  dialog.CheckBox1->setChecked(true);
+  Prompts().ExpectQuestion(kConfirm, plat::ui::Answer::No);
+  dialog.BitBtn2->click();
+  WaitForWorker(dialog);
+  EXPECT_TRUE(recorder.calls.isEmpty());
+  EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(InitDataDialogTest, ASuccessfulBusinessEraseRefreshesTheKeysAndClosesTheDialog) {
+  AddBusinessRows();
+  TFrm_Clt_InitData dialog(nullptr);
+  dialog.show();
+  dialog.CheckBox2->setChecked(true);
+  Prompts().ExpectQuestion(kConfirm, plat::ui::Answer::Yes);
+  Prompts().ExpectInfo(QStringLiteral("初始化成功！"));
+  dialog.BitBtn2->click();
+  WaitForWorker(dialog);
+
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(Count(QStringLiteral("ss_sale")), 0);
+  EXPECT_EQ(Count(QStringLiteral("aa_company")), 1);  // base data kept
+  EXPECT_EQ(Rows(QStringLiteral("select maxkey from xt_tablekey where tablename='ss_sale'")), QStringList{"0"});
+}
+
+TEST_F(InitDataDialogTest, AFailingCompactionIsShownAndTheDialogStaysOpen) {
+  AddBusinessRows();
+  tools::InitDataRoutines routines = tools::DefaultInitDataRoutines();
+  routines.compact = [] {
+    data::CompactionOptions failing;
+    failing.moveFile = [](const QString&, const QString&) { return false; };
+    return data::CompactDataFile(failing);
+  };
+  TFrm_Clt_InitData dialog(nullptr, routines);
+  dialog.show();
+  dialog.CheckBox1->setChecked(true);
+  dialog.CheckBox2->setChecked(true);
+  Prompts().ExpectQuestion(kConfirm, plat::ui::Answer::Yes);
+  Prompts().ExpectInfo(QStringLiteral("压缩失败！"));
+  dialog.BitBtn2->click();
+  WaitForWorker(dialog);
+
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(dialog.CheckBox1->isChecked());
+  EXPECT_TRUE(dialog.CheckBox2->isChecked());
+  EXPECT_EQ(Count(QStringLiteral("aa_company")), 0);
+  EXPECT_EQ(Count(QStringLiteral("ss_sale")), 0);
+  EXPECT_EQ(Count(QStringLiteral("aa_staff")), 1);
+}
+
+TEST_F(InitDataDialogTest, WhileTheWorkRunsTheDialogCanNeitherCloseNorStartAgain) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  int erases = 0;
+  tools::InitDataRoutines routines{[&, released](int mode) {
+                                     if (mode == tools::kEraseBase) {
+                                       ++erases;
+                                       released.wait();
+                                     }
+                                     return mode == tools::kRefreshKeys ? tools::kRefreshDone : QString();
+                                   },
+                                   [] { return data::kCompactDone; }};
+  TFrm_Clt_InitData dialog(nullptr, routines);
+  dialog.show();
+  dialog.CheckBox1->setChecked(true);
+  Prompts().ExpectQuestion(kConfirm, plat::ui::Answer::Yes);
+  dialog.BitBtn2->click();
+  QApplication::processEvents();
+
+  dialog.reject();  // Esc
+  dialog.close();   // 退出 or the title bar
+  dialog.StartInitData();
+  EXPECT_TRUE(dialog.isVisible());
+
+  Prompts().ExpectInfo(QStringLiteral("初始化成功！"));
+  release.set_value();
+  WaitForWorker(dialog);
+  EXPECT_EQ(erases, 1);
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(InitDataDialogTest, TheCaptionsFitTheirControls) {
+  TFrm_Clt_InitData dialog(nullptr);
+  dialog.show();
+  QApplication::processEvents();
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("初始化数据"));
+  for (QWidget* control : QList<QWidget*>{dialog.CheckBox1, dialog.CheckBox2, dialog.BitBtn2, dialog.BitBtn3}) {
+    EXPECT_LE(control->sizeHint().width(), control->width()) << control->objectName().toStdString();
+    EXPECT_TRUE(dialog.rect().contains(control->mapTo(&dialog, control->rect().bottomRight())))
+        << control->objectName().toStdString();
+  }
+  const QString shots = qEnvironmentVariable("MAINTENANCE_SCREENSHOT_DIR");
+  if (!shots.isEmpty()) dialog.grab().save(QDir(shots).filePath(QStringLiteral("init_data.png")));
+}
+
+TEST_F(InitDataDialogTest, TheMainWindowsCommandsReachTheRoutineAndTheDialogForAdministratorsOnly) {
+  tools::RegisterWindows();
+  const shell::ShellRoutines routines = shell::FormRegistry::Routines();
+  ASSERT_TRUE(routines.RunDataMaintenance);
+  EXPECT_EQ(routines.RunDataMaintenance(tools::kRefreshNameCodes), tools::kRefreshDone);
+  const shell::ModalDialogRunner runner = shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_InitData"));
+  ASSERT_TRUE(runner);
+
+  QStringList opened;
+  const plat::ui::ModalDriver previous = plat::ui::SetModalDriver([&](QDialog* dialog) {
+    opened << QString::fromLatin1(dialog->metaObject()->className());
+    EXPECT_FALSE(static_cast<TFrm_Clt_InitData*>(dialog)->CheckBox1->isChecked());
+    return 0;
+  });
+  core::CurrentRightLevel = QStringLiteral("其他权限");
+  Prompts().ExpectInfo(core::AdministratorRefusalText());
+  runner(nullptr, {});
+  core::CurrentRightLevel = QStringLiteral("管理员权限");
+  runner(nullptr, {});
+  plat::ui::SetModalDriver(previous);
+  QApplication::processEvents();
+  EXPECT_EQ(opened, QStringList{"tools::TFrm_Clt_InitData"});
+}
+
+}  // namespace
+}  // namespace maintenancetest

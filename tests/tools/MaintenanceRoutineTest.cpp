@@ -1,0 +1,242 @@
+// The data maintenance routine on a real data file: the key counters and the
+// mnemonic codes rebuilt, the repair that keeps every row and reports its
+// compaction, the two erases, and every failure rolled back whole.
+#include <QFile>
+
+#include "MaintenanceFixture.h"
+#include "data/DataCompaction.h"
+#include "platform/db/ConnectionPool.h"
+#include "tools/DataMaintenance.h"
+
+namespace maintenancetest {
+namespace {
+
+using tools::RunDataMaintenance;
+
+// Every keyed table: its counter, and the largest key it holds.
+QStringList CountersBelowKeys(MaintenanceTest* t, const std::function<QStringList(const QString&)>& rows) {
+  QStringList wrong;
+  const QStringList tables = rows(QStringLiteral(
+      "select name from sqlite_master where type='table' and substr(name,3,1)='_' and name not like 'sqlite%' "
+      "and name not in ('xt_tablekey','aa_stafflvcfg')"));
+  for (const QString& table : tables) {
+    const QString key = table.mid(3) + QStringLiteral("id");
+    const QString largest = rows(QStringLiteral("select coalesce(max(") + key + QStringLiteral("),0) from ") + table)
+                                .value(0);
+    const QString counter =
+        rows(QStringLiteral("select maxkey from xt_tablekey where tablename='") + table + QStringLiteral("'"))
+            .value(0, QStringLiteral("none"));
+    if (counter != largest) wrong << table + QStringLiteral(": counter ") + counter + QStringLiteral(", key ") + largest;
+  }
+  (void)t;
+  return wrong;
+}
+
+TEST_F(MaintenanceTest, KeyRefreshSetsEveryCounterToItsTablesLargestKey) {
+  AddBusinessRows();
+  Exec({QStringLiteral("update xt_tablekey set maxkey=0"), QStringLiteral("delete from xt_tablekey where tablename='ss_sale'"),
+        QStringLiteral("insert into xt_tablekey(tablename,maxkey) values('gone_table',99)"),
+        QStringLiteral("create table tmp_leftover(a INTEGER)"), QStringLiteral("insert into tmp_leftover values(5)")});
+  auto rows = [this](const QString& sql) { return Rows(sql); };
+  ASSERT_FALSE(CountersBelowKeys(this, rows).isEmpty());
+
+  EXPECT_EQ(RunDataMaintenance(tools::kRefreshKeys), QStringLiteral("刷新成功！"));
+
+  EXPECT_EQ(CountersBelowKeys(this, rows), QStringList());
+  EXPECT_EQ(Rows(QStringLiteral("select maxkey from xt_tablekey where tablename='ss_sale'")), QStringList{"12"});
+  EXPECT_EQ(Rows(QStringLiteral("select maxkey from xt_tablekey where tablename='aa_remark'")), QStringList{"0"});
+  // No counter for the counters, the grid layouts, a table outside the naming
+  // rule, or a table that no longer exists.
+  EXPECT_EQ(Rows(QStringLiteral("select tablename from xt_tablekey where tablename in "
+                                "('xt_tablekey','aa_stafflvcfg','tmp_leftover','gone_table')")),
+            QStringList());
+}
+
+TEST_F(MaintenanceTest, KeyRefreshOnATableWithoutItsKeyColumnFailsAndKeepsTheOldCounters) {
+  Exec({QStringLiteral("update xt_tablekey set maxkey=maxkey+100"), QStringLiteral("create table zz_nokey(a INTEGER)")});
+  const QStringList before = Rows(QStringLiteral("select * from xt_tablekey order by tablename"));
+
+  EXPECT_EQ(RunDataMaintenance(tools::kRefreshKeys), QStringLiteral("刷新失败！"));
+  EXPECT_EQ(Rows(QStringLiteral("select * from xt_tablekey order by tablename")), before);
+}
+
+TEST_F(MaintenanceTest, NameCodeRefreshRewritesTheBaseTablesOnly) {
+  Exec({
+      QStringLiteral("insert into aa_company(companyid,name,namecode) values(1,'北京''东方公司','x')"),
+      QStringLiteral("insert into aa_company(companyid,name,namecode) values(2,NULL,'x')"),
+      QStringLiteral("insert into aa_company(companyid,name,namecode) values(3,'','x')"),
+      QStringLiteral("insert into aa_company(companyid,name,namecode) values(4,'ABC 公司1','x')"),
+      QStringLiteral("update aa_chargetype set namecode='stale'"),
+      // Other spellings of the two columns, and another prefix: left as they are.
+      QStringLiteral("create table aa_spelled(spelledid INTEGER, Name TEXT, NameCode TEXT)"),
+      QStringLiteral("insert into aa_spelled values(1,'北京','x')"),
+      QStringLiteral("create table zz_named(namedid INTEGER, name TEXT, namecode TEXT)"),
+      QStringLiteral("insert into zz_named values(1,'北京','x')"),
+  });
+
+  EXPECT_EQ(RunDataMaintenance(tools::kRefreshNameCodes), QStringLiteral("刷新成功！"));
+
+  EXPECT_EQ(Rows(QStringLiteral("select companyid,namecode from aa_company order by companyid")),
+            QStringList({"1,BJ'DFGS", "2,", "3,", "4,ABC GS1"}));
+  EXPECT_EQ(Rows(QStringLiteral("select namecode from aa_chargetype order by chargetypeid")),
+            QStringList({"XSSR", "QTSR", "RCFY", "CGZC", "QTZC"}));
+  EXPECT_EQ(Rows(QStringLiteral("select NameCode from aa_spelled")), QStringList{"x"});
+  EXPECT_EQ(Rows(QStringLiteral("select namecode from zz_named")), QStringList{"x"});
+}
+
+TEST_F(MaintenanceTest, NameCodeRefreshFailingOnALaterTableUndoesTheEarlierCodes) {
+  Exec({QStringLiteral("update aa_chargetype set namecode='stale'"),
+        QStringLiteral("create table aa_zkeyless(a INTEGER, name TEXT, namecode TEXT)"),
+        QStringLiteral("insert into aa_zkeyless values(1,'北京','x')")});
+
+  EXPECT_EQ(RunDataMaintenance(tools::kRefreshNameCodes), QStringLiteral("刷新失败！"));
+  EXPECT_EQ(Rows(QStringLiteral("select distinct namecode from aa_chargetype")), QStringList{"stale"});
+}
+
+TEST_F(MaintenanceTest, RepairKeepsEveryRowAndCompactsWithItsOwnConnectionClosed) {
+  AddBusinessRows();
+  Exec({QStringLiteral("create table 粘贴错误2(a INTEGER)"), QStringLiteral("create table xt_empty(emptyid INTEGER)")});
+  const QStringList before = Dump();
+  int checkedOutAtCompaction = -1;
+  tools::MaintenanceOptions options;
+  options.compact = [&] {
+    checkedOutAtCompaction = plat::db::ConnectionPool::instance().CheckedOutCount();
+    return data::CompactDataFile();
+  };
+
+  EXPECT_EQ(RunDataMaintenance(tools::kRepairTables, options), QStringLiteral("修复成功！"));
+
+  EXPECT_EQ(checkedOutAtCompaction, 0);
+  EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(Rows(QStringLiteral("select name from sqlite_master where name like 'tmp\\_%' escape '\\'")),
+            QStringList());
+}
+
+TEST_F(MaintenanceTest, RepairAnswersWhatTheCompactionReallyDid) {
+  struct Case {
+    const char* name;
+    std::function<QString()> compact;
+    QString expected;
+  };
+  const QList<Case> cases = {
+      {"compaction refused", [] { return QStringLiteral("压缩失败！"); }, QStringLiteral("压缩失败！")},
+      {"rename fails",
+       [] {
+         data::CompactionOptions failing;
+         failing.moveFile = [](const QString&, const QString&) { return false; };
+         return data::CompactDataFile(failing);
+       },
+       QStringLiteral("压缩失败！")},
+      {"compaction throws", []() -> QString { throw std::runtime_error("pool"); }, QStringLiteral("压缩失败！")},
+      {"compaction done", [] { return QStringLiteral("压缩成功！"); }, QStringLiteral("修复成功！")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tools::MaintenanceOptions options;
+    options.compact = c.compact;
+    EXPECT_EQ(RunDataMaintenance(tools::kRepairTables, options), c.expected);
+    EXPECT_EQ(Count(QStringLiteral("aa_chargetype")), 5);  // the data file is still whole
+  }
+}
+
+TEST_F(MaintenanceTest, RepairFailingOnATableRollsBackAndDoesNotCompact) {
+  // The copy name of aa_remark is taken: its first statement fails.
+  Exec({QStringLiteral("create table tmp_aa_remark(a INTEGER)")});
+  bool compacted = false;
+  QStringList done;
+  tools::MaintenanceOptions options;
+  options.compact = [&] {
+    compacted = true;
+    return QStringLiteral("压缩成功！");
+  };
+  options.tableDone = [&](const QString& table) { done << table; };
+
+  EXPECT_EQ(RunDataMaintenance(tools::kRepairTables, options), QStringLiteral("修复失败！"));
+  EXPECT_FALSE(compacted);
+  EXPECT_TRUE(done.contains(QStringLiteral("aa_company")));  // earlier tables were rewritten ...
+  // ... and their copies undone with the rest: only the table made above remains.
+  EXPECT_EQ(Rows(QStringLiteral("select name from sqlite_master where name like 'tmp\\_%' escape '\\'")),
+            QStringList{"tmp_aa_remark"});
+}
+
+TEST_F(MaintenanceTest, BaseEraseEmptiesTheBaseTablesButKeepsStaffAttachmentsAndDocuments) {
+  AddBusinessRows();
+  Exec({QStringLiteral("create table AA_upper(upperid INTEGER)"), QStringLiteral("insert into AA_upper values(1)")});
+  const QStringList staff = Rows(QStringLiteral("select staffid,name,loginflag,gly_flag from aa_staff"));
+
+  EXPECT_EQ(RunDataMaintenance(tools::kEraseBase), QString());
+
+  for (const char* table : {"aa_company", "aa_department", "aa_chargetype", "aa_chargeaccount", "aa_chargeitem",
+                            "aa_invoicetype", "aa_remark", "aa_stafflvcfg", "aa_companytype", "aa_unit"}) {
+    EXPECT_EQ(Count(QString::fromLatin1(table)), 0) << table;
+  }
+  EXPECT_EQ(Rows(QStringLiteral("select staffid,name,loginflag,gly_flag from aa_staff")), staff);
+  EXPECT_EQ(Rows(QStringLiteral("select distinct department_name from aa_staff")), QStringList{""});
+  EXPECT_EQ(Count(QStringLiteral("aa_picfile")), 1);
+  EXPECT_EQ(Count(QStringLiteral("ss_sale")), 2);
+  EXPECT_EQ(Count(QStringLiteral("xt_log")), 1);
+  EXPECT_EQ(Count(QStringLiteral("AA_upper")), 1);
+  EXPECT_EQ(Count(QStringLiteral("xt_accountset")), 21);
+  EXPECT_EQ(Count(QStringLiteral("xt_billconfig")), 7);
+}
+
+TEST_F(MaintenanceTest, BusinessEraseEmptiesDocumentsAndLogsAndSetsBalancesBack) {
+  AddBusinessRows();
+  Exec({QStringLiteral("create table tmp_left(a INTEGER)"), QStringLiteral("insert into tmp_left values(1)"),
+        QStringLiteral("create table sm_sms(smsid INTEGER)"), QStringLiteral("insert into sm_sms values(1)"),
+        QStringLiteral("create table sm_keep(keepid INTEGER)"), QStringLiteral("insert into sm_keep values(1)")});
+  const int printStyles = Count(QStringLiteral("pr_printcfg"));
+
+  EXPECT_EQ(RunDataMaintenance(tools::kEraseBusiness), QString());
+
+  for (const char* table : {"ss_sale", "ss_invoicebill", "aa_picfile", "xt_log", "tmp_left", "sm_sms"}) {
+    EXPECT_EQ(Count(QString::fromLatin1(table)), 0) << table;
+  }
+  EXPECT_EQ(Count(QStringLiteral("xt_baklog")), 1);
+  EXPECT_EQ(Count(QStringLiteral("sm_keep")), 1);
+  EXPECT_EQ(Count(QStringLiteral("pr_printcfg")), printStyles);
+  EXPECT_EQ(Rows(QStringLiteral("select name from aa_company")), QStringList{"北京公司"});
+  EXPECT_EQ(Rows(QStringLiteral("select chargeaccountid,qc_amt,dq_amt from aa_chargeaccount order by 1")),
+            QStringList({"1,0,0", "2,0,0"}));
+  EXPECT_EQ(Rows(QStringLiteral("select distinct department_name from aa_staff")), QStringList{"财务部"});
+}
+
+TEST_F(MaintenanceTest, AFailingEraseChangesNothingAndSaysWhy) {
+  struct Case {
+    int mode;
+    QString lockedTable;
+    QString prefix;
+  };
+  const QList<Case> cases = {
+      {tools::kEraseBase, QStringLiteral("aa_unit"), QStringLiteral("初始化基础失败！详情：")},
+      {tools::kEraseBusiness, QStringLiteral("xt_log"), QStringLiteral("初始化业务失败！详情：")},
+  };
+  AddBusinessRows();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Exec({QStringLiteral("insert into ") + c.lockedTable + QStringLiteral(" default values"),
+          QStringLiteral("create trigger locked before delete on ") + c.lockedTable +
+              QStringLiteral(" begin select raise(abort,'表已锁定'); end")});
+    const QStringList before = Dump();
+
+    const QString answer = RunDataMaintenance(c.mode);
+
+    EXPECT_TRUE(answer.startsWith(c.prefix)) << answer.toStdString();
+    EXPECT_TRUE(answer.contains(QStringLiteral("表已锁定"))) << answer.toStdString();
+    EXPECT_TRUE(answer.endsWith(QStringLiteral("\r\n！")));
+    EXPECT_EQ(Dump(), before);
+    Exec({QStringLiteral("drop trigger locked")});
+  }
+}
+
+TEST_F(MaintenanceTest, AModeOutsideTheFiveChangesNothing) {
+  AddBusinessRows();
+  const QStringList before = Dump();
+  for (int mode : {-1, 5, 99}) {
+    EXPECT_EQ(RunDataMaintenance(mode), QString()) << mode;
+  }
+  EXPECT_EQ(Dump(), before);
+}
+
+}  // namespace
+}  // namespace maintenancetest
