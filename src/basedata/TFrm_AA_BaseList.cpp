@@ -320,7 +320,11 @@ void TFrm_AA_BaseList::DeleteRowsThread() {
   BoundSyncStep<bool, QString, int>(this, &TFrm_AA_BaseList::ShowWaitOverlayForGrid, true, core::WaitTextDeleting, 1)
       .Sync();
   const DictionaryDeleteOutcome outcome = DeleteDictionaryRows(table, keyField, targets);
-  BoundSyncStep<QList<int>>(this, &TFrm_AA_BaseList::RemoveDeletedRows, outcome.deletedIds).Sync();
+  try {
+    BoundSyncStep<QList<int>>(this, &TFrm_AA_BaseList::RemoveDeletedRows, outcome.deletedIds).Sync();
+  } catch (...) {
+    // The rows are deleted; a list that could not drop them shows them until the next refresh.
+  }
   BoundSyncStep<bool, QString, int>(this, &TFrm_AA_BaseList::ShowWaitOverlayForGrid, false, QString(), 1).Sync();
   if (!outcome.report.isEmpty()) BoundSyncStep<QString>(this, &TFrm_AA_BaseList::ShowDeleteReport, outcome.report).Sync();
 }
