@@ -2,7 +2,7 @@
 
 #include <QVariantMap>
 
-#include "basedata/DictionaryItemEditorRegistration.h"
+#include "basedata/DictionaryWindowsRegistration.h"
 #include "basedata/TFrm_Clt_DepartmentEdit1.h"
 #include "basedata/TFrm_Clt_DepartmentList.h"
 #include "basedata/TFrm_Clt_TreeList.h"
@@ -29,7 +29,7 @@ void RegisterWindows() {
             .picked;
       });
   RegisterDepartmentLookupEditor();
-  RegisterDictionaryItemEditor();
+  RegisterDictionaryWindows();
 }
 
 }  // namespace basedata
