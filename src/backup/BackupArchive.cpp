@@ -36,6 +36,15 @@ QString Absolute(const QString& path) {
   return QDir::cleanPath(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
 }
 
+// Snapshot files (and their journals) of earlier runs that never finished.
+void RemoveStaleSnapshots(const QString& staging) {
+  const QStringList patterns{QStringLiteral("*_data.bak"), QStringLiteral("*_data.bak-journal"),
+                             QStringLiteral("*_data.bak-wal"), QStringLiteral("*_data.bak-shm")};
+  for (const QString& name : QDir(staging).entryList(patterns, QDir::Files | QDir::Hidden)) {
+    plat::fs::DeleteFile(staging + name);
+  }
+}
+
 }  // namespace
 
 QString StagingFolder() { return core::AppBaseDir.Get() + QStringLiteral("/T_Zip/"); }
@@ -67,8 +76,10 @@ QString WriteBackupArchive(const BackupJob& job) {
   StagingCleanup cleanup{staging};
 
   plat::fs::ForceDirectories(staging);
+  // A run killed midway leaves its half-written snapshot behind; no archive
+  // may carry one beside this run's own.
+  RemoveStaleSnapshots(staging);
   const QString staged = staging + names.StagedDataFileName();
-  if (plat::fs::FileExists(staged)) plat::fs::DeleteFile(staged);
   plat::db::SnapshotDatabase(core::DbPoolName, staged);
   if (job.withPrintStyles == 1) {
     plat::fs::CopyFolderTree(base + QStringLiteral("/Print/"), staging + QStringLiteral("Print/"));

@@ -76,8 +76,8 @@ TEST_F(DataModule, ConstructionCleansUpAndSetsTheSharedValues) {
 
 TEST_F(DataModule, TheTemplateFunctionsAreRegisteredInOrderAndAnswer) {
   TClt_DM1 dm;
-  auto* report = dynamic_cast<data::FunctionTableReport*>(dm.frxReport1.get());
-  ASSERT_NE(report, nullptr);
+  // The functions land on the report engine's report, which every template runs on.
+  const plat::report::FunctionRegistry* report = &dm.Report.Functions();
   QStringList declarations;
   for (const auto& f : report->Functions()) declarations << f.declaration + QLatin1Char('|') + f.category;
   EXPECT_EQ(declarations,

@@ -14,6 +14,8 @@ namespace {
 void RemoveFileAndJournal(const QString& path) {
   QFile::remove(path);
   QFile::remove(path + QStringLiteral("-journal"));
+  QFile::remove(path + QStringLiteral("-wal"));
+  QFile::remove(path + QStringLiteral("-shm"));
 }
 
 }  // namespace
@@ -42,6 +44,10 @@ void SnapshotDatabase(const QString& defName, const QString& destPath) {
     throw;
   }
   try {
+    // The handle's own journal mode (WAL) is the default of every file it
+    // attaches; the snapshot must be one self-contained file, with nothing
+    // left in a write-ahead log beside it.
+    ExecDirect(connection.Handle(), "PRAGMA snap.journal_mode=DELETE");
     // One read transaction over the source: every table comes from the same state.
     ExecDirect(connection.Handle(), "BEGIN");
     ExecDirect(connection.Handle(), "SELECT sqlcipher_export('snap')");
