@@ -1,0 +1,73 @@
+#include "records/SaveEngine.h"
+
+#include "core/ErrorLog.h"
+#include "core/Globals.h"
+#include "platform/db/TransactionGuard.h"
+#include "records/SaveAttachmentStep.h"
+#include "records/SaveCompletionStep.h"
+#include "records/SaveDetailStep.h"
+#include "records/SaveMasterStep.h"
+#include "records/SaveRun.h"
+
+namespace records {
+namespace {
+
+// The transaction work, from the connect to the commit.
+void RunGuarded(SaveRun& run) {
+  run.connection.ConnectionDefName = core::DbPoolName.Get();
+  run.connection.Open();
+  plat::db::TransactionGuard transaction(run.connection);
+  SaveMasterRecord(run);
+  SaveDetailTables(run);
+  if (run.Logged() && (run.head.billflag == kBillFlagBill || run.head.billflag == kBillFlagInvoice)) {
+    SaveRequestAttachments(run);
+  }
+  CompleteSaveRequest(run);
+  transaction.Commit();
+}
+
+// Closes the queries and gives the connection back; after a commit nothing
+// here may turn the save into a failure, so problems are only logged.
+void Release(SaveRun& run) noexcept {
+  try {
+    run.lookup.Close();
+    run.statement.Close();
+    run.connection.Close();
+  } catch (const std::exception& e) {
+    core::WriteErrorLog(kSaveErrorCode, core::ExceptionText(e));
+  }
+}
+
+// A failure inside the transaction: the guard has rolled it back already.
+void FailSaveRequest(SaveRun& run, const plat::AppException& failure) noexcept {
+  if (!core::IsAbortMarker(failure)) core::WriteErrorLog(kSaveErrorCode, failure.Message());
+  run.files.Rollback();
+  if (run.message.isEmpty()) run.message = kSaveFailedText;
+  run.masterId = 0;
+}
+
+}  // namespace
+
+QJsonObject ExecuteSaveRequest(const QJsonObject& request) {
+  return ExecuteSaveRequest(request, DefaultSaveServices());
+}
+
+QJsonObject ExecuteSaveRequest(const QJsonObject& request, const SaveServices& services) {
+  SaveRun run(request, services);  // SaveRequestError before anything is opened
+  try {
+    RunGuarded(run);
+    run.files.Commit();
+  } catch (const plat::AppException& failure) {
+    FailSaveRequest(run, failure);
+  } catch (...) {
+    run.files.Rollback();
+    Release(run);
+    throw;
+  }
+  Release(run);
+  return SaveReply{run.message, run.masterId, run.code}.ToJson();
+}
+
+SaveReply ExecuteSave(const QJsonObject& request) { return SaveReply::FromJson(ExecuteSaveRequest(request)); }
+
+}  // namespace records
