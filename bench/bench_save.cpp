@@ -5,10 +5,12 @@
 //     same file;
 // (b) 10,000 bill saves in a row into a file that already holds 1,000,000
 //     bills: the first and the last thousand are timed (counters first_ms,
-//     last_ms and their ratio).
+//     last_ms and their ratio; the same for the thread's CPU time).
 // The 1,000,000-bill file is built once beside the program; each run of (b)
 // works on a fresh copy of it.
 #include <benchmark/benchmark.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -108,6 +110,9 @@ struct Program {
       : def(name), file(dir.filePath(QStringLiteral("data.mdb"))) {
     if (!QFile::copy(source, file)) throw std::runtime_error("data file copy failed");
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    // The copy goes to disk now, not while the saves are timed.
+    QFile copy(file);
+    if (copy.open(QIODevice::ReadWrite)) ::fsync(copy.handle());
     plat::db::ConnectionPool::instance().AddDefinition(def, file, password, false);
     core::AppBaseDir = dir.path();
     core::DbPoolName = def;
@@ -190,6 +195,13 @@ void BM_SaveBill_BareInsert(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveBill_BareInsert)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(1)->MinTime(3);
 
+// CPU time of the calling thread: the engine's own work, without the waits for the disk.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // (b) 10,000 saves in a row into 1,000,000 bills.
 void BM_TenThousandSaves_MillionBills(benchmark::State& state) {
   const QString big = QStringLiteral(BENCH_DATA_DIR "/bench_save_bills.mdb");
@@ -200,17 +212,29 @@ void BM_TenThousandSaves_MillionBills(benchmark::State& state) {
     SaveOrFail(state, 0);  // the pool's first open is not part of the run
     state.ResumeTiming();
     QElapsedTimer timer;
-    double firstMs = 0;
-    double lastMs = 0;
+    double cpuStart = 0;
+    double firstMs = 0, lastMs = 0, firstCpuMs = 0, lastCpuMs = 0;
     for (int n = 1; n <= 10000; ++n) {
-      if (n == 1 || n == 9001) timer.start();
+      if (n == 1 || n == 9001) {
+        timer.start();
+        cpuStart = ThreadCpuMs();
+      }
       SaveOrFail(state, n);
-      if (n == 1000) firstMs = timer.nsecsElapsed() / 1e6;
-      if (n == 10000) lastMs = timer.nsecsElapsed() / 1e6;
+      if (n == 1000) {
+        firstMs = timer.nsecsElapsed() / 1e6;
+        firstCpuMs = ThreadCpuMs() - cpuStart;
+      }
+      if (n == 10000) {
+        lastMs = timer.nsecsElapsed() / 1e6;
+        lastCpuMs = ThreadCpuMs() - cpuStart;
+      }
     }
     state.counters["first_ms"] = firstMs;
     state.counters["last_ms"] = lastMs;
     state.counters["last_over_first"] = lastMs / firstMs;
+    state.counters["first_cpu_ms"] = firstCpuMs;
+    state.counters["last_cpu_ms"] = lastCpuMs;
+    state.counters["cpu_last_over_first"] = lastCpuMs / firstCpuMs;
   }
 }
 BENCHMARK(BM_TenThousandSaves_MillionBills)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <clocale>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/QStringPrinter.h"
@@ -22,6 +23,9 @@ void InBothLocales(Check check) {
     SCOPED_TRACE(name);
     const bool german = std::setlocale(LC_ALL, name) != nullptr && std::string(name) != "C";
     QLocale::setDefault(german ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
+    if (german) {
+      EXPECT_EQ(std::string(std::localeconv()->decimal_point), ",");
+    }
     check();
   }
   std::setlocale(LC_ALL, "C");

@@ -1,10 +1,13 @@
 // Codes of numbered records: layout, serial, restarts, codes in use, failures,
 // and the plans of the statements against a large table.
 #include <QDateTime>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "NumberingFixture.h"
 #include "core/Globals.h"
+#include "core/TableKeys.h"
 #include "platform/base/AppException.h"
 #include "platform/base/Clock.h"
 #include "platform/db/Connection.h"
@@ -242,6 +245,39 @@ TEST_F(NumberingBillCodeTest, TheCallersUncommittedRowsCount) {
     // Nothing is reserved: a second call before the insert gives the same code.
     EXPECT_EQ(records::MakeBillCode(4, query), QStringLiteral("SR-20240115-0006"));
   });
+}
+
+// Saves on several threads, each making its code inside its own write
+// transaction right before the insert, never store one code twice.
+TEST_F(NumberingBillCodeTest, ConcurrentSavesGetDistinctCodes) {
+  constexpr int kThreads = 4;
+  constexpr int kSaves = 25;
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kSaves; ++i) {
+        try {
+          InTransaction([](plat::db::Connection& c) {
+            plat::db::Query query(c), write(c);
+            const QString code = records::MakeBillCode(4, query);
+            const int key = core::GetNextTableKey(QStringLiteral("ss_sale"), query, write);
+            write.Close();
+            write.SetSQL(QStringLiteral("insert into ss_sale(saleid,billtype,billcode) values(?,0,?)"));
+            write.Bind(1, key);
+            write.Bind(2, code);
+            write.ExecSQL();
+          });
+        } catch (const std::exception&) {
+          ++failures;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(Rows("select count(distinct billcode), min(billcode), max(billcode) from ss_sale"),
+            QStringList{"100,SR-20240115-0001,SR-20240115-0100"});
 }
 
 TEST_F(NumberingBillCodeTest, AFailureRaisesAndLogsNothing) {

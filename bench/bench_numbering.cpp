@@ -1,0 +1,157 @@
+// The code of a new income bill under the shipped rule (a serial per day
+// prefix, "SR-yyyymmdd-nnnn"), made inside a write transaction as the save
+// does it, in a file with 1,000,000 income bills against one with 1,000. Both
+// files hold 500 bills a day, so today's prefix has as many codes in either;
+// only the size of the table differs. The files are built once beside the
+// program and reused.
+#include <benchmark/benchmark.h>
+
+#include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+#include "BenchDataFile.h"
+#include "core/Globals.h"
+#include "platform/base/Clock.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionPool.h"
+#include "platform/db/KeyedHandle.h"
+#include "platform/db/Query.h"
+#include "platform/db/Sqlite.h"
+#include "platform/db/TransactionGuard.h"
+#include "records/BillCode.h"
+
+namespace {
+
+constexpr int kBillsPerDay = 500;
+const QDate kFirstDay(2019, 1, 1);
+
+void Exec(sqlite3* db, const QString& sql) {
+  if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    throw std::runtime_error(sqlite3_errmsg(db));
+  }
+}
+
+QByteArray FactoryPassword() {
+  QFile f(QStringLiteral(BENCH_FACTORY_DIR "/install.ini"));
+  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("install.ini missing");
+  for (const QByteArray& raw : f.readAll().split('\n')) {
+    if (raw.trimmed().startsWith("DbPassword=")) return raw.trimmed().mid(11);
+  }
+  throw std::runtime_error("DbPassword missing");
+}
+
+// The last day that holds bills: the benchmark's "today".
+QDate LastDay(int bills) { return kFirstDay.addDays((bills - 1) / kBillsPerDay); }
+
+// Income bills coded SR-<day>-0001 ... 0500 day after day; indexes dropped while filling.
+void FillBills(sqlite3* db, int bills) {
+  std::vector<std::pair<QString, QString>> indexes;
+  sqlite3_stmt* list = nullptr;
+  sqlite3_prepare_v2(db, "select name, sql from sqlite_master where type='index' and tbl_name='ss_sale'", -1,
+                     &list, nullptr);
+  while (sqlite3_step(list) == SQLITE_ROW) {
+    indexes.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0))),
+                         QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 1))));
+  }
+  sqlite3_finalize(list);
+  for (const auto& index : indexes) Exec(db, QStringLiteral("drop index ") + index.first);
+  Exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db,
+                     "insert into ss_sale(saleid,billdate,actdate,billtype,billcode,company_name,t_amt)"
+                     " values(?1,?2,?2,0,?3,'往来单位',100)",
+                     -1, &stmt, nullptr);
+  for (int i = 0; i < bills; ++i) {
+    const QDate day = kFirstDay.addDays(i / kBillsPerDay);
+    const QByteArray date = day.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+    const QByteArray code = QStringLiteral("SR-%1-%2")
+                                .arg(day.toString(QStringLiteral("yyyyMMdd")))
+                                .arg(i % kBillsPerDay + 1, 4, 10, QLatin1Char('0'))
+                                .toUtf8();
+    sqlite3_bind_int(stmt, 1, i + 1);
+    sqlite3_bind_text(stmt, 2, date.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 3, code.constData(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+    sqlite3_reset(stmt);
+  }
+  sqlite3_finalize(stmt);
+  Exec(db, QStringLiteral("update xt_tablekey set maxkey=%1 where tablename='ss_sale'").arg(bills));
+  Exec(db, QStringLiteral("COMMIT"));
+  for (const auto& index : indexes) Exec(db, index.second);
+}
+
+struct BenchFile {
+  QString definition;
+  QDate today;
+};
+
+BenchFile Prepare(int bills) {
+  static QTemporaryDir appDir;  // the program folder (error log)
+  static const QByteArray password = FactoryPassword();
+  static std::map<int, BenchFile> prepared;
+  if (auto found = prepared.find(bills); found != prepared.end()) return found->second;
+  const QString definition = QStringLiteral("bench_numbering_%1").arg(bills);
+  const QString path = QStringLiteral(BENCH_DATA_DIR "/bench_numbering_%1.mdb").arg(bills);
+  EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password,
+                      [bills](sqlite3* db) { FillBills(db, bills); });
+  plat::db::ConnectionPool::instance().AddDefinition(definition, path, password, false);
+  core::AppBaseDir = appDir.path();
+  return prepared[bills] = BenchFile{definition, LastDay(bills)};
+}
+
+// One code on a pooled connection inside BEGIN IMMEDIATE ... ROLLBACK.
+void BM_NextBillCode(benchmark::State& state) {
+  const int bills = int(state.range(0));
+  const BenchFile file = Prepare(bills);
+  plat::Clock::SetFixed(QDateTime(file.today, QTime(15, 0, 0)));
+  const QString expected = QStringLiteral("SR-%1-%2")
+                               .arg(file.today.toString(QStringLiteral("yyyyMMdd")))
+                               .arg((bills - 1) % kBillsPerDay + 2, 4, 10, QLatin1Char('0'));
+  plat::db::Connection connection(file.definition);
+  connection.Open();
+  for (auto _ : state) {
+    plat::db::TransactionGuard transaction(connection);
+    plat::db::Query query(connection);
+    const QString code = records::MakeBillCode(records::kBillConfigIncome, query);
+    if (code != expected) state.SkipWithError(("unexpected code " + code.toStdString()).c_str());
+    benchmark::DoNotOptimize(code.constData());
+  }
+  plat::Clock::Reset();
+}
+BENCHMARK(BM_NextBillCode)
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinWarmUpTime(1)
+    ->MinTime(3);
+
+// For comparison: the maximum over every income bill whose code contains
+// today's prefix anywhere, the scan a pattern with a leading "%" forces.
+void BM_PrefixAnywhereScan_Bare(benchmark::State& state) {
+  const int bills = int(state.range(0));
+  const BenchFile file = Prepare(bills);
+  sqlite3* db = plat::db::OpenKeyedHandle(QStringLiteral(BENCH_DATA_DIR "/bench_numbering_%1.mdb").arg(bills),
+                                          FactoryPassword(), plat::db::OpenMode::ReadWrite);
+  const QByteArray sql = QStringLiteral(
+                             "select max(substr(billcode,13)) from ss_sale where billtype=0 and "
+                             "billcode like '%SR-%1-%'")
+                             .arg(file.today.toString(QStringLiteral("yyyyMMdd")))
+                             .toUtf8();
+  for (auto _ : state) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
+    sqlite3_step(stmt);
+    benchmark::DoNotOptimize(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+  }
+  plat::db::CloseHandle(db);
+}
+BENCHMARK(BM_PrefixAnywhereScan_Bare)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->MinTime(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
