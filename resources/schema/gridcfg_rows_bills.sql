@@ -3,8 +3,8 @@
 -- frame, so each label has one row here, shown or hidden. The key column is
 -- left to the engine so that rows of other grids never collide with these.
 INSERT INTO xt_gridcfg (gridname, d_colcaption, m_colcaption, m_colwidth, m_colno, m_showflag, d_colproperties, s_truecolname, d_readonly, d_coldisplayformat, d_decimalplaces, d_footer, d_totalfooterkind) VALUES
-  ('收入查询主项', '状态', '状态', 60, 10, 1, 3, 'billstate', 1, '', 0, 0, 4),
-  ('收入查询主项', '打印', '打印', 60, 20, 1, 3, 'printqty', 1, '', 0, 0, 4),
+  ('收入查询主项', '状态', '状态', 86, 10, 1, 3, 'billstate', 1, '', 0, 0, 4),
+  ('收入查询主项', '打印', '打印', 86, 20, 1, 3, 'printqty', 1, '', 0, 0, 4),
   ('收入查询主项', '单据编号', '单据编号', 140, 30, 1, 0, 'billcode', 1, '', 0, 0, 4),
   ('收入查询主项', '开单日期', '开单日期', 90, 40, 1, 0, 'billdate', 1, '', 0, 0, 4),
   ('收入查询主项', '记账日期', '记账日期', 90, 50, 1, 0, 'actdate', 1, '', 0, 0, 4),
@@ -30,8 +30,8 @@ INSERT INTO xt_gridcfg (gridname, d_colcaption, m_colcaption, m_colwidth, m_coln
   ('收入查询主项', '作废人', '作废人', 100, 250, 1, 0, 'zf_name', 1, '', 0, 0, 4),
   ('收入查询主项', '作废时间', '作废时间', 140, 260, 1, 0, 'zfdate', 1, '', 0, 0, 4);
 INSERT INTO xt_gridcfg (gridname, d_colcaption, m_colcaption, m_colwidth, m_colno, m_showflag, d_colproperties, s_truecolname, d_readonly, d_coldisplayformat, d_decimalplaces, d_footer, d_totalfooterkind) VALUES
-  ('支出查询主项', '状态', '状态', 60, 10, 1, 3, 'billstate', 1, '', 0, 0, 4),
-  ('支出查询主项', '打印', '打印', 60, 20, 1, 3, 'printqty', 1, '', 0, 0, 4),
+  ('支出查询主项', '状态', '状态', 86, 10, 1, 3, 'billstate', 1, '', 0, 0, 4),
+  ('支出查询主项', '打印', '打印', 86, 20, 1, 3, 'printqty', 1, '', 0, 0, 4),
   ('支出查询主项', '单据编号', '单据编号', 140, 30, 1, 0, 'billcode', 1, '', 0, 0, 4),
   ('支出查询主项', '开单日期', '开单日期', 90, 40, 1, 0, 'billdate', 1, '', 0, 0, 4),
   ('支出查询主项', '记账日期', '记账日期', 90, 50, 1, 0, 'actdate', 1, '', 0, 0, 4),

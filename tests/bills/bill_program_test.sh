@@ -57,8 +57,8 @@ xdotool key Return
 xdotool key Return
 wait_until window_named "Zoravin出纳记账管理软件26.1" || { echo "no main window"; exit 1; }
 main=$(xdotool search --onlyvisible --name "^Zoravin出纳记账管理软件26.1\$" | head -1)
-xdotool windowactivate --sync "$main" || true
-sleep 2
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+sleep 10
 shot main
 
 # The ribbon's 业务 page, then 收入开单 (positions of the 1280x800 screen).
