@@ -1,0 +1,77 @@
+#include "bills/BillValidation.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace bills {
+
+QString SaveRightCode(int editMode, int saleType) {
+  const bool income = saleType == 0;
+  if (editMode == 0) return income ? QStringLiteral("0100903") : QStringLiteral("0101103");
+  return income ? QStringLiteral("0100904") : QStringLiteral("0101104");
+}
+
+QString RightRefusal(const QString& windowName, const QString& operation) {
+  return QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->") +
+         windowName + QStringLiteral("中添加【") + operation + QStringLiteral("】权限！");
+}
+
+QString SaveRefusalText(int editMode, int saleType) {
+  return RightRefusal(saleType == 0 ? QStringLiteral("收入开单") : QStringLiteral("支出开单"),
+                      editMode == 0 ? QStringLiteral("新增") : QStringLiteral("修改"));
+}
+
+QString LabelName(const QString& caption) { return caption.left(qMax(0, caption.size() - 1)); }
+
+QString ValidateSaleBill(const BillCheck& check) {
+  if (check.refund) {
+    if (check.amount >= 0) {
+      return QStringLiteral("勾选退款标志时，") + LabelName(check.amountCaption) + QStringLiteral("必须为负数！");
+    }
+  } else if (!check.allowNegative && check.amount < 0) {
+    return LabelName(check.amountCaption) + QStringLiteral("不能为负数！");
+  }
+  if (check.categoryText.isEmpty()) return LabelName(check.categoryCaption) + QStringLiteral("不能为空，请重新选择！");
+  if (check.accountText.isEmpty()) return LabelName(check.accountCaption) + QStringLiteral("不能为空，请重新选择！");
+  return QString();
+}
+
+double AmountFromText(const QString& text) {
+  QString plain = text;
+  plain.remove(QLatin1Char(','));
+  bool ok = false;
+  const double value = plain.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(value)) return 0;
+  // Written as decimal text and read back: at most 15 significant digits survive.
+  return QString::number(value, 'g', 15).toDouble();
+}
+
+QString AmountDisplayFormat(int decimals, int thousandsSep) {
+  const bool sep = thousandsSep == 1;
+  if (decimals < 0 || decimals > 4) return sep ? QStringLiteral("#,##.####") : QStringLiteral("#.####");
+  QString format = sep ? QStringLiteral("#,##0") : QStringLiteral("0");
+  if (decimals > 0) format += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+  return format;
+}
+
+QString FormatAmount(double amount, const QString& format) {
+  const bool sep = format.contains(QLatin1Char(','));
+  const int dot = format.indexOf(QLatin1Char('.'));
+  const bool optional = format.endsWith(QLatin1Char('#'));
+  int decimals = dot < 0 ? 0 : format.size() - dot - 1;
+  QString text = QString::number(amount, 'f', decimals);
+  if (optional && text.contains(QLatin1Char('.'))) {
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+  }
+  if (!sep) return text;
+  const bool negative = text.startsWith(QLatin1Char('-'));
+  if (negative) text.remove(0, 1);
+  const int point = text.indexOf(QLatin1Char('.'));
+  QString whole = point < 0 ? text : text.left(point);
+  const QString rest = point < 0 ? QString() : text.mid(point);
+  for (int i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(','));
+  return (negative ? QStringLiteral("-") : QString()) + whole + rest;
+}
+
+}  // namespace bills

@@ -1,0 +1,628 @@
+#include "bills/DocumentQueryWindow.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "bills/BillStatusBatch.h"
+#include "bills/BillValidation.h"
+#include "bills/QueryConditions.h"
+#include "core/Globals.h"
+#include "core/RightCatalogue.h"
+#include "core/Rights.h"
+#include "platform/base/Clock.h"
+#include "platform/grid/CellFontColor.h"
+#include "platform/grid/DataControllerFacade.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridView.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/Synchronize.h"
+#include "platform/ui/TMyAnonymousProcedure.h"
+#include "platform/ui/WindowGuard.h"
+#include "settings/SettingsValues.h"
+#include "shell/FormRegistry.h"
+#include "bills/BillImages.h"
+#include "ui/common/GridExport.h"
+#include "ui/common/GridLayouts.h"
+#include "ui/common/MessageSteps.h"
+#include "ui/common/OverlaySteps.h"
+
+namespace bills {
+namespace {
+
+QToolButton* Button(const QString& name, const QString& text, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setText(text);
+  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  button->setAutoRaise(true);
+  return button;
+}
+
+}  // namespace
+
+DocumentQueryWindow::DocumentQueryWindow(QWidget* owner, int kind, int documentKind)
+    : QWidget(owner), BillKind(kind), DocumentKind(documentKind) {
+  ListCondition.clear();
+  GridLayoutName.clear();
+}
+
+DocumentQueryWindow::~DocumentQueryWindow() = default;
+
+void DocumentQueryWindow::BuildControls() {
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  outer->addWidget(splitter);
+
+  auto* panel1 = new QWidget(splitter);
+  panel1->setObjectName(QStringLiteral("Panel1"));
+  auto* left = new QVBoxLayout(panel1);
+  left->setContentsMargins(0, 0, 0, 0);
+  auto* pages = new QTabWidget(panel1);
+  TreeView1 = new QTreeWidget;
+  TreeView1->setObjectName(QStringLiteral("TreeView1"));
+  TreeView1->setHeaderHidden(true);
+  pages->addTab(TreeView1, QStringLiteral("日期范围"));
+  left->addWidget(pages, 1);
+  const QStringList& nodes = DateTreeNodes();
+  const QList<QIcon> treeImages = TreeImages();
+  auto* root = new QTreeWidgetItem(TreeView1, {nodes[0]});
+  if (treeImages.size() > 1) root->setIcon(0, treeImages[1]);
+  for (int i = 1; i < nodes.size(); ++i) {
+    auto* item = new QTreeWidgetItem(root, {nodes[i]});
+    if (!treeImages.isEmpty()) item->setIcon(0, treeImages[0]);
+  }
+  root->setExpanded(true);
+  auto* panel9 = new QWidget(panel1);
+  panel9->setFixedHeight(30);
+  auto* radios = new QHBoxLayout(panel9);
+  RadioButton1 = new QRadioButton(QStringLiteral("开单"), panel9);
+  RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+  RadioButton2 = new QRadioButton(QStringLiteral("记账"), panel9);
+  RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+  RadioButton2->setChecked(true);
+  radios->addWidget(RadioButton1);
+  radios->addWidget(RadioButton2);
+  left->addWidget(panel9);
+  panel1->setMinimumWidth(160);
+
+  auto* right = new QWidget(splitter);
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  auto* panel3 = new QWidget(right);
+  panel3->setFixedHeight(46);
+  auto* bar = new QHBoxLayout(panel3);
+  bar->addWidget(new QLabel(QStringLiteral("字段名："), panel3));
+  ComboBox1 = new QComboBox(panel3);
+  ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+  ComboBox1->addItems(SearchItems());
+  ComboBox1->setMaxVisibleItems(ComboBox1->count());
+  ComboBox1->setMinimumWidth(150);
+  bar->addWidget(ComboBox1);
+  bar->addWidget(new QLabel(QStringLiteral("条件："), panel3));
+  Edit1 = new QLineEdit(panel3);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Edit1->setMinimumWidth(200);
+  bar->addWidget(Edit1);
+  SpeedButton3 = Button(QStringLiteral("SpeedButton3"), QStringLiteral("查询"), panel3);
+  bar->addWidget(SpeedButton3);
+  bar->addStretch(1);
+  SpBtDelete = Button(QStringLiteral("SpBtDelete"), QStringLiteral("删除"), panel3);
+  SpeedButton19 = Button(QStringLiteral("SpeedButton19"), QStringLiteral("打印"), panel3);
+  SpBtClose = Button(QStringLiteral("SpBtClose"), QStringLiteral("退出"), panel3);
+  bar->addWidget(SpBtDelete);
+  bar->addWidget(SpeedButton19);
+  bar->addWidget(SpBtClose);
+  rightLayout->addWidget(panel3);
+
+  cxGrid1 = new plat::ui::DataGrid(right);
+  cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+  cxGrid1->setToolTip(QStringLiteral("单击右键更多操作......"));
+  cxGrid1->SetDataSet(&FDM_Master1);
+  cxGrid1->SetKeyFieldNames(ListSql().keyColumn);
+  cxGrid1->SetCheckBoxSelection(true, true);
+  cxGrid1->SetNoDataText(core::NoDataText);
+  cxGrid1->SetFontSize(settings::GridDataFontSize);
+  cxGrid1->CustomDrawCell = [this](const plat::ui::CellContext& context, plat::ui::CellStyle& style) {
+    DrawCell(context, style);
+  };
+  rightLayout->addWidget(cxGrid1, 1);
+
+  auto* panel4 = new QWidget(right);
+  panel4->setFixedHeight(24);
+  auto* bottom = new QHBoxLayout(panel4);
+  bottom->setContentsMargins(4, 0, 4, 0);
+  for (QLabel*& panel : StatusPanels) {
+    panel = new QLabel(panel4);
+    panel->setMinimumWidth(105);
+    bottom->addWidget(panel);
+  }
+  StatusPanels[0]->setText(QStringLiteral("总记录：0"));
+  StatusPanels[1]->setText(QStringLiteral("总页数：0"));
+  StatusPanels[2]->setText(QStringLiteral("当前页：1"));
+  bottom->addStretch(1);
+  SpBtFirst = Button(QStringLiteral("SpBtFirst"), QStringLiteral("首页"), panel4);
+  SpBtPrior = Button(QStringLiteral("SpBtPrior"), QStringLiteral("上一页"), panel4);
+  SpBtNext = Button(QStringLiteral("SpBtNext"), QStringLiteral("下一页"), panel4);
+  SpBtLast = Button(QStringLiteral("SpBtLast"), QStringLiteral("尾页"), panel4);
+  SpBtAll = Button(QStringLiteral("SpBtAll"), QStringLiteral("全部"), panel4);
+  for (QToolButton* button : {SpBtFirst, SpBtPrior, SpBtNext, SpBtLast, SpBtAll}) {
+    button->setStyleSheet(QStringLiteral("color:#0000ff;"));
+    bottom->addWidget(button);
+  }
+  rightLayout->addWidget(panel4);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({160, 1000});
+
+  AutoResfreshPop1 = new QMenu(this);
+  Refresh1 = AutoResfreshPop1->addAction(QStringLiteral("刷新"));
+  Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
+  addAction(Refresh1);
+  AutoResfreshPop1->addSeparator();
+  N1 = AutoResfreshPop1->addAction(QStringLiteral("作废"));
+  N2 = AutoResfreshPop1->addAction(QStringLiteral("反作废"));
+  AutoResfreshPop1->addSeparator();
+  N6 = AutoResfreshPop1->addAction(QStringLiteral("复制单据"));
+  N8 = AutoResfreshPop1->addAction(QStringLiteral("修改单据"));
+  N7 = AutoResfreshPop1->addAction(QStringLiteral("图文管理"));
+  N9 = AutoResfreshPop1->addAction(QStringLiteral("操作日志"));
+  AutoResfreshPop1->addSeparator();
+  N11 = AutoResfreshPop1->addAction(QStringLiteral("导出打印图片"));
+  N13 = AutoResfreshPop1->addAction(QStringLiteral("导出数据"));
+  AutoResfreshPop1->addSeparator();
+  N5 = AutoResfreshPop1->addAction(QStringLiteral("表格列配置"));
+  // Commands whose windows belong to parts not present are shown disabled.
+  N6->setVisible(CanCopy());
+  N7->setEnabled(static_cast<bool>(shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_PicFile1"))));
+  N9->setEnabled(static_cast<bool>(shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_OpLog"))));
+  N5->setEnabled(static_cast<bool>(shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_GridCfg"))));
+  N11->setEnabled(false);
+  SpeedButton19->setEnabled(CanPrint());
+  cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(cxGrid1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { AutoResfreshPop1->popup(cxGrid1->mapToGlobal(at)); });
+
+  connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
+  connect(RadioButton1, &QRadioButton::clicked, this, &DocumentQueryWindow::DateColumnClick);
+  connect(RadioButton2, &QRadioButton::clicked, this, &DocumentQueryWindow::DateColumnClick);
+  connect(SpBtFirst, &QToolButton::clicked, this, &DocumentQueryWindow::SpBtFirstClick);
+  connect(SpBtPrior, &QToolButton::clicked, this, &DocumentQueryWindow::SpBtPriorClick);
+  connect(SpBtNext, &QToolButton::clicked, this, &DocumentQueryWindow::SpBtNextClick);
+  connect(SpBtLast, &QToolButton::clicked, this, &DocumentQueryWindow::SpBtLastClick);
+  connect(SpBtAll, &QToolButton::clicked, this, &DocumentQueryWindow::SpBtAllClick);
+  connect(SpeedButton3, &QToolButton::clicked, this, &DocumentQueryWindow::SpeedButton3Click);
+  connect(Edit1, &QLineEdit::returnPressed, this, &DocumentQueryWindow::SpeedButton3Click);
+  connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, [this] { ComboBox1Change(); });
+  connect(SpBtDelete, &QToolButton::clicked, this, [this] { StateCommand(2); });
+  connect(SpeedButton19, &QToolButton::clicked, this, [this] { PrintCommand(); });
+  connect(SpBtClose, &QToolButton::clicked, this, &QWidget::close);
+  connect(Refresh1, &QAction::triggered, this, &DocumentQueryWindow::StartLoadList);
+  connect(N1, &QAction::triggered, this, [this] { StateCommand(0); });
+  connect(N2, &QAction::triggered, this, [this] { StateCommand(1); });
+  connect(N6, &QAction::triggered, this, [this] {
+    if (FocusedId() > 0) CopyDocument(FocusedId(), FDM_Master1.FieldByName(QStringLiteral("billtype")).AsInteger());
+  });
+  connect(N8, &QAction::triggered, this, &DocumentQueryWindow::EditCommand);
+  connect(N7, &QAction::triggered, this, &DocumentQueryWindow::AttachmentCommand);
+  connect(N9, &QAction::triggered, this, &DocumentQueryWindow::LogCommand);
+  connect(N13, &QAction::triggered, this, &DocumentQueryWindow::ExportCommand);
+  connect(N5, &QAction::triggered, this, &DocumentQueryWindow::GridConfigCommand);
+  connect(cxGrid1->MainView(), &QAbstractItemView::doubleClicked, this, [this] { EditCommand(); });
+  auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(esc, &QShortcut::activated, this, &QWidget::close);
+}
+
+void DocumentQueryWindow::FormShow() {
+  if (m_built) return;
+  m_built = true;
+  setWindowTitle(Caption());
+  GridLayoutName = LayoutName();
+  BuildControls();
+  ComboBox1->setCurrentIndex(0);
+  TreeView1->setCurrentItem(TreeView1->topLevelItem(0)->child(0));
+  CurrentPage = 1;
+  PagedMode = 1;
+  SearchCondition = QStringLiteral("1=1");
+  PageAction = 0;
+  GridSetupStep = 0;
+  StartGridLayoutLoad();
+}
+
+// ---- workers ---------------------------------------------------------------------------------
+
+void DocumentQueryWindow::RunStep(const std::function<void()>& step) {
+  plat::ui::WindowGuard guard(this);
+  plat::ui::SynchronizeCall([&] {
+    if (guard.Alive()) step();
+  });
+}
+
+void DocumentQueryWindow::SetOverlay(bool show, const QString& text, int keepPosition) {
+  ui::ShowWaitOverlayForGrid(this, cxGrid1, show, text, ui::GridAfterHideOf(keepPosition));
+}
+
+void DocumentQueryWindow::StartGridLayoutLoad() {
+  const int step = GridSetupStep;
+  const QString name = GridLayoutName;
+  plat::ui::TMyAnonymousProcedure(this, [this, step, name] { GridLayoutThread(step, name); }).Start();
+}
+
+void DocumentQueryWindow::GridLayoutThread(int step, const QString& layoutName) {
+  RunStep([this] { SetOverlay(true, core::WaitTextGridConfig, -1); });
+  try {
+    if (step == 0 || step == 1) {
+      plat::db::MemTable layout;
+      ui::LoadGridLayout(layoutName, &layout);
+      RunStep([this, &layout] {
+        FDM_Master1.Close();
+        ui::LayoutBuild build;
+        build.images.billStatus = BillStatusImages();
+        build.images.printStatus = PrintStatusImages();
+        ui::BuildGridColumns(*cxGrid1, layout, build);
+        // The voided-row look reads every row's state, shown or not.
+        bool hasState = false;
+        for (const plat::ui::GridColumn& column : cxGrid1->Columns()) {
+          if (column.field.compare(QLatin1String("billstate"), Qt::CaseInsensitive) == 0) hasState = true;
+        }
+        if (!hasState) {
+          plat::ui::GridColumn state;
+          state.field = QStringLiteral("billstate");
+          state.width = 0;
+          state.visible = false;
+          cxGrid1->AddColumn(state);
+          cxGrid1->ApplyLayout();
+        }
+      });
+    }
+  } catch (...) {
+    // The layout load reports its own failures; the list is loaded all the same.
+  }
+  RunStep([this] { SetOverlay(false, QString(), -1); });
+  if (step == 0 || step == 1) RunStep([this] { StartLoadList(); });
+}
+
+void DocumentQueryWindow::StartLoadList() {
+  ListCondition = BuildTreeFilter();
+  const int generation = ++m_generation;
+  const QString condition = ListCondition;
+  const bool paged = PagedMode != 0;
+  const int page = CurrentPage;
+  plat::ui::TMyAnonymousProcedure(this, [this, generation, condition, paged, page] {
+    LoadListThread(generation, condition, paged, page);
+  }).Start();
+}
+
+void DocumentQueryWindow::LoadListThread(int generation, QString condition, bool paged, int page) {
+  RunStep([this] { SetOverlay(true, core::WaitTextLoading, 0); });
+  plat::db::MemTable rows;
+  core::QueryCounts counts;
+  try {
+    counts = LoadDocumentPage(&rows, ListSql(), condition, paged, page);
+  } catch (...) {
+    counts = core::QueryCounts();
+  }
+  RunStep([this, generation, &rows, &counts] {
+    // A newer request has been made meanwhile: its own load shows its rows.
+    if (generation != m_generation) return;
+    if (rows.Active()) {
+      FDM_Master1.TakeData(std::move(rows));
+    } else {
+      FDM_Master1.Close();
+    }
+    RowCount = counts.rowCount;
+    PageCount = counts.pageCount;
+    ShowListPageState();
+  });
+  RunStep([this] {
+    SetOverlay(false, QString(), 0);
+    emit ListLoaded();
+  });
+}
+
+QString DocumentQueryWindow::BuildTreeFilter() const {
+  const QString column = RadioButton1->isChecked() ? QStringLiteral("a.billdate") : QStringLiteral("a.actdate");
+  int node = kTreeRoot;
+  if (QTreeWidgetItem* item = TreeView1->currentItem()) {
+    node = item->parent() == nullptr ? kTreeRoot : item->parent()->indexOfChild(item) + 1;
+  }
+  return bills::ListCondition(SearchCondition, node, column, BillKind, plat::Clock::Now().date());
+}
+
+void DocumentQueryWindow::ShowListPageState() {
+  cxGrid1->ClearSorting();
+  if (CurrentPage == 1) {
+    SpBtNext->setEnabled(PageCount > 1);
+    SpBtLast->setEnabled(PageCount > 1);
+    SpBtAll->setEnabled(PageCount > 1);
+    SpBtFirst->setEnabled(false);
+    SpBtPrior->setEnabled(false);
+  }
+  switch (PageAction) {
+    case 0:
+      SpBtFirst->setEnabled(false);
+      SpBtPrior->setEnabled(false);
+      if (PageCount > CurrentPage) {
+        SpBtNext->setEnabled(true);
+        SpBtLast->setEnabled(true);
+      }
+      break;
+    case 1:
+      if (CurrentPage <= 1) {
+        SpBtFirst->setEnabled(false);
+        SpBtPrior->setEnabled(false);
+        if (CurrentPage < 1) CurrentPage = 1;
+      }
+      if (PageCount > CurrentPage) {
+        SpBtNext->setEnabled(true);
+        SpBtLast->setEnabled(true);
+      }
+      break;
+    case 2:
+      if (CurrentPage >= PageCount) {
+        SpBtNext->setEnabled(false);
+        SpBtLast->setEnabled(false);
+        if (CurrentPage > PageCount) CurrentPage = qMax(PageCount, 1);
+      }
+      if (CurrentPage >= 2) {
+        SpBtFirst->setEnabled(true);
+        SpBtPrior->setEnabled(true);
+      }
+      break;
+    case 3:
+      SpBtNext->setEnabled(false);
+      SpBtLast->setEnabled(false);
+      if (CurrentPage >= 2) {
+        SpBtFirst->setEnabled(true);
+        SpBtPrior->setEnabled(true);
+      }
+      break;
+    case 4:
+      for (QToolButton* button : {SpBtFirst, SpBtPrior, SpBtNext, SpBtLast, SpBtAll}) button->setEnabled(false);
+      break;
+    default:
+      break;
+  }
+  StatusPanels[0]->setText(QStringLiteral("总记录：") + QString::number(RowCount));
+  StatusPanels[1]->setText(QStringLiteral("总页数：") + QString::number(PageCount));
+  StatusPanels[2]->setText(QStringLiteral("当前页：") + QString::number(CurrentPage));
+}
+
+// ---- filters and paging ------------------------------------------------------------------------
+
+void DocumentQueryWindow::TreeView1Click() {
+  if (TreeView1->currentItem() == nullptr) return;
+  SearchCondition = QStringLiteral("1=1");
+  CurrentPage = 1;
+  PagedMode = 1;
+  PageAction = 0;
+  StartLoadList();
+}
+
+void DocumentQueryWindow::DateColumnClick() { TreeView1Click(); }
+
+void DocumentQueryWindow::SpBtFirstClick() {
+  CurrentPage = 1;
+  PagedMode = 1;
+  PageAction = 0;
+  StartLoadList();
+}
+
+void DocumentQueryWindow::SpBtPriorClick() {
+  PagedMode = 1;
+  CurrentPage = qMax(1, CurrentPage - 1);
+  PageAction = 1;
+  StartLoadList();
+}
+
+void DocumentQueryWindow::SpBtNextClick() {
+  PagedMode = 1;
+  CurrentPage += 1;
+  PageAction = 2;
+  StartLoadList();
+}
+
+void DocumentQueryWindow::SpBtLastClick() {
+  PagedMode = 1;
+  CurrentPage = qMax(1, PageCount);
+  PageAction = 3;
+  StartLoadList();
+}
+
+void DocumentQueryWindow::SpBtAllClick() {
+  CurrentPage = 1;
+  PagedMode = 0;
+  PageAction = 4;
+  StartLoadList();
+}
+
+void DocumentQueryWindow::SpeedButton3Click() {
+  const QString condition = SearchConditionFor(ComboBox1->currentIndex(), Edit1->text());
+  if (condition.isNull()) return;
+  SearchCondition = condition;
+  CurrentPage = 1;
+  PagedMode = 1;
+  PageAction = 0;
+  StartLoadList();
+}
+
+void DocumentQueryWindow::ComboBox1Change() {
+  if (ComboBox1->currentText() == QStringLiteral("显示全部")) {
+    SearchCondition = QStringLiteral("1=1");
+    CurrentPage = 1;
+    PagedMode = 1;
+    PageAction = 0;
+    StartLoadList();
+    return;
+  }
+  Edit1->setFocus();
+}
+
+// ---- rows --------------------------------------------------------------------------------------
+
+int DocumentQueryWindow::FocusedId() const {
+  auto& table = const_cast<plat::db::MemTable&>(FDM_Master1);
+  if (!table.Active() || table.RecordCount() == 0) return 0;
+  return table.FieldByName(ListSql().keyColumn).AsInteger();
+}
+
+QList<SelectedRowKey> DocumentQueryWindow::SelectedRows() const {
+  QList<SelectedRowKey> rows;
+  const plat::ui::DataControllerFacade& controller = cxGrid1->DataController();
+  for (int i = 0; i < controller.GetSelectedCount(); ++i) {
+    const int record = controller.SelectedRecordIndex(i);
+    if (record < 0) continue;
+    rows.append({controller.GetSelectedRowIndex(i), controller.GetRecordId(record).toInt()});
+  }
+  return rows;
+}
+
+bool DocumentQueryWindow::CheckRight(const QString& operation, const QString& operationName) const {
+  if (core::HasRight(RightCode(operation))) return true;
+  plat::ui::Prompt::Info(RightRefusal(RightsWindowName(), operationName));
+  return false;
+}
+
+void DocumentQueryWindow::StateCommand(int operation) {
+  static const QString kCodes[] = {QStringLiteral("08"), QStringLiteral("09"), QStringLiteral("05")};
+  static const QString kNames[] = {QStringLiteral("作废"), QStringLiteral("反作废"), QStringLiteral("删除")};
+  static const QString kQuestions[] = {QStringLiteral("是否确定作废单据？"), QStringLiteral("是否确定反作废单据？"),
+                                       QStringLiteral("是否确定删除？")};
+  if (operation < 0 || operation > 2) return;
+  if (!CheckRight(kCodes[operation], kNames[operation])) return;
+  if (!FDM_Master1.Active() || FDM_Master1.RecordCount() == 0) return;
+  if (plat::ui::Prompt::Question(kQuestions[operation]) != plat::ui::Answer::Yes) return;
+  StateOperation = operation;
+  const QList<SelectedRowKey> rows = SelectedRows();
+  plat::ui::TMyAnonymousProcedure(this, [this, operation, rows] { BillOperationThread(operation, rows); }).Start();
+}
+
+void DocumentQueryWindow::BillOperationThread(int operation, QList<SelectedRowKey> rows) {
+  RunStep([this] { SetOverlay(true, core::WaitTextSaving, 1); });
+  QList<SelectedDocument> documents;
+  for (const SelectedRowKey& row : rows) documents.append({row.position, row.id});
+  QString report;
+  try {
+    report = ApplyBillOperation(DocumentKind, operation, documents, [this, operation](const SelectedDocument& done) {
+      if (operation == 2) {
+        RunStep([this, &done] { DeleteRowById(done.id); });
+      } else {
+        RefreshRow(done.id);
+      }
+    });
+  } catch (const std::exception& e) {
+    report += QStringLiteral("操作失败：") + QString::fromUtf8(e.what()) + QStringLiteral("！\r\n");
+  }
+  RunStep([this] { SetOverlay(false, QString(), 1); });
+  RunStep([this, &report] {
+    if (!report.isEmpty()) ui::ShowInfoText(this, report);
+    emit OperationFinished(report);
+  });
+}
+
+void DocumentQueryWindow::DeleteRowById(int id) {
+  const QString key = ListSql().keyColumn;
+  if (!FDM_Master1.Active()) return;
+  if (FDM_Master1.Locate(key, id)) FDM_Master1.Delete();
+}
+
+void DocumentQueryWindow::RefreshRow(int id) {
+  const DocumentListSql sql = ListSql();
+  plat::db::MemTable fresh;
+  LoadDocumentPage(&fresh, sql, QStringLiteral("a.") + sql.keyColumn + QLatin1Char('=') + QString::number(id), false, 1);
+  RunStep([this, &fresh, &sql, id] {
+    if (!FDM_Master1.Active() || !fresh.Active() || fresh.RecordCount() == 0) return;
+    if (!FDM_Master1.Locate(sql.keyColumn, id)) return;
+    fresh.First();
+    FDM_Master1.Edit();
+    for (int i = 0; i < FDM_Master1.FieldCount(); ++i) {
+      plat::db::Field& field = FDM_Master1.Fields(i);
+      if (plat::db::Field* source = fresh.FindField(field.FieldName())) field.SetValue(source->Value());
+    }
+    FDM_Master1.Post();
+  });
+}
+
+void DocumentQueryWindow::StartRefreshRow(int id) {
+  plat::ui::TMyAnonymousProcedure(this, [this, id] {
+    RunStep([this] { SetOverlay(true, core::WaitTextLoading, 1); });
+    try {
+      RefreshRow(id);
+    } catch (...) {
+    }
+    RunStep([this] { SetOverlay(false, QString(), 1); });
+  }).Start();
+}
+
+void DocumentQueryWindow::EditCommand() {
+  const int id = FocusedId();
+  if (id <= 0) return;
+  OpenDocument(id, FDM_Master1.FieldByName(QStringLiteral("billtype")).AsInteger());
+}
+
+void DocumentQueryWindow::ExportCommand() {
+  ui::ExportGridToFile(this, cxGrid1, ui::ExportRight{RightCode(QStringLiteral("06")), core::kRightAdvicePathStaff});
+}
+
+void DocumentQueryWindow::GridConfigCommand() {
+  if (!core::HasRight(QStringLiteral("0102503"))) {
+    plat::ui::Prompt::Info(RightRefusal(QStringLiteral("表格列配置"), QStringLiteral("新增")));
+    return;
+  }
+  const shell::ModalDialogRunner runner = shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_GridCfg"));
+  if (!runner) return;
+  if (runner(this, {{QStringLiteral("GridName"), GridLayoutName}}) != 0) {
+    GridSetupStep = 1;
+    StartGridLayoutLoad();
+  }
+}
+
+void DocumentQueryWindow::LogCommand() {
+  const int id = FocusedId();
+  const shell::ModalDialogRunner runner = shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_OpLog"));
+  if (id <= 0 || !runner) return;
+  runner(nullptr, {{QStringLiteral("BillId"), id}, {QStringLiteral("LogFlag"), DocumentKind}});
+}
+
+void DocumentQueryWindow::AttachmentCommand() {
+  const int id = FocusedId();
+  const shell::ModalDialogRunner runner = shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_PicFile1"));
+  if (id <= 0 || !runner) return;
+  runner(nullptr, {{QStringLiteral("ReferBillType"), DocumentKind == 0 ? 1 : 2},
+                   {QStringLiteral("ReferMasterId"), id},
+                   {QStringLiteral("ReferDetailId"), id}});
+}
+
+void DocumentQueryWindow::DrawCell(const plat::ui::CellContext& context, plat::ui::CellStyle& style) const {
+  const QString field = context.field.toLower();
+  const QString text = context.text;
+  if ((field == QLatin1String("t_amt") || field == QLatin1String("by_fp_t_amt") ||
+       field == QLatin1String("by_fp_yj_amt")) &&
+      text != QLatin1String("0")) {
+    plat::ui::ApplyCellFontColor(style, 2, context.value.toString());
+  } else if (field == QLatin1String("by_fp_wj_amt") && text != QLatin1String("0")) {
+    plat::ui::ApplyCellFontColor(style, 7, context.value.toString());
+  } else if (field == QLatin1String("billstate")) {
+    plat::ui::ApplyCellFontColor(style, 6, context.value.toString());
+  }
+  if (context.rowValue && context.rowValue(QStringLiteral("billstate")).toInt() == 2) {
+    style.textColor = plat::ui::VoidGrey();
+    style.bold = false;
+    style.strikeOut = true;
+  }
+  if (field.contains(QLatin1String("_amt")) && context.value.toDouble() == 0) {
+    style.textColor = QColor(0x80, 0x80, 0x80);
+    style.bold = false;
+  }
+}
+
+}  // namespace bills

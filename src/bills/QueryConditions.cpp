@@ -1,0 +1,145 @@
+#include "bills/QueryConditions.h"
+
+#include <QRegularExpression>
+
+#include "platform/db/SqlText.h"
+
+namespace bills {
+namespace {
+
+QString Day(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString Range(const QString& column, const QDate& lo, const QDate& hi) {
+  return column + QStringLiteral(">='") + Day(lo) + QStringLiteral("' and ") + column + QStringLiteral("<'") +
+         Day(hi) + QLatin1Char('\'');
+}
+
+QString Like(const QString& column, const QString& text) {
+  return QLatin1Char(' ') + column + QStringLiteral(" like '%") + text + QStringLiteral("%'");
+}
+
+}  // namespace
+
+const QStringList& DateTreeNodes() {
+  static const QStringList nodes = {
+      QStringLiteral("全部"), QStringLiteral("今日"), QStringLiteral("昨日"), QStringLiteral("本周"),
+      QStringLiteral("上周"), QStringLiteral("本月"), QStringLiteral("上月"), QStringLiteral("今年"),
+      QStringLiteral("去年"), QStringLiteral("已作废")};
+  return nodes;
+}
+
+QString TreeNodeCondition(int node, const QString& dateColumn, const QDate& today) {
+  // Weeks start on Sunday, as the date tree has always counted them.
+  const QDate sunday = today.addDays(-(today.dayOfWeek() % 7));
+  const QDate month(today.year(), today.month(), 1);
+  const QDate year(today.year(), 1, 1);
+  switch (node) {
+    case 1:
+      return Range(dateColumn, today, today.addDays(1));
+    case 2:
+      return Range(dateColumn, today.addDays(-1), today);
+    case 3:
+      return Range(dateColumn, sunday, sunday.addDays(7));
+    case 4:
+      return Range(dateColumn, sunday.addDays(-7), sunday);
+    case 5:
+      return Range(dateColumn, month, month.addMonths(1));
+    case 6:
+      return Range(dateColumn, month.addMonths(-1), month);
+    case 7:
+      return Range(dateColumn, year, year.addYears(1));
+    case 8:
+      return Range(dateColumn, year.addYears(-1), year);
+    case 9:
+      return QStringLiteral("a.billstate=2");
+    default:
+      return QString();
+  }
+}
+
+QString ListCondition(const QString& searchCondition, int node, const QString& dateColumn, int kind,
+                      const QDate& today) {
+  QString condition = searchCondition;
+  const QString nodeCondition = TreeNodeCondition(node, dateColumn, today);
+  if (!nodeCondition.isEmpty()) condition += QStringLiteral(" and ") + nodeCondition;
+  return condition + QStringLiteral(" and a.billtype=") + QString::number(kind);
+}
+
+const QStringList& BillSearchItems() {
+  static const QStringList items = {
+      QStringLiteral("模糊查询"),       QStringLiteral("按单据编号查询"), QStringLiteral("按开单日期查询"),
+      QStringLiteral("按开单人查询"),   QStringLiteral("按记账日期查询"), QStringLiteral("按收支类别查询"),
+      QStringLiteral("按收支账户查询"), QStringLiteral("按经办人查询"),   QStringLiteral("按摘要查询"),
+      QStringLiteral("按往来单位查询"), QStringLiteral("按业务部门查询"), QStringLiteral("按业务项目查询"),
+      QStringLiteral("按关联发票查询"), QStringLiteral("按备注查询"),     QStringLiteral("按作废日期查询"),
+      QStringLiteral("按作废人查询"),   QStringLiteral("显示全部")};
+  return items;
+}
+
+QString BillSearchCondition(int item, const QString& typed) {
+  const QString t = plat::db::QuoteSqlText(typed);
+  if (t.isEmpty()) return QStringLiteral(" 1=1");
+  switch (item) {
+    case 0:
+      return QStringLiteral(" (") + Like(QStringLiteral("a.billcode"), t).mid(1) + QStringLiteral(" or") +
+             Like(QStringLiteral("a.billdate"), t) + QStringLiteral(" or") + Like(QStringLiteral("a.actdate"), t) +
+             QStringLiteral(" or") + Like(QStringLiteral("b.name"), t) + QStringLiteral(" or") +
+             Like(QStringLiteral("b.namecode"), t) + QStringLiteral(" or") + Like(QStringLiteral("d.billcode"), t) +
+             QStringLiteral(" or") + Like(QStringLiteral("d.fplb_no"), t) + QStringLiteral(" or") +
+             Like(QStringLiteral("a.ywxm_name"), t) + QStringLiteral(" or") + Like(QStringLiteral("a.m_summary"), t) +
+             QStringLiteral(" or") + Like(QStringLiteral("a.jsfs_name"), t) + QStringLiteral(" or") +
+             Like(QStringLiteral("a.jszh_name"), t) + QStringLiteral(" or") + Like(QStringLiteral("a.m_remark"), t) +
+             QStringLiteral(")");
+    case 1:
+      return Like(QStringLiteral("a.billcode"), t);
+    case 2:
+      return Like(QStringLiteral("a.billdate"), t);
+    case 3:
+      return Like(QStringLiteral("a.op_name"), t);
+    case 4:
+      return Like(QStringLiteral("a.actdate"), t);
+    case 5:
+      return Like(QStringLiteral("a.jsfs_name"), t);
+    case 6:
+      return Like(QStringLiteral("a.jszh_name"), t);
+    case 7:
+      return Like(QStringLiteral("a.jbr_name"), t);
+    case 8:
+      return Like(QStringLiteral("a.m_summary"), t);
+    case 9:
+      return QStringLiteral(" (") + Like(QStringLiteral("b.name"), t).mid(1) + QStringLiteral(" or") +
+             Like(QStringLiteral("b.namecode"), t) + QStringLiteral(")");
+    case 10:
+      return Like(QStringLiteral("a.department_name"), t);
+    case 11:
+      return Like(QStringLiteral("a.ywxm_name"), t);
+    case 12:
+      return QStringLiteral(" (") + Like(QStringLiteral("d.billcode"), t).mid(1) + QStringLiteral(" or") +
+             Like(QStringLiteral("d.fplb_no"), t) + QStringLiteral(")");
+    case 13:
+      return Like(QStringLiteral("a.m_remark"), t);
+    case 14:
+      return Like(QStringLiteral("a.zfdate"), t);
+    case 15:
+      return Like(QStringLiteral("a.zf_name"), t);
+    default:
+      return QString();
+  }
+}
+
+bool NamesOnlyMainTable(const QString& condition) {
+  static const QRegularExpression other(QStringLiteral("(^|[^A-Za-z0-9_.])[b-zB-Z]\\."));
+  // Quoted texts may hold anything; only the SQL around them counts.
+  QString bare;
+  bool quoted = false;
+  for (const QChar c : condition) {
+    if (c == QLatin1Char('\'')) {
+      quoted = !quoted;
+      continue;
+    }
+    if (!quoted) bare += c;
+  }
+  return !other.match(bare).hasMatch();
+}
+
+}  // namespace bills

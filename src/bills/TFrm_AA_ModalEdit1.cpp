@@ -1,0 +1,76 @@
+#include "bills/TFrm_AA_ModalEdit1.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "bills/TFrm_SS_SaleInfo1.h"
+#include "platform/ui/WorkerHost.h"
+
+namespace bills {
+
+TFrm_AA_ModalEdit1::TFrm_AA_ModalEdit1(QWidget* owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("Frm_AA_ModalEdit1"));
+  setWindowTitle(QStringLiteral("修改单据"));
+  RefuseCloseWhileBusy = true;
+  setMinimumSize(835, 500);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  BillSaved = 0;
+}
+
+void TFrm_AA_ModalEdit1::FormShow() {
+  if (m_shown) return;
+  m_shown = true;
+  if (SaleType == 0 || SaleType == 1) {
+    BillFrame = new TFrm_SS_SaleInfo1(this, this);
+    layout()->addWidget(BillFrame);
+    BillFrame->EditMode = 1;
+    BillFrame->SaleId = SaleId;
+    BillFrame->SaleType = SaleType;
+    BillFrame->ViewOnly = ViewOnly;
+    BillFrame->PrepareBillFrame();
+    BillFrame->StartLabelCaptions();
+  }
+  setWindowTitle(ViewOnly != 0 ? QStringLiteral("单据明细") : QStringLiteral("修改单据"));
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    resize(qMax(835, area.width() / 4 * 3), qMax(500, area.height() / 4 * 3));
+  }
+}
+
+void TFrm_AA_ModalEdit1::showEvent(QShowEvent* event) {
+  FormShow();
+  QDialog::showEvent(event);
+}
+
+void TFrm_AA_ModalEdit1::done(int result) {
+  if (BillFrame != nullptr) BillSaved = BillFrame->BillSaved;
+  if (!CloseAllowed()) {
+    // A save still running is never cut off: the window closes when it has ended.
+    QTimer::singleShot(50, this, [this, result] { done(result); });
+    return;
+  }
+  if (BillFrame != nullptr) BillSaved = BillFrame->BillSaved;
+  QDialog::done(result);
+}
+
+void TFrm_AA_ModalEdit1::closeEvent(QCloseEvent* event) {
+  if (BillFrame != nullptr) BillSaved = BillFrame->BillSaved;
+  QDialog::closeEvent(event);
+}
+
+int TFrm_AA_ModalEdit1::OpenBill(QWidget* owner, int saleId, int saleType, int viewOnly) {
+  auto* window = new TFrm_AA_ModalEdit1(owner);
+  window->SaleId = saleId;
+  window->SaleType = saleType;
+  window->ViewOnly = viewOnly;
+  window->exec();
+  const int saved = window->BillSaved;
+  plat::ui::ReleaseWindow(window);
+  return saved;
+}
+
+}  // namespace bills

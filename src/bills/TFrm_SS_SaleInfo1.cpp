@@ -1,0 +1,611 @@
+#include "bills/TFrm_SS_SaleInfo1.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+
+#include "bills/BillValidation.h"
+#include "core/Globals.h"
+#include "core/QueryToMemTable.h"
+#include "core/Rights.h"
+#include "platform/base/Clock.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/LabelCaptions.h"
+#include "platform/ui/PopupEdit.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/Synchronize.h"
+#include "platform/ui/TMyAnonymousProcedure.h"
+#include "platform/ui/WaitOverlaySteps.h"
+#include "platform/ui/WindowGuard.h"
+#include "platform/ui/WorkerHost.h"
+#include "records/BillCode.h"
+#include "records/CapitalAmount.h"
+#include "settings/DefaultBillValues.h"
+#include "settings/SettingsValues.h"
+#include "ui/common/GridLayouts.h"
+#include "ui/common/TFrm_AA_OneQuery.h"
+#include "ui/common/TFrm_AA_TwoQuery.h"
+
+namespace bills {
+namespace {
+
+TFrm_SS_SaleInfo1::BillPrinter& Printer() {
+  static TFrm_SS_SaleInfo1::BillPrinter printer;
+  return printer;
+}
+
+QLabel* FieldLabel(const QString& name, const QString& caption, QWidget* parent) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(name);
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return label;
+}
+
+template <class W>
+W* Named(W* widget, const QString& name) {
+  widget->setObjectName(name);
+  return widget;
+}
+
+QDateEdit* DatePicker(const QString& name, QWidget* parent) {
+  auto* picker = Named(new QDateEdit(parent), name);
+  picker->setCalendarPopup(true);
+  picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  return picker;
+}
+
+plat::ui::PopupEdit* LookupBox(const QString& name, QWidget* parent) {
+  auto* box = Named(new plat::ui::PopupEdit(parent), name);
+  return box;
+}
+
+const QString kBillById = QStringLiteral("saleid=");
+
+}  // namespace
+
+TFrm_SS_SaleInfo1::TFrm_SS_SaleInfo1(plat::ui::WorkerHost* host, QWidget* owner) : QWidget(owner), m_host(host) {
+  setObjectName(QStringLiteral("Frm_SS_SaleInfo1"));
+  BuildControls();
+  LabelGridName.clear();
+  BillSaved = 0;
+  AmountFormat = AmountDisplayFormat(settings::AmountDecimals, settings::AmountThousandsSep);
+}
+
+TFrm_SS_SaleInfo1::~TFrm_SS_SaleInfo1() = default;
+
+void TFrm_SS_SaleInfo1::SetBillPrinter(BillPrinter printer) { Printer() = std::move(printer); }
+bool TFrm_SS_SaleInfo1::HasBillPrinter() { return static_cast<bool>(Printer()); }
+void TFrm_SS_SaleInfo1::PrintSavedBill(int saleId, int printStyleId) {
+  if (Printer()) Printer()(saleId, printStyleId);
+}
+
+void TFrm_SS_SaleInfo1::BuildControls() {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  ScrollBox1 = Named(new QScrollArea(this), QStringLiteral("ScrollBox1"));
+  ScrollBox1->setFrameShape(QFrame::NoFrame);
+  ScrollBox1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  outer->addWidget(ScrollBox1);
+  Panel1 = Named(new QWidget, QStringLiteral("Panel1"));
+  Panel1->setFixedSize(1100, 600);
+  Panel1->setAutoFillBackground(true);
+  Panel1->setStyleSheet(QStringLiteral("#Panel1{background:white;border:1px solid #c8c8c8;}"));
+  ScrollBox1->setWidget(Panel1);
+  auto* panelLayout = new QVBoxLayout(Panel1);
+  GridPanel1 = Named(new QWidget(Panel1), QStringLiteral("GridPanel1"));
+  panelLayout->addWidget(GridPanel1, 1);
+  auto* grid = new QGridLayout(GridPanel1);
+  grid->setHorizontalSpacing(8);
+  grid->setVerticalSpacing(6);
+  QWidget* p = GridPanel1;
+
+  LB_BillTitle = Named(new QLabel(QStringLiteral("收入单"), p), QStringLiteral("LB_BillTitle"));
+  LB_BillTitle->setAlignment(Qt::AlignCenter);
+  QFont title(QStringLiteral("KaiTi"));
+  title.setPixelSize(35);
+  title.setBold(true);
+  title.setUnderline(true);
+  LB_BillTitle->setFont(title);
+  grid->addWidget(LB_BillTitle, 0, 0, 1, 7);
+
+  Label23 = FieldLabel(QStringLiteral("Label23"), QStringLiteral("开单日期："), p);
+  DateTimePicker1 = DatePicker(QStringLiteral("DateTimePicker1"), p);
+  Label30 = FieldLabel(QStringLiteral("Label30"), QStringLiteral("单据编号："), p);
+  Edit1 = Named(new QLineEdit(p), QStringLiteral("Edit1"));
+  Edit1->setMaxLength(50);
+  Label31 = FieldLabel(QStringLiteral("Label31"), QStringLiteral("开单人："), p);
+  EditOP = Named(new QLineEdit(p), QStringLiteral("EditOP"));
+  EditOP->setReadOnly(true);
+  grid->addWidget(Label23, 1, 0);
+  grid->addWidget(DateTimePicker1, 1, 1);
+  grid->addWidget(Label30, 1, 2);
+  grid->addWidget(Edit1, 1, 3);
+  grid->addWidget(Label31, 1, 4);
+  grid->addWidget(EditOP, 1, 5);
+
+  Label5 = FieldLabel(QStringLiteral("Label5"), QStringLiteral("收入金额："), p);
+  Edit4 = Named(new QLineEdit(p), QStringLiteral("Edit4"));
+  QFont bold = Edit4->font();
+  bold.setBold(true);
+  Edit4->setFont(bold);
+  Label10 = FieldLabel(QStringLiteral("Label10"), QStringLiteral("大写金额："), p);
+  Edit_Cn = Named(new QLineEdit(p), QStringLiteral("Edit_Cn"));
+  Edit_Cn->setReadOnly(true);
+  grid->addWidget(Label5, 3, 0);
+  grid->addWidget(Edit4, 3, 1);
+  grid->addWidget(Label10, 3, 2);
+  grid->addWidget(Edit_Cn, 3, 3, 1, 3);
+
+  Label2 = FieldLabel(QStringLiteral("Label2"), QStringLiteral("收入日期："), p);
+  DateTimePicker2 = DatePicker(QStringLiteral("DateTimePicker2"), p);
+  Label8 = FieldLabel(QStringLiteral("Label8"), QStringLiteral("收入类别："), p);
+  Box_JSFS = LookupBox(QStringLiteral("Box_JSFS"), p);
+  Label4 = FieldLabel(QStringLiteral("Label4"), QStringLiteral("收入账户："), p);
+  Box_JSZH = LookupBox(QStringLiteral("Box_JSZH"), p);
+  grid->addWidget(Label2, 5, 0);
+  grid->addWidget(DateTimePicker2, 5, 1);
+  grid->addWidget(Label8, 5, 2);
+  grid->addWidget(Box_JSFS, 5, 3);
+  grid->addWidget(Label4, 5, 4);
+  grid->addWidget(Box_JSZH, 5, 5);
+
+  Label7 = FieldLabel(QStringLiteral("Label7"), QStringLiteral("经办人："), p);
+  Box_JBR = LookupBox(QStringLiteral("Box_JBR"), p);
+  Label6 = FieldLabel(QStringLiteral("Label6"), QStringLiteral("摘要："), p);
+  Edit3 = Named(new QLineEdit(p), QStringLiteral("Edit3"));
+  Edit3->setMaxLength(255);
+  grid->addWidget(Label7, 7, 0);
+  grid->addWidget(Box_JBR, 7, 1);
+  grid->addWidget(Label6, 7, 2);
+  grid->addWidget(Edit3, 7, 3, 1, 3);
+
+  Label1 = FieldLabel(QStringLiteral("Label1"), QStringLiteral("往来单位："), p);
+  Box_Company = LookupBox(QStringLiteral("Box_Company"), p);
+  Box_Company->Edit()->setMaxLength(200);  // a typed name becomes a counterparty's name
+  Label18 = FieldLabel(QStringLiteral("Label18"), QStringLiteral("业务部门："), p);
+  Box_Department = LookupBox(QStringLiteral("Box_Department"), p);
+  Label3 = FieldLabel(QStringLiteral("Label3"), QStringLiteral("业务项目："), p);
+  Box_YWXM = LookupBox(QStringLiteral("Box_YWXM"), p);
+  grid->addWidget(Label1, 9, 0);
+  grid->addWidget(Box_Company, 9, 1);
+  grid->addWidget(Label18, 9, 2);
+  grid->addWidget(Box_Department, 9, 3);
+  grid->addWidget(Label3, 9, 4);
+  grid->addWidget(Box_YWXM, 9, 5);
+
+  Label16 = FieldLabel(QStringLiteral("Label16"), QStringLiteral("关联发票单号："), p);
+  Box_LinkInvoice = LookupBox(QStringLiteral("Box_LinkInvoice"), p);
+  Label9 = FieldLabel(QStringLiteral("Label9"), QStringLiteral("备注："), p);
+  Edit2 = Named(new QComboBox(p), QStringLiteral("Edit2"));
+  Edit2->setEditable(true);
+  Edit2->lineEdit()->setMaxLength(255);
+  CB_Useflag = Named(new QCheckBox(QStringLiteral("退款标志"), p), QStringLiteral("CB_Useflag"));
+  grid->addWidget(Label16, 11, 0);
+  grid->addWidget(Box_LinkInvoice, 11, 1);
+  grid->addWidget(Label9, 11, 2);
+  grid->addWidget(Edit2, 11, 3);
+  grid->addWidget(CB_Useflag, 11, 4);
+
+  SpdBillCnt = Named(new QPushButton(QStringLiteral("图文管理"), p), QStringLiteral("SpdBillCnt"));
+  // The attachment editor belongs to the attachments part; until it is
+  // present the button stays disabled.
+  SpdBillCnt->setEnabled(false);
+  SpdBillCnt->setToolTip(QStringLiteral("图文管理尚未安装"));
+  grid->addWidget(SpdBillCnt, 12, 5);
+  AID_Label = Named(new plat::ui::ActivityIndicator(p), QStringLiteral("AID_Label"));
+  AID_Cmmon = Named(new plat::ui::ActivityIndicator(p), QStringLiteral("AID_Cmmon"));
+  AID_Label->SetColor(QColor(0x40, 0x80, 0xc0));
+  AID_Cmmon->SetColor(QColor(0x40, 0x80, 0xc0));
+  AID_Label->hide();
+  AID_Cmmon->hide();
+  grid->addWidget(AID_Label, 13, 0);
+  grid->addWidget(AID_Cmmon, 13, 1);
+  auto* rightMsg = Named(new QLabel(p), QStringLiteral("LB_RightMsg"));
+  rightMsg->setMinimumWidth(20);
+  grid->addWidget(rightMsg, 1, 6, 13, 1);
+  for (int column : {0, 2, 4}) grid->setColumnMinimumWidth(column, 110);
+  for (int column : {1, 3, 5}) grid->setColumnStretch(column, 1);
+  for (int row : {2, 4, 6, 8, 10}) grid->setRowMinimumHeight(row, 8);
+
+  auto* panel8 = Named(new QWidget(Panel1), QStringLiteral("Panel8"));
+  panel8->setFixedHeight(60);
+  panelLayout->addWidget(panel8);
+  auto* bar = new QHBoxLayout(panel8);
+  LB_Fixed_Print = Named(new QLabel(QStringLiteral("打印样式："), panel8), QStringLiteral("LB_Fixed_Print"));
+  BoxPrintStyle = Named(new QComboBox(panel8), QStringLiteral("BoxPrintStyle"));
+  BoxPrintStyle->setMaxVisibleItems(50);
+  BoxPrintStyle->setMinimumWidth(200);
+  bar->addWidget(LB_Fixed_Print);
+  bar->addWidget(BoxPrintStyle);
+  bar->addStretch(1);
+  CheckBox1 = Named(new QCheckBox(QStringLiteral("打印单据"), panel8), QStringLiteral("CheckBox1"));
+  BitBtn4 = Named(new QPushButton(QStringLiteral("新单(&N)"), panel8), QStringLiteral("BitBtn4"));
+  BitBtn1 = Named(new QPushButton(QStringLiteral("保存(&S)"), panel8), QStringLiteral("BitBtn1"));
+  BitBtn3 = Named(new QPushButton(QStringLiteral("退出(&C)"), panel8), QStringLiteral("BitBtn3"));
+  bar->addWidget(CheckBox1);
+  for (QPushButton* button : {BitBtn4, BitBtn1, BitBtn3}) {
+    button->setFixedSize(90, 36);
+    bar->addWidget(button);
+  }
+
+  PL_OneQuery = Named(new QWidget(this), QStringLiteral("PL_OneQuery"));
+  PL_TwoQuery = Named(new QWidget(this), QStringLiteral("PL_TwoQuery"));
+  for (QWidget* panel : {PL_OneQuery, PL_TwoQuery}) {
+    panel->resize(300, 260);
+    panel->hide();
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  Frm_AA_OneQuery1 = new ui::TFrm_AA_OneQuery(PL_OneQuery);
+  Frm_AA_TwoQuery1 = new ui::TFrm_AA_TwoQuery(PL_TwoQuery);
+  PL_OneQuery->layout()->addWidget(Frm_AA_OneQuery1);
+  PL_TwoQuery->layout()->addWidget(Frm_AA_TwoQuery1);
+
+  for (plat::ui::PopupEdit* box : {Box_JSFS, Box_JSZH, Box_JBR, Box_Company, Box_Department, Box_YWXM}) {
+    box->SetPopupControl(box == Box_JBR || box == Box_Company ? PL_TwoQuery : PL_OneQuery);
+    connect(box, &plat::ui::PopupEdit::InitPopup, this, [this, box] { OpenLookup(box); });
+  }
+  Box_LinkInvoice->SetPopupControl(PL_TwoQuery);
+  connect(Box_LinkInvoice, &plat::ui::PopupEdit::InitPopup, this, [this] { OpenLookup(Box_LinkInvoice); });
+  // A counterparty picked anew or typed over drops the linked invoice, which
+  // must belong to the bill's counterparty.
+  connect(Box_Company, &plat::ui::PopupEdit::PopupClosed, this, [this] { CompanyChanged(); });
+  connect(Box_Company->Edit(), &QLineEdit::textEdited, this, [this] {
+    Box_Company->SetTag(0);
+    CompanyChanged();
+  });
+
+  connect(Edit4, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (FieldsReady) Edit_Cn->setText(records::FormatCapitalAmount(AmountFromText(text)));
+  });
+  connect(BitBtn1, &QPushButton::clicked, this, &TFrm_SS_SaleInfo1::BitBtn1Click);
+  connect(BitBtn4, &QPushButton::clicked, this, &TFrm_SS_SaleInfo1::BitBtn4Click);
+  connect(BitBtn3, &QPushButton::clicked, this, &TFrm_SS_SaleInfo1::BitBtn3Click);
+
+  for (QWidget* w : std::initializer_list<QWidget*>{DateTimePicker1, Edit1, EditOP, Edit4, Edit_Cn, DateTimePicker2,
+                                                    Edit3, Edit2}) {
+    w->installEventFilter(this);
+  }
+  for (plat::ui::PopupEdit* box :
+       {Box_JSFS, Box_JSZH, Box_JBR, Box_Company, Box_Department, Box_YWXM, Box_LinkInvoice}) {
+    box->Edit()->installEventFilter(this);
+  }
+}
+
+void TFrm_SS_SaleInfo1::OpenLookup(plat::ui::PopupEdit* box) {
+  if (box == Box_Company) {
+    Frm_AA_TwoQuery1->OpenTwoQuery(PL_TwoQuery, box, QStringLiteral("aa_company"), QStringLiteral("companyid"),
+                                   QStringLiteral("*"), QString());
+  } else if (box == Box_JBR) {
+    Frm_AA_TwoQuery1->OpenTwoQuery(PL_TwoQuery, box, QStringLiteral("aa_staff"), QStringLiteral("staffid"),
+                                   QStringLiteral("staffid,tablecode,name,namecode,department_name"),
+                                   QStringLiteral("jbr_flag=1"));
+  } else if (box == Box_LinkInvoice) {
+    Frm_AA_TwoQuery1->OpenTwoQuery(PL_TwoQuery, box, QStringLiteral("ss_invoicebill"),
+                                   QStringLiteral("invoicebillid"), QStringLiteral("*"),
+                                   QStringLiteral(" billstate=0 and billtype=") + QString::number(SaleType) +
+                                       QStringLiteral(" and companyid=") + QString::number(Box_Company->Tag()));
+  } else if (box == Box_Department) {
+    Frm_AA_OneQuery1->OpenOneQuery(PL_OneQuery, box, QStringLiteral("aa_department"),
+                                   QStringLiteral("departmentid"), QStringLiteral("*"), QString());
+  } else if (box == Box_JSFS) {
+    Frm_AA_OneQuery1->OpenOneQuery(PL_OneQuery, box, QStringLiteral("aa_chargetype"),
+                                   QStringLiteral("chargetypeid"), QStringLiteral("*"),
+                                   QStringLiteral(" typeflag=") + QString::number(SaleType));
+  } else if (box == Box_JSZH) {
+    Frm_AA_OneQuery1->OpenOneQuery(PL_OneQuery, box, QStringLiteral("aa_chargeaccount"),
+                                   QStringLiteral("chargeaccountid"), QStringLiteral("*"), QString());
+  } else if (box == Box_YWXM) {
+    Frm_AA_OneQuery1->OpenOneQuery(PL_OneQuery, box, QStringLiteral("aa_chargeitem"),
+                                   QStringLiteral("chargeitemid"), QStringLiteral("*"), QString());
+  }
+}
+
+void TFrm_SS_SaleInfo1::CompanyChanged() {
+  if (!FieldsReady) return;
+  if (Box_Company->Tag() == m_shownCompanyId) return;
+  m_shownCompanyId = Box_Company->Tag();
+  Box_LinkInvoice->SetText(QString());
+  Box_LinkInvoice->SetTag(0);
+}
+
+QWidget* TFrm_SS_SaleInfo1::NextInChain(QWidget* from) const {
+  const QList<QWidget*> chain = {DateTimePicker1, Edit1,         EditOP,          Edit4,          Edit_Cn,
+                                 DateTimePicker2, Box_JSFS,      Box_JSZH,        Box_JBR,        Edit3,
+                                 Box_Company,     Box_Department, Box_YWXM,       Box_LinkInvoice, Edit2};
+  for (int i = 0; i < chain.size(); ++i) {
+    QWidget* w = chain[i];
+    if (w == from || w->isAncestorOf(from)) {
+      if (i + 1 < chain.size()) return chain[i + 1];
+      return BitBtn1->isEnabled() ? static_cast<QWidget*>(BitBtn1) : static_cast<QWidget*>(BitBtn3);
+    }
+  }
+  return nullptr;
+}
+
+bool TFrm_SS_SaleInfo1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      if (QWidget* next = NextInChain(qobject_cast<QWidget*>(watched))) {
+        auto* box = qobject_cast<plat::ui::PopupEdit*>(next);
+        (box != nullptr ? static_cast<QWidget*>(box->Edit()) : next)->setFocus(Qt::TabFocusReason);
+        return true;
+      }
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TFrm_SS_SaleInfo1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  BoxPrintStyle->setFixedWidth(qMax(150, Box_Company->width()));
+}
+
+QWidget* TFrm_SS_SaleInfo1::HostWindow() const {
+  // The host form itself: a tab window's window() would be the main window.
+  auto* host = dynamic_cast<QWidget*>(m_host);
+  return host != nullptr ? host : window();
+}
+
+// ---- workers ---------------------------------------------------------------------------------
+
+void TFrm_SS_SaleInfo1::StartWorker(const std::function<void()>& body) {
+  plat::ui::TMyAnonymousProcedure(m_host, body).Start();
+}
+
+void TFrm_SS_SaleInfo1::RunStep(const std::function<void()>& step) {
+  plat::ui::WindowGuard guard(this);
+  plat::ui::SynchronizeCall([&] {
+    if (guard.Alive()) step();
+  });
+}
+
+void TFrm_SS_SaleInfo1::SetLoadBusy(bool on) {
+  AID_Cmmon->setVisible(on);
+  AID_Cmmon->SetAnimate(on);
+}
+
+void TFrm_SS_SaleInfo1::ShowOverlay(bool show, const QString& text, int focusMode) {
+  plat::ui::ShowWaitOverlay(HostWindow(), show, text);
+  if (!show && focusMode == 2) {
+    Edit4->setFocus();
+    Edit4->setCursorPosition(Edit4->text().size());
+  }
+}
+
+// ---- preparing and loading -------------------------------------------------------------------
+
+void TFrm_SS_SaleInfo1::SetCaptionsByType() {
+  const bool income = SaleType == 0;
+  LB_BillTitle->setText(income ? QStringLiteral("收入单") : QStringLiteral("支出单"));
+  Label5->setText(income ? QStringLiteral("收入金额：") : QStringLiteral("支出金额："));
+  Label2->setText(QStringLiteral("记账日期："));
+  Label8->setText(income ? QStringLiteral("收入类别：") : QStringLiteral("支出类别："));
+  Label4->setText(income ? QStringLiteral("收入账户：") : QStringLiteral("支出账户："));
+  LabelGridName = income ? QStringLiteral("收入查询主项") : QStringLiteral("支出查询主项");
+}
+
+void TFrm_SS_SaleInfo1::PrepareBillFrame() {
+  if (settings::InputCompanyName) {
+    Box_Company->SetPlainInput(true, QStringLiteral("请输入") + LabelName(Label1->text()));
+  } else {
+    Box_Company->SetPlainInput(false);
+    Box_Company->SetPopupControl(PL_TwoQuery);
+  }
+  SetCaptionsByType();
+  const QString printRight = SaleType == 0 ? QStringLiteral("0100907") : QStringLiteral("0101107");
+  // Printing after a save needs the bill printer as well as the right.
+  if (core::HasRight(printRight) && HasBillPrinter()) {
+    CheckBox1->setEnabled(true);
+    CheckBox1->setChecked(core::CurrentDefaultPrint);
+  } else {
+    CheckBox1->setEnabled(false);
+    CheckBox1->setChecked(false);
+  }
+  const QString grey = QStringLiteral("color:#808080;");
+  DateTimePicker1->setEnabled(settings::AllowEditBillDate);
+  Label23->setStyleSheet(settings::AllowEditBillDate ? QString() : grey);
+  Edit1->setReadOnly(!settings::AllowEditBillCode);
+  Edit1->setStyleSheet(settings::AllowEditBillCode ? QString() : grey);
+  Label30->setStyleSheet(settings::AllowEditBillCode ? QString() : grey);
+  FDM_File.clear();
+  FieldsReady = false;
+
+  const int type = SaleType;
+  if (EditMode == 1) {
+    SpdBillCnt->hide();
+    const int id = SaleId;
+    StartWorker([this, id] {
+      RunStep([this] { SetLoadBusy(true); });
+      plat::db::MemTable row;
+      const core::QueryCounts counts =
+          core::OpenQueryToMemTable(&row, core::SaleListFrom, core::SaleListFields, QStringLiteral("saleid asc"),
+                                    QStringLiteral("saleid"), QStringLiteral("a.saleid=") + QString::number(id));
+      RunStep([this, &row, &counts] {
+        ShowSaleBill(row, counts.loaded && counts.rowCount > 0);
+        SetLoadBusy(false);
+      });
+    });
+  } else {
+    SaleId = 0;
+    // The copy request is taken here, once: it never waits for a later frame.
+    const int copyId = core::CopySourceSaleId.exchange(0);
+    StartWorker([this, type, copyId] {
+      RunStep([this] { SetLoadBusy(true); });
+      const QString code = records::FetchNextBillCode(type + 4);
+      RunStep([this, &code] { ShowNewBill(code); });
+      if (copyId > 0) {
+        plat::db::MemTable row;
+        core::OpenQueryToMemTable(&row, core::SaleListFrom, core::SaleListFields, QStringLiteral("saleid asc"),
+                                  QStringLiteral("saleid"),
+                                  QStringLiteral("a.saleid=") + QString::number(copyId) +
+                                      QStringLiteral(" and a.billtype=") + QString::number(type));
+        RunStep([this, &row] {
+          if (row.Active() && row.RecordCount() > 0) ShowCopiedBill(row);
+        });
+      }
+      RunStep([this] {
+        SetLoadBusy(false);
+        emit BillShown();
+      });
+    });
+  }
+
+  StartWorker([this, type] {
+    RunStep([this] { ShowOverlay(true, core::WaitTextLoading, 0); });
+    plat::db::MemTable remarks;
+    core::OpenQueryToMemTable(&remarks, QStringLiteral("aa_remark a"), QStringLiteral("name"),
+                              QStringLiteral("defaultflag asc,name asc"), QStringLiteral("remarkid"),
+                              QStringLiteral("useflag=0 and typeflag=") + QString::number(type == 0 ? 0 : 1));
+    RunStep([this, &remarks] {
+      const QString kept = Edit2->currentText();
+      Edit2->clear();
+      if (remarks.Active()) {
+        for (remarks.First(); !remarks.Eof(); remarks.Next()) {
+          Edit2->addItem(remarks.FieldByName(QStringLiteral("name")).AsString());
+        }
+      }
+      Edit2->setCurrentIndex(-1);
+      Edit2->setEditText(kept);
+      ShowOverlay(false, QString(), 2);
+    });
+  });
+}
+
+void TFrm_SS_SaleInfo1::StartLabelCaptions() {
+  const QString gridName = LabelGridName;
+  StartWorker([this, gridName] {
+    RunStep([this] {
+      AID_Label->show();
+      AID_Label->SetAnimate(true);
+    });
+    plat::db::MemTable layout;
+    ui::LoadLabelConfig(gridName, &layout);
+    RunStep([this, &layout] {
+      if (layout.Active() && layout.RecordCount() > 0) plat::ui::ApplyLabelCaptions(GridPanel1, layout);
+      AID_Label->SetAnimate(false);
+      AID_Label->hide();
+    });
+  });
+}
+
+void TFrm_SS_SaleInfo1::FillBillControls(const BillInput& bill, bool withHeader) {
+  CB_Useflag->setChecked(bill.refund);
+  Edit4->setText(FormatAmount(bill.amount, AmountFormat));
+  Edit_Cn->setText(bill.capitalText);
+  if (withHeader) {
+    DateTimePicker1->setDate(bill.billDate);
+    Edit1->setText(bill.billCode);
+    EditOP->setText(bill.operatorName);
+  }
+  Box_Company->SetText(bill.companyName);
+  Box_Company->SetTag(bill.companyId);
+  m_shownCompanyId = bill.companyId;
+  DateTimePicker2->setDate(bill.actDate);
+  Box_JSFS->SetText(bill.categoryName);
+  Box_JSZH->SetText(bill.accountName);
+  Box_JBR->SetText(bill.handlerName);
+  Box_Department->SetText(bill.departmentName);
+  Box_YWXM->SetText(bill.itemName);
+  Edit3->setText(bill.summary);
+  Edit2->setEditText(bill.remark);
+  Box_LinkInvoice->SetTag(bill.invoiceId);
+  Box_LinkInvoice->SetText(bill.invoiceCode);
+}
+
+void TFrm_SS_SaleInfo1::ShowSaleBill(plat::db::MemTable& row, bool found) {
+  if (EditMode != 1) return;
+  FieldsReady = false;
+  LB_Fixed_Print->hide();
+  BoxPrintStyle->hide();
+  CheckBox1->hide();
+  BitBtn4->hide();
+  if (!found) {
+    // The bill was deleted (or cannot be read) since the list showed it.
+    FDM_Master1.Close();
+    BitBtn1->setEnabled(false);
+    FieldsReady = true;
+    emit BillShown();
+    plat::ui::Prompt::Info(QStringLiteral("单据状态已改变或已删除！"));
+    return;
+  }
+  FDM_Master1.TakeData(std::move(row));
+  FDM_Master1.First();
+  const BillInput bill = BillInputFromRow(FDM_Master1);
+  FillBillControls(bill, true);
+  BitBtn1->setEnabled(ViewOnly == 0 && bill.billState == 0);
+  FieldsReady = true;
+  emit BillShown();
+}
+
+void TFrm_SS_SaleInfo1::ShowNewBill(const QString& code) {
+  FieldsReady = false;
+  BillInput bill;
+  const QDate today = plat::Clock::Now().date();
+  bill.billDate = today;
+  bill.actDate = today;
+  bill.billCode = code;
+  bill.operatorName = core::CurrentStaffName;
+  bill.categoryName = SaleType == 0 ? settings::DefaultIncomeTypeName.Get() : settings::DefaultExpenseTypeName.Get();
+  bill.accountName = settings::DefaultChargeAccountName;
+  bill.handlerName = settings::DefaultHandlerName;
+  bill.departmentName = core::CurrentDepartmentName;
+  bill.itemName = settings::DefaultChargeItemName;
+  FillBillControls(bill, true);
+  Edit_Cn->clear();
+  LoadPrintStyles();
+  FieldsReady = true;
+}
+
+void TFrm_SS_SaleInfo1::ShowCopiedBill(plat::db::MemTable& row) {
+  FieldsReady = false;
+  row.First();
+  FillBillControls(BillInputFromRow(row), false);
+  FieldsReady = true;
+}
+
+void TFrm_SS_SaleInfo1::LoadPrintStyles() {
+  BoxPrintStyle->clear();
+  plat::db::MemTable styles;
+  core::OpenQueryToMemTable(&styles, QStringLiteral("pr_printcfg"), QStringLiteral("printcfgid,stylename"),
+                            QStringLiteral("defaultstyle,flag,curno asc"), QStringLiteral("printcfgid"),
+                            QStringLiteral("flag=") + QString::number(SaleType));
+  if (!styles.Active()) return;
+  for (styles.First(); !styles.Eof(); styles.Next()) {
+    BoxPrintStyle->addItem(styles.FieldByName(QStringLiteral("stylename")).AsString(),
+                           styles.FieldByName(QStringLiteral("printcfgid")).AsInteger());
+  }
+  if (BoxPrintStyle->count() > 0) BoxPrintStyle->setCurrentIndex(0);
+}
+
+BillInput TFrm_SS_SaleInfo1::ReadInput() const {
+  BillInput bill;
+  bill.billDate = DateTimePicker1->date();
+  bill.billCode = Edit1->text();
+  bill.refund = CB_Useflag->isChecked();
+  bill.companyName = Box_Company->Text();
+  bill.companyId = Box_Company->Tag();
+  bill.actDate = DateTimePicker2->date();
+  bill.categoryName = Box_JSFS->Text();
+  bill.accountName = Box_JSZH->Text();
+  bill.handlerName = Box_JBR->Text();
+  bill.summary = Edit3->text();
+  bill.remark = Edit2->currentText();
+  bill.departmentName = Box_Department->Text();
+  bill.itemName = Box_YWXM->Text();
+  bill.invoiceId = Box_LinkInvoice->Tag();
+  bill.invoiceCode = Box_LinkInvoice->Text();
+  bill.amount = AmountFromText(Edit4->text());
+  return bill;
+}
+
+}  // namespace bills

@@ -1,0 +1,162 @@
+#pragma once
+// The bill entry frame: one income bill (收入单) or expense bill (支出单) at a
+// time, inside the new-bill tab window or the modal edit window. It proposes
+// a code and the defaults, loads a saved bill or copies one, checks the bill
+// and hands it to the save engine on a worker behind the wait overlay.
+//
+// Every value a worker needs is read on the window thread before it starts;
+// every step a worker hands back is skipped once the frame has gone.
+#include <QList>
+#include <QWidget>
+#include <functional>
+
+#include "bills/BillInput.h"
+#include "platform/dataset/MemTable.h"
+#include "records/SaveRequestBuilder.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+
+namespace plat::ui {
+class ActivityIndicator;
+class PopupEdit;
+class WorkerHost;
+}  // namespace plat::ui
+namespace ui {
+class TFrm_AA_OneQuery;
+class TFrm_AA_TwoQuery;
+}  // namespace ui
+
+namespace bills {
+
+class TFrm_SS_SaleInfo1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `host` is the window that keeps the frame's workers' window alive.
+  TFrm_SS_SaleInfo1(plat::ui::WorkerHost* host, QWidget* owner);
+  ~TFrm_SS_SaleInfo1() override;
+
+  // ---- state -----------------------------------------------------------------------------
+  int SaleId = 0;
+  int BillSaved = 0;
+  int EditMode = 0;  // 0 new bill (add window), 1 saved bill (edit window)
+  int ViewOnly = 0;
+  int SaleType = 0;  // 0 income, 1 expense
+  QString LabelGridName;
+  double BillAmount = 0;
+  bool FieldsReady = false;
+  plat::db::MemTable FDM_Master1;          // the saved bill as loaded
+  QList<records::SaveAttachment> FDM_File;  // attachments staged for a new bill
+  QString AmountFormat;
+
+  // ---- controls --------------------------------------------------------------------------
+  QScrollArea* ScrollBox1;
+  QWidget* Panel1;
+  QWidget* GridPanel1;
+  QLabel* LB_BillTitle;
+  QLabel* Label23;
+  QLabel* Label30;
+  QLabel* Label31;
+  QLabel* Label5;
+  QLabel* Label10;
+  QLabel* Label2;
+  QLabel* Label8;
+  QLabel* Label4;
+  QLabel* Label7;
+  QLabel* Label6;
+  QLabel* Label1;
+  QLabel* Label18;
+  QLabel* Label3;
+  QLabel* Label16;
+  QLabel* Label9;
+  QDateEdit* DateTimePicker1;
+  QLineEdit* Edit1;
+  QLineEdit* EditOP;
+  QLineEdit* Edit4;
+  QLineEdit* Edit_Cn;
+  QDateEdit* DateTimePicker2;
+  plat::ui::PopupEdit* Box_JSFS;
+  plat::ui::PopupEdit* Box_JSZH;
+  plat::ui::PopupEdit* Box_JBR;
+  QLineEdit* Edit3;
+  plat::ui::PopupEdit* Box_Company;
+  plat::ui::PopupEdit* Box_Department;
+  plat::ui::PopupEdit* Box_YWXM;
+  plat::ui::PopupEdit* Box_LinkInvoice;
+  QComboBox* Edit2;
+  QCheckBox* CB_Useflag;
+  QPushButton* SpdBillCnt;
+  QLabel* LB_Fixed_Print;
+  QComboBox* BoxPrintStyle;
+  QCheckBox* CheckBox1;
+  QPushButton* BitBtn4;
+  QPushButton* BitBtn1;
+  QPushButton* BitBtn3;
+  plat::ui::ActivityIndicator* AID_Cmmon;
+  plat::ui::ActivityIndicator* AID_Label;
+  QWidget* PL_OneQuery;
+  QWidget* PL_TwoQuery;
+  ui::TFrm_AA_OneQuery* Frm_AA_OneQuery1;
+  ui::TFrm_AA_TwoQuery* Frm_AA_TwoQuery1;
+
+  // ---- steps -----------------------------------------------------------------------------
+  // Sets the frame up by its fields and starts loading the bill (or the new
+  // bill with its proposed code, or a copy), the remark phrases and the print styles.
+  void PrepareBillFrame();
+  // Recaptions the labels from the operator's layout of LabelGridName.
+  void StartLabelCaptions();
+  // The values of the controls, as a save sends them.
+  BillInput ReadInput() const;
+
+  void BitBtn1Click();  // 保存
+  void BitBtn4Click();  // 新单
+  void BitBtn3Click();  // 退出
+
+  // The routine that prints a saved bill with a print style; set by the bill
+  // printer. Without it 打印单据 is disabled.
+  using BillPrinter = std::function<void(int saleId, int printStyleId)>;
+  static void SetBillPrinter(BillPrinter printer);
+  static bool HasBillPrinter();
+  // Prints a saved bill through the bill printer (nothing without one).
+  static void PrintSavedBill(int saleId, int printStyleId);
+
+ signals:
+  // A load step has filled the controls (the bill, the new bill or the copy).
+  void BillShown();
+  // A save has ended with `reply` ("" or "no" saved, else the message shown).
+  void SaveFinished(const QString& reply);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void BuildControls();
+  void SetCaptionsByType();
+  void ShowSaleBill(plat::db::MemTable& row, bool found);
+  void ShowNewBill(const QString& code);
+  void ShowCopiedBill(plat::db::MemTable& row);
+  void FillBillControls(const BillInput& bill, bool withHeader);
+  void LoadPrintStyles();
+  void SetLoadBusy(bool on);
+  void ShowOverlay(bool show, const QString& text, int focusMode);
+  void StartWorker(const std::function<void()>& body);
+  void RunStep(const std::function<void()>& step);
+  void SaveBill();
+  void AfterSave(const QString& reply, int newSaleId);
+  void CompanyChanged();
+  void OpenLookup(plat::ui::PopupEdit* box);
+  QWidget* NextInChain(QWidget* from) const;
+  QWidget* HostWindow() const;
+
+  plat::ui::WorkerHost* m_host;
+  int m_shownCompanyId = 0;
+};
+
+}  // namespace bills

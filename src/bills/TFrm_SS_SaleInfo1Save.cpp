@@ -1,0 +1,105 @@
+// The bill frame's buttons: 保存 (right, checks, the save worker and what
+// follows its reply), 新单 and 退出.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "bills/BillSaveRequest.h"
+#include "bills/BillValidation.h"
+#include "bills/TFrm_SS_SaleInfo1.h"
+#include "core/ErrorLog.h"
+#include "core/Globals.h"
+#include "core/Rights.h"
+#include "platform/ui/PopupEdit.h"
+#include "platform/ui/Prompts.h"
+#include "settings/SettingsValues.h"
+
+namespace bills {
+
+void TFrm_SS_SaleInfo1::BitBtn1Click() {
+  if (!core::HasRight(SaveRightCode(EditMode, SaleType))) {
+    plat::ui::Prompt::Info(SaveRefusalText(EditMode, SaleType));
+    return;
+  }
+  BillCheck check;
+  BillAmount = AmountFromText(Edit4->text());
+  check.amount = BillAmount;
+  check.refund = CB_Useflag->isChecked();
+  check.allowNegative = settings::AllowNegativeAmount;
+  check.categoryText = Box_JSFS->Text();
+  check.accountText = Box_JSZH->Text();
+  check.amountCaption = Label5->text();
+  check.categoryCaption = Label8->text();
+  check.accountCaption = Label4->text();
+  const QString message = ValidateSaleBill(check);
+  if (!message.isEmpty()) {
+    plat::ui::Prompt::Info(message);
+    return;
+  }
+  SaveBill();
+}
+
+void TFrm_SS_SaleInfo1::SaveBill() {
+  // Everything the worker sends is read here, on the window thread.
+  BillSave save;
+  save.editMode = EditMode;
+  save.saleType = SaleType;
+  save.saleId = SaleId;
+  save.bill = ReadInput();
+  save.bill.amount = BillAmount;
+  if (EditMode != 0 && FDM_Master1.Active() && FDM_Master1.RecordCount() > 0) {
+    FDM_Master1.First();
+    save.loaded = BillInputFromRow(FDM_Master1);
+  }
+  save.operatorName = core::CurrentStaffName;
+  save.operatorId = core::CurrentStaffId;
+  save.attachments = FDM_File;
+  BitBtn1->setEnabled(false);
+  StartWorker([this, save] {
+    RunStep([this] { ShowOverlay(true, core::WaitTextSaving, 0); });
+    BillSaveResult result;
+    try {
+      result = SaveSaleBill(save);
+    } catch (...) {
+      // SaveSaleBill answers its own failures; anything else is a failed save too.
+      core::WriteErrorLog(QStringLiteral("B_10013"), QStringLiteral("bill save worker"));
+      result.reply = QStringLiteral("保存失败！");
+      result.saleId = save.saleId;
+    }
+    RunStep([this] { ShowOverlay(false, QString(), 0); });
+    RunStep([this, &result] { AfterSave(result.reply, result.saleId); });
+  });
+}
+
+void TFrm_SS_SaleInfo1::AfterSave(const QString& reply, int newSaleId) {
+  BitBtn1->setEnabled(true);
+  if (!reply.isEmpty() && reply != kNothingChanged) {
+    // The entered bill stays, ready to be corrected and saved again.
+    plat::ui::Prompt::Info(reply);
+    emit SaveFinished(reply);
+    return;
+  }
+  if (EditMode != 0) {
+    BillSaved = 1;
+    emit SaveFinished(reply);
+    HostWindow()->close();
+    return;
+  }
+  SaleId = newSaleId;
+  if (CheckBox1->isEnabled() && CheckBox1->isChecked() && BoxPrintStyle->count() > 0) {
+    PrintSavedBill(SaleId, BoxPrintStyle->currentData().toInt());
+  }
+  emit SaveFinished(reply);
+  PrepareBillFrame();
+}
+
+void TFrm_SS_SaleInfo1::BitBtn4Click() {
+  if (plat::ui::Prompt::Question(QStringLiteral("是否重新开单？")) != plat::ui::Answer::Yes) return;
+  PrepareBillFrame();
+}
+
+void TFrm_SS_SaleInfo1::BitBtn3Click() { HostWindow()->close(); }
+
+}  // namespace bills

@@ -1,0 +1,131 @@
+#include "bills/TFrm_SS_SaleQuery1.h"
+
+#include <QMenu>
+#include <QToolButton>
+
+#include "bills/QueryConditions.h"
+#include "bills/TFrm_AA_ModalEdit1.h"
+#include "core/Globals.h"
+#include "core/QueryToMemTable.h"
+#include "core/Rights.h"
+#include "platform/ui/Prompts.h"
+#include "settings/SettingsValues.h"
+#include "shell/ShellGlobals.h"
+#include "shell/TFrm_Main.h"
+
+namespace bills {
+namespace {
+
+TFrm_SS_SaleQuery1::Printers& PrinterSlot() {
+  static TFrm_SS_SaleQuery1::Printers printers;
+  return printers;
+}
+
+}  // namespace
+
+TFrm_SS_SaleQuery1::TFrm_SS_SaleQuery1(QWidget* owner)
+    : DocumentQueryWindow(owner, shell::QueryWindowType == 0 ? 0 : 1, 0) {
+  setObjectName(QStringLiteral("Frm_SS_SaleQuery1"));
+  FormShow();
+}
+
+void TFrm_SS_SaleQuery1::SetPrinters(const Printers& printers) { PrinterSlot() = printers; }
+
+DocumentListSql TFrm_SS_SaleQuery1::ListSql() const {
+  return {core::SaleListFrom, core::SaleListFields, QStringLiteral("ss_sale"), QStringLiteral("saleid")};
+}
+
+QString TFrm_SS_SaleQuery1::Caption() const {
+  return BillKind != 0 ? QStringLiteral("支出查询") : QStringLiteral("收入查询");
+}
+
+QString TFrm_SS_SaleQuery1::LayoutName() const {
+  return BillKind != 0 ? QStringLiteral("支出查询主项") : QStringLiteral("收入查询主项");
+}
+
+QStringList TFrm_SS_SaleQuery1::SearchItems() const { return BillSearchItems(); }
+
+QString TFrm_SS_SaleQuery1::SearchConditionFor(int item, const QString& typed) const {
+  return BillSearchCondition(item, typed);
+}
+
+QString TFrm_SS_SaleQuery1::RightCode(const QString& operation) const {
+  return (BillKind == 0 ? QStringLiteral("01010") : QStringLiteral("01012")) + operation;
+}
+
+QString TFrm_SS_SaleQuery1::RightsWindowName() const { return Caption(); }
+
+void TFrm_SS_SaleQuery1::OpenDocument(int id, int type) {
+  plat::db::MemTable bill;
+  core::OpenQueryToMemTable(&bill, QStringLiteral("ss_sale a"), QStringLiteral("*"), QStringLiteral("saleid asc"),
+                            QStringLiteral("saleid"), QStringLiteral("saleid=") + QString::number(id));
+  if (bill.Active() && bill.RecordCount() > 0 && bill.FieldByName(QStringLiteral("printqty")).AsInteger() > 0 &&
+      plat::ui::Prompt::Question(QStringLiteral("单据已被打印，是否确定再次修改？")) != plat::ui::Answer::Yes) {
+    return;
+  }
+  if (TFrm_AA_ModalEdit1::OpenBill(this, id, type, 0) != 0) StartRefreshRow(id);
+}
+
+void TFrm_SS_SaleQuery1::CopyDocument(int id, int type) {
+  shell::TFrm_Main* main = shell::Frm_Main;
+  if (main == nullptr) return;
+  // The main window tests the new-bill right; a refused copy leaves no request behind.
+  const bool allowed = core::HasRight(type == 0 ? QStringLiteral("0100902") : QStringLiteral("0101102"));
+  core::CopySourceSaleId = id;
+  main->CopyBillToNewWindow(type);
+  if (!allowed) core::CopySourceSaleId = 0;
+}
+
+bool TFrm_SS_SaleQuery1::CanPrint() const {
+  const Printers& printers = PrinterSlot();
+  return settings::PrintFixed ? static_cast<bool>(printers.printBatch) : static_cast<bool>(printers.printOne);
+}
+
+QList<QPair<int, QString>> TFrm_SS_SaleQuery1::PrintStyles() const {
+  QList<QPair<int, QString>> styles;
+  plat::db::MemTable rows;
+  core::OpenQueryToMemTable(&rows, QStringLiteral("pr_printcfg"), QStringLiteral("printcfgid,stylename"),
+                            QStringLiteral("defaultstyle,flag,curno asc"), QStringLiteral("printcfgid"),
+                            QStringLiteral("flag=") + QString::number(BillKind));
+  if (!rows.Active()) return styles;
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    styles.append({rows.FieldByName(QStringLiteral("printcfgid")).AsInteger(),
+                   rows.FieldByName(QStringLiteral("stylename")).AsString()});
+  }
+  return styles;
+}
+
+QList<int> TFrm_SS_SaleQuery1::PrintOrder() const {
+  QList<int> ids;
+  const QList<SelectedRowKey> rows = SelectedRows();
+  for (auto it = rows.crbegin(); it != rows.crend(); ++it) ids.append(it->id);
+  return ids;
+}
+
+void TFrm_SS_SaleQuery1::PrintCommand() {
+  if (!CheckRight(QStringLiteral("07"), QStringLiteral("打印"))) return;
+  if (PM_Print != nullptr) PM_Print->deleteLater();
+  PM_Print = new QMenu(this);
+  for (const auto& style : PrintStyles()) {
+    QAction* item = PM_Print->addAction(style.second);
+    item->setObjectName(QStringLiteral("DefaultName_") + QString::number(style.first));
+    const int id = style.first;
+    connect(item, &QAction::triggered, this, [this, id] { PrintSelectedBills(id); });
+  }
+  PM_Print->popup(SpeedButton19->mapToGlobal(QPoint(0, SpeedButton19->height())));
+}
+
+void TFrm_SS_SaleQuery1::PrintSelectedBills(int printStyleId) {
+  PrintStyleId = printStyleId;
+  const QList<int> ids = PrintOrder();
+  if (ids.isEmpty()) return;
+  const Printers& printers = PrinterSlot();
+  if (settings::PrintFixed) {
+    if (printers.printBatch) printers.printBatch(ids, printStyleId);
+  } else if (printers.printOne) {
+    for (int id : ids) printers.printOne(id, printStyleId);
+  }
+  for (int id : ids) StartRefreshRow(id);
+}
+
+}  // namespace bills

@@ -1,0 +1,53 @@
+#pragma once
+// The bill query window (收入查询 / 支出查询): the income or expense bills,
+// page by page, with the date tree, the search bar, edit, copy, void,
+// unvoid, delete, export and the print command over the selected bills.
+#include <QList>
+#include <functional>
+
+#include "bills/DocumentQueryWindow.h"
+
+class QMenu;
+
+namespace bills {
+
+class TFrm_SS_SaleQuery1 : public DocumentQueryWindow {
+  Q_OBJECT
+
+ public:
+  // Takes the kind from shell::QueryWindowType (0 income, any other expense).
+  explicit TFrm_SS_SaleQuery1(QWidget* owner = nullptr);
+
+  int PrintStyleId = 0;
+  QMenu* PM_Print = nullptr;
+
+  // The bill printer's entries: one bill per job, or one report of all the
+  // bills (the setting printfixed). Without them the print command is disabled.
+  struct Printers {
+    std::function<void(int saleId, int printStyleId)> printOne;
+    std::function<void(const QList<int>& saleIds, int printStyleId)> printBatch;
+  };
+  static void SetPrinters(const Printers& printers);
+
+  // The print styles of the window's kind, in the order the menu lists them: id and name.
+  QList<QPair<int, QString>> PrintStyles() const;
+  // The selected bills in print order: from the last selected row to the first.
+  QList<int> PrintOrder() const;
+  void PrintSelectedBills(int printStyleId);
+
+ protected:
+  DocumentListSql ListSql() const override;
+  QString Caption() const override;
+  QString LayoutName() const override;
+  QStringList SearchItems() const override;
+  QString SearchConditionFor(int item, const QString& typed) const override;
+  QString RightCode(const QString& operation) const override;
+  QString RightsWindowName() const override;
+  void OpenDocument(int id, int type) override;
+  void CopyDocument(int id, int type) override;
+  bool CanCopy() const override { return true; }
+  void PrintCommand() override;
+  bool CanPrint() const override;
+};
+
+}  // namespace bills

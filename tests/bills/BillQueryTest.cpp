@@ -1,0 +1,124 @@
+// The list conditions of the bill query, their plans and their pages.
+#include <gtest/gtest.h>
+
+#include "BillFixture.h"
+#include "bills/DocumentPageQuery.h"
+#include "bills/QueryConditions.h"
+#include "core/Globals.h"
+#include "platform/dataset/MemTable.h"
+
+namespace billtest {
+namespace {
+
+const QDate kToday(2024, 3, 5);  // a Tuesday
+
+TEST(BillQueryConditionTest, TreeNodesAreHalfOpenRangesOnTheBareColumn) {
+  const struct {
+    int node;
+    const char* condition;
+  } cases[] = {
+      {0, ""},
+      {1, "a.actdate>='2024-03-05' and a.actdate<'2024-03-06'"},
+      {2, "a.actdate>='2024-03-04' and a.actdate<'2024-03-05'"},
+      {3, "a.actdate>='2024-03-03' and a.actdate<'2024-03-10'"},
+      {4, "a.actdate>='2024-02-25' and a.actdate<'2024-03-03'"},
+      {5, "a.actdate>='2024-03-01' and a.actdate<'2024-04-01'"},
+      {6, "a.actdate>='2024-02-01' and a.actdate<'2024-03-01'"},
+      {7, "a.actdate>='2024-01-01' and a.actdate<'2025-01-01'"},
+      {8, "a.actdate>='2023-01-01' and a.actdate<'2024-01-01'"},
+      {9, "a.billstate=2"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(bills::TreeNodeCondition(c.node, "a.actdate", kToday), c.condition) << c.node;
+  }
+  // A Sunday starts its own week.
+  EXPECT_EQ(bills::TreeNodeCondition(3, "a.billdate", QDate(2024, 3, 3)),
+            "a.billdate>='2024-03-03' and a.billdate<'2024-03-10'");
+  EXPECT_EQ(bills::ListCondition("1=1", 1, "a.actdate", 0, kToday),
+            "1=1 and a.actdate>='2024-03-05' and a.actdate<'2024-03-06' and a.billtype=0");
+  EXPECT_EQ(bills::ListCondition(" 1=1", 0, "a.billdate", 1, kToday), " 1=1 and a.billtype=1");
+}
+
+TEST(BillQueryConditionTest, SearchConditions) {
+  EXPECT_EQ(bills::BillSearchCondition(3, ""), " 1=1");
+  EXPECT_EQ(bills::BillSearchCondition(16, ""), " 1=1");
+  EXPECT_TRUE(bills::BillSearchCondition(16, "x").isNull());
+  EXPECT_EQ(bills::BillSearchCondition(1, "O'Neil"), " a.billcode like '%O''Neil%'");
+  EXPECT_EQ(bills::BillSearchCondition(9, "甲"), " (b.name like '%甲%' or b.namecode like '%甲%')");
+  EXPECT_EQ(bills::BillSearchCondition(2, "2024-05"), " a.billdate like '%2024-05%'");
+  const QString fuzzy = bills::BillSearchCondition(0, "t");
+  EXPECT_TRUE(fuzzy.startsWith(" (a.billcode like '%t%' or a.billdate like '%t%' or"));
+  EXPECT_TRUE(fuzzy.endsWith(" a.m_remark like '%t%')"));
+  EXPECT_EQ(fuzzy.count("like"), 12);
+  EXPECT_TRUE(bills::NamesOnlyMainTable(" a.m_summary like '%b.x%' and a.billtype=0"));
+  EXPECT_FALSE(bills::NamesOnlyMainTable(" (b.name like '%x%' or b.namecode like '%x%') and a.billtype=0"));
+  EXPECT_FALSE(bills::NamesOnlyMainTable(" (d.billcode like '%x%')"));
+}
+
+class BillQueryTest : public BillTest {
+ protected:
+  bills::DocumentListSql Sql() const {
+    return {core::SaleListFrom, core::SaleListFields, QStringLiteral("ss_sale"), QStringLiteral("saleid")};
+  }
+  QString Plan(const QString& statement) {
+    return Rows(QStringLiteral("explain query plan ") + statement).join("\n");
+  }
+};
+
+TEST_F(BillQueryTest, EveryListStatementIsServedByAnIndex) {
+  const struct {
+    const char* name;
+    QString condition;
+    const char* index;
+  } cases[] = {
+      {"today by booking date", bills::ListCondition("1=1", 1, "a.actdate", 0, kToday), "ix_ss_sale_type_act"},
+      {"this month by bill date", bills::ListCondition("1=1", 5, "a.billdate", 0, kToday), "ix_ss_sale_type_bill"},
+      {"last year by bill date", bills::ListCondition("1=1", 8, "a.billdate", 1, kToday), "ix_ss_sale_type_bill"},
+  };
+  for (const auto& c : cases) {
+    const bills::DocumentPageStatements sql = bills::DocumentPageSql(Sql(), c.condition, true, 1, 30);
+    EXPECT_TRUE(sql.count.startsWith("select count(1) as iCnt from ss_sale a where")) << c.name;
+    EXPECT_TRUE(Plan(sql.count).contains(c.index)) << c.name << "\n" << Plan(sql.count).toStdString();
+    EXPECT_TRUE(Plan(sql.rows).contains(c.index)) << c.name << "\n" << Plan(sql.rows).toStdString();
+  }
+  // A search on the counterparty needs the joins for its count too.
+  const QString joined =
+      bills::ListCondition(bills::BillSearchCondition(9, "甲"), 1, "a.actdate", 0, kToday);
+  EXPECT_TRUE(bills::DocumentPageSql(Sql(), joined, true, 1, 30).count.contains("left join aa_company"));
+}
+
+TEST_F(BillQueryTest, PagesCountsAndAllRows) {
+  QStringList inserts;
+  for (int i = 0; i < 45; ++i) {
+    inserts << QStringLiteral("insert into ss_sale(saleid,billtype,billcode,billdate,actdate,t_amt) "
+                              "values(%1,0,'P%1','2024-03-05','2024-03-05',1)")
+                   .arg(100 + i);
+  }
+  Exec(inserts);
+  const QString condition = bills::ListCondition("1=1", 1, "a.actdate", 0, kToday);  // 45 + bill 1
+  plat::db::MemTable page;
+  core::QueryCounts counts = bills::LoadDocumentPage(&page, Sql(), condition, true, 1);
+  EXPECT_EQ(counts.rowCount, 46);
+  EXPECT_EQ(counts.pageCount, 2);
+  EXPECT_EQ(page.RecordCount(), 30);
+  page.First();
+  EXPECT_EQ(page.FieldByName("saleid").AsInteger(), 144) << "newest first";
+  EXPECT_EQ(page.FieldByName("by_companyname").AsString(), "");
+  counts = bills::LoadDocumentPage(&page, Sql(), condition, true, 2);
+  EXPECT_EQ(page.RecordCount(), 16);
+  page.Last();
+  EXPECT_EQ(page.FieldByName("saleid").AsInteger(), 1);
+  EXPECT_EQ(page.FieldByName("by_companyname").AsString(), "甲公司");
+  counts = bills::LoadDocumentPage(&page, Sql(), condition, false, 1);
+  EXPECT_EQ(counts.rowCount, 46);
+  EXPECT_EQ(counts.pageCount, 1);
+  counts = bills::LoadDocumentPage(&page, Sql(), bills::ListCondition("1=1", 9, "a.actdate", 1, kToday), false, 1);
+  EXPECT_EQ(counts.rowCount, 0);
+  EXPECT_EQ(counts.pageCount, 0);
+  // The voided node lists only voided bills of the kind.
+  counts = bills::LoadDocumentPage(&page, Sql(), bills::ListCondition("1=1", 9, "a.actdate", 0, kToday), true, 1);
+  EXPECT_EQ(counts.rowCount, 1);
+}
+
+}  // namespace
+}  // namespace billtest

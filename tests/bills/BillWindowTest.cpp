@@ -1,0 +1,238 @@
+// The bill windows run offscreen over a real data file: entering and saving a
+// bill, the edit window's guards, and the bill query's list and commands.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "BillFixture.h"
+#include "bills/TFrm_AA_ModalAdd1.h"
+#include "bills/TFrm_AA_ModalEdit1.h"
+#include "bills/TFrm_SS_SaleInfo1.h"
+#include "bills/TFrm_SS_SaleQuery1.h"
+#include "core/Globals.h"
+#include "core/Rights.h"
+#include "platform/grid/DataControllerFacade.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/ui/PopupEdit.h"
+#include "platform/ui/WorkerHost.h"
+#include "settings/SettingsValues.h"
+#include "shell/ShellGlobals.h"
+
+namespace billtest {
+namespace {
+
+// With BILL_SCREENSHOTS set to a folder, the windows are grabbed there as PNGs.
+void Shot(QWidget* window, const char* name) {
+  const QString folder = qEnvironmentVariable("BILL_SCREENSHOTS");
+  if (folder.isEmpty()) return;
+  window->resize(1200, 720);
+  QTest::qWait(200);
+  window->grab().save(folder + "/" + name + ".png");
+}
+
+class BillWindowTest : public BillTest {
+ protected:
+  // An add window of the type, shown, with its first new bill in place.
+  std::unique_ptr<bills::TFrm_AA_ModalAdd1> OpenAdd(int type) {
+    shell::NewBillType = type;
+    auto window = std::make_unique<bills::TFrm_AA_ModalAdd1>();
+    QSignalSpy shown(window->BillFrame, &bills::TFrm_SS_SaleInfo1::BillShown);
+    window->show();
+    EXPECT_TRUE(WaitFor([&] { return shown.count() > 0 && window->ActiveWorkers() == 0; }));
+    return window;
+  }
+  std::unique_ptr<bills::TFrm_AA_ModalEdit1> OpenEdit(int saleId, int type, int viewOnly) {
+    auto window = std::make_unique<bills::TFrm_AA_ModalEdit1>();
+    window->SaleId = saleId;
+    window->SaleType = type;
+    window->ViewOnly = viewOnly;
+    window->FormShow();
+    EXPECT_TRUE(WaitFor([&] { return window->ActiveWorkers() == 0; }));
+    return window;
+  }
+  static void Save(bills::TFrm_SS_SaleInfo1* frame, plat::ui::WorkerHost* host) {
+    QSignalSpy done(frame, &bills::TFrm_SS_SaleInfo1::SaveFinished);
+    frame->BitBtn1->click();
+    EXPECT_TRUE(WaitFor([&] { return done.count() > 0 && host->ActiveWorkers() == 0; }));
+  }
+};
+
+TEST_F(BillWindowTest, ANewIncomeBillIsSavedAndTheNextOneIsProposed) {
+  auto window = OpenAdd(0);
+  EXPECT_EQ(window->windowTitle(), "收入开单");
+  bills::TFrm_SS_SaleInfo1* frame = window->BillFrame;
+  EXPECT_EQ(frame->LB_BillTitle->text(), "收入单");
+  EXPECT_EQ(frame->Label2->text(), "记账日期：");
+  EXPECT_EQ(frame->EditOP->text(), "管理员");
+  EXPECT_EQ(frame->DateTimePicker1->date(), QDate(2024, 3, 5));
+  const QString proposed = frame->Edit1->text();
+  EXPECT_FALSE(proposed.isEmpty());
+  EXPECT_FALSE(frame->SpdBillCnt->isEnabled()) << "the attachment editor is not part of this build";
+
+  frame->Edit4->setText("1,234.5");
+  EXPECT_EQ(frame->Edit_Cn->text(), "壹仟贰佰叁拾肆元伍角");
+  frame->Box_JSFS->SetText("销售收入");
+  frame->Box_JSZH->SetText("现金");
+  frame->Box_Company->SetText("甲公司");
+  frame->Box_Company->SetTag(1);
+  frame->Edit3->setText("首笔'货款");
+  Shot(window.get(), "new_bill");
+  Save(frame, window.get());
+
+  EXPECT_EQ(Rows("select billcode,billtype,t_amt,cnamt,company_name,companyid,m_summary,op_name,billstate,y1,q1 "
+                 "from ss_sale where saleid=4"),
+            QStringList{proposed + "|0|1234.5|壹仟贰佰叁拾肆元伍角|甲公司|1|首笔'货款|管理员|0|4|1"});
+  EXPECT_EQ(Rows("select billid,billcode from xt_log"), QStringList{"4|" + proposed});
+  // The window stays open on the next new bill.
+  EXPECT_TRUE(WaitFor([&] { return frame->Edit1->text() != proposed && window->ActiveWorkers() == 0; }));
+  EXPECT_EQ(frame->SaleId, 0);
+  EXPECT_TRUE(frame->Edit_Cn->text().isEmpty());
+  EXPECT_TRUE(frame->Edit3->text().isEmpty());
+}
+
+TEST_F(BillWindowTest, RefusalsLeaveTheEnteredBillInTheWindow) {
+  auto window = OpenAdd(1);
+  bills::TFrm_SS_SaleInfo1* frame = window->BillFrame;
+  EXPECT_EQ(frame->Label5->text(), "支出金额：");
+  frame->Box_JSFS->SetText(QString());
+  frame->Edit4->setText("-5");
+  Prompts().ExpectInfo("支出金额不能为负数！");
+  frame->BitBtn1->click();
+  frame->Edit4->setText("5");
+  Prompts().ExpectInfo("支出类别不能为空，请重新选择！");
+  frame->BitBtn1->click();
+  // A save that fails keeps everything entered.
+  frame->Box_JSFS->SetText("办公费");
+  frame->Box_JSZH->SetText("现金");
+  frame->Edit3->setText("keep me");
+  Exec({"create trigger failsale before insert on ss_sale begin select raise(abort,'disk full'); end"});
+  Prompts().ExpectInfo("保存失败！");
+  Save(frame, window.get());
+  EXPECT_EQ(frame->Edit3->text(), "keep me");
+  EXPECT_EQ(frame->Edit4->text(), "5");
+  EXPECT_EQ(Rows("select count(*) from ss_sale"), QStringList{"3"});
+  // Without the right to add, the refusal comes before any check.
+  core::CurrentRightLevel = core::kRightLevelOther;
+  Prompts().ExpectInfo(
+      "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->支出开单中添加【新增】权限！");
+  frame->BitBtn1->click();
+}
+
+TEST_F(BillWindowTest, EditWindowShowsTheBillAndGuardsItsState) {
+  auto edit = OpenEdit(1, 0, 0);
+  bills::TFrm_SS_SaleInfo1* frame = edit->BillFrame;
+  EXPECT_EQ(edit->windowTitle(), "修改单据");
+  EXPECT_EQ(frame->Edit1->text(), "SR-001");
+  EXPECT_EQ(frame->Box_Company->Text(), "甲公司");
+  EXPECT_TRUE(frame->BitBtn1->isEnabled());
+  EXPECT_TRUE(frame->BitBtn4->isHidden());
+  EXPECT_TRUE(frame->Edit_Cn->text().isEmpty()) << "filling does not recompute the stored capital text";
+  Shot(edit.get(), "edit_bill");
+  // A counterparty's current name shows; typing over it drops the key and the linked invoice.
+  Exec({"update aa_company set name='甲公司（新）' where companyid=1"});
+  settings::InputCompanyName = true;
+  auto again = OpenEdit(1, 0, 0);
+  EXPECT_EQ(again->BillFrame->Box_Company->Text(), "甲公司（新）");
+  again->BillFrame->Box_LinkInvoice->SetTag(9);
+  again->BillFrame->Box_LinkInvoice->SetText("KP-9");
+  QTest::keyClicks(again->BillFrame->Box_Company->Edit(), "B");
+  EXPECT_EQ(again->BillFrame->Box_Company->Tag(), 0);
+  EXPECT_EQ(again->BillFrame->Box_LinkInvoice->Tag(), 0);
+  EXPECT_TRUE(again->BillFrame->Box_LinkInvoice->Text().isEmpty());
+
+  // Changing the remark saves, marks the window saved and closes it.
+  frame->Edit2->setEditText("改过");
+  edit->show();
+  Save(frame, edit.get());
+  EXPECT_EQ(edit->BillSaved, 1);
+  EXPECT_EQ(Rows("select m_remark from ss_sale where saleid=1"), QStringList{"改过"});
+
+  auto voided = OpenEdit(2, 0, 0);
+  EXPECT_FALSE(voided->BillFrame->BitBtn1->isEnabled());
+  auto viewOnly = OpenEdit(1, 0, 1);
+  EXPECT_EQ(viewOnly->windowTitle(), "单据明细");
+  EXPECT_FALSE(viewOnly->BillFrame->BitBtn1->isEnabled());
+  Prompts().ExpectInfo("单据状态已改变或已删除！");
+  auto gone = OpenEdit(99, 0, 0);
+  EXPECT_FALSE(gone->BillFrame->BitBtn1->isEnabled());
+}
+
+TEST_F(BillWindowTest, CopyTakesTheSourceOnceAndOnlyOfItsOwnType) {
+  core::CopySourceSaleId = 3;  // an expense bill
+  auto income = OpenAdd(0);
+  EXPECT_EQ(core::CopySourceSaleId.load(), 0);
+  EXPECT_TRUE(income->BillFrame->Edit3->text().isEmpty());
+  EXPECT_EQ(income->BillFrame->Edit4->text(), "0.00");
+  Exec({"update ss_sale set m_summary='租金',actdate='2024-02-01' where saleid=1"});
+  core::CopySourceSaleId = 1;
+  QSignalSpy shown(income->BillFrame, &bills::TFrm_SS_SaleInfo1::BillShown);
+  income->N1Click();
+  EXPECT_TRUE(WaitFor([&] { return shown.count() > 0 && income->ActiveWorkers() == 0; }));
+  EXPECT_EQ(income->BillFrame->Edit3->text(), "租金");
+  EXPECT_EQ(income->BillFrame->Edit4->text(), "500.00");
+  EXPECT_EQ(income->BillFrame->DateTimePicker2->date(), QDate(2024, 2, 1));
+  EXPECT_EQ(income->BillFrame->DateTimePicker1->date(), QDate(2024, 3, 5));
+  EXPECT_NE(income->BillFrame->Edit1->text(), "SR-001");
+}
+
+TEST_F(BillWindowTest, QueryListsSearchesAndVoids) {
+  shell::QueryWindowType = 0;
+  auto query = std::make_unique<bills::TFrm_SS_SaleQuery1>();
+  QSignalSpy loaded(query.get(), &bills::DocumentQueryWindow::ListLoaded);
+  query->show();
+  ASSERT_TRUE(WaitFor([&] { return loaded.count() > 0; }));
+  EXPECT_EQ(query->windowTitle(), "收入查询");
+  EXPECT_EQ(query->FDM_Master1.RecordCount(), 1) << "today's income bills by booking date";
+  EXPECT_EQ(query->StatusPanels[0]->text(), "总记录：1");
+  EXPECT_FALSE(query->SpBtFirst->isEnabled());
+  EXPECT_FALSE(query->SpeedButton19->isEnabled()) << "no bill printer in this build";
+  bool stateColumn = false;
+  for (const auto& column : query->cxGrid1->Columns()) stateColumn |= column.field == "billstate";
+  EXPECT_TRUE(stateColumn);
+
+  query->TreeView1->setCurrentItem(query->TreeView1->topLevelItem(0));
+  query->TreeView1Click();
+  ASSERT_TRUE(WaitFor([&] { return loaded.count() > 1; }));
+  EXPECT_EQ(query->FDM_Master1.RecordCount(), 2);
+  Shot(query.get(), "query_list");
+
+  query->ComboBox1->setCurrentIndex(1);
+  query->Edit1->setText("SR-002");
+  query->SpeedButton3Click();
+  ASSERT_TRUE(WaitFor([&] { return loaded.count() > 2; }));
+  EXPECT_EQ(query->FDM_Master1.RecordCount(), 1);
+
+  // Void the listed (already void) bill: the report names its row.
+  query->cxGrid1->DataController().SelectRow(0, false);
+  QSignalSpy finished(query.get(), &bills::DocumentQueryWindow::OperationFinished);
+  Prompts().ExpectQuestion("是否确定作废单据？", plat::ui::Answer::Yes);
+  Prompts().ExpectInfoText("序号1：单据状态已改变或已删除！\r\n");
+  query->StateCommand(0);
+  ASSERT_TRUE(WaitFor([&] { return finished.count() > 0; }));
+
+  // Unvoid it: the row is read again in place.
+  Prompts().ExpectQuestion("是否确定反作废单据？", plat::ui::Answer::Yes);
+  query->StateCommand(1);
+  ASSERT_TRUE(WaitFor([&] { return finished.count() > 1 && query->ActiveWorkers() == 0; }));
+  EXPECT_EQ(Rows("select billstate from ss_sale where saleid=2"), QStringList{"0"});
+  query->FDM_Master1.First();
+  EXPECT_EQ(query->FDM_Master1.FieldByName("billstate").AsInteger(), 0);
+
+  // Without the right the refusal names the window and the operation.
+  core::CurrentRightLevel = core::kRightLevelOther;
+  Prompts().ExpectInfo(
+      "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->收入查询中添加【删除】权限！");
+  query->StateCommand(2);
+}
+
+}  // namespace
+}  // namespace billtest
