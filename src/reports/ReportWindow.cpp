@@ -354,6 +354,7 @@ void ReportWindow::closeEvent(QCloseEvent* event) {
   ++m_generation;  // a running load takes no results any more
   FDM_Master1.Close();
   QWidget::closeEvent(event);
+  emit Closed();
 }
 
 void ReportWindow::keyPressEvent(QKeyEvent* event) {

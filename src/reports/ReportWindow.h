@@ -78,6 +78,8 @@ class ReportWindow : public QWidget, public plat::ui::WorkerHost {
  signals:
   // A load has put its rows (or its failure) into the grid.
   void LoadFinished();
+  // The window was closed (退出, Esc or its close box).
+  void Closed();
 
  protected:
   // The window's conditions from its controls (统计) and at show.

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/Globals.h"
+#include "core/Rights.h"
 #include "platform/base/Clock.h"
 #include "platform/db/ConnectionPool.h"
 #include "support/DbRows.h"
@@ -14,18 +15,32 @@ void StatsTest::SetUp() {
   m_app = std::make_unique<testsupport::TempAppDir>();
   m_def = QStringLiteral("statstest%1").arg(++serial);
   plat::db::ConnectionPool::instance().AddDefinition(m_def, m_app->DataFile(), testsupport::FactoryPassword(), false);
+  m_gridDef = m_def + QStringLiteral("_grid");
+  plat::db::ConnectionPool::instance().AddDefinition(m_gridDef, m_app->GridFile(), testsupport::FactoryPassword(),
+                                                     true);
   core::AppBaseDir = m_app->Path();
   core::DbPoolName = m_def;
+  core::GridCfgPoolName = m_gridDef;
+  core::CurrentStaffId = 1;
+  core::CurrentRightLevel = core::kRightLevelAdministrator;
+  m_prompts = std::make_unique<plat::ui::ScriptedPrompts::Scope>();
+  Prompts().OnFailure([](const QString& failure) { ADD_FAILURE() << failure.toStdString(); });
   plat::Clock::SetFixed(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 31)));
   Exec({QStringLiteral("delete from aa_chargetype"), QStringLiteral("delete from aa_company"),
         QStringLiteral("delete from aa_companytype")});
 }
 
 void StatsTest::TearDown() {
+  EXPECT_EQ(Prompts().Pending(), 0) << "expected prompts were not shown";
+  m_prompts.reset();
   plat::Clock::Reset();
   plat::db::ConnectionPool::instance().RemoveDefinition(m_def);
+  plat::db::ConnectionPool::instance().RemoveDefinition(m_gridDef);
   core::AppBaseDir = QString();
   core::DbPoolName = QString();
+  core::GridCfgPoolName = QString();
+  core::CurrentStaffId = 0;
+  core::CurrentRightLevel = QString();
   m_app.reset();
 }
 

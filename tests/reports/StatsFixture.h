@@ -10,6 +10,7 @@
 #include <QVector>
 #include <memory>
 
+#include "platform/ui/ScriptedPrompts.h"
 #include "support/TempAppDir.h"
 
 namespace statstest {
@@ -47,8 +48,12 @@ class StatsTest : public ::testing::Test {
   void AddBills(const QVector<Bill>& bills);
   void AddInvoices(const QVector<Invoice>& invoices);
 
+  plat::ui::ScriptedPrompts& Prompts() { return **m_prompts; }
+
   std::unique_ptr<testsupport::TempAppDir> m_app;
   QString m_def;
+  QString m_gridDef;
+  std::unique_ptr<plat::ui::ScriptedPrompts::Scope> m_prompts;
 };
 
 }  // namespace statstest
