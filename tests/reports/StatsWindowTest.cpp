@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "StatsFixture.h"
+#include "data/DataModuleStyles.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/WorkerHost.h"
 #include "reports/TFrm_RE_SaleDetail1.h"
@@ -21,6 +22,7 @@ class StatsWindows : public StatsTest {
  protected:
   void SetUp() override {
     StatsTest::SetUp();
+    data::InstallDataModuleStyles();
     Exec({"insert into aa_chargetype (name,typeflag,useflag) values ('其他',0,0)",
           "insert into aa_chargetype (name,typeflag,useflag) values ('其他',1,0)",
           "insert into aa_chargetype (name,typeflag,useflag) values ('工资',0,0)",
