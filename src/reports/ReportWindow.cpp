@@ -139,9 +139,8 @@ ReportWindow::ReportWindow(QWidget* owner, const QString& caption, const QString
   cxGrid1->setToolTip(QStringLiteral("单击右键更多操作......"));
   cxGrid1->SetDataSet(&FDM_Master1);
   cxGrid1->SetNoDataText(core::NoDataText);
-  // The data module's band header style carries no colours of its own, which
-  // paints the column headers under the bands black; both views take the plain header.
-  cxGrid1->SetStyleSlot(plat::ui::StyleSlot::Header, plat::ui::styles::kHeader);
+  cxGrid1->SetStyleSlot(plat::ui::StyleSlot::Header,
+                        banded ? QStringLiteral("Style_Header_Band") : plat::ui::styles::kHeader);
   cxGrid1->SetStyleSlot(plat::ui::StyleSlot::Footer,
                         banded ? QStringLiteral("Style_Footer_Band") : plat::ui::styles::kFooter);
   cxGrid1->CustomDrawCell = [this](const plat::ui::CellContext& cell, plat::ui::CellStyle& style) {
