@@ -7,6 +7,7 @@
 
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/PopupEdit.h"
+#include "ui/common/CellFormats.h"
 
 namespace reports {
 namespace {
@@ -108,6 +109,14 @@ ReportStatement LedgerWindow::BuildStatQuery() const {
 }
 
 void LedgerWindow::ArrangeColumns(const QVector<ui::LayoutRow>& rows) {
+  if (m_invoices) {
+    // The type column of invoices reads 收款发票 / 付款发票.
+    for (int i = 0; i < rows.size(); ++i) {
+      if (rows[i].field != QStringLiteral("billtype") || rows[i].editorKind != 3) continue;
+      cxGrid1->Column(i).items.clear();
+      ui::FillCodeComboItems(ui::kComboInvoiceType, cxGrid1->Column(i).items);
+    }
+  }
   if (!CheckBox23->isChecked()) return;
   const QString field = GroupFields().value(RadioGroup2->currentIndex());
   for (int i = 0; i < rows.size(); ++i) {

@@ -135,6 +135,9 @@ TEST_F(StatsWindows, LedgersAndSummaryLoadTheirRows) {
     reports::TFrm_RE_SaleDetail7 invoices;
     Show(invoices);
     EXPECT_EQ(invoices.Rows().RecordCount(), 2);
+    const plat::ui::GridColumn& type = invoices.Grid()->Columns()[ColumnOf(*invoices.Grid(), "billtype")];
+    ASSERT_EQ(type.items.size(), 2);
+    EXPECT_EQ(type.items[0].description, "收款发票");
     Shot(invoices, "invoices");
     invoices.close();
   }
