@@ -48,10 +48,15 @@ QRect BandHeaderView::CheckAllRect() const {
   return IndicatorDelegate::CheckBoxRect(cell);
 }
 
+QColor BandHeaderView::HeaderFill() const {
+  // A header style without a colour of its own takes the palette's, as the indicator cells do.
+  return m_look->header.color.isValid() ? m_look->header.color : palette().color(QPalette::Button);
+}
+
 void BandHeaderView::PaintBandCell(QPainter* painter, const QRect& rect, const QString& caption,
                                    const QString& style) const {
   const GridStyle s = style.isEmpty() ? m_look->header : GridStyles::Instance().Style(style);
-  PaintCellFrame(painter, rect, s.color.isValid() ? s.color : m_look->header.color, m_look->gridLine);
+  PaintCellFrame(painter, rect, s.color.isValid() ? s.color : HeaderFill(), m_look->gridLine);
   QFont font = m_look->FontOf(m_look->header);
   font.setBold(s.bold);
   painter->setFont(font);
@@ -64,7 +69,7 @@ void BandHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
   if (logicalIndex == 0) {
     // The indicator header spans the band rows as well.
     const QRect full(rect.left(), 0, rect.width(), viewport()->height());
-    PaintCellFrame(painter, full, m_look->header.color, m_look->gridLine);
+    PaintCellFrame(painter, full, HeaderFill(), m_look->gridLine);
     QRect text = full.adjusted(3, 0, -2, 0);
     if (m_look->headerCheckBox) {
       const QRect box = IndicatorDelegate::CheckBoxRect(full);
@@ -79,7 +84,7 @@ void BandHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
   }
   const int bandHeight = m_levels * BandRowHeight();
   const QRect caption = rect.adjusted(0, bandHeight, 0, 0);
-  PaintCellFrame(painter, caption, m_look->header.color, m_look->gridLine);
+  PaintCellFrame(painter, caption, HeaderFill(), m_look->gridLine);
   painter->setFont(m_look->FontOf(m_look->header));
   painter->setPen(m_look->header.textColor.isValid() ? m_look->header.textColor
                                                      : palette().color(QPalette::WindowText));

@@ -50,6 +50,7 @@ class BandHeaderView : public QHeaderView {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  QColor HeaderFill() const;
   void PaintBandCell(QPainter* painter, const QRect& rect, const QString& caption,
                      const QString& style) const;
 

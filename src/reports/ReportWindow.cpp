@@ -1,0 +1,368 @@
+#include "reports/ReportWindow.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "core/Globals.h"
+#include "core/RightCatalogue.h"
+#include "core/Rights.h"
+#include "platform/base/Clock.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridStyles.h"
+#include "platform/grid/GridView.h"
+#include "platform/ui/PopupEdit.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/StepDropped.h"
+#include "platform/ui/Synchronize.h"
+#include "platform/ui/TMyAnonymousProcedure.h"
+#include "shell/FormRegistry.h"
+#include "ui/common/GridLayouts.h"
+#include "ui/common/OverlaySteps.h"
+#include "ui/common/TFrm_AA_TwoQuery.h"
+
+namespace reports {
+
+ReportWindow::ReportWindow(QWidget* owner, const QString& caption, const QString& reportName,
+                           const QStringList& dateTypes, const QString& dateButtonCaption, bool banded)
+    : QWidget(owner, Qt::Window), ReportName(reportName), m_caption(caption), m_banded(banded) {
+  setWindowTitle(caption);
+  setObjectName(caption);
+  QFont f = font();
+  f.setFamily(QStringLiteral("Segoe UI"));
+  setFont(f);
+
+  auto* root = new QHBoxLayout(this);
+  root->setContentsMargins(2, 2, 2, 2);
+
+  // Left: the filter tab.
+  auto* Panel5 = new QWidget(this);
+  Panel5->setFixedWidth(240);
+  auto* left = new QVBoxLayout(Panel5);
+  left->setContentsMargins(0, 0, 0, 0);
+  PageControl1 = new QTabWidget(Panel5);
+  auto* TabSheet1 = new QWidget;
+  PageControl1->addTab(TabSheet1, QStringLiteral("统计条件"));
+  auto* tabLayout = new QVBoxLayout(TabSheet1);
+  GridPanel1 = new QGridLayout;
+  GridPanel1->setColumnStretch(2, 1);
+  tabLayout->addLayout(GridPanel1);
+
+  if (!dateTypes.isEmpty()) {
+    CheckBox1 = new QCheckBox(TabSheet1);
+    CheckBox1->setChecked(true);
+    SpdSelDate = new QToolButton(TabSheet1);
+    SpdSelDate->setText(dateButtonCaption);
+    SpdSelDate->setToolTip(QStringLiteral("点击快捷选择日期范围"));
+    SpdSelDate->setAutoRaise(true);
+    SpdSelDate->setStyleSheet(QStringLiteral("color: blue; font-weight: bold; text-decoration: underline;"));
+    auto* PM_SelDate = new QMenu(SpdSelDate);
+    for (const QString& range : QuickRangeCaptions()) {
+      PM_SelDate->addAction(range, this, [this, range] { SetQuickDateRange(range); });
+    }
+    SpdSelDate->setMenu(PM_SelDate);
+    SpdSelDate->setPopupMode(QToolButton::InstantPopup);
+    DateTimePicker1 = new QDateEdit(TabSheet1);
+    DateTimePicker2 = new QDateEdit(TabSheet1);
+    for (QDateEdit* picker : {DateTimePicker1, DateTimePicker2}) {
+      picker->setCalendarPopup(true);
+      picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
+    AddFilterRow(CheckBox1, SpdSelDate, DateTimePicker1);
+    AddFilterRow(nullptr, nullptr, DateTimePicker2);
+    auto* box = new QGroupBox(QStringLiteral("日期类型"), TabSheet1);
+    auto* boxLayout = new QHBoxLayout(box);
+    RadioGroup1 = new QButtonGroup(this);
+    for (int i = 0; i < dateTypes.size(); ++i) {
+      auto* item = new QRadioButton(dateTypes[i], box);
+      RadioGroup1->addButton(item, i);
+      boxLayout->addWidget(item);
+    }
+    RadioGroup1->button(1)->setChecked(true);
+    connect(RadioGroup1, &QButtonGroup::idClicked, this, [this] { SpeedButton3Click(); });
+    GridPanel1->addWidget(box, 100, 0, 1, 3);
+  }
+  tabLayout->addStretch(1);
+  auto* SpeedButton3 = new QPushButton(QStringLiteral("统计"), TabSheet1);
+  QFont bold = SpeedButton3->font();
+  bold.setBold(true);
+  SpeedButton3->setFont(bold);
+  SpeedButton3->setMinimumHeight(32);
+  connect(SpeedButton3, &QPushButton::clicked, this, &ReportWindow::SpeedButton3Click);
+  tabLayout->addWidget(SpeedButton3);
+  Panel1 = new QVBoxLayout;
+  tabLayout->addLayout(Panel1);
+  left->addWidget(PageControl1);
+  root->addWidget(Panel5);
+
+  // Right: the bar and the grid.
+  auto* Panel2 = new QWidget(this);
+  auto* right = new QVBoxLayout(Panel2);
+  right->setContentsMargins(0, 0, 0, 0);
+  auto* Panel3 = new QWidget(Panel2);
+  Panel3->setFixedHeight(60);
+  m_bar = new QHBoxLayout(Panel3);
+  m_bar->setContentsMargins(4, 0, 4, 0);
+  GridPanel2 = new QVBoxLayout;
+  m_bar->addLayout(GridPanel2);
+  LB_Msg = new QLabel(Panel3);
+  LB_Msg->setAlignment(Qt::AlignCenter);
+  LB_Msg->setWordWrap(true);
+  QFont msgFont = LB_Msg->font();
+  msgFont.setBold(true);
+  msgFont.setPixelSize(16);
+  LB_Msg->setFont(msgFont);
+  LB_Msg->setStyleSheet(QStringLiteral("color: rgb(24,144,255);"));
+  m_bar->addWidget(LB_Msg, 1);
+  auto* SpeedButton2 = new QPushButton(QStringLiteral("导出"), Panel3);
+  auto* SpBtClose = new QPushButton(QStringLiteral("退出"), Panel3);
+  for (QPushButton* b : {SpeedButton2, SpBtClose}) {
+    b->setFixedSize(90, 36);
+    m_bar->addWidget(b);
+  }
+  connect(SpeedButton2, &QPushButton::clicked, this, &ReportWindow::SpeedButton2Click);
+  connect(SpBtClose, &QPushButton::clicked, this, &QWidget::close);
+  right->addWidget(Panel3);
+
+  cxGrid1 = new plat::ui::DataGrid(Panel2);
+  cxGrid1->setToolTip(QStringLiteral("单击右键更多操作......"));
+  cxGrid1->SetDataSet(&FDM_Master1);
+  cxGrid1->SetNoDataText(core::NoDataText);
+  cxGrid1->SetStyleSlot(plat::ui::StyleSlot::Header,
+                        banded ? QStringLiteral("Style_Header_Band") : plat::ui::styles::kHeader);
+  cxGrid1->SetStyleSlot(plat::ui::StyleSlot::Footer,
+                        banded ? QStringLiteral("Style_Footer_Band") : plat::ui::styles::kFooter);
+  cxGrid1->CustomDrawCell = [this](const plat::ui::CellContext& cell, plat::ui::CellStyle& style) {
+    if (cell.rowKind == plat::ui::GridRowKind::Data) DrawCell(cell, style);
+  };
+  right->addWidget(cxGrid1, 1);
+  root->addWidget(Panel2, 1);
+
+  AutoResfreshPop1 = new QMenu(this);
+  QAction* Refresh1 = AutoResfreshPop1->addAction(QStringLiteral("刷新"), this, &ReportWindow::StartStatQuery);
+  Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
+  Refresh1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  addAction(Refresh1);
+  AutoResfreshPop1->addSeparator();
+  AutoResfreshPop1->addAction(QStringLiteral("收拢"), this, [this] { cxGrid1->FullCollapse(); });
+  AutoResfreshPop1->addAction(QStringLiteral("展开"), this, [this] { cxGrid1->FullExpand(); });
+  AutoResfreshPop1->addSeparator();
+  QAction* N5 = AutoResfreshPop1->addAction(QStringLiteral("表格列配置"), this, &ReportWindow::N5Click);
+  N5->setEnabled(shell::FormRegistry::Has(QStringLiteral("TFrm_Clt_GridCfg")));
+  cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(cxGrid1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { AutoResfreshPop1->popup(cxGrid1->mapToGlobal(at)); });
+  for (QWidget* view : {static_cast<QWidget*>(cxGrid1->MainView()), static_cast<QWidget*>(cxGrid1->FrozenView())}) {
+    if (view == nullptr) continue;
+    connect(static_cast<QAbstractItemView*>(view), &QAbstractItemView::doubleClicked, this, [this] {
+      const int record = CurrentRecord();
+      if (FDM_Master1.Active() && FDM_Master1.RecordCount() > 0 && record >= 0) OpenRow(record);
+    });
+  }
+}
+
+ReportWindow::~ReportWindow() = default;
+
+void ReportWindow::AddFilterRow(QWidget* check, QWidget* label, QWidget* editor) {
+  if (check) GridPanel1->addWidget(check, m_filterRow, 0);
+  if (label) GridPanel1->addWidget(label, m_filterRow, 1);
+  if (editor) GridPanel1->addWidget(editor, m_filterRow, 2);
+  ++m_filterRow;
+}
+
+plat::ui::PopupEdit* ReportWindow::MakeCompanyBox() {
+  auto* box = new plat::ui::PopupEdit(this);
+  box->setObjectName(QStringLiteral("Box_Company"));
+  auto* lookup = new ui::TFrm_AA_TwoQuery(this);
+  lookup->hide();
+  connect(box, &plat::ui::PopupEdit::InitPopup, this, [box, lookup] {
+    lookup->OpenTwoQuery(lookup, box, QStringLiteral("aa_company"), QStringLiteral("companyid"), QStringLiteral("*"),
+                         QString());
+  });
+  box->SetPopupControl(lookup);
+  return box;
+}
+
+QCheckBox* ReportWindow::AddSubtotalSwitch(const QString& caption, bool checked) {
+  auto* box = new QCheckBox(caption, this);
+  box->setChecked(checked);
+  connect(box, &QCheckBox::clicked, this, &ReportWindow::StartStatLayout);
+  GridPanel2->addWidget(box);
+  return box;
+}
+
+void ReportWindow::AddBarWidget(QWidget* widget) { m_bar->insertWidget(1, widget); }
+
+QCheckBox* ReportWindow::AddBottomCheck(const QString& caption, bool checked) {
+  auto* box = new QCheckBox(caption, this);
+  box->setChecked(checked);
+  connect(box, &QCheckBox::clicked, this, &ReportWindow::ApplyZeroRowFilter);
+  Panel1->addWidget(box);
+  return box;
+}
+
+PeriodFilter ReportWindow::PeriodOfControls() const {
+  PeriodFilter period;
+  if (CheckBox1 == nullptr) return period;
+  period.on = CheckBox1->isChecked();
+  period.dateType = RadioGroup1->checkedId();
+  period.span = {DateTimePicker1->date(), DateTimePicker2->date()};
+  return period;
+}
+
+void ReportWindow::SetQuickDateRange(const QString& caption) {
+  if (const auto span = QuickDateRange(caption, plat::Clock::Now().date())) {
+    DateTimePicker1->setDate(span->from);
+    DateTimePicker2->setDate(span->to);
+  }
+  SpeedButton3Click();
+}
+
+void ReportWindow::SpeedButton3Click() {
+  ReadConditions();
+  StartStatLayout();
+}
+
+void ReportWindow::StartStatLayout() { StartLoad(true); }
+void ReportWindow::StartStatQuery() { StartLoad(false); }
+
+void ReportWindow::ApplyZeroRowFilter() {
+  const QString filter = ZeroFilter();
+  FDM_Master1.SetFiltered(false);
+  FDM_Master1.SetFilterText(filter);
+  FDM_Master1.SetFiltered(!filter.isEmpty());
+}
+
+void ReportWindow::StartLoad(bool withLayout) {
+  const int generation = ++m_generation;
+  const ReportStatement statement = BuildStatQuery();
+  const QString layoutName = ReportName;
+  if (RadioGroup1 && RadioGroup1->checkedButton()) {
+    LB_Msg->setText(QStringLiteral("按") + RadioGroup1->checkedButton()->text() + QStringLiteral("统计"));
+  }
+  ++m_running;
+  plat::ui::TMyAnonymousProcedure worker(this, [this, generation, statement, layoutName, withLayout] {
+    // Steps of a window that was closed are dropped; steps of a superseded load only balance the overlay.
+    auto step = [this](const std::function<void()>& body) {
+      try {
+        plat::ui::SynchronizeCall([&] {
+          if (!Released()) body();
+        });
+      } catch (const plat::ui::StepDropped&) {
+      }
+    };
+    auto current = [this, generation] { return m_generation.load() == generation; };
+    if (withLayout) {
+      step([&] { ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextGridConfig, plat::ui::GridAfterHide::SelectFirstRow); });
+      plat::db::MemTable layout;
+      ui::LoadGridLayout(layoutName, &layout);
+      const QVector<ui::LayoutRow> rows = ui::ReadLayoutRows(layout);
+      step([&] {
+        if (current()) BuildColumns(rows);
+      });
+      step([&] { ui::ShowWaitOverlayForGrid(this, cxGrid1, false, QString(), plat::ui::GridAfterHide::SelectFirstRow); });
+    }
+    step([&] { ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextLoading, plat::ui::GridAfterHide::SelectFirstRow); });
+    plat::db::MemTable result;
+    const core::QueryCounts counts = RunReportStatement(statement, &result);
+    bool failed = false;
+    step([&] {
+      if (!current()) return;
+      m_lastStatement = statement;
+      if (counts.loaded) {
+        FDM_Master1.TakeData(std::move(result));
+        m_lastError.clear();
+      } else {
+        FDM_Master1.Close();  // never the figures of an earlier load
+        m_lastError = counts.error;
+        failed = true;
+      }
+      ApplyZeroRowFilter();
+      cxGrid1->ClearSorting();
+      cxGrid1->FullExpand();
+    });
+    step([&] {
+      ui::ShowWaitOverlayForGrid(this, cxGrid1, false, QString(), plat::ui::GridAfterHide::SelectFirstRow);
+      --m_running;
+      if (failed) plat::ui::Prompt::Info(QStringLiteral("操作失败：") + counts.error + QStringLiteral("！"));
+      if (current()) emit LoadFinished();
+    });
+  });
+  worker.Start();
+}
+
+void ReportWindow::BuildColumns(const QVector<ui::LayoutRow>& rows) {
+  cxGrid1->BeginUpdate();
+  FDM_Master1.Close();
+  cxGrid1->ClearBands();
+  ui::LayoutBuild build;
+  build.report = true;
+  build.groupsRows = GroupsRows();
+  ui::BuildGridColumns(*cxGrid1, rows, build);
+  ArrangeColumns(rows);
+  cxGrid1->EndUpdate();
+}
+
+void ReportWindow::SpeedButton2Click() {
+  ui::ExportGridToFile(this, cxGrid1, ExportRightOf(),
+                       m_banded ? ui::kExportErrorCodeBanded : ui::kExportErrorCode);
+}
+
+void ReportWindow::N5Click() {
+  if (!core::HasRight(QStringLiteral("0102503"))) {
+    plat::ui::Prompt::Info(core::RightRefusalText(QStringLiteral("0102503"), core::kRightAdvicePathStaff));
+    return;
+  }
+  const shell::ModalDialogRunner runner = shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_GridCfg"));
+  if (!runner) return;
+  if (runner(this, {{QStringLiteral("GridName"), ReportName}}) == 1) StartStatLayout();
+}
+
+QVariant ReportWindow::RowValue(int record, const QString& field) {
+  if (record != CurrentRecord()) FDM_Master1.SetRecNo(record + 1);
+  plat::db::Field* f = FDM_Master1.FindField(field);
+  return f ? f->Value() : QVariant();
+}
+
+int ReportWindow::CurrentRecord() const { return FDM_Master1.Active() ? FDM_Master1.RecNo() - 1 : -1; }
+
+void ReportWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (m_shown) return;
+  m_shown = true;
+  if (DateTimePicker1) {
+    const QDate today = plat::Clock::Now().date();
+    DateTimePicker1->setDate(QDate(today.year(), today.month(), 1));
+    DateTimePicker2->setDate(today);
+  }
+  ShowConditions();
+  StartStatLayout();
+}
+
+void ReportWindow::closeEvent(QCloseEvent* event) {
+  ++m_generation;  // a running load takes no results any more
+  FDM_Master1.Close();
+  QWidget::closeEvent(event);
+  emit Closed();
+}
+
+void ReportWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+}  // namespace reports

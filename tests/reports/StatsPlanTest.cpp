@@ -1,0 +1,83 @@
+// Quick ranges, and every statistics statement served by an index.
+#include "StatsFixture.h"
+#include "reports/CategoryStatement.h"
+#include "reports/LedgerStatement.h"
+#include "reports/SummaryStatement.h"
+
+namespace statstest {
+
+TEST(QuickRanges, RangesOfEachCaption) {
+  struct Case {
+    const char* caption;
+    QDate today, from, to;
+  };
+  const QVector<Case> cases = {
+      {"今日", {2024, 3, 5}, {2024, 3, 5}, {2024, 3, 5}},
+      {"昨日", {2024, 1, 1}, {2023, 12, 31}, {2023, 12, 31}},
+      {"本周", {2024, 3, 10}, {2024, 3, 4}, {2024, 3, 10}},  // a Sunday
+      {"本周", {2024, 3, 4}, {2024, 3, 4}, {2024, 3, 10}},   // a Monday: ends ahead
+      {"上周", {2024, 1, 3}, {2023, 12, 25}, {2023, 12, 31}},
+      {"本月", {2024, 2, 29}, {2024, 2, 1}, {2024, 2, 29}},
+      {"上月", {2024, 3, 31}, {2024, 2, 1}, {2024, 2, 29}},
+      {"上月", {2024, 1, 15}, {2023, 12, 1}, {2023, 12, 31}},
+      {"本季", {2024, 5, 31}, {2024, 4, 1}, {2024, 6, 30}},
+      {"上季", {2024, 2, 10}, {2023, 10, 1}, {2023, 12, 31}},
+      {"今年", {2024, 3, 5}, {2024, 1, 1}, {2024, 3, 5}},
+      {"去年", {2024, 3, 5}, {2023, 1, 1}, {2023, 12, 31}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    const auto span = reports::QuickDateRange(QString::fromUtf8(c.caption), c.today);
+    ASSERT_TRUE(span.has_value());
+    EXPECT_EQ(span->from, c.from);
+    EXPECT_EQ(span->to, c.to);
+  }
+  EXPECT_FALSE(reports::QuickDateRange("明年", QDate(2024, 3, 5)).has_value());
+}
+
+class StatsPlans : public StatsTest {};
+
+TEST_F(StatsPlans, EveryStatementReadsBillsAndInvoicesThroughAnIndex) {
+  const reports::DateSpan month{QDate(2024, 3, 1), QDate(2024, 3, 31)};
+  reports::CategoryFilter category;
+  category.period = {true, 1, month};
+  reports::CategoryFilter categoryDays = category;
+  categoryDays.byDay = true;
+  categoryDays.period.dateType = 0;
+  reports::LedgerFilter ledger;
+  ledger.period = {true, 1, month};
+  reports::LedgerFilter ledgerBillDate = ledger;
+  ledgerBillDate.period.dateType = 0;
+  reports::SummaryFilter summary;
+  summary.period = {true, 1, month};
+  reports::SummaryFilter summaryBillDate = summary;
+  summaryBillDate.period.dateType = 0;
+  const QVector<QPair<const char*, QString>> statements = {
+      {"category", reports::CategoryStatement(category).Sql()},
+      {"category by day", reports::CategoryStatement(categoryDays).Sql()},
+      {"drill-down", reports::DrillStatement(reports::CategoryDrillCondition(category, "其他", 1, {})).Sql()},
+      {"ledger", reports::BillLedgerStatement(ledger).Sql()},
+      {"ledger bill date", reports::BillLedgerStatement(ledgerBillDate).Sql()},
+      {"invoice ledger", reports::InvoiceLedgerStatement(ledger).Sql()},
+      {"summary", reports::SummaryStatement(summary).Sql()},
+      {"summary bill date", reports::SummaryStatement(summaryBillDate).Sql()},
+  };
+  for (const auto& [name, sql] : statements) {
+    SCOPED_TRACE(name);
+    const QStringList plan = Rows("explain query plan " + sql, "|");
+    bool touched = false;
+    for (const QString& step : plan) {
+      for (const char* table : {"ss_sale", "ss_invoicebill"}) {
+        if (!step.contains(QStringLiteral("TABLE ") + table)) continue;
+        touched = true;
+        // Rows of a linked invoice are reached by its key; everything else through an index.
+        EXPECT_TRUE(step.contains("USING INDEX") || step.contains("USING INTEGER PRIMARY KEY") ||
+                    step.contains("USING COVERING INDEX"))
+            << step.toStdString();
+      }
+    }
+    EXPECT_TRUE(touched) << plan.join("\n").toStdString();
+  }
+}
+
+}  // namespace statstest

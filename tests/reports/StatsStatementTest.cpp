@@ -1,0 +1,326 @@
+// The statements of the statistics against independent sums over fixture rows.
+#include <QMap>
+#include <QRegularExpression>
+#include <cmath>
+
+#include "StatsFixture.h"
+#include "core/Globals.h"
+#include "platform/dataset/MemTable.h"
+#include "reports/CategoryStatement.h"
+#include "reports/LedgerStatement.h"
+#include "reports/SummaryStatement.h"
+
+namespace statstest {
+namespace {
+
+using reports::DateSpan;
+
+const DateSpan kMarch{QDate(2024, 3, 1), QDate(2024, 3, 31)};
+
+// Bills around March 2024: edges of the period, voids, an audited bill, a
+// category name used by both kinds, a name without category, a category out
+// of use, cents that sum to a floating residue, refunds.
+QVector<Bill> CategoryBills() {
+  return {
+      {0, 0, "2024-03-01", "2024-02-28", "其他", 100, 1},
+      {1, 0, "2024-03-31", "2024-03-31", "其他", 50, 1},
+      {0, 0, "2024-02-29", "2024-03-02", "其他", 7, 2},   // booked before the period
+      {0, 0, "2024-04-01", "2024-03-30", "其他", 9, 2},   // booked after it
+      {0, 2, "2024-03-10", "2024-03-10", "其他", 1000, 1},  // void
+      {0, 1, "2024-03-10", "2024-03-10", "工资", 500, 1},   // audited
+      {0, 0, "2024-03-15", "2024-03-15", "工资", 0.1, 2, 1},
+      {0, 0, "2024-03-15", "2024-03-15", "工资", 0.2, 2},
+      {1, 0, "2024-03-16", "2024-03-16", "工资", 0.3, 2},
+      {0, 0, "2024-03-20", "2024-03-20", "无此类别", 33, 1},
+      {1, 0, "2024-03-20", "2024-03-20", "停用", 44, 1},
+      {0, 0, "2024-03-21", "2024-03-21", "O'Neil", 12.5, 1},
+  };
+}
+
+void AddCategories(StatsTest& t) {
+  t.Exec({"insert into aa_chargetype (name,typeflag,useflag) values ('其他',0,0)",
+          "insert into aa_chargetype (name,typeflag,useflag) values ('其他',1,0)",
+          "insert into aa_chargetype (name,typeflag,useflag) values ('工资',0,0)",
+          "insert into aa_chargetype (name,typeflag,useflag) values ('停用',1,1)",
+          "insert into aa_chargetype (name,typeflag,useflag) values ('O''Neil',0,0)"});
+}
+
+struct Figures {
+  int sCnt = 0;
+  double sAmt = 0;
+  int fCnt = 0;
+  double fAmt = 0;
+};
+
+bool InSpan(const QString& day, const DateSpan& span) {
+  const QDate d = QDate::fromString(day, "yyyy-MM-dd");
+  return d >= span.from && d <= span.to;
+}
+
+}  // namespace
+
+class CategoryStats : public StatsTest {};
+
+TEST_F(CategoryStats, RowsMatchIndependentSumsPerNameAndKind) {
+  AddCategories(*this);
+  const QVector<Bill> bills = CategoryBills();
+  AddBills(bills);
+  const QStringList used = {"其他", "工资", "O'Neil"};  // names with a category in use
+
+  for (int dateType : {0, 1}) {
+    SCOPED_TRACE(dateType);
+    reports::CategoryFilter filter;
+    filter.period = {true, dateType, kMarch};
+    QMap<QString, Figures> expected;  // "name|kind"
+    for (const Bill& b : bills) {
+      if (b.state != 0 || !used.contains(b.category) || !InSpan(dateType ? b.act : b.bill, kMarch)) continue;
+      Figures& f = expected[b.category + "|" + QString::number(b.type)];
+      (b.type == 0 ? f.sCnt : f.fCnt) += 1;
+      (b.type == 0 ? f.sAmt : f.fAmt) += b.amount;
+    }
+    const QStringList rows = Rows(filter.period.on ? reports::CategoryStatement(filter).Sql() : QString());
+    ASSERT_EQ(rows.size(), expected.size()) << rows.join("\n").toStdString();
+    for (const QString& row : rows) {
+      const QStringList c = row.split('|');
+      const int kind = c[3].toInt() != 0 ? 0 : 1;
+      ASSERT_TRUE(expected.contains(c[0] + "|" + QString::number(kind))) << row.toStdString();
+      const Figures f = expected[c[0] + "|" + QString::number(kind)];
+      EXPECT_EQ(c[1], c[0] == "其他" && kind == 1 ? "支出" : "收入") << row.toStdString();
+      EXPECT_NEAR(c[2].toDouble(), f.sAmt - f.fAmt, 1e-9);
+      EXPECT_EQ(c[3].toInt(), f.sCnt);
+      EXPECT_NEAR(c[4].toDouble(), f.sAmt, 1e-9);
+      EXPECT_EQ(c[5].toInt(), f.fCnt);
+      EXPECT_NEAR(c[6].toDouble(), f.fAmt, 1e-9);
+    }
+  }
+}
+
+TEST_F(CategoryStats, NameOfBothKindsCountedOncePerKindAndDrillDownSumsToItsRow) {
+  AddCategories(*this);
+  AddBills(CategoryBills());
+  reports::CategoryFilter filter;
+  filter.period = {true, 1, kMarch};
+  const QStringList rows = Rows(reports::CategoryStatement(filter).Sql());
+  const QStringList other = rows.filter(QRegularExpression("^其他\\|"));
+  ASSERT_EQ(other.size(), 2) << rows.join("\n").toStdString();
+  for (const QString& row : rows) {
+    const QStringList c = row.split('|');
+    const QString cond = reports::CategoryDrillCondition(filter, c[0], c[3].toInt(), QString());
+    const QStringList drill =
+        Rows("select count(1),round(sum(a.t_amt),6) from " + core::SaleListFrom + " where 1=1 " + cond);
+    ASSERT_EQ(drill.size(), 1);
+    const QStringList d = drill[0].split('|');
+    EXPECT_EQ(d[0].toInt(), c[3].toInt() + c[5].toInt()) << row.toStdString();
+    EXPECT_NEAR(d[1].toDouble(), c[4].toDouble() + c[6].toDouble(), 1e-9) << row.toStdString();
+  }
+  // The statement the drill-down window runs lists the same bills.
+  const QStringList first = rows[0].split('|');
+  const QStringList listed =
+      Rows(reports::DrillStatement(reports::CategoryDrillCondition(filter, first[0], first[3].toInt(), {})).Sql());
+  EXPECT_EQ(listed.size(), first[3].toInt() + first[5].toInt());
+}
+
+TEST_F(CategoryStats, DaySplitCategoryChoiceAndResidueFreeZero) {
+  AddCategories(*this);
+  AddBills(CategoryBills());
+  reports::CategoryFilter filter;
+  filter.period = {true, 1, kMarch};
+  filter.byDay = true;
+  filter.category = "工资";
+  const QStringList rows = Rows(reports::CategoryStatement(filter).Sql());
+  // 工资: income on the 15th (0.1 + 0.2), expense on the 16th (0.3).
+  ASSERT_EQ(rows.size(), 2) << rows.join("\n").toStdString();
+  EXPECT_TRUE(rows[0].startsWith("工资|2024-03-15|收入|")) << rows[0].toStdString();
+  EXPECT_TRUE(rows[1].startsWith("工资|2024-03-16|收入|")) << rows[1].toStdString();
+
+  // Without the day split the difference is exactly zero, not a residue nor -0.
+  filter.byDay = false;
+  // by_c_t_amt of both rows: 0.3 and -0.3; their own figures have no residue.
+  const QStringList sum = Rows("select sum(by_c_t_amt), min(abs(by_s_t_amt-0.3)) from (" +
+                               reports::CategoryStatement(filter).Sql() + ")");
+  ASSERT_EQ(sum.size(), 1);
+  EXPECT_EQ(sum[0].split('|')[0].toDouble(), 0.0);
+  EXPECT_FALSE(std::signbit(sum[0].split('|')[0].toDouble()));
+  EXPECT_EQ(sum[0].split('|')[1].toDouble(), 0.0);
+
+  // A quote in the chosen name is a literal, not SQL.
+  filter.category = "O'Neil";
+  EXPECT_EQ(Rows(reports::CategoryStatement(filter).Sql()).size(), 1);
+}
+
+TEST_F(CategoryStats, ZeroDifferenceIsPositiveZero) {
+  Exec({"insert into aa_chargetype (name,typeflag,useflag) values ('杂项',0,0)"});
+  AddBills({{0, 0, "2024-03-02", "", "杂项", 0.1}, {0, 0, "2024-03-02", "", "杂项", 0.2},
+            {1, 0, "2024-03-02", "", "杂项", 0.3}});
+  reports::CategoryFilter filter;
+  filter.period = {true, 1, kMarch};
+  const QString sql = "select sum(by_c_t_amt) from (" + reports::CategoryStatement(filter).Sql() + ")";
+  const QStringList rows = Rows(sql);
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_FALSE(rows[0].startsWith('-')) << rows[0].toStdString();
+  EXPECT_EQ(rows[0].toDouble(), 0.0);
+}
+
+TEST_F(CategoryStats, FailingStatementReportsItsMessageAndLeavesNoRows) {
+  Exec({"drop table ss_sale"});
+  plat::db::MemTable table;
+  reports::CategoryFilter filter;
+  filter.period = {true, 1, kMarch};
+  const core::QueryCounts counts = reports::RunReportStatement(reports::CategoryStatement(filter), &table);
+  EXPECT_FALSE(counts.loaded);
+  EXPECT_TRUE(counts.error.contains("ss_sale")) << counts.error.toStdString();
+  EXPECT_EQ(counts.rowCount, 0);
+}
+
+class LedgerStats : public StatsTest {};
+
+TEST_F(LedgerStats, BillLedgerFiltersAndTotals) {
+  const QVector<Bill> bills = CategoryBills();
+  AddBills(bills);
+  struct Case {
+    const char* name;
+    reports::LedgerFilter filter;
+    std::function<bool(const Bill&)> keep;
+  };
+  reports::LedgerFilter base;
+  base.period = {true, 1, kMarch};
+  auto in = [](const Bill& b) { return InSpan(b.act, kMarch); };
+  reports::LedgerFilter all = base;
+  all.billState.index = 0;
+  reports::LedgerFilter voided = base;
+  voided.billState.index = 2;
+  reports::LedgerFilter income = base;
+  income.billType.index = 1;
+  reports::LedgerFilter refunded = base;
+  refunded.refund.index = 2;
+  reports::LedgerFilter company = base;
+  company.companyOn = true;
+  company.companyText = "X";
+  company.companyId = 2;
+  reports::LedgerFilter companyEmptyText = company;
+  companyEmptyText.companyText.clear();
+  reports::LedgerFilter billDate = base;
+  billDate.period.dateType = 0;
+  const QVector<Case> cases = {
+      {"default", base, [&](const Bill& b) { return in(b) && b.state == 0; }},
+      {"all states", all, [&](const Bill& b) { return in(b); }},
+      {"void", voided, [&](const Bill& b) { return in(b) && b.state == 2; }},
+      {"income", income, [&](const Bill& b) { return in(b) && b.state == 0 && b.type == 0; }},
+      {"refunded", refunded, [&](const Bill& b) { return in(b) && b.state == 0 && b.refund == 1; }},
+      {"company", company, [&](const Bill& b) { return in(b) && b.state == 0 && b.company == 2; }},
+      {"company box empty", companyEmptyText, [&](const Bill& b) { return in(b) && b.state == 0; }},
+      {"bill date", billDate,
+       [&](const Bill& b) { return InSpan(b.bill.isEmpty() ? b.act : b.bill, kMarch) && b.state == 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int count = 0;
+    double income = 0, expense = 0;
+    for (const Bill& b : bills) {
+      if (!c.keep(b)) continue;
+      ++count;
+      (b.type == 0 ? income : expense) += b.amount;
+    }
+    const QStringList rows = Rows("select count(1),sum(by_s_t_amt),sum(by_f_t_amt),sum(by_c_t_amt) from (" +
+                                  reports::BillLedgerStatement(c.filter).Sql() + ")");
+    const QStringList v = rows[0].split('|');
+    EXPECT_EQ(v[0].toInt(), count);
+    EXPECT_NEAR(v[1].toDouble(), income, 1e-9);
+    EXPECT_NEAR(v[2].toDouble(), expense, 1e-9);
+    EXPECT_NEAR(v[3].toDouble(), income - expense, 1e-9);
+  }
+}
+
+TEST_F(LedgerStats, InvoiceLedgerTotalsWithSeveralSettlingBills) {
+  AddInvoices({{1, 0, 0, "2024-03-01", 300, 250, 1},
+               {2, 1, 0, "2024-03-31", 80, 0, 2},
+               {3, 0, 2, "2024-03-05", 999, 0, 1},
+               {4, 0, 0, "2024-04-01", 5, 0, 1}});
+  // Invoice 1 is settled by two bills; the ledger lists it once.
+  AddBills({{0, 0, "2024-03-02", "", "其他", 200, 1, 0, 1}, {0, 0, "2024-03-03", "", "其他", 50, 1, 0, 1}});
+  reports::LedgerFilter filter;
+  filter.period = {true, 1, kMarch};
+  const QStringList rows =
+      Rows("select count(1),sum(by_s_kp_amt),sum(by_f_kp_amt),sum(by_ys_amt),sum(by_ws_amt),sum(by_wf_amt) from (" +
+           reports::InvoiceLedgerStatement(filter).Sql() + ")");
+  EXPECT_EQ(rows[0].toStdString(), "2|300|80|250|50|80");
+  filter.billType.index = 2;
+  EXPECT_EQ(Rows(reports::InvoiceLedgerStatement(filter).Sql()).size(), 1);
+}
+
+class SummaryStats : public StatsTest {};
+
+TEST_F(SummaryStats, OpeningPeriodAndClosingMatchIndependentSums) {
+  Exec({"insert into aa_companytype (companytypeid,name) values (1,'客户')",
+        "insert into aa_company (companyid,tablecode,name,companytypeid,useflag) values (1,'C01','甲',1,0)",
+        "insert into aa_company (companyid,tablecode,name,companytypeid,useflag) values (2,'C02','乙',0,0)",
+        "insert into aa_company (companyid,tablecode,name,companytypeid,useflag) values (3,'C03','停',0,1)"});
+  const QVector<Bill> bills = {
+      {0, 0, "2023-12-31", "", "其他", 100, 1},  // opening, across New Year
+      {0, 0, "2024-01-01", "", "其他", 40, 1},
+      {1, 0, "2024-01-31", "", "其他", 30, 1},
+      {0, 2, "2024-01-10", "", "其他", 999, 1},  // void
+      {0, 0, "2024-02-01", "", "其他", 5, 1},    // after the period
+      {1, 0, "2023-06-01", "", "其他", 60, 2},
+      {0, 0, "2024-01-15", "", "其他", 70, 3},  // counterparty out of use
+  };
+  const QVector<Invoice> invoices = {{1, 0, 0, "2023-11-30", 90, 0, 1}, {2, 0, 0, "2024-01-31", 50, 0, 1},
+                                     {3, 1, 0, "2024-01-02", 60, 0, 2}, {4, 1, 2, "2024-01-02", 7, 0, 2}};
+  AddBills(bills);
+  AddInvoices(invoices);
+  reports::SummaryFilter filter;
+  filter.period = {true, 1, {QDate(2024, 1, 1), QDate(2024, 1, 31)}};
+  const QString sql = reports::SummaryStatement(filter).Sql();
+  const QStringList rows = Rows(sql);
+  ASSERT_EQ(rows.size(), 2) << rows.join("\n").toStdString();
+
+  for (int company : {1, 2}) {
+    SCOPED_TRACE(company);
+    QMap<QString, double> e;
+    for (const Bill& b : bills) {
+      if (b.state != 0 || b.company != company || b.act > "2024-01-31") continue;
+      const QString span = b.act < "2024-01-01" ? "qc" : "bq";
+      const QString kind = b.type == 0 ? "sk" : "fk";
+      e[span + "_" + kind + "_t_amt"] += b.amount;
+      e[span + "_" + kind + "_cnt"] += 1;
+    }
+    for (const Invoice& i : invoices) {
+      if (i.state != 0 || i.company != company || i.act > "2024-01-31") continue;
+      const QString span = i.act < "2024-01-01" ? "qc" : "bq";
+      const QString kind = i.type == 0 ? "kp" : "sp";
+      e[span + "_" + kind + "_t_amt"] += i.amount;
+      e[span + "_" + kind + "_cnt"] += 1;
+    }
+    for (const QString& f : {"sk_t_amt", "sk_cnt", "kp_t_amt", "kp_cnt", "fk_t_amt", "fk_cnt", "sp_t_amt", "sp_cnt"})
+      e["qm_" + f] = e["qc_" + f] + e["bq_" + f];
+    for (const QString& p : {"qc", "bq", "qm"}) {
+      e[p + "_sr_c_amt"] = e[p + "_sk_t_amt"] - e[p + "_kp_t_amt"];
+      e[p + "_zc_c_amt"] = e[p + "_fk_t_amt"] - e[p + "_sp_t_amt"];
+    }
+    const QStringList figures = reports::SummaryFigureFields();
+    const QStringList got = Rows("select " + QStringList(figures).join(',') + ",by_qm_sr_prompt,by_qm_zc_prompt,"
+                                 "by_companytype from (" + sql + ") where companyid=" + QString::number(company))[0]
+                                .split('|');
+    for (int k = 0; k < figures.size(); ++k) {
+      EXPECT_NEAR(got[k].toDouble(), e.value(figures[k].mid(3)), 1e-9) << figures[k].toStdString();
+      EXPECT_FALSE(got[k].startsWith('-') && got[k].toDouble() == 0) << figures[k].toStdString();
+    }
+    if (company == 1) {
+      // receipts 140 against invoices 140: no prompt; payments 30, no received invoice.
+      EXPECT_EQ(got[30], "");
+      EXPECT_EQ(got[31], "收票啦【收票小于付款】");
+      EXPECT_EQ(got[32], "客户");
+    } else {
+      // paid 60 before the period, the invoice for it received in the period: settled, no prompt.
+      EXPECT_EQ(got[31], "");
+      EXPECT_EQ(got[32], "");
+    }
+  }
+}
+
+TEST(SummaryZeroFilterText, NamesThirtyFigures) {
+  EXPECT_EQ(reports::SummaryFigureFields().size(), 30);
+  EXPECT_TRUE(reports::SummaryZeroFilter().startsWith("by_qc_sk_cnt<>0 or "));
+}
+
+}  // namespace statstest
