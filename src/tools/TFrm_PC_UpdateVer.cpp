@@ -43,6 +43,9 @@ QLabel* MakeLabel(const QString& name, const QString& text, const QString& style
 }  // namespace
 
 void FormatReleaseNotes(QTextBrowser* view, const QString& notes) {
+  // A second check starts from plain text again.
+  view->clear();
+  view->setCurrentCharFormat(QTextCharFormat());
   view->setPlainText(notes);
   QTextDocument* doc = view->document();
   const QString text = doc->toPlainText();

@@ -30,7 +30,7 @@ QString DownloadUpgrader(const QString& url, const QString& path, const std::ato
 
 // The progress text "<speed>K/s[<received>K/<total>K]": kilobytes truncated,
 // the speed over at least one millisecond (a first block that arrives within
-// the same tick does not divide by zero). An unknown total shows as "?".
+// the same tick does not divide by zero). An unknown total shows as "?K".
 QString DownloadProgressText(qint64 total, qint64 received, qint64 elapsedMs);
 
 // Certificate bundle trusted by the download instead of the system's store;
