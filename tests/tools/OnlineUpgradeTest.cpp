@@ -186,8 +186,8 @@ TEST_F(UpgradeWindowTest, CheckResultsSetTheWindow) {
     bool enabled;
     const char* notes;
   } const cases[] = {
-      {R"({"version":36,"title":"2026103101","content":"增加：\n批量打印"})", 2, "    发现新版本，请您及时升级......",
-       "立即升级(&U)", true, "增加：\n批量打印"},
+      {R"({"version":36,"title":"2026103101","content":"V26.2正式版发布！\n增加：\n批量打印\n修正：\n详见 https://www.zoravin.com/notes"})", 2, "    发现新版本，请您及时升级......",
+       "立即升级(&U)", true, "V26.2正式版发布！\n增加：\n批量打印\n修正：\n详见 https://www.zoravin.com/notes"},
       {R"({"version":"35","title":"2026103001","content":"无"})", 1, "    当前已经是最新版本！", "立即升级(&U)", false,
        "无"},
       {"<html>error</html>", 0, "    网络错误或更新文件不存在！", "立即检测(&U)", true, "未知"},
@@ -199,6 +199,7 @@ TEST_F(UpgradeWindowTest, CheckResultsSetTheWindow) {
     EXPECT_EQ(w->BitBtn1->text(), QString::fromUtf8(c.button)) << c.reply;
     EXPECT_EQ(w->BitBtn1->isEnabled(), c.enabled) << c.reply;
     EXPECT_EQ(w->LB_Content->toPlainText(), QString::fromUtf8(c.notes)) << c.reply;
+    logtest::SaveShot(w, QStringLiteral("update%1").arg(c.state));
     if (c.state == 0) {
       EXPECT_EQ(w->LB_NewVer->text(), "最新版本：未知");
       EXPECT_EQ(w->LB_Title->text(), "2026103001升级内容：");

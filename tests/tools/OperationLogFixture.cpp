@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <QWidget>
 #include <atomic>
 
 #include "core/Globals.h"
@@ -55,6 +56,11 @@ QStringList OperationLogTest::LogEntries() {
   const QString text =
       QString::fromUtf16(reinterpret_cast<const char16_t*>(file.readAll().constData()), file.size() / 2);
   return text.split(QChar(0xFEFF), Qt::SkipEmptyParts);
+}
+
+void SaveShot(QWidget* window, const QString& name) {
+  const QString folder = qEnvironmentVariable("LOG_SHOTS");
+  if (!folder.isEmpty()) window->grab().save(folder + "/" + name + ".png");
 }
 
 bool OperationLogTest::WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 20000); }

@@ -38,4 +38,8 @@ class OperationLogTest : public ::testing::Test {
   std::unique_ptr<plat::ui::ScriptedPrompts::Scope> m_prompts;
 };
 
+// Saves a picture of `window` as <name>.png into the folder named by the
+// environment variable LOG_SHOTS (for looking at the windows); nothing without it.
+void SaveShot(class QWidget* window, const QString& name);
+
 }  // namespace logtest
