@@ -12,6 +12,7 @@
 #include "BareRows.h"
 #include "BenchDataFile.h"
 #include "core/Globals.h"
+#include "platform/dataset/MemTable.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
