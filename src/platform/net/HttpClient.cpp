@@ -14,6 +14,20 @@ size_t AppendBody(char* data, size_t size, size_t count, void* target) {
   return size * count;
 }
 
+struct BlockSink {
+  CURL* curl;
+  QByteArray* body;
+  const BlockHandler* onBlock;
+};
+
+size_t AppendBlock(char* data, size_t size, size_t count, void* target) {
+  auto* sink = static_cast<BlockSink*>(target);
+  sink->body->append(data, qsizetype(size * count));
+  curl_off_t total = -1;
+  curl_easy_getinfo(sink->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+  return (*sink->onBlock)(qint64(total), sink->body->size()) ? size * count : 0;
+}
+
 }  // namespace
 
 void HttpGlobalInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
@@ -25,6 +39,16 @@ HttpProfile VersionCheckProfile(const QByteArray& userAgent) {
   p.headers = {"Accept: application/json;", "Accept-Charset: UTF-8", "Accept-Encoding: UTF-8",
                "Accept-Language: zh-CN", "Content-Type: application/json;UTF-8;"};
   p.userAgent = userAgent;
+  return p;
+}
+
+HttpProfile DownloadProfile() {
+  HttpProfile p;
+  p.connectMs = 5000;
+  p.responseMs = 600000;
+  p.headers = {"Accept: text/javascript, text/html, application/xml, text/xml", "Accept-Charset: UTF-8;",
+               "Accept-Encoding: UTF-8;", "Accept-Language: zh-CN",
+               "Content-Type: text/javascript, text/html, application/xml, text/xml"};
   return p;
 }
 
@@ -63,6 +87,31 @@ HttpResponse HttpClient::Get(const QString& url) {
   curl_easy_setopt(m_curl, CURLOPT_URL, encoded.constData());
   curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &response.body);
+  curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, error);
+  const CURLcode code = curl_easy_perform(m_curl);
+  curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, nullptr);
+  if (code != CURLE_OK) {
+    throw NetError(QString::fromUtf8(error[0] ? error : curl_easy_strerror(code)));
+  }
+  curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &response.status);
+  return response;
+}
+
+HttpResponse HttpClient::Get(const QString& url, const BlockHandler& onBlock) {
+  if (!onBlock) return Get(url);
+  HttpResponse response;
+  BlockSink sink{m_curl, &response.body, &onBlock};
+  curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, AppendBlock);
+  curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, 16L * 1024L);
+  struct Restore {
+    CURL* curl;
+    ~Restore() { curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody); }
+  } restore{m_curl};
+  char error[CURL_ERROR_SIZE] = {};
+  const QByteArray encoded = QUrl(url, QUrl::TolerantMode).toEncoded();
+  curl_easy_setopt(m_curl, CURLOPT_URL, encoded.constData());
+  curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, error);
   const CURLcode code = curl_easy_perform(m_curl);
   curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, nullptr);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 
 typedef void CURL;
 struct curl_slist;
@@ -32,6 +33,13 @@ void HttpGlobalInit();
 // The request profile of the update-information check: JSON accept headers,
 // connect 3 s, response 10 s, redirects, cookies.
 HttpProfile VersionCheckProfile(const QByteArray& userAgent);
+// The profile of the upgrader download: page accept headers, connect 5 s,
+// response 10 min, libcurl's own user agent.
+HttpProfile DownloadProfile();
+
+// Called after every received block with the announced length (-1 unknown)
+// and the bytes received so far; false stops the transfer.
+using BlockHandler = std::function<bool(qint64 total, qint64 received)>;
 
 class HttpClient {
  public:
@@ -43,6 +51,8 @@ class HttpClient {
   // GET; a transport failure (refused, time-out, name, TLS) raises plat::NetError
   // with libcurl's description. Blanks and non-ASCII in the URL are percent-encoded.
   HttpResponse Get(const QString& url);
+  // The same with a handler per received block; a stop raises plat::NetError.
+  HttpResponse Get(const QString& url, const BlockHandler& onBlock);
 
  private:
   HttpProfile m_profile;

@@ -1,0 +1,40 @@
+#pragma once
+// Fetching the upgrader program for the online upgrade: the program and its
+// detached signature ("<address>.sig") are downloaded into memory, written
+// next to each other, and kept only when the signature verifies against the
+// publisher key; a file that fails is deleted and never started. Blocks its
+// thread: workers only.
+#include <QString>
+#include <atomic>
+#include <functional>
+
+namespace tools {
+
+inline const QString kNoUpdateFile = QStringLiteral("暂无更新文件！");
+inline const QString kUpdateNetworkError = QStringLiteral("网络错误或更新文件不存在！");
+inline const QString kUpdateSignatureError = QStringLiteral("升级程序未通过发行者签名校验，已删除，不会运行！");
+
+// Progress of a transfer: announced length (-1 unknown) and bytes so far.
+using UpgradeProgress = std::function<void(qint64 total, qint64 received)>;
+
+// Downloads `url` to `path`. Result: "" when the verified program was written,
+// or when `cancelled` was set during the transfer (nothing is written then);
+// kNoUpdateFile for an empty reply, an error status or an empty path;
+// kUpdateNetworkError + the failure's message when the transfer (a dropped
+// connection included) or the writing fails, nothing kept; kUpdateSignatureError when the
+// written program does not verify. A file left at `path` by an earlier run is
+// deleted first. `progress` is called once per received block while not
+// cancelled; a set `cancelled` stops the transfer at the next block.
+QString DownloadUpgrader(const QString& url, const QString& path, const std::atomic<bool>& cancelled,
+                         const UpgradeProgress& progress);
+
+// The progress text "<speed>K/s[<received>K/<total>K]": kilobytes truncated,
+// the speed over at least one millisecond (a first block that arrives within
+// the same tick does not divide by zero). An unknown total shows as "?K".
+QString DownloadProgressText(qint64 total, qint64 received, qint64 elapsedMs);
+
+// Certificate bundle trusted by the download instead of the system's store;
+// empty = the system's store.
+void SetUpgradeCaBundle(const QString& path);
+
+}  // namespace tools
