@@ -7,6 +7,7 @@
 #include "platform/ui/WorkerHost.h"
 #include "shell/FormRegistry.h"
 #include "tools/DataMaintenance.h"
+#include "tools/LogRegistration.h"
 #include "tools/TFrm_Clt_InitData.h"
 
 namespace tools {
@@ -27,6 +28,7 @@ void RegisterWindows() {
                                              plat::ui::ReleaseWindow(dialog);
                                              return 0;
                                            });
+  RegisterLogWindows();
 }
 
 }  // namespace tools
