@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-multimedia-dev gstreamer1.0-libav qt6-translations-l10n
   libsqlcipher-dev sqlcipher
   libcurl4-openssl-dev libzip-dev libxlsxwriter-dev libfreexl-dev libssl-dev
-  libxss-dev libicu-dev unicode-data bzip2
+  libxss-dev libicu-dev unicode-data bzip2 unzip zip
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 python3-aiosmtpd python3-pyftpdlib
   fonts-wqy-microhei xvfb xauth x11-utils xdotool imagemagick poppler-utils

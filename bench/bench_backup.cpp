@@ -1,0 +1,129 @@
+// A backup of a 200 MB data file (consistent snapshot into the staging folder,
+// Deflate archive, log row) against a bare sqlcipher_export of the same file
+// followed by a bare libzip Deflate of the result.
+#include <benchmark/benchmark.h>
+#include <zip.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <atomic>
+#include <stdexcept>
+
+#include "backup/ManualBackup.h"
+#include "core/Globals.h"
+#include "data/ConnectionDefinitions.h"
+#include "data/InstallSettings.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/KeyedHandle.h"
+#include "platform/db/Sqlite.h"
+
+namespace {
+
+constexpr qint64 kTargetBytes = 200LL * 1024 * 1024;
+
+QString Folder() { return QStringLiteral(BENCH_DATA_DIR "/backup"); }
+
+// A program folder whose data file holds ~200 MB of operation-log rows; made once and kept.
+void PrepareProgramFolder() {
+  core::AppBaseDir = Folder();
+  core::DbPoolName = QStringLiteral("bench_Pool_Clt_DBName_26.1");
+  core::GridCfgPoolName = QStringLiteral("bench_Pool_Clt_GridCfg_26.1");
+  core::UpdateCfgPoolName = QStringLiteral("bench_Pool_Clt_UpdateCfg_26.1");
+  core::CurrentStaffName = QStringLiteral("出纳");
+  data::SetInstallDataDir(QStringLiteral(BENCH_FACTORY_DIR));
+  const QString dataPath = data::DataFilePath();
+  if (QFileInfo(dataPath).size() < kTargetBytes) {
+    QDir().mkpath(Folder());
+    for (const QString& name : {data::DataFileName(), data::GridCfgFileName(), data::UpdateCfgFileName()}) {
+      QFile::remove(Folder() + QLatin1Char('/') + name);
+      if (!QFile::copy(QStringLiteral(BENCH_FACTORY_DIR "/") + name, Folder() + QLatin1Char('/') + name)) {
+        throw std::runtime_error("factory files missing");
+      }
+      QFile::setPermissions(Folder() + QLatin1Char('/') + name, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    sqlite3* db = plat::db::OpenKeyedHandle(dataPath, data::DatabasePassword(), plat::db::OpenMode::ReadWrite);
+    qint64 next = 1;
+    while (QFileInfo(dataPath).size() + QFileInfo(dataPath + QStringLiteral("-wal")).size() < kTargetBytes) {
+      const QByteArray sql =
+          "WITH RECURSIVE c(x) AS (SELECT " + QByteArray::number(next) + " UNION ALL SELECT x+1 FROM c WHERE x<" +
+          QByteArray::number(next + 99999) +
+          ") INSERT INTO xt_log(logid,op_name,opdate,opcontent,billcode,billid) SELECT x,'管理员',"
+          "'2024-03-05 09:00:00',hex(randomblob(120)),'SR20240305'||x,x%5000 FROM c";
+      plat::db::ExecDirect(db, sql.constData());
+      plat::db::ExecDirect(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+      next += 100000;
+    }
+    plat::db::CloseHandle(db);
+  }
+  data::OpenConnectionPool();
+}
+
+void BareZip(const QString& zipPath, const QString& file) {
+  QFile::remove(zipPath);
+  int code = 0;
+  zip_t* zip = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (zip == nullptr) throw std::runtime_error("zip_open");
+  zip_source_t* source = zip_source_file(zip, QFile::encodeName(file).constData(), 0, -1);
+  const zip_int64_t index = zip_file_add(zip, "bare.bak", source, ZIP_FL_ENC_UTF_8);
+  zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
+  if (zip_close(zip) < 0) throw std::runtime_error("zip_close");
+}
+
+void BM_BareExportAndZip(benchmark::State& state) {
+  const QByteArray password = data::DatabasePassword();
+  const QString copy = Folder() + QStringLiteral("/bare.bak");
+  const QString zipPath = Folder() + QStringLiteral("/bare.zip");
+  for (auto _ : state) {
+    QFile::remove(copy);
+    QFile(copy).open(QIODevice::WriteOnly);
+    sqlite3* db = plat::db::OpenKeyedHandle(data::DataFilePath(), password, plat::db::OpenMode::ReadWrite);
+    sqlite3_stmt* attach = nullptr;
+    sqlite3_prepare_v2(db, "ATTACH DATABASE ? AS c KEY ?", -1, &attach, nullptr);
+    const QByteArray path = copy.toUtf8();
+    sqlite3_bind_text(attach, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(attach, 2, password.constData(), int(password.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(attach) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+    sqlite3_finalize(attach);
+    plat::db::ExecDirect(db, "SELECT sqlcipher_export('c')");
+    plat::db::ExecDirect(db, "DETACH DATABASE c");
+    plat::db::CloseHandle(db);
+    BareZip(zipPath, copy);
+  }
+  QFile::remove(copy);
+  QFile::remove(zipPath);
+  state.counters["MB"] = double(QFileInfo(data::DataFilePath()).size()) / (1024 * 1024);
+}
+
+void BM_ManualBackup(benchmark::State& state) {
+  data::BackupSettings settings;
+  settings.BakWithPrintStyles = 0;
+  settings.BakRetentionDays = 0;
+  QStringList files;
+  std::atomic<bool> cancel{false};
+  const QString zipPath = Folder() + QStringLiteral("/manual.zip");
+  int n = 0;
+  for (auto _ : state) {
+    const backup::ManualBackupResult result = backup::RunManualBackup(
+        zipPath, QDateTime(QDate(2024, 3, 5), QTime(9, 0, 0)).addSecs(++n), settings, backup::TransferSet{}, files,
+        cancel);
+    if (!result.ok) state.SkipWithError(result.reason.toUtf8().constData());
+  }
+  state.counters["zipMB"] = double(QFileInfo(zipPath).size()) / (1024 * 1024);
+  QFile::remove(zipPath);
+}
+
+BENCHMARK(BM_BareExportAndZip)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ManualBackup)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  PrepareProgramFolder();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// What follows a backup whose log row was written: the archive goes to the
+// remote targets that are switched on, always in the order mail, netdisk,
+// FTP, and old backups are pruned.
+#include <QString>
+#include <QStringList>
+#include <atomic>
+
+#include "backup/BackupTransfer.h"
+#include "data/BackupSettings.h"
+
+namespace backup {
+
+// Each target runs when its switch is exactly 1, every setting it needs is
+// set (texts not empty, ports not 0) and the list holds a file; a first call
+// that fails is repeated once after 10 ms. One target's outcome never changes
+// whether another runs, and no result reaches the caller. Without a file at
+// archivePath nothing is added to the list and nothing is sent; otherwise,
+// when any switch is 1, the archive's triple (empty, path, "<version>.zip") is
+// appended to `files` and `cancel` is cleared. Then PruneOldBackups runs with
+// the settings' retention days, in every case.
+void HandOffArchive(const QString& archivePath, const data::BackupSettings& settings, const TransferSet& transfers,
+                    QStringList& files, std::atomic<bool>& cancel);
+
+// The gates of the three targets, as HandOffArchive tests them (the list aside).
+bool MailReady(const data::BackupSettings& s);
+bool NetdiskReady(const data::BackupSettings& s);
+bool FtpReady(const data::BackupSettings& s);
+
+}  // namespace backup

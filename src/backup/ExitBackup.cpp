@@ -1,0 +1,57 @@
+#include "backup/ExitBackup.h"
+
+#include "backup/BackupArchive.h"
+#include "backup/BackupHandoff.h"
+#include "backup/BackupNames.h"
+#include "core/ErrorLog.h"
+#include "core/Globals.h"
+#include "data/ConfigFile.h"
+#include "data/TClt_DM1.h"
+#include "platform/base/Clock.h"
+#include "platform/fs/Files.h"
+
+namespace backup {
+
+QString ExitBackupFolder(const QString& configuredFolder) {
+  if (!configuredFolder.isEmpty() && plat::fs::DirectoryExists(configuredFolder)) {
+    return configuredFolder.endsWith(QLatin1Char('/')) ? configuredFolder
+                                                        : configuredFolder + QLatin1Char('/');
+  }
+  const QString folder = core::AppBaseDir.Get() + QStringLiteral("/自动备份数据/");
+  if (!plat::fs::DirectoryExists(folder)) plat::fs::ForceDirectories(folder);
+  return folder;
+}
+
+QString RunExitBackup(const QDateTime& backupTime, const data::BackupSettings& settings,
+                      const TransferSet& transfers, QStringList& transferFiles, std::atomic<bool>& cancel) {
+  std::lock_guard<std::mutex> run(BackupRunMutex());
+  transferFiles.clear();
+  BackupJob job;
+  job.kind = kKindExit;
+  job.time = backupTime;
+  job.operatorName = core::CurrentStaffName.Get();
+  job.withPrintStyles = settings.BakWithPrintStyles;
+  QString result;
+  try {
+    job.archivePath = ExitBackupFolder(settings.BakFolder) +
+                      BackupNames(job.operatorName, job.kind, job.time).ArchiveFileName();
+    result = WriteBackupArchive(job);
+  } catch (const std::exception& e) {
+    core::WriteErrorLog(kBackupErrorCode, core::ExceptionText(e), -1, -1);
+    return kBackupFailed;
+  }
+  if (!result.isEmpty()) return result;
+
+  HandOffArchive(job.archivePath, settings, transfers, transferFiles, cancel);
+  data::config::ConfigFile().WriteText(data::config::kBak, data::config::kBakLastExit,
+                                       data::config::FormatConfigDateTime(plat::Clock::Now()));
+  return QString();
+}
+
+QString RunExitBackup(const QDateTime& backupTime) {
+  data::TClt_DM1* dm = data::Clt_DM1;
+  if (dm == nullptr) return kBackupFailed;
+  return RunExitBackup(backupTime, dm->Backup(), TransferSet::Installed(), dm->TransferFiles, dm->TransferCancel);
+}
+
+}  // namespace backup

@@ -1,0 +1,38 @@
+#pragma once
+// The backup made when the program exits (the exit worker calls it when
+// B_flag0 is 1, behind the overlay "正在备份数据，请稍候......").
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+
+#include "backup/BackupTransfer.h"
+#include "data/BackupSettings.h"
+
+namespace backup {
+
+inline const QString kBackupErrorCode = QStringLiteral("S_10000");
+inline const QString kBackupFailed = QStringLiteral("备份失败！");
+
+// The folder the exit archive goes to: B_path when it names an existing folder
+// (a separator is added when it lacks one), else AppBaseDir + "/自动备份数据/",
+// which is created when missing. A missing B_path folder is never created.
+QString ExitBackupFolder(const QString& configuredFolder);
+
+// One exit backup of the data file (and of Print when B_print0 is 1) into
+// "<version>_<operator>_退出备份_<stamp>.zip" in the exit backup folder, with
+// its xt_baklog row. Only after the row was written: the hand-off (transfers,
+// pruning) and the time of this backup written to B_lastdate0 in config.ini.
+// A failure of the snapshot, the archive or the folders writes one "S_10000"
+// line and returns "备份失败！": no archive, no row, no hand-off, no pruning,
+// B_lastdate0 unchanged. A refused row returns the insert's text and hands
+// nothing off. "" after a complete run. Errors of the hand-off and of the
+// config.ini write pass on to the caller.
+QString RunExitBackup(const QDateTime& backupTime, const data::BackupSettings& settings,
+                      const TransferSet& transfers, QStringList& transferFiles, std::atomic<bool>& cancel);
+
+// The same with the data module's settings, transfer list and cancel flag, the
+// logged-in operator and the installed transfers: what the exit worker calls.
+QString RunExitBackup(const QDateTime& backupTime);
+
+}  // namespace backup

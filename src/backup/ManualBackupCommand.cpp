@@ -1,0 +1,83 @@
+#include "backup/ManualBackupCommand.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <atomic>
+
+#include "backup/BackupArchive.h"
+#include "backup/BackupNames.h"
+#include "backup/ManualBackup.h"
+#include "core/Globals.h"
+#include "data/TClt_DM1.h"
+#include "platform/base/Clock.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/Synchronize.h"
+#include "platform/ui/TMyAnonymousProcedure.h"
+#include "platform/ui/WaitOverlaySteps.h"
+
+namespace backup {
+namespace {
+
+std::atomic<bool> g_running{false};
+
+void ShowOverlay(const QPointer<QWidget>& owner, bool show) {
+  try {
+    plat::ui::TThread::Synchronize(nullptr, [&owner, show] {
+      if (owner) plat::ui::ShowWaitOverlayOn(owner, show, show ? core::WaitTextBackup : QString());
+    });
+  } catch (const std::exception&) {
+  }
+}
+
+void ManualBackupThread(const QPointer<QWidget>& owner, const QString& path, const QDateTime& time) {
+  ShowOverlay(owner, true);
+  QString text;
+  try {
+    text = RunManualBackup(path, time).Text();
+  } catch (...) {
+    // Only the hand-off can raise here, after the archive and its row were written.
+    text = kBackupSucceeded;
+  }
+  ShowOverlay(owner, false);
+  g_running = false;
+  try {
+    plat::ui::Prompt::Info(text);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+QString ProposedManualBackupName(const QString& operatorName, const QDateTime& time) {
+  return BackupNames(operatorName, kKindManual, time).ArchiveFileName();
+}
+
+bool ManualBackupRunning() { return g_running; }
+
+void StartManualBackup(QWidget* overlayOwner) {
+  data::TClt_DM1* dm = data::Clt_DM1;
+  if (dm == nullptr || g_running) return;
+  dm->ManualBackupTime = plat::Clock::Now();
+  const QDateTime time = dm->ManualBackupTime;
+  QString proposed = ProposedManualBackupName(core::CurrentStaffName.Get(), time);
+  plat::ui::SaveChoice choice;
+  for (;;) {
+    choice = plat::ui::Prompt::SaveFile(proposed, kBackupFileFilter, QString());
+    if (!choice.accepted || choice.path.isEmpty()) return;
+    if (!InsideStagingFolder(choice.path)) break;
+    plat::ui::Prompt::Info(kStagingPathRefused);
+  }
+  dm->ManualBackupPath = choice.path;
+  g_running = true;
+  const QPointer<QWidget> owner(overlayOwner);
+  const QString path = choice.path;
+  try {
+    plat::ui::TMyAnonymousProcedure(nullptr, [owner, path, time] { ManualBackupThread(owner, path, time); })
+        .Start();
+  } catch (...) {
+    g_running = false;
+    throw;
+  }
+}
+
+}  // namespace backup

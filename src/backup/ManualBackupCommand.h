@@ -1,0 +1,29 @@
+#pragma once
+// The ribbon command "手动备份": asks where the archive goes and runs the
+// manual backup on a worker behind the wait overlay of the main window.
+#include <QDateTime>
+#include <QString>
+
+class QWidget;
+
+namespace backup {
+
+inline const QString kBackupFileFilter = QStringLiteral("备份文件|*.zip;*.ZIP");
+inline const QString kStagingPathRefused = QStringLiteral("备份文件不能保存在临时文件夹中，请重新选择！");
+
+// The name the save dialog proposes: "<version>_<operator>_手动备份_<stamp>.zip".
+QString ProposedManualBackupName(const QString& operatorName, const QDateTime& time);
+
+// GUI thread. Records the time of the request in the data module's
+// ManualBackupTime before the save dialog opens (also when it is cancelled);
+// a path inside the staging folder is refused and the dialog asked again. On
+// a confirmed path it stores ManualBackupPath and starts the worker, which
+// covers `overlayOwner` with "正在备份数据，请稍候......", runs the backup,
+// removes the overlay and then shows the result in a "提示" box. Returns at
+// once; a request while a manual backup still runs does nothing.
+void StartManualBackup(QWidget* overlayOwner);
+
+// True while a manual backup worker runs.
+bool ManualBackupRunning();
+
+}  // namespace backup

@@ -1,0 +1,133 @@
+#include "platform/archive/ZipReader.h"
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <memory>
+
+#include "platform/archive/ZipEntryName.h"
+#include "platform/base/AppException.h"
+
+namespace plat::archive {
+namespace {
+
+struct ZipCloser {
+  void operator()(zip_t* zip) const { zip_discard(zip); }
+};
+using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
+
+struct EntryCloser {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+QString CodeText(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+  zip_error_fini(&error);
+  return text;
+}
+
+bool UnreadableCode(int code) { return code == ZIP_ER_OPEN || code == ZIP_ER_READ || code == ZIP_ER_NOENT; }
+
+// nullptr with `code` set when the archive does not open.
+ZipHandle Open(const QString& path, int& code) {
+  code = 0;
+  return ZipHandle(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
+}
+
+bool IsSymlinkEntry(zip_t* zip, zip_uint64_t index) {
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(zip, index, 0, &system, &attributes) < 0) return false;
+  return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+// True when `path` lies inside `root` (both canonical).
+bool Inside(const QString& root, const QString& path) {
+  return path == root || path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+}
+
+}  // namespace
+
+bool ZipReader::IsValid(const QString& path) {
+  int code = 0;
+  ZipHandle zip = Open(path, code);
+  if (zip) return true;
+  if (UnreadableCode(code)) {
+    throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, CodeText(code)));
+  }
+  return false;
+}
+
+ZipReader::ZipReader(const QString& path) : m_path(path) {
+  int code = 0;
+  ZipHandle zip = Open(path, code);
+  if (!zip) throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, CodeText(code)));
+  const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* raw = zip_get_name(zip.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW);
+    m_names << DecodeEntryName(QByteArray(raw != nullptr ? raw : ""));
+    m_symlink << IsSymlinkEntry(zip.get(), zip_uint64_t(i));
+  }
+}
+
+void ZipReader::ExtractZipFile(const QString& destDir) const {
+  int code = 0;
+  ZipHandle zip = Open(m_path, code);
+  if (!zip) throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(m_path, CodeText(code)));
+  QDir().mkpath(destDir);
+  const QString root = QFileInfo(destDir).canonicalFilePath();
+  if (root.isEmpty()) throw FileError(QStringLiteral("Directory not found. \"%1\"").arg(destDir));
+
+  for (int i = 0; i < m_names.size(); ++i) {
+    const QString& name = m_names.at(i);
+    const QString relative = SafeEntryPath(name);
+    if (relative.isEmpty() || m_symlink.at(i)) continue;
+    const bool folderEntry = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
+    const QString target = root + QLatin1Char('/') + relative;
+    const QString folder = folderEntry ? target : QFileInfo(target).path();
+    QDir().mkpath(folder);
+    // A link planted below the destination must not carry the file elsewhere.
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    if (realFolder.isEmpty() || !Inside(root, realFolder)) continue;
+    if (folderEntry) continue;
+    const QString finalPath = realFolder + QLatin1Char('/') + QFileInfo(target).fileName();
+    if (QFileInfo(finalPath).isDir()) continue;
+
+    std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(zip.get(), zip_uint64_t(i), 0));
+    if (!entry) {
+      throw FileError(QStringLiteral("Cannot read \"%1\" of \"%2\". %3")
+                          .arg(name, m_path, QString::fromLocal8Bit(zip_strerror(zip.get()))));
+    }
+    // Written beside the target and renamed over it: a link at the target is
+    // replaced, never followed.
+    QSaveFile out(finalPath);
+    if (!out.open(QIODevice::WriteOnly)) {
+      throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(finalPath, out.errorString()));
+    }
+    char buffer[65536];
+    for (;;) {
+      const zip_int64_t n = zip_fread(entry.get(), buffer, sizeof buffer);
+      if (n < 0) {
+        out.cancelWriting();
+        throw FileError(QStringLiteral("Cannot read \"%1\" of \"%2\". %3")
+                            .arg(name, m_path, QString::fromLocal8Bit(zip_file_strerror(entry.get()))));
+      }
+      if (n == 0) break;
+      if (out.write(buffer, n) != n) {
+        out.cancelWriting();
+        throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(finalPath, out.errorString()));
+      }
+    }
+    if (!out.commit()) {
+      throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(finalPath, out.errorString()));
+    }
+  }
+}
+
+}  // namespace plat::archive

@@ -1,0 +1,99 @@
+#include "platform/archive/ZipWriter.h"
+
+#include <zip.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/base/AppException.h"
+
+namespace plat::archive {
+namespace {
+
+QString ErrorText(zip_error_t* error) { return QString::fromLocal8Bit(zip_error_strerror(error)); }
+
+[[noreturn]] void Fail(const QString& zipPath, const QString& reason) {
+  throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(zipPath, reason));
+}
+
+// (relative name, full path) of every file below the folder, in name order.
+std::vector<std::pair<QString, QString>> FilesBelow(const QString& folder) {
+  std::vector<std::pair<QString, QString>> files;
+  const QDir root(folder);
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    files.emplace_back(root.relativeFilePath(path), path);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// An archive without entries: only the end-of-central-directory record
+// (libzip writes no file at all for an archive without entries).
+void WriteEmptyArchive(const QString& zipPath) {
+  static const char kEmpty[22] = {'P', 'K', 5, 6};
+  QSaveFile file(zipPath);
+  if (!file.open(QIODevice::WriteOnly) || file.write(kEmpty, sizeof kEmpty) != qint64(sizeof kEmpty) ||
+      !file.commit()) {
+    Fail(zipPath, file.errorString());
+  }
+}
+
+}  // namespace
+
+void ZipDirectoryContents(const QString& zipPath, const QString& folder) {
+  if (QFileInfo(zipPath).isDir()) Fail(zipPath, QStringLiteral("A folder has this name."));
+  if (QFileInfo::exists(zipPath) || QFileInfo(zipPath).isSymLink()) {
+    QFile old(zipPath);
+    if (!old.remove()) Fail(zipPath, old.errorString());
+  }
+  if (!QFileInfo(folder).isDir()) {
+    throw FileError(QStringLiteral("Directory not found. \"%1\"").arg(folder));
+  }
+  const auto files = FilesBelow(folder);
+  if (files.empty()) {
+    WriteEmptyArchive(zipPath);
+    return;
+  }
+
+  int code = 0;
+  zip_t* zip = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (zip == nullptr) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString reason = ErrorText(&error);
+    zip_error_fini(&error);
+    Fail(zipPath, reason);
+  }
+  for (const auto& [name, path] : files) {
+    zip_source_t* source = zip_source_file(zip, QFile::encodeName(path).constData(), 0, -1);
+    const QByteArray utf8 = name.toUtf8();
+    zip_int64_t index = -1;
+    if (source != nullptr) {
+      index = zip_file_add(zip, utf8.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+      if (index < 0) zip_source_free(source);
+    }
+    if (index < 0 || zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) < 0) {
+      const QString reason = ErrorText(zip_get_error(zip));
+      zip_discard(zip);
+      Fail(zipPath, path + QStringLiteral(": ") + reason);
+    }
+  }
+  // The sources are read here; libzip writes a temporary file and renames it.
+  if (zip_close(zip) < 0) {
+    const QString reason = ErrorText(zip_get_error(zip));
+    zip_discard(zip);
+    QFile::remove(zipPath);
+    Fail(zipPath, reason);
+  }
+}
+
+}  // namespace plat::archive

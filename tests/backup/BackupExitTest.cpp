@@ -1,0 +1,192 @@
+// The exit backup: names, folders, the archive's content, the log row, and
+// what a failed run must leave alone.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "BackupFixture.h"
+#include "backup/BackupNames.h"
+#include "backup/ExitBackup.h"
+#include "core/Globals.h"
+#include "data/ConfigFile.h"
+#include "data/ConnectionDefinitions.h"
+#include "platform/db/ConnectionPool.h"
+#include <functional>
+
+namespace backuptest {
+namespace {
+
+using backup::RunExitBackup;
+
+const QString kArchiveName = QStringLiteral("26.1_出纳_退出备份_20240305085959.zip");
+const QString kDataEntry = QStringLiteral("26.1_出纳_退出备份_20240305085959_data.bak");
+const QDateTime kBackupTime(QDate(2024, 3, 5), QTime(8, 59, 59));
+
+class BackupExitTest : public BackupTest {
+ protected:
+  QString Run(const data::BackupSettings& settings) {
+    return RunExitBackup(kBackupTime, settings, Transfers(), m_transferFiles, m_cancel);
+  }
+  QString LastExit() {
+    return data::config::ConfigFile().ReadText(data::config::kBak, data::config::kBakLastExit);
+  }
+  // An old backup that pruning would remove: its row and its archive.
+  void AddOldBackup() {
+    MakeFile(QStringLiteral("old/old.zip"), "old archive");
+    ExecData({QStringLiteral("insert into xt_baklog(baklogid,accountname,bakdate,bakfile,operator) values "
+                             "(7,'退出备份','2023-01-01 10:00:00','%1','出纳')")
+                  .arg(AppPath(QStringLiteral("old/old.zip")))});
+  }
+};
+
+TEST_F(BackupExitTest, ArchiveHoldsASoundSnapshotAndThePrintStylesAndIsLogged) {
+  ExecData({QStringLiteral("insert into xt_tablekey(tablename,maxkey) values ('probe',41)")});
+  MakeFile(QStringLiteral("Print/收入单.fr3"), "<a/>");
+  MakeFile(QStringLiteral("Print/子目录/支出单.fr3"), "<b/>");
+  MakeFile(QStringLiteral("T_Zip/leftover.txt"), "left by an interrupted run");
+  AddOldBackup();
+
+  EXPECT_EQ(Run(AllTargetsSettings()), QString());
+
+  const QString archive = AppPath(QStringLiteral("自动备份数据/")) + kArchiveName;
+  ASSERT_TRUE(QFile::exists(archive));
+  EXPECT_EQ(ArchiveNames(archive),
+            QStringList({kDataEntry, QStringLiteral("Print/子目录/支出单.fr3"), QStringLiteral("Print/收入单.fr3"),
+                         QStringLiteral("leftover.txt")}));
+  EXPECT_EQ(CheckStagedDataFile(archive, QStringLiteral("select maxkey from xt_tablekey where tablename='probe'")),
+            QStringLiteral("41"));
+  EXPECT_EQ(DataRows(QStringLiteral("select accountname,bakdate,bakfile,operator from xt_baklog")),
+            QStringList({QStringLiteral("退出备份,2024-03-05 08:59:59,%1,出纳").arg(archive)}));
+  EXPECT_TRUE(QDir(AppPath(QStringLiteral("T_Zip"))).isEmpty());
+  // The hand-off: every target once, in order, with the archive's triple; pruning; the record.
+  EXPECT_EQ(m_journal, QStringList({"mail", "netdisk", "ftp"}));
+  EXPECT_EQ(m_transferFiles, QStringList({QString(), archive, QStringLiteral("26.1.zip")}));
+  EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("old/old.zip"))));
+  EXPECT_EQ(LastExit(), QStringLiteral("2024-03-05 09:00:00"));
+  EXPECT_TRUE(LogEntries().isEmpty());
+}
+
+TEST_F(BackupExitTest, BackupFolderAndPrintStyleChoices) {
+  MakeFile(QStringLiteral("Print/a.fr3"));
+  QDir().mkpath(AppPath(QStringLiteral("chosen")));
+  struct Case {
+    const char* name;
+    QString folder;
+    int withPrint;
+    QString expectedFolder;
+    bool withPrintEntry;
+  };
+  const Case cases[] = {
+      {"empty B_path", QString(), 1, AppPath(QStringLiteral("自动备份数据/")), true},
+      {"existing folder", AppPath(QStringLiteral("chosen/")), 0, AppPath(QStringLiteral("chosen/")), false},
+      {"existing folder without separator", AppPath(QStringLiteral("chosen")), 2,
+       AppPath(QStringLiteral("chosen/")), false},
+      {"missing folder", AppPath(QStringLiteral("gone/")), 1, AppPath(QStringLiteral("自动备份数据/")), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(AppPath(QStringLiteral("自动备份数据"))).removeRecursively();
+    data::BackupSettings s = DefaultSettings();
+    s.BakFolder = c.folder;
+    s.BakWithPrintStyles = c.withPrint;
+    EXPECT_EQ(Run(s), QString());
+    const QString archive = c.expectedFolder + kArchiveName;
+    ASSERT_TRUE(QFile::exists(archive));
+    QStringList expected{kDataEntry};
+    if (c.withPrintEntry) expected << QStringLiteral("Print/a.fr3");
+    EXPECT_EQ(ArchiveNames(archive), expected);
+    QFile::remove(archive);
+  }
+  EXPECT_FALSE(QFileInfo::exists(AppPath(QStringLiteral("gone"))));
+}
+
+TEST_F(BackupExitTest, FailedBackupKeepsNoArchiveLogsAndTouchesNothingElse) {
+  struct Case {
+    const char* name;
+    std::function<void(BackupExitTest&, data::BackupSettings&)> arrange;
+    QString archive;
+  };
+  const Case cases[] = {
+      {"data file is not a database",
+       [](BackupExitTest& t, data::BackupSettings&) {
+         ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::seconds(2)));
+         QFile::remove(t.m_app->DataFile() + QStringLiteral("-wal"));
+         QFile::remove(t.m_app->DataFile() + QStringLiteral("-shm"));
+         QFile file(t.m_app->DataFile());
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         file.write(QByteArray(8192, 'z'));
+         file.close();
+         data::OpenConnectionPool();
+       },
+       QStringLiteral("自动备份数据/") + kArchiveName},
+      {"archive cannot be written",
+       [](BackupExitTest& t, data::BackupSettings& s) {
+         QDir().mkpath(t.AppPath(QStringLiteral("chosen/") + kArchiveName));  // a folder in its place
+         s.BakFolder = t.AppPath(QStringLiteral("chosen/"));
+       },
+       QStringLiteral("chosen/") + kArchiveName},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    AddOldBackup();
+    data::config::ConfigFile().WriteText(data::config::kBak, data::config::kBakLastExit,
+                                         QStringLiteral("2024-01-01 00:00:00"));
+    data::BackupSettings s = AllTargetsSettings();
+    c.arrange(*this, s);
+    m_journal.clear();
+
+    EXPECT_EQ(Run(s), QStringLiteral("备份失败！"));
+
+    EXPECT_FALSE(QFileInfo(AppPath(c.archive)).isFile());
+    EXPECT_TRUE(m_journal.isEmpty()) << "no hand-off";
+    EXPECT_TRUE(QFile::exists(AppPath(QStringLiteral("old/old.zip")))) << "no pruning";
+    EXPECT_EQ(LastExit(), QStringLiteral("2024-01-01 00:00:00"));
+    EXPECT_TRUE(QDir(AppPath(QStringLiteral("T_Zip"))).isEmpty());
+    const QStringList log = LogEntries();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("[2024-03-05 09:00:00] [S_10000] [0_-1_-1] ")))
+        << log[0].toStdString();
+    if (std::string(c.name) != "data file is not a database") {
+      EXPECT_EQ(DataRows(QStringLiteral("select baklogid from xt_baklog")), QStringList{"7"});
+    }
+  }
+}
+
+TEST_F(BackupExitTest, RefusedLogRowKeepsTheArchiveAndHandsNothingOff) {
+  ExecData({QStringLiteral("insert into xt_baklog(baklogid,accountname,bakdate,bakfile,operator) values "
+                           "(0,'退出备份','2024-03-05 08:00:00','x','出纳')")});
+  EXPECT_EQ(Run(AllTargetsSettings()), QStringLiteral("备份日志重复！"));
+  EXPECT_TRUE(QFile::exists(AppPath(QStringLiteral("自动备份数据/")) + kArchiveName));
+  EXPECT_TRUE(m_journal.isEmpty());
+  EXPECT_EQ(LastExit(), QString());
+}
+
+TEST_F(BackupExitTest, OperatorNameIsMadeSafeForTheFileNameOnly) {
+  core::CurrentStaffName = QStringLiteral("a/b\\c'd");
+  EXPECT_EQ(Run(DefaultSettings()), QString());
+  const QString archive = AppPath(QStringLiteral("自动备份数据/26.1_a_b_c'd_退出备份_20240305085959.zip"));
+  ASSERT_TRUE(QFile::exists(archive));
+  EXPECT_EQ(ArchiveNames(archive), QStringList{QStringLiteral("26.1_a_b_c'd_退出备份_20240305085959_data.bak")});
+  EXPECT_EQ(DataRows(QStringLiteral("select operator,bakfile from xt_baklog")),
+            QStringList{QStringLiteral("a/b\\c'd,") + archive});
+}
+
+TEST(BackupNamesTest, NamesAndSafeComponents) {
+  const backup::BackupNames names(QStringLiteral("出纳"), backup::kKindManual,
+                                  QDateTime(QDate(2024, 1, 15), QTime(9, 30, 12)));
+  EXPECT_EQ(names.StagedDataFileName(), QStringLiteral("26.1_出纳_手动备份_20240115093012_data.bak"));
+  EXPECT_EQ(names.ArchiveFileName(), QStringLiteral("26.1_出纳_手动备份_20240115093012.zip"));
+  EXPECT_EQ(backup::BackupDateText(QDateTime(QDate(2024, 1, 15), QTime(21, 5, 2))),
+            QStringLiteral("2024-01-15 21:05:02"));
+  const std::pair<QString, QString> cases[] = {
+      {QStringLiteral("出纳"), QStringLiteral("出纳")},       {QStringLiteral("a/b"), QStringLiteral("a_b")},
+      {QStringLiteral("..\\x"), QStringLiteral(".._x")},    {QStringLiteral("tab\there"), QStringLiteral("tab_here")},
+      {QStringLiteral("O'Brien"), QStringLiteral("O'Brien")}, {QString(), QString()},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(backup::FileNameComponent(in), out) << in.toStdString();
+}
+
+}  // namespace
+}  // namespace backuptest

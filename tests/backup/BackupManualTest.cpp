@@ -1,0 +1,144 @@
+// The manual backup routine and its ribbon command.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QWidget>
+
+#include "BackupFixture.h"
+#include "backup/ManualBackup.h"
+#include "backup/ManualBackupCommand.h"
+#include "data/ConfigFile.h"
+#include "data/TClt_DM1.h"
+#include "platform/base/Clock.h"
+#include "platform/ui/ScriptedPrompts.h"
+#include "platform/ui/WaitOverlay.h"
+#include "platform/ui/WorkerRegistry.h"
+
+namespace backuptest {
+namespace {
+
+using backup::RunManualBackup;
+using plat::ui::ScriptedPrompts;
+
+const QDateTime kRequested(QDate(2024, 3, 5), QTime(8, 30, 5));
+
+class BackupManualTest : public BackupTest {
+ protected:
+  backup::ManualBackupResult Run(const QString& path, const data::BackupSettings& s) {
+    return RunManualBackup(path, kRequested, s, Transfers(), m_transferFiles, m_cancel);
+  }
+};
+
+TEST_F(BackupManualTest, SucceedsAtTheChosenPathAndHandsOff) {
+  MakeFile(QStringLiteral("Print/a.fr3"));
+  QDir().mkpath(AppPath(QStringLiteral("mine")));
+  const QString path = AppPath(QStringLiteral("mine/backup without extension"));
+  MakeFile(QStringLiteral("mine/backup without extension"), "an older file there");
+  data::BackupSettings s = AllTargetsSettings();
+  s.BakWithPrintStyles = 0;
+
+  const backup::ManualBackupResult result = Run(path, s);
+
+  EXPECT_EQ(result.Text(), QStringLiteral("备份成功！"));
+  EXPECT_EQ(ArchiveNames(path), QStringList{QStringLiteral("26.1_出纳_手动备份_20240305083005_data.bak")});
+  EXPECT_NE(CheckStagedDataFile(path).left(1), QStringLiteral("<"));
+  EXPECT_EQ(DataRows(QStringLiteral("select accountname,bakdate,bakfile,operator from xt_baklog")),
+            QStringList{QStringLiteral("手动备份,2024-03-05 08:30:05,%1,出纳").arg(path)});
+  EXPECT_EQ(m_journal, QStringList({"mail", "netdisk", "ftp"}));
+  EXPECT_EQ(data::config::ConfigFile().ReadText(data::config::kBak, data::config::kBakLastExit), QString());
+}
+
+TEST_F(BackupManualTest, FailuresSayWhyAndLeaveNoTrace) {
+  struct Case {
+    const char* name;
+    QString path;
+    QString reasonPart;
+  };
+  MakeFile(QStringLiteral("file"), "a file where a folder should be");
+  const Case cases[] = {
+      {"unwritable place", AppPath(QStringLiteral("file/x.zip")), QStringLiteral("Cannot create file")},
+      {"inside the staging folder", AppPath(QStringLiteral("T_Zip/x.zip")), QStringLiteral("临时文件夹")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const backup::ManualBackupResult result = Run(c.path, AllTargetsSettings());
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.Text().startsWith(QStringLiteral("备份失败！详细信息："))) << result.Text().toStdString();
+    EXPECT_TRUE(result.reason.contains(c.reasonPart)) << result.reason.toStdString();
+    EXPECT_FALSE(QFile::exists(c.path));
+  }
+  EXPECT_TRUE(DataRows(QStringLiteral("select * from xt_baklog")).isEmpty());
+  EXPECT_TRUE(m_journal.isEmpty());
+  EXPECT_EQ(LogEntries().size(), 2);
+}
+
+// The command, with the data module, scripted prompts and a window to cover.
+class BackupCommandTest : public BackupManualTest {
+ protected:
+  void SetUp() override {
+    BackupManualTest::SetUp();
+    m_dm = std::make_unique<data::TClt_DM1>();
+    auto prompts = std::make_unique<ScriptedPrompts>();
+    m_prompts = prompts.get();
+    m_prompts->OnFailure([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    plat::ui::Prompts::Install(std::move(prompts));
+    plat::Clock::SetFixed(kRequested);
+  }
+  void TearDown() override {
+    WaitForWorkers();
+    plat::ui::Prompts::Install(nullptr);
+    m_dm.reset();
+    BackupManualTest::TearDown();
+  }
+  void WaitForWorkers() {
+    QElapsedTimer timer;
+    timer.start();
+    while ((plat::ui::WorkerRegistry::Running() > 0 || backup::ManualBackupRunning()) && timer.elapsed() < 60000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+  }
+
+  std::unique_ptr<data::TClt_DM1> m_dm;
+  ScriptedPrompts* m_prompts = nullptr;
+  QWidget m_owner;
+};
+
+TEST_F(BackupCommandTest, AsksForTheFileRefusesTheStagingFolderAndReportsTheResult) {
+  const QString path = AppPath(QStringLiteral("chosen.zip"));
+  m_prompts->ExpectSaveFile({AppPath(QStringLiteral("T_Zip/sub/x.zip")), 1, true})
+      .ExpectInfo(QStringLiteral("备份文件不能保存在临时文件夹中，请重新选择！"))
+      .ExpectSaveFile({path, 1, true})
+      .ExpectInfo(QStringLiteral("备份成功！"));
+
+  backup::StartManualBackup(&m_owner);
+  // The clock moves on while the dialog is open: the backup keeps the time of the request.
+  plat::Clock::SetFixed(kRequested.addSecs(600));
+  WaitForWorkers();
+
+  EXPECT_EQ(m_prompts->Pending(), 0);
+  const auto log = m_prompts->Log();
+  ASSERT_GE(log.size(), 1);
+  EXPECT_EQ(log[0].text, QStringLiteral("26.1_出纳_手动备份_20240305083005.zip"));
+  EXPECT_EQ(log[0].title, QStringLiteral("备份文件|*.zip;*.ZIP"));
+  EXPECT_EQ(m_dm->ManualBackupPath, path);
+  EXPECT_EQ(m_dm->ManualBackupTime, kRequested);
+  EXPECT_EQ(DataRows(QStringLiteral("select bakdate,bakfile from xt_baklog")),
+            QStringList{QStringLiteral("2024-03-05 08:30:05,") + path});
+  EXPECT_FALSE(plat::ui::WaitOverlay::Over(&m_owner)) << "the overlay is gone";
+  EXPECT_TRUE(LogEntries().isEmpty());
+}
+
+TEST_F(BackupCommandTest, CancelStartsNothingButRecordsTheTime) {
+  m_dm->ManualBackupPath = QStringLiteral("/earlier/choice.zip");
+  m_prompts->ExpectSaveFile({QString(), 0, false});
+  backup::StartManualBackup(&m_owner);
+  EXPECT_FALSE(backup::ManualBackupRunning());
+  EXPECT_EQ(plat::ui::WorkerRegistry::Running(), 0);
+  EXPECT_EQ(m_dm->ManualBackupTime, kRequested);
+  EXPECT_EQ(m_dm->ManualBackupPath, QStringLiteral("/earlier/choice.zip"));
+  EXPECT_EQ(m_prompts->Pending(), 0);
+}
+
+}  // namespace
+}  // namespace backuptest

@@ -1,0 +1,181 @@
+// Backups taken while others write, and an exit backup killed half-way.
+// The writers and the killed backup run in child processes: this test
+// program started again with BACKUP_CHILD_ROLE set.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+#include "BackupFixture.h"
+#include "backup/ExitBackup.h"
+#include "backup/ManualBackup.h"
+#include "core/Globals.h"
+#include "data/ConnectionDefinitions.h"
+#include "data/InstallSettings.h"
+#include "platform/archive/ZipReader.h"
+#include "platform/base/Clock.h"
+#include "platform/db/Connection.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/KeyedHandle.h"
+#include "platform/db/Query.h"
+#include "platform/db/Sqlite.h"
+#include "platform/db/TransactionGuard.h"
+#include "support/TempAppDir.h"
+
+namespace backuptest {
+namespace {
+
+const char* const kRoleVariable = "BACKUP_CHILD_ROLE";
+const char* const kAppDirVariable = "BACKUP_CHILD_APPDIR";
+
+// Saves groups of rows in a loop until it is killed.
+[[noreturn]] void WriterRole(const QString& appDir) {
+  sqlite3* db = plat::db::OpenKeyedHandle(appDir + QLatin1Char('/') + testsupport::DataFileName(),
+                                          testsupport::FactoryPassword(), plat::db::OpenMode::ReadWrite);
+  for (int group = 0;; ++group) {
+    plat::db::ExecDirect(db, "BEGIN IMMEDIATE");
+    for (int i = 0; i < 20; ++i) {
+      plat::db::ExecDirect(db, "INSERT INTO stress(who, payload) VALUES ('process', hex(randomblob(40)))");
+    }
+    plat::db::ExecDirect(db, "COMMIT");
+    QThread::msleep(10);  // an operator's saves, not a lock held for good
+  }
+}
+
+// Makes exit backups in a loop until it is killed.
+[[noreturn]] void ExitLoopRole(const QString& appDir) {
+  core::AppBaseDir = appDir;
+  core::DbPoolName = QStringLiteral("child_Pool_Clt_DBName_26.1");
+  core::GridCfgPoolName = QStringLiteral("child_Pool_Clt_GridCfg_26.1");
+  core::UpdateCfgPoolName = QStringLiteral("child_Pool_Clt_UpdateCfg_26.1");
+  core::CurrentStaffName = QStringLiteral("出纳");
+  data::SetInstallDataDir(testsupport::FactoryDir());
+  data::OpenConnectionPool();
+  data::BackupSettings s = DefaultSettings();
+  s.BakRetentionDays = 0;
+  QStringList files;
+  std::atomic<bool> cancel{false};
+  const QDateTime base = QDateTime::currentDateTime();
+  for (int i = 0;; ++i) backup::RunExitBackup(base.addSecs(i), s, backup::TransferSet{}, files, cancel);
+}
+
+TEST(BackupChild, Role) {
+  const QByteArray role = qgetenv(kRoleVariable);
+  if (role.isEmpty()) GTEST_SKIP() << "runs only as a child of the stress tests";
+  const QString appDir = qEnvironmentVariable(kAppDirVariable);
+  try {
+    if (role == "writer") WriterRole(appDir);
+    if (role == "exitloop") ExitLoopRole(appDir);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "child failed: %s\n", e.what());
+    _exit(3);
+  }
+  _exit(2);
+}
+
+class BackupStressTest : public BackupTest {
+ protected:
+  void SetUp() override {
+    BackupTest::SetUp();
+    ExecData({QStringLiteral("create table stress (id INTEGER PRIMARY KEY, who TEXT, payload TEXT)")});
+  }
+  void TearDown() override {
+    if (m_child.state() != QProcess::NotRunning) {
+      m_child.kill();
+      m_child.waitForFinished(10000);
+    }
+    BackupTest::TearDown();
+  }
+  void StartChild(const char* role) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kRoleVariable), QString::fromLatin1(role));
+    env.insert(QString::fromLatin1(kAppDirVariable), m_app->Path());
+    m_child.setProcessEnvironment(env);
+    m_child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=BackupChild.Role")});
+    ASSERT_TRUE(m_child.waitForStarted(10000));
+  }
+  void KillChild() {
+    m_child.kill();  // SIGKILL
+    ASSERT_TRUE(m_child.waitForFinished(10000));
+  }
+
+  QProcess m_child;
+};
+
+TEST_F(BackupStressTest, EveryBackupTakenDuringSavesIsASoundDatabase) {
+  StartChild("writer");
+  std::atomic<bool> stop{false};
+  std::thread writer([&stop] {
+    while (!stop) {
+      try {
+        plat::db::Connection connection(core::DbPoolName);
+        plat::db::TransactionGuard transaction(connection);
+        plat::db::Query insert(connection);
+        insert.SetSQL(QStringLiteral("INSERT INTO stress(who, payload) VALUES ('thread', hex(randomblob(40)))"));
+        for (int i = 0; i < 20; ++i) insert.ExecSQL();
+        transaction.Commit();
+      } catch (const std::exception&) {
+      }
+      QThread::msleep(10);
+    }
+  });
+  int previous = -1;
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    const QString path = m_scratch.filePath(QStringLiteral("backup%1.zip").arg(i));
+    const backup::ManualBackupResult result = RunManualBackup(
+        path, m_now.addSecs(i), DefaultSettings(), backup::TransferSet{}, m_transferFiles, m_cancel);
+    ASSERT_TRUE(result.ok) << result.reason.toStdString();
+    const QString count = CheckStagedDataFile(path, QStringLiteral("select count(*) from stress"));
+    bool numeric = false;
+    const int rows = count.toInt(&numeric);
+    ASSERT_TRUE(numeric) << count.toStdString();
+    EXPECT_EQ(rows % 20, 0) << "a snapshot holds whole saves only";
+    EXPECT_GE(rows, previous);
+    previous = rows;
+  }
+  stop = true;
+  writer.join();
+  KillChild();
+  EXPECT_GT(previous, 0);
+  EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_baklog")), QStringList{"20"});
+}
+
+TEST_F(BackupStressTest, KilledExitBackupLeavesTheDataSoundAndNoRowForAnIncompleteArchive) {
+  // Enough data that a backup takes a while.
+  ExecData({QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<6000) "
+                           "insert into stress(who, payload) select 'seed', hex(randomblob(400)) from n")});
+  const QStringList before = DataRows(QStringLiteral("select count(*), sum(length(payload)) from stress"));
+  QElapsedTimer budget;
+  budget.start();
+  for (int round = 0; round < 8 && budget.elapsed() < 60000; ++round) {
+    StartChild("exitloop");
+    // Early kills land in the child's start or the snapshot, later ones in any step of a run.
+    QThread::msleep(300 + round * 350 + QRandomGenerator::global()->bounded(300));
+    KillChild();
+  }
+  // The data file: sound and unchanged but for the log rows.
+  EXPECT_EQ(DataRows(QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+  EXPECT_EQ(DataRows(QStringLiteral("select count(*), sum(length(payload)) from stress")), before);
+  // Every logged archive is complete and holds a sound data file.
+  const QStringList logged = DataRows(QStringLiteral("select bakfile from xt_baklog"));
+  EXPECT_FALSE(logged.isEmpty()) << "no run of the child came to its end";
+  for (const QString& archive : logged) {
+    SCOPED_TRACE(archive.toStdString());
+    ASSERT_TRUE(plat::archive::ZipReader::IsValid(archive));
+    EXPECT_EQ(CheckStagedDataFile(archive, QStringLiteral("select count(*) from stress")), before.value(0).section(',', 0, 0));
+  }
+  // Archives without a row may exist (killed between the archive and the row), but no partial .zip.
+  for (const QString& name : QDir(AppPath(QStringLiteral("自动备份数据"))).entryList({QStringLiteral("*.zip")}, QDir::Files)) {
+    EXPECT_TRUE(plat::archive::ZipReader::IsValid(AppPath(QStringLiteral("自动备份数据/")) + name)) << name.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace backuptest

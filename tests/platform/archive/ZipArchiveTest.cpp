@@ -1,0 +1,219 @@
+// Backup archives as other tools read them, and extraction that never writes
+// outside its folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "ZipCentralDirectory.h"
+#include "platform/archive/ZipEntryName.h"
+#include "platform/archive/ZipReader.h"
+#include "platform/archive/ZipWriter.h"
+#include "platform/base/AppException.h"
+
+namespace plat::archive {
+namespace {
+
+using ziptest::CentralDirectory;
+using ziptest::RunTool;
+
+void Put(const QString& path, const QByteArray& data) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(data);
+}
+
+QByteArray Get(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList FilesBelow(const QString& folder) {
+  QStringList out;
+  const QDir root(folder);
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) out << root.relativeFilePath(it.next());
+  out.sort();
+  return out;
+}
+
+class ZipArchiveTest : public ::testing::Test {
+ protected:
+  QString P(const QString& name) const { return m_dir.filePath(name); }
+
+  // An archive written with libzip directly: (name, data, unix mode) per entry.
+  struct RawEntry {
+    QByteArray name;
+    QByteArray data;
+    unsigned mode = S_IFREG | 0644;
+  };
+  void WriteRaw(const QString& path, const std::vector<RawEntry>& entries) {
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(zip, nullptr);
+    for (const RawEntry& e : entries) {
+      zip_source_t* src = zip_source_buffer(zip, e.data.constData(), zip_uint64_t(e.data.size()), 0);
+      const zip_int64_t index = zip_file_add(zip, e.name.constData(), src, ZIP_FL_ENC_RAW);
+      ASSERT_GE(index, 0) << e.name.constData();
+      zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(e.mode) << 16);
+    }
+    ASSERT_EQ(zip_close(zip), 0);
+  }
+
+  QTemporaryDir m_dir;
+};
+
+TEST_F(ZipArchiveTest, FolderRoundTripKeepsChineseNamesAndFlagsThemForOtherTools) {
+  Put(P("stage/26.1_出纳_手动备份_20240115093012_data.bak"), QByteArray(300000, 'd'));
+  Put(P("stage/Print/收入单.fr3"), "<report/>");
+  Put(P("stage/Print/子目录/支出单.fr3"), "<report kind='2'/>");
+  Put(P("stage/.hidden"), "h");
+  QDir().mkpath(P("stage/empty folder"));
+  Put(P("backup.zip"), "an older archive of the same name");
+
+  ZipDirectoryContents(P("backup.zip"), P("stage"));
+
+  const QStringList expected = {".hidden", "26.1_出纳_手动备份_20240115093012_data.bak", "Print/子目录/支出单.fr3",
+                                "Print/收入单.fr3"};
+  ASSERT_TRUE(ZipReader::IsValid(P("backup.zip")));
+  const ZipReader reader(P("backup.zip"));
+  QStringList names;
+  for (int i = 0; i < reader.FileCount(); ++i) names << reader.FileName(i);
+  names.sort();
+  EXPECT_EQ(names.join('|'), expected.join('|'));
+
+  // As stored: Deflate, no folder entries, UTF-8 flag (bit 11) on every non-ASCII name.
+  const auto central = CentralDirectory(P("backup.zip"));
+  ASSERT_EQ(central.size(), size_t(4));
+  for (const auto& e : central) {
+    EXPECT_EQ(e.method, 8) << e.rawName.constData();
+    EXPECT_FALSE(e.rawName.endsWith('/'));
+    const bool ascii = QString::fromUtf8(e.rawName) == QString::fromLatin1(e.rawName);
+    if (!ascii) {
+      EXPECT_TRUE(e.flags & 0x0800) << e.rawName.constData();
+    }
+  }
+
+  // Info-ZIP reads the same names and finds every entry intact.
+  const QByteArray listing = RunTool(QStringLiteral("unzip"), {QStringLiteral("-l"), P("backup.zip")});
+  const QByteArray names1 = RunTool(QStringLiteral("zipinfo"), {QStringLiteral("-1"), P("backup.zip")});
+  const QByteArray test = RunTool(QStringLiteral("unzip"), {QStringLiteral("-t"), P("backup.zip")});
+  if (listing.isNull() || names1.isNull()) GTEST_SKIP() << "Info-ZIP is not installed";
+  for (const QString& name : expected) EXPECT_TRUE(listing.contains(name.toUtf8())) << name.toStdString();
+  QStringList zipinfoNames = QString::fromUtf8(names1).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  zipinfoNames.sort();
+  EXPECT_EQ(zipinfoNames.join('|'), expected.join('|'));
+  EXPECT_TRUE(test.contains("No errors detected")) << test.constData();
+
+  ZipReader(P("backup.zip")).ExtractZipFile(P("out"));
+  EXPECT_EQ(FilesBelow(P("out")).join('|'), expected.join('|'));
+  EXPECT_EQ(Get(P("out/26.1_出纳_手动备份_20240115093012_data.bak")), QByteArray(300000, 'd'));
+  EXPECT_EQ(Get(P("out/Print/子目录/支出单.fr3")), "<report kind='2'/>");
+}
+
+TEST_F(ZipArchiveTest, EmptyFolderGivesAValidEmptyArchive) {
+  QDir().mkpath(P("stage"));
+  ZipDirectoryContents(P("empty.zip"), P("stage"));
+  ASSERT_TRUE(ZipReader::IsValid(P("empty.zip")));
+  EXPECT_EQ(ZipReader(P("empty.zip")).FileCount(), 0);
+}
+
+TEST_F(ZipArchiveTest, WriteFailuresRaiseAndLeaveNoArchive) {
+  Put(P("stage/a.txt"), "a");
+  Put(P("not-a-folder"), "a file where a folder should be");
+  // The target's folder is a file: the archive cannot be written.
+  EXPECT_THROW(ZipDirectoryContents(P("not-a-folder/backup.zip"), P("stage")), FileError);
+  // A file in the folder that cannot be read (a dangling link): nothing at the target.
+  QFile::link(P("nowhere"), P("stage/dangling.txt"));
+  Put(P("backup.zip"), "old");
+  EXPECT_THROW(ZipDirectoryContents(P("backup.zip"), P("stage")), FileError);
+  EXPECT_FALSE(QFileInfo::exists(P("backup.zip")));
+  // A missing folder.
+  EXPECT_THROW(ZipDirectoryContents(P("other.zip"), P("missing")), FileError);
+  EXPECT_FALSE(QFileInfo::exists(P("other.zip")));
+  // Nothing beside the target either (no temporary files left).
+  EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"not-a-folder"});
+}
+
+TEST_F(ZipArchiveTest, ExtractionNeverWritesOutsideItsFolder) {
+  const QByteArray absolute = QFile::encodeName(P("absolute.txt"));
+  WriteRaw(P("evil.zip"), {
+                              {"../escaped.txt", "x"},
+                              {absolute, "x"},
+                              {"C:\\windows.txt", "x"},
+                              {"a\\..\\..\\backslash.txt", "x"},
+                              {"sub/./dot.txt", "x"},
+                              {"link", "../", S_IFLNK | 0777},
+                              {"link/through-link.txt", "x"},
+                              {"good/file.txt", "kept"},
+                              {"Print\\legacy.fr3", "windows separators"},
+                          });
+  ZipReader reader(P("evil.zip"));
+  EXPECT_EQ(reader.FileCount(), 9);
+  reader.ExtractZipFile(P("dest/inner"));
+
+  // The link entry is not made, so the name below it lands in a real folder.
+  EXPECT_EQ(FilesBelow(P("dest")).join(' '),
+            QStringLiteral("inner/Print/legacy.fr3 inner/good/file.txt inner/link/through-link.txt"));
+  EXPECT_FALSE(QFileInfo(P("dest/inner/link")).isSymLink());
+  EXPECT_EQ(Get(P("dest/inner/good/file.txt")), "kept");
+  EXPECT_FALSE(QFileInfo::exists(P("dest/escaped.txt")));
+  EXPECT_FALSE(QFileInfo::exists(P("escaped.txt")));
+  EXPECT_FALSE(QFileInfo::exists(P("absolute.txt")));
+  EXPECT_FALSE(QFileInfo::exists(P("backslash.txt")));
+  EXPECT_FALSE(QFileInfo::exists(P("dest/through-link.txt")));
+}
+
+TEST_F(ZipArchiveTest, ExtractionDoesNotFollowALinkAlreadyInTheFolder) {
+  QDir().mkpath(P("outside"));
+  QDir().mkpath(P("dest"));
+  QFile::link(P("outside"), P("dest/Print"));
+  WriteRaw(P("a.zip"), {{"Print/a.fr3", "x"}});
+  ZipReader(P("a.zip")).ExtractZipFile(P("dest"));
+  EXPECT_TRUE(QDir(P("outside")).isEmpty());
+}
+
+TEST_F(ZipArchiveTest, NamesWithoutTheUtf8FlagAreReadAsCodePage936) {
+  WriteRaw(P("gbk.zip"), {{QByteArray("\xca\xd5\xc8\xeb.fr3"), "x"}, {"plain.bak", "y"}});  // 收入.fr3 in GBK
+  const ZipReader reader(P("gbk.zip"));
+  EXPECT_EQ(reader.FileName(0), QStringLiteral("收入.fr3"));
+  EXPECT_EQ(reader.FileName(1), QStringLiteral("plain.bak"));
+}
+
+TEST_F(ZipArchiveTest, ValidityOfDamagedAndMissingFiles) {
+  Put(P("stage/data.bak"), QByteArray(100000, 'q'));
+  ZipDirectoryContents(P("good.zip"), P("stage"));
+  const QByteArray good = Get(P("good.zip"));
+  Put(P("truncated.zip"), good.left(good.size() - 30));
+  Put(P("text.zip"), "this is no archive");
+  Put(P("empty.zip"), "");
+
+  EXPECT_TRUE(ZipReader::IsValid(P("good.zip")));
+  EXPECT_FALSE(ZipReader::IsValid(P("truncated.zip")));
+  EXPECT_FALSE(ZipReader::IsValid(P("text.zip")));
+  EXPECT_THROW(ZipReader::IsValid(P("missing.zip")), FileError);
+  EXPECT_THROW(ZipReader(P("truncated.zip")), FileError);
+}
+
+TEST(ZipEntryNameTest, SafePaths) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a.bak", "a.bak"},           {"Print/a.fr3", "Print/a.fr3"}, {"Print\\a.fr3", "Print/a.fr3"},
+      {"folder/", "folder"},        {"../x", ""},                   {"/etc/x", ""},
+      {"C:\\x", ""},                {"c:x", ""},                    {"a\\..\\..\\x", ""},
+      {"a//b", ""},                 {"./a", ""},                    {"", ""},
+      {"名字/文件.fr3", "名字/文件.fr3"}, {"a..b/c", "a..b/c"},
+  };
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(SafeEntryPath(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+  }
+}
+
+}  // namespace
+}  // namespace plat::archive
