@@ -87,7 +87,7 @@ TFrm_Clt_BakLog::TFrm_Clt_BakLog(QWidget* owner) : QDialog(owner) {
     bool visible;
   };
   const Col cols[] = {{u"baklogid", u"ID", 30, false},
-                      {u"bakdate", u"备份时间", 125, true},
+                      {u"bakdate", u"备份时间", 150, true},
                       {u"accountname", u"类型", 100, true},
                       {u"operator", u"操作员", 100, true},
                       {u"bakfile", u"备份文件", 500, true}};
