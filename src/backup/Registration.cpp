@@ -2,17 +2,37 @@
 
 #include "backup/ExitBackup.h"
 #include "backup/ManualBackupCommand.h"
+#include "backup/TFrm_Clt_BakLog.h"
+#include "backup/TFrm_Clt_RestoreFile.h"
+#include "platform/ui/RunModal.h"
+#include "platform/ui/WorkerHost.h"
 #include "shell/FormRegistry.h"
 #include "shell/ShellGlobals.h"
 #include "shell/TFrm_Main.h"
 
 namespace backup {
+namespace {
+
+template <class Window>
+int RunWindow(QWidget* owner) {
+  auto* window = new Window(owner);
+  plat::ui::RunModal(window);
+  plat::ui::ReleaseWindow(window);
+  return 0;
+}
+
+}  // namespace
 
 void RegisterWindows() {
   shell::ShellRoutines routines = shell::FormRegistry::Routines();
   routines.RunExitBackup = [](const QDateTime& backupTime) { return RunExitBackup(backupTime); };
   routines.StartManualBackup = [] { StartManualBackup(shell::Frm_Main.load()); };
   shell::FormRegistry::SetRoutines(routines);
+  shell::FormRegistry::RegisterModalDialog(
+      QStringLiteral("TFrm_Clt_BakLog"), [](QWidget* owner, const QVariantMap&) { return RunWindow<TFrm_Clt_BakLog>(owner); });
+  shell::FormRegistry::RegisterModalDialog(QStringLiteral("TFrm_Clt_RestoreFile"), [](QWidget* owner, const QVariantMap&) {
+    return RunWindow<TFrm_Clt_RestoreFile>(owner);
+  });
 }
 
 }  // namespace backup

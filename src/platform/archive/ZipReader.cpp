@@ -73,6 +73,11 @@ ZipReader::ZipReader(const QString& path) : m_path(path) {
     const char* raw = zip_get_name(zip.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW);
     m_names << DecodeEntryName(QByteArray(raw != nullptr ? raw : ""));
     m_symlink << IsSymlinkEntry(zip.get(), zip_uint64_t(i));
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip.get(), zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+      m_uncompressed += qint64(st.size);
+    }
   }
 }
 

@@ -19,6 +19,8 @@ class ZipReader {
   int FileCount() const { return int(m_names.size()); }
   // The name as stored (see DecodeEntryName), in archive order.
   QString FileName(int i) const { return m_names.value(i); }
+  // The sum of the entries' sizes once extracted, as the directory states them.
+  qint64 UncompressedSize() const { return m_uncompressed; }
 
   // Writes every file entry below destDir, creating the folders its name
   // holds; an existing file of that name is replaced. Entries whose names
@@ -32,6 +34,7 @@ class ZipReader {
   QString m_path;
   QStringList m_names;
   QList<bool> m_symlink;
+  qint64 m_uncompressed = 0;
 };
 
 }  // namespace plat::archive

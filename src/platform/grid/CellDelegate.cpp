@@ -48,7 +48,8 @@ bool Editable(ColumnEditorKind kind) {
 }  // namespace
 
 void PaintCellFrame(QPainter* painter, const QRect& rect, const QColor& background, const QColor& line) {
-  painter->fillRect(rect, background);
+  // An unset colour keeps the background already painted (a plain fill would be black).
+  if (background.isValid()) painter->fillRect(rect, background);
   painter->setPen(line);
   painter->drawLine(rect.topRight(), rect.bottomRight());
   painter->drawLine(rect.bottomLeft(), rect.bottomRight());

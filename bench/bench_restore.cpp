@@ -1,0 +1,117 @@
+// A restore of a 200 MB data file from its backup archive (check, extract,
+// verified replacement of the data file) against a bare libzip extraction of
+// the same archive followed by a bare file copy.
+#include <benchmark/benchmark.h>
+#include <zip.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+#include "backup/BackupArchive.h"
+#include "backup/BackupNames.h"
+#include "backup/RestoreArchiveCheck.h"
+#include "backup/RestoreFiles.h"
+#include "core/Globals.h"
+#include "data/ConnectionDefinitions.h"
+#include "data/InstallSettings.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/KeyedHandle.h"
+#include "platform/db/Sqlite.h"
+
+namespace {
+
+constexpr qint64 kTargetBytes = 200LL * 1024 * 1024;
+
+QString Folder() { return QStringLiteral(BENCH_DATA_DIR "/restore"); }
+QString ArchivePath() { return Folder() + QStringLiteral("/backup.zip"); }
+
+// A program folder whose data file holds ~200 MB of operation-log rows, and its archive.
+void PrepareProgramFolder() {
+  core::AppBaseDir = Folder();
+  core::DbPoolName = QStringLiteral("bench_Pool_Clt_DBName_26.1");
+  core::GridCfgPoolName = QStringLiteral("bench_Pool_Clt_GridCfg_26.1");
+  core::UpdateCfgPoolName = QStringLiteral("bench_Pool_Clt_UpdateCfg_26.1");
+  core::CurrentStaffName = QStringLiteral("出纳");
+  data::SetInstallDataDir(QStringLiteral(BENCH_FACTORY_DIR));
+  const QString dataPath = data::DataFilePath();
+  if (QFileInfo(dataPath).size() < kTargetBytes) {
+    QDir().mkpath(Folder());
+    for (const QString& name : {data::DataFileName(), data::GridCfgFileName(), data::UpdateCfgFileName()}) {
+      QFile::remove(Folder() + QLatin1Char('/') + name);
+      if (!QFile::copy(QStringLiteral(BENCH_FACTORY_DIR "/") + name, Folder() + QLatin1Char('/') + name)) {
+        throw std::runtime_error("factory files missing");
+      }
+      QFile::setPermissions(Folder() + QLatin1Char('/') + name, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    sqlite3* db = plat::db::OpenKeyedHandle(dataPath, data::DatabasePassword(), plat::db::OpenMode::ReadWrite);
+    qint64 next = 1;
+    while (QFileInfo(dataPath).size() + QFileInfo(dataPath + QStringLiteral("-wal")).size() < kTargetBytes) {
+      const QByteArray sql =
+          "WITH RECURSIVE c(x) AS (SELECT " + QByteArray::number(next) + " UNION ALL SELECT x+1 FROM c WHERE x<" +
+          QByteArray::number(next + 99999) +
+          ") INSERT INTO xt_log(logid,op_name,opdate,opcontent,billcode,billid) SELECT x,'管理员',"
+          "'2024-03-05 09:00:00',hex(randomblob(120)),'SR20240305'||x,x%5000 FROM c";
+      plat::db::ExecDirect(db, sql.constData());
+      plat::db::ExecDirect(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+      next += 100000;
+    }
+    plat::db::CloseHandle(db);
+    QFile::remove(ArchivePath());
+  }
+  data::OpenConnectionPool();
+  if (!QFile::exists(ArchivePath())) {
+    backup::WriteBackupArchive(
+        {backup::kKindManual, QDateTime(QDate(2024, 3, 5), QTime(9, 0, 0)), ArchivePath(), QStringLiteral("出纳"), 0});
+  }
+}
+
+void BM_BareUnzipAndCopy(benchmark::State& state) {
+  const QString out = Folder() + QStringLiteral("/bare.bak");
+  const QString copy = Folder() + QStringLiteral("/bare_copy.mdb");
+  for (auto _ : state) {
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(ArchivePath()).constData(), ZIP_RDONLY, &code);
+    if (zip == nullptr) throw std::runtime_error("zip_open");
+    zip_file_t* entry = zip_fopen_index(zip, 0, 0);
+    QFile target(out);
+    target.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    zip_int64_t n = 0;
+    while ((n = zip_fread(entry, buffer.data(), zip_uint64_t(buffer.size()))) > 0) target.write(buffer.constData(), n);
+    target.close();
+    zip_fclose(entry);
+    zip_discard(zip);
+    QFile::remove(copy);
+    QFile::copy(out, copy);
+  }
+  QFile::remove(out);
+  QFile::remove(copy);
+}
+
+void BM_Restore(benchmark::State& state) {
+  for (auto _ : state) {
+    const backup::ArchiveCheckResult check = backup::CheckBackupFile(ArchivePath());
+    if (!check.message.isEmpty()) state.SkipWithError(check.message.toUtf8().constData());
+    const QString result = backup::RestoreFiles(check.entries);
+    if (!result.isEmpty()) state.SkipWithError(result.toUtf8().constData());
+  }
+  QDir(backup::StagingFolder()).removeRecursively();
+  state.counters["MB"] = double(QFileInfo(data::DataFilePath()).size()) / (1024 * 1024);
+}
+
+BENCHMARK(BM_BareUnzipAndCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  PrepareProgramFolder();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

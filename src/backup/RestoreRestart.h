@@ -1,0 +1,20 @@
+#pragma once
+// The restart after a restore: the next start is told to pass the
+// single-instance test once (config.ini, Other/VodaRedo = 1), then the program
+// starts itself again and ends its event loops, so the main window's close
+// step (its exit question and exit backup) does not run.
+#include <functional>
+
+namespace backup {
+
+// What starts the new process and ends this one; returns false when the new
+// process could not be started. The default is the platform's relaunch;
+// tests put a recorder in its place. Returns the previous hook.
+using RelaunchHook = std::function<bool()>;
+RelaunchHook SetRelaunchHook(RelaunchHook hook);
+
+// GUI thread. False when config.ini could not be written: then nothing is
+// started and the program keeps running.
+bool RestartAfterRestore();
+
+}  // namespace backup

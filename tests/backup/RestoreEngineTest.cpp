@@ -1,0 +1,356 @@
+// The archive check and the restore, through real archives of the backups:
+// round trips from a .zip and a .bak, refused and hostile files, and the
+// replacement of the data file killed at every step.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <chrono>
+#include <thread>
+
+#include "BackupFixture.h"
+#include "backup/BackupArchive.h"
+#include "backup/BackupNames.h"
+#include "backup/RestoreArchiveCheck.h"
+#include "backup/RestoreFiles.h"
+#include "core/Globals.h"
+#include "data/CompactionRecovery.h"
+#include "data/ConnectionDefinitions.h"
+#include "platform/archive/ZipReader.h"
+#include "platform/db/ConnectionPool.h"
+
+namespace backuptest {
+namespace {
+
+using backup::ArchiveCheckResult;
+using backup::CheckBackupFile;
+using backup::RestoreEntry;
+using backup::RestoreFiles;
+using backup::RestoreStep;
+
+QByteArray Read(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Every file below `folder`, relative, sorted.
+QStringList FilesBelow(const QString& folder) {
+  QStringList out;
+  const QDir root(folder);
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) out << root.relativeFilePath(it.next());
+  out.sort();
+  return out;
+}
+
+class RestoreEngineTest : public BackupTest {
+ protected:
+  void SetUp() override {
+    BackupTest::SetUp();
+    ExecData({QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(1,'出纳','第一条')"),
+              QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(2,'出纳','第二条')")});
+    MakeFile(QStringLiteral("Print/收入单.fr3"), "style at backup time");
+    MakeFile(QStringLiteral("Print/sub/支出单.fr3"), "nested style at backup time");
+    m_atBackup = Dump();
+    m_zip = m_scratch.filePath(QStringLiteral("backup.zip"));
+    backup::WriteBackupArchive({backup::kKindManual, m_now, m_zip, QStringLiteral("出纳"), 1});
+  }
+  void TearDown() override {
+    backup::SetFreeSpaceProbe({});
+    BackupTest::TearDown();
+  }
+
+  // Every row of every table, in key order.
+  QStringList Dump() {
+    QStringList out;
+    for (const QString& t : DataRows(QStringLiteral("select name from sqlite_master where type='table' and name "
+                                                    "not like 'sqlite%' order by name"))) {
+      out << QStringLiteral("[") + t + QStringLiteral("]");
+      out << DataRows(QStringLiteral("select * from ") + t + QStringLiteral(" order by 1"));
+    }
+    return out;
+  }
+  void ChangeEverything() {
+    ExecData({QStringLiteral("delete from xt_log where logid=1"),
+              QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(3,'出纳','之后')"),
+              QStringLiteral("update xt_log set opcontent='改过' where logid=2")});
+    MakeFile(QStringLiteral("Print/收入单.fr3"), "changed later");
+  }
+  QString Staging() const { return backup::StagingFolder(); }
+
+  QStringList m_atBackup;
+  QString m_zip;
+};
+
+TEST_F(RestoreEngineTest, ZipRoundTripBringsBackEveryRowAndTheStyles) {
+  ChangeEverything();
+  ASSERT_NE(Dump(), m_atBackup);
+
+  const ArchiveCheckResult check = CheckBackupFile(m_zip);
+  ASSERT_EQ(check.message, QString());
+  ASSERT_EQ(check.entries.size(), 3);
+  const QString dataName = backup::BackupNames(QStringLiteral("出纳"), backup::kKindManual, m_now).StagedDataFileName();
+  QStringList listed;
+  for (const RestoreEntry& e : check.entries) {
+    listed << e.name + QLatin1Char('|') + e.kindText + QLatin1Char('|') + (e.dataFile ? "0" : "1");
+    EXPECT_EQ(e.stagedPath, Staging() + e.name);
+    EXPECT_TRUE(QFile::exists(e.stagedPath));
+  }
+  listed.sort();
+  EXPECT_EQ(listed, QStringList({dataName + QStringLiteral("|数据文件|0"), QStringLiteral("Print/sub/支出单.fr3|打印样式|1"),
+                                 QStringLiteral("Print/收入单.fr3|打印样式|1")}));
+
+  EXPECT_EQ(RestoreFiles(check.entries), QString());
+  for (const char* side : {"-wal", "-shm"}) EXPECT_FALSE(QFile::exists(data::DataFilePath() + side));
+  EXPECT_EQ(Dump(), m_atBackup);
+  EXPECT_EQ(Read(AppPath(QStringLiteral("Print/收入单.fr3"))), QByteArray("style at backup time"));
+  // A style in a subfolder of the archive lands in Print under its own name.
+  EXPECT_EQ(Read(AppPath(QStringLiteral("Print/支出单.fr3"))), QByteArray("nested style at backup time"));
+  EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("bak"))));
+  EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("temp.mdb"))));
+}
+
+TEST_F(RestoreEngineTest, BareDataFileRoundTripAndUpperCaseExtensions) {
+  const QString folder = m_scratch.filePath(QStringLiteral("out"));
+  plat::archive::ZipReader(m_zip).ExtractZipFile(folder);
+  QString bak;
+  for (const QString& f : FilesBelow(folder)) {
+    if (f.endsWith(QStringLiteral(".bak"))) bak = folder + QLatin1Char('/') + f;
+  }
+  ASSERT_FALSE(bak.isEmpty());
+  const QString upper = m_scratch.filePath(QStringLiteral("复制.BAK"));
+  ASSERT_TRUE(QFile::copy(bak, upper));
+  ChangeEverything();
+
+  const ArchiveCheckResult check = CheckBackupFile(upper);
+  ASSERT_EQ(check.message, QString());
+  ASSERT_EQ(check.entries.size(), 1);
+  EXPECT_EQ(check.entries[0], (RestoreEntry{QStringLiteral("复制.BAK"), QStringLiteral("数据文件"), true,
+                                            Staging() + QStringLiteral("复制.BAK")}));
+  EXPECT_EQ(RestoreFiles(check.entries), QString());
+  EXPECT_EQ(Dump(), m_atBackup);
+  // Only the data file was restored: the styles keep their later content.
+  EXPECT_EQ(Read(AppPath(QStringLiteral("Print/收入单.fr3"))), QByteArray("changed later"));
+
+  const QString upperZip = m_scratch.filePath(QStringLiteral("B.ZIP"));
+  ASSERT_TRUE(QFile::copy(m_zip, upperZip));
+  EXPECT_EQ(CheckBackupFile(upperZip).entries.size(), 3);
+}
+
+TEST_F(RestoreEngineTest, RefusedFilesSayWhyAndLeaveTheStagingFolderEmpty) {
+  const auto make = [&](const QString& name, const QByteArray& bytes) {
+    const QString p = m_scratch.filePath(name);
+    QFile f(p);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return p;
+  };
+  QByteArray truncated = Read(m_zip);
+  truncated.chop(truncated.size() / 3);
+  struct Case {
+    const char* name;
+    QString path;
+    QString message;
+  };
+  const Case cases[] = {
+      {"text file named .zip", make(QStringLiteral("a.zip"), "just text"), backup::kNotAZipArchive},
+      {"truncated archive", make(QStringLiteral("cut.zip"), truncated), backup::kNotAZipArchive},
+      {"other extension", make(QStringLiteral("a.txt"), "x"), backup::kInvalidBackupFile},
+      {"no extension", make(QStringLiteral("noext"), "x"), backup::kInvalidBackupFile},
+      {"missing zip", m_scratch.filePath(QStringLiteral("gone.zip")), QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeFile(QStringLiteral("T_Zip/left over"), "from before");
+    const ArchiveCheckResult r = CheckBackupFile(c.path);
+    if (c.message.isEmpty()) {
+      EXPECT_TRUE(r.message.startsWith(backup::kCheckFailedPrefix)) << r.message.toStdString();
+    } else {
+      EXPECT_EQ(r.message, c.message);
+    }
+    EXPECT_TRUE(r.entries.isEmpty());
+    EXPECT_EQ(FilesBelow(Staging()), QStringList());
+  }
+}
+
+// An archive written with libzip directly: (name, data, unix mode) per entry.
+struct RawEntry {
+  QByteArray name;
+  QByteArray data;
+  unsigned mode = S_IFREG | 0644;
+};
+void WriteRaw(const QString& path, const std::vector<RawEntry>& entries) {
+  int code = 0;
+  zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  ASSERT_NE(zip, nullptr);
+  for (const RawEntry& e : entries) {
+    zip_source_t* src = zip_source_buffer(zip, e.data.constData(), zip_uint64_t(e.data.size()), 0);
+    const zip_int64_t index = zip_file_add(zip, e.name.constData(), src, ZIP_FL_ENC_RAW);
+    ASSERT_GE(index, 0) << e.name.constData();
+    zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(e.mode) << 16);
+  }
+  ASSERT_EQ(zip_close(zip), 0);
+}
+
+TEST_F(RestoreEngineTest, HostileEntryNamesWriteNothingOutsideTheStagingFolder) {
+  const QString hostile = m_scratch.filePath(QStringLiteral("hostile.zip"));
+  WriteRaw(hostile, {{"../x.bak", "up"},
+                     {"/tmp/abs.bak", "abs"},
+                     {"C:\\x.bak", "drive"},
+                     {"a\\..\\..\\y.fr3", "back"},
+                     {"link.fr3", "/etc/passwd", S_IFLNK | 0777},
+                     {"ok/fine.fr3", "kept"}});
+  const QStringList appBefore = FilesBelow(m_app->Path());
+
+  const ArchiveCheckResult r = CheckBackupFile(hostile);
+
+  EXPECT_EQ(r.message, QString());
+  ASSERT_EQ(r.entries.size(), 1);
+  EXPECT_EQ(r.entries[0].name, QStringLiteral("ok/fine.fr3"));
+  EXPECT_EQ(FilesBelow(Staging()), QStringList{QStringLiteral("ok/fine.fr3")});
+  QStringList appAfter = FilesBelow(m_app->Path());
+  appAfter.removeAll(QStringLiteral("T_Zip/ok/fine.fr3"));
+  EXPECT_EQ(appAfter, appBefore);
+  EXPECT_FALSE(QFile::exists(m_scratch.filePath(QStringLiteral("x.bak"))));
+  EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/abs.bak")));
+}
+
+TEST_F(RestoreEngineTest, ArchiveLargerThanTheFreeSpaceIsRefusedBeforeExtracting) {
+  backup::SetFreeSpaceProbe([](const QString&) { return qint64(1000); });
+  const ArchiveCheckResult r = CheckBackupFile(m_zip);
+  EXPECT_TRUE(r.message.startsWith(backup::kCheckFailedPrefix + QStringLiteral("磁盘空间不足"))) << r.message.toStdString();
+  EXPECT_EQ(FilesBelow(Staging()), QStringList());
+}
+
+TEST_F(RestoreEngineTest, ArchiveWithoutDataFileOrStylesListsNothing) {
+  const QString other = m_scratch.filePath(QStringLiteral("other.zip"));
+  WriteRaw(other, {{"readme.txt", "hello"}, {"Print/logo.png", "png"}});
+  const ArchiveCheckResult r = CheckBackupFile(other);
+  EXPECT_EQ(r.message, QString());
+  EXPECT_TRUE(r.entries.isEmpty());
+  EXPECT_EQ(FilesBelow(Staging()), QStringList({QStringLiteral("Print/logo.png"), QStringLiteral("readme.txt")}));
+}
+
+TEST_F(RestoreEngineTest, UnsoundDataFilesAreRefusedAndTheCurrentDataStays) {
+  ChangeEverything();
+  const QStringList current = Dump();
+  QByteArray damaged = Read(data::DataFilePath());
+  damaged.truncate(damaged.size() / 2);
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"not a database", "this is no data file of ours"},
+      {"damaged copy", damaged},
+      {"empty file", QByteArray()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString staged = Staging() + QStringLiteral("x_data.bak");
+    MakeFile(QStringLiteral("T_Zip/x_data.bak"), c.bytes);
+    const QString r = RestoreFiles({{QStringLiteral("x_data.bak"), backup::kKindTextDataFile, true, staged}});
+    EXPECT_TRUE(r.startsWith(backup::kRestoreFailedPrefix)) << r.toStdString();
+    EXPECT_EQ(Dump(), current);
+    EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("bak"))));
+    EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("temp.mdb"))));
+  }
+}
+
+TEST_F(RestoreEngineTest, StyleThatCannotBeWrittenFailsTheRestore) {
+  ChangeEverything();
+  const QStringList current = Dump();
+  const ArchiveCheckResult check = CheckBackupFile(m_zip);
+  ASSERT_EQ(check.entries.size(), 3);
+  // A folder where the nested style would go: the copy cannot replace it.
+  QDir().mkpath(AppPath(QStringLiteral("Print/支出单.fr3/inside")));
+  QVector<RestoreEntry> stylesFirst;
+  for (const RestoreEntry& e : check.entries) {
+    if (!e.dataFile) stylesFirst << e;
+  }
+  for (const RestoreEntry& e : check.entries) {
+    if (e.dataFile) stylesFirst << e;
+  }
+  const QString r = RestoreFiles(stylesFirst);
+  EXPECT_TRUE(r.startsWith(backup::kRestoreFailedPrefix + QStringLiteral("无法写入打印样式"))) << r.toStdString();
+  // The rows after the failing one are not restored: the data stays as it was.
+  EXPECT_EQ(Dump(), current);
+}
+
+TEST_F(RestoreEngineTest, ConnectionStillInUseRefusesTheReplacement) {
+  ChangeEverything();
+  const QStringList current = Dump();
+  const ArchiveCheckResult check = CheckBackupFile(m_zip);
+  plat::db::ConnectionPool::Lease lease = plat::db::ConnectionPool::instance().Checkout(core::DbPoolName);
+  backup::RestoreOptions options;
+  options.waitForConnections = std::chrono::milliseconds(50);
+  const QString r = RestoreFiles(check.entries, options);
+  plat::db::ConnectionPool::instance().Checkin(lease);
+  EXPECT_TRUE(r.startsWith(backup::kRestoreFailedPrefix)) << r.toStdString();
+  EXPECT_EQ(Dump(), current);
+}
+
+// ---- the replacement killed at every step ----------------------------------------------
+
+std::string RestoreInChildKilledAt(const QVector<RestoreEntry>& entries, RestoreStep killAt) {
+  const pid_t child = fork();
+  if (child < 0) return "fork failed";
+  if (child == 0) {
+    backup::RestoreOptions options;
+    options.waitForConnections = std::chrono::milliseconds(0);
+    options.onStep = [killAt](RestoreStep step) {
+      if (step == killAt) ::kill(::getpid(), SIGKILL);
+    };
+    _exit(RestoreFiles(entries, options).isEmpty() ? 10 : 11);
+  }
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return "hung";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (WIFSIGNALED(status)) return WTERMSIG(status) == SIGKILL ? "killed" : "signal";
+  return "exit " + std::to_string(WEXITSTATUS(status));
+}
+
+TEST_F(RestoreEngineTest, KilledAtAnyStepLeavesEitherTheOldOrTheRestoredData) {
+  ChangeEverything();
+  const QStringList changed = Dump();
+  ArchiveCheckResult check = CheckBackupFile(m_zip);
+  QVector<RestoreEntry> dataOnly;
+  for (const RestoreEntry& e : check.entries) {
+    if (e.dataFile) dataOnly << e;
+  }
+  ASSERT_EQ(dataOnly.size(), 1);
+  const RestoreStep steps[] = {RestoreStep::PoolClosed,       RestoreStep::CopyWritten, RestoreStep::SetAside,
+                               RestoreStep::SideFilesRemoved, RestoreStep::Replaced,    RestoreStep::Finished};
+  for (RestoreStep step : steps) {
+    SCOPED_TRACE(int(step));
+    ExecData({QStringLiteral("update xt_log set opcontent='改过' where logid=2")});
+    const QStringList before = Dump();
+    // No handle of this process may be open on the file across fork().
+    ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+    EXPECT_EQ(RestoreInChildKilledAt(dataOnly, step), "killed");
+    // What the next start does before it opens the data file.
+    data::ResolveInterruptedCompaction(testsupport::FactoryPassword());
+    data::OpenConnectionPool();
+    const QStringList after = Dump();
+    EXPECT_TRUE(after == before || after == m_atBackup) << after.join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("bak"))));
+    EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("temp.mdb"))));
+    (void)changed;
+  }
+}
+
+}  // namespace
+}  // namespace backuptest

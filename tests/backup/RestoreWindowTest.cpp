@@ -1,0 +1,166 @@
+// The restore window end to end, offscreen: choose an archive, restore it,
+// and the restart through the relaunch hook; a refused restore leaves the
+// window open and the program running.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "BackupFixture.h"
+#include "backup/BackupArchive.h"
+#include "backup/BackupNames.h"
+#include "backup/RestoreFiles.h"
+#include "backup/RestoreRestart.h"
+#include "backup/TFrm_Clt_RestoreFile.h"
+#include "data/ConfigFile.h"
+#include "data/TClt_DM1.h"
+#include "platform/ui/ScriptedPrompts.h"
+#include "platform/ui/WaitOverlay.h"
+
+namespace backuptest {
+namespace {
+
+using plat::ui::Answer;
+using plat::ui::ScriptedPrompts;
+
+const QString kWarning = QStringLiteral(
+    "只能用于同一个版本的数据恢复，不同版本的数据不能恢复\n\n★★特别提醒：该功能不可用于数据升级★★\n\n"
+    "数据更新将会覆盖现有所有数据，确定继续吗？");
+
+class RestoreWindowTest : public BackupTest {
+ protected:
+  void SetUp() override {
+    BackupTest::SetUp();
+    m_dm = std::make_unique<data::TClt_DM1>();
+    auto prompts = std::make_unique<ScriptedPrompts>();
+    m_prompts = prompts.get();
+    m_prompts->OnFailure([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    plat::ui::Prompts::Install(std::move(prompts));
+    m_previousHook = backup::SetRelaunchHook([this] {
+      ++m_relaunches;
+      return true;
+    });
+    ExecData({QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(1,'出纳','备份时')")});
+    MakeFile(QStringLiteral("Print/收入单.fr3"), "at backup");
+    m_zip = m_scratch.filePath(QStringLiteral("备份.zip"));
+    backup::WriteBackupArchive({backup::kKindManual, m_now, m_zip, QStringLiteral("出纳"), 1});
+    ExecData({QStringLiteral("update xt_log set opcontent='之后' where logid=1")});
+    m_window = std::make_unique<backup::TFrm_Clt_RestoreFile>();
+    m_window->show();
+  }
+  void TearDown() override {
+    Wait();
+    m_window.reset();
+    backup::SetRelaunchHook(m_previousHook);
+    plat::ui::Prompts::Install(nullptr);
+    m_dm.reset();
+    BackupTest::TearDown();
+  }
+  void Wait() {
+    QElapsedTimer timer;
+    timer.start();
+    while ((m_window && m_window->ActiveWorkers() > 0) && timer.elapsed() < 60000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QCoreApplication::processEvents();
+  }
+  QStringList Rows() const {
+    QStringList rows;
+    for (int i = 0; i < m_window->ListView1->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* item = m_window->ListView1->topLevelItem(i);
+      rows << item->text(0) + QLatin1Char('|') + item->text(1) +
+                  (item->checkState(0) == Qt::Checked ? QStringLiteral("|ticked") : QString());
+    }
+    return rows;
+  }
+  QString Logged() { return DataRows(QStringLiteral("select opcontent from xt_log where logid=1")).value(0); }
+
+  std::unique_ptr<data::TClt_DM1> m_dm;
+  ScriptedPrompts* m_prompts = nullptr;
+  backup::RelaunchHook m_previousHook;
+  int m_relaunches = 0;
+  QString m_zip;
+  std::unique_ptr<backup::TFrm_Clt_RestoreFile> m_window;
+};
+
+TEST_F(RestoreWindowTest, ChosenArchiveIsListedRestoredAndTheProgramRestarts) {
+  const QString dataName = backup::BackupNames(QStringLiteral("出纳"), backup::kKindManual, m_now).StagedDataFileName();
+  m_prompts->ExpectOpenFiles({m_zip});
+  m_window->SpBtAddClick();
+  Wait();
+  EXPECT_EQ(Rows(), QStringList({dataName + QStringLiteral("|数据文件|ticked"), QStringLiteral("Print/收入单.fr3|打印样式|ticked")}));
+  m_window->grab().save(m_scratch.filePath(QStringLiteral("restore.png")));
+  if (qEnvironmentVariableIsSet("RESTORE_SCREENSHOT")) m_window->grab().save(qEnvironmentVariable("RESTORE_SCREENSHOT"));
+
+  // Only the data file: the style is unticked.
+  m_window->ListView1->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+  MakeFile(QStringLiteral("Print/收入单.fr3"), "later");
+  m_prompts->ExpectQuestion(kWarning, Answer::Yes, QStringLiteral("提示")).ExpectInfo(backup::kRestoreDone);
+  m_window->BitBtn4Click();
+  Wait();
+
+  EXPECT_EQ(m_prompts->Pending(), 0);
+  EXPECT_EQ(m_relaunches, 1);
+  EXPECT_EQ(data::config::ConfigFile().VodaRedo(), 1);
+  EXPECT_EQ(Logged(), QStringLiteral("备份时"));
+  EXPECT_EQ(QFile(AppPath(QStringLiteral("Print/收入单.fr3"))).size(), 5) << "the unticked style stays";
+  EXPECT_FALSE(m_window->isVisible());
+  EXPECT_FALSE(plat::ui::WaitOverlay::Over(m_window.get()));
+}
+
+TEST_F(RestoreWindowTest, RefusedRestoreKeepsTheWindowAndTheProgram) {
+  MakeFile(QStringLiteral("elsewhere/other.bak"), "not a data file of this program");
+  m_prompts->ExpectOpenFiles({AppPath(QStringLiteral("elsewhere/other.bak"))});
+  m_window->SpBtAddClick();
+  Wait();
+  ASSERT_EQ(Rows(), QStringList{QStringLiteral("other.bak|数据文件|ticked")});
+  m_prompts->ExpectQuestion(kWarning, Answer::Yes, QStringLiteral("提示"))
+      .ExpectInfo(backup::kRestoreFailedPrefix +
+                  QStringLiteral("备份中的数据文件不是本软件的有效数据文件（file is encrypted or is not a database (%1)）")
+                      .arg(AppPath(QStringLiteral("temp.mdb"))));
+  m_window->BitBtn4Click();
+  Wait();
+  EXPECT_EQ(m_prompts->Pending(), 0);
+  EXPECT_EQ(m_relaunches, 0);
+  EXPECT_EQ(data::config::ConfigFile().VodaRedo(), 0);
+  EXPECT_EQ(Logged(), QStringLiteral("之后"));
+  EXPECT_TRUE(m_window->isVisible());
+  EXPECT_EQ(Rows().size(), 1);
+}
+
+TEST_F(RestoreWindowTest, ListCommandsAndTheirMessages) {
+  m_prompts->ExpectInfo(QStringLiteral("请先选择备份文件！"));
+  m_window->BitBtn4Click();
+  m_prompts->ExpectOpenFiles({m_zip});
+  m_window->SpBtAddClick();
+  Wait();
+  ASSERT_EQ(Rows().size(), 2);
+  m_window->N4Click();  // invert: nothing ticked
+  m_prompts->ExpectInfo(QStringLiteral("请勾选您需要恢复的备份文件！"));
+  m_window->BitBtn4Click();
+  m_window->ListView1->topLevelItem(1)->setCheckState(0, Qt::Checked);
+  EXPECT_EQ(backup::TFrm_Clt_RestoreFile::RowColor(0, false, false), QColor());
+  EXPECT_EQ(backup::TFrm_Clt_RestoreFile::RowColor(1, false, false), QColor(0xFF, 0xFF, 0xE1));
+  EXPECT_EQ(backup::TFrm_Clt_RestoreFile::RowColor(1, true, false), QColor(0, 255, 255));
+  m_prompts->ExpectQuestion(QStringLiteral("是否确定删除？"), Answer::Yes);
+  m_window->SpeedButton2Click();  // removes the ticked style row only
+  EXPECT_EQ(Rows().size(), 1);
+  EXPECT_TRUE(Rows().first().contains(QStringLiteral("数据文件")));
+  // Warning cancelled: nothing starts.
+  m_window->N16Click();
+  m_prompts->ExpectQuestion(kWarning, Answer::No, QStringLiteral("提示"));
+  m_window->BitBtn4Click();
+  EXPECT_EQ(m_window->ActiveWorkers(), 0);
+  // Cancelling the file dialog empties the list; closing empties the staging folder.
+  m_prompts->ExpectOpenFiles({});
+  m_window->SpBtAddClick();
+  EXPECT_TRUE(Rows().isEmpty());
+  m_window->reject();
+  EXPECT_TRUE(QDir(backup::StagingFolder()).isEmpty());
+  EXPECT_TRUE(QDir(backup::StagingFolder()).exists());
+  EXPECT_EQ(m_prompts->Pending(), 0);
+}
+
+}  // namespace
+}  // namespace backuptest
