@@ -2,6 +2,7 @@
 
 #include "backup/ExitBackup.h"
 #include "backup/ManualBackupCommand.h"
+#include "backup/TransferRegistration.h"
 #include "shell/FormRegistry.h"
 #include "shell/ShellGlobals.h"
 #include "shell/TFrm_Main.h"
@@ -13,6 +14,7 @@ void RegisterWindows() {
   routines.RunExitBackup = [](const QDateTime& backupTime) { return RunExitBackup(backupTime); };
   routines.StartManualBackup = [] { StartManualBackup(shell::Frm_Main.load()); };
   shell::FormRegistry::SetRoutines(routines);
+  RegisterTransfers();
 }
 
 }  // namespace backup
