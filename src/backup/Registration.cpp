@@ -6,6 +6,7 @@
 #include "backup/TFrm_Clt_RestoreFile.h"
 #include "platform/ui/RunModal.h"
 #include "platform/ui/WorkerHost.h"
+#include "backup/TransferRegistration.h"
 #include "shell/FormRegistry.h"
 #include "shell/ShellGlobals.h"
 #include "shell/TFrm_Main.h"
@@ -33,6 +34,7 @@ void RegisterWindows() {
   shell::FormRegistry::RegisterModalDialog(QStringLiteral("TFrm_Clt_RestoreFile"), [](QWidget* owner, const QVariantMap&) {
     return RunWindow<TFrm_Clt_RestoreFile>(owner);
   });
+  RegisterTransfers();
 }
 
 }  // namespace backup

@@ -1,0 +1,86 @@
+// Upload of a 100 MB archive to a local FTP server: the backup's FTP transfer
+// (block files and one append per 1 MiB block) against one bare libcurl STOR
+// of the same file.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <cstdio>
+
+#include "backup/FtpTransfer.h"
+#include "core/Globals.h"
+#include "platform/net/LocalFtpServer.h"
+
+namespace {
+
+constexpr qint64 kSize = 100LL * 1000 * 1000;
+
+struct Setup {
+  QTemporaryDir app;
+  nettest::LocalFtpServer server;
+  QString archive;
+  Setup() {
+    core::AppBaseDir = app.path();
+    archive = app.filePath(QStringLiteral("bench_archive.zip"));
+    QFile f(archive);
+    f.open(QIODevice::WriteOnly);
+    QByteArray chunk(1 << 20, '\0');
+    for (int i = 0; i < chunk.size(); ++i) chunk[i] = char(i * 131 + 7);
+    for (qint64 done = 0; done < kSize; done += chunk.size()) f.write(chunk.left(int(qMin<qint64>(chunk.size(), kSize - done))));
+  }
+};
+
+Setup& Shared() {
+  static Setup s;
+  return s;
+}
+
+void BM_FtpTransfer(benchmark::State& state) {
+  Setup& s = Shared();
+  data::BackupSettings settings;
+  settings.FtpHost = QStringLiteral("127.0.0.1");
+  settings.FtpPort = s.server.Port();
+  settings.FtpUser = QStringLiteral("bak");
+  settings.FtpPassword = QStringLiteral("ftp-密码-1");
+  settings.FtpFolder = QStringLiteral("u_DataBackup/26.1/bench");
+  backup::FtpTransfer transfer;
+  const QStringList files{QString(), s.archive, QStringLiteral("26.1.zip")};
+  for (auto _ : state) {
+    std::atomic<bool> cancel{false};
+    const QString result = transfer.Send({files, settings, cancel, 1});
+    if (!result.isEmpty()) state.SkipWithError(result.toStdString().c_str());
+  }
+}
+BENCHMARK(BM_FtpTransfer)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BareCurlStor(benchmark::State& state) {
+  Setup& s = Shared();
+  const QByteArray url = "ftp://127.0.0.1:" + QByteArray::number(s.server.Port()) + "/bare.zip";
+  for (auto _ : state) {
+    FILE* in = std::fopen(s.archive.toLocal8Bit().constData(), "rb");
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_USERPWD, "bak:ftp-密码-1");
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_READDATA, in);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(kSize));
+    if (curl_easy_perform(curl) != CURLE_OK) state.SkipWithError("bare upload failed");
+    curl_easy_cleanup(curl);
+    std::fclose(in);
+  }
+}
+BENCHMARK(BM_BareCurlStor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

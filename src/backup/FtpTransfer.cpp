@@ -1,0 +1,136 @@
+#include "backup/FtpTransfer.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QThread>
+
+#include "core/ErrorLog.h"
+#include "core/Globals.h"
+#include "platform/base/AppException.h"
+#include "platform/net/FtpSession.h"
+#include "settings/SettingsValues.h"
+
+namespace backup {
+namespace {
+
+QString BlockFolder() { return core::AppBaseDir.Get() + QStringLiteral("/F_BlockList/"); }
+
+QString Redacted(QString text, const QString& secret) {
+  if (!secret.isEmpty()) text.replace(secret, QStringLiteral("******"));
+  return text;
+}
+
+// Writes the block files of one local file, reading one block at a time.
+FtpBlockPlan WriteBlockFiles(const QString& localFile) {
+  QFile in(localFile);
+  if (!in.open(QIODevice::ReadOnly)) {
+    throw plat::FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(localFile, in.errorString()));
+  }
+  const FtpBlockPlan plan = FtpBlockPlan::For(in.size());
+  QDir().mkpath(BlockFolder());
+  for (qint64 i = 0; i < plan.count; ++i) {
+    const QByteArray block = in.read(plan.Length(i));
+    if (block.size() != plan.Length(i)) {
+      throw plat::FileError(QStringLiteral("Cannot read file \"%1\". %2").arg(localFile, in.errorString()));
+    }
+    QFile out(BlockFolder() + QStringLiteral("T_BlockList") + QString::number(i));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(block) != block.size()) {
+      throw plat::FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(out.fileName(), out.errorString()));
+    }
+  }
+  return plan;
+}
+
+void WriteVerificationFile(const QString& path) {
+  const QStringList lines{settings::CompanyName.Get() + QStringLiteral("，您好："),
+                          QStringLiteral("这是一份来自Zoravin软件数据备份测试，备份数据将上传到您的ftp服务器上。"),
+                          QStringLiteral("请注意当数据备份文件过大时可能会发送不成功，请手动上传到您的ftp服务器上！"),
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))};
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    throw plat::FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+  }
+  file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+  if (!file.commit()) {
+    throw plat::FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+  }
+}
+
+}  // namespace
+
+QString FtpTransfer::VerificationFilePath() {
+  return core::AppBaseDir.Get() + QStringLiteral("/Zoravin数据备份_ftp服务器验证文件.txt");
+}
+
+QString FtpTransfer::Send(const TransferRequest& request) {
+  const data::BackupSettings& s = request.settings;
+  QString result;
+  try {
+    plat::net::FtpSession ftp({s.FtpHost, s.FtpPort, s.FtpUser, s.FtpPassword, m_options.readMs});
+    ftp.Connect();
+    if (ftp.Features().contains(QStringLiteral("UTF8"), Qt::CaseInsensitive)) {
+      if (ftp.Quote(QStringLiteral("OPTS UTF8 ON")) != 200) ftp.Quote(QStringLiteral("OPTS UTF-8 NLST"));
+      ftp.SetUtf8Names(true);
+    } else {
+      ftp.SetUtf8Names(false);
+    }
+    // The folder is walked one level at a time from the login directory;
+    // only the missing levels are made, so a multi-level folder works on
+    // every server and an existing one is no failure.
+    QString folder;
+    for (const QString& part : s.FtpFolder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+      QStringList names;
+      try {
+        names = ftp.NameList(folder);
+      } catch (const plat::NetError& e) {
+        core::WriteErrorLog(kFtpEntryErrorCode, Redacted(e.Message(), s.FtpPassword), -1);
+      }
+      const QString path = folder.isEmpty() ? part : folder + QLatin1Char('/') + part;
+      if (!names.contains(part, Qt::CaseInsensitive)) ftp.MakeDir(path);
+      folder = path;
+    }
+
+    QStringList files = request.files;
+    if (request.kind == 0) {
+      const QString verification = VerificationFilePath();
+      WriteVerificationFile(verification);
+      files = {QString(), verification};
+    }
+    for (int p = 1; p - 1 < files.size(); p += 3) {
+      if (p >= files.size()) break;
+      if (request.cancel.load()) throw plat::AppException(QStringLiteral("Upload cancelled."));
+      m_fileNo = p;
+      const QString local = files[p];
+      if (!QFileInfo::exists(local)) {
+        result += QStringLiteral("序号") + QString::number(p) + QStringLiteral("：上传图文失败！原始图文不存在！");
+        continue;
+      }
+      const QString name = QFileInfo(local).fileName();
+      try {
+        const FtpBlockPlan plan = WriteBlockFiles(local);
+        ftp.StoreEmpty(folder, name);
+        for (qint64 i = 0; i < plan.count; ++i) {
+          if (request.cancel.load()) throw plat::AppException(QStringLiteral("Upload cancelled."));
+          if (m_options.appendPauseMs > 0) QThread::msleep(ulong(m_options.appendPauseMs));
+          ftp.Append(folder, name, BlockFolder() + QStringLiteral("T_BlockList") + QString::number(i));
+        }
+      } catch (const std::exception& e) {
+        const QString text = Redacted(core::ExceptionText(e), s.FtpPassword);
+        core::WriteErrorLog(kFtpBlockErrorCode, text, -1);
+        result += QStringLiteral("序号") + QString::number(p) + QStringLiteral("：上传失败！详细信息：") + text;
+      }
+    }
+  } catch (const std::exception& e) {
+    const QString text = Redacted(core::ExceptionText(e), s.FtpPassword);
+    core::WriteErrorLog(kFtpErrorCode, text, -1);
+    result = request.kind == 0 ? QStringLiteral("验证失败！详细信息：") + text
+                               : QStringLiteral("序号") + QString::number(m_fileNo.load()) +
+                                     QStringLiteral("：上传图文失败！详细信息：") + text;
+  }
+  return result;
+}
+
+}  // namespace backup

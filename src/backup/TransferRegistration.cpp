@@ -1,0 +1,16 @@
+#include "backup/TransferRegistration.h"
+
+#include <memory>
+
+#include "backup/BackupTransfer.h"
+#include "backup/FtpTransfer.h"
+#include "backup/MailTransfer.h"
+
+namespace backup {
+
+void RegisterTransfers() {
+  TransferSet::Install(TransferTarget::Mail, std::make_shared<MailTransfer>());
+  TransferSet::Install(TransferTarget::Ftp, std::make_shared<FtpTransfer>());
+}
+
+}  // namespace backup

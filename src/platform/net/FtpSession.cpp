@@ -1,0 +1,239 @@
+#include "platform/net/FtpSession.h"
+
+#include <curl/curl.h>
+
+#include <QFile>
+#include <QStringEncoder>
+
+#include "platform/base/AppException.h"
+
+namespace plat::net {
+namespace {
+
+size_t KeepReplies(char* data, size_t size, size_t count, void* user) {
+  static_cast<QByteArray*>(user)->append(data, qsizetype(size * count));
+  return size * count;
+}
+
+size_t KeepBody(char* data, size_t size, size_t count, void* user) {
+  static_cast<QByteArray*>(user)->append(data, qsizetype(size * count));
+  return size * count;
+}
+
+size_t ReadFile(char* buffer, size_t size, size_t count, void* user) {
+  auto* file = static_cast<QFile*>(user);
+  const qint64 n = file->read(buffer, qint64(size * count));
+  return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
+}
+
+size_t ReadNothing(char*, size_t, size_t, void*) { return 0; }
+
+// The last reply line ("nnn text") of what the server sent.
+QByteArray LastReply(const QByteArray& replies) {
+  const QList<QByteArray> lines = replies.trimmed().split('\n');
+  return lines.isEmpty() ? QByteArray() : lines.last().trimmed();
+}
+
+int ReplyCode(const QByteArray& reply) { return reply.left(3).toInt(); }
+
+}  // namespace
+
+FtpSession::FtpSession(FtpSettings settings) : m_settings(std::move(settings)), m_curl(curl_easy_init()) {
+  if (!m_curl) throw NetError(QStringLiteral("Cannot create an FTP client"));
+  curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+  const QByteArray user = m_settings.user.toUtf8();
+  const QByteArray password = m_settings.password.toUtf8();
+  curl_easy_setopt(m_curl, CURLOPT_USERNAME, user.constData());  // libcurl copies option strings
+  curl_easy_setopt(m_curl, CURLOPT_PASSWORD, password.constData());
+  curl_easy_setopt(m_curl, CURLOPT_FTP_USE_EPSV, 1L);
+  curl_easy_setopt(m_curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_MULTICWD));
+  curl_easy_setopt(m_curl, CURLOPT_TRANSFERTEXT, 0L);
+  curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, long((m_settings.readMs + 999) / 1000));
+  curl_easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long((m_settings.readMs + 999) / 1000));
+  curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, KeepReplies);
+  curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, &m_replies);
+}
+
+FtpSession::~FtpSession() { curl_easy_cleanup(m_curl); }
+
+QByteArray FtpSession::Encode(const QString& text) const {
+  return NameBytes(text).toPercentEncoding("/");
+}
+
+QByteArray FtpSession::NameBytes(const QString& text) const {
+  if (m_utf8) return text.toUtf8();
+  QStringEncoder gb("GB18030");
+  return gb.isValid() ? QByteArray(gb.encode(text)) : text.toUtf8();
+}
+
+QByteArray FtpSession::Url(const QString& folder, const QString& name) const {
+  QByteArray url = "ftp://" + m_settings.host.toUtf8() + ":" + QByteArray::number(m_settings.port & 0xFFFF) + "/";
+  if (!folder.isEmpty()) url += Encode(folder) + "/";
+  if (!name.isEmpty()) url += Encode(name);
+  return url;
+}
+
+void FtpSession::Perform(const char* what) {
+  char error[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, error);
+  const CURLcode code = curl_easy_perform(m_curl);
+  curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, nullptr);
+  if (code != CURLE_OK) {
+    QString text = QString::fromUtf8(error[0] ? error : curl_easy_strerror(code));
+    const QByteArray reply = LastReply(m_replies);
+    if (!reply.isEmpty() && reply.at(0) >= '4' && !text.contains(QString::fromUtf8(reply))) {
+      text += QStringLiteral(" (") + QString::fromUtf8(reply) + QStringLiteral(")");
+    }
+    throw NetError(QString::fromLatin1(what) + QStringLiteral(": ") + text);
+  }
+}
+
+void FtpSession::Connect() {
+  curl_slist* quote = curl_slist_append(nullptr, "*FEAT");
+  m_replies.clear();
+  curl_easy_setopt(m_curl, CURLOPT_URL, Url(QString()).constData());
+  curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
+  curl_easy_setopt(m_curl, CURLOPT_QUOTE, quote);
+  try {
+    Perform("login");
+  } catch (...) {
+    curl_easy_setopt(m_curl, CURLOPT_QUOTE, nullptr);
+    curl_slist_free_all(quote);
+    throw;
+  }
+  curl_easy_setopt(m_curl, CURLOPT_QUOTE, nullptr);
+  curl_slist_free_all(quote);
+  // Quote commands run in whatever folder the connection last entered, so
+  // folders are made by their full path from the login directory.
+  char* entry = nullptr;
+  curl_easy_getinfo(m_curl, CURLINFO_FTP_ENTRY_PATH, &entry);
+  m_entry = entry ? QByteArray(entry) : QByteArray("/");
+  if (!m_entry.endsWith('/')) m_entry += '/';
+  m_features.clear();
+  const qsizetype feat = m_replies.indexOf("211");
+  if (feat >= 0) {
+    for (const QByteArray& line : m_replies.mid(feat).split('\n')) {
+      if (line.startsWith(' ')) m_features << QString::fromUtf8(line.trimmed()).section(QLatin1Char(' '), 0, 0);
+    }
+  }
+}
+
+int FtpSession::Quote(const QString& command) {
+  curl_slist* quote = curl_slist_append(nullptr, ("*" + NameBytes(command)).constData());
+  m_replies.clear();
+  curl_easy_setopt(m_curl, CURLOPT_URL, Url(QString()).constData());
+  curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
+  curl_easy_setopt(m_curl, CURLOPT_QUOTE, quote);
+  try {
+    Perform("command");
+  } catch (...) {
+    curl_easy_setopt(m_curl, CURLOPT_QUOTE, nullptr);
+    curl_slist_free_all(quote);
+    throw;
+  }
+  curl_easy_setopt(m_curl, CURLOPT_QUOTE, nullptr);
+  curl_slist_free_all(quote);
+  // The quoted command's reply is the first one after the connection's own.
+  int code = 0;
+  for (const QByteArray& line : m_replies.split('\n')) {
+    if (line.size() >= 4 && line.at(3) == ' ') code = ReplyCode(line);
+    if (code) break;
+  }
+  return code;
+}
+
+QStringList FtpSession::NameList(const QString& folder) {
+  QByteArray body;
+  m_replies.clear();
+  curl_easy_setopt(m_curl, CURLOPT_URL, Url(folder).constData());
+  curl_easy_setopt(m_curl, CURLOPT_NOBODY, 0L);
+  curl_easy_setopt(m_curl, CURLOPT_DIRLISTONLY, 1L);
+  curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, KeepBody);
+  curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &body);
+  try {
+    Perform("NLST");
+  } catch (...) {
+    curl_easy_setopt(m_curl, CURLOPT_DIRLISTONLY, 0L);
+    throw;
+  }
+  curl_easy_setopt(m_curl, CURLOPT_DIRLISTONLY, 0L);
+  QStringList names;
+  QStringDecoder gb("GB18030");
+  for (const QByteArray& line : body.split('\n')) {
+    const QByteArray name = line.trimmed();
+    if (name.isEmpty()) continue;
+    names << (m_utf8 || !gb.isValid() ? QString::fromUtf8(name) : QString(gb.decode(name)));
+  }
+  return names;
+}
+
+void FtpSession::MakeDir(const QString& path) {
+  curl_slist* quote = curl_slist_append(nullptr, ("*MKD " + m_entry + NameBytes(path)).constData());
+  m_replies.clear();
+  curl_easy_setopt(m_curl, CURLOPT_URL, Url(QString()).constData());
+  curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
+  curl_easy_setopt(m_curl, CURLOPT_QUOTE, quote);
+  QByteArray reply;
+  try {
+    Perform("MKD");
+  } catch (...) {
+    curl_easy_setopt(m_curl, CURLOPT_QUOTE, nullptr);
+    curl_slist_free_all(quote);
+    throw;
+  }
+  curl_easy_setopt(m_curl, CURLOPT_QUOTE, nullptr);
+  curl_slist_free_all(quote);
+  for (const QByteArray& line : m_replies.split('\n')) {
+    if (line.startsWith("257") || line.startsWith("550")) {
+      reply = line.trimmed();
+      break;
+    }
+  }
+  if (reply.startsWith("257") || (reply.startsWith("550") && reply.toLower().contains("exist"))) return;
+  throw NetError(QStringLiteral("MKD ") + path + QStringLiteral(": ") +
+                 QString::fromUtf8(reply.isEmpty() ? LastReply(m_replies) : reply));
+}
+
+void FtpSession::StoreEmpty(const QString& folder, const QString& name) {
+  m_replies.clear();
+  curl_easy_setopt(m_curl, CURLOPT_URL, Url(folder, name).constData());
+  curl_easy_setopt(m_curl, CURLOPT_NOBODY, 0L);
+  curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(m_curl, CURLOPT_APPEND, 0L);
+  curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(0));
+  curl_easy_setopt(m_curl, CURLOPT_READFUNCTION, ReadNothing);
+  try {
+    Perform("STOR");
+  } catch (...) {
+    curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 0L);
+    throw;
+  }
+  curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 0L);
+}
+
+void FtpSession::Append(const QString& folder, const QString& name, const QString& localFile) {
+  QFile file(localFile);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(localFile, file.errorString()));
+  }
+  m_replies.clear();
+  curl_easy_setopt(m_curl, CURLOPT_URL, Url(folder, name).constData());
+  curl_easy_setopt(m_curl, CURLOPT_NOBODY, 0L);
+  curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(m_curl, CURLOPT_APPEND, 1L);
+  curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+  curl_easy_setopt(m_curl, CURLOPT_READFUNCTION, ReadFile);
+  curl_easy_setopt(m_curl, CURLOPT_READDATA, &file);
+  try {
+    Perform("APPE");
+  } catch (...) {
+    curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(m_curl, CURLOPT_APPEND, 0L);
+    throw;
+  }
+  curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 0L);
+  curl_easy_setopt(m_curl, CURLOPT_APPEND, 0L);
+}
+
+}  // namespace plat::net

@@ -1,0 +1,58 @@
+#pragma once
+// One FTP control connection over libcurl for a worker thread: passive,
+// binary, names sent in UTF-8 or GB18030. Every failure raises
+// plat::NetError with libcurl's description and the server's last reply.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+typedef void CURL;
+
+namespace plat::net {
+
+struct FtpSettings {
+  QString host;
+  int port = 21;
+  QString user;
+  QString password;
+  int readMs = 60000;  // no reply or data for this long ends the exchange
+};
+
+class FtpSession {
+ public:
+  explicit FtpSession(FtpSettings settings);
+  ~FtpSession();  // takes leave of the server (QUIT)
+  FtpSession(const FtpSession&) = delete;
+  FtpSession& operator=(const FtpSession&) = delete;
+
+  // Connects and logs in, then reads the feature list.
+  void Connect();
+  const QStringList& Features() const { return m_features; }
+  // Sends one command and returns the reply code; a refusal is not an error.
+  int Quote(const QString& command);
+  void SetUtf8Names(bool utf8) { m_utf8 = utf8; }
+
+  // Folder paths are relative to the login directory, components joined with "/".
+  QStringList NameList(const QString& folder);
+  // 257, or a 550 that says the folder exists, is success.
+  void MakeDir(const QString& path);
+  // Stores an empty file, then appends; the read callback fills the buffer
+  // and returns the byte count (0 at the end).
+  void StoreEmpty(const QString& folder, const QString& name);
+  void Append(const QString& folder, const QString& name, const QString& localFile);
+
+ private:
+  QByteArray Url(const QString& folder, const QString& name = QString()) const;
+  QByteArray NameBytes(const QString& text) const;  // raw bytes in the chosen encoding
+  QByteArray Encode(const QString& text) const;     // percent-encoded for a URL
+  void Perform(const char* what);
+
+  FtpSettings m_settings;
+  CURL* m_curl = nullptr;
+  QStringList m_features;
+  bool m_utf8 = true;
+  QByteArray m_entry = "/";  // the login directory
+  QByteArray m_replies;  // server replies of the last request
+};
+
+}  // namespace plat::net

@@ -1,0 +1,74 @@
+#include "platform/net/MimeMessage.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QUuid>
+#include <QRegularExpression>
+
+#include "platform/base/AppException.h"
+
+namespace plat::net {
+namespace {
+
+// Base64 in lines of 76 characters, each ended with CR LF.
+void AppendBase64Lines(QByteArray& out, const QByteArray& data) {
+  const QByteArray b64 = data.toBase64();
+  for (qsizetype i = 0; i < b64.size(); i += 76) {
+    out += b64.mid(i, 76);
+    out += "\r\n";
+  }
+}
+
+QByteArray DateHeader() { return QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1(); }
+
+}  // namespace
+
+QString EncodeMimeWord(const QString& text) {
+  return QStringLiteral("=?UTF-8?B? ") + QString::fromLatin1(text.toUtf8().toBase64()) + QStringLiteral(" ?=");
+}
+
+QStringList SplitRecipients(const QString& list) {
+  QStringList out;
+  for (const QString& part : list.split(QRegularExpression(QStringLiteral("[,;]")))) {
+    const QString address = part.trimmed();
+    if (!address.isEmpty()) out << address;
+  }
+  return out;
+}
+
+QByteArray BuildMimeMessage(const MailContent& mail) {
+  const QByteArray boundary = "=_backup_" + QUuid::createUuid().toByteArray(QUuid::Id128);
+  QByteArray out;
+  out += "From: \"" + EncodeMimeWord(mail.fromName).toUtf8() + "\" <" + mail.fromAddress.toUtf8() + ">\r\n";
+  out += "To: " + mail.recipients.join(QStringLiteral(", ")).toUtf8() + "\r\n";
+  out += "Subject: " + EncodeMimeWord(mail.subject).toUtf8() + "\r\n";
+  out += "Date: " + DateHeader() + "\r\n";
+  out += "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::Id128) + "@backup.local>\r\n";
+  out += "MIME-Version: 1.0\r\n";
+  const QByteArray textHead = "Content-Type: text/plain; charset=\"UTF-8\"\r\nContent-Transfer-Encoding: base64\r\n";
+  if (mail.attachments.isEmpty()) {
+    out += textHead + "\r\n";
+    AppendBase64Lines(out, mail.body.toUtf8());
+    return out;
+  }
+  out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+  out += "This is a multi-part message in MIME format.\r\n";
+  out += "--" + boundary + "\r\n" + textHead + "\r\n";
+  AppendBase64Lines(out, mail.body.toUtf8());
+  for (const MailAttachment& a : mail.attachments) {
+    QFile file(a.path);
+    if (!file.open(QIODevice::ReadOnly)) {
+      throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(a.path, file.errorString()));
+    }
+    const QByteArray name = EncodeMimeWord(a.name).toUtf8();
+    out += "--" + boundary + "\r\n";
+    out += "Content-Type: application/octet-stream; name=\"" + name + "\"\r\n";
+    out += "Content-Transfer-Encoding: base64\r\n";
+    out += "Content-Disposition: attachment; filename=\"" + name + "\"\r\n\r\n";
+    AppendBase64Lines(out, file.readAll());
+  }
+  out += "--" + boundary + "--\r\n";
+  return out;
+}
+
+}  // namespace plat::net

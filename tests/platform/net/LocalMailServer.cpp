@@ -1,0 +1,103 @@
+#include "platform/net/LocalMailServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace nettest {
+namespace {
+
+const char kScript[] = R"PY(
+import asyncio, ssl, sys, os, json
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+cert, key, out, starttls, mech, user, password = sys.argv[1:8]
+count = [0]
+class Handler:
+    async def handle_DATA(self, server, session, envelope):
+        count[0] += 1
+        base = os.path.join(out, "%03d" % count[0])
+        with open(base + ".eml", "wb") as f:
+            f.write(envelope.original_content)
+        with open(base + ".json", "w") as f:
+            json.dump({"from": envelope.mail_from, "rcpt": envelope.rcpt_tos}, f)
+        return "250 OK"
+def authenticator(server, session, envelope, mechanism, data):
+    ok = isinstance(data, LoginPassword) and data.login == user.encode() and data.password == password.encode()
+    return AuthResult(success=ok, handled=False)
+ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+ctx.load_cert_chain(cert, key)
+kwargs = {}
+if starttls == "1":
+    kwargs.update(tls_context=ctx, require_starttls=True)
+if mech == "none":
+    kwargs["auth_exclude_mechanism"] = ["LOGIN", "PLAIN"]
+else:
+    kwargs.update(authenticator=authenticator, auth_required=True, auth_require_tls=(starttls == "1"))
+    kwargs["auth_exclude_mechanism"] = ["PLAIN"] if mech == "login" else ["LOGIN"]
+async def main():
+    loop = asyncio.get_running_loop()
+    srv = await loop.create_server(lambda: SMTP(Handler(), enable_SMTPUTF8=True, **kwargs), "127.0.0.1", 0)
+    print(srv.sockets[0].getsockname()[1], flush=True)
+    await srv.serve_forever()
+asyncio.run(main())
+)PY";
+
+}  // namespace
+
+LocalMailServer::LocalMailServer(MailServerOptions options) {
+  m_cert = MakeSelfSignedCertificate(m_dir.path());
+  const QString script = m_dir.filePath(QStringLiteral("smtp.py"));
+  QDir(m_dir.path()).mkpath(QStringLiteral("mail"));
+  QFile file(script);
+  if (!file.open(QIODevice::WriteOnly)) return;
+  file.write(kScript);
+  file.close();
+  const QString mech = !options.authOffered ? QStringLiteral("none")
+                       : options.authLogin  ? QStringLiteral("login")
+                                            : QStringLiteral("plain");
+  const QStringList args{script,
+                         m_cert.certificate,
+                         m_cert.privateKey,
+                         m_dir.filePath(QStringLiteral("mail")),
+                         options.startTls ? QStringLiteral("1") : QStringLiteral("0"),
+                         mech,
+                         options.user,
+                         options.password};
+  QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+  if (python.isEmpty()) python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+  m_process.start(python, args);
+  while (!m_process.canReadLine() && m_process.waitForReadyRead(30000)) {
+  }
+  m_port = quint16(m_process.readLine().trimmed().toUInt());
+}
+
+LocalMailServer::~LocalMailServer() {
+  m_process.kill();
+  m_process.waitForFinished();
+}
+
+QList<ReceivedMail> LocalMailServer::Received() const {
+  QList<ReceivedMail> out;
+  const QDir dir(m_dir.filePath(QStringLiteral("mail")));
+  for (const QString& name : dir.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name)) {
+    ReceivedMail mail;
+    QFile data(dir.filePath(name));
+    if (data.open(QIODevice::ReadOnly)) mail.data = data.readAll();
+    QFile env(dir.filePath(name.chopped(4) + QStringLiteral(".json")));
+    if (env.open(QIODevice::ReadOnly)) {
+      const QByteArray json = env.readAll();
+      // {"from": "...", "rcpt": ["...", ...]}
+      const int f = json.indexOf("\"from\": \"") + 9;
+      mail.from = QString::fromUtf8(json.mid(f, json.indexOf('"', f) - f));
+      const int r = json.indexOf('[');
+      for (const QByteArray& item : json.mid(r + 1, json.indexOf(']') - r - 1).split(',')) {
+        const QByteArray t = item.trimmed();
+        if (t.size() > 1) mail.recipients << QString::fromUtf8(t.mid(1, t.size() - 2));
+      }
+    }
+    out << mail;
+  }
+  return out;
+}
+
+}  // namespace nettest

@@ -1,0 +1,44 @@
+#pragma once
+// A real SMTP server on 127.0.0.1 for the mail tests (aiosmtpd), started on a
+// free port and stopped with the object. Every message it accepts is kept as
+// the exact bytes of its DATA, with the envelope beside it.
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "platform/net/TestCertificate.h"
+
+namespace nettest {
+
+struct MailServerOptions {
+  bool startTls = true;     // offer STARTTLS (and require it before AUTH)
+  bool authLogin = true;    // offer AUTH LOGIN; false offers AUTH PLAIN only
+  bool authOffered = true;  // false offers no AUTH at all
+  QString user = QStringLiteral("backup@example.test");
+  QString password = QStringLiteral("s3cret-码");
+};
+
+struct ReceivedMail {
+  QString from;
+  QStringList recipients;
+  QByteArray data;  // the message as sent after DATA
+};
+
+class LocalMailServer {
+ public:
+  explicit LocalMailServer(MailServerOptions options = {});
+  ~LocalMailServer();
+  quint16 Port() const { return m_port; }            // 0 when the server did not start
+  QString CaBundle() const { return m_cert.certificate; }
+  QList<ReceivedMail> Received() const;
+
+ private:
+  QTemporaryDir m_dir;
+  QProcess m_process;
+  CertificateFiles m_cert;
+  quint16 m_port = 0;
+};
+
+}  // namespace nettest
