@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -133,6 +135,10 @@ void TFrm_SS_SaleInfo1::BuildControls() {
 
   Label5 = FieldLabel(QStringLiteral("Label5"), QStringLiteral("收入金额："), p);
   Edit4 = Named(new QLineEdit(p), QStringLiteral("Edit4"));
+  // An amount box takes an amount only: a typed letter or a second decimal
+  // point must never be read as 0 and saved.
+  Edit4->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("-?[0-9,]{0,18}(\\.[0-9]{0,8})?")), Edit4));
   QFont bold = Edit4->font();
   bold.setBold(true);
   Edit4->setFont(bold);

@@ -107,6 +107,10 @@ TEST_F(BillWindowTest, RefusalsLeaveTheEnteredBillInTheWindow) {
   frame->Edit4->setText("-5");
   Prompts().ExpectInfo("支出金额不能为负数！");
   frame->BitBtn1->click();
+  // The amount box takes only an amount: typed letters and a second point are refused.
+  frame->Edit4->clear();
+  QTest::keyClicks(frame->Edit4, "12a.5.3x");
+  EXPECT_EQ(frame->Edit4->text(), "12.53");
   frame->Edit4->setText("5");
   Prompts().ExpectInfo("支出类别不能为空，请重新选择！");
   frame->BitBtn1->click();

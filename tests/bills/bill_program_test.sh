@@ -61,23 +61,26 @@ xdotool windowactivate --sync "$main" 2>/dev/null || true
 sleep 10
 shot main
 
-# The ribbon's 业务 page, then 收入开单 (positions of the 1280x800 screen).
-xdotool mousemove --sync ${RIBBON_BUSINESS_TAB:-140 40} click 1
+# The ribbon's 业务 page, then 收入开单 (positions in the main window, placed at the top left of the screen).
+xdotool mousemove --sync ${RIBBON_BUSINESS_TAB:-164 13} click 1
 sleep 1
 shot ribbon_business
-xdotool mousemove --sync ${RIBBON_NEW_INCOME:-200 90} click 1
+xdotool mousemove --sync ${RIBBON_NEW_INCOME:-194 55} click 1
 sleep 4
 shot new_bill_empty
 # The focus starts in the amount box.
+xdotool key ctrl+a
 xdotool type --delay 50 "888.5"
 sleep 0.5
 shot new_bill
 xdotool key alt+s
+sleep 2
+shot after_save
 wait_until test "$(query 'select count(*) from ss_sale')" = 1 || { echo "the bill was not saved"; exit 1; }
 query 'select billcode,t_amt,cnamt,op_name from ss_sale'
 sleep 2
 
-xdotool mousemove --sync ${RIBBON_INCOME_QUERY:-200 120} click 1
+xdotool mousemove --sync ${RIBBON_INCOME_QUERY:-257 55} click 1
 sleep 5
 shot query_list
 code=$(query 'select billcode from ss_sale')
