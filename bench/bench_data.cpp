@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <stdexcept>
 
+#include "BenchProgramFolder.h"
 #include "core/Globals.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
@@ -26,36 +27,7 @@ QString Folder() { return QStringLiteral(BENCH_DATA_DIR "/compaction"); }
 // A program folder with the factory files whose data file holds ~200 MB of
 // operation-log rows; made once and kept between runs.
 void PrepareProgramFolder() {
-  core::AppBaseDir = Folder();
-  core::DbPoolName = QStringLiteral("bench_Pool_Clt_DBName_26.1");
-  core::GridCfgPoolName = QStringLiteral("bench_Pool_Clt_GridCfg_26.1");
-  core::UpdateCfgPoolName = QStringLiteral("bench_Pool_Clt_UpdateCfg_26.1");
-  data::SetInstallDataDir(QStringLiteral(BENCH_FACTORY_DIR));
-  const QString dataPath = data::DataFilePath();
-  if (QFileInfo(dataPath).size() < kTargetBytes) {
-    QDir().mkpath(Folder());
-    for (const QString& name : {data::DataFileName(), data::GridCfgFileName(), data::UpdateCfgFileName()}) {
-      QFile::remove(Folder() + QLatin1Char('/') + name);
-      if (!QFile::copy(QStringLiteral(BENCH_FACTORY_DIR "/") + name, Folder() + QLatin1Char('/') + name)) {
-        throw std::runtime_error("factory files missing");
-      }
-      QFile::setPermissions(Folder() + QLatin1Char('/') + name, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    sqlite3* db =
-        plat::db::OpenKeyedHandle(dataPath, data::DatabasePassword(), plat::db::OpenMode::ReadWrite);
-    qint64 next = 1;
-    while (QFileInfo(dataPath).size() + QFileInfo(dataPath + QStringLiteral("-wal")).size() < kTargetBytes) {
-      const QByteArray sql =
-          "WITH RECURSIVE c(x) AS (SELECT " + QByteArray::number(next) +
-          " UNION ALL SELECT x+1 FROM c WHERE x<" + QByteArray::number(next + 99999) +
-          ") INSERT INTO xt_log(logid,op_name,opdate,opcontent,billcode,billid) SELECT x,'管理员',"
-          "'2024-03-05 09:00:00',hex(randomblob(120)),'SR20240305'||x,x%5000 FROM c";
-      plat::db::ExecDirect(db, sql.constData());
-      plat::db::ExecDirect(db, "PRAGMA wal_checkpoint(TRUNCATE)");
-      next += 100000;
-    }
-    plat::db::CloseHandle(db);
-  }
+  PrepareLargeProgramFolder(Folder(), QStringLiteral(BENCH_FACTORY_DIR), kTargetBytes);
   data::OpenConnectionPool();
 }
 
