@@ -2,7 +2,7 @@
 // update information at the program's own address.
 #include <gtest/gtest.h>
 
-#include "LocalFileServer.h"
+#include "platform/net/LocalFileServer.h"
 #include "ShellFixture.h"
 #include "core/Globals.h"
 #include "data/UpdateGlobals.h"
@@ -36,7 +36,7 @@ class VersionCheckTest : public shelltest::ShellTest {
   }
   static QStringList Texts() { return {NewVersionNumber, data::NewVersionTitle, NewVersionContent}; }
 
-  shelltest::LocalFileServer m_server;
+  nettest::LocalFileServer m_server;
 };
 
 struct ReplyCase {

@@ -15,7 +15,7 @@
 #include <QUrl>
 #include <memory>
 
-#include "OnlineUpgradeServer.h"
+#include "platform/net/LocalFileServer.h"
 #include "OperationLogFixture.h"
 #include "data/UpdateGlobals.h"
 #include "platform/os/Shell.h"
@@ -84,7 +84,7 @@ class OnlineUpgradeTest : public logtest::OperationLogTest {
   }
   bool UpgraderKept() const { return QFile::exists(data::UpdaterPath); }
 
-  logtest::OnlineUpgradeServer m_server;
+  nettest::LocalFileServer m_server;
   struct PkeyFree {
     void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
   };

@@ -1,4 +1,4 @@
-#include "OnlineUpgradeServer.h"
+#include "platform/net/LocalFileServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +7,7 @@
 
 #include "platform/net/TestCertificate.h"
 
-namespace logtest {
+namespace nettest {
 namespace {
 
 const char kScript[] = R"PY(
@@ -52,7 +52,7 @@ server.serve_forever()
 
 }  // namespace
 
-OnlineUpgradeServer::OnlineUpgradeServer() {
+LocalFileServer::LocalFileServer() {
   const nettest::CertificateFiles certificate = nettest::MakeSelfSignedCertificate(m_dir.path());
   m_caBundle = certificate.certificate;
   QDir(m_dir.path()).mkpath(QStringLiteral("www"));
@@ -71,16 +71,16 @@ OnlineUpgradeServer::OnlineUpgradeServer() {
   if (!port.isEmpty()) m_baseUrl = QStringLiteral("https://127.0.0.1:") + QString::fromLatin1(port);
 }
 
-OnlineUpgradeServer::~OnlineUpgradeServer() {
+LocalFileServer::~LocalFileServer() {
   m_process.kill();
   m_process.waitForFinished();
 }
 
-void OnlineUpgradeServer::Serve(const QString& path, const QByteArray& body) {
+void LocalFileServer::Serve(const QString& path, const QByteArray& body) {
   const QString target = m_dir.filePath(QStringLiteral("www") + path);
   QDir().mkpath(QFileInfo(target).absolutePath());
   QFile file(target);
   if (file.open(QIODevice::WriteOnly)) file.write(body);
 }
 
-}  // namespace logtest
+}  // namespace nettest
