@@ -14,6 +14,7 @@
 #include "core/Rights.h"
 #include "platform/ui/RunModal.h"
 #include "platform/ui/WorkerHost.h"
+#include "ui/common/EditorButtons.h"
 #include "ui/common/LookupEditors.h"
 
 namespace basedata {
@@ -34,16 +35,6 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(QLatin1String(name));
   return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(QLatin1String(name));
-  button->setFixedSize(90, 36);
-  // Enter never presses a button of this window: it only moves the focus.
-  button->setAutoDefault(false);
-  button->setDefault(false);
-  return button;
 }
 
 bool IsEnter(QEvent* event) {
@@ -117,21 +108,15 @@ TFrm_Clt_DepartmentEdit1::TFrm_Clt_DepartmentEdit1(QWidget* owner) : ui::EditorF
   fields->addWidget(CheckBox1);
   fields->addStretch();
 
-  BitBtn1 = MakeButton(this, "BitBtn1", QStringLiteral("保存新增(&S)"));
-  BitBtn2 = MakeButton(this, "BitBtn2", QStringLiteral("保存退出(&A)"));
-  BitBtn3 = MakeButton(this, "BitBtn3", QStringLiteral("取消退出(&C)"));
-  auto* buttons = new QVBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(BitBtn1);
-  buttons->addSpacing(12);
-  buttons->addWidget(BitBtn2);
-  buttons->addSpacing(12);
-  buttons->addWidget(BitBtn3);
+  const ui::EditorButtons buttons = ui::MakeEditorButtons(this);
+  BitBtn1 = buttons.saveAndNew;
+  BitBtn2 = buttons.saveAndClose;
+  BitBtn3 = buttons.cancel;
 
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(8, 8, 8, 8);
   layout->addWidget(Panel1, 1);
-  layout->addLayout(buttons);
+  layout->addLayout(buttons.column);
   setFixedSize(352, 336);
 
   setTabOrder(Edit1, Edit5);

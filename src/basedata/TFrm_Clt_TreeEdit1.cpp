@@ -13,18 +13,10 @@
 #include "core/PinyinInitials.h"
 #include "core/Rights.h"
 #include "platform/ui/Prompts.h"
+#include "ui/common/EditorButtons.h"
 
 namespace basedata {
 namespace {
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(QLatin1String(name));
-  button->setFixedSize(90, 36);
-  button->setAutoDefault(false);
-  button->setDefault(false);
-  return button;
-}
 
 bool IsEnter(QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
@@ -76,20 +68,14 @@ TFrm_Clt_TreeEdit1::TFrm_Clt_TreeEdit1(QWidget* owner) : QDialog(owner) {
   fields->addWidget(Edit2);
   fields->addStretch();
 
-  BitBtn1 = MakeButton(this, "BitBtn1", QStringLiteral("保存新增(&S)"));
-  BitBtn2 = MakeButton(this, "BitBtn2", QStringLiteral("保存退出(&A)"));
-  BitBtn3 = MakeButton(this, "BitBtn3", QStringLiteral("取消退出(&C)"));
-  auto* buttons = new QVBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(BitBtn1);
-  buttons->addSpacing(12);
-  buttons->addWidget(BitBtn2);
-  buttons->addSpacing(12);
-  buttons->addWidget(BitBtn3);
+  const ui::EditorButtons buttons = ui::MakeEditorButtons(this);
+  BitBtn1 = buttons.saveAndNew;
+  BitBtn2 = buttons.saveAndClose;
+  BitBtn3 = buttons.cancel;
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(8, 8, 8, 8);
   layout->addWidget(Panel1, 1);
-  layout->addLayout(buttons);
+  layout->addLayout(buttons.column);
   setFixedSize(352, 183);
 
   connect(BitBtn1, &QPushButton::clicked, this, [this] { SaveNode(); });
