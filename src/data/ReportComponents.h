@@ -1,8 +1,8 @@
 #pragma once
 // The data module's report object as the rest of the module sees it: the
 // place where template functions are registered and the one hook their calls
-// arrive at. FunctionTableReport keeps the registrations and dispatches calls
-// until the report engine takes over this role.
+// arrive at. The report engine's report fills this role
+// (data::EngineReportComponents).
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -21,20 +21,6 @@ class ReportComponents {
   virtual void AddFunction(const QString& declaration, const QString& category,
                            const QString& description) = 0;
   virtual void SetUserFunction(UserFunction hook) = 0;
-};
-
-class FunctionTableReport : public ReportComponents {
- public:
-  void AddFunction(const QString& declaration, const QString& category, const QString& description) override;
-  void SetUserFunction(UserFunction hook) override { m_hook = std::move(hook); }
-
-  const QVector<ReportFunctionInfo>& Functions() const { return m_functions; }
-  // A template's call: handed to the hook; an invalid QVariant without one.
-  QVariant Call(const QString& name, const QVariantList& args) const;
-
- private:
-  QVector<ReportFunctionInfo> m_functions;
-  UserFunction m_hook;
 };
 
 }  // namespace data
