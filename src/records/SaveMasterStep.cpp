@@ -2,6 +2,7 @@
 
 #include "core/TableKeys.h"
 #include "platform/base/AppException.h"
+#include "records/SaveReply.h"
 
 namespace records {
 namespace {
@@ -74,8 +75,29 @@ void RelinkEditedBill(SaveRun& run) {
   run.statement.ExecSQL();
 }
 
+// A bill or an invoice is edited only while it is still there and normal:
+// voided, audited or deleted since its window read it, the save is refused
+// inside the transaction, so a void landing between the window's own check
+// and the write cannot be overwritten.
+void CheckDocumentStillOpen(SaveRun& run) {
+  if (!run.Logged()) return;
+  const bool bill = run.head.billflag == kBillFlagBill && run.head.m_tbname == QLatin1String("ss_sale");
+  const bool invoice =
+      run.head.billflag == kBillFlagInvoice && run.head.m_tbname == QLatin1String("ss_invoicebill");
+  if (!bill && !invoice) return;
+  run.lookup.Close();
+  run.lookup.SetSQL(QStringLiteral("select billstate from ") + run.head.m_tbname + QStringLiteral(" where ") +
+                    run.head.m_pkname + QStringLiteral("=") + QString::number(run.head.m_pkid));
+  run.lookup.Open();
+  if (run.lookup.Data().IsEmpty() || run.lookup.FieldByName(QStringLiteral("billstate")).AsInteger() != 0) {
+    run.message = kDocumentStateChangedText;
+    throw plat::AbortMarker();
+  }
+}
+
 void UpdateMaster(SaveRun& run) {
   CheckDuplicate(run);
+  CheckDocumentStillOpen(run);
   if (run.Logged() && run.head.billflag == kBillFlagBill) RelinkEditedBill(run);
   run.statement.Close();
   run.statement.SetSQL(QStringLiteral("update ") + run.head.m_tbname + QStringLiteral(" set ") +

@@ -73,16 +73,42 @@ TEST_F(MasterTest, EditAndUnchangedMaster) {
             QStringLiteral("2"));
 }
 
-TEST_F(MasterTest, EditOfABillDeletedMeanwhileFails) {
-  ASSERT_EQ(SaveNewBill(QStringLiteral("SR-1")).m_pkid, 1);
-  Exec({QStringLiteral("delete from ss_sale where saleid=1")});
-  const SaveReply reply = EditBill(1, QStringLiteral("m_remark='x'"));
-  EXPECT_EQ(reply.msg, QStringLiteral("保存失败！"));
-  EXPECT_EQ(reply.m_pkid, 0);
-  EXPECT_EQ(Count(QStringLiteral("xt_log")), 1);
+TEST_F(MasterTest, EditOfADocumentVoidedAuditedOrDeletedMeanwhileIsRefused) {
+  struct Case {
+    const char* name;
+    QString change;
+  };
+  const Case cases[] = {
+      {"deleted", QStringLiteral("delete from %1 where %2=1")},
+      {"voided", QStringLiteral("update %1 set billstate=2 where %2=1")},
+      {"audited", QStringLiteral("update %1 set billstate=1 where %2=1")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec({QStringLiteral("delete from ss_sale"), QStringLiteral("delete from ss_invoicebill"),
+          QStringLiteral("delete from xt_log"),
+          QStringLiteral("insert into ss_sale(saleid,billcode,m_remark,t_amt) values(1,'SR-1','旧',10)"),
+          QStringLiteral("insert into ss_invoicebill(invoicebillid,billcode,m_remark,t_amt) values(1,'KP-1','旧',10)"),
+          c.change.arg(QStringLiteral("ss_sale"), QStringLiteral("saleid")),
+          c.change.arg(QStringLiteral("ss_invoicebill"), QStringLiteral("invoicebillid"))});
+    const SaveReply bill = EditBill(1, QStringLiteral("m_remark='新'"));
+    const SaveReply invoice =
+        ExecuteSave(SaveRequestBuilder::Invoice(0).Update(1, QStringLiteral("m_remark='新'"), QStringLiteral("C")).Build());
+    for (const SaveReply& reply : {bill, invoice}) {
+      EXPECT_EQ(reply.msg, QStringLiteral("单据状态已改变或已删除！"));
+      EXPECT_EQ(reply.m_pkid, 0);
+    }
+    EXPECT_EQ(Rows(QStringLiteral("select m_remark from ss_sale union all select m_remark from ss_invoicebill")),
+              (c.change.startsWith(QLatin1String("delete")) ? QStringList() : QStringList{"旧", "旧"}));
+    EXPECT_EQ(Count(QStringLiteral("xt_log")), 0);
+    EXPECT_EQ(LogEntries(), QStringList());  // a refusal, not a failure
+  }
+  // Master data has no state: an edit of a row deleted meanwhile fails.
+  const SaveReply staff = ExecuteSave(
+      SaveRequestBuilder::Staff().Update(999, QStringLiteral("staffname='x'"), QStringLiteral("C")).Build());
+  EXPECT_EQ(staff.msg, QStringLiteral("保存失败！"));
   ASSERT_EQ(LogEntries().size(), 1);
-  EXPECT_TRUE(LogEntries()[0].contains(QStringLiteral("[B_10013] [0_-1_0] ")))
-      << LogEntries()[0].toStdString();
+  EXPECT_TRUE(LogEntries()[0].contains(QStringLiteral("[B_10013] [0_-1_0] "))) << LogEntries()[0].toStdString();
 }
 
 TEST_F(MasterTest, EditedBillMovesBetweenInvoicesAndKeepsItsOwnState) {
@@ -99,13 +125,12 @@ TEST_F(MasterTest, EditedBillMovesBetweenInvoicesAndKeepsItsOwnState) {
   EXPECT_EQ(Scalar(QStringLiteral("select billstate from ss_sale where saleid=%1").arg(bill)),
             QStringLiteral("0"));
 
-  // Voided from the list while its edit window stayed open, then saved: still void.
+  // Voided from the list while its edit window stayed open, then saved: refused,
+  // the bill stays void and out of its invoice's sums.
   Exec({QStringLiteral("update ss_sale set billstate=2 where saleid=%1").arg(other)});
-  ASSERT_EQ(EditBill(other, QStringLiteral("m_remark='改'")).msg, QString());
-  EXPECT_EQ(Scalar(QStringLiteral("select billstate from ss_sale where saleid=%1").arg(other)),
-            QStringLiteral("2"));
-  EXPECT_EQ(Scalar(QStringLiteral("select yj_amt,wj_amt from ss_invoicebill where invoicebillid=1")),
-            QStringLiteral("0|100"));
+  EXPECT_EQ(EditBill(other, QStringLiteral("m_remark='改'")).msg, QStringLiteral("单据状态已改变或已删除！"));
+  EXPECT_EQ(Scalar(QStringLiteral("select billstate,m_remark from ss_sale where saleid=%1").arg(other)),
+            QStringLiteral("2|备注"));
 }
 
 TEST_F(MasterTest, DuplicateMasterDataIsRefusedWithItsMessage) {
