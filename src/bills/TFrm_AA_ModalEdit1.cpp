@@ -35,10 +35,14 @@ void TFrm_AA_ModalEdit1::FormShow() {
     BillFrame->StartLabelCaptions();
   }
   setWindowTitle(ViewOnly != 0 ? QStringLiteral("单据明细") : QStringLiteral("修改单据"));
+  // Large enough for the whole bill without scroll bars where the screen
+  // allows; a smaller screen scrolls.
+  QSize want(835, 500);
+  if (BillFrame != nullptr) want = want.expandedTo(BillFrame->Panel1->size() + QSize(8, 8));
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    resize(qMax(835, area.width() / 4 * 3), qMax(500, area.height() / 4 * 3));
+    want = want.boundedTo(screen->availableGeometry().size()).expandedTo(minimumSize());
   }
+  resize(want);
 }
 
 void TFrm_AA_ModalEdit1::showEvent(QShowEvent* event) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The built program under Xvfb, as a cashier uses it: log in as the factory
 # administrator, open 收入开单 from the ribbon, enter an income bill with the
-# keyboard, save it, open 收入查询 and find the bill in the list. Screenshots of
-# the three windows go to $BILL_SCREENSHOTS when it is set.
+# keyboard, save it, open 收入查询, find the bill by its code among two, open it
+# from the list and change its amount. Screenshots of each step go to
+# $BILL_SCREENSHOTS when it is set.
 # Usage: bill_program_test.sh <program> <install folder>
 set -euo pipefail
 program=$1
@@ -23,6 +24,12 @@ shots=${BILL_SCREENSHOTS:-}
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 
+fail() {
+  echo "$1"
+  shot failure
+  cat "$ZORAVIN_APPBASEDIR.log"
+  exit 1
+}
 wait_until() {
   for _ in $(seq 300); do
     if "$@"; then return 0; fi
@@ -33,15 +40,59 @@ wait_until() {
 visible_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
 window_named() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 shot() { [ -n "$shots" ] && import -window root "$shots/$1.png" || true; }
-# Rows of the data file, read with the factory key.
+# Rows of the data file, read with the factory key; tried again while the
+# program holds the file busy.
 query() {
-  local key
+  local key out
   key=$(grep '^DbPassword=' "$install/install.ini" | cut -d= -f2- | tr -d '\r')
-  printf "PRAGMA key='%s';\n.headers off\n%s;\n" "$key" "$1" |
-    sqlcipher "$ZORAVIN_APPBASEDIR/TP_datacfg26.1.mdb" | grep -v '^ok$'
+  for _ in $(seq 25); do
+    if out=$(printf "PRAGMA key='%s';\n.bail on\n.headers off\n%s;\n" "$key" "$1" |
+      sqlcipher "$ZORAVIN_APPBASEDIR/TP_datacfg26.1.mdb" 2>&1); then
+      printf '%s\n' "$out" | { grep -v '^ok$' || true; }
+      return 0
+    fi
+    sleep 0.2
+  done
+  echo "$out" >&2
+  return 1
 }
 
-wait_until window_named "系统登录" || { echo "no login dialog"; cat "$ZORAVIN_APPBASEDIR.log"; exit 1; }
+# The program loads its windows on workers, so a click is followed by waiting
+# for the screen rather than for a fixed time: `before` takes the pictures of
+# the screen as it is (the caret blinks, so there may be two), `settled` waits
+# until the screen shows something else and then holds still for a second.
+# The start page's arrows move: while it shows, only the area given as
+# WxH+X+Y (SCREEN_AREA) is watched.
+screen_hash() {
+  import -window root ${SCREEN_AREA:+-crop "$SCREEN_AREA"} -depth 8 rgb:- 2>/dev/null | md5sum | cut -c1-32
+}
+before() {
+  local hashes=""
+  for _ in 1 2 3 4; do hashes="$hashes $(screen_hash)"; sleep 0.15; done
+  echo "$hashes"
+}
+settled() {
+  local old=$1 recent=() hash distinct
+  for _ in $(seq 240); do
+    hash=$(screen_hash)
+    recent+=("$hash")
+    [ ${#recent[@]} -le 5 ] || recent=("${recent[@]:1}")
+    if [ ${#recent[@]} -ge 5 ]; then
+      distinct=$(printf '%s\n' "${recent[@]}" | sort -u | wc -l)
+      if [ "$distinct" -le 2 ] && [[ " $old " != *" $hash "* ]]; then return 0; fi
+    fi
+    sleep 0.25
+  done
+  return 1
+}
+click() {
+  local old
+  old=$(before)
+  xdotool mousemove --sync $1 $2 click ${3:-1}
+  settled "$old" || fail "nothing happened after a click at $1,$2"
+}
+
+wait_until window_named "系统登录" || fail "no login dialog"
 login=$(xdotool search --onlyvisible --name "^系统登录\$" | head -1)
 xdotool windowfocus --sync "$login"
 shown=$(visible_windows)
@@ -50,43 +101,59 @@ list_open() {
   for _ in $(seq 10); do [ "$(visible_windows)" -gt "$shown" ] && return 0; sleep 0.1; done
   return 1
 }
-wait_until list_open || { echo "the operator list did not open"; exit 1; }
+wait_until list_open || fail "the operator list did not open"
 xdotool key Return
-wait_until test "$(visible_windows)" -le "$shown" || { echo "the list did not close"; exit 1; }
+wait_until test "$(visible_windows)" -le "$shown" || fail "the list did not close"
 xdotool key Return
 xdotool key Return
-wait_until window_named "Zoravin出纳记账管理软件26.1" || { echo "no main window"; exit 1; }
+wait_until window_named "Zoravin出纳记账管理软件26.1" || fail "no main window"
 main=$(xdotool search --onlyvisible --name "^Zoravin出纳记账管理软件26.1\$" | head -1)
+# Without a window manager the window keeps its designed size: give it the
+# whole screen, as a maximised window on a cashier's desktop.
+xdotool windowmove --sync "$main" 0 0 windowsize --sync "$main" 1280 800
 xdotool windowactivate --sync "$main" 2>/dev/null || true
-sleep 10
+SCREEN_AREA=1280x90+0+0 settled "" || fail "the main window did not settle"
 shot main
 
-# The ribbon's 业务 page, then 收入开单 (positions in the main window, placed at the top left of the screen).
-xdotool mousemove --sync ${RIBBON_BUSINESS_TAB:-164 13} click 1
-sleep 1
+# The ribbon's 业务 page, then 收入开单 (positions in the main window at the
+# top left of the screen).
+SCREEN_AREA=1280x90+0+0 click 164 13
 shot ribbon_business
-xdotool mousemove --sync ${RIBBON_NEW_INCOME:-194 55} click 1
-sleep 4
+click 194 55
 shot new_bill_empty
 # The focus starts in the amount box.
 xdotool key ctrl+a
 xdotool type --delay 50 "888.5"
-sleep 0.5
 shot new_bill
 xdotool key alt+s
-sleep 2
+wait_until test "$(query 'select count(*) from ss_sale')" = 1 ||
+  fail "the bill was not saved: $(query 'select count(*) from ss_sale' 2>&1)"
 shot after_save
-wait_until test "$(query 'select count(*) from ss_sale')" = 1 || { echo "the bill was not saved"; exit 1; }
-query 'select billcode,t_amt,cnamt,op_name from ss_sale'
-sleep 2
-
-xdotool mousemove --sync ${RIBBON_INCOME_QUERY:-257 55} click 1
-sleep 5
-shot query_list
 code=$(query 'select billcode from ss_sale')
-# Find it through the search bar: 按单据编号查询 is item 1 of the field chooser.
+query 'select billcode,t_amt,cnamt,op_name from ss_sale'
+
+# A later bill of the same day that lists above it, so that only the search
+# brings the saved bill to the top of the list.
+query "insert into ss_sale(saleid,billcode,billtype,billstate,t_amt,billdate,actdate,op_name)
+       values(1000,'SR-LATER',0,0,1,date('now','localtime'),date('now','localtime'),'管理员')"
+click 257 55
+shot query_list
+# The condition box of the search bar; 模糊查询 is the chosen field.
+click 528 139
 xdotool type --delay 50 "$code"
+old=$(before)
 xdotool key Return
-sleep 2
+settled "$old" || fail "the search did not run"
 shot query_found
-echo "saved $code and listed it"
+# The first row of the list opens the bill for editing.
+xdotool mousemove --sync 460 203 click --repeat 2 --delay 80 1
+wait_until window_named "修改单据" || fail "the edit window did not open"
+settled "" || fail "the edit window did not settle"
+shot edit_bill
+xdotool key ctrl+a
+xdotool type --delay 50 "999"
+xdotool key alt+s
+wait_until test "$(query "select count(*) from ss_sale where billcode='$code' and t_amt=999")" = 1 ||
+  fail "the bill found by the search was not the one edited"
+[ "$(query "select count(*) from ss_sale where billcode='SR-LATER' and t_amt=1")" = 1 ] || fail "the other bill changed"
+echo "saved $code, found it by its code, edited it to 999"

@@ -78,6 +78,9 @@ MdiChildWindow* MdiHost::AddChild(QWidget* form, const QSize& size) {
   auto* child = new MdiChildWindow(form);
   m_area->addSubWindow(child);
   if (size.isValid()) child->resize(size);
+  // At the top left like the start page; the area's own placement would look
+  // for free room and push a window as large as the client area off screen.
+  child->move(0, 0);
   connect(child, &MdiChildWindow::Closing, this, [this](MdiChildWindow* closing) {
     m_children.removeAll(closing);
     SyncMdiTab(closing->Caption(), false);
