@@ -1,11 +1,12 @@
 // The four statistics over 1,000,000 bills and 200,000 invoices for a
 // one-month and a one-year period: the report run (statement through the
 // select helper into a memory table) against the same statement stepped bare
-// with sqlite3 on one handle, reading every column of every row.
+// with sqlite3 on one handle, every row kept in plain vectors of values.
 // The ledger: two years of bills (2023 and 2024) over 10,000 counterparties
 // and 40 categories, a tenth of them voided; invoices likewise.
 #include <benchmark/benchmark.h>
 
+#include "BareRows.h"
 #include "BenchDataFile.h"
 
 #include <QFile>
@@ -170,12 +171,9 @@ void BM_Bare(benchmark::State& state) {
       state.SkipWithError(sqlite3_errmsg(data.bare));
       break;
     }
-    rows = 0;
-    const int columns = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(sqlite3_column_value(stmt, c));
-      ++rows;
-    }
+    // The rows kept in memory, as any window that shows them must.
+    const auto kept = StepIntoVectors(stmt);
+    rows = int(kept.size());
     sqlite3_finalize(stmt);
   }
   state.SetLabel(std::string(kNames[state.range(0)]) + (state.range(1) == 1 ? " month" : " year"));

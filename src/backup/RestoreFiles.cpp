@@ -29,7 +29,9 @@ QString Message(const std::exception& e) {
 }
 
 // The file opens with the password, holds the data file's tables and passes
-// the engine's integrity check; raises with the reason otherwise.
+// the engine's quick check (every page read and decrypted, every b-tree walked;
+// the full check also compares each index with its table, which costs many
+// times the whole restore on a large file); raises with the reason otherwise.
 void CheckDataFile(const QString& path, const QByteArray& password) {
   Handle db;
   try {
@@ -38,7 +40,7 @@ void CheckDataFile(const QString& path, const QByteArray& password) {
     throw plat::DbError(QStringLiteral("备份中的数据文件不是本软件的有效数据文件（%1）").arg(Message(e)));
   }
   sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db.get(), "PRAGMA integrity_check", -1, &raw, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db.get(), "PRAGMA quick_check", -1, &raw, nullptr) != SQLITE_OK) {
     throw plat::DbError(QStringLiteral("备份中的数据文件无法检查：") + QString::fromUtf8(sqlite3_errmsg(db.get())));
   }
   std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
@@ -72,12 +74,15 @@ void ReplaceDataFile(const QString& staged, const QByteArray& password, const Re
   const QString dataPath = data::DataFilePath();
   const QString copyPath = data::CompactedCopyPath();
   const QString bakPath = data::SetAsidePath();
-  bool copyStarted = false, setAside = false, replaced = false;
+  bool copyStarted = false, moved = false, setAside = false, replaced = false;
   try {
     if (!plat::fs::FileExists(staged)) throw plat::FileError(QStringLiteral("暂存文件不存在：") + staged);
     copyStarted = true;
     data::RemoveDatabaseFile(copyPath);
-    if (!plat::fs::CopyFileReplace(staged, copyPath)) {
+    // The staged file lies beside the data file: it is renamed, not copied a
+    // second time; a failure below gives it back to the staging folder.
+    moved = QFile::rename(staged, copyPath);
+    if (!moved && !plat::fs::CopyFileReplace(staged, copyPath)) {
       throw plat::FileError(QStringLiteral("无法复制数据文件到：") + copyPath);
     }
     CheckDataFile(copyPath, password);
@@ -104,7 +109,12 @@ void ReplaceDataFile(const QString& staged, const QByteArray& password, const Re
     step(RestoreStep::Finished);
   } catch (...) {
     if (!replaced) {
-      if (copyStarted) data::RemoveDatabaseFile(copyPath);
+      if (moved) {
+        data::RemoveDatabaseSideFiles(copyPath);
+        if (!QFile::rename(copyPath, staged)) data::RemoveDatabaseFile(copyPath);
+      } else if (copyStarted) {
+        data::RemoveDatabaseFile(copyPath);
+      }
       if (setAside) data::RemoveDatabaseFile(bakPath);
     }
     throw;

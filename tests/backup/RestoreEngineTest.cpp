@@ -260,6 +260,7 @@ TEST_F(RestoreEngineTest, UnsoundDataFilesAreRefusedAndTheCurrentDataStays) {
     EXPECT_EQ(Dump(), current);
     EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("bak"))));
     EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("temp.mdb"))));
+    EXPECT_EQ(Read(staged), c.bytes);  // given back to the staging folder
   }
 }
 
@@ -326,16 +327,17 @@ std::string RestoreInChildKilledAt(const QVector<RestoreEntry>& entries, Restore
 TEST_F(RestoreEngineTest, KilledAtAnyStepLeavesEitherTheOldOrTheRestoredData) {
   ChangeEverything();
   const QStringList changed = Dump();
-  ArchiveCheckResult check = CheckBackupFile(m_zip);
-  QVector<RestoreEntry> dataOnly;
-  for (const RestoreEntry& e : check.entries) {
-    if (e.dataFile) dataOnly << e;
-  }
-  ASSERT_EQ(dataOnly.size(), 1);
   const RestoreStep steps[] = {RestoreStep::PoolClosed,       RestoreStep::CopyWritten, RestoreStep::SetAside,
                                RestoreStep::SideFilesRemoved, RestoreStep::Replaced,    RestoreStep::Finished};
   for (RestoreStep step : steps) {
     SCOPED_TRACE(int(step));
+    // The restore takes the staged file away (renamed, not copied): stage it anew.
+    ArchiveCheckResult check = CheckBackupFile(m_zip);
+    QVector<RestoreEntry> dataOnly;
+    for (const RestoreEntry& e : check.entries) {
+      if (e.dataFile) dataOnly << e;
+    }
+    ASSERT_EQ(dataOnly.size(), 1);
     ExecData({QStringLiteral("update xt_log set opcontent='改过' where logid=2")});
     const QStringList before = Dump();
     // No handle of this process may be open on the file across fork().
