@@ -184,9 +184,12 @@ void TFrm_SS_InvoiceInfo1::BuildControls() {
   panel1->setFixedHeight(60);
   outer->addWidget(panel1);
   auto* bar = new QHBoxLayout(panel1);
+  bar->setContentsMargins(8, 0, 12, 0);
   bar->addStretch(1);
   auto* panel2 = Named(new QWidget(panel1), QStringLiteral("Panel2"));
   auto* buttons = new QHBoxLayout(panel2);
+  buttons->setContentsMargins(0, 0, 0, 0);
+  buttons->setSpacing(10);
   BitBtn1 = Named(new QPushButton(QStringLiteral("保存(&S)"), panel2), QStringLiteral("BitBtn1"));
   BitBtn3 = Named(new QPushButton(QStringLiteral("退出(&C)"), panel2), QStringLiteral("BitBtn3"));
   for (QPushButton* button : {BitBtn1, BitBtn3}) {

@@ -20,15 +20,6 @@
 namespace billtest {
 namespace {
 
-// With BILL_SCREENSHOTS set to a folder, the dialog is grabbed there as a PNG.
-void Shot(QWidget* window, const char* name) {
-  const QString folder = qEnvironmentVariable("BILL_SCREENSHOTS");
-  if (folder.isEmpty()) return;
-  window->show();
-  QTest::qWait(200);
-  window->grab().save(folder + "/" + name + ".png");
-}
-
 using InvoiceDialogTest = InvoiceTest;
 
 void Fill(bills::TFrm_SS_InvoiceInfo1* dialog, const QString& amount, const QString& remark) {
@@ -61,7 +52,7 @@ TEST_F(InvoiceDialogTest, NewInvoicesAreSavedOneAfterAnother) {
     EXPECT_TRUE(proposed.startsWith(c.prefix)) << proposed.toStdString();
     EXPECT_FALSE(dialog->SpdBillCnt->isHidden());
     Fill(dialog.get(), "1,234.5", hostile);
-    if (c.kind == 0) Shot(dialog.get(), "invoice_dialog");
+    if (c.kind == 0) Shot(dialog.get(), "invoice_dialog", false);
     Save(dialog.get());
 
     EXPECT_EQ(Rows(QString("select billcode,billtype,t_amt,wj_amt,cnamt,company_name,companyid,fplb_no,m_remark,"

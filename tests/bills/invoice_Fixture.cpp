@@ -2,10 +2,20 @@
 
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "bills/TFrm_SS_InvoiceInfo1.h"
 
 namespace billtest {
+
+void Shot(QWidget* window, const char* name, bool resize) {
+  const QString folder = qEnvironmentVariable("BILL_SCREENSHOTS");
+  if (folder.isEmpty()) return;
+  if (resize) window->resize(1600, 620);
+  window->show();
+  QTest::qWait(300);
+  window->grab().save(folder + "/" + name + ".png");
+}
 
 void InvoiceTest::SetUp() {
   BillTest::SetUp();

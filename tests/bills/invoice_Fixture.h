@@ -6,6 +6,8 @@
 // and helpers that drive the invoice dialog and read settled amounts.
 #include <memory>
 
+class QWidget;
+
 #include "BillFixture.h"
 
 namespace bills {
@@ -13,6 +15,10 @@ class TFrm_SS_InvoiceInfo1;
 }
 
 namespace billtest {
+
+// With BILL_SCREENSHOTS set to a folder, the window is grabbed there as a PNG
+// (resized to a list window's size when `resize` is set).
+void Shot(QWidget* window, const char* name, bool resize);
 
 class InvoiceTest : public BillTest {
  protected:

@@ -86,6 +86,9 @@ TEST_F(InvoiceQueryTest, ListsTreeDateColumnAndSearch) {
 
   Root(query.get());
   EXPECT_EQ(Codes(query.get()), (QStringList{"KP-002", "KP-001"})) << "newest first, issued only";
+  Exec({"update ss_invoicebill set yj_amt=-150,wj_amt=1150,tk_amt=150 where invoicebillid=1"});
+  Reload(query.get(), [&] { query->StartLoadList(); });
+  Shot(query.get(), "invoice_query", true);
   Reload(query.get(), [&] {
     query->TreeView1->setCurrentItem(query->TreeView1->topLevelItem(0)->child(8));
     query->TreeView1Click();
