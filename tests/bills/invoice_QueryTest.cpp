@@ -19,6 +19,7 @@
 #include "platform/grid/DataControllerFacade.h"
 #include "platform/grid/DataGrid.h"
 #include "shell/ShellGlobals.h"
+#include "support/DbRows.h"
 
 namespace billtest {
 namespace {
@@ -70,6 +71,12 @@ TEST_F(InvoiceQueryTest, ListsTreeDateColumnAndSearch) {
   EXPECT_EQ(Codes(query.get()), QStringList{"KP-001"}) << "today's issued invoices by entry date";
   EXPECT_EQ(query->StatusPanels[0]->text(), "总记录：1");
   EXPECT_FALSE(query->SpBtFirst->isEnabled());
+  // Both layouts ship in the factory grid file.
+  EXPECT_EQ(testsupport::QueryRows(m_gridDef,
+                                   "select gridname,count(*),sum(m_showflag) from xt_gridcfg where gridname in "
+                                   "('开票查询主项','收票查询主项') group by gridname order by gridname",
+                                   "|", "<null>"),
+            (QStringList{"开票查询主项|20|18", "收票查询主项|20|18"}));
   QStringList fields;
   for (const auto& column : query->cxGrid1->Columns()) fields << column.field;
   for (const char* field : {"billstate", "billcode", "fplb_no", "t_amt", "yj_amt", "wj_amt", "tk_amt"}) {
@@ -101,11 +108,13 @@ TEST_F(InvoiceQueryTest, ListsTreeDateColumnAndSearch) {
     const char* typed;
     QStringList codes;
   };
-  Exec({"update ss_invoicebill set m_remark='O''Neil' where invoicebillid=2"});
+  Exec({"update ss_invoicebill set m_remark='O''Neil' where invoicebillid=2",
+        "update ss_invoicebill set m_remark='''); delete from ss_invoicebill;-- 5%' where invoicebillid=1"});
   const Search searches[] = {
       {0, "8801", {"KP-001"}},         {6, "880", {"KP-001"}},       {5, "专用", {"KP-001"}},
       {8, "JGS", {"KP-001"}},          {10, "O'Neil", {"KP-002"}},   {2, "2024-03", {"KP-002", "KP-001"}},
       {4, "2024-03-01", {"KP-001"}},   {0, "SP-001", {}},
+      {10, "'); delete from ss_invoicebill;-- 5%", {"KP-001"}},
   };
   for (const Search& s : searches) {
     SCOPED_TRACE(s.typed);
@@ -116,6 +125,7 @@ TEST_F(InvoiceQueryTest, ListsTreeDateColumnAndSearch) {
     });
     EXPECT_EQ(Codes(query.get()), s.codes);
   }
+  EXPECT_EQ(Rows("select count(*) from ss_invoicebill"), QStringList{"3"});
   // 显示全部 with a text changes nothing; chosen, it reloads at once without the search.
   query->ComboBox1->setCurrentIndex(13);
   const int before = loaded->count();
