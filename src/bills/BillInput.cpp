@@ -28,8 +28,7 @@ BillInput BillInputFromRow(plat::db::MemTable& table) {
   bill.itemName = RowText(table, "ywxm_name");
   bill.invoiceId = RowInt(table, "invoicebillid");
   bill.invoiceCode = RowText(table, "by_fp_billcode");
-  plat::db::Field* amount = table.FindField(QStringLiteral("t_amt"));
-  bill.amount = amount == nullptr || amount->IsNull() ? 0 : amount->AsFloat();
+  bill.amount = RowFloat(table, "t_amt");
   bill.capitalText = RowText(table, "cnamt");
   bill.billState = RowInt(table, "billstate");
   bill.operatorName = RowText(table, "op_name");

@@ -143,6 +143,37 @@ TEST_F(InvoiceQueryTest, ListsTreeDateColumnAndSearch) {
   EXPECT_EQ(Codes(received.get()), QStringList{"SP-001"});
 }
 
+TEST_F(InvoiceQueryTest, PagesThroughTheListAndShowsAllRows) {
+  QStringList statements;
+  for (int id = 10; id < 54; ++id) {
+    statements << QString("insert into ss_invoicebill(invoicebillid,billtype,billcode,billdate,actdate,t_amt) "
+                          "values(%1,0,'KP-%1','2024-03-05','2024-03-05',1)")
+                      .arg(id);
+  }
+  Exec(statements);
+  auto query = Open(2);
+  EXPECT_EQ(query->StatusPanels[0]->text(), "总记录：45");
+  EXPECT_EQ(query->StatusPanels[1]->text(), "总页数：2");
+  EXPECT_EQ(query->FDM_Master1.RecordCount(), 30);
+  EXPECT_TRUE(query->SpBtNext->isEnabled());
+  EXPECT_FALSE(query->SpBtPrior->isEnabled());
+  Reload(query.get(), [&] { query->SpBtNext->click(); });
+  EXPECT_EQ(query->FDM_Master1.RecordCount(), 15);
+  EXPECT_EQ(query->StatusPanels[2]->text(), "当前页：2");
+  EXPECT_FALSE(query->SpBtNext->isEnabled());
+  EXPECT_FALSE(query->SpBtLast->isEnabled());
+  EXPECT_TRUE(query->SpBtFirst->isEnabled());
+  EXPECT_TRUE(query->SpBtPrior->isEnabled());
+  query->FDM_Master1.Last();
+  EXPECT_EQ(query->FDM_Master1.FieldByName("billcode").AsString(), "KP-001") << "oldest key last";
+  Reload(query.get(), [&] { query->SpBtAll->click(); });
+  EXPECT_EQ(query->FDM_Master1.RecordCount(), 45);
+  EXPECT_EQ(query->StatusPanels[1]->text(), "总页数：1");
+  for (QToolButton* button : {query->SpBtFirst, query->SpBtPrior, query->SpBtNext, query->SpBtLast, query->SpBtAll}) {
+    EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+  }
+}
+
 TEST_F(InvoiceQueryTest, StateChangesReportTheRowsThatFailed) {
   Exec({"insert into ss_invoicebill(invoicebillid,billtype,billcode,billdate,actdate,t_amt,billstate) "
         "values(4,0,'KP-004','2024-03-05','2024-03-05',10,0)",
