@@ -2,59 +2,20 @@
 
 #include <QFileInfo>
 
+#include "bills/DocumentValues.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
-#include "platform/db/SqlText.h"
-#include "records/AmountDigits.h"
-#include "records/CapitalAmount.h"
 #include "records/SaveEngine.h"
 
 namespace bills {
 namespace {
 
-QString TextValue(const QString& text) { return QLatin1Char('\'') + plat::db::QuoteSqlText(text) + QLatin1Char('\''); }
-
-QString DateValue(const QDate& date) {
-  return QLatin1Char('\'') + date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
+void AddAmountBlock(ColumnValueLists& lists, double amount) {
+  lists.Add(QStringLiteral("t_amt"), SqlAmountValue(amount));
+  lists.AddCapitalAndDigits(amount);
 }
-
-QString AmountValue(double amount) {
-  QString text = QString::number(amount, 'g', 15);
-  return text.toUpper();
-}
-
-class Lists {
- public:
-  void Add(const QString& column, const QString& value) {
-    m_fields << column;
-    m_values << value;
-  }
-  void AddText(const QString& column, const QString& text) {
-    if (!text.isEmpty()) Add(column, TextValue(text));
-  }
-  QString Fields() const { return m_fields.join(QLatin1Char(',')); }
-  QString Values() const { return m_values.join(QLatin1Char(',')); }
-  QString Pairs() const {
-    QStringList pairs;
-    for (int i = 0; i < m_fields.size(); ++i) pairs << m_fields[i] + QLatin1Char('=') + m_values[i];
-    return pairs.join(QLatin1Char(','));
-  }
-
- private:
-  QStringList m_fields;
-  QStringList m_values;
-};
-
-void AddAmountBlock(Lists& lists, double amount) {
-  lists.Add(QStringLiteral("t_amt"), AmountValue(amount));
-  lists.Add(QStringLiteral("cnamt"), TextValue(records::FormatCapitalAmount(amount)));
-  const QStringList& digits = records::AmountDigitColumns();
-  for (int k = 0; k < digits.size(); ++k) lists.Add(digits[k], TextValue(records::AmountDigitAt(k, amount)));
-}
-
-QString DateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
 
 // The stored state of a saved bill: -1 when the row is gone.
 int StoredBillState(int saleId) {
@@ -71,15 +32,15 @@ int StoredBillState(int saleId) {
 }  // namespace
 
 InsertLists BillInsertLists(const BillInput& bill, int saleType, const QString& operatorName) {
-  Lists lists;
+  ColumnValueLists lists;
   lists.Add(QStringLiteral("billsource"), QStringLiteral("0"));
-  lists.Add(QStringLiteral("billdate"), DateValue(bill.billDate));
-  lists.Add(QStringLiteral("op_name"), TextValue(operatorName));
+  lists.Add(QStringLiteral("billdate"), SqlDateValue(bill.billDate));
+  lists.Add(QStringLiteral("op_name"), SqlTextValue(operatorName));
   lists.Add(QStringLiteral("billtype"), QString::number(saleType));
   lists.Add(QStringLiteral("useflag"), bill.refund ? QStringLiteral("1") : QStringLiteral("0"));
   lists.AddText(QStringLiteral("company_name"), bill.companyName);
   lists.Add(QStringLiteral("companyid"), QString::number(bill.companyId));
-  lists.Add(QStringLiteral("actdate"), DateValue(bill.actDate));
+  lists.Add(QStringLiteral("actdate"), SqlDateValue(bill.actDate));
   lists.AddText(QStringLiteral("jsfs_name"), bill.categoryName);
   lists.AddText(QStringLiteral("jszh_name"), bill.accountName);
   lists.AddText(QStringLiteral("jbr_name"), bill.handlerName);
@@ -93,16 +54,16 @@ InsertLists BillInsertLists(const BillInput& bill, int saleType, const QString& 
 }
 
 QString BillSetList(const BillInput& bill, const BillInput& loaded) {
-  Lists lists;
+  ColumnValueLists lists;
   auto text = [&lists](const char* column, const QString& now, const QString& before) {
-    if (now != before) lists.Add(QString::fromLatin1(column), TextValue(now));
+    if (now != before) lists.Add(QString::fromLatin1(column), SqlTextValue(now));
   };
-  if (DateText(bill.billDate) != loaded.storedBillDate) lists.Add(QStringLiteral("billdate"), DateValue(bill.billDate));
+  if (DateText(bill.billDate) != loaded.storedBillDate) lists.Add(QStringLiteral("billdate"), SqlDateValue(bill.billDate));
   text("billcode", bill.billCode, loaded.billCode);
   if (bill.refund != loaded.refund) lists.Add(QStringLiteral("useflag"), bill.refund ? QStringLiteral("1") : QStringLiteral("0"));
   text("company_name", bill.companyName, loaded.storedCompanyName);
   if (bill.companyId != loaded.companyId) lists.Add(QStringLiteral("companyid"), QString::number(bill.companyId));
-  if (DateText(bill.actDate) != loaded.storedActDate) lists.Add(QStringLiteral("actdate"), DateValue(bill.actDate));
+  if (DateText(bill.actDate) != loaded.storedActDate) lists.Add(QStringLiteral("actdate"), SqlDateValue(bill.actDate));
   text("jsfs_name", bill.categoryName, loaded.categoryName);
   text("jszh_name", bill.accountName, loaded.accountName);
   text("jbr_name", bill.handlerName, loaded.handlerName);

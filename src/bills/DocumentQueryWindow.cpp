@@ -30,6 +30,7 @@
 #include "platform/ui/WindowGuard.h"
 #include "settings/SettingsValues.h"
 #include "shell/FormRegistry.h"
+#include "tools/LogRegistration.h"
 #include "bills/BillImages.h"
 #include "ui/common/GridExport.h"
 #include "ui/common/GridLayouts.h"
@@ -184,7 +185,6 @@ void DocumentQueryWindow::BuildControls() {
   // Commands whose windows belong to parts not present are shown disabled.
   N6->setVisible(CanCopy());
   N7->setEnabled(static_cast<bool>(shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_PicFile1"))));
-  N9->setEnabled(static_cast<bool>(shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_OpLog"))));
   N5->setEnabled(static_cast<bool>(shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_GridCfg"))));
   N11->setEnabled(false);
   SpeedButton19->setEnabled(CanPrint());
@@ -228,6 +228,7 @@ void DocumentQueryWindow::FormShow() {
   setWindowTitle(Caption());
   GridLayoutName = LayoutName();
   BuildControls();
+  CustomizeControls();
   ComboBox1->setCurrentIndex(0);
   TreeView1->setCurrentItem(TreeView1->topLevelItem(0)->child(0));
   CurrentPage = 1;
@@ -588,9 +589,8 @@ void DocumentQueryWindow::GridConfigCommand() {
 
 void DocumentQueryWindow::LogCommand() {
   const int id = FocusedId();
-  const shell::ModalDialogRunner runner = shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_OpLog"));
-  if (id <= 0 || !runner) return;
-  runner(nullptr, {{QStringLiteral("BillId"), id}, {QStringLiteral("LogFlag"), DocumentKind}});
+  if (id <= 0) return;
+  tools::ShowBillOperationLog(this, id, DocumentKind);
 }
 
 void DocumentQueryWindow::AttachmentCommand() {

@@ -144,6 +144,8 @@ class DocumentQueryWindow : public QWidget, public plat::ui::WorkerHost {
   virtual void PrintCommand() {}
   virtual bool CanPrint() const { return false; }
   virtual void DrawCell(const plat::ui::CellContext& context, plat::ui::CellStyle& style) const;
+  // Adjusts the built controls (captions, commands a kind has not) before the first load.
+  virtual void CustomizeControls() {}
 
   bool CheckRight(const QString& operation, const QString& operationName) const;
   void ShowListPageState();

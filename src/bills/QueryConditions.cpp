@@ -14,11 +14,13 @@ QString Range(const QString& column, const QDate& lo, const QDate& hi) {
          Day(hi) + QLatin1Char('\'');
 }
 
-QString Like(const QString& column, const QString& text) {
-  return QLatin1Char(' ') + column + QStringLiteral(" like '%") + text + QStringLiteral("%'");
-}
+QString Like(const QString& column, const QString& text) { return LikeCondition(column, text); }
 
 }  // namespace
+
+QString LikeCondition(const QString& column, const QString& quoted) {
+  return QLatin1Char(' ') + column + QStringLiteral(" like '%") + quoted + QStringLiteral("%'");
+}
 
 const QStringList& DateTreeNodes() {
   static const QStringList nodes = {

@@ -25,6 +25,9 @@ QString TreeNodeCondition(int node, const QString& dateColumn, const QDate& toda
 QString ListCondition(const QString& searchCondition, int node, const QString& dateColumn, int kind,
                       const QDate& today);
 
+// " <column> like '%<quoted>%'" (leading blank): the quotes of the text already doubled.
+QString LikeCondition(const QString& column, const QString& quoted);
+
 // The bill query's field chooser: items 0 (模糊查询) to 15 search, 16 显示全部.
 const QStringList& BillSearchItems();
 inline constexpr int kSearchShowAll = 16;

@@ -1,0 +1,153 @@
+// The invoice query over a file of 200,000 invoices: the window's first page
+// with its count (the 今日 node by entry date, the root 全部, and a search by
+// invoice number), through the window's loader, against the same two
+// statements run bare on one handle.
+#include <benchmark/benchmark.h>
+
+#include "BenchDataFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+#include "bills/DocumentPageQuery.h"
+#include "bills/InvoiceSearch.h"
+#include "bills/QueryConditions.h"
+#include "core/Globals.h"
+#include "platform/base/Clock.h"
+#include "platform/dataset/MemTable.h"
+#include "platform/db/ConnectionPool.h"
+#include "platform/db/KeyedHandle.h"
+#include "platform/db/Sqlite.h"
+
+namespace {
+
+constexpr int kInvoices = 200000;
+const QString kDef = QStringLiteral("bench_invoices");
+const QDate kToday(2024, 3, 5);
+
+void Exec(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+QByteArray FactoryPassword() {
+  QFile f(QStringLiteral(BENCH_FACTORY_DIR "/install.ini"));
+  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("install.ini missing");
+  for (const QByteArray& raw : f.readAll().split('\n')) {
+    if (raw.trimmed().startsWith("DbPassword=")) return raw.trimmed().mid(11);
+  }
+  throw std::runtime_error("DbPassword missing");
+}
+
+// Invoices over four years up to today, both kinds, newest keys on the latest days.
+void FillInvoices(sqlite3* db) {
+  Exec(db, "BEGIN IMMEDIATE");
+  Exec(db, "insert into aa_company(companyid,name,namecode,tablecode,useflag) values(1,'甲公司','JGS','C1',0)");
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db,
+                     "insert into ss_invoicebill(invoicebillid,billdate,op_name,billtype,billcode,actdate,companyid,"
+                     "company_name,fplb_name,fplb_no,t_amt,yj_amt,wj_amt,tk_amt,billstate) values(?1,?2,'管理员',"
+                     "?1 % 2,'KP-' || ?1,?2,?1 % 3,'甲公司','专用发票','NO-' || ?1,?1 * 0.25,0,?1 * 0.25,0,0)",
+                     -1, &stmt, nullptr);
+  const QDate first = kToday.addDays(-4 * 365);
+  for (int i = 1; i <= kInvoices; ++i) {
+    const QByteArray day =
+        first.addDays(static_cast<qint64>(i) * (4 * 365) / kInvoices).toString("yyyy-MM-dd").toLatin1();
+    sqlite3_bind_int(stmt, 1, i);
+    sqlite3_bind_text(stmt, 2, day.constData(), day.size(), SQLITE_TRANSIENT);
+    if (sqlite3_step(stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+    sqlite3_reset(stmt);
+  }
+  sqlite3_finalize(stmt);
+  Exec(db, "update xt_tablekey set maxkey=200000 where tablename='ss_invoicebill'");
+  Exec(db, "COMMIT");
+}
+
+struct BenchData {
+  QTemporaryDir appDir;
+  QString path = QStringLiteral(BENCH_DATA_DIR "/bench_invoices.mdb");
+  QByteArray password = FactoryPassword();
+
+  BenchData() {
+    EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password,
+                        FillInvoices);
+    plat::db::ConnectionPool::instance().AddDefinition(kDef, path, password, false);
+    core::AppBaseDir = appDir.path();
+    core::DbPoolName = kDef;
+    core::CurrentStaffName = QStringLiteral("管理员");
+    core::ListPageSize = 30;
+    plat::Clock::SetFixed(QDateTime(kToday, QTime(10, 0)));
+  }
+};
+
+BenchData& Data() {
+  static BenchData data;
+  return data;
+}
+
+bills::DocumentListSql Sql() {
+  return {core::InvoiceListFrom, core::InvoiceListFields, QStringLiteral("ss_invoicebill"),
+          QStringLiteral("invoicebillid")};
+}
+
+// Node `node` by entry date; search item 6 (发票号码) for "NO-19999" when `search` is set.
+QString Condition(int node, bool search = false) {
+  const QString searchCondition =
+      search ? bills::InvoiceSearchCondition(6, QStringLiteral("NO-19999")) : QStringLiteral("1=1");
+  return bills::ListCondition(searchCondition, node, "a.billdate", 0, kToday);
+}
+
+void Window(benchmark::State& state, int node, bool search) {
+  Data();
+  const QString condition = Condition(node, search);
+  const bool paged = true;
+  for (auto _ : state) {
+    plat::db::MemTable page;
+    const core::QueryCounts counts = bills::LoadDocumentPage(&page, Sql(), condition, paged, 1);
+    if (!counts.loaded) state.SkipWithError(counts.error.toStdString().c_str());
+    benchmark::DoNotOptimize(counts.rowCount);
+  }
+}
+
+// The same statements, stepped through on one handle opened once.
+void Bare(benchmark::State& state, int node, bool search) {
+  BenchData& data = Data();
+  const bills::DocumentPageStatements sql = bills::DocumentPageSql(Sql(), Condition(node, search), true, 1, 30);
+  sqlite3* db = plat::db::OpenKeyedHandle(data.path, data.password, plat::db::OpenMode::ReadOnly);
+  for (auto _ : state) {
+    for (const QString& text : {sql.count, sql.rows}) {
+      if (text.isEmpty()) continue;
+      const QByteArray utf8 = text.toUtf8();
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db, utf8.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        break;
+      }
+      int rows = 0;
+      while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c) benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+        ++rows;
+      }
+      sqlite3_finalize(stmt);
+      benchmark::DoNotOptimize(rows);
+    }
+  }
+  plat::db::CloseHandle(db);
+}
+
+void BM_InvoiceFirstPageToday(benchmark::State& state) { Window(state, bills::kTreeToday, false); }
+void BM_InvoiceFirstPageTodayBare(benchmark::State& state) { Bare(state, bills::kTreeToday, false); }
+void BM_InvoiceFirstPageAll(benchmark::State& state) { Window(state, bills::kTreeRoot, false); }
+void BM_InvoiceFirstPageAllBare(benchmark::State& state) { Bare(state, bills::kTreeRoot, false); }
+void BM_InvoiceSearchNumber(benchmark::State& state) { Window(state, bills::kTreeRoot, true); }
+void BM_InvoiceSearchNumberBare(benchmark::State& state) { Bare(state, bills::kTreeRoot, true); }
+BENCHMARK(BM_InvoiceFirstPageToday)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvoiceFirstPageTodayBare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvoiceFirstPageAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvoiceFirstPageAllBare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvoiceSearchNumber)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvoiceSearchNumberBare)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

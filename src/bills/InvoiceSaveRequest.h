@@ -1,0 +1,79 @@
+#pragma once
+// Turning what the invoice dialog shows into one request of the save engine,
+// and sending it. A new invoice sends its insert lists with its staged
+// attachments; a saved invoice sends only the columns that differ from the row
+// loaded when the dialog opened, and nothing at all when none differs. Library
+// code: runs on the dialog's save worker with values read on the window thread.
+#include <QDate>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include "bills/BillSaveRequest.h"
+#include "records/SaveRequestBuilder.h"
+
+namespace plat::db {
+class MemTable;
+}
+
+namespace bills {
+
+// What the invoice dialog shows of one ss_invoicebill row.
+struct InvoiceInput {
+  QDate billDate;
+  QString billCode;
+  QString companyName;        // as shown: the counterparty's current name
+  QString storedCompanyName;  // company_name as stored
+  int companyId = 0;
+  QDate actDate;
+  QString categoryName;    // fplb_name
+  QString number;          // fplb_no
+  QString handlerName;     // jbr_name
+  QString remark;          // m_remark
+  QString departmentName;  // department_name
+  double amount = 0;       // t_amt
+
+  // Of a loaded row only.
+  QString storedBillDate;
+  QString storedActDate;
+  QString operatorName;  // op_name
+  int billState = 0;
+  double settled = 0;  // yj_amt
+};
+
+// The current row of a table with the columns of the invoice list (InvoiceListFields).
+InvoiceInput InvoiceInputFromRow(plat::db::MemTable& table);
+
+// The insert column list and values of a new invoice (without billcode and invoicebillid).
+InsertLists InvoiceInsertLists(const InvoiceInput& invoice, int kind, const QString& operatorName);
+
+// The SET list of a saved invoice: one pair per column that differs from
+// `loaded`, in the fixed column order; a changed amount also rewrites the
+// unsettled amount, the capital text and the digit columns. Empty when nothing differs.
+QString InvoiceSetList(const InvoiceInput& invoice, const InvoiceInput& loaded);
+
+struct InvoiceSave {
+  int editMode = 0;  // 0 new invoice, else saved invoice `invoiceId`
+  int kind = 0;      // 0 issued, 1 received
+  int invoiceId = 0;
+  InvoiceInput invoice;
+  InvoiceInput loaded;
+  QString operatorName;
+  QList<records::SaveAttachment> attachments;  // staged for a new invoice
+};
+
+// The request of a save, or an empty object for an edit with nothing to send.
+QJsonObject BuildInvoiceRequest(const InvoiceSave& save);
+
+struct InvoiceSaveResult {
+  QString reply;      // "" saved, "no" nothing to save, else the message
+  int invoiceId = 0;  // the new key after a new invoice was saved
+};
+
+// Sends the request to the save engine. A saved invoice that is no longer
+// normal, or that a bill has settled part of since the dialog opened, answers
+// kBillStateChangedText without a request; any failure answers the engine's
+// message or "保存失败！".
+InvoiceSaveResult SaveInvoiceBill(const InvoiceSave& save);
+
+}  // namespace bills

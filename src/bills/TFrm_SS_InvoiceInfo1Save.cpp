@@ -1,0 +1,97 @@
+// The invoice dialog's buttons: 保存 (right, checks, the save worker and what
+// follows its reply) and 退出.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "bills/BillSaveRequest.h"
+#include "bills/BillValidation.h"
+#include "bills/InvoiceSaveRequest.h"
+#include "bills/InvoiceValidation.h"
+#include "bills/TFrm_SS_InvoiceInfo1.h"
+#include "core/ErrorLog.h"
+#include "core/Globals.h"
+#include "core/Rights.h"
+#include "platform/ui/PopupEdit.h"
+#include "platform/ui/Prompts.h"
+#include "records/SaveEngine.h"
+#include "records/SaveReply.h"
+#include "settings/SettingsValues.h"
+
+namespace bills {
+
+void TFrm_SS_InvoiceInfo1::BitBtn1Click() {
+  if (!core::HasRight(InvoiceSaveRightCode(EditMode, InvoiceKind))) {
+    plat::ui::Prompt::Info(InvoiceSaveRefusalText(EditMode, InvoiceKind));
+    return;
+  }
+  InvoiceCheck check;
+  InvoiceAmount = AmountFromText(Edit4->text());
+  check.companyText = Box_Company->Text();
+  check.amount = InvoiceAmount;
+  check.allowNegative = settings::AllowNegativeAmount;
+  check.categoryText = Box_Invoice->Text();
+  check.companyCaption = Label7->text();
+  check.amountCaption = Label5->text();
+  check.categoryCaption = Label31->text();
+  const QString message = ValidateInvoiceBill(check);
+  if (!message.isEmpty()) {
+    plat::ui::Prompt::Info(message);
+    return;
+  }
+  SaveInvoice();
+}
+
+void TFrm_SS_InvoiceInfo1::SaveInvoice() {
+  // Everything the worker sends is read here, on the window thread.
+  InvoiceSave save;
+  save.editMode = EditMode;
+  save.kind = InvoiceKind;
+  save.invoiceId = InvoiceBillId;
+  save.invoice = ReadInput();
+  save.invoice.amount = InvoiceAmount;
+  if (EditMode != 0 && FDM_Master1.Active() && FDM_Master1.RecordCount() > 0) {
+    FDM_Master1.First();
+    save.loaded = InvoiceInputFromRow(FDM_Master1);
+  }
+  save.operatorName = core::CurrentStaffName;
+  save.attachments = FDM_File;
+  BitBtn1->setEnabled(false);
+  StartWorker([this, save] {
+    RunStep([this] { ShowDialogWaitOverlay(true, core::WaitTextSaving); });
+    InvoiceSaveResult result;
+    try {
+      result = SaveInvoiceBill(save);
+    } catch (...) {
+      // SaveInvoiceBill answers its own failures; anything else is a failed save too.
+      core::WriteErrorLog(records::kSaveErrorCode, QStringLiteral("invoice save worker"));
+      result.reply = records::kSaveFailedText;
+      result.invoiceId = save.invoiceId;
+    }
+    RunStep([this] { ShowDialogWaitOverlay(false, QString()); });
+    RunStep([this, &result] { AfterSave(result.reply, result.invoiceId); });
+  });
+}
+
+void TFrm_SS_InvoiceInfo1::AfterSave(const QString& reply, int newInvoiceId) {
+  BitBtn1->setEnabled(true);
+  if (!reply.isEmpty() && reply != kNothingChanged) {
+    // The entered invoice stays, with its staged attachments, ready to be saved again.
+    plat::ui::Prompt::Info(reply);
+    emit SaveFinished(reply);
+    return;
+  }
+  if (EditMode != 0) {
+    BillSaved = 1;
+    emit SaveFinished(reply);
+    close();
+    return;
+  }
+  InvoiceBillId = newInvoiceId;
+  emit SaveFinished(reply);
+  PrepareInvoiceDialog();
+}
+
+void TFrm_SS_InvoiceInfo1::BitBtn3Click() { close(); }
+
+}  // namespace bills
