@@ -83,7 +83,7 @@ TFrm_Clt_GridCfg::TFrm_Clt_GridCfg(QWidget* owner) : QDialog(owner) {
   BitBtn3 = MakeButton(Panel2, QStringLiteral("BitBtn3"), QStringLiteral("退出(&C)"));
 
   auto* buttons = new QVBoxLayout(Panel2);
-  buttons->setContentsMargins(10, 10, 10, 10);
+  buttons->setContentsMargins(0, 10, 0, 10);
   buttons->addWidget(BitBtn1);
   buttons->addWidget(BitBtn3);
   auto* side = new QVBoxLayout(Panel1);

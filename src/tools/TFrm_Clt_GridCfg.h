@@ -50,7 +50,7 @@ class TFrm_Clt_GridCfg : public QDialog, public plat::ui::WorkerHost {
   void StartRestoreDefaultLayout();
   void StartSaveGridLayout();
   // True while a load, restore or save runs.
-  bool Busy() const { return m_busy; }
+  bool Busy() const { return m_busy || ActiveWorkers() > 0; }
   // Loads finished so far (for tests and the opener's waits).
   int FinishedLoads() const { return m_loads; }
 

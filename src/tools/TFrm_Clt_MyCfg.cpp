@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "app/ExplorerMenuEntry.h"
 #include "core/Globals.h"
@@ -93,6 +94,8 @@ void TFrm_Clt_MyCfg::FormShow() {
   CheckBox2->setChecked(core::CurrentDefaultPrint.load());
   CB_RightMemu->setChecked(data::config::ConfigFile().CreateRightMenu() != 0);
   CaretToEnd(Edit1);
+  // Activating the window selects the box's text: put the caret back after that.
+  QTimer::singleShot(0, this, [this] { CaretToEnd(Edit1); });
 }
 
 bool TFrm_Clt_MyCfg::eventFilter(QObject* watched, QEvent* event) {

@@ -36,7 +36,7 @@ class TFrm_Clt_MyCfg : public QDialog, public plat::ui::WorkerHost {
   void FormShow();
   void Edit1Exit();
   void StartSaveRecord();
-  bool Busy() const { return m_busy; }
+  bool Busy() const { return m_busy || ActiveWorkers() > 0; }
   // Saves that ended without closing the dialog.
   int FinishedSaves() const { return m_saves; }
 

@@ -51,7 +51,7 @@ class TFrm_Clt_SysCfg : public QDialog, public plat::ui::WorkerHost {
   void FormShow();
   void StartSaveSettings();
   // Loads and saves still running.
-  bool Busy() const { return m_running > 0; }
+  bool Busy() const { return m_running > 0 || ActiveWorkers() > 0; }
   int FinishedLoads() const { return m_loads; }
   int FinishedSaves() const { return m_saves; }
 

@@ -54,7 +54,7 @@ class TFrm_Clt_UserInfo : public QDialog, public plat::ui::WorkerHost {
   void FormShow();
   void StartLoadRecord();
   void StartSaveRecord();
-  bool Busy() const { return m_busy; }
+  bool Busy() const { return m_busy || ActiveWorkers() > 0; }
   int FinishedLoads() const { return m_loads; }
   int FinishedSaves() const { return m_saves; }
 

@@ -92,7 +92,7 @@ TEST_F(SysCfgDialogTest, EditsAreCheckedAsPostedAndSavedTogether) {
   settingstest::SaveShot(&w, "syscfg_numbering");
 
   w.BitBtn4->click();
-  ASSERT_TRUE(WaitFor([&] { return !w.isVisible(); }));
+  ASSERT_TRUE(WaitFor([&] { return !w.isVisible() && !w.Busy(); }));
   EXPECT_EQ(w.SettingsSaved, 1);
   EXPECT_EQ(Rows("select accountsetid,cfgvalues from xt_accountset where accountsetid in (1,17) order by 1"),
             QStringList({"1,40", "17,1"}));
@@ -119,7 +119,7 @@ TEST_F(SysCfgDialogTest, TheMethodColumnOffersItsValuesAndAFailedSaveKeepsTheCha
   Exec({"create trigger refuse_setting before update on xt_accountset begin select raise(abort,'refused'); end"});
   Prompts().ExpectInfo("保存失败！");
   w.BitBtn4->click();
-  ASSERT_TRUE(WaitFor([&] { return w.FinishedSaves() == 1 && w.ActiveWorkers() == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return w.FinishedSaves() == 1 && !w.Busy(); }));
   EXPECT_TRUE(w.isVisible());
   EXPECT_EQ(w.SettingsSaved, 0);
   EXPECT_EQ(w.FDM_Master1.ChangeCount(), 1);
@@ -150,7 +150,7 @@ TEST_F(MyCfgDialogTest, SavesTheOperatorsPreferencesAndTheMenuWish) {
   // Enter with no whole number in the box: nothing anywhere, no message.
   w.Edit1->setText("abc");
   QTest::keyClick(w.Edit1, Qt::Key_Return);
-  ASSERT_TRUE(WaitFor([&] { return w.FinishedSaves() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return w.FinishedSaves() == 1 && !w.Busy(); }));
   EXPECT_TRUE(w.isVisible());
   EXPECT_EQ(ConfigValue(), -99);
   EXPECT_EQ(core::IdleLockMinutes.load(), -5);
@@ -161,7 +161,7 @@ TEST_F(MyCfgDialogTest, SavesTheOperatorsPreferencesAndTheMenuWish) {
   w.CheckBox2->setChecked(true);
   w.CB_RightMemu->setChecked(false);
   w.BitBtn1->click();
-  ASSERT_TRUE(WaitFor([&] { return !w.isVisible(); }));
+  ASSERT_TRUE(WaitFor([&] { return !w.isVisible() && !w.Busy(); }));
   EXPECT_EQ(Rows("select idlemin,printpreview,defaultprint from aa_staff where staffid=1"), QStringList({"7,1,1"}));
   EXPECT_EQ(core::IdleLockMinutes.load(), 7);
   EXPECT_TRUE(core::CurrentDefaultPrint.load());
@@ -175,7 +175,7 @@ TEST_F(MyCfgDialogTest, ARefusedSaveIsShownAndChangesNoGlobal) {
   w.Edit1->setText("15");
   Prompts().ExpectInfo("保存失败！该资料不存在！");
   w.BitBtn1->click();
-  ASSERT_TRUE(WaitFor([&] { return w.FinishedSaves() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return w.FinishedSaves() == 1 && !w.Busy(); }));
   EXPECT_TRUE(w.isVisible());
   EXPECT_EQ(core::IdleLockMinutes.load(), 0);
   EXPECT_EQ(ConfigValue(), 1);  // the menu wish is stored all the same
@@ -217,7 +217,7 @@ TEST_F(UserInfoDialogTest, RibbonOpeningChecksTheNameAndSavesTheRecord) {
   EXPECT_TRUE(w.Edit1->hasFocus());
   Prompts().ExpectInfo("保存成功！");
   w.BitBtn2->click();
-  ASSERT_TRUE(WaitFor([&] { return !w.isVisible(); }));
+  ASSERT_TRUE(WaitFor([&] { return !w.isVisible() && !w.Busy(); }));
   EXPECT_EQ(w.InfoSaved, 1);
   EXPECT_EQ(testsupport::QueryRows(m_dataDef, "select username,adr,remark from xt_userinfo", "|"),
             QStringList({"Zoravi 商行|北京|第一行\n第二行"}));
@@ -240,7 +240,7 @@ TEST_F(UserInfoDialogTest, StartupPromptAsksOnceAndSavesWithoutASuccessMessage) 
     settingstest::SaveShot(w, "userinfo_startup");
     w->Edit3->setText("真实公司");
     w->BitBtn2->click();
-    WaitFor([&] { return !w->isVisible(); });
+    WaitFor([&] { return !w->isVisible() && !w->Busy(); });
     return 0;
   });
   EXPECT_TRUE(app::ShowCompanyInfoPrompt());
