@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "app/WindowHooks.h"
 #include "core/Globals.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridStyles.h"
@@ -43,6 +44,12 @@ void SizeToWorkArea(QWidget* window) {
   if (screen == nullptr) return;
   const QRect area = screen->availableGeometry();
   window->resize(qMax(area.width() / 4 * 3, 835), qMax(area.height() / 4 * 3, 500));
+  // Centred over the window that opened it, else over the main window.
+  const QWidget* over = window->parentWidget() != nullptr ? window->parentWidget()->window() : app::MainWindowInstance();
+  const QRect frame = over != nullptr && over->isVisible() ? over->frameGeometry() : area;
+  QRect placed(QPoint(0, 0), window->size());
+  placed.moveCenter(frame.center());
+  window->move(placed.topLeft());
 }
 
 }  // namespace tools

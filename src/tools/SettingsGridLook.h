@@ -29,7 +29,8 @@ void StyleSettingsCell(const QString& field, const QString& nameField, const QSe
 void PrepareSettingsGrid(plat::ui::DataGrid& grid);
 
 // Sizes the window to three quarters of the screen's work area in each
-// direction (divided first), kept at least 835 × 500.
+// direction (divided first), kept at least 835 × 500, centred over the
+// window that opened it (else the main window, else the work area).
 void SizeToWorkArea(class QWidget* window);
 
 }  // namespace tools
