@@ -9,7 +9,9 @@
 namespace tools {
 namespace {
 
-QString Literal(const QString& text) { return QLatin1Char('\'') + plat::db::QuoteSqlText(text) + QLatin1Char('\''); }
+QString Literal(const QString& text) {
+  return QLatin1Char('\'') + plat::db::QuoteSqlText(text) + QLatin1Char('\'');
+}
 
 QStringList Values(const CompanyInfo& info) {
   return {info.username, info.linkman, info.phone, info.fax, info.zip, info.adr, info.remark};
@@ -27,14 +29,15 @@ QString SaveCompanyInfo(const CompanyInfo& info, int loadedId) {
     QStringList literals;
     for (const QString& v : values) literals << Literal(v);
     return core::InsertWithDuplicateCheck(QStringLiteral("xt_userinfo"), kColumns.join(QLatin1Char(',')),
-                                          literals.join(QLatin1Char(',')), QString(), QStringLiteral("公司名称"),
-                                          QStringLiteral("userinfoid"));
+                                          literals.join(QLatin1Char(',')), QString(),
+                                          QStringLiteral("公司名称"), QStringLiteral("userinfoid"));
   }
   QStringList assignments;
-  for (int i = 0; i < kColumns.size(); ++i) assignments << kColumns[i] + QLatin1Char('=') + Literal(values[i]);
+  for (int i = 0; i < kColumns.size(); ++i)
+    assignments << kColumns[i] + QLatin1Char('=') + Literal(values[i]);
   const QString key = QStringLiteral("userinfoid=") + QString::number(loadedId);
-  return core::UpdateWithDuplicateCheck(QStringLiteral("xt_userinfo"), assignments.join(QLatin1Char(',')), key,
-                                        QStringLiteral("userinfoid<0"), key, QString(),
+  return core::UpdateWithDuplicateCheck(QStringLiteral("xt_userinfo"), assignments.join(QLatin1Char(',')),
+                                        key, QStringLiteral("userinfoid<0"), key, QString(),
                                         QStringLiteral("userinfoid"), QString());
 }
 

@@ -31,10 +31,9 @@ QString SaveOperatorPreferences(int staffId, int idleMinutes, bool printPreview,
   const QString key = QStringLiteral("staffid=") + QString::number(staffId);
   // No other row can hold the operator's key: a condition that finds nothing
   // stands for the duplicate test.
-  return core::UpdateWithDuplicateCheck(QStringLiteral("aa_staff"),
-                                        PreferenceAssignments(idleMinutes, printPreview, defaultPrint), key,
-                                        QStringLiteral("staffid=0"), key, QString(), QStringLiteral("staffid"),
-                                        QString());
+  return core::UpdateWithDuplicateCheck(
+      QStringLiteral("aa_staff"), PreferenceAssignments(idleMinutes, printPreview, defaultPrint), key,
+      QStringLiteral("staffid=0"), key, QString(), QStringLiteral("staffid"), QString());
 }
 
 }  // namespace tools

@@ -45,7 +45,8 @@ void SizeToWorkArea(QWidget* window) {
   const QRect area = screen->availableGeometry();
   window->resize(qMax(area.width() / 4 * 3, 835), qMax(area.height() / 4 * 3, 500));
   // Centred over the window that opened it, else over the main window.
-  const QWidget* over = window->parentWidget() != nullptr ? window->parentWidget()->window() : app::MainWindowInstance();
+  const QWidget* over =
+      window->parentWidget() != nullptr ? window->parentWidget()->window() : app::MainWindowInstance();
   const QRect frame = over != nullptr && over->isVisible() ? over->frameGeometry() : area;
   QRect placed(QPoint(0, 0), window->size());
   placed.moveCenter(frame.center());

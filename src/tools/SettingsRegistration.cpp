@@ -12,35 +12,39 @@
 namespace tools {
 
 void RegisterSettingsWindows() {
-  shell::FormRegistry::RegisterModalDialog(QStringLiteral("TFrm_Clt_GridCfg"), [](QWidget*, const QVariantMap& m) {
-    auto* dialog = new TFrm_Clt_GridCfg(nullptr);
-    dialog->GridName = m.value(QStringLiteral("GridName")).toString();
-    plat::ui::RunModal(dialog);
-    const int changed = dialog->LayoutChanged;
-    plat::ui::ReleaseWindow(dialog);
-    return changed;
-  });
-  shell::FormRegistry::RegisterModalDialog(QStringLiteral("TFrm_Clt_MyCfg"), [](QWidget* owner, const QVariantMap&) {
-    auto* dialog = new TFrm_Clt_MyCfg(owner);
-    plat::ui::RunModal(dialog);
-    plat::ui::ReleaseWindow(dialog);
-    return 0;
-  });
-  shell::FormRegistry::RegisterModalDialog(QStringLiteral("TFrm_Clt_SysCfg"), [](QWidget* owner, const QVariantMap&) {
-    auto* dialog = new TFrm_Clt_SysCfg(owner);
-    plat::ui::RunModal(dialog);
-    const int saved = dialog->SettingsSaved;
-    plat::ui::ReleaseWindow(dialog);
-    return saved;
-  });
-  shell::FormRegistry::RegisterModalDialog(QStringLiteral("TFrm_Clt_UserInfo"), [](QWidget*, const QVariantMap& m) {
-    auto* dialog = new TFrm_Clt_UserInfo(nullptr);
-    dialog->ShowSaveSuccess = m.value(shell::members::ShowSavedMessage, 1).toInt();
-    plat::ui::RunModal(dialog);
-    const int saved = dialog->InfoSaved;
-    plat::ui::ReleaseWindow(dialog);
-    return saved;
-  });
+  shell::FormRegistry::RegisterModalDialog(
+      QStringLiteral("TFrm_Clt_GridCfg"), [](QWidget*, const QVariantMap& m) {
+        auto* dialog = new TFrm_Clt_GridCfg(nullptr);
+        dialog->GridName = m.value(QStringLiteral("GridName")).toString();
+        plat::ui::RunModal(dialog);
+        const int changed = dialog->LayoutChanged;
+        plat::ui::ReleaseWindow(dialog);
+        return changed;
+      });
+  shell::FormRegistry::RegisterModalDialog(QStringLiteral("TFrm_Clt_MyCfg"),
+                                           [](QWidget* owner, const QVariantMap&) {
+                                             auto* dialog = new TFrm_Clt_MyCfg(owner);
+                                             plat::ui::RunModal(dialog);
+                                             plat::ui::ReleaseWindow(dialog);
+                                             return 0;
+                                           });
+  shell::FormRegistry::RegisterModalDialog(QStringLiteral("TFrm_Clt_SysCfg"),
+                                           [](QWidget* owner, const QVariantMap&) {
+                                             auto* dialog = new TFrm_Clt_SysCfg(owner);
+                                             plat::ui::RunModal(dialog);
+                                             const int saved = dialog->SettingsSaved;
+                                             plat::ui::ReleaseWindow(dialog);
+                                             return saved;
+                                           });
+  shell::FormRegistry::RegisterModalDialog(
+      QStringLiteral("TFrm_Clt_UserInfo"), [](QWidget*, const QVariantMap& m) {
+        auto* dialog = new TFrm_Clt_UserInfo(nullptr);
+        dialog->ShowSaveSuccess = m.value(shell::members::ShowSavedMessage, 1).toInt();
+        plat::ui::RunModal(dialog);
+        const int saved = dialog->InfoSaved;
+        plat::ui::ReleaseWindow(dialog);
+        return saved;
+      });
   app::SetCompanyInfoPrompt([] {
     auto* dialog = new TFrm_Clt_UserInfo(nullptr);
     dialog->ShowSaveSuccess = 0;

@@ -43,9 +43,9 @@ void CheckNumberingRow(plat::db::MemTable& row, const QDate& today) {
   const plat::db::Field& dateSeparator = row.FieldByName(QStringLiteral("dateseparator"));
   const bool joined = !dateSeparator.IsNull() && dateSeparator.AsInteger() != 0;
   row.FieldByName(QStringLiteral("example"))
-      .SetAsString(NumberingExample(row.FieldByName(QStringLiteral("billmark")).AsString(), codetype.AsString(),
-                                    row.FieldByName(QStringLiteral("separator")).AsString(), startno.AsString(),
-                                    joined, today));
+      .SetAsString(NumberingExample(
+          row.FieldByName(QStringLiteral("billmark")).AsString(), codetype.AsString(),
+          row.FieldByName(QStringLiteral("separator")).AsString(), startno.AsString(), joined, today));
 }
 
 }  // namespace tools

@@ -17,13 +17,13 @@ class MemTable;
 namespace tools {
 
 inline const QString kOnOffRemark = QStringLiteral("1---是   0---否");
-inline const QStringList kCodeTypes = {QStringLiteral("年"),     QStringLiteral("年月"),   QStringLiteral("月年"),
-                                       QStringLiteral("年月日"), QStringLiteral("月日年"), QStringLiteral("自定义")};
+inline const QStringList kCodeTypes = {QStringLiteral("年"),     QStringLiteral("年月"),
+                                       QStringLiteral("月年"),   QStringLiteral("年月日"),
+                                       QStringLiteral("月日年"), QStringLiteral("自定义")};
 inline const QStringList kSeparators = {QString(), QStringLiteral("-"), QStringLiteral(".")};
-inline const QStringList kStartNumbers = {QStringLiteral("01"),      QStringLiteral("001"),
-                                          QStringLiteral("0001"),    QStringLiteral("00001"),
-                                          QStringLiteral("000001"),  QStringLiteral("0000001"),
-                                          QStringLiteral("00000001")};
+inline const QStringList kStartNumbers = {
+    QStringLiteral("01"),     QStringLiteral("001"),     QStringLiteral("0001"),    QStringLiteral("00001"),
+    QStringLiteral("000001"), QStringLiteral("0000001"), QStringLiteral("00000001")};
 
 // The example code of a rule: mark + separator [+ date part + separator] +
 // start number. The date part names the day's fields in the order of the

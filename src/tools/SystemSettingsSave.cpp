@@ -7,7 +7,9 @@
 namespace tools {
 
 QJsonObject SystemSettingsRequest(plat::db::MemTable* settings, plat::db::MemTable* numbering) {
-  auto active = [](plat::db::MemTable* table) { return table != nullptr && table->Active() ? table : nullptr; };
+  auto active = [](plat::db::MemTable* table) {
+    return table != nullptr && table->Active() ? table : nullptr;
+  };
   return records::SaveRequestBuilder::Settings()
       .AddDetailTable(active(settings), QStringLiteral("xt_accountset"), QStringLiteral("accountsetid"))
       .AddDetailTable(active(numbering), QStringLiteral("xt_billconfig"), QStringLiteral("billconfigid"))

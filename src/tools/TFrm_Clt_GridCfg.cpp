@@ -65,8 +65,8 @@ TFrm_Clt_GridCfg::TFrm_Clt_GridCfg(QWidget* owner) : QDialog(owner) {
   cxGrid1->AddColumn(Column(QStringLiteral("m_colcaption"), QStringLiteral("自定义列名"), 120, false));
   cxGrid1->AddColumn(Column(QStringLiteral("m_colwidth"), QStringLiteral("自定义列宽"), 90, false));
   cxGrid1->AddColumn(Column(QStringLiteral("m_colno"), QStringLiteral("自定义顺序"), 90, false));
-  cxGrid1->AddColumn(
-      Column(QStringLiteral("m_showflag"), QStringLiteral("显示列"), 70, false, plat::ui::ColumnEditorKind::CheckBox));
+  cxGrid1->AddColumn(Column(QStringLiteral("m_showflag"), QStringLiteral("显示列"), 70, false,
+                            plat::ui::ColumnEditorKind::CheckBox));
   cxGrid1->CustomDrawCell = [](const plat::ui::CellContext& cell, plat::ui::CellStyle& style) {
     StyleSettingsCell(cell.field, QStringLiteral("d_colcaption"), {}, style);
   };
@@ -182,9 +182,9 @@ void TFrm_Clt_GridCfg::StartRestoreDefaultLayout() {
 void TFrm_Clt_GridCfg::RestoreDefaultLayoutThread() {
   Overlay(this, &TFrm_Clt_GridCfg::ShowWaitOverlay, true, kRestoring).Sync();
   const QString result = core::DeleteWithReferenceCheck(
-      QStringLiteral("aa_stafflvcfg"), QStringLiteral(" staffid=") + QString::number(core::CurrentStaffId.load()) +
-                                           QStringLiteral(" and gridname='") + core::QuoteSqlText(GridName) +
-                                           QLatin1Char('\''));
+      QStringLiteral("aa_stafflvcfg"),
+      QStringLiteral(" staffid=") + QString::number(core::CurrentStaffId.load()) +
+          QStringLiteral(" and gridname='") + core::QuoteSqlText(GridName) + QLatin1Char('\''));
   Overlay(this, &TFrm_Clt_GridCfg::ShowWaitOverlay, false, QString()).Sync();
   if (result.isEmpty()) {
     LoadBody();

@@ -73,8 +73,8 @@ class TFrm_Clt_GridCfg : public QDialog, public plat::ui::WorkerHost {
   void SaveGridLayoutThread();
   bool TryBegin();
 
-  plat::db::MemTable m_loaded;     // the worker's rows, handed to FDM_Master1
-  plat::db::MemTable m_saveRows;   // the rows being saved, taken on the GUI thread
+  plat::db::MemTable m_loaded;    // the worker's rows, handed to FDM_Master1
+  plat::db::MemTable m_saveRows;  // the rows being saved, taken on the GUI thread
   QString m_loadedKind;
   bool m_busy = false;
   bool m_shown = false;

@@ -147,7 +147,8 @@ void TFrm_Clt_MyCfg::SaveRecordThread() {
   }
   Overlay(this, &TFrm_Clt_MyCfg::ShowWaitOverlayForEdit, false, QString(), 0).Sync();
   if (!minutes || !result.isEmpty()) {
-    if (!result.isEmpty()) plat::ui::TMySyncProcedure1<QString>(this, &TFrm_Clt_MyCfg::ShowSaveResult, result).Sync();
+    if (!result.isEmpty())
+      plat::ui::TMySyncProcedure1<QString>(this, &TFrm_Clt_MyCfg::ShowSaveResult, result).Sync();
     plat::ui::TMySyncProcedure(this, &TFrm_Clt_MyCfg::EndWork).Sync();
     return;
   }

@@ -85,23 +85,26 @@ TFrm_Clt_SysCfg::TFrm_Clt_SysCfg(QWidget* owner) : QDialog(owner) {
   cxGrid2 = MakeGrid(TabSheet2, QStringLiteral("cxGrid2"));
   cxGrid2->AddColumn(Column(QStringLiteral("billtype"), QStringLiteral("单据类型"), 100, true));
   cxGrid2->AddColumn(Column(QStringLiteral("billmark"), QStringLiteral("单据单号"), 100, false));
-  cxGrid2->AddColumn(Column(QStringLiteral("codetype"), QStringLiteral("编号方式"), 120, false, ColumnEditorKind::Combo));
-  cxGrid2->AddColumn(Column(QStringLiteral("separator"), QStringLiteral("分隔符"), 90, false, ColumnEditorKind::Combo));
-  cxGrid2->AddColumn(Column(QStringLiteral("startno"), QStringLiteral("起始编号"), 140, false, ColumnEditorKind::Combo));
+  cxGrid2->AddColumn(
+      Column(QStringLiteral("codetype"), QStringLiteral("编号方式"), 120, false, ColumnEditorKind::Combo));
+  cxGrid2->AddColumn(
+      Column(QStringLiteral("separator"), QStringLiteral("分隔符"), 90, false, ColumnEditorKind::Combo));
+  cxGrid2->AddColumn(
+      Column(QStringLiteral("startno"), QStringLiteral("起始编号"), 140, false, ColumnEditorKind::Combo));
   cxGrid2->AddColumn(Column(QStringLiteral("dateseparator"), QStringLiteral("日期包含分隔符"), 100, false,
                             ColumnEditorKind::CheckBox));
-  cxGrid2->AddColumn(
-      Column(QStringLiteral("notype"), QStringLiteral("当日日期连续流水"), 120, false, ColumnEditorKind::CheckBox));
+  cxGrid2->AddColumn(Column(QStringLiteral("notype"), QStringLiteral("当日日期连续流水"), 120, false,
+                            ColumnEditorKind::CheckBox));
   cxGrid2->AddColumn(Column(QStringLiteral("departmentlimit"), QStringLiteral("按部门生成编号"), 100, false,
                             ColumnEditorKind::CheckBox));
   cxGrid2->AddColumn(Column(QStringLiteral("example"), QStringLiteral("示例"), 200, true));
   cxGrid2->CustomDrawCell = [](const plat::ui::CellContext& cell, plat::ui::CellStyle& style) {
     StyleSettingsCell(cell.field, QStringLiteral("billtype"), {QStringLiteral("example")}, style);
   };
-  cxGrid2->MainView()->setItemDelegate(new SettingsComboDelegate(
-      cxGrid2, {{QStringLiteral("codetype"), kCodeTypes},
-                {QStringLiteral("separator"), kSeparators},
-                {QStringLiteral("startno"), kStartNumbers}}));
+  cxGrid2->MainView()->setItemDelegate(
+      new SettingsComboDelegate(cxGrid2, {{QStringLiteral("codetype"), kCodeTypes},
+                                          {QStringLiteral("separator"), kSeparators},
+                                          {QStringLiteral("startno"), kStartNumbers}}));
 
   FDM_Master1.BeforePost = [](plat::db::MemTable& row) { CheckSettingRow(row); };
   FDM_Master2.BeforePost = [](plat::db::MemTable& row) { CheckNumberingRow(row, plat::Clock::Now().date()); };

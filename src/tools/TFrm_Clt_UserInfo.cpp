@@ -212,14 +212,16 @@ void TFrm_Clt_UserInfo::EndLoad() {
 void TFrm_Clt_UserInfo::StartSaveRecord() {
   if (m_busy) return;
   const QString name = Edit3->text();
-  const QString refusal = name.isEmpty() ? kNameRequired : name.contains(kFactoryCompanyWord) ? kNameFactory : QString();
+  const QString refusal = name.isEmpty()                       ? kNameRequired
+                          : name.contains(kFactoryCompanyWord) ? kNameFactory
+                                                               : QString();
   if (!refusal.isEmpty()) {
     plat::ui::Prompt::Info(refusal);
     Edit3->setFocus();
     return;
   }
   m_busy = true;
-  m_info = {Edit3->text(), Edit1->text(), Edit2->text(), Edit4->text(),
+  m_info = {Edit3->text(), Edit1->text(), Edit2->text(),       Edit4->text(),
             Edit5->text(), Edit6->text(), Memo1->toPlainText()};
   plat::ui::TMyAnonymousProcedure(this, &TFrm_Clt_UserInfo::SaveRecordThread).Start();
 }

@@ -40,8 +40,9 @@ class GridCfgDialogTest : public SettingsTest {
     ASSERT_TRUE(model->setData(model->index(row, w.FDM_Master1.FieldIndex(field)), value, Qt::EditRole));
   }
   QStringList Own() {
-    return Rows("select m_colcaption,m_showflag from aa_stafflvcfg where staffid=1 and gridname='部门目录主项' "
-                "order by m_colno");
+    return Rows(
+        "select m_colcaption,m_showflag from aa_stafflvcfg where staffid=1 and gridname='部门目录主项' "
+        "order by m_colno");
   }
 };
 
@@ -86,8 +87,11 @@ TEST_F(GridCfgDialogTest, ACaptionUsedTwiceIsRefusedAndTheSystemNameCannotBeEdit
 }
 
 TEST_F(GridCfgDialogTest, RestoreAsksFirstThenDropsTheOwnLayout) {
-  Exec({"insert into aa_stafflvcfg(staffid,gridname,d_colcaption,m_colcaption,m_colno) values(1,'部门目录主项','名称','甲',1)",
-        "insert into aa_stafflvcfg(staffid,gridname,d_colcaption,m_colcaption,m_colno) values(2,'部门目录主项','名称','乙',1)"});
+  Exec(
+      {"insert into aa_stafflvcfg(staffid,gridname,d_colcaption,m_colcaption,m_colno) "
+       "values(1,'部门目录主项','名称','甲',1)",
+       "insert into aa_stafflvcfg(staffid,gridname,d_colcaption,m_colcaption,m_colno) "
+       "values(2,'部门目录主项','名称','乙',1)"});
   TFrm_Clt_GridCfg w;
   Open(w);
   EXPECT_EQ(w.windowTitle(), "表格列配置(当前：自定义配置)");

@@ -21,10 +21,11 @@ const QString kGrid = QStringLiteral("部门目录主项");
 class GridCfgSaveTest : public SettingsTest {
  protected:
   QStringList OwnRows(int staffId, const QString& grid = kGrid) {
-    return Rows(QStringLiteral("select d_colcaption,m_colcaption,m_colwidth,m_colno,m_showflag from aa_stafflvcfg "
-                               "where staffid=%1 and gridname='%2' order by m_colno")
-                    .arg(staffId)
-                    .arg(grid));
+    return Rows(
+        QStringLiteral("select d_colcaption,m_colcaption,m_colwidth,m_colno,m_showflag from aa_stafflvcfg "
+                       "where staffid=%1 and gridname='%2' order by m_colno")
+            .arg(staffId)
+            .arg(grid));
   }
   void SetCaption(MemTable& t, int row, const QString& caption) {
     t.SetRecNo(row + 1);
@@ -35,8 +36,11 @@ class GridCfgSaveTest : public SettingsTest {
 };
 
 TEST_F(GridCfgSaveTest, StoredLayoutIsReadBackAndReplacedAsAWhole) {
-  Exec({"insert into aa_stafflvcfg(staffid,gridname,d_colcaption,m_colcaption) values(2,'部门目录主项','名称','别人的')",
-        "insert into aa_stafflvcfg(staffid,gridname,d_colcaption,m_colcaption) values(1,'系统字典主项','名称','别的表')"});
+  Exec(
+      {"insert into aa_stafflvcfg(staffid,gridname,d_colcaption,m_colcaption) "
+       "values(2,'部门目录主项','名称','别人的')",
+       "insert into aa_stafflvcfg(staffid,gridname,d_colcaption,m_colcaption) "
+       "values(1,'系统字典主项','名称','别的表')"});
   MemTable layout;
   ASSERT_EQ(ui::LoadGridLayoutForEdit(kGrid, &layout), ui::kLayoutDefault);
   ASSERT_EQ(layout.RecordCount(), 6);

@@ -21,8 +21,8 @@
 #include "platform/os/IniFile.h"
 #include "platform/ui/RunModal.h"
 #include "settings_fixture.h"
-#include "support/DbRows.h"
 #include "shell/FormRegistry.h"
+#include "support/DbRows.h"
 #include "tools/SettingsRegistration.h"
 #include "tools/TFrm_Clt_MyCfg.h"
 #include "tools/TFrm_Clt_SysCfg.h"
@@ -33,14 +33,16 @@ namespace {
 using namespace tools;
 using settingstest::SettingsTest;
 
-void Type(plat::ui::DataGrid* grid, plat::db::MemTable& table, int row, const QString& field, const QVariant& value) {
+void Type(plat::ui::DataGrid* grid, plat::db::MemTable& table, int row, const QString& field,
+          const QVariant& value) {
   QAbstractItemModel* model = grid->TableModel();
   ASSERT_TRUE(model->setData(model->index(row, table.FieldIndex(field)), value, Qt::EditRole));
 }
 
 QString Value(plat::db::MemTable& table, const QString& keyField, int key, const QString& field) {
   for (int r = 0; r < table.RecordCount(); ++r) {
-    if (table.Value(r, table.FieldIndex(keyField)).toInt() == key) return table.Value(r, table.FieldIndex(field)).toString();
+    if (table.Value(r, table.FieldIndex(keyField)).toInt() == key)
+      return table.Value(r, table.FieldIndex(field)).toString();
   }
   return "<none>";
 }
@@ -116,7 +118,9 @@ TEST_F(SysCfgDialogTest, TheMethodColumnOffersItsValuesAndAFailedSaveKeepsTheCha
 
   ASSERT_EQ(Value(w.FDM_Master1, "accountsetid", 3, "cfgvalues"), "0");
   Type(w.cxGrid1, w.FDM_Master1, RowOf(w.FDM_Master1, "accountsetid", 3), "cfgvalues", "1");
-  Exec({"create trigger refuse_setting before update on xt_accountset begin select raise(abort,'refused'); end"});
+  Exec(
+      {"create trigger refuse_setting before update on xt_accountset begin select raise(abort,'refused'); "
+       "end"});
   Prompts().ExpectInfo("保存失败！");
   w.BitBtn4->click();
   ASSERT_TRUE(WaitFor([&] { return w.FinishedSaves() == 1 && !w.Busy(); }));
@@ -145,6 +149,8 @@ TEST_F(MyCfgDialogTest, SavesTheOperatorsPreferencesAndTheMenuWish) {
   EXPECT_TRUE(w.CheckBox1->isChecked());
   EXPECT_FALSE(w.CheckBox2->isChecked());
   EXPECT_TRUE(w.CB_RightMemu->isChecked());  // no config.ini yet
+  QTest::qWait(20);
+  EXPECT_FALSE(w.Edit1->hasSelectedText());
   settingstest::SaveShot(&w, "mycfg");
 
   // Enter with no whole number in the box: nothing anywhere, no message.
@@ -162,7 +168,8 @@ TEST_F(MyCfgDialogTest, SavesTheOperatorsPreferencesAndTheMenuWish) {
   w.CB_RightMemu->setChecked(false);
   w.BitBtn1->click();
   ASSERT_TRUE(WaitFor([&] { return !w.isVisible() && !w.Busy(); }));
-  EXPECT_EQ(Rows("select idlemin,printpreview,defaultprint from aa_staff where staffid=1"), QStringList({"7,1,1"}));
+  EXPECT_EQ(Rows("select idlemin,printpreview,defaultprint from aa_staff where staffid=1"),
+            QStringList({"7,1,1"}));
   EXPECT_EQ(core::IdleLockMinutes.load(), 7);
   EXPECT_TRUE(core::CurrentDefaultPrint.load());
   EXPECT_EQ(ConfigValue(), 0);

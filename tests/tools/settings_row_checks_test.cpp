@@ -25,10 +25,14 @@ TEST(SettingsNumberingExample, FollowsMethodSeparatorAndDateJoin) {
     const char* expected;
   };
   const Case cases[] = {
-      {"年", "-", false, "AB-2024-0001"},        {"年", "-", true, "AB-2024-0001"},
-      {"年月", "-", true, "AB-2024-03-0001"},    {"年月", "-", false, "AB-202403-0001"},
-      {"月年", "-", true, "AB-03-2024-0001"},    {"年月日", "-", false, "AB-20240305-0001"},
-      {"月日年", ".", true, "AB.03.05.2024.0001"}, {"年月日", "", true, "AB202403050001"},
+      {"年", "-", false, "AB-2024-0001"},
+      {"年", "-", true, "AB-2024-0001"},
+      {"年月", "-", true, "AB-2024-03-0001"},
+      {"年月", "-", false, "AB-202403-0001"},
+      {"月年", "-", true, "AB-03-2024-0001"},
+      {"年月日", "-", false, "AB-20240305-0001"},
+      {"月日年", ".", true, "AB.03.05.2024.0001"},
+      {"年月日", "", true, "AB202403050001"},
       {"自定义", "-", true, "AB-0001"},
   };
   for (const Case& c : cases) {
@@ -90,19 +94,28 @@ TEST(SettingsOnOffRow, KeepsZeroOrOneOnlyWhereTheRemarkMarksAnOnOffSetting) {
   };
   const QString onOff = kOnOffRemark;
   const QList<Case> cases = {
-      {onOff, "0", "0"},  {onOff, "1", "1"},   {onOff, "", "1"},        {onOff, "2", "1"},
-      {onOff, " 0", "1"}, {onOff, "是", "1"},  {"1---是  0---否", "abc", "abc"}, {"列表每页行数", "", ""},
+      {onOff, "0", "0"},
+      {onOff, "1", "1"},
+      {onOff, "", "1"},
+      {onOff, "2", "1"},
+      {onOff, " 0", "1"},
+      {onOff, "是", "1"},
+      {"1---是  0---否", "abc", "abc"},
+      {"列表每页行数", "", ""},
   };
   for (const Case& c : cases) {
     MemTable t;
-    t.SetStructure({{"accountsetid", FieldKind::Integer}, {"cfgvalues", FieldKind::String}, {"remark", FieldKind::String}});
+    t.SetStructure({{"accountsetid", FieldKind::Integer},
+                    {"cfgvalues", FieldKind::String},
+                    {"remark", FieldKind::String}});
     t.AppendLoadedRow({3, QString("0"), c.remark});
     t.OpenLoaded();
     t.BeforePost = [](MemTable& row) { CheckSettingRow(row); };
     t.Edit();
     t.FieldByName("cfgvalues").SetAsString(c.value);
     t.Post();
-    EXPECT_EQ(t.FieldByName("cfgvalues").AsString(), c.expected) << c.remark.toStdString() << " / " << c.value.toStdString();
+    EXPECT_EQ(t.FieldByName("cfgvalues").AsString(), c.expected)
+        << c.remark.toStdString() << " / " << c.value.toStdString();
   }
 }
 

@@ -23,12 +23,14 @@ using settingstest::SettingsTest;
 class SettingsSaveTest : public SettingsTest {
  protected:
   void Load(MemTable& settings, MemTable& numbering) {
-    core::OpenQueryToMemTable(&settings, "xt_accountset", "*", "remark asc,cfgkey asc", "accountsetid", "typeflag=0");
+    core::OpenQueryToMemTable(&settings, "xt_accountset", "*", "remark asc,cfgkey asc", "accountsetid",
+                              "typeflag=0");
     core::OpenQueryToMemTable(&numbering, "xt_billconfig", "*", "billconfigid asc", "billconfigid", "");
     settings.BeforePost = [](MemTable& row) { CheckSettingRow(row); };
     numbering.BeforePost = [](MemTable& row) { CheckNumberingRow(row, QDate(2024, 3, 5)); };
   }
-  static void Set(MemTable& t, const QString& keyField, int key, const QString& field, const QVariant& value) {
+  static void Set(MemTable& t, const QString& keyField, int key, const QString& field,
+                  const QVariant& value) {
     ASSERT_TRUE(t.Locate(keyField, key));
     t.Edit();
     t.FieldByName(field).SetValue(value);
@@ -66,7 +68,8 @@ TEST_F(SettingsSaveTest, NoChangeWritesNothingAndAFailureRollsEverythingBack) {
   Set(settings, "accountsetid", 1, "cfgvalues", "40");
   Set(numbering, "billconfigid", 5, "billmark", "ZZ");
   const QJsonObject request = SystemSettingsRequest(&settings, &numbering);
-  Exec({"create trigger refuse_rule before update on xt_billconfig begin select raise(abort,'refused'); end"});
+  Exec(
+      {"create trigger refuse_rule before update on xt_billconfig begin select raise(abort,'refused'); end"});
   EXPECT_EQ(SaveSystemSettings(request), "保存失败！");
   EXPECT_EQ(Rows("select cfgvalues from xt_accountset where accountsetid=1"), QStringList({"30"}));
   EXPECT_TRUE(SettingsLog().isEmpty());
@@ -79,9 +82,17 @@ TEST(SettingsIdleMinutes, WholeNumbersAreTakenAndTheBoxIsNormalised) {
     QString normalised;
   };
   const QList<Case> cases = {
-      {"15", 15, "15"},    {"007", 7, "007"},        {"0", 0, "0"},        {"-3", -3, "0"},
-      {"abc", {}, "0"},    {"", {}, "0"},            {"12abc", {}, "0"},   {" 5", {}, "0"},
-      {"+4", 4, "+4"},     {"2147483648", {}, "0"},  {"-2147483648", INT_MIN, "0"},
+      {"15", 15, "15"},
+      {"007", 7, "007"},
+      {"0", 0, "0"},
+      {"-3", -3, "0"},
+      {"abc", {}, "0"},
+      {"", {}, "0"},
+      {"12abc", {}, "0"},
+      {" 5", {}, "0"},
+      {"+4", 4, "+4"},
+      {"2147483648", {}, "0"},
+      {"-2147483648", INT_MIN, "0"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseWholeNumber(c.text), c.value) << c.text.toStdString();
@@ -91,7 +102,9 @@ TEST(SettingsIdleMinutes, WholeNumbersAreTakenAndTheBoxIsNormalised) {
 }
 
 TEST_F(SettingsSaveTest, PreferencesChangeOnlyTheOperatorsOwnRow) {
-  Exec({"insert into aa_staff(staffid,tablecode,name,idlemin,printpreview,defaultprint) values(7,'YG007','管理员',3,0,0)"});
+  Exec(
+      {"insert into aa_staff(staffid,tablecode,name,idlemin,printpreview,defaultprint) "
+       "values(7,'YG007','管理员',3,0,0)"});
   ASSERT_EQ(SaveOperatorPreferences(1, 15, true, true), "");
   EXPECT_EQ(Rows("select staffid,idlemin,printpreview,defaultprint from aa_staff order by staffid"),
             QStringList({"1,15,1,1", "7,3,0,0"}));
