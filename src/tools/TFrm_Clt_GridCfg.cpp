@@ -26,6 +26,7 @@ const QString kCaption = QStringLiteral("表格列配置");
 const QString kRestoreQuestion = QStringLiteral("是否确定恢复默认列配置？");
 const QString kRestoring = QStringLiteral("正在恢复默认列配置，请稍候......");
 const QString kSaved = QStringLiteral("保存成功！");
+const QString kWholeNumbersOnly = QStringLiteral("自定义列宽和自定义顺序只能输入整数！");
 
 using Overlay = plat::ui::TMySyncProcedure2<bool, QString>;
 using Box = plat::ui::TMySyncProcedure1<QString>;
@@ -96,6 +97,8 @@ TFrm_Clt_GridCfg::TFrm_Clt_GridCfg(QWidget* owner) : QDialog(owner) {
   layout->addWidget(cxGrid1, 1);
   layout->addWidget(Panel1);
 
+  // Only the width and the order refuse a value: they hold whole numbers.
+  connect(cxGrid1, &plat::ui::DataGrid::editFailed, this, [] { plat::ui::Prompt::Info(kWholeNumbersOnly); });
   connect(SpeedButton7, &QPushButton::clicked, this, &TFrm_Clt_GridCfg::SpeedButton7Click);
   connect(BitBtn1, &QPushButton::clicked, this, &TFrm_Clt_GridCfg::BitBtn1Click);
   connect(BitBtn3, &QPushButton::clicked, this, &QDialog::close);

@@ -81,6 +81,12 @@ TEST_F(GridCfgDialogTest, ACaptionUsedTwiceIsRefusedAndTheSystemNameCannotBeEdit
   EXPECT_TRUE(Own().isEmpty());
   EXPECT_EQ(w.LayoutChanged, 0);
 
+  // A width that is no whole number is refused with a word and not kept.
+  Prompts().ExpectInfo("自定义列宽和自定义顺序只能输入整数！");
+  QAbstractItemModel* model = w.cxGrid1->TableModel();
+  EXPECT_FALSE(model->setData(model->index(0, w.FDM_Master1.FieldIndex("m_colwidth")), "abc", Qt::EditRole));
+  EXPECT_EQ(w.FDM_Master1.Value(0, w.FDM_Master1.FieldIndex("m_colwidth")).toInt(), 150);
+
   const QModelIndex system = w.cxGrid1->Proxy()->index(0, 1);
   EXPECT_FALSE(system.flags() & Qt::ItemIsEditable);
   EXPECT_TRUE(w.cxGrid1->Proxy()->index(0, 2).flags() & Qt::ItemIsEditable);
