@@ -8,6 +8,7 @@
 #include "shell/FormRegistry.h"
 #include "tools/DataMaintenance.h"
 #include "tools/LogRegistration.h"
+#include "tools/SettingsRegistration.h"
 #include "tools/TFrm_Clt_InitData.h"
 
 namespace tools {
@@ -29,6 +30,7 @@ void RegisterWindows() {
                                              return 0;
                                            });
   RegisterLogWindows();
+  RegisterSettingsWindows();
 }
 
 }  // namespace tools

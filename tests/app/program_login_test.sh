@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the built program on a fresh data folder under Xvfb and logs in as the
 # factory administrator with the keyboard, as the README tells a new user: open
-# the operator list, pick 管理员, leave the password empty, log in. Passes when
-# the main window appears. Usage: program_login_test.sh <program>
+# the operator list, pick 管理员, leave the password empty, log in, put the
+# company prompt off for later. Passes when the main window appears. Usage: program_login_test.sh <program>
 set -euo pipefail
 program=$1
 
@@ -54,6 +54,14 @@ xdotool key Return   # picks the first operator of the list: 管理员
 wait_until test "$(visible_windows)" -le "$shown" || { echo "the list did not close"; exit 1; }
 xdotool key Return   # to the password box, left empty
 xdotool key Return   # 登录(&O)
+
+# A new installation still carries the factory company name: the administrator
+# is asked for the company information first; "下次再说" (Esc) goes on.
+wait_until window_named "请填写您的公司或个人信息" || { echo "no company prompt"; cat "$ZORAVIN_APPBASEDIR.log"; exit 1; }
+prompt=$(xdotool search --onlyvisible --name "^请填写您的公司或个人信息\$" | head -1)
+xdotool windowfocus --sync "$prompt"
+dismissed() { xdotool key Escape; sleep 0.2; ! window_named "请填写您的公司或个人信息"; }
+wait_until dismissed || { echo "the company prompt did not close"; exit 1; }
 
 wait_until window_named "Zoravin出纳记账管理软件26.1" || { echo "no main window"; cat "$ZORAVIN_APPBASEDIR.log"; exit 1; }
 echo "logged in as 管理员; main window shown"

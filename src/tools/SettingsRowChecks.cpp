@@ -1,0 +1,51 @@
+#include "tools/SettingsRowChecks.h"
+
+#include "platform/dataset/MemTable.h"
+
+namespace tools {
+
+QString NumberingExample(const QString& billmark, const QString& codetype, const QString& separator,
+                         const QString& startno, bool dateSeparator, const QDate& day) {
+  const QString year = day.toString(QStringLiteral("yyyy"));
+  const QString month = day.toString(QStringLiteral("MM"));
+  const QString dayText = day.toString(QStringLiteral("dd"));
+  // Fields by method, in the order the method names them.
+  QStringList parts;
+  if (codetype == kCodeTypes[0]) {
+    parts = {year};
+  } else if (codetype == kCodeTypes[1]) {
+    parts = {year, month};
+  } else if (codetype == kCodeTypes[2]) {
+    parts = {month, year};
+  } else if (codetype == kCodeTypes[3]) {
+    parts = {year, month, dayText};
+  } else if (codetype == kCodeTypes[4]) {
+    parts = {month, dayText, year};
+  }
+  const QString datePart = parts.join(dateSeparator ? separator : QString());
+  if (datePart.isEmpty()) return billmark + separator + startno;
+  return billmark + separator + datePart + separator + startno;
+}
+
+void CheckSettingRow(plat::db::MemTable& row) {
+  if (row.FieldByName(QStringLiteral("remark")).AsString() != kOnOffRemark) return;
+  plat::db::Field& value = row.FieldByName(QStringLiteral("cfgvalues"));
+  const QString text = value.AsString();
+  if (text == QLatin1String("0") || text == QLatin1String("1")) return;
+  value.SetAsString(QStringLiteral("1"));
+}
+
+void CheckNumberingRow(plat::db::MemTable& row, const QDate& today) {
+  plat::db::Field& codetype = row.FieldByName(QStringLiteral("codetype"));
+  if (!kCodeTypes.contains(codetype.AsString())) codetype.SetAsString(QStringLiteral("自定义"));
+  plat::db::Field& startno = row.FieldByName(QStringLiteral("startno"));
+  if (!kStartNumbers.contains(startno.AsString())) startno.SetAsString(QStringLiteral("0001"));
+  const plat::db::Field& dateSeparator = row.FieldByName(QStringLiteral("dateseparator"));
+  const bool joined = !dateSeparator.IsNull() && dateSeparator.AsInteger() != 0;
+  row.FieldByName(QStringLiteral("example"))
+      .SetAsString(NumberingExample(
+          row.FieldByName(QStringLiteral("billmark")).AsString(), codetype.AsString(),
+          row.FieldByName(QStringLiteral("separator")).AsString(), startno.AsString(), joined, today));
+}
+
+}  // namespace tools

@@ -1,0 +1,48 @@
+#pragma once
+// A program folder with fresh factory files for the settings dialogs: the data
+// and grid-layout files as their pools, the factory administrator (staffid 1)
+// logged in, the clock at 2024-03-05 14:07:31, the desktop's data folder
+// inside the program folder and scripted prompts whose surprises fail the
+// test. Everything is undone in teardown.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+#include "platform/ui/ScriptedPrompts.h"
+#include "support/TempAppDir.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+class QWidget;
+
+namespace settingstest {
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  void Exec(const QStringList& statements);
+  QStringList Rows(const QString& sql);
+  // Error-log entries of the test day.
+  QStringList LogEntries();
+  plat::ui::ScriptedPrompts& Prompts() { return **m_prompts; }
+  static bool WaitFor(const std::function<bool()>& done);
+
+  std::unique_ptr<testsupport::TempAppDir> m_app;
+  QString m_dataDef;
+  QString m_gridDef;
+  QByteArray m_oldDataHome;
+  std::unique_ptr<plat::ui::ScriptedPrompts::Scope> m_prompts;
+};
+
+// Saves a picture of `window` as <name>.png into the folder named by the
+// environment variable SETTINGS_SHOTS; nothing without it.
+void SaveShot(QWidget* window, const QString& name);
+
+}  // namespace settingstest
