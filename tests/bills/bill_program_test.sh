@@ -24,21 +24,8 @@ shots=${BILL_SCREENSHOTS:-}
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 
-fail() {
-  echo "$1"
-  shot failure
-  cat "$ZORAVIN_APPBASEDIR.log"
-  exit 1
-}
-wait_until() {
-  for _ in $(seq 300); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-visible_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
-window_named() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+. "$(dirname "$0")/../support/program_session.sh"
+on_failure() { shot failure; }
 shot() { [ -n "$shots" ] && import -window root "$shots/$1.png" || true; }
 # Rows of the data file, read with the factory key; tried again while the
 # program holds the file busy.
@@ -92,21 +79,7 @@ click() {
   settled "$old" || fail "nothing happened after a click at $1,$2"
 }
 
-wait_until window_named "系统登录" || fail "no login dialog"
-login=$(xdotool search --onlyvisible --name "^系统登录\$" | head -1)
-xdotool windowfocus --sync "$login"
-shown=$(visible_windows)
-list_open() {
-  xdotool key Down
-  for _ in $(seq 10); do [ "$(visible_windows)" -gt "$shown" ] && return 0; sleep 0.1; done
-  return 1
-}
-wait_until list_open || fail "the operator list did not open"
-xdotool key Return
-wait_until test "$(visible_windows)" -le "$shown" || fail "the list did not close"
-xdotool key Return
-xdotool key Return
-wait_until window_named "Zoravin出纳记账管理软件26.1" || fail "no main window"
+login_as_administrator
 main=$(xdotool search --onlyvisible --name "^Zoravin出纳记账管理软件26.1\$" | head -1)
 # Without a window manager the window keeps its designed size: give it the
 # whole screen, as a maximised window on a cashier's desktop.
