@@ -84,7 +84,8 @@ ArchiveCheckResult CheckBackupFile(const QString& path) {
           // Entries the extraction refused (names that would leave the
           // staging folder, links) are not listed either.
           if (!plat::fs::FileExists(staged) || !InsideStagingFolder(staged)) continue;
-          result.entries.append({name, data ? kKindTextDataFile : kKindTextPrintStyle, data, staged});
+          // The extraction checked every entry's CRC.
+          result.entries.append({name, data ? kKindTextDataFile : kKindTextPrintStyle, data, staged, true});
         }
       }
     } else {

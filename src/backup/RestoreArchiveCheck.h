@@ -21,6 +21,9 @@ struct RestoreEntry {
   QString kindText;    // kKindTextDataFile or kKindTextPrintStyle
   bool dataFile = true;
   QString stagedPath;  // staging folder + name
+  // Extracted from an archive whose checksum held: the bytes are those the
+  // backup wrote, so the restore need not read the whole file again.
+  bool checksummed = false;
   bool operator==(const RestoreEntry&) const = default;
 };
 

@@ -28,17 +28,18 @@ QString Message(const std::exception& e) {
   return QString::fromLocal8Bit(e.what());
 }
 
-// The file opens with the password, holds the data file's tables and passes
-// the engine's quick check (every page read and decrypted, every b-tree walked;
-// the full check also compares each index with its table, which costs many
-// times the whole restore on a large file); raises with the reason otherwise.
-void CheckDataFile(const QString& path, const QByteArray& password) {
+// The file opens with the password and holds the data file's tables; a file
+// that no checksum vouches for (a bare ".bak") must also pass the engine's
+// quick check, which reads and decrypts every page and walks every b-tree.
+// Raises with the reason otherwise.
+void CheckDataFile(const QString& path, const QByteArray& password, bool readWholeFile) {
   Handle db;
   try {
     db.reset(plat::db::OpenKeyedHandle(path, password, plat::db::OpenMode::ReadOnly, data::DataFileTables()));
   } catch (const std::exception& e) {
     throw plat::DbError(QStringLiteral("备份中的数据文件不是本软件的有效数据文件（%1）").arg(Message(e)));
   }
+  if (!readWholeFile) return;
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(db.get(), "PRAGMA quick_check", -1, &raw, nullptr) != SQLITE_OK) {
     throw plat::DbError(QStringLiteral("备份中的数据文件无法检查：") + QString::fromUtf8(sqlite3_errmsg(db.get())));
@@ -67,7 +68,8 @@ void RestorePrintStyle(const RestoreEntry& entry, const QString& printFolder) {
 }
 
 // Replaces the data file with the staged one. The pool is closed by the caller.
-void ReplaceDataFile(const QString& staged, const QByteArray& password, const RestoreOptions& options) {
+void ReplaceDataFile(const RestoreEntry& entry, const QByteArray& password, const RestoreOptions& options) {
+  const QString& staged = entry.stagedPath;
   const auto step = [&](RestoreStep s) {
     if (options.onStep) options.onStep(s);
   };
@@ -85,7 +87,7 @@ void ReplaceDataFile(const QString& staged, const QByteArray& password, const Re
     if (!moved && !plat::fs::CopyFileReplace(staged, copyPath)) {
       throw plat::FileError(QStringLiteral("无法复制数据文件到：") + copyPath);
     }
-    CheckDataFile(copyPath, password);
+    CheckDataFile(copyPath, password, !entry.checksummed);
     data::RemoveDatabaseSideFiles(copyPath);
     if (plat::fs::FileExists(dataPath)) QFile::setPermissions(copyPath, QFile::permissions(dataPath));
     if (!data::SyncFile(copyPath)) throw plat::FileError(QStringLiteral("无法写入磁盘：") + copyPath);
@@ -153,7 +155,7 @@ QString RestoreFiles(const QVector<RestoreEntry>& entries, const RestoreOptions&
         data::ResolveInterruptedCompaction(password);
         if (options.onStep) options.onStep(RestoreStep::PoolClosed);
       }
-      ReplaceDataFile(entry.stagedPath, password, options);
+      ReplaceDataFile(entry, password, options);
     }
   } catch (const std::exception& e) {
     result = kRestoreFailedPrefix + Message(e);

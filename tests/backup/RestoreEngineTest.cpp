@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRandomGenerator>
 #include <chrono>
 #include <thread>
 
@@ -196,6 +197,34 @@ void WriteRaw(const QString& path, const std::vector<RawEntry>& entries) {
     zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(e.mode) << 16);
   }
   ASSERT_EQ(zip_close(zip), 0);
+}
+
+TEST_F(RestoreEngineTest, ArchiveEntryWhoseBytesChangedIsRefusedByItsChecksum) {
+  // The restore trusts an extracted data file without reading it whole again
+  // because the extraction checks each entry's CRC: one changed byte refuses it.
+  // Bytes that do not compress, so the entry's data is as long as the file.
+  QByteArray content(64 * 1024, Qt::Uninitialized);
+  QRandomGenerator random(7);
+  random.fillRange(reinterpret_cast<quint32*>(content.data()), content.size() / 4);
+  const QString path = m_scratch.filePath(QStringLiteral("changed.zip"));
+  WriteRaw(path, {{"x_data.bak", content}});
+  QByteArray bytes = Read(path);
+  const int at = bytes.indexOf("x_data.bak") + 10 + 2000;
+  ASSERT_LT(at, bytes.size() - 1000);
+  bytes[at] = char(bytes[at] ^ 0x10);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+  f.close();
+  const ArchiveCheckResult r = CheckBackupFile(path);
+  EXPECT_FALSE(r.message.isEmpty());
+  EXPECT_TRUE(r.entries.isEmpty());
+  EXPECT_EQ(FilesBelow(Staging()), QStringList());
+  // The same archive unchanged is accepted and marked as checked.
+  WriteRaw(path, {{"x_data.bak", content}});
+  const ArchiveCheckResult good = CheckBackupFile(path);
+  ASSERT_EQ(good.entries.size(), 1);
+  EXPECT_TRUE(good.entries[0].checksummed);
 }
 
 TEST_F(RestoreEngineTest, HostileEntryNamesWriteNothingOutsideTheStagingFolder) {
