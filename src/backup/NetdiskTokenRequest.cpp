@@ -50,7 +50,7 @@ QString RequestNetdiskToken(const NetdiskService& service, const QString& code, 
     plat::net::HttpClient client(service.controlProfile);
     body = client.Get(TokenUrl(service, code, tokens, kind)).body;
   } catch (const std::exception& e) {
-    core::WriteErrorLog(kNetdiskGetErrorCode, clean(core::ExceptionText(e)), -1);
+    core::WriteErrorLog(kNetdiskGetErrorCode, clean(core::ExceptionText(e)), -1, -1);
     body.clear();
   }
   const QString reply = QString::fromUtf8(body);
@@ -82,7 +82,7 @@ QString RequestNetdiskToken(const NetdiskService& service, const QString& code, 
     return kDetails + clean(reply);
   } catch (const std::exception& e) {
     const QString text = clean(core::ExceptionText(e));
-    core::WriteErrorLog(kNetdiskTokenErrorCode, text, -1);
+    core::WriteErrorLog(kNetdiskTokenErrorCode, text, -1, -1);
     return kDetails + text;
   }
 }

@@ -75,7 +75,7 @@ QString NetdiskTransfer::Send(const TransferRequest& request) {
       QDateTime issued;
       if (!plat::rtl::TryStrToDateTime(tokens.issued, issued)) {
         core::WriteErrorLog(kNetdiskTokenAgeErrorCode,
-                            QStringLiteral("'%1' is not a valid date and time").arg(tokens.issued), -1);
+                            QStringLiteral("'%1' is not a valid date and time").arg(tokens.issued), -1, -1);
       } else if (plat::Clock::Today() >= issued.date().addDays(kNetdiskTokenRenewDays)) {
         result = RequestNetdiskToken(service, s.NetdiskAuthCode, tokens, NetdiskTokenKind::Refresh);
       }
@@ -106,7 +106,7 @@ QString NetdiskTransfer::Send(const TransferRequest& request) {
       if (request.cancel.load()) result = QStringLiteral("序号") + QString::number(seq) + QStringLiteral("：终止传输！");
     } else {
       const QString text = WithoutNetdiskSecrets(core::ExceptionText(e), service, tokens, s.NetdiskAuthCode);
-      core::WriteErrorLog(kNetdiskWalkErrorCode, text, -1);
+      core::WriteErrorLog(kNetdiskWalkErrorCode, text, -1, -1);
       result = QStringLiteral("序号") + QString::number(seq) + QStringLiteral("：上传图文失败！详细信息：") + text;
     }
   }

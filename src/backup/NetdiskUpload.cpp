@@ -129,7 +129,7 @@ QString NetdiskUploadFile(const NetdiskService& service, const QString& accessTo
       if (cancel.load()) result = Seq(job) + QStringLiteral("：终止传输！");
     } else {
       const QString text = WithoutNetdiskSecrets(core::ExceptionText(e), service, NetdiskTokens{accessToken, {}, 0, {}}, {});
-      core::WriteErrorLog(kNetdiskUploadErrorCode, text, -1);
+      core::WriteErrorLog(kNetdiskUploadErrorCode, text, -1, -1);
       result = Seq(job) + QStringLiteral("：上传失败！详细信息：") + text;
     }
   }

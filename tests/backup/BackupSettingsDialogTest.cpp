@@ -13,6 +13,10 @@
 #include "BackupFixture.h"
 #include "backup/Registration.h"
 #include "backup/TFrm_Clt_BakCfg.h"
+#include "backup/TransferRegistration.h"
+#include "data/InstallSettings.h"
+#include "platform/net/LocalFileServer.h"
+#include "support/TempAppDir.h"
 #include "core/Globals.h"
 #include "data/ConfigFile.h"
 #include "data/TClt_DM1.h"
@@ -255,6 +259,48 @@ TEST_F(BackupSettingsDialogTest, ATestShowsAFailureUnchangedAndChecksItsFieldsFi
   m_prompts->ExpectInfo(QStringLiteral("授权码不能为空，请重新输入！"));
   m_window->BitBtn5Click();
   EXPECT_TRUE(m_window->Edit13->hasFocus());
+}
+
+TEST_F(BackupSettingsDialogTest, TheNetdiskTestUsesTheInstallationsServerAndKeepsTheDataModule) {
+  nettest::LocalFileServer server;
+  ASSERT_FALSE(server.BaseUrl().isEmpty());
+  QTemporaryDir installDir;
+  QFile install(installDir.filePath(QStringLiteral("install.ini")));
+  ASSERT_TRUE(install.open(QIODevice::WriteOnly));
+  install.write("[Install]\nDbPassword=" + testsupport::FactoryPassword() + "\nNetdiskApiKey=api\nNetdiskSecretKey=sec\n" +
+                "NetdiskAuthUrl=" + server.BaseUrl().toUtf8() + "\nNetdiskFileUrl=" + server.BaseUrl().toUtf8() +
+                "\nNetdiskUploadUrl=" + server.BaseUrl().toUtf8() + "/\nNetdiskCaBundle=" + server.CaBundle().toUtf8() +
+                "\n");
+  install.close();
+  data::SetInstallDataDir(installDir.path());
+  struct Restore {
+    ~Restore() { data::SetInstallDataDir(testsupport::FactoryDir()); }
+  } restore;
+  backup::RegisterTransfers();
+
+  m_window->Edit13->setText(QStringLiteral("good-code"));
+  m_window->Edit14->setText(QStringLiteral("我的 目录"));
+  m_prompts->ExpectQuestion(QStringLiteral("是否确定验证百度网盘？"), Answer::Yes).ExpectInfo(QStringLiteral("验证成功！"));
+  m_window->BitBtn5Click();
+  Wait(m_window.get());
+  EXPECT_EQ(m_window->VerifyKind, 2);
+  EXPECT_FALSE(server.NetdiskFile(QStringLiteral("/apps/Zoravin图文助理/我的 目录/Zoravin数据备份_百度网盘验证文件.txt")).isEmpty());
+  const QString stored = Config(QStringLiteral("Baidu_NetDisk_Cfg"), QStringLiteral("B_N_access_token"));
+  EXPECT_TRUE(stored.startsWith(QStringLiteral("AT-"))) << stored.toStdString();
+  EXPECT_TRUE(m_dm->Backup().NetdiskAccessToken.isEmpty()) << "a test never changes the running settings";
+
+  // A backup's own token request does reach the data module.
+  data::BackupSettings s = m_dm->Backup();
+  s.NetdiskEnabled = 1;
+  s.NetdiskAuthCode = QStringLiteral("good-code");
+  m_dm->SetBackup(s);
+  MakeFile(QStringLiteral("archive.zip"), "zip");
+  QStringList files{QString(), AppPath(QStringLiteral("archive.zip")), QStringLiteral("26.1.zip")};
+  std::atomic<bool> cancel{false};
+  EXPECT_EQ(backup::TransferSet::Installed().netdisk->Send({files, m_dm->Backup(), cancel, 1}), QString());
+  EXPECT_EQ(m_dm->Backup().NetdiskAccessToken,
+            Config(QStringLiteral("Baidu_NetDisk_Cfg"), QStringLiteral("B_N_access_token")));
+  EXPECT_NE(m_dm->Backup().NetdiskAccessToken, stored);
 }
 
 }  // namespace
