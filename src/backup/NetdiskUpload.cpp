@@ -1,9 +1,13 @@
 #include "backup/NetdiskUpload.h"
 
-#include <QCryptographicHash>
+#include <openssl/evp.h>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <exception>
+#include <functional>
+#include <thread>
 
 #include "core/ErrorLog.h"
 #include "platform/base/AppException.h"
@@ -19,6 +23,30 @@ QString Seq(const NetdiskFileJob& job) { return QStringLiteral("序号") + QStri
 
 QString Hex(const QByteArray& digest) { return QString::fromLatin1(digest.toHex()); }
 
+// MD5 through OpenSSL: about half again as fast as Qt's own on large files.
+class Md5 {
+ public:
+  Md5() : m_ctx(EVP_MD_CTX_new()) { EVP_DigestInit_ex(m_ctx, EVP_md5(), nullptr); }
+  ~Md5() { EVP_MD_CTX_free(m_ctx); }
+  Md5(const Md5&) = delete;
+  Md5& operator=(const Md5&) = delete;
+  void Add(const QByteArray& data) { EVP_DigestUpdate(m_ctx, data.constData(), size_t(data.size())); }
+  QString HexResult() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(m_ctx, digest, &length);
+    return Hex(QByteArray(reinterpret_cast<const char*>(digest), int(length)));
+  }
+  static QString Of(const QByteArray& data) {
+    Md5 md5;
+    md5.Add(data);
+    return md5.HexResult();
+  }
+
+ private:
+  EVP_MD_CTX* m_ctx;
+};
+
 QString JsonList(const QStringList& texts) {
   return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact));
 }
@@ -27,6 +55,26 @@ QString JsonList(const QStringList& texts) {
 
 QString NetdiskDigests::BlockListText() const { return JsonList(blockMd5s); }
 
+namespace {
+
+// Hands `read` the file's blocks in order, one block in memory at a time.
+void ForEachBlock(const QString& path, qint64 size, const std::function<void(const QByteArray&)>& read) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    throw plat::FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+  }
+  for (qint64 position = 0; position < size;) {
+    const QByteArray block = file.read(qMin(kNetdiskBlockSize, size - position));
+    if (block.isEmpty()) {
+      throw plat::FileError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
+    }
+    read(block);
+    position += block.size();
+  }
+}
+
+}  // namespace
+
 NetdiskDigests NetdiskFileDigests(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
@@ -34,21 +82,32 @@ NetdiskDigests NetdiskFileDigests(const QString& path) {
   }
   NetdiskDigests d;
   d.size = file.size();
-  QCryptographicHash whole(QCryptographicHash::Md5);
-  for (qint64 position = 0; position < d.size;) {
-    const QByteArray block = file.read(qMin(kNetdiskBlockSize, d.size - position));
-    if (block.isEmpty()) {
-      throw plat::FileError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
+  // The whole-file digest and the block digests are two full passes; they run
+  // side by side.
+  std::exception_ptr blockFailure;
+  std::thread blocks([&] {
+    try {
+      ForEachBlock(path, d.size, [&](const QByteArray& block) {
+        d.blockMd5s << Md5::Of(block);
+      });
+    } catch (...) {
+      blockFailure = std::current_exception();
     }
-    whole.addData(block);
-    d.blockMd5s << Hex(QCryptographicHash::hash(block, QCryptographicHash::Md5));
-    position += block.size();
+  });
+  Md5 whole;
+  try {
+    ForEachBlock(path, d.size, [&](const QByteArray& block) { whole.Add(block); });
+  } catch (...) {
+    blocks.join();
+    throw;
   }
-  d.contentMd5 = Hex(whole.result());
+  blocks.join();
+  if (blockFailure) std::rethrow_exception(blockFailure);
+  d.contentMd5 = whole.HexResult();
   return d;
 }
 
-QString TextMd5Hex(const QString& text) { return Hex(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5)); }
+QString TextMd5Hex(const QString& text) { return Md5::Of(text.toUtf8()); }
 
 QString NetdiskUploadFile(const NetdiskService& service, const QString& accessToken, const NetdiskFileJob& job,
                           const std::atomic<bool>& cancel, NetdiskUploadTrace* trace) {

@@ -186,7 +186,7 @@ HttpResponse HttpClient::PostMultipart(const QString& url, const QList<MimePart>
     }
     auto range = std::make_unique<FileRange>();
     range->file.setFileName(p.filePath);
-    if (!range->file.open(QIODevice::ReadOnly)) {
+    if (!range->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
       throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(p.filePath, range->file.errorString()));
     }
     range->offset = qBound<qint64>(0, p.offset, range->file.size());

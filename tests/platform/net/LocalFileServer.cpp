@@ -127,16 +127,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
             uploadid = form.get("uploadid", [""])[0]
             blocks = uploads.get(uploadid, {})
             try:
-                data = b"".join(blocks[md5] for md5 in json.loads(form.get("block_list", ["[]"])[0]))
+                parts = [blocks[md5] for md5 in json.loads(form.get("block_list", ["[]"])[0])]
             except KeyError:
                 return self.reply(200, {"errno": 10, "errmsg": "block missing"})
-            if str(len(data)) != form.get("size", [""])[0]:
+            size = sum(len(p) for p in parts)
+            if str(size) != form.get("size", [""])[0]:
                 return self.reply(200, {"errno": 31363, "errmsg": "size mismatch"})
             target = os.path.join(state_dir, "netdisk_files", form.get("path", [""])[0].lstrip("/"))
             os.makedirs(os.path.dirname(target), exist_ok=True)
             with open(target, "wb") as f:
-                f.write(data)
-            return self.reply(200, {"errno": 0, "size": len(data), "path": form.get("path", [""])[0]})
+                f.writelines(parts)
+            with lock:
+                uploads.pop(uploadid, None)
+            return self.reply(200, {"errno": 0, "size": size, "path": form.get("path", [""])[0]})
 
     def route(self):
         url = urllib.parse.urlsplit(self.path)
