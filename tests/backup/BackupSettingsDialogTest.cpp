@@ -16,6 +16,7 @@
 #include "backup/TransferRegistration.h"
 #include "data/InstallSettings.h"
 #include "platform/net/LocalFileServer.h"
+#include "platform/os/Shell.h"
 #include "support/TempAppDir.h"
 #include "core/Globals.h"
 #include "data/ConfigFile.h"
@@ -259,6 +260,31 @@ TEST_F(BackupSettingsDialogTest, ATestShowsAFailureUnchangedAndChecksItsFieldsFi
   m_prompts->ExpectInfo(QStringLiteral("授权码不能为空，请重新输入！"));
   m_window->BitBtn5Click();
   EXPECT_TRUE(m_window->Edit13->hasFocus());
+}
+
+TEST_F(BackupSettingsDialogTest, LinksOpenTheirPagesAndBothCodeLinksTheAuthorisationPage) {
+  struct RecordingShell : plat::os::Shell {
+    void ShellOpen(const QString& target) override { opened << target; }
+    QStringList opened;
+  } shell;
+  plat::os::Shell::SetInstance(&shell);
+  m_dm->NetdiskApiKey = QStringLiteral("key&1");
+  m_dm->NetdiskAppId = QStringLiteral("12345678");
+  const auto click = [](QWidget* label) {
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), label->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(label, &release);
+  };
+  click(m_window->Label20);
+  click(m_window->Label21);
+  click(m_window->LB_OfficialURL);
+  m_prompts->ExpectInfo(core::CopyrightLong);
+  click(m_window->LB_CopyRight_S);
+  plat::os::Shell::SetInstance(nullptr);
+  const QString authorize = QStringLiteral(
+      "https://openapi.baidu.com/oauth/2.0/authorize?response_type=code&client_id=key%261&redirect_uri=oob"
+      "&scope=basic,netdisk&device_id=12345678");
+  EXPECT_EQ(shell.opened, QStringList({authorize, authorize, core::WebsiteUrl}));
 }
 
 TEST_F(BackupSettingsDialogTest, TheNetdiskTestUsesTheInstallationsServerAndKeepsTheDataModule) {
