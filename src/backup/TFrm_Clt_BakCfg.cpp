@@ -285,14 +285,8 @@ void TFrm_Clt_BakCfg::showEvent(QShowEvent* event) {
 }
 
 void TFrm_Clt_BakCfg::FormShow() {
-  BackupConfigValues v;
-  try {
-    v = LoadBackupConfigValues(data::config::ConfigFile(), plat::Clock::Now());
-  } catch (const std::exception&) {
-    // An unreadable file shows the defaults.
-    v = LoadBackupConfigValues(data::config::ConfigFile(QString()), plat::Clock::Now());
-  }
-  SetValues(v);
+  // A missing or unreadable file shows the defaults.
+  SetValues(LoadBackupConfigValues(data::config::ConfigFile(), plat::Clock::Now()));
   Edit_OldPath->setFocus();
   Edit_OldPath->setCursorPosition(Edit_OldPath->text().size());
 }
