@@ -1,6 +1,7 @@
 #include "backup/Registration.h"
 
 #include "backup/ExitBackup.h"
+#include "backup/TFrm_Clt_BakCfg.h"
 #include "backup/ManualBackupCommand.h"
 #include "backup/TFrm_Clt_BakLog.h"
 #include "backup/TFrm_Clt_RestoreFile.h"
@@ -33,6 +34,13 @@ void RegisterWindows() {
       QStringLiteral("TFrm_Clt_BakLog"), [](QWidget* owner, const QVariantMap&) { return RunWindow<TFrm_Clt_BakLog>(owner); });
   shell::FormRegistry::RegisterModalDialog(QStringLiteral("TFrm_Clt_RestoreFile"), [](QWidget* owner, const QVariantMap&) {
     return RunWindow<TFrm_Clt_RestoreFile>(owner);
+  });
+  shell::FormRegistry::RegisterModalDialog(QStringLiteral("TFrm_Clt_BakCfg"), [](QWidget* owner, const QVariantMap&) {
+    auto* window = new TFrm_Clt_BakCfg(owner);
+    plat::ui::RunModal(window);
+    const int saved = window->SavedFlag;
+    plat::ui::ReleaseWindow(window);
+    return saved;
   });
   RegisterTransfers();
 }

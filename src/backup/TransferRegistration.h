@@ -1,5 +1,5 @@
 #pragma once
-// Installs the mail and FTP targets into the process-wide transfer set.
+// Installs the mail, FTP and netdisk targets into the process-wide transfer set.
 namespace backup {
 
 void RegisterTransfers();

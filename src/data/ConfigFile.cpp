@@ -39,6 +39,13 @@ void ConfigFile::WriteText(const QString& section, const QString& key, const QSt
   m_ini.WriteString(section, key, IsProtectedKey(section, key) ? plat::os::Protect(value) : value);
 }
 
+void ConfigFile::WriteAll(QList<plat::os::IniWrite> writes) {
+  for (plat::os::IniWrite& w : writes) {
+    if (IsProtectedKey(w.section, w.key)) w.value = plat::os::Protect(w.value);
+  }
+  m_ini.WriteAll(writes);
+}
+
 void ConfigFile::WriteDateTime(const QString& section, const QString& key, const QDateTime& value) {
   m_ini.WriteString(section, key, FormatConfigDateTime(value));
 }

@@ -107,6 +107,9 @@ class ConfigFile {
   // A secret is stored protected (an empty secret as an empty value).
   void WriteText(const QString& section, const QString& key, const QString& value);
   void WriteDateTime(const QString& section, const QString& key, const QDateTime& value);
+  // Several texts in one replacement of the file: all of them reach it or none
+  // does. Secrets among them are stored protected as WriteText stores them.
+  void WriteAll(QList<plat::os::IniWrite> writes);
 
   // Section Other.
   int VodaRedo() const { return ReadNumber(kOther, kVodaRedo, kDefaultVodaRedo); }

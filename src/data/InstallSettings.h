@@ -14,6 +14,13 @@ struct InstallSettings {
   QString NetdiskAppId;
   QString NetdiskApiKey;
   QString NetdiskSecretKey;
+  // Where the netdisk service answers: its authorisation server, its file
+  // interface and its block-upload server (the public service unless the
+  // installation names others), and a CA bundle for them (empty: the system's).
+  QString NetdiskAuthUrl;
+  QString NetdiskFileUrl;
+  QString NetdiskUploadUrl;
+  QString NetdiskCaBundle;
 };
 
 // share/<app> beside the program's own folder, unless the program entry (or a

@@ -2,7 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <QFile>
 #include <QUrl>
+#include <memory>
+#include <vector>
 
 #include "platform/base/AppException.h"
 
@@ -28,7 +31,43 @@ size_t AppendBlock(char* data, size_t size, size_t count, void* target) {
   return (*sink->onBlock)(qint64(total), sink->body->size()) ? size * count : 0;
 }
 
+// A file range read by libcurl while it sends the part.
+struct FileRange {
+  QFile file;
+  qint64 offset = 0;
+  qint64 length = 0;
+  qint64 done = 0;
+  bool failed = false;
+};
+
+size_t ReadRange(char* buffer, size_t size, size_t count, void* arg) {
+  auto* r = static_cast<FileRange*>(arg);
+  const qint64 want = qMin<qint64>(qint64(size * count), r->length - r->done);
+  if (want <= 0) return 0;
+  const qint64 got = r->file.read(buffer, want);
+  if (got <= 0) {
+    r->failed = true;
+    return CURL_READFUNC_ABORT;
+  }
+  r->done += got;
+  return size_t(got);
+}
+
+int SeekRange(void* arg, curl_off_t offset, int origin) {
+  auto* r = static_cast<FileRange*>(arg);
+  if (origin != SEEK_SET || offset < 0 || offset > r->length) return CURL_SEEKFUNC_CANTSEEK;
+  if (!r->file.seek(r->offset + offset)) return CURL_SEEKFUNC_FAIL;
+  r->done = offset;
+  return CURL_SEEKFUNC_OK;
+}
+
+bool IsContentType(const QByteArray& header) {
+  return header.trimmed().toLower().startsWith("content-type:");
+}
+
 }  // namespace
+
+QString QueryValue(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 
 void HttpGlobalInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 
@@ -115,6 +154,67 @@ HttpResponse HttpClient::Get(const QString& url, const BlockHandler& onBlock) {
   curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, error);
   const CURLcode code = curl_easy_perform(m_curl);
   curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, nullptr);
+  if (code != CURLE_OK) {
+    throw NetError(QString::fromUtf8(error[0] ? error : curl_easy_strerror(code)));
+  }
+  curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &response.status);
+  return response;
+}
+
+HttpResponse HttpClient::PostMultipart(const QString& url, const QList<MimePart>& parts) {
+  std::vector<std::unique_ptr<FileRange>> ranges;
+  curl_mime* mime = curl_mime_init(m_curl);
+  curl_slist* headers = nullptr;
+  struct Release {
+    CURL* curl;
+    curl_mime*& mime;
+    curl_slist*& headers;
+    curl_slist* profile;
+    ~Release() {
+      curl_easy_setopt(curl, CURLOPT_MIMEPOST, nullptr);
+      curl_easy_setopt(curl, CURLOPT_HTTPHEADER, profile);
+      curl_mime_free(mime);
+      curl_slist_free_all(headers);
+    }
+  } release{m_curl, mime, headers, m_headers};
+  for (const MimePart& p : parts) {
+    curl_mimepart* part = curl_mime_addpart(mime);
+    curl_mime_name(part, p.name.constData());
+    if (p.filePath.isEmpty()) {
+      curl_mime_data(part, p.text.constData(), size_t(p.text.size()));
+      continue;
+    }
+    auto range = std::make_unique<FileRange>();
+    range->file.setFileName(p.filePath);
+    if (!range->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+      throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(p.filePath, range->file.errorString()));
+    }
+    range->offset = qBound<qint64>(0, p.offset, range->file.size());
+    const qint64 rest = range->file.size() - range->offset;
+    range->length = p.length < 0 ? rest : qMin(p.length, rest);
+    range->file.seek(range->offset);
+    curl_mime_data_cb(part, curl_off_t(range->length), ReadRange, SeekRange, nullptr, range.get());
+    curl_mime_filename(part, p.fileName.constData());
+    curl_mime_type(part, "application/octet-stream");
+    ranges.push_back(std::move(range));
+  }
+  for (const QByteArray& h : m_profile.headers) {
+    if (!IsContentType(h)) headers = curl_slist_append(headers, h.constData());
+  }
+  curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(m_curl, CURLOPT_MIMEPOST, mime);
+
+  HttpResponse response;
+  char error[CURL_ERROR_SIZE] = {};
+  const QByteArray encoded = QUrl(url, QUrl::TolerantMode).toEncoded();
+  curl_easy_setopt(m_curl, CURLOPT_URL, encoded.constData());
+  curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &response.body);
+  curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, error);
+  const CURLcode code = curl_easy_perform(m_curl);
+  curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, nullptr);
+  for (const auto& r : ranges) {
+    if (r->failed) throw FileError(QStringLiteral("Cannot read file \"%1\". %2").arg(r->file.fileName(), r->file.errorString()));
+  }
   if (code != CURLE_OK) {
     throw NetError(QString::fromUtf8(error[0] ? error : curl_easy_strerror(code)));
   }

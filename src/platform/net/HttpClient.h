@@ -27,6 +27,27 @@ struct HttpResponse {
   QByteArray body;  // delivered whatever the status
 };
 
+// One part of a multipart/form-data body: a text part, or a file part whose
+// content is `length` bytes of `filePath` from `offset` on (-1: to the end),
+// read while the request is sent, never held in memory whole.
+struct MimePart {
+  QByteArray name;
+  QByteArray text;
+  QString filePath;      // empty: a text part
+  QByteArray fileName;   // the name the part announces (file parts)
+  qint64 offset = 0;
+  qint64 length = -1;
+  static MimePart Text(const QByteArray& name, const QByteArray& value) { return {name, value, {}, {}, 0, -1}; }
+  static MimePart File(const QByteArray& name, const QString& path, const QByteArray& fileName, qint64 offset = 0,
+                       qint64 length = -1) {
+    return {name, {}, path, fileName, offset, length};
+  }
+};
+
+// A query value percent-encoded (UTF-8), so that "&", "#", "=", blanks and
+// non-ASCII text stay one value.
+QString QueryValue(const QString& value);
+
 // curl_global_init: once in main(), before any thread starts.
 void HttpGlobalInit();
 
@@ -53,6 +74,10 @@ class HttpClient {
   HttpResponse Get(const QString& url);
   // The same with a handler per received block; a stop raises plat::NetError.
   HttpResponse Get(const QString& url, const BlockHandler& onBlock);
+  // POST of a multipart/form-data body; the form's own type with its boundary
+  // takes the place of a Content-Type of the profile. Failures as for Get; a
+  // file part that cannot be read raises plat::FileError.
+  HttpResponse PostMultipart(const QString& url, const QList<MimePart>& parts);
 
  private:
   HttpProfile m_profile;
