@@ -44,6 +44,10 @@ query() {
   return 1
 }
 
+# A condition for wait_until: the statement's answer is the text given, asked
+# anew on every poll.
+answers() { test "$(query "$1")" = "$2"; }
+
 # The program loads its windows on workers, so a click is followed by waiting
 # for the screen rather than for a fixed time: `before` takes the pictures of
 # the screen as it is (the caret blinks, so there may be two), `settled` waits
@@ -99,7 +103,7 @@ xdotool key ctrl+a
 xdotool type --delay 50 "888.5"
 shot new_bill
 xdotool key alt+s
-wait_until test "$(query 'select count(*) from ss_sale')" = 1 ||
+wait_until answers 'select count(*) from ss_sale' 1 ||
   fail "the bill was not saved: $(query 'select count(*) from ss_sale' 2>&1)"
 shot after_save
 code=$(query 'select billcode from ss_sale')
@@ -126,7 +130,7 @@ shot edit_bill
 xdotool key ctrl+a
 xdotool type --delay 50 "999"
 xdotool key alt+s
-wait_until test "$(query "select count(*) from ss_sale where billcode='$code' and t_amt=999")" = 1 ||
+wait_until answers "select count(*) from ss_sale where billcode='$code' and t_amt=999" 1 ||
   fail "the bill found by the search was not the one edited"
 [ "$(query "select count(*) from ss_sale where billcode='SR-LATER' and t_amt=1")" = 1 ] || fail "the other bill changed"
 echo "saved $code, found it by its code, edited it to 999"

@@ -11,6 +11,8 @@ wait_until() {
   return 1
 }
 visible_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+# A condition for wait_until: asked anew on every poll.
+windows_at_most() { test "$(visible_windows)" -le "$1"; }
 window_named() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 # Says what went wrong, shows the program's log and ends the test; a script may
 # define on_failure (a screenshot, say) before it calls this.
@@ -40,7 +42,7 @@ login_as_administrator() {
   }
   wait_until list_open || fail "the operator list did not open"
   xdotool key Return   # picks the first operator of the list: 管理员
-  wait_until test "$(visible_windows)" -le "$shown" || fail "the list did not close"
+  wait_until windows_at_most "$shown" || fail "the list did not close"
   xdotool key Return   # to the password box, left empty
   xdotool key Return   # 登录(&O)
 
