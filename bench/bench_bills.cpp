@@ -1,12 +1,13 @@
 // The bill query and the bill save over a file of 1,000,000 bills:
 //  - the query window's first page with its count (the 今日 node and the
 //    root 全部), through the window's loader, against the same two statements
-//    run bare on one handle;
+//    run bare on one handle with the rows kept in plain vectors;
 //  - a date-tree node's list load (本月) against its bare statements;
 //  - one bill saved from the window's request builder to the reply, against
 //    a bare single-row insert transaction.
 #include <benchmark/benchmark.h>
 
+#include "BareRows.h"
 #include "BenchDataFile.h"
 
 #include <QFile>
@@ -119,13 +120,10 @@ void Bare(benchmark::State& state, int node, bool paged) {
         state.SkipWithError(sqlite3_errmsg(db));
         break;
       }
-      int rows = 0;
-      while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c) benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-        ++rows;
-      }
+      // The rows kept in memory, as the window must to show them.
+      const auto kept = StepIntoVectors(stmt);
       sqlite3_finalize(stmt);
-      benchmark::DoNotOptimize(rows);
+      benchmark::DoNotOptimize(kept.size());
     }
   }
   plat::db::CloseHandle(db);
