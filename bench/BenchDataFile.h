@@ -1,6 +1,7 @@
 #pragma once
 // A large data file for a benchmark: built once from the factory copy, filled
-// by the benchmark's own routine, then reused by every later run.
+// by the benchmark's own routine, then reused by every later run; and the
+// small helpers the benchmarks share.
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -9,6 +10,23 @@
 
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
+
+// One statement on a raw handle; raises with the engine's message.
+inline void BenchExec(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+#ifdef BENCH_FACTORY_DIR
+// The factory database password, read from the built install folder's install.ini.
+inline QByteArray BenchFactoryPassword() {
+  QFile f(QStringLiteral(BENCH_FACTORY_DIR "/install.ini"));
+  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("install.ini missing");
+  for (const QByteArray& raw : f.readAll().split('\n')) {
+    if (raw.trimmed().startsWith("DbPassword=")) return raw.trimmed().mid(11);
+  }
+  throw std::runtime_error("DbPassword missing");
+}
+#endif
 
 inline void EnsureBenchDataFile(const QString& path, const QString& factoryFile, const QByteArray& password,
                                 const std::function<void(sqlite3*)>& fill) {

@@ -2,6 +2,8 @@
 // (b) loading 100,000 bill rows into a MemTable against a bare step loop.
 #include <benchmark/benchmark.h>
 
+#include "BenchDataFile.h"
+
 #include "BareRows.h"
 
 #include <QTemporaryDir>
@@ -28,11 +30,6 @@ const QString kSmallDef = QStringLiteral("bench_small");
 const QString kBillsDef = QStringLiteral("bench_bills");
 constexpr int kBillRows = 100000;
 
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-    throw std::runtime_error(sqlite3_errmsg(db));
-}
-
 // Shaped like the income and expense bills: keys, flags, amounts, names, digit columns, dates.
 constexpr const char* kBillTable =
     "CREATE TABLE ss_sale (saleid INTEGER PRIMARY KEY, billsource INTEGER NOT NULL DEFAULT 0, billdate DATE,"
@@ -45,8 +42,8 @@ constexpr const char* kBillTable =
     "DEFAULT 0)";
 
 void FillBills(sqlite3* db) {
-  Exec(db, kBillTable);
-  Exec(db, "BEGIN");
+  BenchExec(db, kBillTable);
+  BenchExec(db, "BEGIN");
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(
       db,
@@ -72,7 +69,7 @@ void FillBills(sqlite3* db) {
     sqlite3_reset(stmt);
   }
   sqlite3_finalize(stmt);
-  Exec(db, "COMMIT");
+  BenchExec(db, "COMMIT");
 }
 
 struct BenchFiles {
@@ -82,7 +79,7 @@ struct BenchFiles {
 
   BenchFiles() {
     sqlite3* db = OpenKeyedHandle(smallPath, kPassword, OpenMode::Create);
-    Exec(db, "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT); INSERT INTO t VALUES (1, 'a'), (2, 'b')");
+    BenchExec(db, "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT); INSERT INTO t VALUES (1, 'a'), (2, 'b')");
     plat::db::CloseHandle(db);
     db = OpenKeyedHandle(billsPath, kPassword, OpenMode::Create);
     FillBills(db);

@@ -27,21 +27,8 @@ constexpr int kInvoices = 2000;
 constexpr int kSelected = 1000;
 const QString kDef = QStringLiteral("bench_bill_status");
 
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-}
-
-QByteArray FactoryPassword() {
-  QFile f(QStringLiteral(BENCH_FACTORY_DIR "/install.ini"));
-  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("install.ini missing");
-  for (const QByteArray& raw : f.readAll().split('\n')) {
-    if (raw.trimmed().startsWith("DbPassword=")) return raw.trimmed().mid(11);
-  }
-  throw std::runtime_error("DbPassword missing");
-}
-
 void FillLedger(sqlite3* db) {
-  Exec(db, "BEGIN IMMEDIATE");
+  BenchExec(db, "BEGIN IMMEDIATE");
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db,
                      "insert into ss_invoicebill(invoicebillid,billtype,billcode,billdate,actdate,t_amt,yj_amt,wj_amt)"
@@ -65,15 +52,15 @@ void FillLedger(sqlite3* db) {
     sqlite3_reset(stmt);
   }
   sqlite3_finalize(stmt);
-  Exec(db, "update xt_tablekey set maxkey=50000 where tablename='ss_sale'");
-  Exec(db, "update xt_tablekey set maxkey=2000 where tablename='ss_invoicebill'");
-  Exec(db, "COMMIT");
+  BenchExec(db, "update xt_tablekey set maxkey=50000 where tablename='ss_sale'");
+  BenchExec(db, "update xt_tablekey set maxkey=2000 where tablename='ss_invoicebill'");
+  BenchExec(db, "COMMIT");
 }
 
 struct BenchData {
   QTemporaryDir appDir;  // the program folder (error log)
   QString path = QStringLiteral(BENCH_DATA_DIR "/bench_bill_status.mdb");
-  QByteArray password = FactoryPassword();
+  QByteArray password = BenchFactoryPassword();
 
   BenchData() {
     EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password,
@@ -93,8 +80,8 @@ BenchData& Data() {
 // Back to the starting states, outside the timing.
 void ResetSelection(const BenchData& data) {
   sqlite3* db = plat::db::OpenKeyedHandle(data.path, data.password, plat::db::OpenMode::ReadWrite);
-  Exec(db, "update ss_sale set billstate=0,zf_name=null,zfdate=null where saleid>49000");
-  Exec(db, "delete from xt_log");
+  BenchExec(db, "update ss_sale set billstate=0,zf_name=null,zfdate=null where saleid>49000");
+  BenchExec(db, "delete from xt_log");
   plat::db::CloseHandle(db);
 }
 
@@ -121,13 +108,13 @@ void BM_BareSingleRowUpdates(benchmark::State& state) {
     sqlite3* db = plat::db::OpenKeyedHandle(data.path, data.password, plat::db::OpenMode::ReadWrite);
     state.ResumeTiming();
     for (int i = 0; i < kSelected; ++i) {
-      Exec(db, "BEGIN IMMEDIATE");
+      BenchExec(db, "BEGIN IMMEDIATE");
       sqlite3_stmt* stmt = nullptr;
       sqlite3_prepare_v2(db, "update ss_sale set billstate=2 where saleid=?", -1, &stmt, nullptr);
       sqlite3_bind_int(stmt, 1, kBills - i);
       if (sqlite3_step(stmt) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
       sqlite3_finalize(stmt);
-      Exec(db, "COMMIT");
+      BenchExec(db, "COMMIT");
     }
     state.PauseTiming();
     plat::db::CloseHandle(db);

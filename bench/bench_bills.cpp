@@ -30,23 +30,10 @@ constexpr int kBills = 1000000;
 const QString kDef = QStringLiteral("bench_bills");
 const QDate kToday(2024, 3, 5);
 
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-}
-
-QByteArray FactoryPassword() {
-  QFile f(QStringLiteral(BENCH_FACTORY_DIR "/install.ini"));
-  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("install.ini missing");
-  for (const QByteArray& raw : f.readAll().split('\n')) {
-    if (raw.trimmed().startsWith("DbPassword=")) return raw.trimmed().mid(11);
-  }
-  throw std::runtime_error("DbPassword missing");
-}
-
 // Bills over four years up to today, newest keys on the latest days.
 void FillBills(sqlite3* db) {
-  Exec(db, "BEGIN IMMEDIATE");
-  Exec(db, "insert into aa_company(companyid,name,namecode,tablecode,useflag) values(1,'甲公司','JGS','C1',0)");
+  BenchExec(db, "BEGIN IMMEDIATE");
+  BenchExec(db, "insert into aa_company(companyid,name,namecode,tablecode,useflag) values(1,'甲公司','JGS','C1',0)");
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db,
                      "insert into ss_sale(saleid,billdate,op_name,billtype,billcode,actdate,companyid,company_name,"
@@ -63,14 +50,14 @@ void FillBills(sqlite3* db) {
     sqlite3_reset(stmt);
   }
   sqlite3_finalize(stmt);
-  Exec(db, "update xt_tablekey set maxkey=1000000 where tablename='ss_sale'");
-  Exec(db, "COMMIT");
+  BenchExec(db, "update xt_tablekey set maxkey=1000000 where tablename='ss_sale'");
+  BenchExec(db, "COMMIT");
 }
 
 struct BenchData {
   QTemporaryDir appDir;
   QString path = QStringLiteral(BENCH_DATA_DIR "/bench_bills.mdb");
-  QByteArray password = FactoryPassword();
+  QByteArray password = BenchFactoryPassword();
 
   BenchData() {
     EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password,
@@ -166,7 +153,7 @@ void BM_BareInsertTransaction(benchmark::State& state) {
   sqlite3* db = plat::db::OpenKeyedHandle(data.path, data.password, plat::db::OpenMode::ReadWrite);
   int key = 2000000;
   for (auto _ : state) {
-    Exec(db, "BEGIN IMMEDIATE");
+    BenchExec(db, "BEGIN IMMEDIATE");
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db,
                        "insert into ss_sale(saleid,billdate,op_name,billtype,billcode,actdate,jsfs_name,jszh_name,"
@@ -175,9 +162,9 @@ void BM_BareInsertTransaction(benchmark::State& state) {
     sqlite3_bind_int(stmt, 1, ++key);
     if (sqlite3_step(stmt) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
-    Exec(db, "COMMIT");
+    BenchExec(db, "COMMIT");
   }
-  Exec(db, "delete from ss_sale where saleid>1500000");
+  BenchExec(db, "delete from ss_sale where saleid>1500000");
   plat::db::CloseHandle(db);
 }
 BENCHMARK(BM_BareInsertTransaction)->Unit(benchmark::kMillisecond)->Iterations(200);

@@ -30,26 +30,12 @@ namespace {
 constexpr int kNodes = 10000;
 const QString kDef = QStringLiteral("bench_category_tree");
 
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-    throw std::runtime_error(sqlite3_errmsg(db));
-}
-
-QByteArray FactoryPassword() {
-  QFile f(QStringLiteral(BENCH_FACTORY_DIR "/install.ini"));
-  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("install.ini missing");
-  for (const QByteArray& raw : f.readAll().split('\n')) {
-    if (raw.trimmed().startsWith("DbPassword=")) return raw.trimmed().mid(11);
-  }
-  throw std::runtime_error("DbPassword missing");
-}
-
 // Ten top-level categories, ten children under each node, until 10,000 nodes:
 // node i (above 10) hangs under node (i - 1) / 10.
 void FillCategories(sqlite3* db) {
   const QString digits = QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz");
   QVector<QString> code(kNodes + 1);
-  Exec(db, "BEGIN IMMEDIATE");
+  BenchExec(db, "BEGIN IMMEDIATE");
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db,
                      "insert into aa_companytype(companytypeid,name,namecode,parentid,tablecode,levelcode)"
@@ -69,13 +55,13 @@ void FillCategories(sqlite3* db) {
     sqlite3_reset(stmt);
   }
   sqlite3_finalize(stmt);
-  Exec(db, "COMMIT");
+  BenchExec(db, "COMMIT");
 }
 
 struct BenchData {
   QTemporaryDir appDir;  // the program folder (error log)
   QString path = QStringLiteral(BENCH_DATA_DIR "/bench_category_tree.mdb");
-  QByteArray password = FactoryPassword();
+  QByteArray password = BenchFactoryPassword();
 
   BenchData() {
     EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password,

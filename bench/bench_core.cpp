@@ -56,15 +56,6 @@ void Exec(sqlite3* db, const QString& sql) {
   }
 }
 
-QByteArray FactoryPassword() {
-  QFile f(QStringLiteral(BENCH_FACTORY_DIR "/install.ini"));
-  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("install.ini missing");
-  for (const QByteArray& raw : f.readAll().split('\n')) {
-    if (raw.trimmed().startsWith("DbPassword=")) return raw.trimmed().mid(11);
-  }
-  throw std::runtime_error("DbPassword missing");
-}
-
 // Inserts with the indexes dropped and built again afterwards: much faster than 1,000,000 index updates.
 void FillBills(sqlite3* db) {
   std::vector<std::pair<QString, QString>> indexes;  // name, definition
@@ -126,7 +117,7 @@ void FillBills(sqlite3* db) {
 struct BenchData {
   QTemporaryDir appDir;  // the program folder (error log)
   QString path = QStringLiteral(BENCH_DATA_DIR "/bench_core_bills.mdb");
-  QByteArray password = FactoryPassword();
+  QByteArray password = BenchFactoryPassword();
 
   BenchData() {
     EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password,

@@ -26,23 +26,10 @@ constexpr int kInvoices = 200000;
 const QString kDef = QStringLiteral("bench_invoices");
 const QDate kToday(2024, 3, 5);
 
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-}
-
-QByteArray FactoryPassword() {
-  QFile f(QStringLiteral(BENCH_FACTORY_DIR "/install.ini"));
-  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("install.ini missing");
-  for (const QByteArray& raw : f.readAll().split('\n')) {
-    if (raw.trimmed().startsWith("DbPassword=")) return raw.trimmed().mid(11);
-  }
-  throw std::runtime_error("DbPassword missing");
-}
-
 // Invoices over four years up to today, both kinds, newest keys on the latest days.
 void FillInvoices(sqlite3* db) {
-  Exec(db, "BEGIN IMMEDIATE");
-  Exec(db, "insert into aa_company(companyid,name,namecode,tablecode,useflag) values(1,'甲公司','JGS','C1',0)");
+  BenchExec(db, "BEGIN IMMEDIATE");
+  BenchExec(db, "insert into aa_company(companyid,name,namecode,tablecode,useflag) values(1,'甲公司','JGS','C1',0)");
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db,
                      "insert into ss_invoicebill(invoicebillid,billdate,op_name,billtype,billcode,actdate,companyid,"
@@ -59,14 +46,14 @@ void FillInvoices(sqlite3* db) {
     sqlite3_reset(stmt);
   }
   sqlite3_finalize(stmt);
-  Exec(db, "update xt_tablekey set maxkey=200000 where tablename='ss_invoicebill'");
-  Exec(db, "COMMIT");
+  BenchExec(db, "update xt_tablekey set maxkey=200000 where tablename='ss_invoicebill'");
+  BenchExec(db, "COMMIT");
 }
 
 struct BenchData {
   QTemporaryDir appDir;
   QString path = QStringLiteral(BENCH_DATA_DIR "/bench_invoices.mdb");
-  QByteArray password = FactoryPassword();
+  QByteArray password = BenchFactoryPassword();
 
   BenchData() {
     EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password,

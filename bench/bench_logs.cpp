@@ -23,22 +23,9 @@ namespace {
 constexpr int kLogRows = 1000000;
 const QString kDef = QStringLiteral("bench_logs");
 
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-}
-
-QByteArray FactoryPassword() {
-  QFile f(QStringLiteral(BENCH_FACTORY_DIR "/install.ini"));
-  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("install.ini missing");
-  for (const QByteArray& raw : f.readAll().split('\n')) {
-    if (raw.trimmed().startsWith("DbPassword=")) return raw.trimmed().mid(11);
-  }
-  throw std::runtime_error("DbPassword missing");
-}
-
 // About 900 rows a day from 2021-01-01 on, so a month holds some 27,000 rows.
 void FillLog(sqlite3* db) {
-  Exec(db, "BEGIN IMMEDIATE");
+  BenchExec(db, "BEGIN IMMEDIATE");
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db,
                      "insert into xt_log(logid,op_name,opdate,opcontent,billcode,billid,logflag) "
@@ -65,14 +52,14 @@ void FillLog(sqlite3* db) {
     sqlite3_reset(stmt);
   }
   sqlite3_finalize(stmt);
-  Exec(db, "COMMIT");
-  Exec(db, "ANALYZE");
+  BenchExec(db, "COMMIT");
+  BenchExec(db, "ANALYZE");
 }
 
 struct BenchData {
   QTemporaryDir appDir;  // the program folder (error log)
   QString path = QStringLiteral(BENCH_DATA_DIR "/bench_logs.mdb");
-  QByteArray password = FactoryPassword();
+  QByteArray password = BenchFactoryPassword();
   // One month of the date tree: 本月 on a day in March 2022.
   QString filter = tools::LogListFilter(QStringLiteral("1=1"), QStringLiteral("本月"), QDate(2022, 3, 15));
 

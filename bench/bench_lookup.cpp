@@ -37,15 +37,6 @@ void Exec(sqlite3* db, const QString& sql) {
   }
 }
 
-QByteArray FactoryPassword() {
-  QFile f(QStringLiteral(BENCH_FACTORY_DIR "/install.ini"));
-  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("install.ini missing");
-  for (const QByteArray& raw : f.readAll().split('\n')) {
-    if (raw.trimmed().startsWith("DbPassword=")) return raw.trimmed().mid(11);
-  }
-  throw std::runtime_error("DbPassword missing");
-}
-
 // Every tenth counterparty is a "华联" one; 1 in 50 is no longer in use.
 void FillCompanies(sqlite3* db) {
   Exec(db, QStringLiteral("BEGIN IMMEDIATE"));
@@ -75,7 +66,7 @@ void FillCompanies(sqlite3* db) {
 struct BenchData {
   QTemporaryDir appDir;  // the program folder (error log)
   QString path = QStringLiteral(BENCH_DATA_DIR "/bench_lookup_companies.mdb");
-  QByteArray password = FactoryPassword();
+  QByteArray password = BenchFactoryPassword();
 
   BenchData() {
     EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password,

@@ -35,15 +35,6 @@ void Exec(sqlite3* db, const QString& sql) {
   }
 }
 
-QByteArray FactoryPassword() {
-  QFile f(QStringLiteral(BENCH_FACTORY_DIR "/install.ini"));
-  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("install.ini missing");
-  for (const QByteArray& raw : f.readAll().split('\n')) {
-    if (raw.trimmed().startsWith("DbPassword=")) return raw.trimmed().mid(11);
-  }
-  throw std::runtime_error("DbPassword missing");
-}
-
 // The last day that holds bills: the benchmark's "today".
 QDate LastDay(int bills) { return kFirstDay.addDays((bills - 1) / kBillsPerDay); }
 
@@ -91,7 +82,7 @@ struct BenchFile {
 
 BenchFile Prepare(int bills) {
   static QTemporaryDir appDir;  // the program folder (error log)
-  static const QByteArray password = FactoryPassword();
+  static const QByteArray password = BenchFactoryPassword();
   static std::map<int, BenchFile> prepared;
   if (auto found = prepared.find(bills); found != prepared.end()) return found->second;
   const QString definition = QStringLiteral("bench_numbering_%1").arg(bills);
@@ -135,7 +126,7 @@ void BM_PrefixAnywhereScan_Bare(benchmark::State& state) {
   const int bills = int(state.range(0));
   const BenchFile file = Prepare(bills);
   sqlite3* db = plat::db::OpenKeyedHandle(QStringLiteral(BENCH_DATA_DIR "/bench_numbering_%1.mdb").arg(bills),
-                                          FactoryPassword(), plat::db::OpenMode::ReadWrite);
+                                          BenchFactoryPassword(), plat::db::OpenMode::ReadWrite);
   const QByteArray sql = QStringLiteral(
                              "select max(substr(billcode,13)) from ss_sale where billtype=0 and "
                              "billcode like '%SR-%1-%'")

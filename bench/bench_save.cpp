@@ -39,15 +39,6 @@ void Exec(sqlite3* db, const QString& sql) {
   }
 }
 
-QByteArray FactoryPassword() {
-  QFile f(QStringLiteral(BENCH_FACTORY_DIR "/install.ini"));
-  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("install.ini missing");
-  for (const QByteArray& raw : f.readAll().split('\n')) {
-    if (raw.trimmed().startsWith("DbPassword=")) return raw.trimmed().mid(11);
-  }
-  throw std::runtime_error("DbPassword missing");
-}
-
 const QString kFactoryFile = QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb");
 
 void AddInvoices(sqlite3* db) {
@@ -104,7 +95,7 @@ struct Program {
   QTemporaryDir dir;
   QString def;
   QString file;
-  QByteArray password = FactoryPassword();
+  QByteArray password = BenchFactoryPassword();
 
   Program(const QString& name, const QString& source)
       : def(name), file(dir.filePath(QStringLiteral("data.mdb"))) {
@@ -155,7 +146,7 @@ void SaveOrFail(benchmark::State& state, int n) {
 struct SmallFile {
   QTemporaryDir dir;
   QString path = dir.filePath(QStringLiteral("small.mdb"));
-  SmallFile() { EnsureBenchDataFile(path, kFactoryFile, FactoryPassword(), AddInvoices); }
+  SmallFile() { EnsureBenchDataFile(path, kFactoryFile, BenchFactoryPassword(), AddInvoices); }
 };
 
 SmallFile& Small() {
@@ -205,7 +196,7 @@ double ThreadCpuMs() {
 // (b) 10,000 saves in a row into 1,000,000 bills.
 void BM_TenThousandSaves_MillionBills(benchmark::State& state) {
   const QString big = QStringLiteral(BENCH_DATA_DIR "/bench_save_bills.mdb");
-  EnsureBenchDataFile(big, kFactoryFile, FactoryPassword(), FillBills);
+  EnsureBenchDataFile(big, kFactoryFile, BenchFactoryPassword(), FillBills);
   for (auto _ : state) {
     state.PauseTiming();
     Program program(QStringLiteral("bench_save_b"), big);
