@@ -42,6 +42,11 @@ void AttachmentDialog::showEvent(QShowEvent* event) {
   FormShow();
 }
 
+void AttachmentDialog::done(int result) {
+  if (!CloseAllowed()) return;
+  QDialog::done(result);
+}
+
 int RunAttachmentDialog(AttachmentDialog* dialog) {
   const int result = plat::ui::RunModal(dialog);
   plat::ui::ReleaseWindow(dialog);

@@ -27,6 +27,8 @@ class AttachmentDialog : public QDialog, public plat::ui::WorkerHost {
   // Runs once, at the first showing, after the window got its size.
   virtual void FormShow() {}
   void showEvent(QShowEvent* event) override;
+  // Closing is held off while a worker that must not stop half-way runs.
+  void done(int result) override;
 
  private:
   bool m_shown = false;

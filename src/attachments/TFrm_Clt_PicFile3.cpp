@@ -36,7 +36,6 @@ TFrm_Clt_PicFile3::TFrm_Clt_PicFile3(QWidget* owner) : AttachmentDialog(owner) {
   setObjectName(QStringLiteral("TFrm_Clt_PicFile3"));
   setWindowTitle(QStringLiteral("编辑图文"));
   resize(1189, 532);
-  RefuseCloseWhileBusy = false;
   auto* layout = new QVBoxLayout(this);
 
   auto* hint = new QWidget(this);
@@ -213,6 +212,17 @@ QStringList TFrm_Clt_PicFile3::FolderFiles(const QString& folder) {
   return files;
 }
 
+void TFrm_Clt_PicFile3::SetAdding(bool adding) {
+  // An add runs without the overlay: its commands wait, and the window stays open, until it ends.
+  RefuseCloseWhileBusy = adding;
+  const bool commands = !adding && ModifyMode != 1;
+  for (QPushButton* b : {SpBtAdd_File, SpBtAdd_Dir, SpBtPaste, SpBtCopy, SpBtDel, SpBtCamera, SpBtClearAll})
+    b->setEnabled(commands);
+  BitBtn4->setEnabled(!adding);
+  BitBtn1->setEnabled(!adding);
+  SpBtPreview->setEnabled(!adding);
+}
+
 void TFrm_Clt_PicFile3::SpBtAdd_FileClick() {
   const QStringList files = Prompt::OpenFiles(QStringLiteral("所有文件|*"), true);
   if (files.isEmpty()) return;
@@ -243,6 +253,7 @@ void TFrm_Clt_PicFile3::AddRowsThread(const QStringList& paths) {
   try {
     RunStep([this, &paths] {
       FileCount = paths.size();
+      SetAdding(true);
       ShowProgress(0, FileCount);
     });
     // Rows are made here and handed over in batches, so a large folder keeps the window responsive.
@@ -263,6 +274,7 @@ void TFrm_Clt_PicFile3::AddRowsThread(const QStringList& paths) {
   try {
     RunStep([this] {
       ShowProgress(2);
+      SetAdding(false);
       emit WorkFinished();
     });
   } catch (...) {
@@ -305,6 +317,7 @@ void TFrm_Clt_PicFile3::SpBtCopyClick() {
   const AttachmentRow& current = FDM_Master1->Rows()[row];
   if (!plat::fs::FileExists(current.filepath)) return;
   FDM_Master1->AppendRows({CopyOfRow(current)});
+  cxGrid1->selectRow(FDM_Master1->rowCount() - 1);
 }
 
 void TFrm_Clt_PicFile3::SpBtDelClick() {

@@ -86,6 +86,7 @@ class TFrm_Clt_PicFile3 : public AttachmentDialog {
   void ShowWaitOverlay(bool show, const QString& text);
   void ShowProgress(int step, int maximum = 0);
   void AddRowsThread(const QStringList& paths);
+  void SetAdding(bool adding);
   int CurrentRow() const;
   AttachmentRowsModel* FDM_Master1;
 };
