@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include "attachments/AttachmentNames.h"
 #include "attachments/AttachmentStore.h"
@@ -122,11 +123,12 @@ void TFrm_Clt_PicFile1::LoadListThread() {
     const QString filter = LoadFilter;  // written on the GUI thread before the worker started
     const std::optional<AttachmentRows> rows =
         LoadAttachmentRows(filter, QStringLiteral("defaultflag asc,picfileid asc"));
-    // The tile pictures are read here, off the GUI thread; the fill only places them.
+    // The tile pictures are read here, off the GUI thread and several at a
+    // time (the reads hand nothing back); the fill only places them.
     QVector<LoadedTile> tiles;
     if (rows) {
-      tiles.reserve(rows->size());
-      for (const AttachmentRow& row : *rows) tiles.push_back({row, TileImage(row, kTileBox)});
+      tiles = QtConcurrent::blockingMapped<QVector<LoadedTile>>(
+          *rows, [](const AttachmentRow& row) { return LoadedTile{row, TileImage(row, kTileBox)}; });
     }
     RunStep([this, &tiles] { FillAttachmentGallery(tiles); });
   } catch (...) {
