@@ -45,7 +45,7 @@ TFrm_Clt_PicFile5::TFrm_Clt_PicFile5(QWidget* owner) : AttachmentDialog(owner), 
   LB_NoDevice->setObjectName(QStringLiteral("LB_NoDevice"));
   LB_NoDevice->setAlignment(Qt::AlignCenter);
   LB_NoDevice->setWordWrap(true);
-  LB_NoDevice->setStyleSheet(QStringLiteral("background:#202020;color:white;font-size:16px;"));
+  LB_NoDevice->setStyleSheet(QStringLiteral("background:#202020;color:white;font-size:16px;padding:20px;"));
   stack->addWidget(LiveView);
   stack->addWidget(LB_NoDevice);
   stack->setCurrentWidget(LB_NoDevice);
@@ -113,7 +113,7 @@ void TFrm_Clt_PicFile5::ShowState(CameraControl::State state) {
       stack->setCurrentWidget(LiveView);
       return;
     case CameraControl::ccsNoDevice:
-      LB_NoDevice->setText(QStringLiteral("未检测到摄像头，请连接摄像头后重新打开本窗口。"));
+      LB_NoDevice->setText(QStringLiteral("未检测到摄像头。\n请连接摄像头后点击“1、开启摄像头”。"));
       break;
     case CameraControl::ccsDeviceIsBusy:
       LB_NoDevice->setText(QStringLiteral("摄像头被占用或无法开启。"));
