@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -87,8 +89,36 @@ TFrm_Clt_PicFile2::TFrm_Clt_PicFile2(QWidget* owner) : AttachmentDialog(owner) {
   for (QAction* a : {SpBtPrior, SpBtNext}) {
     a->setShortcutContext(Qt::WindowShortcut);
   }
+  IMG_View->installEventFilter(this);
+  IMG_View->setCursor(Qt::OpenHandCursor);
   SpBtPrior->setShortcuts({QKeySequence(Qt::Key_Left)});
   SpBtNext->setShortcuts({QKeySequence(Qt::Key_Right)});
+}
+
+bool TFrm_Clt_PicFile2::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == IMG_View) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+        m_dragging = true;
+        m_dragFrom = mouse->globalPosition().toPoint();
+        return true;
+      case QEvent::MouseMove:
+        if (m_dragging) {
+          const QPoint delta = mouse->globalPosition().toPoint() - m_dragFrom;
+          m_dragFrom = mouse->globalPosition().toPoint();
+          ScrollBox1->horizontalScrollBar()->setValue(ScrollBox1->horizontalScrollBar()->value() - delta.x());
+          ScrollBox1->verticalScrollBar()->setValue(ScrollBox1->verticalScrollBar()->value() - delta.y());
+        }
+        return m_dragging;
+      case QEvent::MouseButtonRelease:
+        m_dragging = false;
+        return true;
+      default:
+        break;
+    }
+  }
+  return AttachmentDialog::eventFilter(watched, event);
 }
 
 int TFrm_Clt_PicFile2::CurrentPicFileId() const {

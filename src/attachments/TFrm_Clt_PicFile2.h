@@ -64,6 +64,8 @@ class TFrm_Clt_PicFile2 : public AttachmentDialog {
 
  protected:
   void FormShow() override;
+  // Dragging the picture with the mouse moves it inside the scroll box.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void StartLoadPicture();
@@ -74,6 +76,8 @@ class TFrm_Clt_PicFile2 : public AttachmentDialog {
 
   AttachmentRows m_pictures;  // the opener's pictures, copied when shown
   QImage m_picture;
+  QPoint m_dragFrom;
+  bool m_dragging = false;
 };
 
 }  // namespace attachments

@@ -14,6 +14,7 @@
 #include <QVideoWidget>
 
 #include "attachments/AttachmentNames.h"
+#include "attachments/MediaPage.h"
 #include "platform/fs/Files.h"
 #include "platform/rtl/Delphi.h"
 #include "platform/ui/Prompts.h"
@@ -87,7 +88,13 @@ TFrm_Clt_PicFileVideo::TFrm_Clt_PicFileVideo(QWidget* owner) : AttachmentDialog(
   connect(SpBtLast, &QAction::triggered, this, [this] { Navigate(RecordTotal); });
   connect(ToolButton5, &QAction::triggered, this, &TFrm_Clt_PicFileVideo::ToolButton5Click);
   connect(ToolButton4, &QAction::triggered, this, &QDialog::reject);
-  connect(LB_Notice, &QLabel::linkActivated, this, [this] { ToolButton5Click(); });
+  // A click inside the notice follows the page's rule: its link exports, nothing else navigates.
+  connect(LB_Notice, &QLabel::linkActivated, this, [this](const QString& link) {
+    if (MediaLinkAction(link) == MediaLink::Export) ToolButton5Click();
+  });
+  for (QAction* a : {SpBtPrior, SpBtNext}) a->setShortcutContext(Qt::WindowShortcut);
+  SpBtPrior->setShortcut(QKeySequence(Qt::Key_Left));
+  SpBtNext->setShortcut(QKeySequence(Qt::Key_Right));
 }
 
 TFrm_Clt_PicFileVideo::~TFrm_Clt_PicFileVideo() { Player->stop(); }
@@ -144,6 +151,7 @@ void TFrm_Clt_PicFileVideo::ShowRow() {
     plat::fs::ForceDirectories(VideoFolder());
     if (plat::fs::CopyFileReplace(source, VideoFolder() + row.filename)) m_copy = VideoFolder() + row.filename;
   }
+  if (!m_copy.isEmpty()) WriteMediaPage(m_copy, qMax(0, ViewStack->height() - 190));
   if (m_copy.isEmpty()) {
     LB_Notice->setText(QStringLiteral("视频不存在！"));
     ViewStack->setCurrentWidget(LB_Notice);

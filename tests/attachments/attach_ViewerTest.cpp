@@ -14,6 +14,7 @@
 #include "attach_Fixture.h"
 #include "attachments/AttachmentNames.h"
 #include "attachments/AttachmentStore.h"
+#include "attachments/MediaPage.h"
 #include "attachments/TFrm_Clt_PicFile2.h"
 #include "attachments/TFrm_Clt_PicFilePDF.h"
 #include "attachments/TFrm_Clt_PicFileVideo.h"
@@ -192,6 +193,13 @@ TEST_F(AttachViewer, TheMediaPlayerPlaysACopyUnderTheShownRowsOwnName) {
   QFile copy(player->PlayingCopy());
   ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
   EXPECT_EQ(copy.readAll(), QByteArray("audio bytes"));
+  // The page of the row shown names that copy.
+  QFile page(m_app->FilePath("MyWeb/video.html"));
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(page.readAll());
+  EXPECT_TRUE(html.contains(QStringLiteral("<embed src=\"") + player->PlayingCopy() + QStringLiteral("\"")));
+  EXPECT_TRUE(html.contains(QStringLiteral("<title>Zoravin在线播放视频/音频/Flash</title>")));
+  EXPECT_FALSE(html.contains(QLatin1Char('$')));
 
   player->SpBtNext->trigger();
   EXPECT_EQ(player->ViewStack->currentWidget(), player->LB_Notice);
@@ -209,6 +217,20 @@ TEST_F(AttachViewer, TheMediaPlayerPlaysACopyUnderTheShownRowsOwnName) {
   prompts->ExpectInfo(QStringLiteral("视频不存在！"));
   player->ToolButton5Click();
   EXPECT_EQ(prompts->Pending(), 0);
+}
+
+TEST(AttachMediaPage, OnlyPagesLoadAndThePageLinkExports) {
+  const struct {
+    const char* url;
+    MediaLink action;
+  } cases[] = {{"/data/MyWeb/video.html", MediaLink::Open},
+               {"C:\\prog\\MyWeb\\video.html", MediaLink::Open},
+               {"ShowForm_DC", MediaLink::Export},
+               {"file:///data/MyWeb/ShowForm_DC", MediaLink::Export},
+               {"https://example.com/", MediaLink::Refuse},
+               {"https://example.com/page.HTML", MediaLink::Refuse},
+               {"/tmp/evil.sh", MediaLink::Refuse}};
+  for (const auto& c : cases) EXPECT_EQ(MediaLinkAction(QString::fromUtf8(c.url)), c.action) << c.url;
 }
 
 }  // namespace
