@@ -17,7 +17,9 @@
 #include "attachments/AttachmentRowsModel.h"
 #include "attachments/Registration.h"
 #include "attachments/TFrm_Clt_PicFile3.h"
+#include "attachments/TFrm_Clt_PicFile2.h"
 #include "attachments/TFrm_Clt_PicFile5.h"
+#include "attachments/TFrm_Clt_PicFilePDF.h"
 #include "platform/ui/RunModal.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "records/AttachmentHooks.h"
@@ -267,8 +269,10 @@ TEST_F(AttachEditor, ABillStillBeingEnteredGetsItsRowsBack) {
     EXPECT_EQ(editor->ReferMasterId, 0);
     editor->show();
     QSignalSpy added(editor, &TFrm_Clt_PicFile3::WorkFinished);
-    if (runs == 1) EXPECT_EQ(editor->LoadFilter, QStringLiteral("picfileid<0"));
-    if (runs == 1) WaitFor([&] { return added.count() > 0; });  // the empty load
+    if (runs == 1) {
+      EXPECT_EQ(editor->LoadFilter, QStringLiteral("picfileid<0"));
+      WaitFor([&] { return added.count() > 0; });  // the empty load
+    }
     editor->StartAddFiles({a});
     WaitFor([&] { return added.count() > (runs == 1 ? 1 : 0); });
     if (confirm) editor->StartSaveAttachments();  // hands the rows back, writes nothing
@@ -286,6 +290,31 @@ TEST_F(AttachEditor, ABillStillBeingEnteredGetsItsRowsBack) {
   EXPECT_EQ(staged.size(), 2);  // leaving without OK changes nothing
   EXPECT_EQ(Count("select count(*) from aa_picfile"), 0);
   records::AttachmentHooks::Install({});
+}
+
+TEST_F(AttachEditor, PreviewShowsPicturesAndPdfsOnly) {
+  const QString picture = WritePicture("new.png", 8, 8);
+  const QString pdf = WriteSource("合同.PDF", "%PDF");
+  AttachmentRows rows = {Staged(picture), Staged(pdf), Staged(WriteSource("clip.mp4", "v"))};
+  m_editor = new TFrm_Clt_PicFile3();
+  m_editor->SetStagedRows(rows);
+  m_editor->show();
+  QStringList opened;
+  plat::ui::SetModalDriver([&](QDialog* dialog) {
+    if (auto* image = qobject_cast<TFrm_Clt_PicFile2*>(dialog)) {
+      opened << QStringLiteral("image %1 %2").arg(image->ShowPicFileId).arg(image->SingleFilePath);
+    } else if (auto* viewer = qobject_cast<TFrm_Clt_PicFilePDF*>(dialog)) {
+      opened << QStringLiteral("pdf %1 %2").arg(viewer->PicFileId).arg(viewer->SourcePath);
+    } else {
+      opened << dialog->objectName();
+    }
+    return 0;
+  });
+  for (int row = 0; row < 3; ++row) {
+    Select(row);
+    m_editor->SpBtPreviewClick();
+  }
+  EXPECT_EQ(opened, (QStringList{QStringLiteral("image 0 ") + picture, QStringLiteral("pdf 0 ") + pdf}));
 }
 
 TEST(AttachEditorModel, PassesTheModelTesterAndEditsOnlyItsEditableCells) {

@@ -96,6 +96,7 @@ bool AttachTest::WaitFor(const std::function<bool()>& done, int ms) {
   while (!done()) {
     if (deadline.hasExpired()) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // released windows go
     QThread::msleep(2);
   }
   return true;

@@ -41,7 +41,7 @@ class AttachTest : public ::testing::Test {
   // Stores a row for the owner through the store and returns it (picfileid set).
   attachments::AttachmentRow StoreFor(const attachments::AttachmentOwner& owner, const QString& path);
 
-  // Pumps events until `done` holds or five seconds passed.
+  // Pumps events (deleting released windows) until `done` holds or five seconds passed.
   static bool WaitFor(const std::function<bool()>& done, int ms = 5000);
 
   std::unique_ptr<testsupport::TempAppDir> m_app;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSignalSpy>
 
@@ -92,6 +93,16 @@ TEST_F(AttachList, ShowsTheOwnersAttachmentsWithCounts) {
   EXPECT_EQ(m_window->CheckedIds().size(), 3);
   m_window->N4Click();
   EXPECT_TRUE(m_window->CheckedIds().isEmpty());
+}
+
+TEST_F(AttachList, AWindowClosedDuringItsLoadLivesUntilTheWorkerEnds) {
+  for (int i = 0; i < 20; ++i) StoreFor(m_bill, WritePicture(QStringLiteral("p%1.jpg").arg(i), 300, 300));
+  QPointer<TFrm_Clt_PicFile1> window = new TFrm_Clt_PicFile1();
+  window->ReferBillKind = 1;
+  window->ReferMasterId = window->ReferDetailId = 25;
+  window->show();
+  plat::ui::ReleaseWindow(window);  // closed at once, while its load runs
+  EXPECT_TRUE(WaitFor([&] { return window.isNull(); }));
 }
 
 TEST_F(AttachList, AnOwnerWithoutAttachmentsShowsAnEmptyGallery) {
