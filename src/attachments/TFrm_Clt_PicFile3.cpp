@@ -287,13 +287,16 @@ void TFrm_Clt_PicFile3::SpBtPasteClick() {
     Prompt::Info(QStringLiteral("粘贴板为空！"));
     return;
   }
-  if (!mime->hasImage()) return;
-  const QImage image = qvariant_cast<QImage>(mime->imageData());
-  if (image.isNull()) return;
-  plat::fs::ForceDirectories(PasteFolder());
-  const QString path = PasteFolder() + MakeAttachmentFileName() + QStringLiteral(".jpg");
-  if (!plat::img::SaveByExtension(image.convertToFormat(QImage::Format_RGB32), path)) return;
-  FDM_Master1->AppendRows({NewAttachmentRow(path, ReferBillKind, DetailFileUid)});
+  // The clipboard belongs to the GUI thread, so the picture is taken and written here.
+  ShowWaitOverlay(true, QStringLiteral("正在加载识别，请稍候......"));
+  const QImage image = mime->hasImage() ? qvariant_cast<QImage>(mime->imageData()) : QImage();
+  if (!image.isNull()) {
+    plat::fs::ForceDirectories(PasteFolder());
+    const QString path = PasteFolder() + MakeAttachmentFileName() + QStringLiteral(".jpg");
+    if (plat::img::SaveByExtension(image.convertToFormat(QImage::Format_RGB32), path))
+      FDM_Master1->AppendRows({NewAttachmentRow(path, ReferBillKind, DetailFileUid)});
+  }
+  ShowWaitOverlay(false, QString());
   emit WorkFinished();
 }
 
