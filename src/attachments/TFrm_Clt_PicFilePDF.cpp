@@ -1,0 +1,135 @@
+#include "attachments/TFrm_Clt_PicFilePDF.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfView>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "attachments/AttachmentNames.h"
+#include "core/Globals.h"
+#include "platform/fs/Files.h"
+
+namespace attachments {
+
+TFrm_Clt_PicFilePDF::TFrm_Clt_PicFilePDF(QWidget* owner) : AttachmentDialog(owner) {
+  setObjectName(QStringLiteral("TFrm_Clt_PicFilePDF"));
+  setWindowTitle(QStringLiteral("浏览PDF文件"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  ToolBar1 = new QToolBar(this);
+  ToolBar1->setObjectName(QStringLiteral("CoolBar1"));
+  ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  ToolButton5 = ToolBar1->addAction(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("刷新"));
+  ToolButton5->setObjectName(QStringLiteral("ToolButton5"));
+  ToolBar1->addSeparator();
+  ToolButton4 =
+      ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("    退出    "));
+  ToolButton4->setObjectName(QStringLiteral("ToolButton4"));
+  layout->addWidget(ToolBar1);
+
+  auto* body = new QHBoxLayout();
+  RichEdit1 = new QTextEdit(this);
+  RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+  RichEdit1->setReadOnly(true);
+  RichEdit1->setFixedWidth(265);
+  Document = new QPdfDocument(this);
+  dxPDFViewer1 = new QPdfView(this);
+  dxPDFViewer1->setObjectName(QStringLiteral("dxPDFViewer1"));
+  dxPDFViewer1->setPageMode(QPdfView::PageMode::MultiPage);
+  dxPDFViewer1->setZoomMode(QPdfView::ZoomMode::Custom);
+  dxPDFViewer1->setDocument(Document);
+  LB_Message = new QLabel(this);
+  LB_Message->setObjectName(QStringLiteral("LB_Message"));
+  LB_Message->setAlignment(Qt::AlignCenter);
+  ViewStack = new QStackedWidget(this);
+  ViewStack->addWidget(dxPDFViewer1);
+  ViewStack->addWidget(LB_Message);
+  body->addWidget(RichEdit1);
+  body->addWidget(ViewStack, 1);
+  layout->addLayout(body, 1);
+
+  connect(ToolButton5, &QAction::triggered, this, &TFrm_Clt_PicFilePDF::StartLoadDocument);
+  connect(ToolButton4, &QAction::triggered, this, &QDialog::reject);
+}
+
+TFrm_Clt_PicFilePDF::~TFrm_Clt_PicFilePDF() { Document->close(); }
+
+bool TFrm_Clt_PicFilePDF::DocumentShown() const { return m_shown; }
+
+void TFrm_Clt_PicFilePDF::FormShow() {
+  if (PicFileId != 0 && FDM_Master1 != nullptr) {
+    for (const AttachmentRow& row : *FDM_Master1) {
+      if (row.picfileid == PicFileId) m_row = row;
+    }
+  } else {
+    ToolBar1->hide();
+    RichEdit1->hide();
+  }
+  StartLoadDocument();
+}
+
+void TFrm_Clt_PicFilePDF::StartLoadDocument() {
+  Document->close();
+  m_shown = false;
+  QString path;
+  if (PicFileId == 0) {
+    path = SourcePath;
+  } else if (IsSafeStoredName(FileName)) {
+    path = AttachmentFolder() + FileName;
+  }
+  const bool saved = PicFileId != 0;
+  StartWorker([this, path, saved] {
+    bool exists = false;
+    try {
+      RunStep([this] { ShowOverlay(true, QStringLiteral("正在打开文件，请稍候.......")); });
+      exists = !path.isEmpty() && plat::fs::FileExists(path);
+    } catch (...) {
+    }
+    try {
+      RunStep([this, &path, exists, saved] {
+        ShowOverlay(false, QString());
+        if (exists) {
+          LoadDocument(path);
+        } else {
+          LB_Message->setText(QStringLiteral("文件不存在！"));
+          ViewStack->setCurrentWidget(LB_Message);
+        }
+        if (saved) ShowDocumentInfo();
+        emit DocumentLoaded();
+      });
+    } catch (...) {
+    }
+  });
+}
+
+void TFrm_Clt_PicFilePDF::LoadDocument(const QString& path) {
+  const QPdfDocument::Error error = Document->load(path);
+  if (error != QPdfDocument::Error::None || Document->pageCount() < 1) {
+    Document->close();
+    LB_Message->setText(QStringLiteral("无法打开该PDF文件，文件可能已损坏！"));
+    ViewStack->setCurrentWidget(LB_Message);
+    return;
+  }
+  m_shown = true;
+  ViewStack->setCurrentWidget(dxPDFViewer1);
+  dxPDFViewer1->setZoomFactor(1.0);
+  dxPDFViewer1->pageNavigator()->clear();
+}
+
+void TFrm_Clt_PicFilePDF::ShowDocumentInfo() {
+  const QString label = QStringLiteral("<span style=\"color:black;font-weight:normal\">%1</span><br>");
+  const QString value = QStringLiteral("<span style=\"color:red;font-weight:bold\">%1</span><br><br>");
+  RichEdit1->setHtml(QStringLiteral("<br>") + label.arg(QStringLiteral("文件名称：")) +
+                     value.arg(m_row.username.toHtmlEscaped()) + label.arg(QStringLiteral("备注：")) +
+                     value.arg(m_row.remark.toHtmlEscaped()) + label.arg(QStringLiteral("文件大小：")) +
+                     value.arg(m_row.filesize.toHtmlEscaped()));
+}
+
+}  // namespace attachments

@@ -1,0 +1,201 @@
+#include "attachments/TFrm_Clt_PicFileVideo.h"
+
+#include <QAction>
+#include <QAudioOutput>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+
+#include "attachments/AttachmentNames.h"
+#include "attachments/MediaPage.h"
+#include "platform/fs/Files.h"
+#include "platform/rtl/Delphi.h"
+#include "platform/ui/Prompts.h"
+
+namespace attachments {
+
+namespace {
+const QString kFlashText = QStringLiteral("若该视频/音频/Flash不能正常在线播放，请导出后再播放！！！");
+}
+
+TFrm_Clt_PicFileVideo::TFrm_Clt_PicFileVideo(QWidget* owner) : AttachmentDialog(owner) {
+  setObjectName(QStringLiteral("TFrm_Clt_PicFileVideo"));
+  setWindowTitle(QStringLiteral("在线播放视频/音频/Flash"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  ToolBar1 = new QToolBar(this);
+  ToolBar1->setObjectName(QStringLiteral("CoolBar1"));
+  ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  auto tool = [this](const char* name, const QString& text, QStyle::StandardPixmap icon) {
+    QAction* action = ToolBar1->addAction(style()->standardIcon(icon), text);
+    action->setObjectName(QLatin1String(name));
+    return action;
+  };
+  SpBtFirst = tool("SpBtFirst", QStringLiteral("首条(&F)"), QStyle::SP_MediaSkipBackward);
+  SpBtPrior = tool("SpBtPrior", QStringLiteral("上一条(&P)"), QStyle::SP_MediaSeekBackward);
+  SpBtNext = tool("SpBtNext", QStringLiteral("下一条(&N)"), QStyle::SP_MediaSeekForward);
+  SpBtLast = tool("SpBtLast", QStringLiteral("尾条(&E)"), QStyle::SP_MediaSkipForward);
+  ToolBar1->addSeparator();
+  ToolButton5 = tool("ToolButton5", QStringLiteral("导出"), QStyle::SP_DialogSaveButton);
+  ToolBar1->addSeparator();
+  ToolButton4 = tool("ToolButton4", QStringLiteral("    退出    "), QStyle::SP_DialogCloseButton);
+  layout->addWidget(ToolBar1);
+
+  auto* body = new QHBoxLayout();
+  RichEdit1 = new QTextEdit(this);
+  RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+  RichEdit1->setReadOnly(true);
+  RichEdit1->setFixedWidth(265);
+  VideoView = new QVideoWidget(this);
+  VideoView->setObjectName(QStringLiteral("VideoView"));
+  LB_Notice = new QLabel(this);
+  LB_Notice->setObjectName(QStringLiteral("LB_Notice"));
+  LB_Notice->setAlignment(Qt::AlignCenter);
+  LB_Notice->setWordWrap(true);
+  LB_Notice->setTextFormat(Qt::RichText);
+  ViewStack = new QStackedWidget(this);
+  ViewStack->addWidget(VideoView);
+  ViewStack->addWidget(LB_Notice);
+  body->addWidget(RichEdit1);
+  body->addWidget(ViewStack, 1);
+  layout->addLayout(body, 1);
+
+  auto* status = new QStatusBar(this);
+  status->setSizeGripEnabled(false);
+  StatusTotal = new QLabel(QStringLiteral("总条数："), status);
+  StatusIndex = new QLabel(QStringLiteral("当前条："), status);
+  StatusTotal->setMinimumWidth(105);
+  status->addWidget(StatusTotal);
+  status->addWidget(StatusIndex);
+  layout->addWidget(status);
+
+  Player = new QMediaPlayer(this);
+  AudioOutput = new QAudioOutput(this);
+  Player->setAudioOutput(AudioOutput);
+  Player->setVideoOutput(VideoView);
+
+  connect(SpBtFirst, &QAction::triggered, this, [this] { Navigate(1); });
+  connect(SpBtPrior, &QAction::triggered, this, [this] { Navigate(RecordIndex - 1); });
+  connect(SpBtNext, &QAction::triggered, this, [this] { Navigate(RecordIndex + 1); });
+  connect(SpBtLast, &QAction::triggered, this, [this] { Navigate(RecordTotal); });
+  connect(ToolButton5, &QAction::triggered, this, &TFrm_Clt_PicFileVideo::ToolButton5Click);
+  connect(ToolButton4, &QAction::triggered, this, &QDialog::reject);
+  // A click inside the notice follows the page's rule: its link exports, nothing else navigates.
+  connect(LB_Notice, &QLabel::linkActivated, this, [this](const QString& link) {
+    if (MediaLinkAction(link) == MediaLink::Export) ToolButton5Click();
+  });
+  for (QAction* a : {SpBtPrior, SpBtNext}) a->setShortcutContext(Qt::WindowShortcut);
+  SpBtPrior->setShortcut(QKeySequence(Qt::Key_Left));
+  SpBtNext->setShortcut(QKeySequence(Qt::Key_Right));
+}
+
+TFrm_Clt_PicFileVideo::~TFrm_Clt_PicFileVideo() { Player->stop(); }
+
+int TFrm_Clt_PicFileVideo::CurrentPicFileId() const {
+  return RecordIndex >= 1 && RecordIndex <= m_rows.size() ? m_rows[RecordIndex - 1].picfileid : 0;
+}
+
+void TFrm_Clt_PicFileVideo::FormShow() {
+  if (FDM_Master1 != nullptr) {
+    for (const AttachmentRow& row : *FDM_Master1) {
+      if (IsMediaType(row.filetype)) m_rows.push_back(row);
+    }
+  }
+  RecordTotal = m_rows.size();
+  RecordIndex = RecordTotal > 0 ? 1 : 0;
+  for (int i = 0; i < m_rows.size(); ++i) {
+    if (m_rows[i].picfileid == PicFileId) RecordIndex = i + 1;
+  }
+  UpdateNavigation();
+  ShowRow();
+}
+
+void TFrm_Clt_PicFileVideo::UpdateNavigation() {
+  StatusTotal->setText(QStringLiteral("总条数：") + QString::number(RecordTotal));
+  StatusIndex->setText(QStringLiteral("当前条：") + QString::number(RecordIndex));
+  SpBtFirst->setEnabled(RecordIndex > 1);
+  SpBtPrior->setEnabled(RecordIndex > 1);
+  SpBtNext->setEnabled(RecordIndex < RecordTotal);
+  SpBtLast->setEnabled(RecordIndex < RecordTotal);
+}
+
+void TFrm_Clt_PicFileVideo::Navigate(int index) {
+  if (RecordTotal == 0) return;
+  index = qBound(1, index, RecordTotal);
+  if (index == RecordIndex) return;
+  RecordIndex = index;
+  UpdateNavigation();
+  ShowRow();
+}
+
+void TFrm_Clt_PicFileVideo::ShowRow() {
+  Player->stop();
+  Player->setSource(QUrl());
+  m_copy.clear();
+  if (RecordIndex < 1) return;
+  const AttachmentRow& row = m_rows[RecordIndex - 1];
+  ShowAttachmentInfo();
+  const QString notice = QStringLiteral("<a href=\"ShowForm_DC\" title=\"点击导出\">") + kFlashText +
+                         QStringLiteral("</a>");
+  // The copy carries the shown row's own stored name, so its extension is the row's type.
+  const QString source = AttachmentFolder() + row.filename;
+  if (IsSafeStoredName(row.filename) && plat::fs::FileExists(source)) {
+    plat::fs::ForceDirectories(VideoFolder());
+    if (plat::fs::CopyFileReplace(source, VideoFolder() + row.filename)) m_copy = VideoFolder() + row.filename;
+  }
+  if (!m_copy.isEmpty()) WriteMediaPage(m_copy, qMax(0, ViewStack->height() - 190));
+  if (m_copy.isEmpty()) {
+    LB_Notice->setText(QStringLiteral("视频不存在！"));
+    ViewStack->setCurrentWidget(LB_Notice);
+  } else if (IsFlashType(row.filetype)) {
+    LB_Notice->setText(notice);
+    ViewStack->setCurrentWidget(LB_Notice);
+  } else {
+    const QString type = plat::rtl::UpperAscii(row.filetype);
+    const bool audio = type == QLatin1String(".MP3") || type == QLatin1String(".AAC") ||
+                       type == QLatin1String(".WAV");
+    if (audio) {
+      LB_Notice->setText(QStringLiteral("♪ ") + row.username.toHtmlEscaped() + QStringLiteral("<br><br>") + notice);
+      ViewStack->setCurrentWidget(LB_Notice);
+    } else {
+      ViewStack->setCurrentWidget(VideoView);
+    }
+    Player->setSource(QUrl::fromLocalFile(m_copy));
+    Player->play();
+  }
+  emit RowShown();
+}
+
+void TFrm_Clt_PicFileVideo::ShowAttachmentInfo() {
+  const AttachmentRow& row = m_rows[RecordIndex - 1];
+  const QString label = QStringLiteral("<span style=\"color:black;font-weight:normal\">%1</span><br>");
+  const QString value = QStringLiteral("<span style=\"color:red;font-weight:bold\">%1</span><br><br>");
+  RichEdit1->setHtml(label.arg(QStringLiteral("图片名称：")) + value.arg(row.username.toHtmlEscaped()) +
+                     label.arg(QStringLiteral("备注：")) + value.arg(row.remark.toHtmlEscaped()) +
+                     label.arg(QStringLiteral("文件大小：")) + value.arg(row.filesize.toHtmlEscaped()));
+}
+
+void TFrm_Clt_PicFileVideo::ToolButton5Click() {
+  if (RecordIndex < 1) return;
+  const AttachmentRow& row = m_rows[RecordIndex - 1];
+  if (m_copy.isEmpty() || !plat::fs::FileExists(m_copy)) {
+    plat::ui::Prompt::Info(QStringLiteral("视频不存在！"));
+    return;
+  }
+  const QString type = row.filetype;
+  const QString filter = QStringLiteral("视频文件|*") + plat::rtl::LowerAscii(type) + QStringLiteral(";*") +
+                         plat::rtl::UpperAscii(type);
+  const plat::ui::SaveChoice choice = plat::ui::Prompt::SaveFile(row.username, filter, QString());
+  if (!choice.accepted || choice.path.isEmpty()) return;
+  plat::fs::CopyFileReplace(m_copy, choice.path);
+}
+
+}  // namespace attachments

@@ -1,0 +1,237 @@
+// The image viewer, the PDF viewer and the media player.
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QToolBar>
+
+#include "attach_Fixture.h"
+#include "attachments/AttachmentNames.h"
+#include "attachments/AttachmentStore.h"
+#include "attachments/MediaPage.h"
+#include "attachments/TFrm_Clt_PicFile2.h"
+#include "attachments/TFrm_Clt_PicFilePDF.h"
+#include "attachments/TFrm_Clt_PicFileVideo.h"
+#include "platform/ui/RunModal.h"
+#include "platform/ui/ScriptedPrompts.h"
+
+namespace attachtest {
+namespace {
+
+using namespace attachments;
+using plat::ui::ScriptedPrompts;
+
+class AttachViewer : public AttachTest {
+ protected:
+  void TearDown() override {
+    for (QWidget* w : m_windows) plat::ui::ReleaseWindow(w);
+    WaitFor([] { return false; }, 50);
+    AttachTest::TearDown();
+  }
+  template <class W>
+  W* Keep(W* window) {
+    m_windows << window;
+    return window;
+  }
+  QString WritePdf(const QString& name) {
+    const QString path = m_scratch->filePath(name);
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter painter(&writer);
+    painter.drawText(QPointF(100, 100), QStringLiteral("附件 PDF"));
+    painter.end();
+    return path;
+  }
+  QList<QWidget*> m_windows;
+  const AttachmentOwner m_bill{1, 25, 25};
+};
+
+TEST_F(AttachViewer, TheImageViewerStepsThroughThePicturesOnly) {
+  AttachmentRows rows = {StoreFor(m_bill, WritePicture("1.png", 40, 30)), StoreFor(m_bill, WriteSource("x.pdf", "%PDF")),
+                         StoreFor(m_bill, WritePicture("2.jpg", 1200, 900)),
+                         StoreFor(m_bill, WritePicture("3.bmp", 20, 20))};
+  // A "picture" that is none: the viewer says so.
+  AttachmentRow fake = Staged(WriteSource("fake.jpg", "not a picture at all"));
+  ASSERT_EQ(InsertAttachment(fake, m_bill), QString());
+  rows << fake;
+  auto* viewer = Keep(new TFrm_Clt_PicFile2());
+  viewer->FDM_Master1 = &rows;
+  viewer->ShowPicFileId = rows[2].picfileid;
+  QSignalSpy loaded(viewer, &TFrm_Clt_PicFile2::PictureLoaded);
+  viewer->resize(900, 600);
+  viewer->show();
+  ASSERT_TRUE(WaitFor([&] { return loaded.count() == 1; }));
+  EXPECT_EQ(viewer->PictureTotal, 4);
+  EXPECT_EQ(viewer->PictureIndex, 2);
+  EXPECT_EQ(viewer->StatusTotal->text(), QStringLiteral("总张数：4"));
+  EXPECT_EQ(viewer->StatusIndex->text(), QStringLiteral("当前张：2"));
+  EXPECT_EQ(viewer->Picture().size(), QSize(1200, 900));
+  EXPECT_DOUBLE_EQ(viewer->StartZoomScale, 0.5);  // larger than the area: starts at half size
+  EXPECT_TRUE(viewer->RichEdit1->toPlainText().contains(QStringLiteral("图片名称：\n2.jpg")));
+
+  viewer->ToolButton2Click();
+  EXPECT_NEAR(viewer->ZoomScale, 0.6, 1e-9);
+  for (int i = 0; i < 40; ++i) viewer->ToolButton6Click();
+  EXPECT_NEAR(viewer->ZoomScale, 0.1, 1e-9);
+  for (int i = 0; i < 40; ++i) viewer->ToolButton2Click();
+  EXPECT_NEAR(viewer->ZoomScale, 2.9, 1e-9);
+  viewer->ToolButton9Click();
+  EXPECT_DOUBLE_EQ(viewer->ZoomScale, 0.5);
+
+  viewer->SpBtLast->trigger();
+  ASSERT_TRUE(WaitFor([&] { return loaded.count() == 2; }));
+  EXPECT_EQ(viewer->PictureIndex, 4);
+  EXPECT_FALSE(viewer->HasPicture());
+  EXPECT_EQ(viewer->IMG_View->text(), QStringLiteral("无图片或图片格式错误！"));
+  EXPECT_FALSE(viewer->SpBtNext->isEnabled());
+  viewer->ToolButton2Click();  // no picture: nothing to zoom
+  EXPECT_DOUBLE_EQ(viewer->ZoomScale, 1.0);
+
+  viewer->SpBtFirst->trigger();
+  ASSERT_TRUE(WaitFor([&] { return loaded.count() == 3; }));
+  EXPECT_EQ(viewer->CurrentPicFileId(), rows[0].picfileid);
+  EXPECT_DOUBLE_EQ(viewer->ZoomScale, 1.0);
+  EXPECT_FALSE(viewer->SpBtPrior->isEnabled());
+
+  // Export writes the picture shown under the chosen name.
+  ScriptedPrompts::Scope prompts;
+  const QString target = m_scratch->filePath("out.png");
+  prompts->ExpectSaveFile({target, 1, true});
+  viewer->ToolButton5Click();
+  EXPECT_EQ(QImage(target).size(), QSize(40, 30));
+}
+
+TEST_F(AttachViewer, TheImageViewerShowsOneUnsavedFileAlone) {
+  const struct {
+    QString path;
+    bool picture;
+  } cases[] = {{WritePicture("new.png", 30, 20), true},
+               {WriteSource("broken.png", QByteArray("\x89PNG\r\n\x1a\n", 8)), false},
+               {WriteSource("empty.jpg", QByteArray()), false}};
+  for (const auto& c : cases) {
+    auto* viewer = Keep(new TFrm_Clt_PicFile2());
+    viewer->SingleFilePath = c.path;
+    QSignalSpy loaded(viewer, &TFrm_Clt_PicFile2::PictureLoaded);
+    viewer->show();
+    ASSERT_TRUE(WaitFor([&] { return loaded.count() == 1; }));
+    EXPECT_EQ(viewer->HasPicture(), c.picture) << c.path.toStdString();
+    EXPECT_EQ(viewer->IMG_View->text(), c.picture ? QString() : QStringLiteral("无图片或图片格式错误！"));
+    EXPECT_FALSE(viewer->SpBtNext->isVisible());
+    EXPECT_FALSE(viewer->ToolButton5->isVisible());
+    EXPECT_FALSE(viewer->RichEdit1->isVisible());
+    EXPECT_TRUE(viewer->ToolButton2->isVisible());
+  }
+}
+
+TEST_F(AttachViewer, ThePdfViewerOpensGoodFilesAndRefusesBrokenOnes) {
+  const QString good = WritePdf("good.pdf");
+  QFile whole(good);
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QByteArray bytes = whole.readAll();
+  const struct {
+    const char* name;
+    QByteArray data;
+    bool shown;
+  } cases[] = {{"fine.pdf", bytes, true},
+               {"truncated.pdf", bytes.left(bytes.size() / 3), false},
+               {"empty.pdf", QByteArray(), false},
+               {"text.pdf", QByteArray("just text"), false}};
+  AttachmentRows rows;
+  for (const auto& c : cases) rows << StoreFor(m_bill, WriteSource(QString::fromUtf8(c.name), c.data));
+  for (int i = 0; i < rows.size(); ++i) {
+    auto* viewer = Keep(new TFrm_Clt_PicFilePDF());
+    viewer->FDM_Master1 = &rows;
+    viewer->FileName = rows[i].filename;
+    viewer->PicFileId = rows[i].picfileid;
+    QSignalSpy loaded(viewer, &TFrm_Clt_PicFilePDF::DocumentLoaded);
+    viewer->show();
+    ASSERT_TRUE(WaitFor([&] { return loaded.count() == 1; }));
+    EXPECT_EQ(viewer->DocumentShown(), cases[i].shown) << cases[i].name;
+    EXPECT_EQ(viewer->LB_Message->isVisible(), !cases[i].shown) << cases[i].name;
+    EXPECT_TRUE(viewer->RichEdit1->toPlainText().contains(QStringLiteral("文件名称：\n") + QString::fromUtf8(cases[i].name)));
+  }
+
+  // An editor row not saved yet: the source file, without tool bar and details.
+  auto* viewer = Keep(new TFrm_Clt_PicFilePDF());
+  viewer->SourcePath = good;
+  viewer->FileName = QStringLiteral("never-stored.pdf");
+  QSignalSpy loaded(viewer, &TFrm_Clt_PicFilePDF::DocumentLoaded);
+  viewer->show();
+  ASSERT_TRUE(WaitFor([&] { return loaded.count() == 1; }));
+  EXPECT_TRUE(viewer->DocumentShown());
+  EXPECT_FALSE(viewer->ToolBar1->isVisible());
+  EXPECT_FALSE(viewer->RichEdit1->isVisible());
+}
+
+TEST_F(AttachViewer, TheMediaPlayerPlaysACopyUnderTheShownRowsOwnName) {
+  AttachmentRows rows = {StoreFor(m_bill, WriteSource("clip.mp4", "video bytes")),
+                         StoreFor(m_bill, WritePicture("p.png", 5, 5)),
+                         StoreFor(m_bill, WriteSource("song.MP3", "audio bytes")),
+                         StoreFor(m_bill, WriteSource("anim.swf", "FWS")),
+                         StoreFor(m_bill, WriteSource("lost.wav", "w"))};
+  QFile::remove(StoredPath(rows[4].filename));
+  auto* player = Keep(new TFrm_Clt_PicFileVideo());
+  player->FDM_Master1 = &rows;
+  player->FileName = rows[0].filename;
+  player->PicFileId = rows[0].picfileid;
+  player->show();
+  EXPECT_EQ(player->RecordTotal, 4);
+  EXPECT_EQ(player->StatusTotal->text(), QStringLiteral("总条数：4"));
+  EXPECT_EQ(player->StatusIndex->text(), QStringLiteral("当前条：1"));
+  EXPECT_EQ(player->PlayingCopy(), VideoFolder() + rows[0].filename);
+
+  player->SpBtNext->trigger();
+  // The audio row is copied under its own name, so the copy carries ".mp3".
+  EXPECT_EQ(player->PlayingCopy(), VideoFolder() + rows[2].filename);
+  EXPECT_TRUE(player->PlayingCopy().endsWith(QStringLiteral(".mp3")));
+  QFile copy(player->PlayingCopy());
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copy.readAll(), QByteArray("audio bytes"));
+  // The page of the row shown names that copy.
+  QFile page(m_app->FilePath("MyWeb/video.html"));
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(page.readAll());
+  EXPECT_TRUE(html.contains(QStringLiteral("<embed src=\"") + player->PlayingCopy() + QStringLiteral("\"")));
+  EXPECT_TRUE(html.contains(QStringLiteral("<title>Zoravin在线播放视频/音频/Flash</title>")));
+  EXPECT_FALSE(html.contains(QLatin1Char('$')));
+
+  player->SpBtNext->trigger();
+  EXPECT_EQ(player->ViewStack->currentWidget(), player->LB_Notice);
+  EXPECT_TRUE(player->LB_Notice->text().contains(QStringLiteral("若该视频/音频/Flash不能正常在线播放，请导出后再播放！！！")));
+
+  ScriptedPrompts::Scope prompts;
+  const QString target = m_scratch->filePath("export.swf");
+  prompts->ExpectSaveFile({target, 1, true});
+  player->ToolButton5Click();
+  EXPECT_EQ(prompts->Log().last().title, QStringLiteral("视频文件|*.swf;*.SWF"));
+  EXPECT_TRUE(QFile::exists(target));
+
+  player->SpBtLast->trigger();
+  EXPECT_EQ(player->LB_Notice->text(), QStringLiteral("视频不存在！"));
+  prompts->ExpectInfo(QStringLiteral("视频不存在！"));
+  player->ToolButton5Click();
+  EXPECT_EQ(prompts->Pending(), 0);
+}
+
+TEST(AttachMediaPage, OnlyPagesLoadAndThePageLinkExports) {
+  const struct {
+    const char* url;
+    MediaLink action;
+  } cases[] = {{"/data/MyWeb/video.html", MediaLink::Open},
+               {"C:\\prog\\MyWeb\\video.html", MediaLink::Open},
+               {"ShowForm_DC", MediaLink::Export},
+               {"file:///data/MyWeb/ShowForm_DC", MediaLink::Export},
+               {"https://example.com/", MediaLink::Refuse},
+               {"https://example.com/page.HTML", MediaLink::Refuse},
+               {"/tmp/evil.sh", MediaLink::Refuse}};
+  for (const auto& c : cases) EXPECT_EQ(MediaLinkAction(QString::fromUtf8(c.url)), c.action) << c.url;
+}
+
+}  // namespace
+}  // namespace attachtest
