@@ -11,6 +11,7 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
+#include "bills/AttachmentButton.h"
 #include "bills/BillSaveRequest.h"
 #include "bills/BillValidation.h"
 #include "bills/InvoiceSaveRequest.h"
@@ -163,10 +164,8 @@ void TFrm_SS_InvoiceInfo1::BuildControls() {
   grid->addWidget(Edit2, 9, 3, 1, 3);
 
   SpdBillCnt = Named(new QPushButton(QStringLiteral("图文管理"), p), QStringLiteral("SpdBillCnt"));
-  // The attachment editor belongs to the attachments part; until it is
-  // present the button stays disabled.
-  SpdBillCnt->setEnabled(false);
-  SpdBillCnt->setToolTip(QStringLiteral("图文管理尚未安装"));
+  SetUpAttachmentButton(SpdBillCnt, records::kReferInvoice, [this] { return EditMode != 0 ? InvoiceBillId : 0; },
+                        &FDM_File);
   grid->addWidget(SpdBillCnt, 11, 5);
   AID_Cmmon = Named(new plat::ui::ActivityIndicator(p), QStringLiteral("AID_Cmmon"));
   AID_Cmmon->SetColor(QColor(0x40, 0x80, 0xc0));

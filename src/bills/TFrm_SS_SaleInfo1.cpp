@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include "bills/AttachmentButton.h"
 #include "bills/BillValidation.h"
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"
@@ -28,7 +29,6 @@
 #include "platform/ui/WaitOverlaySteps.h"
 #include "platform/ui/WindowGuard.h"
 #include "platform/ui/WorkerHost.h"
-#include "records/AttachmentHooks.h"
 #include "records/BillCode.h"
 #include "records/CapitalAmount.h"
 #include "settings/DefaultBillValues.h"
@@ -202,12 +202,7 @@ void TFrm_SS_SaleInfo1::BuildControls() {
   grid->addWidget(CB_Useflag, 11, 4);
 
   SpdBillCnt = Named(new QPushButton(QStringLiteral("图文管理"), p), QStringLiteral("SpdBillCnt"));
-  // The attachment windows belong to the attachments part, reached through
-  // its hook; without it the button stays disabled.
-  if (!records::AttachmentHooks::Installed()) {
-    SpdBillCnt->setEnabled(false);
-    SpdBillCnt->setToolTip(QStringLiteral("图文管理尚未安装"));
-  }
+  SetUpAttachmentButton(SpdBillCnt, records::kReferBill, [this] { return EditMode == 1 ? SaleId : 0; }, &FDM_File);
   grid->addWidget(SpdBillCnt, 12, 5);
   AID_Label = Named(new plat::ui::ActivityIndicator(p), QStringLiteral("AID_Label"));
   AID_Cmmon = Named(new plat::ui::ActivityIndicator(p), QStringLiteral("AID_Cmmon"));
@@ -277,14 +272,6 @@ void TFrm_SS_SaleInfo1::BuildControls() {
   });
   connect(BitBtn1, &QPushButton::clicked, this, &TFrm_SS_SaleInfo1::BitBtn1Click);
   connect(BitBtn4, &QPushButton::clicked, this, &TFrm_SS_SaleInfo1::BitBtn4Click);
-  connect(SpdBillCnt, &QPushButton::clicked, this, [this] {
-    const records::AttachmentRoutines attach = records::AttachmentHooks::Routines();
-    if (EditMode == 1 && SaleId > 0) {
-      if (attach.OpenList) attach.OpenList(window(), records::kReferBill, SaleId);
-    } else if (attach.EditStaged) {
-      attach.EditStaged(window(), records::kReferBill, FDM_File);
-    }
-  });
   connect(BitBtn3, &QPushButton::clicked, this, &TFrm_SS_SaleInfo1::BitBtn3Click);
 
   for (QWidget* w : std::initializer_list<QWidget*>{DateTimePicker1, Edit1, EditOP, Edit4, Edit_Cn, DateTimePicker2,
