@@ -45,6 +45,8 @@ class StatsWindows : public StatsTest {
     window.resize(1280, 600);
     window.show();
     ASSERT_TRUE(loaded.wait(20000));
+    // The worker ends just after its last step; the window must outlive it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.ActiveWorkers() == 0; }, 5000));
   }
 
   // A picture of the window for looking at, when a folder is named.
