@@ -85,6 +85,7 @@ TEST_F(ChartWindow, ShowsTheYearsMonthsInBothCharts) {
     EXPECT_EQ(chart->SeriesTitle(0), "收入总额");
     EXPECT_EQ(chart->SeriesTitle(1), "支出总额");
     EXPECT_EQ(chart->SeriesTitle(2), "收支差额");
+    EXPECT_EQ(chart->MarkCount(), 36);  // every value shown as a mark
     EXPECT_EQ(chart->DrawCount(), 2);  // the empty chart, then once for the pass
   }
   const QString folder = qEnvironmentVariable("STATS_SHOTS");

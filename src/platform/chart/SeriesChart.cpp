@@ -80,6 +80,17 @@ void SeriesChart::AddPoint(const QString& label, const QVector<double>& values) 
   if (!Updating()) Draw();
 }
 
+int SeriesChart::MarkCount() const {
+  if (m_kind == Kind::Lines) return m_marks.size();
+  int marks = 0;
+  for (QAbstractSeries* series : m_chart->series()) {
+    auto* bars = qobject_cast<QBarSeries*>(series);
+    if (bars == nullptr || !bars->isLabelsVisible()) continue;
+    for (QBarSet* set : bars->barSets()) marks += set->count();
+  }
+  return marks;
+}
+
 QFont SeriesChart::TitleFont() const { return m_chart->titleFont(); }
 QColor SeriesChart::TitleColor() const { return m_chart->titleBrush().color(); }
 
@@ -106,6 +117,7 @@ void SeriesChart::DrawBars() {
   auto* series = new QBarSeries;
   for (int s = 0; s < m_titles.size(); ++s) {
     auto* set = new QBarSet(m_titles[s]);
+    set->setLabelColor(QColor(33, 33, 33));  // the marks stand above the bars, on the plot's white
     for (double v : m_values[s]) set->append(v);
     series->append(set);
   }

@@ -50,6 +50,8 @@ class SeriesChart : public QWidget {
   int DrawnPointCount() const { return m_drawnPoints; }
   QFont TitleFont() const;
   QColor TitleColor() const;
+  // Value marks drawn: one per point of every series.
+  int MarkCount() const;
   // Times the chart was drawn from its points.
   int DrawCount() const { return m_draws; }
 
