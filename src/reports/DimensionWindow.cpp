@@ -1,7 +1,10 @@
 #include "reports/DimensionWindow.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
+#include <QToolButton>
 
 #include "core/RightCatalogue.h"
 #include "platform/grid/BandBuilder.h"
@@ -47,6 +50,9 @@ DimensionWindow::DimensionWindow(QWidget* owner, const DimensionWindowValues& va
   }
   AddFilterRow(CheckBox6, Label12, MemberBox);
   CB_Filter = AddBottomCheck(values.zeroFilterCaption, true);
+  // The quick-range button names the date type it ranges over.
+  connect(RadioGroup1, &QButtonGroup::idClicked, this,
+          [this](int id) { SpdSelDate->setText(RadioGroup1->button(id)->text() + QStringLiteral("：")); });
 }
 
 void DimensionWindow::ShowConditions() {

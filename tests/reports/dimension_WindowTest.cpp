@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QTest>
 
 #include "core/Globals.h"
@@ -182,6 +183,11 @@ TEST_F(DimensionWindows, RefreshAndRowsKeepThePeriodOfTheLastStatistics) {
   EXPECT_EQ(window.Rows().FieldByName("name").Value().toString(), "O'Bank");
   EXPECT_TRUE(window.DrillConditionOf(0).contains("a.jszh_name='O''Bank'"));
   EXPECT_TRUE(window.DrillConditionOf(0).contains("a.actdate>='2023-01-01'"));
+  // Another date type runs the statistics at once, over the bill date.
+  Wait(window, [&] { window.RadioGroup1->button(0)->click(); });
+  EXPECT_EQ(window.SpdSelDate->text(), "开单日期：");
+  EXPECT_EQ(window.LB_Msg->text(), "按开单日期统计");
+  EXPECT_TRUE(window.DrillConditionOf(0).contains("a.billdate>='2023-01-01'"));
   window.close();
 }
 
