@@ -8,12 +8,11 @@
 // counterparties of 20 types.
 #include <benchmark/benchmark.h>
 
-#include "BenchDataFile.h"
-
 #include <QFile>
 #include <QTemporaryDir>
 #include <stdexcept>
 
+#include "BenchDataFile.h"
 #include "core/Globals.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/db/ConnectionPool.h"
@@ -29,7 +28,8 @@ constexpr int kCompanies = 10000;
 const QString kDef = QStringLiteral("bench_dimensions");
 
 void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+    throw std::runtime_error(sqlite3_errmsg(db));
 }
 
 QByteArray FactoryPassword() {
@@ -43,8 +43,10 @@ QByteArray FactoryPassword() {
 
 void Fill(sqlite3* db) {
   Exec(db, "BEGIN IMMEDIATE");
-  Exec(db, "delete from aa_chargeaccount; delete from aa_chargeitem; delete from aa_department; delete from aa_staff;"
-           "delete from aa_company; delete from aa_companytype");
+  Exec(db,
+       "delete from aa_chargeaccount; delete from aa_chargeitem; delete from aa_department; delete from "
+       "aa_staff;"
+       "delete from aa_company; delete from aa_companytype");
   Exec(db,
        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<199) "
        "INSERT INTO aa_staff(tablecode,name,department_name,loginflag,jbr_flag,useflag) "
@@ -73,15 +75,16 @@ void Fill(sqlite3* db) {
   }
   sqlite3_finalize(stmt);
   // Day d of 730 from 2023-01-01; the bill date a day before the booking date.
-  sqlite3_prepare_v2(db,
-                     "insert into ss_sale(saleid,billtype,billstate,billcode,billdate,actdate,companyid,jszh_name,"
-                     "ywxm_name,department_name,op_name,jbr_name,t_amt) values(?1,?1 % 2,"
-                     "CASE WHEN ?1 % 10=0 THEN 2 ELSE 0 END,'SR' || ?1,"
-                     "date('2023-01-01','+' || (?1 % 730) || ' days','-1 day'),"
-                     "date('2023-01-01','+' || (?1 % 730) || ' days'),1 + ?1 % 10000,'账户' || (?1 % 20),"
-                     "'项目' || (?1 % 60),'部门' || (?1 % 30),'员工' || (?1 % 200),'员工' || ((?1 / 7) % 200),"
-                     "(?1 % 1999) * 0.35)",
-                     -1, &stmt, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "insert into ss_sale(saleid,billtype,billstate,billcode,billdate,actdate,companyid,jszh_name,"
+      "ywxm_name,department_name,op_name,jbr_name,t_amt) values(?1,?1 % 2,"
+      "CASE WHEN ?1 % 10=0 THEN 2 ELSE 0 END,'SR' || ?1,"
+      "date('2023-01-01','+' || (?1 % 730) || ' days','-1 day'),"
+      "date('2023-01-01','+' || (?1 % 730) || ' days'),1 + ?1 % 10000,'账户' || (?1 % 20),"
+      "'项目' || (?1 % 60),'部门' || (?1 % 30),'员工' || (?1 % 200),'员工' || ((?1 / 7) % 200),"
+      "(?1 % 1999) * 0.35)",
+      -1, &stmt, nullptr);
   for (int i = 1; i <= kBills; ++i) {
     sqlite3_bind_int(stmt, 1, i);
     if (sqlite3_step(stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
@@ -98,7 +101,8 @@ struct BenchData {
   sqlite3* bare = nullptr;
 
   BenchData() {
-    EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password, Fill);
+    EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password,
+                        Fill);
     plat::db::ConnectionPool::instance().AddDefinition(kDef, path, password, false);
     core::AppBaseDir = appDir.path();
     core::DbPoolName = kDef;
@@ -111,8 +115,8 @@ BenchData& Data() {
   return data;
 }
 
-const char* const kNames[] = {"account", "business item", "staff as handler", "staff as operator",
-                              "department", "counterparty", "twelve months"};
+const char* const kNames[] = {"account",    "business item", "staff as handler", "staff as operator",
+                              "department", "counterparty",  "twelve months"};
 
 reports::ReportStatement Statement(int report) {
   if (report == 6) return reports::MonthStatement({2024, 1, false, QString(), 0});

@@ -11,8 +11,8 @@ plat::ui::PopupEdit* MakeCompanyLookupBox(QWidget* owner) {
   auto* lookup = new ui::TFrm_AA_TwoQuery(owner);
   lookup->hide();
   QObject::connect(box, &plat::ui::PopupEdit::InitPopup, owner, [box, lookup] {
-    lookup->OpenTwoQuery(lookup, box, QStringLiteral("aa_company"), QStringLiteral("companyid"), QStringLiteral("*"),
-                         QString());
+    lookup->OpenTwoQuery(lookup, box, QStringLiteral("aa_company"), QStringLiteral("companyid"),
+                         QStringLiteral("*"), QString());
   });
   box->SetPopupControl(lookup);
   return box;

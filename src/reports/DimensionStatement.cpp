@@ -19,8 +19,10 @@ Shape ShapeOf(Dimension dimension, StaffRole role) {
   switch (dimension) {
     case Dimension::Account:
       return {QStringLiteral("aa_chargeaccount"), QStringLiteral("jszh_name"), QStringLiteral("name"),
-              QStringLiteral("a.name,") + MoneyExpr(QStringLiteral("IFNULL(a.qc_amt,0)")) + QStringLiteral(" as by_qc_amt,") +
-                  MoneyExpr(QStringLiteral("IFNULL(a.qc_amt,0)+IFNULL(d.by_b_amt,0)")) + QStringLiteral(" as by_b_amt"),
+              QStringLiteral("a.name,") + MoneyExpr(QStringLiteral("IFNULL(a.qc_amt,0)")) +
+                  QStringLiteral(" as by_qc_amt,") +
+                  MoneyExpr(QStringLiteral("IFNULL(a.qc_amt,0)+IFNULL(d.by_b_amt,0)")) +
+                  QStringLiteral(" as by_b_amt"),
               QStringLiteral("a.name asc")};
     case Dimension::BusinessItem:
       return {QStringLiteral("aa_chargeitem"), QStringLiteral("ywxm_name"), QStringLiteral("name"),
@@ -52,7 +54,8 @@ QString PeriodFigures(const QString& billColumn, const PeriodFilter& period) {
              "sum(CASE WHEN s.billtype=1 THEN 1 ELSE 0 END) as by_f_cnt,"
              "round(sum(CASE WHEN s.billtype=1 THEN s.t_amt ELSE 0 END),6) as by_f_amt"
              " from ss_sale s where s.billstate=0 and ") +
-         period.Condition(QStringLiteral("s")) + QStringLiteral(" group by s.") + billColumn + QStringLiteral(")b");
+         period.Condition(QStringLiteral("s")) + QStringLiteral(" group by s.") + billColumn +
+         QStringLiteral(")b");
 }
 
 // Income minus expense of every valid bill of an account, of any date. Most
@@ -61,15 +64,18 @@ QString PeriodFigures(const QString& billColumn, const PeriodFilter& period) {
 QString AccountBalances(const DimensionFilter& filter) {
   QString text = QStringLiteral(
       "(select s.jszh_name as by_key,"
-      "round(sum(CASE WHEN s.billtype=0 THEN s.t_amt WHEN s.billtype=1 THEN -s.t_amt ELSE 0 END),6) as by_b_amt"
+      "round(sum(CASE WHEN s.billtype=0 THEN s.t_amt WHEN s.billtype=1 THEN -s.t_amt ELSE 0 END),6) as "
+      "by_b_amt"
       " from ss_sale s where +s.billstate=0");
-  if (filter.HasMember()) text += QStringLiteral(" and s.jszh_name='") + core::QuoteSqlText(filter.memberText) + QLatin1Char('\'');
+  if (filter.HasMember())
+    text += QStringLiteral(" and s.jszh_name='") + core::QuoteSqlText(filter.memberText) + QLatin1Char('\'');
   return text + QStringLiteral(" group by s.jszh_name)d");
 }
 
 QString MemberTest(Dimension dimension, const DimensionFilter& filter) {
   if (!filter.HasMember()) return {};
-  if (dimension == Dimension::Counterparty) return QStringLiteral(" and a.companyid=") + QString::number(filter.memberId);
+  if (dimension == Dimension::Counterparty)
+    return QStringLiteral(" and a.companyid=") + QString::number(filter.memberId);
   return QStringLiteral(" and a.name='") + core::QuoteSqlText(filter.memberText) + QLatin1Char('\'');
 }
 
@@ -82,7 +88,8 @@ QString StaffColumn(StaffRole role) {
 ReportStatement DimensionStatement(Dimension dimension, const DimensionFilter& filter) {
   const Shape shape = ShapeOf(dimension, filter.staffRole);
   ReportStatement s;
-  s.fields = shape.head + QLatin1Char(',') + MoneyExpr(QStringLiteral("IFNULL(b.by_s_amt,0)-IFNULL(b.by_f_amt,0)")) +
+  s.fields = shape.head + QLatin1Char(',') +
+             MoneyExpr(QStringLiteral("IFNULL(b.by_s_amt,0)-IFNULL(b.by_f_amt,0)")) +
              QStringLiteral(" as by_c_t_amt,IFNULL(b.by_s_cnt,0) as by_s_cnt,") +
              MoneyExpr(QStringLiteral("IFNULL(b.by_s_amt,0)")) +
              QStringLiteral(" as by_s_t_amt,IFNULL(b.by_f_cnt,0) as by_f_cnt,") +
@@ -108,9 +115,11 @@ ReportStatement DimensionStatement(Dimension dimension, const DimensionFilter& f
 }
 
 QString DimensionDrillCondition(Dimension dimension, const DimensionFilter& filter, const QVariant& key) {
-  QString text = QStringLiteral(" and ") + filter.period.Condition() + QStringLiteral(" and a.billstate=0 and a.");
+  QString text =
+      QStringLiteral(" and ") + filter.period.Condition() + QStringLiteral(" and a.billstate=0 and a.");
   const QString column = ShapeOf(dimension, filter.staffRole).billColumn;
-  if (dimension == Dimension::Counterparty) return text + column + QLatin1Char('=') + QString::number(key.toLongLong());
+  if (dimension == Dimension::Counterparty)
+    return text + column + QLatin1Char('=') + QString::number(key.toLongLong());
   return text + column + QStringLiteral("='") + core::QuoteSqlText(key.toString()) + QLatin1Char('\'');
 }
 

@@ -49,7 +49,7 @@ QString StaffColumn(StaffRole role);
 
 // The rows the zero filter keeps: any count or amount not zero. The balances
 // of the account rows keep no row.
-inline const QString kDimensionZeroFilter = QStringLiteral(
-    "by_c_t_amt<>0 or by_s_cnt<>0 or by_s_t_amt<>0 or by_f_cnt<>0 or by_f_t_amt<>0");
+inline const QString kDimensionZeroFilter =
+    QStringLiteral("by_c_t_amt<>0 or by_s_cnt<>0 or by_s_t_amt<>0 or by_f_cnt<>0 or by_f_t_amt<>0");
 
 }  // namespace reports

@@ -19,8 +19,9 @@
 namespace reports {
 
 DimensionWindow::DimensionWindow(QWidget* owner, const DimensionWindowValues& values)
-    : ReportWindow(owner, values.caption, values.caption, {QStringLiteral("开单日期"), QStringLiteral("记账日期")},
-                   QStringLiteral("记账日期："), true),
+    : ReportWindow(owner, values.caption, values.caption,
+                   {QStringLiteral("开单日期"), QStringLiteral("记账日期")}, QStringLiteral("记账日期："),
+                   true),
       m_values(values) {
   CheckBox6 = new QCheckBox(this);
   Label12 = new QLabel(values.memberLabel, this);
@@ -45,7 +46,8 @@ DimensionWindow::DimensionWindow(QWidget* owner, const DimensionWindowValues& va
     lookup->resize(300, 260);
     MemberBox->SetPopupControl(lookup);
     connect(MemberBox, &plat::ui::PopupEdit::InitPopup, this, [this, lookup] {
-      lookup->OpenOneQuery(lookup, MemberBox, m_values.lookupTable, m_values.lookupKey, QStringLiteral("*"), QString());
+      lookup->OpenOneQuery(lookup, MemberBox, m_values.lookupTable, m_values.lookupKey, QStringLiteral("*"),
+                           QString());
     });
   }
   AddFilterRow(CheckBox6, Label12, MemberBox);
@@ -88,7 +90,9 @@ void DimensionWindow::ArrangeColumns(const QVector<ui::LayoutRow>& rows) {
   }
 }
 
-QString DimensionWindow::ZeroFilter() const { return CB_Filter->isChecked() ? kDimensionZeroFilter : QString(); }
+QString DimensionWindow::ZeroFilter() const {
+  return CB_Filter->isChecked() ? kDimensionZeroFilter : QString();
+}
 
 void DimensionWindow::DrawCell(const plat::ui::CellContext& cell, plat::ui::CellStyle& style) const {
   ColourStatAmounts(cell, style);

@@ -7,17 +7,19 @@
 namespace reports {
 
 ReportStatement MonthStatement(const MonthFilter& filter) {
-  const QString column = QStringLiteral("s.") + (filter.dateType == 0 ? QStringLiteral("billdate") : QStringLiteral("actdate"));
+  const QString column =
+      QStringLiteral("s.") + (filter.dateType == 0 ? QStringLiteral("billdate") : QStringLiteral("actdate"));
   QString where = QStringLiteral("s.billstate=0 and ") + column + QStringLiteral(">=") +
-                  DateLiteral(QDate(filter.year, 1, 1)) + QStringLiteral(" and ") + column + QStringLiteral("<=") +
-                  DateLiteral(QDate(filter.year, 12, 31));
+                  DateLiteral(QDate(filter.year, 1, 1)) + QStringLiteral(" and ") + column +
+                  QStringLiteral("<=") + DateLiteral(QDate(filter.year, 12, 31));
   if (filter.companyOn && !filter.companyText.isEmpty()) {
     where += QStringLiteral(" and s.companyid=") + QString::number(filter.companyId);
   }
   ReportStatement s;
-  s.fields = QStringLiteral("a.by_s_t_name as by_s_t_name,") + MoneyExpr(QStringLiteral("a.s_t_amt")) + QStringLiteral(" as by_s_t_amt,") +
-             MoneyExpr(QStringLiteral("a.f_t_amt")) + QStringLiteral(" as by_f_t_amt,") +
-             MoneyExpr(QStringLiteral("a.s_t_amt-a.f_t_amt")) + QStringLiteral(" as by_c_t_amt");
+  s.fields = QStringLiteral("a.by_s_t_name as by_s_t_name,") + MoneyExpr(QStringLiteral("a.s_t_amt")) +
+             QStringLiteral(" as by_s_t_amt,") + MoneyExpr(QStringLiteral("a.f_t_amt")) +
+             QStringLiteral(" as by_f_t_amt,") + MoneyExpr(QStringLiteral("a.s_t_amt-a.f_t_amt")) +
+             QStringLiteral(" as by_c_t_amt");
   const QString month = QStringLiteral("substr(") + column + QStringLiteral(",1,7)");
   s.from = QStringLiteral("(select ") + month + QStringLiteral(" as by_month,substr(") + column +
            QStringLiteral(",1,4) || '-' || CAST(substr(") + column +

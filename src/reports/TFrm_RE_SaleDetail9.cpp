@@ -31,7 +31,8 @@ namespace reports {
 namespace {
 
 const QString kChartTitle = QStringLiteral("收入总额、支出总额、收支差额统计图");
-const QStringList kSeriesTitles = {QStringLiteral("收入总额"), QStringLiteral("支出总额"), QStringLiteral("收支差额")};
+const QStringList kSeriesTitles = {QStringLiteral("收入总额"), QStringLiteral("支出总额"),
+                                   QStringLiteral("收支差额")};
 
 }  // namespace
 
@@ -114,7 +115,8 @@ TFrm_RE_SaleDetail9::TFrm_RE_SaleDetail9(QWidget* owner) : QWidget(owner, Qt::Wi
   root->addWidget(Panel2, 1);
 
   auto* AutoResfreshPop1 = new QMenu(this);
-  QAction* Refresh1 = AutoResfreshPop1->addAction(QStringLiteral("刷新"), this, &TFrm_RE_SaleDetail9::StartStatQuery);
+  QAction* Refresh1 =
+      AutoResfreshPop1->addAction(QStringLiteral("刷新"), this, &TFrm_RE_SaleDetail9::StartStatQuery);
   Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
   Refresh1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   addAction(Refresh1);

@@ -27,21 +27,23 @@ TEST_F(ChartMonths, TwelveMonthsMatchIndependentSums) {
     qint64 companyId;
   };
   const QVector<Case> cases = {
-      {2024, 1, false, "", 0}, {2024, 0, false, "", 0}, {2025, 0, false, "", 0}, {2023, 1, false, "", 0},
-      {2024, 1, true, "华东贸易", 1},
-      {2024, 1, true, "", 1},      // the box empty: every counterparty
-      {2024, 1, false, "华东贸易", 1},  // not ticked: every counterparty
-      {2024, 1, true, "随便", 0},  // typed text left without a key: nothing
-      {2019, 1, false, "", 0},     // a year without bills
+      {2024, 1, false, "", 0},         {2024, 0, false, "", 0},
+      {2025, 0, false, "", 0},         {2023, 1, false, "", 0},
+      {2024, 1, true, "华东贸易", 1},  {2024, 1, true, "", 1},  // the box empty: every counterparty
+      {2024, 1, false, "华东贸易", 1},                          // not ticked: every counterparty
+      {2024, 1, true, "随便", 0},                               // typed text left without a key: nothing
+      {2019, 1, false, "", 0},                                  // a year without bills
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(QString("%1 %2 %3 %4").arg(c.year).arg(c.dateType).arg(c.companyOn).arg(c.companyText).toStdString());
+    SCOPED_TRACE(
+        QString("%1 %2 %3 %4").arg(c.year).arg(c.dateType).arg(c.companyOn).arg(c.companyText).toStdString());
     reports::MonthFilter filter{c.year, c.dateType, c.companyOn, c.companyText, c.companyId};
     std::array<reports::MonthFigures, 12> expected{};
     const bool byCompany = c.companyOn && !c.companyText.isEmpty();
     for (const DimBill& b : bills) {
       const QDate d = QDate::fromString(c.dateType == 0 ? b.bill : b.act, "yyyy-MM-dd");
-      if (b.state != 0 || !d.isValid() || d.year() != c.year || (byCompany && b.company != c.companyId)) continue;
+      if (b.state != 0 || !d.isValid() || d.year() != c.year || (byCompany && b.company != c.companyId))
+        continue;
       reports::MonthFigures& m = expected[d.month() - 1];
       (b.type == 0 ? m.income : m.expense) += b.amount;
       m.balance += b.type == 0 ? b.amount : -b.amount;
@@ -58,7 +60,8 @@ TEST_F(ChartMonths, TwelveMonthsMatchIndependentSums) {
     }
     // The month keys read as the year and the month without a leading zero.
     for (const QVariantMap& row : Read(rows)) {
-      EXPECT_TRUE(row["by_s_t_name"].toString().startsWith(QString::number(c.year) + "-")) << row["by_s_t_name"].toString().toStdString();
+      EXPECT_TRUE(row["by_s_t_name"].toString().startsWith(QString::number(c.year) + "-"))
+          << row["by_s_t_name"].toString().toStdString();
       EXPECT_FALSE(row["by_s_t_name"].toString().contains("-0"));
     }
   }
@@ -71,7 +74,8 @@ TEST(ChartYears, TheCurrentYearIsAlwaysOffered) {
     QString first;
     QString last;
   };
-  const QVector<Case> cases = {{2026, 21, "2010", "2030"}, {2031, 22, "2010", "2031"}, {2009, 22, "2009", "2030"}};
+  const QVector<Case> cases = {
+      {2026, 21, "2010", "2030"}, {2031, 22, "2010", "2031"}, {2009, 22, "2009", "2030"}};
   for (const Case& c : cases) {
     const QStringList years = reports::ChartYears(c.year);
     EXPECT_EQ(years.size(), c.count);

@@ -1,8 +1,8 @@
 // The chart layer: points collected in update mode are drawn once, every
 // point carries its value mark, a clear empties every series.
-#include "platform/chart/SeriesChart.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/chart/SeriesChart.h"
 
 namespace {
 

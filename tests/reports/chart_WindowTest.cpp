@@ -8,8 +8,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTabWidget>
+#include <QTest>
 
 #include "data/DataModuleStyles.h"
 #include "dimension_Fixture.h"
@@ -49,14 +49,16 @@ class ChartWindow : public DimensionTest {
     std::array<reports::MonthFigures, 12> months{};
     for (const DimBill& b : bills) {
       const QDate d = QDate::fromString(dateType == 0 ? b.bill : b.act, "yyyy-MM-dd");
-      if (b.state != 0 || !d.isValid() || d.year() != year || (company != 0 && b.company != company)) continue;
+      if (b.state != 0 || !d.isValid() || d.year() != year || (company != 0 && b.company != company))
+        continue;
       (b.type == 0 ? months[d.month() - 1].income : months[d.month() - 1].expense) += b.amount;
       months[d.month() - 1].balance += b.type == 0 ? b.amount : -b.amount;
     }
     return months;
   }
 
-  static void ExpectPoints(const reports::TFrm_RE_SaleDetail9& window, const std::array<reports::MonthFigures, 12>& sums) {
+  static void ExpectPoints(const reports::TFrm_RE_SaleDetail9& window,
+                           const std::array<reports::MonthFigures, 12>& sums) {
     for (const plat::chart::SeriesChart* chart : {window.Chart3, window.Chart4}) {
       ASSERT_EQ(chart->PointCount(), 12);
       ASSERT_EQ(chart->DrawnPointCount(), 12);
@@ -86,7 +88,7 @@ TEST_F(ChartWindow, ShowsTheYearsMonthsInBothCharts) {
     EXPECT_EQ(chart->SeriesTitle(1), "支出总额");
     EXPECT_EQ(chart->SeriesTitle(2), "收支差额");
     EXPECT_EQ(chart->MarkCount(), 36);  // every value shown as a mark
-    EXPECT_EQ(chart->DrawCount(), 2);  // the empty chart, then once for the pass
+    EXPECT_EQ(chart->DrawCount(), 2);   // the empty chart, then once for the pass
   }
   const QString folder = qEnvironmentVariable("STATS_SHOTS");
   if (!folder.isEmpty()) {
@@ -138,7 +140,8 @@ TEST_F(ChartWindow, FailingPassShowsItsMessageAndNoPoints) {
   Show(window);
   Exec({"drop table ss_sale"});
   plat::db::MemTable probe;
-  const QString message = reports::RunReportStatement(reports::MonthStatement(window.LastFilter()), &probe).error;
+  const QString message =
+      reports::RunReportStatement(reports::MonthStatement(window.LastFilter()), &probe).error;
   Prompts().ExpectInfo("操作失败：" + message + "！");
   Wait(window, [&] { window.StartStatQuery(); });
   EXPECT_EQ(window.Chart3->PointCount(), 0);

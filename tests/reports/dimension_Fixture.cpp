@@ -6,7 +6,8 @@ namespace statstest {
 namespace {
 
 QString Quote(const QString& text) {
-  return text.isNull() ? QStringLiteral("NULL") : QLatin1Char('\'') + QString(text).replace("'", "''") + QLatin1Char('\'');
+  return text.isNull() ? QStringLiteral("NULL")
+                       : QLatin1Char('\'') + QString(text).replace("'", "''") + QLatin1Char('\'');
 }
 
 }  // namespace
@@ -29,18 +30,28 @@ void DimensionTest::SetUp() {
         "insert into aa_department (name,useflag) values ('O''Dept',0)",
         "insert into aa_department (name,useflag) values ('停用部',1)",
         // Staff: operators may log in, handlers carry the handler mark.
-        "insert into aa_staff (tablecode,name,department_name,loginflag,jbr_flag,useflag) values ('S03','张三','财务部',1,1,0)",
-        "insert into aa_staff (tablecode,name,department_name,loginflag,jbr_flag,useflag) values ('S01','李四','无此部门',0,1,0)",
-        "insert into aa_staff (tablecode,name,department_name,loginflag,jbr_flag,useflag) values ('S02','王五','销售部',1,0,0)",
-        "insert into aa_staff (tablecode,name,department_name,loginflag,jbr_flag,useflag) values ('S04','离职','财务部',1,1,1)",
-        "insert into aa_staff (tablecode,name,department_name,loginflag,jbr_flag,useflag) values ('S05','O''Neil',NULL,0,1,0)",
+        "insert into aa_staff (tablecode,name,department_name,loginflag,jbr_flag,useflag) values "
+        "('S03','张三','财务部',1,1,0)",
+        "insert into aa_staff (tablecode,name,department_name,loginflag,jbr_flag,useflag) values "
+        "('S01','李四','无此部门',0,1,0)",
+        "insert into aa_staff (tablecode,name,department_name,loginflag,jbr_flag,useflag) values "
+        "('S02','王五','销售部',1,0,0)",
+        "insert into aa_staff (tablecode,name,department_name,loginflag,jbr_flag,useflag) values "
+        "('S04','离职','财务部',1,1,1)",
+        "insert into aa_staff (tablecode,name,department_name,loginflag,jbr_flag,useflag) values "
+        "('S05','O''Neil',NULL,0,1,0)",
         "insert into aa_companytype (companytypeid,name) values (1,'客户')",
         "insert into aa_companytype (companytypeid,name) values (2,'供应商')",
-        "insert into aa_company (companyid,tablecode,name,companytypeid,useflag) values (1,'C01','华东贸易',1,0)",
-        "insert into aa_company (companyid,tablecode,name,companytypeid,useflag) values (2,'C02','城南物业',2,0)",
-        "insert into aa_company (companyid,tablecode,name,companytypeid,useflag) values (3,'C03','无类别',0,0)",
-        "insert into aa_company (companyid,tablecode,name,companytypeid,useflag) values (4,'C04','停用单位',1,1)",
-        "insert into aa_company (companyid,tablecode,name,companytypeid,useflag) values (5,'C05','O''Co',99,0)"});
+        "insert into aa_company (companyid,tablecode,name,companytypeid,useflag) values "
+        "(1,'C01','华东贸易',1,0)",
+        "insert into aa_company (companyid,tablecode,name,companytypeid,useflag) values "
+        "(2,'C02','城南物业',2,0)",
+        "insert into aa_company (companyid,tablecode,name,companytypeid,useflag) values "
+        "(3,'C03','无类别',0,0)",
+        "insert into aa_company (companyid,tablecode,name,companytypeid,useflag) values "
+        "(4,'C04','停用单位',1,1)",
+        "insert into aa_company (companyid,tablecode,name,companytypeid,useflag) values "
+        "(5,'C05','O''Co',99,0)"});
   // Around March 2024: period edges on either date, voids, an audited bill,
   // refunds, names of members out of use or of nobody, cents.
   AddDimBills({
@@ -66,12 +77,14 @@ void DimensionTest::AddDimBills(const QVector<DimBill>& list) {
   for (const DimBill& b : list) {
     statements << QStringLiteral(
                       "insert into ss_sale (billtype,billstate,actdate,billdate,t_amt,jszh_name,ywxm_name,"
-                      "department_name,op_name,jbr_name,companyid,billcode) values (%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,'D%12')")
+                      "department_name,op_name,jbr_name,companyid,billcode) values "
+                      "(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,'D%12')")
                       .arg(b.type)
                       .arg(b.state)
                       .arg(Quote(b.act), b.bill.isEmpty() ? QStringLiteral("NULL") : Quote(b.bill))
                       .arg(b.amount, 0, 'g', 17)
-                      .arg(Quote(b.account), Quote(b.item), Quote(b.department), Quote(b.op), Quote(b.handler))
+                      .arg(Quote(b.account), Quote(b.item), Quote(b.department), Quote(b.op),
+                           Quote(b.handler))
                       .arg(b.company)
                       .arg(bills.size() + statements.size());
   }
@@ -89,10 +102,15 @@ QVector<DimMember> DimensionTest::Members(reports::Dimension dimension, reports:
     case Dimension::Department:
       return {{"O'Dept", "O'Dept"}, {"财务部", "财务部"}, {"销售部", "销售部"}};
     case Dimension::Staff:
-      if (role == reports::StaffRole::Operator) return {{"王五", "王五", "S02", "销售部"}, {"张三", "张三", "S03", "财务部"}};
-      return {{"李四", "李四", "S01", ""}, {"张三", "张三", "S03", "财务部"}, {"O'Neil", "O'Neil", "S05", ""}};
+      if (role == reports::StaffRole::Operator)
+        return {{"王五", "王五", "S02", "销售部"}, {"张三", "张三", "S03", "财务部"}};
+      return {
+          {"李四", "李四", "S01", ""}, {"张三", "张三", "S03", "财务部"}, {"O'Neil", "O'Neil", "S05", ""}};
     case Dimension::Counterparty:
-      return {{"5", "O'Co", "", ""}, {"1", "华东贸易", "", "客户"}, {"2", "城南物业", "", "供应商"}, {"3", "无类别", "", ""}};
+      return {{"5", "O'Co", "", ""},
+              {"1", "华东贸易", "", "客户"},
+              {"2", "城南物业", "", "供应商"},
+              {"3", "无类别", "", ""}};
   }
   return {};
 }
@@ -100,11 +118,16 @@ QVector<DimMember> DimensionTest::Members(reports::Dimension dimension, reports:
 QString DimensionTest::KeyOf(const DimBill& bill, reports::Dimension dimension, reports::StaffRole role) {
   using reports::Dimension;
   switch (dimension) {
-    case Dimension::Account: return bill.account;
-    case Dimension::BusinessItem: return bill.item;
-    case Dimension::Department: return bill.department;
-    case Dimension::Staff: return role == reports::StaffRole::Operator ? bill.op : bill.handler;
-    case Dimension::Counterparty: return QString::number(bill.company);
+    case Dimension::Account:
+      return bill.account;
+    case Dimension::BusinessItem:
+      return bill.item;
+    case Dimension::Department:
+      return bill.department;
+    case Dimension::Staff:
+      return role == reports::StaffRole::Operator ? bill.op : bill.handler;
+    case Dimension::Counterparty:
+      return QString::number(bill.company);
   }
   return {};
 }

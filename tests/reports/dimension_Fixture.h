@@ -56,7 +56,8 @@ class DimensionTest : public StatsTest {
   // The members in use of a dimension, in the statement's order.
   QVector<DimMember> Members(reports::Dimension dimension, reports::StaffRole role) const;
   // The figures of every member, summed over `bills`.
-  QMap<QString, DimFigures> Expected(reports::Dimension dimension, const reports::DimensionFilter& filter) const;
+  QMap<QString, DimFigures> Expected(reports::Dimension dimension,
+                                     const reports::DimensionFilter& filter) const;
   // The bill's member key in a dimension.
   static QString KeyOf(const DimBill& bill, reports::Dimension dimension, reports::StaffRole role);
 

@@ -46,7 +46,11 @@ TEST_F(DimensionTest, RowsMatchIndependentSumsForEveryDimensionAndPeriod) {
   };
   for (const Kind& kind : kKinds) {
     for (const Period period : {Period{true, 1}, Period{true, 0}, Period{false, 1}}) {
-      SCOPED_TRACE(QString("%1, period %2, date type %3").arg(kind.name).arg(period.on).arg(period.dateType).toStdString());
+      SCOPED_TRACE(QString("%1, period %2, date type %3")
+                       .arg(kind.name)
+                       .arg(period.on)
+                       .arg(period.dateType)
+                       .toStdString());
       reports::DimensionFilter filter;
       filter.period = {period.on, period.dateType, kMarch};
       filter.staffRole = kind.role;
@@ -69,13 +73,15 @@ TEST_F(DimensionTest, RowsMatchIndependentSumsForEveryDimensionAndPeriod) {
         if (kind.dimension == Dimension::Account) {
           ExpectNear(row["by_qc_amt"].toDouble(), f.opening, "opening balance");
           ExpectNear(row["by_b_amt"].toDouble(), f.balance, "balance");
-          if (!period.on) ExpectNear(row["by_c_t_amt"].toDouble(), f.balance - f.opening, "difference over all dates");
+          if (!period.on)
+            ExpectNear(row["by_c_t_amt"].toDouble(), f.balance - f.opening, "difference over all dates");
         }
         if (kind.dimension == Dimension::Staff) {
           EXPECT_EQ(row["tablecode"].toString(), members[i].code);
           EXPECT_EQ(row["by_department_name"].toString(), members[i].extra);
         }
-        if (kind.dimension == Dimension::Counterparty) EXPECT_EQ(row["by_companytype"].toString(), members[i].extra);
+        if (kind.dimension == Dimension::Counterparty)
+          EXPECT_EQ(row["by_companytype"].toString(), members[i].extra);
       }
     }
   }
@@ -156,13 +162,16 @@ TEST_F(DimensionTest, EveryStatementReadsThePeriodsBillsThroughAnIndex) {
     reports::DimensionFilter filter;
     filter.period = {true, 1, kMarch};
     filter.staffRole = kind.role;
-    const QStringList plan = Rows("explain query plan " + reports::DimensionStatement(kind.dimension, filter).Sql());
+    const QStringList plan =
+        Rows("explain query plan " + reports::DimensionStatement(kind.dimension, filter).Sql());
     int indexed = 0;
     int scans = 0;
     for (const QString& step : plan) {
       if (!step.contains("TABLE ss_sale")) continue;
-      if (step.contains("USING INDEX") || step.contains("USING COVERING INDEX")) ++indexed;
-      else ++scans;
+      if (step.contains("USING INDEX") || step.contains("USING COVERING INDEX"))
+        ++indexed;
+      else
+        ++scans;
     }
     EXPECT_EQ(indexed, 1) << plan.join("\n").toStdString();
     // Only the account balance reads every valid bill.

@@ -10,8 +10,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/Globals.h"
 #include "core/Rights.h"
@@ -96,11 +96,16 @@ TEST_F(DimensionWindows, EachWindowListsItsMembersInBands) {
     QString heading;
   };
   const QVector<Case> cases = {
-      {"account", [] { return new reports::TFrm_RE_SaleDetail3; }, Dimension::Account, "收支账户", "按记账日期统计"},
-      {"item", [] { return new reports::TFrm_RE_SaleDetail4; }, Dimension::BusinessItem, "业务项目", "按记账日期统计"},
-      {"staff", [] { return new reports::TFrm_RE_SaleDetail5; }, Dimension::Staff, "员工", "经办人按记账日期统计"},
-      {"department", [] { return new reports::TFrm_RE_SaleDetail6; }, Dimension::Department, "业务部门", "按记账日期统计"},
-      {"counterparty", [] { return new reports::TFrm_RE_SaleDetail8; }, Dimension::Counterparty, "往来单位", "按记账日期统计"},
+      {"account", [] { return new reports::TFrm_RE_SaleDetail3; }, Dimension::Account, "收支账户",
+       "按记账日期统计"},
+      {"item", [] { return new reports::TFrm_RE_SaleDetail4; }, Dimension::BusinessItem, "业务项目",
+       "按记账日期统计"},
+      {"staff", [] { return new reports::TFrm_RE_SaleDetail5; }, Dimension::Staff, "员工",
+       "经办人按记账日期统计"},
+      {"department", [] { return new reports::TFrm_RE_SaleDetail6; }, Dimension::Department, "业务部门",
+       "按记账日期统计"},
+      {"counterparty", [] { return new reports::TFrm_RE_SaleDetail8; }, Dimension::Counterparty, "往来单位",
+       "按记账日期统计"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shot);
@@ -196,8 +201,9 @@ TEST_F(DimensionWindows, ExportNeedsTheWindowsRightAndWritesTheGrid) {
   Show(window);
   core::CurrentRightLevel = core::kRightLevelOther;
   core::CurrentRightCodes = QStringLiteral("0101802");
-  Prompts().ExpectInfo(QStringLiteral(
-      "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->往来单位统计中添加【导出】权限！"));
+  Prompts().ExpectInfo(
+      QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->"
+                     "往来单位统计中添加【导出】权限！"));
   window.SpeedButton2Click();
   EXPECT_EQ(Prompts().Pending(), 0);
 

@@ -174,7 +174,8 @@ void SeriesChart::DrawLines() {
     m_chart->addSeries(squares);
     squares->setColor(line->color());
     squares->setBorderColor(line->color());
-    for (QAbstractSeries* part : {static_cast<QAbstractSeries*>(line), static_cast<QAbstractSeries*>(squares)}) {
+    for (QAbstractSeries* part :
+         {static_cast<QAbstractSeries*>(line), static_cast<QAbstractSeries*>(squares)}) {
       part->attachAxis(x);
       part->attachAxis(y);
     }

@@ -5,10 +5,10 @@
 // once when the update ends. GUI thread.
 #include <QColor>
 #include <QFont>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <QVector>
-#include <QPointF>
 #include <QWidget>
 
 class QAbstractSeries;
