@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-image-formats-plugins qt6-charts-dev qt6-pdf-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-image-formats-plugins qt6-charts-dev libqt6opengl6-dev qt6-pdf-dev
   qt6-multimedia-dev gstreamer1.0-libav gstreamer1.0-plugins-base gstreamer1.0-plugins-good qt6-translations-l10n
   libsqlcipher-dev sqlcipher
   libcurl4-openssl-dev libzip-dev libxlsxwriter-dev libfreexl-dev libssl-dev

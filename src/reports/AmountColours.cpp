@@ -1,5 +1,7 @@
 #include "reports/AmountColours.h"
 
+#include <QStringList>
+
 #include "platform/grid/CellFontColor.h"
 
 namespace reports {
@@ -16,6 +18,18 @@ bool IsZero(const plat::ui::CellContext& cell) {
 void ColourAmount(const plat::ui::CellContext& cell, plat::ui::CellStyle& style, int scheme) {
   if (!IsZero(cell) && !cell.value.isNull()) plat::ui::ApplyCellFontColor(style, scheme, cell.value.toString());
   GreyZero(cell, style);
+}
+
+void ColourStatAmounts(const plat::ui::CellContext& cell, plat::ui::CellStyle& style) {
+  static const QStringList totals = {QStringLiteral("by_s_t_amt"), QStringLiteral("by_f_t_amt"),
+                                     QStringLiteral("by_qc_amt"), QStringLiteral("by_b_amt")};
+  if (totals.contains(cell.field)) {
+    ColourAmount(cell, style, 2);
+  } else if (cell.field == QStringLiteral("by_c_t_amt")) {
+    ColourAmount(cell, style, 7);
+  } else {
+    GreyZero(cell, style);
+  }
 }
 
 void GreyZero(const plat::ui::CellContext& cell, plat::ui::CellStyle& style) {

@@ -9,6 +9,10 @@ namespace reports {
 
 // Scheme (2 totals, 7 balances, 8 refunds) for a non-zero value; grey for zero.
 void ColourAmount(const plat::ui::CellContext& cell, plat::ui::CellStyle& style, int scheme);
+// The amounts of the statistics by category and by dimension: income and
+// expense totals, opening balances and balances scheme 2, the difference
+// scheme 7, a zero in any other column grey.
+void ColourStatAmounts(const plat::ui::CellContext& cell, plat::ui::CellStyle& style);
 // Grey for a zero value only.
 void GreyZero(const plat::ui::CellContext& cell, plat::ui::CellStyle& style);
 

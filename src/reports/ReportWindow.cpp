@@ -27,10 +27,10 @@
 #include "platform/ui/StepDropped.h"
 #include "platform/ui/Synchronize.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
+#include "reports/CompanyBox.h"
 #include "shell/FormRegistry.h"
 #include "ui/common/GridLayouts.h"
 #include "ui/common/OverlaySteps.h"
-#include "ui/common/TFrm_AA_TwoQuery.h"
 
 namespace reports {
 
@@ -181,18 +181,9 @@ void ReportWindow::AddFilterRow(QWidget* check, QWidget* label, QWidget* editor)
   ++m_filterRow;
 }
 
-plat::ui::PopupEdit* ReportWindow::MakeCompanyBox() {
-  auto* box = new plat::ui::PopupEdit(this);
-  box->setObjectName(QStringLiteral("Box_Company"));
-  auto* lookup = new ui::TFrm_AA_TwoQuery(this);
-  lookup->hide();
-  connect(box, &plat::ui::PopupEdit::InitPopup, this, [box, lookup] {
-    lookup->OpenTwoQuery(lookup, box, QStringLiteral("aa_company"), QStringLiteral("companyid"), QStringLiteral("*"),
-                         QString());
-  });
-  box->SetPopupControl(lookup);
-  return box;
-}
+plat::ui::PopupEdit* ReportWindow::MakeCompanyBox() { return MakeCompanyLookupBox(this); }
+
+void ReportWindow::AddFilterBlock(QWidget* block) { GridPanel1->addWidget(block, 101 + m_blocks++, 0, 1, 3); }
 
 QCheckBox* ReportWindow::AddSubtotalSwitch(const QString& caption, bool checked) {
   auto* box = new QCheckBox(caption, this);
@@ -249,7 +240,7 @@ void ReportWindow::StartLoad(bool withLayout) {
   const ReportStatement statement = BuildStatQuery();
   const QString layoutName = ReportName;
   if (RadioGroup1 && RadioGroup1->checkedButton()) {
-    LB_Msg->setText(QStringLiteral("按") + RadioGroup1->checkedButton()->text() + QStringLiteral("统计"));
+    LB_Msg->setText(CaptionPrefix() + QStringLiteral("按") + RadioGroup1->checkedButton()->text() + QStringLiteral("统计"));
   }
   ++m_running;
   plat::ui::TMyAnonymousProcedure worker(this, [this, generation, statement, layoutName, withLayout] {

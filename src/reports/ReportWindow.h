@@ -105,6 +105,10 @@ class ReportWindow : public QWidget, public plat::ui::WorkerHost {
   PeriodFilter PeriodOfControls() const;
   // Adds a filter row (check box, caption, editor) to the filter tab.
   void AddFilterRow(QWidget* check, QWidget* label, QWidget* editor);
+  // Adds a full-width block (a choice box) under the date type.
+  void AddFilterBlock(QWidget* block);
+  // What the heading puts before "按" + date type + "统计".
+  virtual QString CaptionPrefix() const { return {}; }
   // A counterparty box with its lookup.
   plat::ui::PopupEdit* MakeCompanyBox();
   // A check box in the top bar; its click reloads the layout.
@@ -137,6 +141,7 @@ class ReportWindow : public QWidget, public plat::ui::WorkerHost {
   QTabWidget* PageControl1 = nullptr;
   QGridLayout* GridPanel1 = nullptr;
   int m_filterRow = 0;
+  int m_blocks = 0;
   QVBoxLayout* Panel1 = nullptr;
   QHBoxLayout* m_bar = nullptr;
   QVBoxLayout* GridPanel2 = nullptr;

@@ -7,9 +7,9 @@
 #include "core/RightCatalogue.h"
 #include "platform/grid/BandBuilder.h"
 #include "platform/grid/DataGrid.h"
-#include "platform/grid/GridStyles.h"
 #include "platform/ui/PopupEdit.h"
 #include "reports/AmountColours.h"
+#include "reports/StatBands.h"
 #include "reports/TFrm_RE_SaleDetail10.h"
 #include "ui/common/TFrm_AA_OneQuery.h"
 
@@ -63,13 +63,7 @@ void TFrm_RE_SaleDetail1::ArrangeColumns(const QVector<ui::LayoutRow>& rows) {
   for (int i = 0; i < rows.size(); ++i) {
     const ui::LayoutRow& row = rows[i];
     plat::ui::GridColumn& column = cxGrid1->Column(i);
-    if (row.byField.isEmpty()) {
-      column.band = bands.Top(QString(), {QStringLiteral("收支类别"), -1, true, plat::ui::styles::kBand1});
-    } else if (row.byField == QStringLiteral("收入")) {
-      column.band = bands.Top(row.byField, {row.byField, -1, false, plat::ui::styles::kBand2});
-    } else {
-      column.band = bands.Top(QStringLiteral("\x01other"), {row.byField, -1, false, plat::ui::styles::kBand4});
-    }
+    column.band = StatBandOf(bands, row, QStringLiteral("收支类别"));
     if (row.field == QStringLiteral("by_typeflag") && byType) column.groupIndex = 0;
     if (row.field == QStringLiteral("by_date")) {
       if (byDay) column.groupIndex = byType ? 1 : 0;
@@ -83,13 +77,7 @@ bool TFrm_RE_SaleDetail1::GroupsRows() const { return CheckBox23->isChecked(); }
 QString TFrm_RE_SaleDetail1::ZeroFilter() const { return CB_Filter->isChecked() ? kCategoryZeroFilter : QString(); }
 
 void TFrm_RE_SaleDetail1::DrawCell(const plat::ui::CellContext& cell, plat::ui::CellStyle& style) const {
-  if (cell.field == QStringLiteral("by_s_t_amt") || cell.field == QStringLiteral("by_f_t_amt")) {
-    ColourAmount(cell, style, 2);
-  } else if (cell.field == QStringLiteral("by_c_t_amt")) {
-    ColourAmount(cell, style, 7);
-  } else {
-    GreyZero(cell, style);
-  }
+  ColourStatAmounts(cell, style);
 }
 
 QString TFrm_RE_SaleDetail1::DrillConditionOf(int record) {

@@ -45,6 +45,8 @@ class StatsWindows : public StatsTest {
     window.resize(1280, 600);
     window.show();
     ASSERT_TRUE(loaded.wait(20000));
+    // The worker ends just after its last step; the window must outlive it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.ActiveWorkers() == 0; }, 5000));
   }
 
   // A picture of the window for looking at, when a folder is named.
@@ -89,6 +91,7 @@ TEST_F(StatsWindows, CategoryWindowBandsGroupsAndRows) {
   QSignalSpy loaded(&window, &reports::ReportWindow::LoadFinished);
   window.CheckBox24->click();
   ASSERT_TRUE(loaded.wait(20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.ActiveWorkers() == 0; }, 5000));
   EXPECT_EQ(grid.Columns()[ColumnOf(grid, "by_date")].groupIndex, 1);
   EXPECT_TRUE(grid.Columns()[ColumnOf(grid, "by_date")].visible);
   EXPECT_EQ(window.Rows().RecordCount(), 4);
@@ -117,6 +120,7 @@ TEST_F(StatsWindows, FailingStatementShowsItsMessageAndAnEmptyGrid) {
   QSignalSpy loaded(&window, &reports::ReportWindow::LoadFinished);
   window.StartStatQuery();
   ASSERT_TRUE(loaded.wait(20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.ActiveWorkers() == 0; }, 5000));
   EXPECT_EQ(window.Rows().RecordCount(), 0);  // no stale figures
   EXPECT_FALSE(window.LastError().isEmpty());
   window.close();

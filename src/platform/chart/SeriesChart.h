@@ -1,0 +1,82 @@
+#pragma once
+// A chart of a few series over labelled points, as bars or as lines with
+// square markers; every point carries its value as a mark, the title is red
+// and bold. Points are collected while the chart is in update mode and drawn
+// once when the update ends. GUI thread.
+#include <QColor>
+#include <QFont>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <QWidget>
+
+class QAbstractSeries;
+class QChart;
+class QChartView;
+class QGraphicsSimpleTextItem;
+
+namespace plat::chart {
+
+class SeriesChart : public QWidget {
+  Q_OBJECT
+ public:
+  enum class Kind { Bars, Lines };
+  SeriesChart(Kind kind, int seriesCount, QWidget* parent = nullptr);
+  ~SeriesChart() override;
+
+  Kind ChartKind() const { return m_kind; }
+
+  // Update mode: points added meanwhile are drawn at EndUpdate. Nested calls count.
+  void BeginUpdate();
+  void EndUpdate();
+  bool Updating() const { return m_updates > 0; }
+
+  // Removes every point of every series.
+  void Clear();
+  void SetTitle(const QString& title);
+  void SetSeriesTitle(int series, const QString& title);
+  // Appends one point with its label to every series (one value per series).
+  void AddPoint(const QString& label, const QVector<double>& values);
+
+  // What the chart holds.
+  int SeriesCount() const { return m_titles.size(); }
+  int PointCount() const { return m_labels.size(); }
+  QString Label(int point) const { return m_labels.value(point); }
+  double Value(int series, int point) const { return m_values.value(series).value(point); }
+  QString SeriesTitle(int series) const { return m_titles.value(series); }
+  QString Title() const { return m_title; }
+  // What is drawn: the series and points of the last drawing.
+  int DrawnPointCount() const { return m_drawnPoints; }
+  QFont TitleFont() const;
+  QColor TitleColor() const;
+  // Value marks drawn: one per point of every series.
+  int MarkCount() const;
+  // Times the chart was drawn from its points.
+  int DrawCount() const { return m_draws; }
+
+  QChart* Chart() const { return m_chart; }
+
+ private:
+  void Draw();
+  void DrawBars();
+  void DrawLines();
+  // The value marks of the line chart, kept on their points when the plot moves.
+  void PlaceLineMarks();
+
+  Kind m_kind;
+  QChart* m_chart = nullptr;
+  QChartView* m_view = nullptr;
+  QString m_title;
+  QStringList m_titles;
+  QStringList m_labels;
+  QVector<QVector<double>> m_values;
+  int m_updates = 0;
+  int m_drawnPoints = 0;
+  int m_draws = 0;
+  QVector<QGraphicsSimpleTextItem*> m_marks;
+  QVector<QPointF> m_markPoints;
+  QVector<QAbstractSeries*> m_markSeries;
+};
+
+}  // namespace plat::chart

@@ -1,0 +1,126 @@
+#include "reports/DimensionStatement.h"
+
+#include <QVariant>
+
+#include "core/QueryToMemTable.h"
+
+namespace reports {
+namespace {
+
+struct Shape {
+  QString table;       // the members, alias a
+  QString billColumn;  // the bill column that names (or keys) the member
+  QString memberKey;   // the member column it meets
+  QString head;        // the member's own columns of the select list
+  QString order;
+};
+
+Shape ShapeOf(Dimension dimension, StaffRole role) {
+  switch (dimension) {
+    case Dimension::Account:
+      return {QStringLiteral("aa_chargeaccount"), QStringLiteral("jszh_name"), QStringLiteral("name"),
+              QStringLiteral("a.name,") + MoneyExpr(QStringLiteral("IFNULL(a.qc_amt,0)")) +
+                  QStringLiteral(" as by_qc_amt,") +
+                  MoneyExpr(QStringLiteral("IFNULL(a.qc_amt,0)+IFNULL(d.by_b_amt,0)")) +
+                  QStringLiteral(" as by_b_amt"),
+              QStringLiteral("a.name asc")};
+    case Dimension::BusinessItem:
+      return {QStringLiteral("aa_chargeitem"), QStringLiteral("ywxm_name"), QStringLiteral("name"),
+              QStringLiteral("a.name"), QStringLiteral("a.name asc")};
+    case Dimension::Staff:
+      // A department name held by two rows must not list the member twice.
+      return {QStringLiteral("aa_staff"), StaffColumn(role), QStringLiteral("name"),
+              QStringLiteral("a.tablecode,a.name,(select d.name from aa_department d where "
+                             "d.name=a.department_name limit 1) as by_department_name"),
+              QStringLiteral("a.tablecode asc")};
+    case Dimension::Department:
+      return {QStringLiteral("aa_department"), QStringLiteral("department_name"), QStringLiteral("name"),
+              QStringLiteral("a.name"), QStringLiteral("a.name asc")};
+    case Dimension::Counterparty:
+      return {QStringLiteral("aa_company"), QStringLiteral("companyid"), QStringLiteral("companyid"),
+              QStringLiteral("a.companyid,a.name,d.name as by_companytype"), QStringLiteral("a.name asc")};
+  }
+  return {};
+}
+
+// Number and total of the valid income and expense bills of the period per
+// member, in one pass over the period's bills.
+QString PeriodFigures(const QString& billColumn, const PeriodFilter& period) {
+  return QStringLiteral("(select s.") + billColumn +
+         QStringLiteral(
+             " as by_key,"
+             "sum(CASE WHEN s.billtype=0 THEN 1 ELSE 0 END) as by_s_cnt,"
+             "round(sum(CASE WHEN s.billtype=0 THEN s.t_amt ELSE 0 END),6) as by_s_amt,"
+             "sum(CASE WHEN s.billtype=1 THEN 1 ELSE 0 END) as by_f_cnt,"
+             "round(sum(CASE WHEN s.billtype=1 THEN s.t_amt ELSE 0 END),6) as by_f_amt"
+             " from ss_sale s where s.billstate=0 and ") +
+         period.Condition(QStringLiteral("s")) + QStringLiteral(" group by s.") + billColumn +
+         QStringLiteral(")b");
+}
+
+// Income minus expense of every valid bill of an account, of any date. Most
+// bills are valid, so one pass over the table beats the state index (the unary
+// plus keeps the planner off it).
+QString AccountBalances(const DimensionFilter& filter) {
+  QString text = QStringLiteral(
+      "(select s.jszh_name as by_key,"
+      "round(sum(CASE WHEN s.billtype=0 THEN s.t_amt WHEN s.billtype=1 THEN -s.t_amt ELSE 0 END),6) as "
+      "by_b_amt"
+      " from ss_sale s where +s.billstate=0");
+  if (filter.HasMember())
+    text += QStringLiteral(" and s.jszh_name='") + core::QuoteSqlText(filter.memberText) + QLatin1Char('\'');
+  return text + QStringLiteral(" group by s.jszh_name)d");
+}
+
+QString MemberTest(Dimension dimension, const DimensionFilter& filter) {
+  if (!filter.HasMember()) return {};
+  if (dimension == Dimension::Counterparty)
+    return QStringLiteral(" and a.companyid=") + QString::number(filter.memberId);
+  return QStringLiteral(" and a.name='") + core::QuoteSqlText(filter.memberText) + QLatin1Char('\'');
+}
+
+}  // namespace
+
+QString StaffColumn(StaffRole role) {
+  return role == StaffRole::Operator ? QStringLiteral("op_name") : QStringLiteral("jbr_name");
+}
+
+ReportStatement DimensionStatement(Dimension dimension, const DimensionFilter& filter) {
+  const Shape shape = ShapeOf(dimension, filter.staffRole);
+  ReportStatement s;
+  s.fields = shape.head + QLatin1Char(',') +
+             MoneyExpr(QStringLiteral("IFNULL(b.by_s_amt,0)-IFNULL(b.by_f_amt,0)")) +
+             QStringLiteral(" as by_c_t_amt,IFNULL(b.by_s_cnt,0) as by_s_cnt,") +
+             MoneyExpr(QStringLiteral("IFNULL(b.by_s_amt,0)")) +
+             QStringLiteral(" as by_s_t_amt,IFNULL(b.by_f_cnt,0) as by_f_cnt,") +
+             MoneyExpr(QStringLiteral("IFNULL(b.by_f_amt,0)")) + QStringLiteral(" as by_f_t_amt");
+  s.from = QStringLiteral("(") + shape.table + QStringLiteral(" a left join ") +
+           PeriodFigures(shape.billColumn, filter.period) + QStringLiteral(" on a.") + shape.memberKey +
+           QStringLiteral("=b.by_key)");
+  if (dimension == Dimension::Account) {
+    s.from = QStringLiteral("(") + s.from + QStringLiteral(" left join ") + AccountBalances(filter) +
+             QStringLiteral(" on a.name=d.by_key)");
+  } else if (dimension == Dimension::Counterparty) {
+    s.from = QStringLiteral("(") + s.from +
+             QStringLiteral(" left join aa_companytype d on a.companytypeid=d.companytypeid)");
+  }
+  s.where = QStringLiteral("1=1") + MemberTest(dimension, filter);
+  if (dimension == Dimension::Staff) {
+    s.where += filter.staffRole == StaffRole::Operator ? QStringLiteral(" and a.loginflag=1")
+                                                       : QStringLiteral(" and a.jbr_flag=1");
+  }
+  s.where += QStringLiteral(" and a.useflag=0");
+  s.order = shape.order;
+  return s;
+}
+
+QString DimensionDrillCondition(Dimension dimension, const DimensionFilter& filter, const QVariant& key) {
+  QString text =
+      QStringLiteral(" and ") + filter.period.Condition() + QStringLiteral(" and a.billstate=0 and a.");
+  const QString column = ShapeOf(dimension, filter.staffRole).billColumn;
+  if (dimension == Dimension::Counterparty)
+    return text + column + QLatin1Char('=') + QString::number(key.toLongLong());
+  return text + column + QStringLiteral("='") + core::QuoteSqlText(key.toString()) + QLatin1Char('\'');
+}
+
+}  // namespace reports

@@ -1,0 +1,182 @@
+// The statistics by account, business item, staff, department and
+// counterparty against independent sums over the fixture's rows.
+#include <cmath>
+
+#include "dimension_Fixture.h"
+#include "reports/LedgerStatement.h"
+
+namespace statstest {
+namespace {
+
+using reports::Dimension;
+using reports::StaffRole;
+
+const reports::DateSpan kMarch{QDate(2024, 3, 1), QDate(2024, 3, 31)};
+
+struct Kind {
+  const char* name;
+  Dimension dimension;
+  StaffRole role;
+};
+
+const QVector<Kind> kKinds = {
+    {"account", Dimension::Account, StaffRole::Handler},
+    {"business item", Dimension::BusinessItem, StaffRole::Handler},
+    {"staff as handler", Dimension::Staff, StaffRole::Handler},
+    {"staff as operator", Dimension::Staff, StaffRole::Operator},
+    {"department", Dimension::Department, StaffRole::Handler},
+    {"counterparty", Dimension::Counterparty, StaffRole::Handler},
+};
+
+QString RowKey(const QVariantMap& row, Dimension dimension) {
+  return dimension == Dimension::Counterparty ? row["companyid"].toString() : row["name"].toString();
+}
+
+void ExpectNear(double actual, double expected, const char* what) {
+  EXPECT_NEAR(actual, expected, 1e-9) << what;
+  EXPECT_FALSE(std::signbit(actual) && actual == 0.0) << what << " is a negative zero";
+}
+
+}  // namespace
+
+TEST_F(DimensionTest, RowsMatchIndependentSumsForEveryDimensionAndPeriod) {
+  struct Period {
+    bool on;
+    int dateType;
+  };
+  for (const Kind& kind : kKinds) {
+    for (const Period period : {Period{true, 1}, Period{true, 0}, Period{false, 1}}) {
+      SCOPED_TRACE(QString("%1, period %2, date type %3")
+                       .arg(kind.name)
+                       .arg(period.on)
+                       .arg(period.dateType)
+                       .toStdString());
+      reports::DimensionFilter filter;
+      filter.period = {period.on, period.dateType, kMarch};
+      filter.staffRole = kind.role;
+      const QMap<QString, DimFigures> expected = Expected(kind.dimension, filter);
+      const QVector<DimMember> members = Members(kind.dimension, kind.role);
+      const QVector<QVariantMap> rows = Load(reports::DimensionStatement(kind.dimension, filter));
+      ASSERT_EQ(rows.size(), members.size());
+      for (int i = 0; i < rows.size(); ++i) {
+        const QVariantMap& row = rows[i];
+        const QString key = RowKey(row, kind.dimension);
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(key, members[i].key);  // every member in use, in the statement's order
+        EXPECT_EQ(row["name"].toString(), members[i].name);
+        const DimFigures f = expected[key];
+        EXPECT_EQ(row["by_s_cnt"].toInt(), f.sCnt);
+        EXPECT_EQ(row["by_f_cnt"].toInt(), f.fCnt);
+        ExpectNear(row["by_s_t_amt"].toDouble(), f.sAmt, "income");
+        ExpectNear(row["by_f_t_amt"].toDouble(), f.fAmt, "expense");
+        ExpectNear(row["by_c_t_amt"].toDouble(), f.sAmt - f.fAmt, "difference");
+        if (kind.dimension == Dimension::Account) {
+          ExpectNear(row["by_qc_amt"].toDouble(), f.opening, "opening balance");
+          ExpectNear(row["by_b_amt"].toDouble(), f.balance, "balance");
+          if (!period.on)
+            ExpectNear(row["by_c_t_amt"].toDouble(), f.balance - f.opening, "difference over all dates");
+        }
+        if (kind.dimension == Dimension::Staff) {
+          EXPECT_EQ(row["tablecode"].toString(), members[i].code);
+          EXPECT_EQ(row["by_department_name"].toString(), members[i].extra);
+        }
+        if (kind.dimension == Dimension::Counterparty)
+          EXPECT_EQ(row["by_companytype"].toString(), members[i].extra);
+      }
+    }
+  }
+}
+
+TEST_F(DimensionTest, MemberBoxNarrowsToOneMemberInUse) {
+  struct Case {
+    const char* name;
+    Dimension dimension;
+    StaffRole role;
+    QString text;
+    qint64 id;
+    int rows;
+  };
+  const QVector<Case> cases = {
+      {"quoted account", Dimension::Account, StaffRole::Handler, "O'Bank", 0, 1},
+      {"account out of use", Dimension::Account, StaffRole::Handler, "旧账户", 0, 0},
+      {"unknown item", Dimension::BusinessItem, StaffRole::Handler, "无此项目", 0, 0},
+      {"quoted department", Dimension::Department, StaffRole::Handler, "O'Dept", 0, 1},
+      {"handler", Dimension::Staff, StaffRole::Handler, "李四", 0, 1},
+      {"handler who cannot log in, as operator", Dimension::Staff, StaffRole::Operator, "李四", 0, 0},
+      {"counterparty by key", Dimension::Counterparty, StaffRole::Handler, "城南物业", 2, 1},
+      {"typed text left without a key", Dimension::Counterparty, StaffRole::Handler, "随便", 0, 0},
+      {"box empty: every member", Dimension::Department, StaffRole::Handler, "", 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reports::DimensionFilter filter;
+    filter.period = {true, 1, kMarch};
+    filter.memberOn = true;
+    filter.memberText = c.text;
+    filter.memberId = c.id;
+    filter.staffRole = c.role;
+    const QVector<QVariantMap> rows = Load(reports::DimensionStatement(c.dimension, filter));
+    ASSERT_EQ(rows.size(), c.rows);
+    if (c.rows == 1) {
+      EXPECT_EQ(rows[0]["name"].toString(), c.text);
+      // The chosen member keeps its figures; an account keeps its balance over every date.
+      filter.memberOn = false;
+      const DimFigures f = Expected(c.dimension, filter)[RowKey(rows[0], c.dimension)];
+      EXPECT_EQ(rows[0]["by_s_cnt"].toInt(), f.sCnt);
+      ExpectNear(rows[0]["by_f_t_amt"].toDouble(), f.fAmt, "expense");
+      if (c.dimension == Dimension::Account) ExpectNear(rows[0]["by_b_amt"].toDouble(), f.balance, "balance");
+    }
+  }
+}
+
+TEST_F(DimensionTest, BillsBehindEachRowAddUpToTheRow) {
+  for (const Kind& kind : kKinds) {
+    for (int dateType : {0, 1}) {
+      SCOPED_TRACE(QString("%1, date type %2").arg(kind.name).arg(dateType).toStdString());
+      reports::DimensionFilter filter;
+      filter.period = {true, dateType, kMarch};
+      filter.staffRole = kind.role;
+      for (const QVariantMap& row : Load(reports::DimensionStatement(kind.dimension, filter))) {
+        const QVariant key = kind.dimension == Dimension::Counterparty ? row["companyid"] : row["name"];
+        const QString condition = reports::DimensionDrillCondition(kind.dimension, filter, key);
+        int sCnt = 0, fCnt = 0;
+        double sAmt = 0, fAmt = 0;
+        for (const QVariantMap& bill : Load(reports::DrillStatement(condition))) {
+          EXPECT_EQ(bill["billstate"].toInt(), 0);
+          (bill["billtype"].toInt() == 0 ? sCnt : fCnt) += 1;
+          (bill["billtype"].toInt() == 0 ? sAmt : fAmt) += bill["t_amt"].toDouble();
+        }
+        SCOPED_TRACE(condition.toStdString());
+        EXPECT_EQ(sCnt, row["by_s_cnt"].toInt());
+        EXPECT_EQ(fCnt, row["by_f_cnt"].toInt());
+        EXPECT_NEAR(sAmt, row["by_s_t_amt"].toDouble(), 1e-9);
+        EXPECT_NEAR(fAmt, row["by_f_t_amt"].toDouble(), 1e-9);
+      }
+    }
+  }
+}
+
+TEST_F(DimensionTest, EveryStatementReadsThePeriodsBillsThroughAnIndex) {
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    reports::DimensionFilter filter;
+    filter.period = {true, 1, kMarch};
+    filter.staffRole = kind.role;
+    const QStringList plan =
+        Rows("explain query plan " + reports::DimensionStatement(kind.dimension, filter).Sql());
+    int indexed = 0;
+    int scans = 0;
+    for (const QString& step : plan) {
+      if (!step.contains("TABLE ss_sale")) continue;
+      if (step.contains("USING INDEX") || step.contains("USING COVERING INDEX"))
+        ++indexed;
+      else
+        ++scans;
+    }
+    EXPECT_EQ(indexed, 1) << plan.join("\n").toStdString();
+    // Only the account balance reads every valid bill.
+    EXPECT_EQ(scans, kind.dimension == Dimension::Account ? 1 : 0) << plan.join("\n").toStdString();
+  }
+}
+
+}  // namespace statstest
