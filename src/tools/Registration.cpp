@@ -7,6 +7,7 @@
 #include "platform/ui/WorkerHost.h"
 #include "shell/FormRegistry.h"
 #include "tools/DataMaintenance.h"
+#include "tools/ImportRegistration.h"
 #include "tools/LogRegistration.h"
 #include "tools/TFrm_Clt_InitData.h"
 
@@ -29,6 +30,7 @@ void RegisterWindows() {
                                              return 0;
                                            });
   RegisterLogWindows();
+  RegisterImportWizard();
 }
 
 }  // namespace tools
