@@ -5,10 +5,13 @@
 #include <QFile>
 
 #include "platform/base/AppException.h"
+#include "platform/sheet/Biff8Strings.h"
 #include "platform/sheet/CellNumberFormat.h"
 
 namespace plat::sheet {
 namespace {
+
+const QString kLongTextRefused = QStringLiteral("工作簿中的长文本无法完整读取，请在Excel中另存为.xlsx后再导入！");
 
 QString FreeXlError(int code) {
   switch (code) {
@@ -34,7 +37,13 @@ void Check(int code, const QString& what) {
 }  // namespace
 
 XlsSheetSource::XlsSheetSource(const QString& path) {
-  Check(freexl_open(QFile::encodeName(path).constData(), &m_handle), QStringLiteral("无法读取工作簿"));
+  const QStringList texts = ReadBiff8SharedStrings(path);
+  m_sharedTexts = QSet<QString>(texts.begin(), texts.end());
+  const int code = freexl_open(QFile::encodeName(path).constData(), &m_handle);
+  // FreeXL answers some workbooks with a very long text (one continued over
+  // three or more records) with success and no workbook at all.
+  if (code == FREEXL_OK && m_handle == nullptr) throw FileError(kLongTextRefused);
+  Check(code, QStringLiteral("无法读取工作簿"));
   try {
     unsigned int info = 0;
     if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
@@ -83,8 +92,15 @@ SheetGrid XlsSheetSource::ReadSheet(int index) {
         case FREEXL_CELL_DOUBLE:
           text = NumberText(cell.value.double_value);
           break;
-        case FREEXL_CELL_TEXT:
         case FREEXL_CELL_SST_TEXT:
+          text = QString::fromUtf8(cell.value.text_value != nullptr ? cell.value.text_value : "");
+          // FreeXL loses its way in texts continued over several records;
+          // a text the file's table does not hold is refused, never imported.
+          if (!m_sharedTexts.contains(text)) {
+            throw FileError(kLongTextRefused);
+          }
+          break;
+        case FREEXL_CELL_TEXT:
         case FREEXL_CELL_DATE:
         case FREEXL_CELL_DATETIME:
         case FREEXL_CELL_TIME:

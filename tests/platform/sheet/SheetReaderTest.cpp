@@ -171,7 +171,15 @@ TEST_F(SheetReader, ReadsBiff8WorkbooksOfOurOwnWriter) {
 // A text too long for one record is continued in the records after it; the
 // reader gives the whole text back or refuses the workbook, never a garbled one.
 TEST_F(SheetReader, LongBiff8TextsComeBackWholeOrTheWorkbookIsRefused) {
-  for (const int length : {100, 9000, 20000, 30000}) {
+  struct Case {
+    int length;
+    bool read;  // FreeXL reads it whole; otherwise the workbook must be refused
+  };
+  // FreeXL reads a text continued once (4,000 characters and more) but not one
+  // continued over three or more records.
+  for (const Case& c : {Case{100, true}, Case{5000, true}, Case{9000, false}, Case{20000, false},
+                        Case{30000, false}}) {
+    const int length = c.length;
     SCOPED_TRACE(length);
     QString text;
     for (int i = 0; i < length; ++i) text += QChar(i % 2 == 0 ? u'汉' : u'a');
@@ -186,10 +194,12 @@ TEST_F(SheetReader, LongBiff8TextsComeBackWholeOrTheWorkbookIsRefused) {
     try {
       auto source = SheetSource::Open(path);
       source->SelectSheet(QStringLiteral("长文本"));
-      EXPECT_EQ(source->CellText(0, QStringLiteral("备注")), text);
+      EXPECT_TRUE(c.read);
+      EXPECT_TRUE(source->CellText(0, QStringLiteral("备注")) == text);  // no print of a long text
       EXPECT_EQ(source->CellText(1, QStringLiteral("备注")), QStringLiteral("之后"));
     } catch (const plat::FileError& e) {
-      EXPECT_GE(length, 8000) << e.what();
+      EXPECT_FALSE(c.read) << e.what();
+      EXPECT_TRUE(e.Message().contains(QStringLiteral("长文本"))) << e.what();
     }
   }
 }
