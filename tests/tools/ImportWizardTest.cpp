@@ -101,11 +101,19 @@ TEST_F(ImportWizardTest, OffersOnlyTheOpenersKindAndChecksTheFilePage) {
   Prompts().ExpectInfo(QStringLiteral("您要导入的文件错误，请重新选择！详细信息：不是Excel工作簿（.xls或.xlsx）：text.xlsx"));
   wizard.OpenWorkbook(text.fileName());
   EXPECT_EQ(wizard.Box_Sheet->count(), 0);
+  // An encrypted workbook: an OLE2 container holding an EncryptedPackage stream.
+  QFile locked(Path(QStringLiteral("locked.xlsx")));
+  ASSERT_TRUE(locked.open(QIODevice::WriteOnly));
+  locked.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0') +
+               QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32) + QByteArray(512, '\0'));
+  locked.close();
+  Prompts().ExpectInfo(QStringLiteral("您要导入的文件错误，请重新选择！详细信息：工作簿已加密，请先在Excel中取消密码后再导入！"));
+  wizard.OpenWorkbook(locked.fileName());
   Prompts().ExpectInfo(QStringLiteral("请选择您要导入的工作表！"));
   wizard.BitBtn2->click();
   Prompts().ExpectOpenFiles({});  // the operator cancels the dialog: nothing changes
   wizard.SpeedButton1->click();
-  EXPECT_EQ(wizard.Edit1->text(), text.fileName());
+  EXPECT_EQ(wizard.Edit1->text(), locked.fileName());
   Prompts().ExpectInfo(QStringLiteral("导入模板不存在！"));
   wizard.Label5Click();
   QDir().mkpath(Path(QStringLiteral("Template")));
