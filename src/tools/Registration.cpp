@@ -7,6 +7,7 @@
 #include "platform/ui/WorkerHost.h"
 #include "shell/FormRegistry.h"
 #include "tools/DataMaintenance.h"
+#include "tools/ImportRegistration.h"
 #include "tools/LogRegistration.h"
 #include "tools/SettingsRegistration.h"
 #include "tools/TFrm_Clt_InitData.h"
@@ -31,6 +32,7 @@ void RegisterWindows() {
                                            });
   RegisterLogWindows();
   RegisterSettingsWindows();
+  RegisterImportWizard();
 }
 
 }  // namespace tools

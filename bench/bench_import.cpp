@@ -1,0 +1,149 @@
+// The data import of income bills: 10,000 bill rows read from an .xlsx and
+// stored one by one through the import run (look-ups, save engine, one
+// transaction per bill) against reading the same workbook with the bare
+// reader plus 10,000 bare single-row insert transactions on the same kind of
+// data file. Each run works on a fresh copy of the factory data file.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+#include "core/Globals.h"
+#include "platform/db/ConnectionPool.h"
+#include "platform/db/KeyedHandle.h"
+#include "platform/db/Sqlite.h"
+#include "platform/sheet/SheetSource.h"
+#include "tools/ImportContext.h"
+#include "tools/ImportFields.h"
+#include "tools/ImportRun.h"
+
+namespace {
+
+constexpr int kRows = 10000;
+
+void Exec(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+QByteArray FactoryPassword() {
+  QFile f(QStringLiteral(BENCH_FACTORY_DIR "/install.ini"));
+  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("install.ini missing");
+  for (const QByteArray& raw : f.readAll().split('\n')) {
+    if (raw.trimmed().startsWith("DbPassword=")) return raw.trimmed().mid(11);
+  }
+  throw std::runtime_error("DbPassword missing");
+}
+
+const QString kFactoryFile = QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb");
+
+// The workbook: a typed code, dates, an amount, category, account, handler,
+// summary and one of 50 counterparties per row.
+struct Workbook {
+  QTemporaryDir dir;
+  QString path = dir.filePath(QStringLiteral("bills.xlsx"));
+  Workbook() {
+    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "收入单");
+    lxw_format* date = workbook_add_format(book);
+    format_set_num_format(date, "yyyy-mm-dd");
+    const char* header[] = {"单据编号", "开单日期", "收入金额", "记账日期", "收入类别", "收入账户", "经办人", "摘要", "往来单位"};
+    for (int c = 0; c < 9; ++c) worksheet_write_string(sheet, 0, lxw_col_t(c), header[c], nullptr);
+    for (int r = 1; r <= kRows; ++r) {
+      const QByteArray code = "IMP-" + QByteArray::number(r);
+      const QByteArray company = "往来单位" + QByteArray::number(r % 50);
+      worksheet_write_string(sheet, lxw_row_t(r), 0, code.constData(), nullptr);
+      worksheet_write_number(sheet, lxw_row_t(r), 1, 45356 - r % 300, date);
+      worksheet_write_number(sheet, lxw_row_t(r), 2, r * 0.25, nullptr);
+      worksheet_write_number(sheet, lxw_row_t(r), 3, 45356 - r % 300, date);
+      worksheet_write_string(sheet, lxw_row_t(r), 4, "服务收入", nullptr);
+      worksheet_write_string(sheet, lxw_row_t(r), 5, "现金", nullptr);
+      worksheet_write_string(sheet, lxw_row_t(r), 6, "李四", nullptr);
+      worksheet_write_string(sheet, lxw_row_t(r), 7, "咨询服务费", nullptr);
+      worksheet_write_string(sheet, lxw_row_t(r), 8, company.constData(), nullptr);
+    }
+    if (workbook_close(book) != LXW_NO_ERROR) throw std::runtime_error("workbook not written");
+  }
+};
+
+Workbook& Sheet() {
+  static Workbook book;
+  return book;
+}
+
+// A program folder with a fresh data file registered as DbPoolName.
+struct Program {
+  QTemporaryDir dir;
+  QString def;
+  QString file;
+  QByteArray password = FactoryPassword();
+
+  explicit Program(const QString& name) : def(name), file(dir.filePath(QStringLiteral("data.mdb"))) {
+    if (!QFile::copy(kFactoryFile, file)) throw std::runtime_error("data file copy failed");
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    QFile copy(file);
+    if (copy.open(QIODevice::ReadWrite)) ::fsync(copy.handle());
+    plat::db::ConnectionPool::instance().AddDefinition(def, file, password, false);
+    core::AppBaseDir = dir.path();
+    core::DbPoolName = def;
+    core::CurrentStaffName = QStringLiteral("管理员");
+    core::CurrentStaffId = 1;
+  }
+  ~Program() {
+    plat::db::ConnectionPool::instance().RemoveDefinition(def);
+    QFile::remove(file + QStringLiteral("-wal"));
+  }
+};
+
+void BM_ImportTenThousandBills(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Program program(QStringLiteral("bench_import_run"));
+    state.ResumeTiming();
+    auto sheet = plat::sheet::SheetSource::Open(Sheet().path);
+    sheet->SelectSheet(QStringLiteral("收入单"));
+    tools::ImportContext context;
+    tools::PrepareImportContext(context, tools::kImportIncomeBills,
+                                tools::BuildImportMap(tools::kImportIncomeBills, sheet->ColumnNames()));
+    const tools::ImportRunSummary summary = tools::ImportSheetRows(context, *sheet, {});
+    if (summary.imported != kRows) state.SkipWithError("rows failed");
+  }
+}
+BENCHMARK(BM_ImportTenThousandBills)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_BareReadAndInsert(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Program program(QStringLiteral("bench_import_bare"));
+    state.ResumeTiming();
+    auto sheet = plat::sheet::SheetSource::Open(Sheet().path);
+    sheet->SelectSheet(QStringLiteral("收入单"));
+    const QStringList columns = sheet->ColumnNames();
+    sqlite3* db = plat::db::OpenKeyedHandle(program.file, program.password, plat::db::OpenMode::ReadWrite);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "insert into ss_sale(saleid,billcode,billdate,t_amt,actdate,jsfs_name,jszh_name,jbr_name,"
+                       "m_summary,company_name)values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)",
+                       -1, &stmt, nullptr);
+    for (int r = 0; r < sheet->RecordCount(); ++r) {
+      Exec(db, "BEGIN IMMEDIATE");
+      sqlite3_bind_int(stmt, 1, r + 1);
+      for (int c = 0; c < columns.size(); ++c) {
+        const QByteArray text = sheet->CellText(r, columns[c]).toUtf8();
+        sqlite3_bind_text(stmt, c + 2, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+      }
+      if (sqlite3_step(stmt) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
+      sqlite3_reset(stmt);
+      Exec(db, "COMMIT");
+    }
+    sqlite3_finalize(stmt);
+    plat::db::CloseHandle(db);
+  }
+}
+BENCHMARK(BM_BareReadAndInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,89 @@
+#include "platform/sheet/SheetSource.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include "platform/base/AppException.h"
+#include "platform/sheet/XlsSheetSource.h"
+#include "platform/sheet/XlsxSheetSource.h"
+
+namespace plat::sheet {
+namespace {
+
+const QByteArray kZipMagic("PK\x03\x04", 4);
+const QByteArray kOleMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+
+// An OLE2 container that holds an encrypted Office package names its stream
+// "EncryptedPackage" in its directory (UTF-16LE).
+bool HoldsEncryptedPackage(QFile& file) {
+  const QByteArray name = QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
+  file.seek(0);
+  QByteArray tail;
+  while (!file.atEnd()) {
+    const QByteArray block = tail + file.read(1 << 20);
+    if (block.contains(name)) return true;
+    tail = block.right(name.size());
+  }
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<SheetSource> SheetSource::Open(const QString& path) {
+  QFile file(path);
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    throw FileError(QStringLiteral("无法打开文件：") + path);
+  }
+  const QByteArray head = file.read(8);
+  if (head.startsWith(kZipMagic)) {
+    file.close();
+    return std::make_unique<XlsxSheetSource>(path);
+  }
+  if (head == kOleMagic) {
+    if (HoldsEncryptedPackage(file)) {
+      throw FileError(QStringLiteral("工作簿已加密，请先在Excel中取消密码后再导入！"));
+    }
+    file.close();
+    return std::make_unique<XlsSheetSource>(path);
+  }
+  throw FileError(QStringLiteral("不是Excel工作簿（.xls或.xlsx）：") + QFileInfo(path).fileName());
+}
+
+void SheetSource::SelectSheet(const QString& name) {
+  const int index = m_sheetNames.indexOf(name);
+  if (index < 0) throw FileError(QStringLiteral("工作表不存在：") + name);
+  std::vector<QStringList> rows = ReadSheet(index).Rows();
+  m_selected = name;
+  m_columns = rows.empty() ? QStringList() : MakeColumnNames(rows.front());
+  m_index.clear();
+  for (int i = 0; i < m_columns.size(); ++i) m_index.insert(m_columns[i], i);
+  m_rows.clear();
+  if (rows.size() > 1) m_rows.assign(std::make_move_iterator(rows.begin() + 1), std::make_move_iterator(rows.end()));
+}
+
+QString SheetSource::CellText(int row, const QString& column) const {
+  const int index = ColumnIndex(column);
+  if (index < 0) throw FileError(QStringLiteral("工作表中没有列：") + column);
+  if (row < 0 || row >= int(m_rows.size())) return QString();
+  return m_rows[size_t(row)].value(index);
+}
+
+QStringList MakeColumnNames(const QStringList& header) {
+  QStringList names;
+  QSet<QString> used;
+  for (int i = 0; i < header.size(); ++i) {
+    QString name = header[i].trimmed();
+    if (name.isEmpty()) name = QStringLiteral("F") + QString::number(i + 1);
+    if (used.contains(name)) {
+      int n = 1;
+      while (used.contains(name + QString::number(n))) ++n;
+      name += QString::number(n);
+    }
+    used.insert(name);
+    names << name;
+  }
+  return names;
+}
+
+}  // namespace plat::sheet

@@ -1,0 +1,62 @@
+#pragma once
+// A worksheet of an Excel workbook read as a table: sheet names in workbook
+// order, column names from the first row, every data row read up front, each
+// cell as text by column name. Numbers are written in plain general form ("."
+// decimal point, no grouping), dates "yyyy-mm-dd" or "yyyy-mm-dd hh:mm:ss", a
+// time of day alone "hh:mm:ss", an empty cell "".
+//
+// Column names: an empty header cell is named "F" + its column number (1 for
+// the first); a name met again gets "1", "2"... appended in the order met.
+// Rows: every row below the header down to the last row that holds a value;
+// empty rows in between are kept.
+#include <QString>
+#include <QStringList>
+#include <QHash>
+#include <memory>
+#include <vector>
+
+#include "platform/sheet/SheetGrid.h"
+
+namespace plat::sheet {
+
+class SheetSource {
+ public:
+  // Opens .xlsx/.xlsm (ZIP packages) and .xls (BIFF8) workbooks, told apart by
+  // their contents. FileError with a message for the operator when the file
+  // cannot be read, is encrypted, or is a binary (.xlsb) workbook.
+  static std::unique_ptr<SheetSource> Open(const QString& path);
+
+  virtual ~SheetSource() = default;
+
+  QStringList SheetNames() const { return m_sheetNames; }
+  // Reads the sheet; FileError for a name the workbook does not hold or a
+  // sheet that cannot be read.
+  void SelectSheet(const QString& name);
+  QString SelectedSheet() const { return m_selected; }
+
+  QStringList ColumnNames() const { return m_columns; }
+  int RecordCount() const { return int(m_rows.size()); }
+  // Row 0 is the first data row. FileError for a column the sheet lacks;
+  // "" for a row outside the sheet.
+  QString CellText(int row, const QString& column) const;
+  // The column's position, -1 when the sheet lacks it.
+  int ColumnIndex(const QString& column) const { return m_index.value(column, -1); }
+
+ protected:
+  SheetSource() = default;
+  // The cells of sheet `index` (position in SheetNames), row 0 the header.
+  virtual SheetGrid ReadSheet(int index) = 0;
+
+  QStringList m_sheetNames;
+
+ private:
+  QString m_selected;
+  QStringList m_columns;
+  QHash<QString, int> m_index;
+  std::vector<QStringList> m_rows;
+};
+
+// The column names of a header row as SheetSource gives them.
+QStringList MakeColumnNames(const QStringList& header);
+
+}  // namespace plat::sheet

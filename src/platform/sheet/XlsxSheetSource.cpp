@@ -1,0 +1,321 @@
+#include "platform/sheet/XlsxSheetSource.h"
+
+#include <zip.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+
+#include "platform/base/AppException.h"
+#include "platform/rtl/Delphi.h"
+#include "platform/sheet/CellNumberFormat.h"
+
+namespace plat::sheet {
+namespace {
+
+const QString kOfficeDocument = QStringLiteral("/officeDocument");
+
+// The folder part of a part path, with a trailing "/" ("" at the root).
+QString PartFolder(const QString& part) {
+  const int slash = part.lastIndexOf(QLatin1Char('/'));
+  return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+// A relationship target resolved against the folder of its source part.
+QString ResolveTarget(const QString& sourceFolder, const QString& target) {
+  QString path = target.startsWith(QLatin1Char('/')) ? target.mid(1) : sourceFolder + target;
+  path = QDir::cleanPath(path);
+  while (path.startsWith(QLatin1String("../"))) path = path.mid(3);
+  return path;
+}
+
+// The relationships part of a part ("xl/workbook.xml" -> "xl/_rels/workbook.xml.rels").
+QString RelsPartOf(const QString& part) {
+  const QString folder = PartFolder(part);
+  return folder + QStringLiteral("_rels/") + part.mid(folder.size()) + QStringLiteral(".rels");
+}
+
+struct Relationship {
+  QString id, type, target;
+};
+
+QList<Relationship> ReadRelationships(const QByteArray& bytes) {
+  QList<Relationship> list;
+  QXmlStreamReader xml(bytes);
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
+      const auto a = xml.attributes();
+      list.append({a.value(QLatin1String("Id")).toString(), a.value(QLatin1String("Type")).toString(),
+                   a.value(QLatin1String("Target")).toString()});
+    }
+  }
+  return list;
+}
+
+// The value of a namespaced "id" attribute (r:id), whatever its prefix.
+QString RelationshipId(const QXmlStreamAttributes& attributes) {
+  for (const QXmlStreamAttribute& a : attributes) {
+    if (a.name() == QLatin1String("id") && !a.prefix().isEmpty()) return a.value().toString();
+  }
+  return QString();
+}
+
+// Column and row (from 0) of a reference like "AB12"; false when it is none.
+bool ParseCellReference(QStringView ref, int& row, int& column) {
+  int i = 0;
+  int col = 0;
+  while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
+    col = col * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+    if (col > 16384) return false;
+    ++i;
+  }
+  if (i == 0 || i == ref.size()) return false;
+  bool ok = false;
+  const int r = ref.mid(i).toInt(&ok);
+  if (!ok || r < 1 || r > 1048576) return false;
+  row = r - 1;
+  column = col - 1;
+  return true;
+}
+
+bool IsTrue(QStringView value) { return value == QLatin1String("1") || value == QLatin1String("true"); }
+
+void FailXml(const QXmlStreamReader& xml, const QString& part) {
+  if (xml.hasError()) {
+    throw FileError(QStringLiteral("工作簿内容损坏（") + part + QStringLiteral("）：") + xml.errorString());
+  }
+}
+
+// Text of the <t> elements inside the current element (an <si> or <is>), phonetic runs left out.
+QString ReadStringItem(QXmlStreamReader& xml) {
+  QString text;
+  const QString end = xml.name().toString();
+  int phonetic = 0;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement()) {
+      if (xml.name() == QLatin1String("rPh")) {
+        ++phonetic;
+      } else if (xml.name() == QLatin1String("t") && phonetic == 0) {
+        text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+      }
+    } else if (xml.isEndElement()) {
+      if (xml.name() == QLatin1String("rPh")) {
+        --phonetic;
+      } else if (xml.name() == end) {
+        break;
+      }
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+XlsxSheetSource::XlsxSheetSource(const QString& path) : m_path(path) {
+  int error = 0;
+  m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+  if (m_zip == nullptr) {
+    zip_error_t ze;
+    zip_error_init_with_code(&ze, error);
+    const QString reason = QString::fromUtf8(zip_error_strerror(&ze));
+    zip_error_fini(&ze);
+    throw FileError(QStringLiteral("无法读取工作簿：") + reason);
+  }
+  try {
+    QString workbook = QStringLiteral("xl/workbook.xml");
+    bool found = false;
+    const QByteArray packageRels = ReadPart(QStringLiteral("_rels/.rels"), &found);
+    if (found) {
+      for (const Relationship& r : ReadRelationships(packageRels)) {
+        if (r.type.endsWith(kOfficeDocument)) workbook = ResolveTarget(QString(), r.target);
+      }
+    }
+    if (workbook.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive) ||
+        zip_name_locate(m_zip, "xl/workbook.bin", ZIP_FL_NOCASE) >= 0) {
+      throw FileError(QStringLiteral("不支持二进制格式的工作簿（.xlsb），请在Excel中另存为.xlsx或.xls后再导入！"));
+    }
+    ReadWorkbook(workbook);
+  } catch (...) {
+    zip_discard(m_zip);
+    m_zip = nullptr;
+    throw;
+  }
+}
+
+XlsxSheetSource::~XlsxSheetSource() {
+  if (m_zip != nullptr) zip_discard(m_zip);
+}
+
+QByteArray XlsxSheetSource::ReadPart(const QString& name, bool* found) const {
+  if (found != nullptr) *found = false;
+  const QByteArray utf8 = name.toUtf8();
+  const zip_int64_t index = zip_name_locate(m_zip, utf8.constData(), ZIP_FL_NOCASE);
+  if (index < 0) return QByteArray();
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+      st.size > zip_uint64_t(1) << 30) {
+    throw FileError(QStringLiteral("无法读取工作簿中的") + name);
+  }
+  zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+  if (file == nullptr) throw FileError(QStringLiteral("无法读取工作簿中的") + name);
+  QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
+  const zip_int64_t read = zip_fread(file, bytes.data(), st.size);
+  zip_fclose(file);
+  if (read != zip_int64_t(st.size)) throw FileError(QStringLiteral("无法读取工作簿中的") + name);
+  if (found != nullptr) *found = true;
+  return bytes;
+}
+
+void XlsxSheetSource::ReadWorkbook(const QString& workbookPath) {
+  bool found = false;
+  const QByteArray bytes = ReadPart(workbookPath, &found);
+  if (!found) throw FileError(QStringLiteral("工作簿中缺少") + workbookPath);
+
+  QHash<QString, QString> targets;
+  QString sharedPart = QStringLiteral("xl/sharedStrings.xml");
+  QString stylesPart = QStringLiteral("xl/styles.xml");
+  const QString folder = PartFolder(workbookPath);
+  for (const Relationship& r : ReadRelationships(ReadPart(RelsPartOf(workbookPath)))) {
+    const QString target = ResolveTarget(folder, r.target);
+    targets.insert(r.id, target);
+    if (r.type.endsWith(QLatin1String("/sharedStrings"))) sharedPart = target;
+    if (r.type.endsWith(QLatin1String("/styles"))) stylesPart = target;
+  }
+
+  QXmlStreamReader xml(bytes);
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (!xml.isStartElement()) continue;
+    if (xml.name() == QLatin1String("workbookPr")) {
+      m_date1904 = IsTrue(xml.attributes().value(QLatin1String("date1904")));
+    } else if (xml.name() == QLatin1String("sheet")) {
+      const QString target = targets.value(RelationshipId(xml.attributes()));
+      // Chart sheets and dialog sheets hold no cells.
+      if (target.isEmpty() || !target.contains(QLatin1String("worksheets/"), Qt::CaseInsensitive)) continue;
+      m_sheetNames << xml.attributes().value(QLatin1String("name")).toString();
+      m_sheetParts << target;
+    }
+  }
+  FailXml(xml, workbookPath);
+  ReadSharedStrings(sharedPart);
+  ReadStyles(stylesPart);
+}
+
+void XlsxSheetSource::ReadSharedStrings(const QString& partPath) {
+  bool found = false;
+  const QByteArray bytes = ReadPart(partPath, &found);
+  if (!found) return;
+  QXmlStreamReader xml(bytes);
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement() && xml.name() == QLatin1String("si")) m_shared << ReadStringItem(xml);
+  }
+  FailXml(xml, partPath);
+}
+
+void XlsxSheetSource::ReadStyles(const QString& partPath) {
+  bool found = false;
+  const QByteArray bytes = ReadPart(partPath, &found);
+  if (!found) return;
+  QHash<int, QString> codes;
+  QXmlStreamReader xml(bytes);
+  bool inCellXfs = false;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement()) {
+      const auto a = xml.attributes();
+      if (xml.name() == QLatin1String("numFmt")) {
+        codes.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+      } else if (xml.name() == QLatin1String("cellXfs")) {
+        inCellXfs = true;
+      } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
+        const int id = a.value(QLatin1String("numFmtId")).toInt();
+        m_dateStyles.append(IsDateFormat(id, codes.value(id)));
+      }
+    } else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) {
+      inCellXfs = false;
+    }
+  }
+  FailXml(xml, partPath);
+}
+
+QString XlsxSheetSource::CellValueText(const QString& type, const QString& value, int style) const {
+  if (type == QLatin1String("s")) {
+    bool ok = false;
+    const int index = value.trimmed().toInt(&ok);
+    if (!ok || index < 0 || index >= m_shared.size()) {
+      throw FileError(QStringLiteral("工作簿内容损坏：共享字符串编号") + value + QStringLiteral("不存在"));
+    }
+    return m_shared[index];
+  }
+  if (type == QLatin1String("b")) return IsTrue(value) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+  if (type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("inlineStr")) {
+    return value;
+  }
+  if (type == QLatin1String("d")) {
+    // An ISO 8601 date and time as Excel writes it ("2024-03-05T10:20:00").
+    QDateTime dt = QDateTime::fromString(value, Qt::ISODate);
+    if (!dt.isValid()) return value;
+    return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
+                                    : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  }
+  if (value.isEmpty()) return QString();
+  bool ok = false;
+  const double number = value.trimmed().toDouble(&ok);
+  if (!ok) return value;
+  if (style >= 0 && style < m_dateStyles.size() && m_dateStyles[style]) return SerialText(number, m_date1904);
+  return NumberText(number);
+}
+
+SheetGrid XlsxSheetSource::ReadSheet(int index) {
+  const QString part = m_sheetParts.value(index);
+  bool found = false;
+  const QByteArray bytes = ReadPart(part, &found);
+  if (!found) throw FileError(QStringLiteral("工作簿中缺少") + part);
+  SheetGrid grid;
+  QXmlStreamReader xml(bytes);
+  int row = -1;
+  int column = -1;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (!xml.isStartElement()) continue;
+    if (xml.name() == QLatin1String("row")) {
+      bool ok = false;
+      const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
+      row = ok && r >= 1 ? r - 1 : row + 1;
+      column = -1;
+    } else if (xml.name() == QLatin1String("c")) {
+      const auto a = xml.attributes();
+      int r = row, c = column + 1;
+      if (!ParseCellReference(a.value(QLatin1String("r")), r, c)) {
+        r = row;
+        c = column + 1;
+      }
+      row = r;
+      column = c;
+      const QString type = a.value(QLatin1String("t")).toString();
+      const int style = a.hasAttribute(QLatin1String("s")) ? a.value(QLatin1String("s")).toInt() : 0;
+      QString value;
+      while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == QLatin1String("c")) break;
+        if (!xml.isStartElement()) continue;
+        if (xml.name() == QLatin1String("v")) {
+          value = xml.readElementText();
+        } else if (xml.name() == QLatin1String("is")) {
+          value = ReadStringItem(xml);
+        } else if (xml.name() == QLatin1String("f")) {
+          xml.skipCurrentElement();
+        }
+      }
+      grid.Set(row, column, CellValueText(type, value, style));
+    }
+  }
+  FailXml(xml, part);
+  return grid;
+}
+
+}  // namespace plat::sheet

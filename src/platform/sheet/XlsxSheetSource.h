@@ -1,0 +1,43 @@
+#pragma once
+// Office Open XML workbooks (.xlsx, .xlsm): the ZIP package through libzip and
+// its parts through QXmlStreamReader. Sheet order and paths from the workbook
+// part and its relationships; shared strings (rich-text runs joined, phonetic
+// runs left out), inline strings, booleans (TRUE/FALSE), error values as
+// shown (#N/A...); number formats of the cell styles decide which numbers are
+// dates, in the 1900 or the 1904 date system.
+#include <QByteArray>
+#include <QHash>
+#include <QVector>
+
+#include "platform/sheet/SheetSource.h"
+
+struct zip;
+
+namespace plat::sheet {
+
+class XlsxSheetSource : public SheetSource {
+ public:
+  // FileError when the package cannot be read or holds a binary workbook.
+  explicit XlsxSheetSource(const QString& path);
+  ~XlsxSheetSource() override;
+
+ protected:
+  SheetGrid ReadSheet(int index) override;
+
+ private:
+  // The part's bytes; empty with *found false when the package lacks it.
+  QByteArray ReadPart(const QString& name, bool* found = nullptr) const;
+  void ReadWorkbook(const QString& workbookPath);
+  void ReadSharedStrings(const QString& partPath);
+  void ReadStyles(const QString& partPath);
+  QString CellValueText(const QString& type, const QString& value, int style) const;
+
+  QString m_path;
+  ::zip* m_zip = nullptr;
+  QStringList m_sheetParts;   // part path of each sheet, in SheetNames order
+  QStringList m_shared;       // the shared strings
+  QVector<bool> m_dateStyles;  // per cell style: its number format shows a date
+  bool m_date1904 = false;
+};
+
+}  // namespace plat::sheet

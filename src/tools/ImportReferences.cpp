@@ -1,0 +1,64 @@
+#include "tools/ImportReferences.h"
+
+#include "core/PinyinInitials.h"
+#include "platform/base/AppException.h"
+#include "core/QueryToMemTable.h"
+#include "platform/base/Clock.h"
+#include "platform/rtl/Delphi.h"
+#include "records/BillCode.h"
+#include "tools/InsertRowIfAbsent.h"
+
+namespace tools {
+namespace {
+
+QString Quoted(const QString& text) { return QLatin1Char('\'') + core::QuoteSqlText(text) + QLatin1Char('\''); }
+
+// The key column of the first row of the table; 0 when it is closed or empty.
+int FirstKey(plat::db::MemTable& table, const QString& keyColumn) {
+  if (!table.Active() || table.IsEmpty()) return 0;
+  table.First();
+  return table.FieldByName(keyColumn).AsInteger();
+}
+
+}  // namespace
+
+int LookupImportReference(ImportContext& context, int kind, const QString& text) {
+  if (kind == kReferenceInvoiceByCode) {
+    core::OpenQueryToMemTable(&context.FDM_Query, QStringLiteral("ss_invoicebill a"), QStringLiteral("top 1 *"),
+                              QStringLiteral("invoicebillid asc"), QStringLiteral("invoicebillid"),
+                              QStringLiteral("billcode=") + Quoted(text));
+    return FirstKey(context.FDM_Query, QStringLiteral("invoicebillid"));
+  }
+  if (kind != kReferenceCompanyByName) return 0;
+
+  core::OpenQueryToMemTable(&context.FDM_Query, QStringLiteral("aa_company a"), QStringLiteral("top 1 *"),
+                            QStringLiteral("companyid asc"), QStringLiteral("companyid"),
+                            QStringLiteral("a.useflag=0 and name=") + Quoted(text));
+  const int found = FirstKey(context.FDM_Query, QStringLiteral("companyid"));
+  if (found != 0) return found;
+
+  const QDateTime now = plat::Clock::Now();
+  InsertRowRequest request;
+  request.table = QStringLiteral("aa_company");
+  request.columns = QStringLiteral("name,namecode,startdate,updatetime,updateop,tablecode");
+  request.values = QStringList{Quoted(text), Quoted(core::GetPinyinInitials(text)),
+                               Quoted(plat::rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd"), now)),
+                               Quoted(plat::rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), now)),
+                               Quoted(context.operatorName)}
+                       .join(QLatin1Char(','));
+  request.condition = QStringLiteral("companyid<0");
+  request.caption = QStringLiteral("单位编号");
+  request.keyColumn = QStringLiteral("companyid");
+  request.generateCode = true;
+  request.codeRule = records::kBillConfigCompany;
+  request.reread = true;
+  request.rereadTable = QStringLiteral("aa_company");
+  if (!InsertRowIfAbsent(request, &context.FDM_Edit1).isEmpty()) return 0;
+  if (!context.FDM_Edit1.Active() || context.FDM_Edit1.IsEmpty()) {
+    throw plat::DbError(QStringLiteral("新增的往来单位无法读取！"));
+  }
+  context.FDM_Edit1.First();
+  return context.FDM_Edit1.FieldByName(QStringLiteral("companyid")).AsInteger();
+}
+
+}  // namespace tools

@@ -1,0 +1,22 @@
+#include "tools/ImportRegistration.h"
+
+#include "platform/ui/RunModal.h"
+#include "platform/ui/WorkerHost.h"
+#include "shell/FormRegistry.h"
+#include "tools/TFrm_AA_InputData1.h"
+
+namespace tools {
+
+void RegisterImportWizard() {
+  shell::FormRegistry::RegisterModalDialog(QStringLiteral("TFrm_AA_InputData1"),
+                                           [](QWidget* owner, const QVariantMap& members) {
+                                             auto* wizard = new TFrm_AA_InputData1(owner);
+                                             wizard->ImportKind =
+                                                 members.value(shell::members::ImportKind, kImportCompanies).toInt();
+                                             plat::ui::RunModal(wizard);
+                                             plat::ui::ReleaseWindow(wizard);
+                                             return 0;
+                                           });
+}
+
+}  // namespace tools

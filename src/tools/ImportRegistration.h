@@ -1,0 +1,11 @@
+#pragma once
+// The import wizard as the main window's commands 导入往来单位, 导入收入单 and
+// 导入支出单 open it.
+
+namespace tools {
+
+// Registers TFrm_AA_InputData1 as a modal dialog; the command hands the
+// import kind as the member "ImportKind".
+void RegisterImportWizard();
+
+}  // namespace tools

@@ -1,0 +1,351 @@
+#include "tools/TFrm_AA_InputData1.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/Globals.h"
+#include "platform/base/AppException.h"
+#include "platform/os/Shell.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/StepDropped.h"
+#include "platform/ui/TMyAnonymousProcedure.h"
+#include "platform/ui/TMySyncProcedure.h"
+#include "platform/ui/WaitOverlaySteps.h"
+#include "tools/ImportRun.h"
+
+namespace tools {
+namespace {
+
+const QString kFileMissing = QStringLiteral("您要导入的文件不存在，请重新选择！");
+const QString kFileError = QStringLiteral("您要导入的文件错误，请重新选择！详细信息：");
+const QString kChooseFile = QStringLiteral("请选择您要导入的文件！");
+const QString kChooseSheet = QStringLiteral("请选择您要导入的工作表！");
+const QString kRequiredFields = QStringLiteral("带*号的为必选字段，请重新选择！");
+const QString kTemplateMissing = QStringLiteral("导入模板不存在！");
+const QString kExcelFilter = QStringLiteral("Excel文件(*.xls,*.xlsx)|*.xls;*.xlsx");
+
+enum Page { kFilePage = 0, kMappingPage = 1, kResultsPage = 2 };
+
+}  // namespace
+
+TFrm_AA_InputData1::TFrm_AA_InputData1(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                         Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("Frm_AA_InputData1"));
+  setWindowTitle(QStringLiteral("导入数据"));
+  setModal(true);
+  RefuseCloseWhileBusy = true;
+  resize(1084, 512);
+  setMinimumSize(835, 500);
+
+  Label1 = new QLabel(QStringLiteral("    说明：通过Excel文件数据快速导入到系统中！"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setFixedHeight(70);
+  Label1->setWordWrap(true);
+  Label1->setAutoFillBackground(true);
+  Label1->setStyleSheet(QStringLiteral("QLabel#Label1 { background: white; font-weight: bold; }"));
+
+  BuildFilePage();
+  BuildMappingPage();
+  BuildResultsPage();
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  for (QWidget* page : {TabSheet1, TabSheet2, TabSheet3}) PageControl1->addTab(page, QStringLiteral("请操作......"));
+  PageControl1->tabBar()->hide();
+  QWidget* footer = BuildFooter();
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(Label1);
+  layout->addWidget(PageControl1, 1);
+  layout->addWidget(footer);
+
+  connect(Box_InputFlag, &QComboBox::currentIndexChanged, this, &TFrm_AA_InputData1::Box_InputFlagPropertiesChange);
+  connect(SpeedButton1, &QPushButton::clicked, this, &TFrm_AA_InputData1::SpeedButton1Click);
+  connect(Label5, &QLabel::linkActivated, this, [this] { Label5Click(); });
+  connect(LB_OfficialURL, &QLabel::linkActivated, this, [this] { LB_OfficialURLClick(); });
+  connect(BitBtn1, &QPushButton::clicked, this, &TFrm_AA_InputData1::BitBtn1Click);
+  connect(BitBtn2, &QPushButton::clicked, this, &TFrm_AA_InputData1::BitBtn2Click);
+  connect(BitBtn4, &QPushButton::clicked, this, &TFrm_AA_InputData1::BitBtn4Click);
+}
+
+TFrm_AA_InputData1::~TFrm_AA_InputData1() = default;
+
+void TFrm_AA_InputData1::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (m_shown) return;
+  m_shown = true;
+  FormShow();
+}
+
+void TFrm_AA_InputData1::FormShow() {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    resize(std::max(835, area.width() / 4 * 3), std::max(500, area.height() / 4 * 3));
+  }
+  const QSignalBlocker block(Box_InputFlag);
+  Box_InputFlag->clear();
+  Box_InputFlag->addItem(ImportKindEntry(ImportKind), ImportKind);
+  Box_InputFlag->setCurrentIndex(0);
+  setWindowTitle(ImportKindCaption(ImportKind));
+  ShowPage(kFilePage);
+}
+
+void TFrm_AA_InputData1::Box_InputFlagPropertiesChange() {
+  if (Box_InputFlag->currentIndex() >= 0) ImportKind = Box_InputFlag->currentData().toInt();
+}
+
+void TFrm_AA_InputData1::ShowPage(int page) {
+  PageControl1->setCurrentIndex(page);
+  BitBtn1->setEnabled(page != kFilePage);
+  BitBtn2->setEnabled(page != kResultsPage);
+}
+
+void TFrm_AA_InputData1::SpeedButton1Click() {
+  const QStringList files = plat::ui::Prompt::OpenFiles(kExcelFilter, false);
+  if (files.isEmpty()) return;
+  OpenWorkbook(files.first());
+}
+
+void TFrm_AA_InputData1::OpenWorkbook(const QString& path) {
+  if (!QFileInfo(path).isFile()) {
+    plat::ui::Prompt::Info(kFileMissing);
+    Edit1->setFocus();
+    return;
+  }
+  Edit1->setText(path);
+  try {
+    m_workbook.reset();
+    Box_Sheet->clear();
+    m_workbook = plat::sheet::SheetSource::Open(path);
+    Box_Sheet->addItems(m_workbook->SheetNames());
+    if (Box_Sheet->count() > 0) Box_Sheet->setCurrentIndex(0);
+    Box_Sheet->setFocus();
+  } catch (const std::exception& e) {
+    const auto* app = dynamic_cast<const plat::AppException*>(&e);
+    plat::ui::Prompt::Info(kFileError + (app != nullptr ? app->Message() : QString::fromUtf8(e.what())));
+  }
+}
+
+void TFrm_AA_InputData1::Label5Click() {
+  const QString path = core::AppBaseDir.Get() + ImportTemplateFile(ImportKind);
+  if (!QFileInfo::exists(path)) {
+    plat::ui::Prompt::Info(kTemplateMissing);
+    return;
+  }
+  plat::os::Shell::Instance().ShellOpen(path);
+}
+
+void TFrm_AA_InputData1::LB_OfficialURLClick() { plat::os::Shell::Instance().ShellOpen(core::WebsiteUrl); }
+
+void TFrm_AA_InputData1::BitBtn1Click() {
+  if (m_running) return;
+  if (PageControl1->currentIndex() == kResultsPage) {
+    ShowPage(kMappingPage);
+  } else if (PageControl1->currentIndex() == kMappingPage) {
+    ShowPage(kFilePage);
+  }
+}
+
+void TFrm_AA_InputData1::BitBtn2Click() {
+  if (m_running) return;
+  if (PageControl1->currentIndex() == kFilePage) {
+    MappingStep();
+  } else if (PageControl1->currentIndex() == kMappingPage) {
+    StartStep();
+  }
+}
+
+void TFrm_AA_InputData1::BitBtn4Click() { close(); }
+
+void TFrm_AA_InputData1::MappingStep() {
+  if (Edit1->text().isEmpty()) {
+    plat::ui::Prompt::Info(kChooseFile);
+    Edit1->setFocus();
+    return;
+  }
+  if (!QFileInfo(Edit1->text()).isFile()) {
+    plat::ui::Prompt::Info(kFileMissing);
+    Edit1->setFocus();
+    return;
+  }
+  if (Box_Sheet->currentText().isEmpty() || m_workbook == nullptr) {
+    plat::ui::Prompt::Info(kChooseSheet);
+    Box_Sheet->setFocus();
+    return;
+  }
+  try {
+    m_workbook->SelectSheet(Box_Sheet->currentText());
+  } catch (const std::exception& e) {
+    const auto* app = dynamic_cast<const plat::AppException*>(&e);
+    plat::ui::Prompt::Info(kFileError + (app != nullptr ? app->Message() : QString::fromUtf8(e.what())));
+    return;
+  }
+  const QStringList columns = m_workbook->ColumnNames();
+  FillMapping(BuildImportMap(ImportKind, columns), columns);
+  ShowPage(kMappingPage);
+}
+
+void TFrm_AA_InputData1::FillMapping(const ImportMap& map, const QStringList& columns) {
+  ValueListEditor1->clearContents();
+  ValueListEditor1->setRowCount(int(map.size()));
+  QStringList choices{QString()};
+  choices += columns;
+  for (int r = 0; r < map.size(); ++r) {
+    auto* key = new QTableWidgetItem(map[r].key);
+    key->setData(Qt::UserRole, map[r].column);
+    ValueListEditor1->setItem(r, 0, key);
+    auto* box = new QComboBox;
+    box->addItems(choices);
+    box->setMaxVisibleItems(20);
+    box->setCurrentIndex(std::max(0, int(choices.indexOf(map[r].value))));
+    box->installEventFilter(this);
+    ValueListEditor1->setCellWidget(r, 1, box);
+  }
+}
+
+// Delete or Backspace on a value cell un-maps its line.
+bool TFrm_AA_InputData1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (auto* box = qobject_cast<QComboBox*>(watched); box != nullptr && (key == Qt::Key_Delete || key == Qt::Key_Backspace)) {
+      box->setCurrentIndex(0);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+ImportMap TFrm_AA_InputData1::CurrentMap() const {
+  ImportMap map;
+  for (int r = 0; r < ValueListEditor1->rowCount(); ++r) {
+    const QTableWidgetItem* key = ValueListEditor1->item(r, 0);
+    const auto* box = qobject_cast<const QComboBox*>(ValueListEditor1->cellWidget(r, 1));
+    map.append({key != nullptr ? key->text() : QString(), box != nullptr ? box->currentText() : QString(),
+                key != nullptr ? key->data(Qt::UserRole).toString() : QString()});
+  }
+  return map;
+}
+
+void TFrm_AA_InputData1::StartStep() {
+  const ImportMap map = CurrentMap();
+  if (FirstUnmappedRequired(map) >= 0) {
+    plat::ui::Prompt::Info(kRequiredFields);
+    return;
+  }
+  ListView3->clear();
+  ListView2->clear();
+  ShowPage(kResultsPage);
+  m_runContext = std::make_unique<ImportContext>();
+  PrepareImportContext(*m_runContext, ImportKind, map);
+  m_runSheet = m_workbook;
+  StartImportThread();
+}
+
+void TFrm_AA_InputData1::StartImportThread() {
+  m_running = true;
+  plat::ui::TMyAnonymousProcedure(this, &TFrm_AA_InputData1::ImportThread).Start();
+}
+
+void TFrm_AA_InputData1::ImportThread() {
+  using Overlay = plat::ui::TMySyncProcedure2<bool, QString>;
+  Overlay(this, &TFrm_AA_InputData1::ShowWaitOverlay, true, core::WaitTextSaving).Sync();
+  ImportRunHooks hooks;
+  hooks.progress = [this](int mode, int) {
+    plat::ui::TMySyncProcedure1<int>(this, &TFrm_AA_InputData1::UpdateImportProgress, mode).Sync();
+  };
+  hooks.result = [this](bool failed, int n, const QString& reason) {
+    plat::ui::TMySyncProcedure3<int, int, QString>(this, &TFrm_AA_InputData1::AddImportResultItem, failed ? 1 : 0, n,
+                                                   reason)
+        .Sync();
+  };
+  try {
+    ImportSheetRows(*m_runContext, *m_runSheet, hooks);
+  } catch (const plat::ui::StepDropped&) {
+    throw;
+  } catch (...) {
+    // The rows are reported one by one; what ends the run early leaves the lines so far.
+  }
+  Overlay(this, &TFrm_AA_InputData1::ShowWaitOverlay, false, QString()).Sync();
+}
+
+void TFrm_AA_InputData1::ShowWaitOverlay(bool show, QString text) {
+  plat::ui::ShowWaitOverlay(this, show, text);
+  // The lines of a run appear together when it ends.
+  ListView3->setUpdatesEnabled(!show);
+  ListView2->setUpdatesEnabled(!show);
+  if (!show) m_running = false;
+}
+
+void TFrm_AA_InputData1::UpdateImportProgress(int mode) {
+  switch (mode) {
+    case kProgressStart:
+      ProgressBar1->setMinimum(0);
+      ProgressBar1->setMaximum(m_runSheet != nullptr ? m_runSheet->RecordCount() : 0);
+      ProgressBar1->setVisible(true);
+      break;
+    case kProgressStep:
+      ProgressBar1->setValue(ProgressBar1->value() + 1);
+      break;
+    case kProgressEnd:
+      ProgressBar1->setValue(0);
+      ProgressBar1->setVisible(false);
+      break;
+    default:
+      break;
+  }
+}
+
+void TFrm_AA_InputData1::AddImportResultItem(int failed, int n, QString reason) {
+  QTreeWidget* list = failed != 0 ? ListView2 : ListView3;
+  auto* item = new QTreeWidgetItem(list);
+  item->setText(0, ImportResultLine(ImportKind, failed != 0, n, reason));
+}
+
+void TFrm_AA_InputData1::N1Click() { ExportList(ListView3, QStringLiteral("InSuccessInfo.txt")); }
+
+void TFrm_AA_InputData1::N2Click() { ExportList(ListView2, QStringLiteral("InErrorInfo.txt")); }
+
+void TFrm_AA_InputData1::ExportList(QTreeWidget* list, const QString& fileName) {
+  if (list->topLevelItemCount() == 0) return;
+  QString text;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) text += list->topLevelItem(i)->text(0) + QStringLiteral("\r\n");
+  const QString path = core::AppBaseDir.Get() + QLatin1Char('/') + fileName;
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0) {
+    plat::ui::Prompt::Info(QStringLiteral("导出失败：") + file.errorString());
+    return;
+  }
+  file.close();
+  plat::os::Shell::Instance().ShellOpen(path);
+}
+
+void TFrm_AA_InputData1::reject() {
+  if (!CloseAllowed()) return;
+  QDialog::reject();
+}
+
+void TFrm_AA_InputData1::closeEvent(QCloseEvent* event) {
+  if (!CloseAllowed()) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+}  // namespace tools

@@ -1,0 +1,119 @@
+#pragma once
+// The import wizard: counterparties, income bills or expense bills from one
+// worksheet of an Excel workbook (.xls or .xlsx). Three pages shown one at a
+// time: the file page (kind, template, workbook, sheet), the mapping page
+// (which sheet column feeds which system field) and the results page (rows
+// imported, rows refused with their reason). The import runs on a worker
+// behind the wait overlay; the wizard cannot be closed while it runs.
+// Opening: construct, set ImportKind, plat::ui::RunModal, plat::ui::ReleaseWindow.
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+#include "platform/sheet/SheetSource.h"
+#include "platform/ui/WorkerHost.h"
+#include "tools/ImportContext.h"
+#include "tools/ImportFields.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QTreeWidget;
+class QWidget;
+
+namespace tools {
+
+class TFrm_AA_InputData1 : public QDialog, public plat::ui::WorkerHost {
+  Q_OBJECT
+ public:
+  explicit TFrm_AA_InputData1(QWidget* owner = nullptr);
+  ~TFrm_AA_InputData1() override;
+
+  int ImportKind = 0;
+
+  QLabel* Label1;
+  QTabWidget* PageControl1;
+  QWidget* TabSheet1;
+  QWidget* TabSheet2;
+  QWidget* TabSheet3;
+  QLabel* Label3;
+  QComboBox* Box_InputFlag;
+  QLabel* Label4;
+  QLabel* Label5;  // 查看导入模板
+  QLineEdit* Edit1;
+  QPushButton* SpeedButton1;
+  QLabel* Label6;
+  QComboBox* Box_Sheet;
+  QLabel* LB_ShowExcel;
+  QLabel* Label7;
+  QLabel* Label8;
+  QTableWidget* ValueListEditor1;
+  QLabel* Label9;
+  QLabel* Label10;
+  QTreeWidget* ListView3;  // 成功信息
+  QTreeWidget* ListView2;  // 错误信息
+  QMenu* PopupMenu1;
+  QLabel* LB_OfficialURL;
+  QProgressBar* ProgressBar1;
+  QPushButton* BitBtn1;  // 上一步
+  QPushButton* BitBtn2;  // 下一步
+  QPushButton* BitBtn4;  // 退出
+
+  void FormShow();
+  void Box_InputFlagPropertiesChange();
+  void SpeedButton1Click();
+  void Label5Click();
+  void BitBtn1Click();
+  void BitBtn2Click();
+  void BitBtn4Click();
+  void N1Click();
+  void N2Click();
+  void LB_OfficialURLClick();
+
+  // The field map as the mapping page shows it.
+  ImportMap CurrentMap() const;
+  // The workbook opened by the file page (nullptr before one was chosen).
+  plat::sheet::SheetSource* Workbook() const { return m_workbook.get(); }
+  // Opens `path` as SpeedButton1Click does after the file dialog.
+  void OpenWorkbook(const QString& path);
+
+  // Main-thread steps of the import worker.
+  void ShowWaitOverlay(bool show, QString text);
+  void UpdateImportProgress(int mode);
+  void AddImportResultItem(int failed, int n, QString reason);
+
+  void StartImportThread();
+  void ImportThread();
+
+  void reject() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildFilePage();
+  void BuildMappingPage();
+  void BuildResultsPage();
+  QWidget* BuildFooter();
+  void ShowPage(int page);
+  void MappingStep();
+  void StartStep();
+  void FillMapping(const ImportMap& map, const QStringList& columns);
+  void ExportList(QTreeWidget* list, const QString& fileName);
+
+  std::shared_ptr<plat::sheet::SheetSource> m_workbook;
+  // What the running import reads; set before the worker starts.
+  std::shared_ptr<plat::sheet::SheetSource> m_runSheet;
+  std::unique_ptr<ImportContext> m_runContext;
+  bool m_running = false;
+  bool m_shown = false;
+};
+
+}  // namespace tools

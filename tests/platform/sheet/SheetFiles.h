@@ -1,0 +1,27 @@
+#pragma once
+// Workbooks for the reader tests, written to a folder of the test: a package
+// put together part by part (as LibreOffice and hand-edited files shape them),
+// a libxlsxwriter workbook and a BIFF8 workbook of our own writer.
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral("|")).toStdString() << ']'; }
+QT_END_NAMESPACE
+
+namespace sheettest {
+
+// A ZIP package whose entries are the given parts, stored as they are.
+void WritePackage(const QString& path, const QMap<QString, QByteArray>& parts);
+
+// The smallest package around one sheet part (and optional shared strings and styles).
+QMap<QString, QByteArray> OneSheetPackage(const QByteArray& sheetXml, const QByteArray& sharedStrings = {},
+                                          const QByteArray& styles = {}, bool date1904 = false);
+
+void WriteBytes(const QString& path, const QByteArray& bytes);
+
+}  // namespace sheettest

@@ -1,0 +1,145 @@
+#include "ImportFixture.h"
+
+#include <xlsxwriter.h>
+
+#include <QFile>
+#include <atomic>
+
+#include "core/Globals.h"
+#include "data/ConnectionDefinitions.h"
+#include "data/InstallSettings.h"
+#include "platform/base/Clock.h"
+#include "platform/db/ConnectionPool.h"
+#include "platform/export/Biff8Workbook.h"
+#include "settings/SettingsValues.h"
+#include "support/DbRows.h"
+
+namespace importtest {
+
+void WriteXlsx(const QString& path, const SheetRows& rows, const QString& sheetName) {
+  lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+  lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.toUtf8().constData());
+  lxw_format* date = workbook_add_format(book);
+  format_set_num_format(date, "yyyy-mm-dd");
+  for (int r = 0; r < rows.size(); ++r) {
+    for (int c = 0; c < rows[r].size(); ++c) {
+      const QString& cell = rows[r][c];
+      if (cell.startsWith(QLatin1String("#n:"))) {
+        worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), cell.mid(3).toDouble(), nullptr);
+      } else if (cell.startsWith(QLatin1String("#d:"))) {
+        worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), cell.mid(3).toDouble(), date);
+      } else if (!cell.isEmpty()) {
+        worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), cell.toUtf8().constData(), nullptr);
+      }
+    }
+  }
+  if (workbook_close(book) != LXW_NO_ERROR) throw std::runtime_error("cannot write the workbook");
+}
+
+void WriteXls(const QString& path, const SheetRows& rows, const QString& sheetName) {
+  plat::exporter::Biff8Workbook book;
+  const int plain = book.AddStyle({});
+  plat::exporter::Biff8Workbook::Style dateStyle;
+  dateStyle.numberFormat = QStringLiteral("yyyy-mm-dd");
+  const int date = book.AddStyle(dateStyle);
+  const int sheet = book.AddSheet(sheetName);
+  for (int r = 0; r < rows.size(); ++r) {
+    for (int c = 0; c < rows[r].size(); ++c) {
+      const QString& cell = rows[r][c];
+      if (cell.startsWith(QLatin1String("#n:"))) {
+        book.WriteNumber(sheet, r, c, cell.mid(3).toDouble(), plain);
+      } else if (cell.startsWith(QLatin1String("#d:"))) {
+        book.WriteNumber(sheet, r, c, cell.mid(3).toDouble(), date);
+      } else if (!cell.isEmpty()) {
+        book.WriteText(sheet, r, c, cell, plain);
+      }
+    }
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the workbook");
+  file.write(book.FileBytes());
+}
+
+void ImportTest::SetUp() {
+  static std::atomic<int> run{0};
+  const QString prefix = QStringLiteral("imp%1_").arg(++run);
+  m_app = std::make_unique<testsupport::TempAppDir>();
+  core::AppBaseDir = m_app->Path();
+  core::DbPoolName = prefix + QStringLiteral("Pool_Clt_DBName_26.1");
+  core::GridCfgPoolName = prefix + QStringLiteral("Pool_Clt_GridCfg_26.1");
+  core::UpdateCfgPoolName = prefix + QStringLiteral("Pool_Clt_UpdateCfg_26.1");
+  core::CurrentStaffName = QStringLiteral("张三");
+  core::CurrentStaffId = 1;
+  settings::UpperCaseNames = false;
+  settings::AmountUnit = QString();
+  data::SetInstallDataDir(testsupport::FactoryDir());
+  plat::Clock::SetFixed(QDateTime(QDate(2024, 3, 5), QTime(9, 0, 0)));
+  data::OpenConnectionPool();
+}
+
+void ImportTest::TearDown() {
+  plat::db::ConnectionPool::instance().RemoveAllDefinitions();
+  plat::db::ConnectionPool::instance().SetActive(true);
+  plat::Clock::Reset();
+  core::AppBaseDir = QString();
+  core::CurrentStaffName = QString();
+  core::CurrentStaffId = 0;
+  settings::UpperCaseNames = false;
+  settings::AmountUnit = QString();
+}
+
+void ImportTest::Exec(const QStringList& statements) { testsupport::ExecStatements(core::DbPoolName, statements); }
+
+QStringList ImportTest::Rows(const QString& sql) { return testsupport::QueryRows(core::DbPoolName, sql); }
+
+QStringList ImportTest::LogEntries(const QString& code) {
+  QFile file(m_app->Path() + QStringLiteral("/ErrorLog/2024-03-05.txt"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  QString text;
+  for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+    text += QChar(static_cast<char16_t>(uchar(bytes[i]) | uchar(bytes[i + 1]) << 8));
+  }
+  QStringList entries;
+  for (const QString& entry : text.split(QChar(0xFEFF), Qt::SkipEmptyParts)) {
+    if (entry.contains(QStringLiteral("[") + code + QStringLiteral("]"))) entries << entry;
+  }
+  return entries;
+}
+
+QStringList ImportTest::ImportLogLines() {
+  QStringList lines;
+  const QString mark = QStringLiteral("[C_10000] [0_-1_-1] ");
+  for (const QString& entry : LogEntries(QStringLiteral("C_10000"))) {
+    const int at = entry.indexOf(mark);
+    lines << (at < 0 ? entry : entry.mid(at + mark.size()).chopped(2));
+  }
+  return lines;
+}
+
+ImportTest::RunResult ImportTest::RunImport(int kind, const SheetRows& rows, const QStringList& unmap) {
+  const QString path = Path(QStringLiteral("run.xlsx"));
+  WriteXlsx(path, rows);
+  auto sheet = plat::sheet::SheetSource::Open(path);
+  sheet->SelectSheet(QStringLiteral("Sheet1"));
+  tools::ImportMap map = tools::BuildImportMap(kind, sheet->ColumnNames());
+  for (tools::ImportMapLine& line : map) {
+    if (unmap.contains(line.key)) line.value.clear();
+  }
+  return RunImportFrom(kind, *sheet, map);
+}
+
+ImportTest::RunResult ImportTest::RunImportFrom(int kind, const plat::sheet::SheetSource& sheet,
+                                                const tools::ImportMap& map) {
+  RunResult result;
+  tools::ImportContext context;
+  tools::PrepareImportContext(context, kind, map);
+  tools::ImportRunHooks hooks;
+  hooks.result = [&](bool failed, int n, const QString& reason) {
+    (failed ? result.failed : result.imported) << tools::ImportResultLine(kind, failed, n, reason);
+  };
+  result.summary = tools::ImportSheetRows(context, sheet, hooks);
+  return result;
+}
+
+}  // namespace importtest

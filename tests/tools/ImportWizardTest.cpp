@@ -1,0 +1,208 @@
+// The import wizard as the operator uses it: its kind, the checks of the file
+// and mapping pages, the pre-selected mapping, a run on its worker with the
+// result lists and the progress bar, going back and running again, the export
+// of the lists and the registration with the main window's commands.
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include "ImportFixture.h"
+#include "platform/os/Shell.h"
+#include "platform/ui/RunModal.h"
+#include "platform/ui/ScriptedPrompts.h"
+#include "shell/FormRegistry.h"
+#include "tools/ImportRegistration.h"
+#include "tools/TFrm_AA_InputData1.h"
+
+namespace importtest {
+namespace {
+
+using tools::TFrm_AA_InputData1;
+
+class ImportOpenRecorder : public plat::os::Shell {
+ public:
+  void ShellOpen(const QString& target) override { opened << target; }
+  QStringList opened;
+};
+
+class ImportWizardTest : public ImportTest {
+ protected:
+  void SetUp() override {
+    ImportTest::SetUp();
+    m_prompts = std::make_unique<plat::ui::ScriptedPrompts::Scope>();
+    (*m_prompts)->OnFailure([](const QString& failure) { ADD_FAILURE() << failure.toStdString(); });
+    plat::os::Shell::SetInstance(&m_shell);
+  }
+  void TearDown() override {
+    EXPECT_EQ((*m_prompts)->Pending(), 0);
+    m_prompts.reset();
+    plat::os::Shell::SetInstance(nullptr);
+    shell::FormRegistry::Clear();
+    ImportTest::TearDown();
+  }
+  plat::ui::ScriptedPrompts& Prompts() { return **m_prompts; }
+
+  static void WaitForWorker(TFrm_AA_InputData1& wizard) {
+    QDeadlineTimer deadline(60000);
+    while (wizard.ActiveWorkers() > 0 && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(wizard.ActiveWorkers(), 0);
+    QApplication::processEvents();
+  }
+  static QStringList Lines(const QTreeWidget* list) {
+    QStringList lines;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) lines << list->topLevelItem(i)->text(0);
+    return lines;
+  }
+  static QComboBox* ValueBox(TFrm_AA_InputData1& wizard, int row) {
+    return qobject_cast<QComboBox*>(wizard.ValueListEditor1->cellWidget(row, 1));
+  }
+  // Pictures of the wizard's pages for a look by eye, when IMPORT_SHOTS names a folder.
+  static void Shoot(TFrm_AA_InputData1& wizard, const char* name) {
+    const QString folder = qEnvironmentVariable("IMPORT_SHOTS");
+    if (folder.isEmpty()) return;
+    QApplication::processEvents();
+    wizard.grab().save(QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+  }
+
+  std::unique_ptr<plat::ui::ScriptedPrompts::Scope> m_prompts;
+  ImportOpenRecorder m_shell;
+};
+
+TEST_F(ImportWizardTest, OffersOnlyTheOpenersKindAndChecksTheFilePage) {
+  TFrm_AA_InputData1 wizard;
+  wizard.ImportKind = tools::kImportIncomeBills;
+  wizard.show();
+  QApplication::processEvents();
+  EXPECT_EQ(wizard.windowTitle(), QStringLiteral("导入收入单资料"));
+  ASSERT_EQ(wizard.Box_InputFlag->count(), 1);
+  EXPECT_EQ(wizard.Box_InputFlag->currentText(), QStringLiteral("收入单资料"));
+  EXPECT_EQ(wizard.PageControl1->currentIndex(), 0);
+  EXPECT_FALSE(wizard.BitBtn1->isEnabled());
+  Shoot(wizard, "1_file_page");
+
+  Prompts().ExpectInfo(QStringLiteral("请选择您要导入的文件！"));
+  wizard.BitBtn2->click();
+  Prompts().ExpectInfo(QStringLiteral("您要导入的文件不存在，请重新选择！"));
+  wizard.OpenWorkbook(Path(QStringLiteral("missing.xlsx")));
+  WriteXlsx(Path(QStringLiteral("note.xls")), {{"x"}});  // an .xlsx under an .xls name reads all the same
+  QFile text(Path(QStringLiteral("text.xlsx")));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("单位编号,单位名称\n");
+  text.close();
+  Prompts().ExpectInfo(QStringLiteral("您要导入的文件错误，请重新选择！详细信息：不是Excel工作簿（.xls或.xlsx）：text.xlsx"));
+  wizard.OpenWorkbook(text.fileName());
+  EXPECT_EQ(wizard.Box_Sheet->count(), 0);
+  // An encrypted workbook: an OLE2 container holding an EncryptedPackage stream.
+  QFile locked(Path(QStringLiteral("locked.xlsx")));
+  ASSERT_TRUE(locked.open(QIODevice::WriteOnly));
+  locked.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0') +
+               QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32) + QByteArray(512, '\0'));
+  locked.close();
+  Prompts().ExpectInfo(QStringLiteral("您要导入的文件错误，请重新选择！详细信息：工作簿已加密，请先在Excel中取消密码后再导入！"));
+  wizard.OpenWorkbook(locked.fileName());
+  Prompts().ExpectInfo(QStringLiteral("请选择您要导入的工作表！"));
+  wizard.BitBtn2->click();
+  Prompts().ExpectOpenFiles({});  // the operator cancels the dialog: nothing changes
+  wizard.SpeedButton1->click();
+  EXPECT_EQ(wizard.Edit1->text(), locked.fileName());
+  Prompts().ExpectInfo(QStringLiteral("导入模板不存在！"));
+  wizard.Label5Click();
+  QDir().mkpath(Path(QStringLiteral("Template")));
+  QFile::copy(Path(QStringLiteral("note.xls")), Path(QStringLiteral("Template/收入单资料导入模板.xls")));
+  wizard.Label5Click();
+  EXPECT_EQ(m_shell.opened, QStringList{Path(QStringLiteral("Template/收入单资料导入模板.xls"))});
+}
+
+TEST_F(ImportWizardTest, MapsRunsShowsTheOutcomesAndRunsAgainAfterGoingBack) {
+  Exec({QStringLiteral("insert into aa_company(companyid,name,tablecode) values(40,'旧单位','K-03')")});
+  const QString path = Path(QStringLiteral("companies.xlsx"));
+  WriteXlsx(path, {{"编号【单位编号】", "单位名称", "说明(备注)"},
+                   {"K-01", "北京公司", "大客户"},
+                   {"K-03", "重复", ""},
+                   {"K-04", "上海公司", ""}},
+            QStringLiteral("往来单位"));
+  TFrm_AA_InputData1 wizard;
+  wizard.ImportKind = tools::kImportCompanies;
+  wizard.show();
+  Prompts().ExpectOpenFiles({path});
+  wizard.SpeedButton1->click();
+  EXPECT_EQ(wizard.Box_Sheet->currentText(), QStringLiteral("往来单位"));
+  wizard.BitBtn2->click();
+  ASSERT_EQ(wizard.PageControl1->currentIndex(), 1);
+  ASSERT_EQ(wizard.ValueListEditor1->rowCount(), 4);
+  EXPECT_EQ(ValueBox(wizard, 0)->currentText(), QStringLiteral("编号【单位编号】"));
+  EXPECT_EQ(ValueBox(wizard, 1)->currentText(), QStringLiteral("单位名称"));
+  EXPECT_EQ(ValueBox(wizard, 2)->currentText(), QString());
+  EXPECT_EQ(ValueBox(wizard, 3)->currentText(), QStringLiteral("说明(备注)"));
+  EXPECT_EQ(ValueBox(wizard, 2)->count(), 4);  // the empty entry and the three columns
+  Shoot(wizard, "2_mapping_page");
+
+  // Delete un-maps a line; a required line left empty blocks the start.
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(ValueBox(wizard, 1), &del);
+  EXPECT_EQ(ValueBox(wizard, 1)->currentText(), QString());
+  Prompts().ExpectInfo(QStringLiteral("带*号的为必选字段，请重新选择！"));
+  wizard.BitBtn2->click();
+  EXPECT_EQ(wizard.PageControl1->currentIndex(), 1);
+  ValueBox(wizard, 1)->setCurrentText(QStringLiteral("单位名称"));
+
+  wizard.BitBtn2->click();
+  EXPECT_EQ(wizard.PageControl1->currentIndex(), 2);
+  EXPECT_FALSE(wizard.BitBtn2->isEnabled());
+  WaitForWorker(wizard);
+  EXPECT_EQ(Lines(wizard.ListView3), (QStringList{"导入成功！行(2)", "导入成功！行(4)"}));
+  EXPECT_EQ(Lines(wizard.ListView2), QStringList{"导入失败！行(3)单位编号重复！"});
+  EXPECT_FALSE(wizard.ProgressBar1->isVisible());
+  EXPECT_TRUE(wizard.BitBtn1->isEnabled());
+  EXPECT_EQ(Value(QStringLiteral("select remark from aa_company where tablecode='K-01'")), QStringLiteral("大客户"));
+  Shoot(wizard, "3_results_page");
+
+  wizard.N2Click();
+  QFile errors(Path(QStringLiteral("InErrorInfo.txt")));
+  ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(errors.readAll()), QStringLiteral("导入失败！行(3)单位编号重复！\r\n"));
+  EXPECT_EQ(m_shell.opened, QStringList{errors.fileName()});
+
+  // Back to the mapping as it was left, and a second run from empty lists.
+  wizard.BitBtn1->click();
+  EXPECT_EQ(wizard.PageControl1->currentIndex(), 1);
+  EXPECT_EQ(ValueBox(wizard, 3)->currentText(), QStringLiteral("说明(备注)"));
+  wizard.BitBtn2->click();
+  WaitForWorker(wizard);
+  EXPECT_TRUE(Lines(wizard.ListView3).isEmpty());
+  EXPECT_EQ(Lines(wizard.ListView2).size(), 3);
+  // An empty list exports nothing and opens nothing.
+  wizard.N1Click();
+  EXPECT_FALSE(QFile::exists(Path(QStringLiteral("InSuccessInfo.txt"))));
+  EXPECT_EQ(m_shell.opened.size(), 1);
+}
+
+TEST_F(ImportWizardTest, TheMainWindowCommandsOpenTheWizardWithTheirKind) {
+  tools::RegisterImportWizard();
+  ASSERT_TRUE(shell::FormRegistry::Has(QStringLiteral("TFrm_AA_InputData1")));
+  QList<int> kinds;
+  const plat::ui::ModalDriver previous = plat::ui::SetModalDriver([&](QDialog* dialog) {
+    auto* wizard = qobject_cast<TFrm_AA_InputData1*>(dialog);
+    kinds << (wizard != nullptr ? wizard->ImportKind : -1);
+    return 0;
+  });
+  for (int kind : {1, 2, 3}) {
+    shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_AA_InputData1"))(nullptr,
+                                                                           {{shell::members::ImportKind, kind}});
+  }
+  plat::ui::SetModalDriver(previous);
+  QApplication::processEvents();
+  EXPECT_EQ(kinds, (QList<int>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace importtest
