@@ -5,6 +5,7 @@
 // a white ground, selected or not. A left press on an operation cell toggles
 // that cell; the right button only selects the cell and opens the grid's menu
 // (添加所有权限, 清除本行所有权限 ...). No key toggles, no cell can be typed into.
+#include <QMouseEvent>
 #include <QTableWidget>
 
 #include "basedata/StaffRightMarks.h"
@@ -44,8 +45,8 @@ class StaffRightsGrid : public QTableWidget {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
-  // A double click is two presses: the cell ends as it was.
-  void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
+  // A double click arrives as two presses: the cell ends as it was.
+  void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
