@@ -117,14 +117,18 @@ void TFrm_AA_PatchEdit1::QueryList() {
 void TFrm_AA_PatchEdit1::FillValueList() {
   BoxGoodsFlag->clear();
   BoxGoodsFlag->addItem(QString(), 0);
-  if (FDM_Master1.Active()) {
-    const int name = FDM_Master1.FieldIndex(QStringLiteral("name"));
-    const int key = FDM_Master1.FieldIndex(m_loadKey);
-    for (int r = 0; r < FDM_Master1.RecordCount(); ++r) {
-      BoxGoodsFlag->addItem(FDM_Master1.Value(r, name).toString(), FDM_Master1.Value(r, key).toInt());
-    }
-    FDM_Master1.Close();
+  if (!FDM_Master1.Active()) {
+    // A failed load: only the empty entry, and nothing selected, so that
+    // 确定 chooses nothing.
+    BoxGoodsFlag->setCurrentIndex(-1);
+    return;
   }
+  const int name = FDM_Master1.FieldIndex(QStringLiteral("name"));
+  const int key = FDM_Master1.FieldIndex(m_loadKey);
+  for (int r = 0; r < FDM_Master1.RecordCount(); ++r) {
+    BoxGoodsFlag->addItem(FDM_Master1.Value(r, name).toString(), FDM_Master1.Value(r, key).toInt());
+  }
+  FDM_Master1.Close();
   BoxGoodsFlag->setCurrentIndex(0);
 }
 
