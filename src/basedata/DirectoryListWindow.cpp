@@ -185,7 +185,7 @@ void DirectoryListWindow::BuildControls(const Setup& setup) {
   SpBtLast = Button(QStringLiteral("SpBtLast"), QStringLiteral("尾页"), panel7);
   SpBtAll = Button(QStringLiteral("SpBtAll"), QStringLiteral("全部"), panel7);
   for (QToolButton* button : {SpBtFirst, SpBtPrior, SpBtNext, SpBtLast, SpBtAll}) {
-    button->setStyleSheet(QStringLiteral("color:#0000ff;"));
+    button->setStyleSheet(QStringLiteral("QToolButton{color:#0000ff;} QToolButton:disabled{color:#a0a0a0;}"));
     paging->addWidget(button);
   }
   bottom->addWidget(panel7);

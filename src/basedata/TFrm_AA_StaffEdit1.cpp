@@ -482,10 +482,6 @@ bool TFrm_AA_StaffEdit1::eventFilter(QObject* watched, QEvent* event) {
       date->setDate(kNoDate);  // Delete empties a date
       return true;
     }
-    if (watched == Box_Department->Edit() && key == Qt::Key_Down) {
-      Box_Department->DropDown();
-      return true;
-    }
     if (IsEnter(event)) {
       if (watched == Edit4) {
         PageControl1->setCurrentIndex(0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -17,6 +18,8 @@
 #include "platform/grid/DataControllerFacade.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/PopupEdit.h"
+#include "platform/ui/WorkerHost.h"
+#include "platform/ui/WorkerRegistry.h"
 
 namespace {
 
@@ -228,6 +231,15 @@ TEST_F(CounterpartyListTest, AddStartsWithTheSelectedCategoryAndAppendsTheRow) {
     e->close();
   });
   m_list->SpBtAddClick();
+}
+
+TEST_F(CounterpartyListTest, ClosingDuringALoadDropsItsLateSteps) {
+  QPointer<TFrm_AA_CompanyList> list = new TFrm_AA_CompanyList;
+  list->show();
+  ASSERT_GT(list->ActiveWorkers(), 0);
+  plat::ui::ReleaseWindow(list);  // closed while the tree and layout loads run
+  EXPECT_TRUE(WaitFor([] { return plat::ui::WorkerRegistry::Running() == 0; }));
+  EXPECT_TRUE(WaitFor([&list] { return list.isNull(); }));
 }
 
 }  // namespace
