@@ -238,7 +238,8 @@ void DirectoryListWindow::BuildControls(const Setup& setup) {
   connect(MenuItem16, &QAction::triggered, this, &DirectoryListWindow::MenuItem16Click);
   connect(MenuItem17, &QAction::triggered, this, &DirectoryListWindow::MenuItem17Click);
   connect(cxGrid1->MainView(), &QAbstractItemView::doubleClicked, this, [this] { SpBtEditClick(); });
-  auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  // Esc closes this window only, not the other tab windows of the main window.
+  auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(esc, &QShortcut::activated, this, &QWidget::close);
 }
 
