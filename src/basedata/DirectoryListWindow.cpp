@@ -306,15 +306,17 @@ void DirectoryListWindow::StartLoadList() {
 }
 
 void DirectoryListWindow::LoadListThread(int generation, QString condition, int mode, int page) {
-  RunStep([this] { SetOverlay(true, core::WaitTextLoading, 0); });
-  plat::db::MemTable rows;
-  core::QueryCounts counts;
+  // Two hand-backs only: the overlay with the statement's parts, then the rows
+  // with the page status and the overlay's end.
   QString from;
   QString fields;
   RunStep([this, &from, &fields] {
+    SetOverlay(true, core::WaitTextLoading, 0);
     from = ListFrom();
     fields = ListFields();
   });
+  plat::db::MemTable rows;
+  core::QueryCounts counts;
   try {
     counts = core::OpenPagedQuery(&rows, mode, from, fields, m_keyColumn + QStringLiteral(" asc"), m_keyColumn,
                                   page, condition);
@@ -323,19 +325,23 @@ void DirectoryListWindow::LoadListThread(int generation, QString condition, int 
   }
   RunStep([this, generation, &rows, &counts] {
     // A newer request was made meanwhile: its own load shows its rows.
-    if (generation != m_generation) return;
-    if (rows.Active()) {
-      FDM_Master1.TakeData(std::move(rows));
-    } else {
-      FDM_Master1.Close();
+    const bool latest = generation == m_generation;
+    try {
+      if (latest) {
+        if (rows.Active()) {
+          FDM_Master1.TakeData(std::move(rows));
+        } else {
+          FDM_Master1.Close();
+        }
+        RowCount = counts.rowCount;
+        PageCount = counts.pageCount;
+        ShowPageStatus();
+      }
+    } catch (...) {
+      // The overlay goes all the same.
     }
-    RowCount = counts.rowCount;
-    PageCount = counts.pageCount;
-    ShowPageStatus();
-  });
-  RunStep([this, generation] {
     SetOverlay(false, QString(), 0);
-    if (generation == m_generation) emit ListLoaded();
+    if (latest) emit ListLoaded();
   });
 }
 
