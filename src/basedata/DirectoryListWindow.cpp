@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -231,6 +232,7 @@ void DirectoryListWindow::BuildControls(const Setup& setup) {
   connect(SpeedButton3, &QToolButton::clicked, this, &DirectoryListWindow::SpeedButton3Click);
   connect(Edit1, &QLineEdit::returnPressed, this, &DirectoryListWindow::SpeedButton3Click);
   connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, [this] { ComboBox1Change(); });
+  ComboBox1->installEventFilter(this);
   connect(N6, &QAction::triggered, this, &DirectoryListWindow::N6Click);
   connect(N8, &QAction::triggered, this, &DirectoryListWindow::N8Click);
   connect(N1, &QAction::triggered, this, &DirectoryListWindow::N1Click);
@@ -241,6 +243,18 @@ void DirectoryListWindow::BuildControls(const Setup& setup) {
   // Esc closes this window only, not the other tab windows of the main window.
   auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(esc, &QShortcut::activated, this, &QWidget::close);
+}
+
+bool DirectoryListWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Enter in the search choice moves on to the search text.
+  if (watched == ComboBox1 && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      Edit1->setFocus();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 // ---- rights and rows ---------------------------------------------------------------------------

@@ -142,6 +142,8 @@ class DirectoryListWindow : public QWidget, public plat::ui::WorkerHost {
   void RowsDeleted(const QString& report);
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
   struct Setup {
     QString caption;
     QString gridName;
