@@ -1,0 +1,591 @@
+#include "basedata/DirectoryListWindow.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/ErrorLog.h"
+#include "core/Globals.h"
+#include "core/PagedQuery.h"
+#include "core/RightCatalogue.h"
+#include "core/Rights.h"
+#include "platform/grid/DataControllerFacade.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridView.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/Synchronize.h"
+#include "platform/ui/TMyAnonymousProcedure.h"
+#include "platform/ui/WindowGuard.h"
+#include "settings/SettingsValues.h"
+#include "shell/FormRegistry.h"
+#include "ui/common/GridExport.h"
+#include "ui/common/GridLayouts.h"
+#include "ui/common/LayoutColumns.h"
+#include "ui/common/LookupPaging.h"
+#include "ui/common/MessageSteps.h"
+#include "ui/common/OverlaySteps.h"
+
+namespace basedata {
+namespace {
+
+QToolButton* Button(const QString& name, const QString& text, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setText(text);
+  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  button->setAutoRaise(true);
+  return button;
+}
+
+template <class W>
+W* Named(W* widget, const QString& name) {
+  widget->setObjectName(name);
+  return widget;
+}
+
+}  // namespace
+
+DirectoryListWindow::DirectoryListWindow(QWidget* owner) : QWidget(owner) {}
+
+DirectoryListWindow::~DirectoryListWindow() = default;
+
+void DirectoryListWindow::FormShow(const Setup& setup) {
+  if (m_built) return;
+  m_built = true;
+  m_gridName = setup.gridName;
+  m_keyColumn = setup.keyColumn;
+  m_caption = setup.caption;
+  m_rightModule = setup.rightModule;
+  setWindowTitle(setup.caption);
+  BuildControls(setup);
+  ComboBox1->setCurrentIndex(0);
+  ComboBox1->setMaxVisibleItems(ComboBox1->count());
+  CurrentPage = 1;
+  QueryMode = 1;
+  BaseCondition = QStringLiteral("1=1");
+  PageAction = 0;
+  StartLoadTree();
+  StartLoadGridLayout();
+}
+
+void DirectoryListWindow::BuildControls(const Setup& setup) {
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* splitter = Named(new QSplitter(Qt::Horizontal, this), QStringLiteral("Splitter1"));
+  outer->addWidget(splitter);
+
+  Panel18 = Named(new QFrame(splitter), QStringLiteral("Panel18"));
+  auto* left = new QVBoxLayout(Panel18);
+  left->setContentsMargins(0, 0, 0, 0);
+  left->setSpacing(0);
+  PageControl1 = Named(new QTabWidget(Panel18), QStringLiteral("PageControl1"));
+  TreeView1 = Named(new QTreeWidget, QStringLiteral("TreeView1"));
+  TreeView1->setHeaderHidden(true);
+  TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  TreeView1->setToolTip(QStringLiteral("单击右键更多操作......"));
+  TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+  PageControl1->addTab(TreeView1, setup.treeTab);
+  PageControl1->widget(0)->setObjectName(QStringLiteral("TreeView1"));
+  left->addWidget(PageControl1, 1);
+  AID_Tree = Named(new plat::ui::ActivityIndicator(TreeView1), QStringLiteral("AID_Tree"));
+  AID_Tree->SetColor(Qt::darkGray);
+  AID_Tree->setGeometry(70, 60, 40, 40);
+  AID_Tree->hide();
+  Panel8 = Named(new QFrame(Panel18), QStringLiteral("Panel8"));
+  Panel8->setFixedHeight(32);
+  auto* radios = new QHBoxLayout(Panel8);
+  radios->setContentsMargins(6, 2, 6, 2);
+  RadioButton1 = Named(new QRadioButton(setup.stateTexts.value(0), Panel8), QStringLiteral("RadioButton1"));
+  RadioButton2 = Named(new QRadioButton(setup.stateTexts.value(1), Panel8), QStringLiteral("RadioButton2"));
+  RadioButton3 = Named(new QRadioButton(setup.stateTexts.value(2), Panel8), QStringLiteral("RadioButton3"));
+  RadioButton2->setChecked(true);
+  for (QRadioButton* radio : {RadioButton1, RadioButton2, RadioButton3}) radios->addWidget(radio);
+  left->addWidget(Panel8);
+  Panel18->setMinimumWidth(160);
+
+  auto* right = new QWidget(splitter);
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  rightLayout->setSpacing(0);
+  Panel2 = Named(new QFrame(right), QStringLiteral("Panel2"));
+  Panel2->setFixedHeight(60);
+  auto* bar = new QHBoxLayout(Panel2);
+  Label6 = Named(new QLabel(QStringLiteral("字段名："), Panel2), QStringLiteral("Label6"));
+  bar->addWidget(Label6);
+  ComboBox1 = Named(new QComboBox(Panel2), QStringLiteral("ComboBox1"));
+  ComboBox1->addItems(setup.searchItems);
+  ComboBox1->setMinimumWidth(150);
+  bar->addWidget(ComboBox1);
+  Label7 = Named(new QLabel(QStringLiteral("条件："), Panel2), QStringLiteral("Label7"));
+  bar->addWidget(Label7);
+  Edit1 = Named(new QLineEdit(Panel2), QStringLiteral("Edit1"));
+  Edit1->setMinimumWidth(200);
+  bar->addWidget(Edit1);
+  SpeedButton3 = Button(QStringLiteral("SpeedButton3"), QStringLiteral("查询"), Panel2);
+  bar->addWidget(SpeedButton3);
+  bar->addStretch(1);
+  Panel3 = Named(new QFrame(Panel2), QStringLiteral("Panel3"));
+  auto* commands = new QHBoxLayout(Panel3);
+  commands->setContentsMargins(0, 0, 0, 0);
+  SpBtAdd = Button(QStringLiteral("SpBtAdd"), QStringLiteral("新增"), Panel3);
+  SpBtEdit = Button(QStringLiteral("SpBtEdit"), QStringLiteral("修改"), Panel3);
+  SpBtDelete = Button(QStringLiteral("SpBtDelete"), QStringLiteral("删除"), Panel3);
+  SpBtClose = Button(QStringLiteral("SpBtClose"), QStringLiteral("退出"), Panel3);
+  for (QToolButton* button : {SpBtAdd, SpBtEdit, SpBtDelete, SpBtClose}) {
+    button->setMinimumWidth(56);
+    commands->addWidget(button);
+  }
+  bar->addWidget(Panel3);
+  rightLayout->addWidget(Panel2);
+
+  cxGrid1 = Named(new plat::ui::DataGrid(right), QStringLiteral("cxGrid1"));
+  cxGrid1->setToolTip(QStringLiteral("单击右键更多操作......"));
+  cxGrid1->SetDataSet(&FDM_Master1);
+  cxGrid1->SetKeyFieldNames(setup.keyColumn);
+  cxGrid1->SetCheckBoxSelection(true, true);
+  cxGrid1->SetCellAutoHeight(true);
+  cxGrid1->SetNoDataText(core::NoDataText);
+  cxGrid1->SetFontSize(settings::GridDataFontSize);
+  rightLayout->addWidget(cxGrid1, 1);
+
+  auto* panel4 = Named(new QFrame(right), QStringLiteral("Panel4"));
+  panel4->setFixedHeight(26);
+  auto* bottom = new QHBoxLayout(panel4);
+  bottom->setContentsMargins(4, 0, 4, 0);
+  StatusBar1 = Named(new QFrame(panel4), QStringLiteral("StatusBar1"));
+  auto* status = new QHBoxLayout(StatusBar1);
+  status->setContentsMargins(0, 0, 0, 0);
+  for (QLabel*& panel : StatusPanels) {
+    panel = new QLabel(StatusBar1);
+    panel->setFixedWidth(105);
+    status->addWidget(panel);
+  }
+  StatusPanels[0]->setText(QStringLiteral("总记录：0"));
+  StatusPanels[1]->setText(QStringLiteral("总页数：0"));
+  StatusPanels[2]->setText(QStringLiteral("当前页：1"));
+  bottom->addWidget(StatusBar1);
+  bottom->addStretch(1);
+  auto* panel7 = Named(new QFrame(panel4), QStringLiteral("Panel7"));
+  auto* paging = new QHBoxLayout(panel7);
+  paging->setContentsMargins(0, 0, 0, 0);
+  SpBtFirst = Button(QStringLiteral("SpBtFirst"), QStringLiteral("首页"), panel7);
+  SpBtPrior = Button(QStringLiteral("SpBtPrior"), QStringLiteral("上一页"), panel7);
+  SpBtNext = Button(QStringLiteral("SpBtNext"), QStringLiteral("下一页"), panel7);
+  SpBtLast = Button(QStringLiteral("SpBtLast"), QStringLiteral("尾页"), panel7);
+  SpBtAll = Button(QStringLiteral("SpBtAll"), QStringLiteral("全部"), panel7);
+  for (QToolButton* button : {SpBtFirst, SpBtPrior, SpBtNext, SpBtLast, SpBtAll}) {
+    button->setStyleSheet(QStringLiteral("QToolButton{color:#0000ff;} QToolButton:disabled{color:#a0a0a0;}"));
+    paging->addWidget(button);
+  }
+  bottom->addWidget(panel7);
+  rightLayout->addWidget(panel4);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({setup.treeWidth, 1000});
+
+  AutoResfreshPop1 = Named(new QMenu(this), QStringLiteral("AutoResfreshPop1"));
+  N6 = AutoResfreshPop1->addAction(QStringLiteral("刷新"));
+  N6->setShortcut(QKeySequence(Qt::Key_F5));
+  N6->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  addAction(N6);
+  AutoResfreshPop1->addSeparator();
+  AddMenuCommands(AutoResfreshPop1);
+  N8 = AutoResfreshPop1->addAction(QStringLiteral("导出数据"));
+  AutoResfreshPop1->addSeparator();
+  N1 = AutoResfreshPop1->addAction(QStringLiteral("表格列配置"));
+  N1->setEnabled(static_cast<bool>(shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_GridCfg"))));
+  cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(cxGrid1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { AutoResfreshPop1->popup(cxGrid1->mapToGlobal(at)); });
+
+  TreePop1 = Named(new QMenu(this), QStringLiteral("TreePop1"));
+  MenuItem13 = TreePop1->addAction(QStringLiteral("刷新"));
+  TreePop1->addSeparator();
+  MenuItem16 = TreePop1->addAction(QStringLiteral("展开"));
+  MenuItem17 = TreePop1->addAction(QStringLiteral("收拢"));
+  connect(TreeView1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { TreePop1->popup(TreeView1->viewport()->mapToGlobal(at)); });
+
+  connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
+  for (QRadioButton* radio : {RadioButton1, RadioButton2, RadioButton3})
+    connect(radio, &QRadioButton::clicked, this, [this] { RadioButtonClick(); });
+  connect(SpBtAdd, &QToolButton::clicked, this, &DirectoryListWindow::SpBtAddClick);
+  connect(SpBtEdit, &QToolButton::clicked, this, &DirectoryListWindow::SpBtEditClick);
+  connect(SpBtDelete, &QToolButton::clicked, this, &DirectoryListWindow::SpBtDeleteClick);
+  connect(SpBtClose, &QToolButton::clicked, this, &DirectoryListWindow::SpBtCloseClick);
+  connect(SpBtFirst, &QToolButton::clicked, this, &DirectoryListWindow::SpBtFirstClick);
+  connect(SpBtPrior, &QToolButton::clicked, this, &DirectoryListWindow::SpBtPriorClick);
+  connect(SpBtNext, &QToolButton::clicked, this, &DirectoryListWindow::SpBtNextClick);
+  connect(SpBtLast, &QToolButton::clicked, this, &DirectoryListWindow::SpBtLastClick);
+  connect(SpBtAll, &QToolButton::clicked, this, &DirectoryListWindow::SpBtAllClick);
+  connect(SpeedButton3, &QToolButton::clicked, this, &DirectoryListWindow::SpeedButton3Click);
+  connect(Edit1, &QLineEdit::returnPressed, this, &DirectoryListWindow::SpeedButton3Click);
+  connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, [this] { ComboBox1Change(); });
+  ComboBox1->installEventFilter(this);
+  connect(N6, &QAction::triggered, this, &DirectoryListWindow::N6Click);
+  connect(N8, &QAction::triggered, this, &DirectoryListWindow::N8Click);
+  connect(N1, &QAction::triggered, this, &DirectoryListWindow::N1Click);
+  connect(MenuItem13, &QAction::triggered, this, &DirectoryListWindow::MenuItem13Click);
+  connect(MenuItem16, &QAction::triggered, this, &DirectoryListWindow::MenuItem16Click);
+  connect(MenuItem17, &QAction::triggered, this, &DirectoryListWindow::MenuItem17Click);
+  connect(cxGrid1->MainView(), &QAbstractItemView::doubleClicked, this, [this] { SpBtEditClick(); });
+  // Esc closes this window only, not the other tab windows of the main window.
+  auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  connect(esc, &QShortcut::activated, this, &QWidget::close);
+}
+
+bool DirectoryListWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Enter in the search choice moves on to the search text.
+  if (watched == ComboBox1 && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      Edit1->setFocus();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// ---- rights and rows ---------------------------------------------------------------------------
+
+QString DirectoryListWindow::RightCode(int operation) const { return core::RightCode(m_rightModule, operation); }
+
+bool DirectoryListWindow::CheckRight(int operation) const {
+  const QString code = RightCode(operation);
+  if (core::HasRight(code)) return true;
+  plat::ui::Prompt::Info(core::RightRefusalText(code, core::kRightAdvicePathBaseData));
+  return false;
+}
+
+bool DirectoryListWindow::ListEmpty() const { return !FDM_Master1.Active() || FDM_Master1.RecordCount() == 0; }
+
+bool DirectoryListWindow::RootOrNothingSelected() const {
+  QTreeWidgetItem* node = TreeView1->currentItem();
+  return node == nullptr || !node->isSelected() || TreeView1->indexOfTopLevelItem(node) == 0;
+}
+
+QList<DirectoryRow> DirectoryListWindow::SelectedRows() const {
+  QList<DirectoryRow> rows;
+  const plat::ui::DataControllerFacade& controller = cxGrid1->DataController();
+  for (int i = 0; i < controller.GetSelectedCount(); ++i) {
+    const int record = controller.SelectedRecordIndex(i);
+    if (record < 0) continue;
+    rows.append({controller.GetSelectedRowIndex(i) + 1, controller.GetRecordId(record).toInt()});
+  }
+  return rows;
+}
+
+void DirectoryListWindow::RunStep(const std::function<void()>& step) {
+  plat::ui::WindowGuard guard(this);
+  plat::ui::SynchronizeCall([&] {
+    if (guard.Alive()) step();
+  });
+}
+
+void DirectoryListWindow::SetOverlay(bool show, const QString& text, int keepPosition) {
+  ui::ShowWaitOverlayForGrid(this, cxGrid1, show, text, ui::GridAfterHideOf(keepPosition));
+}
+
+// ---- loads ------------------------------------------------------------------------------------
+
+QString DirectoryListWindow::BuildListFilter() const {
+  QString condition = BaseCondition;
+  if (!RadioButton1->isChecked()) {
+    condition += RadioButton2->isChecked() ? QStringLiteral(" and a.useflag=0") : QStringLiteral(" and a.useflag=1");
+  }
+  if (!RootOrNothingSelected()) condition += TreeCondition(TreeView1->currentItem());
+  return condition;
+}
+
+void DirectoryListWindow::StartLoadList() {
+  ListCondition = BuildListFilter();
+  const int generation = ++m_generation;
+  const QString condition = ListCondition;
+  const int mode = QueryMode;
+  const int page = CurrentPage;
+  plat::ui::TMyAnonymousProcedure(this, [this, generation, condition, mode, page] {
+    LoadListThread(generation, condition, mode, page);
+  }).Start();
+}
+
+void DirectoryListWindow::LoadListThread(int generation, QString condition, int mode, int page) {
+  // Two hand-backs only: the overlay with the statement's parts, then the rows
+  // with the page status and the overlay's end.
+  QString from;
+  QString fields;
+  RunStep([this, &from, &fields] {
+    SetOverlay(true, core::WaitTextLoading, 0);
+    from = ListFrom();
+    fields = ListFields();
+  });
+  plat::db::MemTable rows;
+  core::QueryCounts counts;
+  try {
+    counts = core::OpenPagedQuery(&rows, mode, from, fields, m_keyColumn + QStringLiteral(" asc"), m_keyColumn,
+                                  page, condition);
+  } catch (...) {
+    counts = core::QueryCounts();
+  }
+  RunStep([this, generation, &rows, &counts] {
+    // A newer request was made meanwhile: its own load shows its rows.
+    const bool latest = generation == m_generation;
+    try {
+      if (latest) {
+        if (rows.Active()) {
+          FDM_Master1.TakeData(std::move(rows));
+        } else {
+          FDM_Master1.Close();
+        }
+        RowCount = counts.rowCount;
+        PageCount = counts.pageCount;
+        ShowPageStatus();
+      }
+    } catch (...) {
+      // The overlay goes all the same.
+    }
+    SetOverlay(false, QString(), 0);
+    if (latest) emit ListLoaded();
+  });
+}
+
+void DirectoryListWindow::ShowPageStatus() {
+  cxGrid1->ClearSorting();
+  ui::LookupPaging paging;
+  paging.first = SpBtFirst->isEnabled();
+  paging.prior = SpBtPrior->isEnabled();
+  paging.next = SpBtNext->isEnabled();
+  paging.last = SpBtLast->isEnabled();
+  paging.all = SpBtAll->isEnabled();
+  paging.currentPage = CurrentPage;
+  paging = ui::NextLookupPaging(paging, PageCount, RowCount, PageAction);
+  // A page past the end of an empty list still reads as page 1.
+  CurrentPage = qMax(1, paging.currentPage);
+  SpBtFirst->setEnabled(paging.first);
+  SpBtPrior->setEnabled(paging.prior);
+  SpBtNext->setEnabled(paging.next);
+  SpBtLast->setEnabled(paging.last);
+  SpBtAll->setEnabled(paging.all);
+  StatusPanels[0]->setText(QStringLiteral("总记录：") + QString::number(RowCount));
+  StatusPanels[1]->setText(QStringLiteral("总页数：") + QString::number(PageCount));
+  StatusPanels[2]->setText(QStringLiteral("当前页：") + QString::number(CurrentPage));
+}
+
+void DirectoryListWindow::StartLoadTree() {
+  plat::ui::TMyAnonymousProcedure(this, &DirectoryListWindow::LoadTreeThread).Start();
+}
+
+void DirectoryListWindow::ShowTreeBusy(bool busy) {
+  AID_Tree->setVisible(busy);
+  AID_Tree->SetAnimate(busy);
+}
+
+void DirectoryListWindow::LoadTreeThread() {
+  RunStep([this] { ShowTreeBusy(true); });
+  try {
+    plat::db::MemTable rows;
+    QueryTree(&rows);
+    RunStep([this, &rows] { FillTree(rows); });
+  } catch (...) {
+    // The query logged its failure; the tree keeps what it shows.
+  }
+  RunStep([this] { ShowTreeBusy(false); });
+}
+
+void DirectoryListWindow::StartLoadGridLayout() {
+  const QString name = m_gridName;
+  plat::ui::TMyAnonymousProcedure(this, [this, name] { LoadGridLayoutThread(name); }).Start();
+}
+
+void DirectoryListWindow::LoadGridLayoutThread(QString gridName) {
+  RunStep([this] { SetOverlay(true, core::WaitTextGridConfig, 0); });
+  try {
+    plat::db::MemTable layout;
+    ui::LoadGridLayout(gridName, &layout);
+    RunStep([this, &layout] {
+      FDM_Master1.Close();
+      const QVector<ui::LayoutRow> rows = ui::ReadLayoutRows(layout);
+      QList<QString> fields;
+      QList<QString> byFields;
+      for (const ui::LayoutRow& row : rows) {
+        fields << row.field;
+        byFields << row.byField;
+      }
+      ui::BuildGridColumns(*cxGrid1, rows, ui::LayoutBuild());
+      layout.Close();
+      ColumnsBuilt(fields, byFields);
+    });
+  } catch (...) {
+    // The layout load reports its own failures; the list is loaded all the same.
+  }
+  RunStep([this] { SetOverlay(false, QString(), 0); });
+  RunStep([this] { StartLoadList(); });
+}
+
+// ---- commands ---------------------------------------------------------------------------------
+
+void DirectoryListWindow::NewQuery() {
+  CurrentPage = 1;
+  QueryMode = 1;
+  PageAction = 0;
+  StartLoadList();
+}
+
+void DirectoryListWindow::SpBtAddClick() {
+  if (!CheckRight(core::kRightAdd)) return;
+  OpenEditor(0);
+}
+
+void DirectoryListWindow::SpBtEditClick() {
+  if (!CheckRight(core::kRightModify)) return;
+  if (ListEmpty()) return;
+  OpenEditor(1);
+}
+
+void DirectoryListWindow::SpBtDeleteClick() {
+  if (!CheckRight(core::kRightDelete)) return;
+  if (ListEmpty()) return;
+  if (plat::ui::Prompt::Question(QStringLiteral("是否确定删除？")) != plat::ui::Answer::Yes) return;
+  StartDeleteRows();
+}
+
+void DirectoryListWindow::SpBtCloseClick() { close(); }
+
+void DirectoryListWindow::SpeedButton3Click() {
+  QString k = Edit1->text();
+  k.replace(QLatin1Char('\''), QStringLiteral("''"));
+  if (k.isEmpty()) {
+    BaseCondition = QStringLiteral(" 1=1");
+  } else {
+    const int item = ComboBox1->currentIndex();
+    if (item >= 0) {
+      const QString condition = SearchConditionFor(item, k);
+      if (condition.isNull()) return;
+      BaseCondition = condition;
+    }
+  }
+  NewQuery();
+}
+
+void DirectoryListWindow::ComboBox1Change() {
+  if (ComboBox1->currentText() == QStringLiteral("显示全部")) {
+    BaseCondition = QStringLiteral("1=1");
+    NewQuery();
+    return;
+  }
+  Edit1->setFocus();
+}
+
+void DirectoryListWindow::TreeView1Click() {
+  if (TreeView1->currentItem() == nullptr) return;
+  BaseCondition = QStringLiteral("1=1");
+  NewQuery();
+}
+
+void DirectoryListWindow::RadioButtonClick() {
+  BaseCondition = QStringLiteral("1=1");
+  NewQuery();
+}
+
+void DirectoryListWindow::SpBtFirstClick() { NewQuery(); }
+
+void DirectoryListWindow::SpBtPriorClick() {
+  QueryMode = 1;
+  CurrentPage -= 1;
+  PageAction = 1;
+  StartLoadList();
+}
+
+void DirectoryListWindow::SpBtNextClick() {
+  QueryMode = 1;
+  CurrentPage += 1;
+  PageAction = 2;
+  StartLoadList();
+}
+
+void DirectoryListWindow::SpBtLastClick() {
+  QueryMode = 1;
+  CurrentPage = qMax(1, PageCount);
+  PageAction = 3;
+  StartLoadList();
+}
+
+void DirectoryListWindow::SpBtAllClick() {
+  QueryMode = 0;
+  CurrentPage = 1;
+  PageAction = 4;
+  StartLoadList();
+}
+
+void DirectoryListWindow::N8Click() {
+  ui::ExportGridToFile(this, cxGrid1, ui::ExportRight{RightCode(core::kRightExport), core::kRightAdvicePathBaseData});
+}
+
+void DirectoryListWindow::N1Click() {
+  const QString code = core::RightCode(25, core::kRightAdd);
+  if (!core::HasRight(code)) {
+    plat::ui::Prompt::Info(core::RightRefusalText(code, core::kRightAdvicePathStaff));
+    return;
+  }
+  const shell::ModalDialogRunner runner = shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_GridCfg"));
+  if (!runner) return;
+  if (runner(nullptr, {{QStringLiteral("GridName"), m_gridName}}) != 0) StartLoadGridLayout();
+}
+
+void DirectoryListWindow::MenuItem16Click() { TreeView1->expandAll(); }
+
+void DirectoryListWindow::MenuItem17Click() { TreeView1->collapseAll(); }
+
+// ---- delete -----------------------------------------------------------------------------------
+
+void DirectoryListWindow::StartDeleteRows() {
+  // The ticked rows, read here: the worker reads no control.
+  const QList<DirectoryRow> rows = SelectedRows();
+  plat::ui::TMyAnonymousProcedure(this, [this, rows] { DeleteRowsThread(rows); }).Start();
+}
+
+void DirectoryListWindow::DeleteRowsThread(QList<DirectoryRow> rows) {
+  RunStep([this] { SetOverlay(true, core::WaitTextDeleting, 1); });
+  QString report;
+  QList<int> deleted;
+  try {
+    // The last ticked row first; each row in its own transaction, so a row
+    // that stays does not keep the others.
+    for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i) {
+      const QString reason = DeleteRow(rows[i].id);
+      if (reason.isEmpty()) {
+        deleted << rows[i].id;
+      } else {
+        report += QStringLiteral("序号") + QString::number(rows[i].rowNumber) + QStringLiteral("：") + reason +
+                  QStringLiteral("\r\n");
+      }
+    }
+  } catch (const std::exception& e) {
+    report += QStringLiteral("操作失败：") + core::ExceptionText(e) + QStringLiteral("！\r\n");
+  }
+  RunStep([this, &deleted] {
+    if (!FDM_Master1.Active()) return;
+    FDM_Master1.DisableControls();
+    for (const int id : std::as_const(deleted)) {
+      if (FDM_Master1.Locate(m_keyColumn, id)) FDM_Master1.Delete();
+    }
+    FDM_Master1.EnableControls();
+  });
+  RunStep([this] { SetOverlay(false, QString(), 1); });
+  RunStep([this, &report] {
+    if (!report.isEmpty()) ui::ShowInfoText(this, report);
+    emit RowsDeleted(report);
+  });
+}
+
+}  // namespace basedata
