@@ -161,6 +161,22 @@ void TFrm_PR_PrintCfgList::showEvent(QShowEvent* event) {
   SelectKind(0);
 }
 
+void TFrm_PR_PrintCfgList::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  FitColumns();
+}
+
+void TFrm_PR_PrintCfgList::FitColumns() {
+  static const int kWidths[] = {160, 160, 260, 80, 130};
+  const int designed = 790;
+  const int room = cxGrid1->width() - 80;  // the row-number column, the frame and a scroll bar
+  if (room <= 0) return;
+  const double scale = std::min(1.0, double(room) / designed);
+  for (int i = 0; i < 5 && i < cxGrid1->Columns().size(); ++i)
+    cxGrid1->Column(i).width = std::max(40, int(kWidths[i] * scale));
+  cxGrid1->ApplyLayout();
+}
+
 void TFrm_PR_PrintCfgList::reject() {
   if (!CloseAllowed()) return;
   FDM_Master1.Close();

@@ -61,6 +61,7 @@ class TFrm_PR_PrintCfgList : public QDialog, public plat::ui::WorkerHost {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void reject() override;
 
  private:
@@ -70,6 +71,8 @@ class TFrm_PR_PrintCfgList : public QDialog, public plat::ui::WorkerHost {
   // The current row's template, or a message and an empty text.
   QString CurrentTemplate(const QString& emptyMessage);
   void Step(const std::function<void()>& step);
+  // The designed column widths, narrowed together when the grid is smaller.
+  void FitColumns();
   int m_generation = 0;
   bool m_shown = false;
 };
