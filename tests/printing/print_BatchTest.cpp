@@ -134,6 +134,7 @@ TEST_F(BatchTest, TheBillQueryPrintsItsTickedBillsInOneReportOrOneJobEach) {
   Prompts().ExpectInfo(QStringLiteral("操作失败：没有可用的打印机，请先安装打印机！"));
   query->PrintSelectedBills(1);
   EXPECT_EQ(PrintCount(1), 2);
+  EXPECT_TRUE(WaitFor([&] { return query->ActiveWorkers() == 0; }));
 }
 
 TEST_F(BatchTest, TheBillQueryExportsItsTickedBillsThroughTheDialog) {
@@ -151,7 +152,7 @@ TEST_F(BatchTest, TheBillQueryExportsItsTickedBillsThroughTheDialog) {
   };
   query->N11->trigger();
   const QString folder = AppPath(QStringLiteral("导出打印图片"));
-  ASSERT_TRUE(WaitFor([&] { return ListCount(*query, 1) == 1 && ListCount(*query, 3) == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return ListCount(*query, 1) == 1 && ListCount(*query, 3) == 1 && query->ActiveWorkers() == 0; }));
   const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
   ASSERT_EQ(files.size(), 3);
   for (const QString& file : files) EXPECT_TRUE(file.startsWith(QStringLiteral("1_")) && file.endsWith(QStringLiteral(".pdf")));
@@ -164,6 +165,7 @@ TEST_F(BatchTest, TheBillQueryExportsItsTickedBillsThroughTheDialog) {
   Prompts().ExpectInfo(refusal).ExpectInfo(refusal);
   query->N11->trigger();
   query->SpeedButton19->click();
+  EXPECT_TRUE(WaitFor([&] { return query->ActiveWorkers() == 0; }));
 }
 
 }  // namespace
