@@ -1,6 +1,7 @@
 #include "printing/BillPrintEngine.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
@@ -27,12 +28,12 @@ data::TClt_DM1& Module() {
   return *data::Clt_DM1;
 }
 
+}  // namespace
+
 QString BillPrintColumns() {
   const QString fields = shell::BillPrintFields.Get();
   return fields.isEmpty() ? shell::MakeBillPrintFields() : fields;
 }
-
-}  // namespace
 
 QString FailureReason(const std::exception& e) {
   QString reason = core::ExceptionText(e);
@@ -104,11 +105,24 @@ void RecordPrints(const QList<PrintedBill>& bills, const QString& styleName, boo
   plat::db::Query commandQuery(connection);
   plat::db::TransactionGuard transaction(connection);
   const QString text = PrintLogText(styleName, exportMode);
+  QSet<int> distinct;
+  QStringList keys;
   for (const PrintedBill& bill : bills) {
     core::WriteOperationLog(keyQuery, commandQuery, text, bill.billCode, bill.saleId, core::kLogFlagBill);
-    commandQuery.SetSQL(QStringLiteral("update ss_sale set printqty=printqty+1 where saleid=:id"));
-    commandQuery.Bind(QStringLiteral("id"), bill.saleId);
+    distinct.insert(bill.saleId);
+    keys << QString::number(bill.saleId);
+  }
+  if (distinct.size() == bills.size() && !bills.isEmpty()) {
+    // Every bill once: one statement counts them all.
+    commandQuery.SetSQL(QStringLiteral("update ss_sale set printqty=printqty+1 where saleid in (") +
+                        keys.join(QLatin1Char(',')) + QStringLiteral(")"));
     commandQuery.ExecSQL();
+  } else {
+    for (const PrintedBill& bill : bills) {
+      commandQuery.SetSQL(QStringLiteral("update ss_sale set printqty=printqty+1 where saleid=:id"));
+      commandQuery.Bind(QStringLiteral("id"), bill.saleId);
+      commandQuery.ExecSQL();
+    }
   }
   transaction.Commit();
 }

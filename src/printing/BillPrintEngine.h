@@ -59,6 +59,8 @@ PrintStyle LoadPrintStyle(plat::db::MemTable& printFile, int styleId);
 // Loads the style's template into the report. Throws ReportError
 // "样式文件不存在或丢失" when the file is missing or is no template.
 void LoadStyleTemplate(plat::report::TfrxReport& report, const PrintStyle& style);
+// The column list of the bill print data set.
+QString BillPrintColumns();
 // Reads the bill with the bill print columns into `printData` (no row when
 // the bill does not exist) and returns its code. Throws DbError when the
 // query fails.
