@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
+#include "bills/TFrm_SS_SaleInfo1.h"
 #include "bills/TFrm_SS_SaleQuery1.h"
 #include "core/Globals.h"
 #include "data/TClt_DM1.h"
@@ -166,6 +167,18 @@ TEST_F(BatchTest, TheBillQueryExportsItsTickedBillsThroughTheDialog) {
   query->N11->trigger();
   query->SpeedButton19->click();
   EXPECT_TRUE(WaitFor([&] { return query->ActiveWorkers() == 0; }));
+}
+
+TEST_F(BatchTest, TheBillWindowPrintsASavedBillThroughThePrinter) {
+  EXPECT_FALSE(bills::TFrm_SS_SaleInfo1::HasBillPrinter());
+  printing::RegisterWindows();
+  ASSERT_TRUE(bills::TFrm_SS_SaleInfo1::HasBillPrinter());
+  core::CurrentPrintPreview = true;
+  bills::TFrm_SS_SaleInfo1::PrintSavedBill(2, 1);
+  ASSERT_EQ(m_modals.size(), 1);
+  EXPECT_TRUE(m_modals.first().contains(QStringLiteral("PreviewDialog")));
+  EXPECT_EQ(PrintLogs(), QStringList{QStringLiteral("2|SR-02|【打印】单据【收入单样式1】")});
+  EXPECT_EQ(PrintCount(2), 1);
 }
 
 }  // namespace
