@@ -92,7 +92,10 @@ void ExportPicturesThread(QPointer<QWidget> cover, ExportRequest request, std::f
     });
   };
   try {
-    if (request.batch) {
+    if (request.rows.isEmpty()) {
+      // Nothing ticked: nothing is printed or written (the report may still
+      // hold an earlier bill, which must not be written under a new name).
+    } else if (request.batch) {
       QList<int> ids;
       for (int i = request.rows.size() - 1; i >= 0; --i) ids << request.rows.at(i).saleId;
       const PrintOutcome outcome = PrepareSaleBills(ids, request.styleId, true);

@@ -46,10 +46,6 @@ class BatchTest : public PrintTest {
     PrintTest::SetUp();
     for (int id = 1; id <= 3; ++id) AddBill(id, 0, QStringLiteral("SR-0%1").arg(id), id * 10);
   }
-  void TearDown() override {
-    shell::SetBillPrintService({});
-    PrintTest::TearDown();
-  }
   // The income query with every listed bill ticked.
   std::unique_ptr<bills::TFrm_SS_SaleQuery1> OpenQuery() {
     printing::RegisterWindows();

@@ -3,7 +3,9 @@
 // every failure counting and logging nothing.
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
+#include "app/AppPaths.h"
 #include "core/Globals.h"
 #include "data/TClt_DM1.h"
 #include "platform/dataset/MemTable.h"
@@ -13,6 +15,7 @@
 #include "platform/report/TfrxReport.h"
 #include "print_Fixture.h"
 #include "printing/BillPrintEngine.h"
+#include "printing/Registration.h"
 #include "records/CapitalAmount.h"
 
 namespace printtest {
@@ -60,6 +63,18 @@ TEST_F(EngineTest, FactoryStylesPrintBothBillKindsIntoAReadablePdf) {
                                     QStringLiteral("华东商贸"), QString::fromUtf8(c.shown)})
       EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
   }
+}
+
+TEST_F(EngineTest, AFirstStartCopiesTheFactoryTemplatesIntoTheDataFolder) {
+  printing::RegisterWindows();
+  QTemporaryDir fresh;
+  const QString folder = fresh.filePath(QStringLiteral("data"));
+  ASSERT_TRUE(app::SeedIfEmpty(testsupport::FactoryDir(), folder));
+  for (const char* file : {"Print/ss_sale_s1.fr3", "Print/ss_sale_f1.fr3", "Print_bak/Sample_Sale_S.fr3",
+                           "Print_bak/Sample_Sale_F.fr3"})
+    EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + QLatin1String(file))) << file;
+  EXPECT_EQ(DataRows(QStringLiteral("select printcfgid,stylename,PrintFile,flag,defaultstyle from pr_printcfg")),
+            (QStringList{QStringLiteral("1,收入单样式1,ss_sale_s1.fr3,0,1"), QStringLiteral("2,支出单样式1,ss_sale_f1.fr3,1,1")}));
 }
 
 TEST_F(EngineTest, EachModeCountsAndLogsOnlyARealPrint) {

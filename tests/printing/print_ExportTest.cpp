@@ -93,6 +93,13 @@ TEST_F(ExportTest, BatchRunWritesOnePictureOfAllBills) {
   EXPECT_GT(picture.height(), 3 * picture.width());  // three A4 pages stacked
   EXPECT_EQ(PrintLogs().size(), 3);
   EXPECT_TRUE(PrintLogs().first().startsWith(QStringLiteral("3|ZC-03|【导出打印图片】")));
+
+  // Nothing ticked: no file, although the report still holds the last run.
+  request.rows.clear();
+  request.folder = AppPath(QStringLiteral("none/"));
+  Run(request);
+  EXPECT_TRUE(Files(request.folder).isEmpty());
+  EXPECT_EQ(PrintLogs().size(), 3);
 }
 
 TEST_F(ExportTest, BillsWhoseFileCannotBeWrittenAreListedAtTheEnd) {

@@ -21,6 +21,7 @@
 #include "records/AmountDigits.h"
 #include "records/CapitalAmount.h"
 #include "settings/SettingsValues.h"
+#include "shell/BillPrintService.h"
 #include "support/DbRows.h"
 
 namespace printtest {
@@ -57,6 +58,7 @@ void PrintTest::SetUp() {
 }
 
 void PrintTest::TearDown() {
+  shell::SetBillPrintService({});
   plat::ui::SetModalDriver({});
   EXPECT_EQ(Prompts().Pending(), 0) << "prompts expected but not shown";
   m_prompts.reset();
