@@ -1,6 +1,8 @@
 #include "printing/BillPrintEngine.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QThread>
 #include <QSet>
 
 #include "core/ErrorLog.h"
@@ -156,7 +158,9 @@ PrintOutcome PrintSaleBill(int DesignMode, int SaleId, plat::db::MemTable* ListS
     }
     SetReportTitles(report, style);
     if (SaleId < 1) {
-      report.ShowReport(parent);
+      // A worker shows no window: there the template is only laid out.
+      if (QThread::currentThread() != QCoreApplication::instance()->thread()) report.PrepareReport(true);
+      else report.ShowReport(parent);
       return outcome;
     }
     // Everything that can fail before the paper is checked first: the layout

@@ -184,7 +184,7 @@ void TFrm_PR_PrintCfgEdit1::ShowRecord(int mode, int nextNumber) {
   if (mode != 0) {
     ComboBox1->setEnabled(false);
     if (!FDM_Edit1.Active() || FDM_Edit1.RecordCount() == 0) {
-      plat::ui::Prompt::Info(QStringLiteral("单据状态已改变或已删除！"));
+      plat::ui::Prompt::Info(QStringLiteral("该样式不存在或已删除！"));
       BitBtn2->setEnabled(false);
       return;
     }
