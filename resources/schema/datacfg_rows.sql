@@ -60,3 +60,8 @@ INSERT INTO aa_chargeitem (chargeitemid, name, namecode, defaultflag, useflag) V
 INSERT INTO aa_invoicetype (invoicetypeid, name, namecode, defaultflag, useflag) VALUES
   (1, '增值税普通发票', 'ZZSPTFP', 1, 0),
   (2, '增值税专用发票', 'ZZSZYFP', 0, 0);
+
+-- Print styles: one per bill kind, each with its own copy of the kind's sample template.
+INSERT INTO pr_printcfg (printcfgid, stylename, DefaultName, MydefineName, remark, PrintFile, curno, flag, defaultstyle) VALUES
+  (1, '收入单样式1', '收入单', '收入单', '', 'ss_sale_s1.fr3', 1, 0, 1),
+  (2, '支出单样式1', '支出单', '支出单', '', 'ss_sale_f1.fr3', 1, 1, 1);

@@ -33,6 +33,7 @@
 #include "records/CapitalAmount.h"
 #include "settings/DefaultBillValues.h"
 #include "settings/SettingsValues.h"
+#include "shell/BillPrintService.h"
 #include "ui/common/GridLayouts.h"
 #include "ui/common/TFrm_AA_OneQuery.h"
 #include "ui/common/TFrm_AA_TwoQuery.h"
@@ -85,9 +86,15 @@ TFrm_SS_SaleInfo1::TFrm_SS_SaleInfo1(plat::ui::WorkerHost* host, QWidget* owner)
 TFrm_SS_SaleInfo1::~TFrm_SS_SaleInfo1() = default;
 
 void TFrm_SS_SaleInfo1::SetBillPrinter(BillPrinter printer) { Printer() = std::move(printer); }
-bool TFrm_SS_SaleInfo1::HasBillPrinter() { return static_cast<bool>(Printer()); }
+bool TFrm_SS_SaleInfo1::HasBillPrinter() {
+  return static_cast<bool>(Printer()) || static_cast<bool>(shell::GetBillPrintService().PrintBill);
+}
 void TFrm_SS_SaleInfo1::PrintSavedBill(int saleId, int printStyleId) {
-  if (Printer()) Printer()(saleId, printStyleId);
+  if (Printer()) {
+    Printer()(saleId, printStyleId);
+  } else if (const auto print = shell::GetBillPrintService().PrintBill) {
+    print(nullptr, saleId, printStyleId);
+  }
 }
 
 void TFrm_SS_SaleInfo1::BuildControls() {

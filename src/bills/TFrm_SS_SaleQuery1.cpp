@@ -1,6 +1,7 @@
 #include "bills/TFrm_SS_SaleQuery1.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 
 #include "bills/QueryConditions.h"
@@ -10,6 +11,7 @@
 #include "core/Rights.h"
 #include "platform/ui/Prompts.h"
 #include "settings/SettingsValues.h"
+#include "shell/BillPrintService.h"
 #include "shell/ShellGlobals.h"
 #include "shell/TFrm_Main.h"
 
@@ -27,6 +29,8 @@ TFrm_SS_SaleQuery1::TFrm_SS_SaleQuery1(QWidget* owner)
     : DocumentQueryWindow(owner, shell::QueryWindowType == 0 ? 0 : 1, 0) {
   setObjectName(QStringLiteral("Frm_SS_SaleQuery1"));
   FormShow();
+  N11->setEnabled(static_cast<bool>(shell::GetBillPrintService().ExportBills));
+  connect(N11, &QAction::triggered, this, &TFrm_SS_SaleQuery1::N11Click);
 }
 
 void TFrm_SS_SaleQuery1::SetPrinters(const Printers& printers) { PrinterSlot() = printers; }
@@ -77,6 +81,7 @@ void TFrm_SS_SaleQuery1::CopyDocument(int id, int type) {
 }
 
 bool TFrm_SS_SaleQuery1::CanPrint() const {
+  if (shell::GetBillPrintService().PrintBills) return true;
   const Printers& printers = PrinterSlot();
   return settings::PrintFixed ? static_cast<bool>(printers.printBatch) : static_cast<bool>(printers.printOne);
 }
@@ -119,6 +124,16 @@ void TFrm_SS_SaleQuery1::PrintSelectedBills(int printStyleId) {
   PrintStyleId = printStyleId;
   const QList<int> ids = PrintOrder();
   if (ids.isEmpty()) return;
+  if (const auto print = shell::GetBillPrintService().PrintBills) {
+    // The rows are read again once the printer has stored the new counts.
+    const QPointer<TFrm_SS_SaleQuery1> self(this);
+    print(this, ids, printStyleId, [self, ids] {
+      if (self) {
+        for (int id : ids) self->StartRefreshRow(id);
+      }
+    });
+    return;
+  }
   const Printers& printers = PrinterSlot();
   if (settings::PrintFixed) {
     if (printers.printBatch) printers.printBatch(ids, printStyleId);
@@ -126,6 +141,21 @@ void TFrm_SS_SaleQuery1::PrintSelectedBills(int printStyleId) {
     for (int id : ids) printers.printOne(id, printStyleId);
   }
   for (int id : ids) StartRefreshRow(id);
+}
+
+void TFrm_SS_SaleQuery1::N11Click() {
+  const auto exportBills = shell::GetBillPrintService().ExportBills;
+  if (!exportBills) return;
+  if (!CheckRight(QStringLiteral("07"), QStringLiteral("打印"))) return;
+  if (!FDM_Master1.Active() || FDM_Master1.RecordCount() == 0) return;
+  QList<shell::SelectedBill> rows;
+  for (const SelectedRowKey& row : SelectedRows()) rows.append({row.position, row.id});
+  const QPointer<TFrm_SS_SaleQuery1> self(this);
+  exportBills(this, BillKind, rows, PagedMode != 0 ? CurrentPage : 1, [self, rows] {
+    if (self) {
+      for (const shell::SelectedBill& row : rows) self->StartRefreshRow(row.saleId);
+    }
+  });
 }
 
 }  // namespace bills

@@ -34,6 +34,8 @@ class TFrm_SS_SaleQuery1 : public DocumentQueryWindow {
   // The selected bills in print order: from the last selected row to the first.
   QList<int> PrintOrder() const;
   void PrintSelectedBills(int printStyleId);
+  // "导出打印图片": the print right, then the bill printer's export of the selected bills.
+  void N11Click();
 
  protected:
   DocumentListSql ListSql() const override;

@@ -1,0 +1,62 @@
+#include "printing/PrintStyleFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/DeleteWithReferenceCheck.h"
+#include "core/ErrorLog.h"
+#include "printing/BillPrintEngine.h"
+
+namespace printing {
+
+bool ReplaceFileWith(const QString& source, const QString& target) {
+  if (!QFileInfo(source).isFile()) return false;
+  // The copy goes to a temporary name beside the target first; only a
+  // complete copy takes the target's name.
+  const QString temporary = target + QStringLiteral(".part");
+  QFile::remove(temporary);
+  if (!QFile::copy(source, temporary)) return false;
+  if (QFileInfo::exists(target) && !QFile::remove(target)) {
+    QFile::remove(temporary);
+    return false;
+  }
+  if (!QFile::rename(temporary, target)) {
+    QFile::remove(temporary);
+    return false;
+  }
+  return true;
+}
+
+bool ExportStyleTemplate(const QString& printFile, const QString& target) {
+  return !printFile.isEmpty() && ReplaceFileWith(TemplatePath(printFile), target);
+}
+
+QString RestoreDefaultTemplate(int styleKind, const QString& printFile) {
+  const QString sample = SampleTemplatePath(styleKind);
+  if (sample.isEmpty() || !QFileInfo(sample).isFile()) return QStringLiteral("样式文件不存在或丢失！");
+  return ReplaceFileWith(sample, TemplatePath(printFile)) ? QStringLiteral("恢复成功！") : QStringLiteral("恢复失败！");
+}
+
+QString DeleteStyles(const QList<StyleRowToDelete>& rows, const std::function<void(int printcfgid)>& deleted) {
+  QString result;
+  try {
+    for (int i = rows.size() - 1; i >= 0; --i) {
+      const StyleRowToDelete& row = rows.at(i);
+      const QString reason = core::DeleteWithReferenceCheck(QStringLiteral("pr_printcfg"),
+                                                            QStringLiteral("printcfgid=") + QString::number(row.printcfgid));
+      if (!reason.isEmpty()) {
+        result += QStringLiteral("序号") + QString::number(row.rowNumber) + QStringLiteral("：") + reason +
+                  QStringLiteral("\r\n");
+        continue;
+      }
+      if (deleted) deleted(row.printcfgid);
+      // A template that is already gone, or cannot go, is passed over.
+      if (!row.PrintFile.isEmpty()) QFile::remove(TemplatePath(row.PrintFile));
+    }
+  } catch (const std::exception& e) {
+    result += QStringLiteral("操作失败：") + core::ExceptionText(e) + QStringLiteral("！\r\n");
+  }
+  return result;
+}
+
+}  // namespace printing

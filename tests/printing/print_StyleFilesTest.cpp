@@ -1,0 +1,83 @@
+// The template files behind the styles: export, restore of the factory
+// sample and delete, with the style's own template safe on every failure.
+#include <QDir>
+#include <QFile>
+
+#include "print_Fixture.h"
+#include "printing/BillPrintEngine.h"
+#include "printing/PrintStyleFiles.h"
+
+namespace printtest {
+namespace {
+
+QByteArray Read(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Write(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(data);
+}
+
+class StyleFilesTest : public PrintTest {};
+
+TEST_F(StyleFilesTest, RestorePutsTheKindsSampleInPlaceOrLeavesTheTemplateAlone) {
+  struct Case {
+    const char* name;
+    int kind;
+    std::function<void(StyleFilesTest&)> arrange;
+    const char* message;
+    bool restored;
+  };
+  const Case cases[] = {
+      {"income", 0, [](StyleFilesTest&) {}, "恢复成功！", true},
+      {"expense", 1, [](StyleFilesTest&) {}, "恢复成功！", true},
+      {"sample missing", 0, [](StyleFilesTest& t) { QFile::remove(t.AppPath("Print_bak/Sample_Sale_S.fr3")); },
+       "样式文件不存在或丢失！", false},
+      {"template cannot be replaced", 1, [](StyleFilesTest& t) {
+         // A folder of the temporary copy's name: the copy cannot be made.
+         QDir().mkpath(t.AppPath("Print/mine.fr3.part/x"));
+       }, "恢复失败！", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(AppPath("Print/mine.fr3"), "designed");
+    c.arrange(*this);
+    EXPECT_EQ(printing::RestoreDefaultTemplate(c.kind, QStringLiteral("mine.fr3")), QString::fromUtf8(c.message));
+    EXPECT_EQ(Read(AppPath("Print/mine.fr3")),
+              c.restored ? Read(printing::SampleTemplatePath(c.kind)) : QByteArray("designed"));
+    QDir(AppPath("Print/mine.fr3.part")).removeRecursively();
+  }
+}
+
+TEST_F(StyleFilesTest, ExportCopiesTheTemplateOverAnExistingFile) {
+  Write(AppPath("out.fr3"), "old");
+  EXPECT_TRUE(printing::ExportStyleTemplate(QStringLiteral("ss_sale_s1.fr3"), AppPath("out.fr3")));
+  EXPECT_EQ(Read(AppPath("out.fr3")), Read(AppPath("Print/ss_sale_s1.fr3")));
+  EXPECT_FALSE(printing::ExportStyleTemplate(QStringLiteral("gone.fr3"), AppPath("out2.fr3")));
+  EXPECT_FALSE(QFile::exists(AppPath("out2.fr3")));
+}
+
+TEST_F(StyleFilesTest, DeleteWalksFromTheLastRowAndKeepsWhatTheDatabaseRefused) {
+  ExecData({QStringLiteral("insert into pr_printcfg(printcfgid,stylename,DefaultName,PrintFile,curno,flag) "
+                           "values(3,'三','收入单','ss_sale_s3.fr3',3,0)"),
+            QStringLiteral("create trigger keep_one before delete on pr_printcfg when old.printcfgid=2 "
+                           "begin select raise(abort,'被锁定'); end")});
+  Write(AppPath("Print/ss_sale_s3.fr3"), "three");
+  QFile::remove(AppPath("Print/ss_sale_f1.fr3"));  // a template removed by hand is passed over
+  QList<int> told;
+  const QString result = printing::DeleteStyles(
+      {{1, 1, QStringLiteral("ss_sale_s1.fr3")}, {2, 2, QStringLiteral("ss_sale_f1.fr3")}, {3, 3, QStringLiteral("ss_sale_s3.fr3")}},
+      [&told](int key) { told << key; });
+  EXPECT_EQ(result, QStringLiteral("序号2：删除失败！\r\n"));
+  EXPECT_EQ(told, (QList<int>{3, 1}));
+  EXPECT_EQ(DataRows(QStringLiteral("select printcfgid from pr_printcfg")), QStringList{"2"});
+  EXPECT_FALSE(QFile::exists(AppPath("Print/ss_sale_s1.fr3")));
+  EXPECT_FALSE(QFile::exists(AppPath("Print/ss_sale_s3.fr3")));
+  EXPECT_TRUE(LogEntries().last().contains(QStringLiteral("[A_10003]")));
+}
+
+}  // namespace
+}  // namespace printtest
