@@ -155,6 +155,10 @@ void MemTable::AppendLoadedRow(QVector<QVariant>&& values) {
   const int count = d->fields.Count();
   values.resize(count);
   for (int i = 0; i < count; ++i) values[i] = NormalizeLoaded(d->fields.At(i).kind, std::move(values[i]));
+  AppendReadRow(std::move(values));
+}
+
+void MemTable::AppendReadRow(QVector<QVariant>&& values) {
   auto row = std::make_unique<RowData>();
   row->values = std::move(values);
   d->rows.push_back(std::move(row));

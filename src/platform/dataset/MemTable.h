@@ -61,6 +61,9 @@ class MemTable {
   // the kind's C++ type (FieldKind.h); an empty QString in a non-String field
   // is stored as NULL. Missing trailing values are NULL.
   void AppendLoadedRow(QVector<QVariant>&& values);
+  // The same for rows a reader already gave the field kinds' values, one per
+  // field and no empty texts in non-String fields: stored without a look.
+  void AppendReadRow(QVector<QVariant>&& values);
   // Makes the table active, first view row current (Eof when there is none).
   void OpenLoaded();
   QVector<FieldDef> Structure() const;  // also while closed

@@ -144,7 +144,9 @@ void Query::LoadRows(sqlite3_stmt* stmt, const QString& text) {
     }
   }
   m_data.SetStructure(fields);
-  for (QVector<QVariant>& row : rows) m_data.AppendLoadedRow(std::move(row));
+  // ReadColumn gives each value in its column's kind (an empty text outside a
+  // text column reads as NULL), so the rows go in as they are.
+  for (QVector<QVariant>& row : rows) m_data.AppendReadRow(std::move(row));
   m_data.OpenLoaded();
 }
 
