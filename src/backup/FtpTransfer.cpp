@@ -1,8 +1,6 @@
 #include "backup/FtpTransfer.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "MailFtpFixture.h"
 #include "backup/FtpTransfer.h"
@@ -100,6 +101,32 @@ TEST_F(FtpTransferTest, ConnectionCutMidFileIsReportedAndTheRemoteKeepsWhatArriv
   ASSERT_EQ(log.size(), 1);
   EXPECT_TRUE(log[0].contains(QStringLiteral("[S_10009] [0_-1_-1] "))) << log[0].toStdString();
   EXPECT_EQ(ReadAll(server.Home() + QLatin1Char('/') + kFolder + QStringLiteral("/big.zip")), data.left(3 * 1048576));
+}
+
+// A 3 GiB archive (sparse, so it costs no disk) starts going out at once and
+// is never held whole: the process's peak memory stays where it was.
+TEST_F(FtpTransferTest, ArchiveOverTwoGigabytesStreamsWithoutBeingHeldInMemory) {
+  nettest::FtpServerOptions options;
+  options.cutAfterBytes = 2 * 1048576;
+  nettest::LocalFtpServer server(options);
+  const QString path = AppPath(QStringLiteral("sparse.zip"));
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(::ftruncate(f.handle(), 3LL * 1024 * 1024 * 1024), 0);
+  }
+  const auto peakKiB = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss);
+  };
+  const qint64 before = peakKiB();
+  FtpTransfer transfer({5000});
+  const QString result = Send(transfer, SettingsFor(server), {QString(), path, QString()});
+  EXPECT_TRUE(result.startsWith(QStringLiteral("序号1：上传失败！详细信息："))) << result.toStdString();
+  EXPECT_LT(peakKiB() - before, 256 * 1024);
+  EXPECT_EQ(ReadAll(server.Home() + QLatin1Char('/') + kFolder + QStringLiteral("/sparse.zip")),
+            QByteArray(2 * 1048576, '\0'));
 }
 
 TEST_F(FtpTransferTest, RefusedLoginTextsForBothKinds) {
