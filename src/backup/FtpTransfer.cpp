@@ -87,7 +87,7 @@ QString FtpTransfer::Send(const TransferRequest& request) {
         ftp.Store(folder, name, local, [&request](qint64) { return !request.cancel.load(); });
       } catch (const std::exception& e) {
         const QString text = Redacted(core::ExceptionText(e), s.FtpPassword);
-        core::WriteErrorLog(kFtpBlockErrorCode, text, -1, -1);
+        core::WriteErrorLog(kFtpUploadErrorCode, text, -1, -1);
         result += QStringLiteral("序号") + QString::number(p) + QStringLiteral("：上传失败！详细信息：") + text;
       }
     }

@@ -12,7 +12,7 @@ namespace backup {
 
 inline const QString kFtpEntryErrorCode = QStringLiteral("S_10007");
 inline const QString kFtpErrorCode = QStringLiteral("S_10008");
-inline const QString kFtpBlockErrorCode = QStringLiteral("S_10009");
+inline const QString kFtpUploadErrorCode = QStringLiteral("S_10009");
 
 struct FtpTransferOptions {
   int readMs = 60000;  // no reply or data for this long fails the upload

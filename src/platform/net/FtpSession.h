@@ -18,6 +18,8 @@ struct FtpSettings {
   int readMs = 60000;  // no reply or data for this long ends the exchange
 };
 
+inline constexpr qint64 kFtpReadSize = 1048576;  // one read of an upload from the file
+
 class FtpSession {
  public:
   explicit FtpSession(FtpSettings settings);
@@ -59,6 +61,5 @@ class FtpSession {
   QByteArray m_replies;  // server replies of the last request
 };
 
-inline constexpr qint64 kFtpReadSize = 1048576;  // one read of an upload
 
 }  // namespace plat::net
