@@ -1,6 +1,6 @@
 // Upload of a 100 MB archive to a local FTP server: the backup's FTP transfer
-// (block files and one append per 1 MiB block) against one bare libcurl STOR
-// of the same file.
+// (login, feature list, folder walk, one STOR streamed in 1 MiB reads)
+// against one bare libcurl STOR of the same file.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 

@@ -1,11 +1,8 @@
 #include "backup/FtpTransfer.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QThread>
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
@@ -16,32 +13,9 @@
 namespace backup {
 namespace {
 
-QString BlockFolder() { return core::AppBaseDir.Get() + QStringLiteral("/F_BlockList/"); }
-
 QString Redacted(QString text, const QString& secret) {
   if (!secret.isEmpty()) text.replace(secret, QStringLiteral("******"));
   return text;
-}
-
-// Writes the block files of one local file, reading one block at a time.
-FtpBlockPlan WriteBlockFiles(const QString& localFile) {
-  QFile in(localFile);
-  if (!in.open(QIODevice::ReadOnly)) {
-    throw plat::FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(localFile, in.errorString()));
-  }
-  const FtpBlockPlan plan = FtpBlockPlan::For(in.size());
-  QDir().mkpath(BlockFolder());
-  for (qint64 i = 0; i < plan.count; ++i) {
-    const QByteArray block = in.read(plan.Length(i));
-    if (block.size() != plan.Length(i)) {
-      throw plat::FileError(QStringLiteral("Cannot read file \"%1\". %2").arg(localFile, in.errorString()));
-    }
-    QFile out(BlockFolder() + QStringLiteral("T_BlockList") + QString::number(i));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(block) != block.size()) {
-      throw plat::FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(out.fileName(), out.errorString()));
-    }
-  }
-  return plan;
 }
 
 void WriteVerificationFile(const QString& path) {
@@ -86,7 +60,7 @@ QString FtpTransfer::Send(const TransferRequest& request) {
       try {
         names = ftp.NameList(folder);
       } catch (const plat::NetError& e) {
-        core::WriteErrorLog(kFtpEntryErrorCode, Redacted(e.Message(), s.FtpPassword), -1);
+        core::WriteErrorLog(kFtpEntryErrorCode, Redacted(e.Message(), s.FtpPassword), -1, -1);
       }
       const QString path = folder.isEmpty() ? part : folder + QLatin1Char('/') + part;
       if (!names.contains(part, Qt::CaseInsensitive)) ftp.MakeDir(path);
@@ -110,22 +84,16 @@ QString FtpTransfer::Send(const TransferRequest& request) {
       }
       const QString name = QFileInfo(local).fileName();
       try {
-        const FtpBlockPlan plan = WriteBlockFiles(local);
-        ftp.StoreEmpty(folder, name);
-        for (qint64 i = 0; i < plan.count; ++i) {
-          if (request.cancel.load()) throw plat::AppException(QStringLiteral("Upload cancelled."));
-          if (m_options.appendPauseMs > 0) QThread::msleep(ulong(m_options.appendPauseMs));
-          ftp.Append(folder, name, BlockFolder() + QStringLiteral("T_BlockList") + QString::number(i));
-        }
+        ftp.Store(folder, name, local, [&request](qint64) { return !request.cancel.load(); });
       } catch (const std::exception& e) {
         const QString text = Redacted(core::ExceptionText(e), s.FtpPassword);
-        core::WriteErrorLog(kFtpBlockErrorCode, text, -1);
+        core::WriteErrorLog(kFtpUploadErrorCode, text, -1, -1);
         result += QStringLiteral("序号") + QString::number(p) + QStringLiteral("：上传失败！详细信息：") + text;
       }
     }
   } catch (const std::exception& e) {
     const QString text = Redacted(core::ExceptionText(e), s.FtpPassword);
-    core::WriteErrorLog(kFtpErrorCode, text, -1);
+    core::WriteErrorLog(kFtpErrorCode, text, -1, -1);
     result = request.kind == 0 ? QStringLiteral("验证失败！详细信息：") + text
                                : QStringLiteral("序号") + QString::number(m_fileNo.load()) +
                                      QStringLiteral("：上传图文失败！详细信息：") + text;

@@ -1,8 +1,8 @@
 #pragma once
 // The FTP target: every listed archive, or a small verification file for the
 // settings dialog, goes into the remote folder over one control connection.
-// A file is cut into 1 MiB block files under F_BlockList of the program
-// folder, stored empty on the server and then appended to block by block.
+// Each file goes as one STOR under its own file name, streamed from the disk
+// in 1 MiB reads; nothing is staged on the local disk or held whole.
 #include <QString>
 #include <atomic>
 
@@ -12,22 +12,10 @@ namespace backup {
 
 inline const QString kFtpEntryErrorCode = QStringLiteral("S_10007");
 inline const QString kFtpErrorCode = QStringLiteral("S_10008");
-inline const QString kFtpBlockErrorCode = QStringLiteral("S_10009");
-
-inline constexpr qint64 kFtpBlockSize = 1048576;
-
-// How a file of `size` bytes is cut: sizes are 64-bit, so archives of 2 GiB
-// and more plan like any other.
-struct FtpBlockPlan {
-  qint64 size = 0;
-  qint64 count = 0;
-  qint64 Length(qint64 index) const { return qMin(kFtpBlockSize, size - index * kFtpBlockSize); }
-  static FtpBlockPlan For(qint64 size) { return {size, size / kFtpBlockSize + (size % kFtpBlockSize ? 1 : 0)}; }
-};
+inline const QString kFtpUploadErrorCode = QStringLiteral("S_10009");
 
 struct FtpTransferOptions {
-  int readMs = 60000;
-  int appendPauseMs = 1;
+  int readMs = 60000;  // no reply or data for this long fails the upload
 };
 
 class FtpTransfer : public BackupTransfer {

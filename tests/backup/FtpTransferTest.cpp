@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "MailFtpFixture.h"
 #include "backup/FtpTransfer.h"
 #include "platform/net/LocalFtpServer.h"
 
-using backup::FtpBlockPlan;
 using backup::FtpTransfer;
 
 namespace {
@@ -49,106 +48,104 @@ class FtpTransferTest : public transfertest::TransferTest {
 
 }  // namespace
 
-TEST(FtpBlockPlanTest, SizesAndCounts) {
-  struct Case {
-    qint64 size, count, last;
-  };
-  const QList<Case> cases = {{0, 0, 0},
-                             {1, 1, 1},
-                             {1048576, 1, 1048576},
-                             {2097152, 2, 1048576},
-                             {2621440, 3, 524288},
-                             {3LL * 1024 * 1024 * 1024 + 5, 3073, 5}};
-  for (const Case& c : cases) {
-    const FtpBlockPlan plan = FtpBlockPlan::For(c.size);
-    EXPECT_EQ(plan.count, c.count) << c.size;
-    if (c.count) {
-      EXPECT_EQ(plan.Length(c.count - 1), c.last) << c.size;
-    }
-  }
-}
-
-TEST_F(FtpTransferTest, SparseThreeGigabyteFilePlansFromItsSizeAlone) {
-  const QString path = AppPath(QStringLiteral("sparse.zip"));
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  ASSERT_EQ(::ftruncate(f.handle(), 3LL * 1024 * 1024 * 1024), 0);
-  f.close();
-  const FtpBlockPlan plan = FtpBlockPlan::For(QFileInfo(path).size());
-  EXPECT_EQ(plan.size, 3LL * 1024 * 1024 * 1024);
-  EXPECT_EQ(plan.count, 3072);
-  EXPECT_EQ(plan.Length(3071), 1048576);
-}
-
 TEST_F(FtpTransferTest, ArchivesArriveByteIdenticalTwiceIntoTheDefaultFolder) {
   nettest::LocalFtpServer server;
   ASSERT_NE(server.Port(), 0);
-  const QList<qint64> sizes = {0, 1048576, 2621440};
+  // Around the 1 MiB read size: empty, one byte, exactly one and two reads,
+  // and a short last read.
+  const QList<qint64> sizes = {0, 1, 1048576, 2097152, 2621440};
   QStringList files;
   for (int i = 0; i < sizes.size(); ++i) {
     files << QString() << MakeFile(QStringLiteral("bak/备份_%1.zip").arg(i), Pattern(sizes[i], i))
           << QStringLiteral("26.1.zip");
   }
-  FtpTransfer transfer({10000, 0});
+  FtpTransfer transfer({10000});
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     const QString result = Send(transfer, SettingsFor(server), files);
     EXPECT_EQ(result, QString()) << result.toStdString();
     for (int i = 0; i < sizes.size(); ++i) {
       EXPECT_EQ(ReadAll(server.Home() + QLatin1Char('/') + kFolder + QStringLiteral("/备份_%1.zip").arg(i)),
-                Pattern(sizes[i], i));
+                Pattern(sizes[i], i))
+          << sizes[i];
     }
   }
   const QStringList journal = server.Journal();
   EXPECT_EQ(journal.filter(QStringLiteral("MKD ")).size(), 3);  // three levels, made in the first round only
   EXPECT_EQ(journal.count(QStringLiteral("OPTS UTF8 ON")), 2);
-  EXPECT_EQ(journal.filter(QStringLiteral("APPE ")).size(), 2 * (0 + 1 + 3));
-  // The block files stay: three of the last, largest file.
-  EXPECT_EQ(ReadAll(AppPath(QStringLiteral("F_BlockList/T_BlockList2"))), Pattern(2621440, 2).mid(2097152));
+  EXPECT_EQ(journal.filter(QStringLiteral("STOR ")).size(), 2 * sizes.size());  // one store per file, no appends
+  EXPECT_TRUE(journal.filter(QStringLiteral("APPE ")).isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(AppPath(QStringLiteral("F_BlockList"))));  // nothing staged locally
   EXPECT_TRUE(LogEntries().isEmpty());
 }
 
 TEST_F(FtpTransferTest, MissingArchiveIsNamedAndTheRestStillGoes) {
   nettest::LocalFtpServer server;
-  FtpTransfer transfer({10000, 0});
+  FtpTransfer transfer({10000});
   const QStringList files{QString(), AppPath(QStringLiteral("gone.zip")), QStringLiteral("26.1.zip"),
                           QString(), MakeFile(QStringLiteral("ok.zip"), "ok"), QStringLiteral("26.1.zip")};
   EXPECT_EQ(Send(transfer, SettingsFor(server), files), QStringLiteral("序号1：上传图文失败！原始图文不存在！"));
   EXPECT_EQ(ReadAll(server.Home() + QLatin1Char('/') + kFolder + QStringLiteral("/ok.zip")), QByteArray("ok"));
 }
 
-TEST_F(FtpTransferTest, ConnectionCutAfterTheThirdBlockIsReported) {
+TEST_F(FtpTransferTest, ConnectionCutMidFileIsReportedAndTheRemoteKeepsWhatArrived) {
   nettest::FtpServerOptions options;
-  options.cutAfterAppends = 3;
+  options.cutAfterBytes = 3 * 1048576;
   nettest::LocalFtpServer server(options);
-  FtpTransfer transfer({5000, 0});
+  FtpTransfer transfer({5000});
   const QByteArray data = Pattern(4 * 1048576 + 10, 9);
   const QString result =
       Send(transfer, SettingsFor(server), {QString(), MakeFile(QStringLiteral("big.zip"), data), QString()});
   EXPECT_TRUE(result.startsWith(QStringLiteral("序号1：上传失败！详细信息："))) << result.toStdString();
   const QStringList log = LogEntries();
   ASSERT_EQ(log.size(), 1);
-  EXPECT_TRUE(log[0].contains(QStringLiteral("[S_10009]")));
+  EXPECT_TRUE(log[0].contains(QStringLiteral("[S_10009] [0_-1_-1] "))) << log[0].toStdString();
   EXPECT_EQ(ReadAll(server.Home() + QLatin1Char('/') + kFolder + QStringLiteral("/big.zip")), data.left(3 * 1048576));
+}
+
+// A 3 GiB archive (sparse, so it costs no disk) starts going out at once and
+// is never held whole: the process's peak memory stays where it was.
+TEST_F(FtpTransferTest, ArchiveOverTwoGigabytesStreamsWithoutBeingHeldInMemory) {
+  nettest::FtpServerOptions options;
+  options.cutAfterBytes = 2 * 1048576;
+  nettest::LocalFtpServer server(options);
+  const QString path = AppPath(QStringLiteral("sparse.zip"));
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(::ftruncate(f.handle(), 3LL * 1024 * 1024 * 1024), 0);
+  }
+  const auto peakKiB = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss);
+  };
+  const qint64 before = peakKiB();
+  FtpTransfer transfer({5000});
+  const QString result = Send(transfer, SettingsFor(server), {QString(), path, QString()});
+  EXPECT_TRUE(result.startsWith(QStringLiteral("序号1：上传失败！详细信息："))) << result.toStdString();
+  EXPECT_LT(peakKiB() - before, 256 * 1024);
+  EXPECT_EQ(ReadAll(server.Home() + QLatin1Char('/') + kFolder + QStringLiteral("/sparse.zip")),
+            QByteArray(2 * 1048576, '\0'));
 }
 
 TEST_F(FtpTransferTest, RefusedLoginTextsForBothKinds) {
   nettest::LocalFtpServer server;
-  FtpTransfer transfer({10000, 0});
+  FtpTransfer transfer({10000});
   const data::BackupSettings wrong = SettingsFor(server, QStringLiteral("wrong-口令"));
   const QString kind1 = Send(transfer, wrong, {QString(), MakeFile("a.zip", "a"), QString()}, 1);
   EXPECT_TRUE(kind1.startsWith(QStringLiteral("序号0：上传图文失败！详细信息："))) << kind1.toStdString();
   const QString kind0 = Send(transfer, wrong, {}, 0);
   EXPECT_TRUE(kind0.startsWith(QStringLiteral("验证失败！详细信息："))) << kind0.toStdString();
   const QStringList log = LogEntries();
-  EXPECT_EQ(log.filter(QStringLiteral("[S_10008]")).size(), 2);
+  EXPECT_EQ(log.filter(QStringLiteral("[S_10008] [0_-1_-1] ")).size(), 2);
   EXPECT_FALSE(LogText().contains(QStringLiteral("wrong-口令")));
   EXPECT_FALSE((kind0 + kind1).contains(QStringLiteral("wrong-口令")));
 }
 
 TEST_F(FtpTransferTest, VerificationUploadsAFourLineFileEachTime) {
   nettest::LocalFtpServer server;
-  FtpTransfer transfer({10000, 0});
+  FtpTransfer transfer({10000});
   for (int round = 0; round < 2; ++round) {
     EXPECT_EQ(Send(transfer, SettingsFor(server), {}, 0), QString());
     const QByteArray remote =

@@ -20,13 +20,29 @@ size_t KeepBody(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-size_t ReadFile(char* buffer, size_t size, size_t count, void* user) {
-  auto* file = static_cast<QFile*>(user);
-  const qint64 n = file->read(buffer, qint64(size * count));
-  return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
-}
+// The local side of one STOR: libcurl asks for the next piece of the file.
+struct Upload {
+  QFile& file;
+  const std::function<bool(qint64)>& onRead;
+  qint64 done = 0;
+  bool readFailed = false;
+  bool stopped = false;
+};
 
-size_t ReadNothing(char*, size_t, size_t, void*) { return 0; }
+size_t ReadUpload(char* buffer, size_t size, size_t count, void* user) {
+  auto* up = static_cast<Upload*>(user);
+  const qint64 n = up->file.read(buffer, qint64(size * count));
+  if (n < 0) {
+    up->readFailed = true;
+    return CURL_READFUNC_ABORT;
+  }
+  up->done += n;
+  if (up->onRead && !up->onRead(up->done)) {
+    up->stopped = true;
+    return CURL_READFUNC_ABORT;
+  }
+  return size_t(n);
+}
 
 // The last reply line ("nnn text") of what the server sent.
 QByteArray LastReply(const QByteArray& replies) {
@@ -195,45 +211,36 @@ void FtpSession::MakeDir(const QString& path) {
                  QString::fromUtf8(reply.isEmpty() ? LastReply(m_replies) : reply));
 }
 
-void FtpSession::StoreEmpty(const QString& folder, const QString& name) {
+void FtpSession::Store(const QString& folder, const QString& name, const QString& localFile,
+                       const std::function<bool(qint64)>& onRead) {
+  QFile file(localFile);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(localFile, file.errorString()));
+  }
+  Upload upload{file, onRead};
   m_replies.clear();
   curl_easy_setopt(m_curl, CURLOPT_URL, Url(folder, name).constData());
   curl_easy_setopt(m_curl, CURLOPT_NOBODY, 0L);
   curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(m_curl, CURLOPT_APPEND, 0L);
-  curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(0));
-  curl_easy_setopt(m_curl, CURLOPT_READFUNCTION, ReadNothing);
+  // libcurl hands the read callback its whole upload buffer, so the buffer
+  // size is the size of each read from the file.
+  curl_easy_setopt(m_curl, CURLOPT_UPLOAD_BUFFERSIZE, long(kFtpReadSize));
+  curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+  curl_easy_setopt(m_curl, CURLOPT_READFUNCTION, ReadUpload);
+  curl_easy_setopt(m_curl, CURLOPT_READDATA, &upload);
   try {
     Perform("STOR");
   } catch (...) {
     curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(m_curl, CURLOPT_READDATA, nullptr);
+    if (upload.readFailed) {
+      throw FileError(QStringLiteral("Cannot read file \"%1\". %2").arg(localFile, file.errorString()));
+    }
+    if (upload.stopped) throw AppException(QStringLiteral("Upload cancelled."));
     throw;
   }
   curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 0L);
-}
-
-void FtpSession::Append(const QString& folder, const QString& name, const QString& localFile) {
-  QFile file(localFile);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(localFile, file.errorString()));
-  }
-  m_replies.clear();
-  curl_easy_setopt(m_curl, CURLOPT_URL, Url(folder, name).constData());
-  curl_easy_setopt(m_curl, CURLOPT_NOBODY, 0L);
-  curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(m_curl, CURLOPT_APPEND, 1L);
-  curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
-  curl_easy_setopt(m_curl, CURLOPT_READFUNCTION, ReadFile);
-  curl_easy_setopt(m_curl, CURLOPT_READDATA, &file);
-  try {
-    Perform("APPE");
-  } catch (...) {
-    curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 0L);
-    curl_easy_setopt(m_curl, CURLOPT_APPEND, 0L);
-    throw;
-  }
-  curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 0L);
-  curl_easy_setopt(m_curl, CURLOPT_APPEND, 0L);
+  curl_easy_setopt(m_curl, CURLOPT_READDATA, nullptr);
 }
 
 }  // namespace plat::net

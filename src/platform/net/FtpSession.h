@@ -18,6 +18,8 @@ struct FtpSettings {
   int readMs = 60000;  // no reply or data for this long ends the exchange
 };
 
+inline constexpr qint64 kFtpReadSize = 1048576;  // one read of an upload from the file
+
 class FtpSession {
  public:
   explicit FtpSession(FtpSettings settings);
@@ -36,10 +38,14 @@ class FtpSession {
   QStringList NameList(const QString& folder);
   // 257, or a 550 that says the folder exists, is success.
   void MakeDir(const QString& path);
-  // Stores an empty file, then appends; the read callback fills the buffer
-  // and returns the byte count (0 at the end).
-  void StoreEmpty(const QString& folder, const QString& name);
-  void Append(const QString& folder, const QString& name, const QString& localFile);
+  // Stores a local file under `name` (an existing remote file is replaced) as
+  // one STOR: the data is read from the file in pieces of up to 1 MiB while
+  // it goes out, so a file of any size is never held whole. After each piece
+  // `onRead` (optional) hears the bytes read so far; returning false stops
+  // the upload with "Upload cancelled.". A transfer that breaks off leaves
+  // the remote file holding what arrived.
+  void Store(const QString& folder, const QString& name, const QString& localFile,
+             const std::function<bool(qint64)>& onRead = {});
 
  private:
   QByteArray Url(const QString& folder, const QString& name = QString()) const;
@@ -54,5 +60,6 @@ class FtpSession {
   QByteArray m_entry = "/";  // the login directory
   QByteArray m_replies;  // server replies of the last request
 };
+
 
 }  // namespace plat::net

@@ -12,7 +12,10 @@ namespace nettest {
 struct FtpServerOptions {
   QString user = QStringLiteral("bak");
   QString password = QStringLiteral("ftp-密码-1");
-  int cutAfterAppends = 0;  // > 0: the connection is dropped after this many appends
+  // > 0: the first upload that brings this many bytes is cut there: the
+  // remote file keeps exactly these bytes and the control and data
+  // connections are dropped.
+  qint64 cutAfterBytes = 0;
 };
 
 class LocalFtpServer {
