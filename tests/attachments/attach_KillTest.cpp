@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
@@ -60,8 +61,13 @@ TEST_F(AttachKill, KilledSavesLeaveNoRowWithoutItsFile) {
     child.setArguments({"--gtest_also_run_disabled_tests", "--gtest_filter=AttachKillChild.DISABLED_SaveLoop"});
     child.start();
     ASSERT_TRUE(child.waitForStarted(5000));
+    // The first save may take long on a loaded machine: wait for it, not for a fixed time.
     QByteArray out;
-    while (!out.contains("saved ") && child.waitForReadyRead(10000)) out += child.readAllStandardOutput();
+    const QDeadlineTimer deadline(std::chrono::minutes(2));
+    while (!out.contains("saved ") && !deadline.hasExpired()) {
+      child.waitForReadyRead(1000);
+      out += child.readAllStandardOutput();
+    }
     ASSERT_TRUE(out.contains("saved ")) << child.readAllStandardError().toStdString();
     QThread::msleep(QRandomGenerator::global()->bounded(60));
     ::kill(static_cast<pid_t>(child.processId()), SIGKILL);

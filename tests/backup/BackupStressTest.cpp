@@ -160,6 +160,17 @@ TEST_F(BackupStressTest, KilledExitBackupLeavesTheDataSoundAndNoRowForAnIncomple
     QThread::msleep(300 + round * 350 + QRandomGenerator::global()->bounded(300));
     KillChild();
   }
+  // On a loaded machine no run may have come to its end yet: one more is let
+  // finish a backup before it is killed, so there is a logged archive to check.
+  if (DataRows(QStringLiteral("select count(*) from xt_baklog")) == QStringList{"0"}) {
+    StartChild("exitloop");
+    QElapsedTimer wait;
+    wait.start();
+    while (DataRows(QStringLiteral("select count(*) from xt_baklog")) == QStringList{"0"} && wait.elapsed() < 180000) {
+      QThread::msleep(200);
+    }
+    KillChild();
+  }
   // The data file: sound and unchanged but for the log rows.
   EXPECT_EQ(DataRows(QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
   EXPECT_EQ(DataRows(QStringLiteral("select count(*), sum(length(payload)) from stress")), before);
