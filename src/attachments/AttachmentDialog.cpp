@@ -65,6 +65,13 @@ QAction* AttachmentDialog::AddTool(QToolBar* bar, const char* name, const QStrin
   return action;
 }
 
+QAction* AttachmentDialog::AddExitTool(QToolBar* bar, QVBoxLayout* column) {
+  bar->addSeparator();
+  QAction* exit = AddTool(bar, "ToolButton4", QStringLiteral("    退出    "), QStyle::SP_DialogCloseButton);
+  column->addWidget(bar);
+  return exit;
+}
+
 QTextEdit* AttachmentDialog::MakeDetailsPane() {
   auto* pane = new QTextEdit(this);
   pane->setObjectName(QStringLiteral("RichEdit1"));

@@ -42,6 +42,9 @@ class AttachmentDialog : public QDialog, public plat::ui::WorkerHost {
   QToolBar* MakeToolBar(const QString& name);
   QAction* AddTool(QToolBar* bar, const char* name, const QString& text, QStyle::StandardPixmap icon);
   QTextEdit* MakeDetailsPane();
+  // Ends the tool bar with a separator and "退出" ("ToolButton4") and puts
+  // the bar into the window's column; the caller connects the button.
+  QAction* AddExitTool(QToolBar* bar, QVBoxLayout* column);
 
   // Runs once, at the first showing, after the window got its size.
   virtual void FormShow() {}

@@ -37,10 +37,7 @@ TFrm_Clt_PicFile1::TFrm_Clt_PicFile1(QWidget* owner) : AttachmentDialog(owner) {
   ToolButton1 = AddTool(ToolBar1, "ToolButton1", QStringLiteral("新增"), QStyle::SP_FileDialogNewFolder);
   ToolButton7 = AddTool(ToolBar1, "ToolButton7", QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView);
   ToolButton3 = AddTool(ToolBar1, "ToolButton3", QStringLiteral("删除"), QStyle::SP_TrashIcon);
-  ToolBar1->addSeparator();
-  ToolButton4 =
-      AddTool(ToolBar1, "ToolButton4", QStringLiteral("    退出    "), QStyle::SP_DialogCloseButton);
-  layout->addWidget(ToolBar1);
+  ToolButton4 = AddExitTool(ToolBar1, layout);
 
   dxGalleryControl1 = new QListWidget(this);
   dxGalleryControl1->setObjectName(QStringLiteral("dxGalleryControl1"));

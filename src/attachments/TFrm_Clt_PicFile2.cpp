@@ -35,12 +35,9 @@ TFrm_Clt_PicFile2::TFrm_Clt_PicFile2(QWidget* owner) : AttachmentDialog(owner) {
   ToolButton6 = AddTool(ToolBar1, "ToolButton6", QStringLiteral("缩小"), QStyle::SP_ArrowDown);
   QAction* separator2 = ToolBar1->addSeparator();
   ToolButton5 = AddTool(ToolBar1, "ToolButton5", QStringLiteral("导出"), QStyle::SP_DialogSaveButton);
-  ToolBar1->addSeparator();
-  ToolButton4 =
-      AddTool(ToolBar1, "ToolButton4", QStringLiteral("    退出    "), QStyle::SP_DialogCloseButton);
   separator1->setObjectName(QStringLiteral("ToolButton8"));
   separator2->setObjectName(QStringLiteral("ToolButton3"));
-  layout->addWidget(ToolBar1);
+  ToolButton4 = AddExitTool(ToolBar1, layout);
 
   auto* body = new QHBoxLayout();
   ScrollBox1 = new QScrollArea(this);

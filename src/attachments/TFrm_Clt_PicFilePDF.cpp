@@ -23,10 +23,7 @@ TFrm_Clt_PicFilePDF::TFrm_Clt_PicFilePDF(QWidget* owner) : AttachmentDialog(owne
   QVBoxLayout* layout = MakeColumn();
   ToolBar1 = MakeToolBar(QStringLiteral("CoolBar1"));
   ToolButton5 = AddTool(ToolBar1, "ToolButton5", QStringLiteral("刷新"), QStyle::SP_BrowserReload);
-  ToolBar1->addSeparator();
-  ToolButton4 =
-      AddTool(ToolBar1, "ToolButton4", QStringLiteral("    退出    "), QStyle::SP_DialogCloseButton);
-  layout->addWidget(ToolBar1);
+  ToolButton4 = AddExitTool(ToolBar1, layout);
 
   auto* body = new QHBoxLayout();
   RichEdit1 = MakeDetailsPane();

@@ -36,10 +36,7 @@ TFrm_Clt_PicFileVideo::TFrm_Clt_PicFileVideo(QWidget* owner) : AttachmentDialog(
   SpBtLast = AddTool(ToolBar1, "SpBtLast", QStringLiteral("尾条(&E)"), QStyle::SP_MediaSkipForward);
   ToolBar1->addSeparator();
   ToolButton5 = AddTool(ToolBar1, "ToolButton5", QStringLiteral("导出"), QStyle::SP_DialogSaveButton);
-  ToolBar1->addSeparator();
-  ToolButton4 =
-      AddTool(ToolBar1, "ToolButton4", QStringLiteral("    退出    "), QStyle::SP_DialogCloseButton);
-  layout->addWidget(ToolBar1);
+  ToolButton4 = AddExitTool(ToolBar1, layout);
 
   auto* body = new QHBoxLayout();
   RichEdit1 = MakeDetailsPane();

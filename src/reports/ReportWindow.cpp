@@ -334,11 +334,7 @@ void ReportWindow::closeEvent(QCloseEvent* event) {
 }
 
 void ReportWindow::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    close();
-    return;
-  }
-  QWidget::keyPressEvent(event);
+  if (!CloseOnEscape(this, event)) QWidget::keyPressEvent(event);
 }
 
 }  // namespace reports

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -14,6 +15,12 @@ void PrepareStatWindow(QWidget* window, const QString& caption) {
   QFont f = window->font();
   f.setFamily(QStringLiteral("Segoe UI"));
   window->setFont(f);
+}
+
+bool CloseOnEscape(QWidget* window, QKeyEvent* event) {
+  if (event->key() != Qt::Key_Escape) return false;
+  window->close();
+  return true;
 }
 
 QGroupBox* MakeDateTypeBox(QWidget* parent, const QStringList& types, QButtonGroup* group) {

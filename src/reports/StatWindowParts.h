@@ -4,6 +4,7 @@
 
 class QButtonGroup;
 class QGroupBox;
+class QKeyEvent;
 class QPushButton;
 class QWidget;
 
@@ -11,6 +12,10 @@ namespace reports {
 
 // Caption and object name `caption`, the window font family Segoe UI.
 void PrepareStatWindow(QWidget* window, const QString& caption);
+
+// Esc closes a statistics window: true when `event` was Esc and the window
+// was asked to close.
+bool CloseOnEscape(QWidget* window, QKeyEvent* event);
 
 // The "日期类型" box: one radio button a type, joined into `group` with the
 // type's index as id; the second type is chosen.

@@ -209,11 +209,7 @@ void TFrm_RE_SaleDetail9::closeEvent(QCloseEvent* event) {
 }
 
 void TFrm_RE_SaleDetail9::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    close();
-    return;
-  }
-  QWidget::keyPressEvent(event);
+  if (!CloseOnEscape(this, event)) QWidget::keyPressEvent(event);
 }
 
 }  // namespace reports
