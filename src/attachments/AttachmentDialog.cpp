@@ -2,6 +2,9 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 #include "platform/ui/RunModal.h"
 #include "platform/ui/Synchronize.h"
@@ -27,7 +30,55 @@ void AttachmentDialog::RunStep(const std::function<void()>& step) {
   });
 }
 
+void AttachmentDialog::WorkThenFinish(const std::function<void()>& work,
+                                      const std::function<void()>& finish) {
+  try {
+    work();
+  } catch (...) {
+  }
+  try {
+    finish();
+  } catch (...) {
+  }
+}
+
 void AttachmentDialog::ShowOverlay(bool show, const QString& text) { plat::ui::ShowWaitOverlay(this, show, text); }
+
+QVBoxLayout* AttachmentDialog::MakeColumn() {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  return layout;
+}
+
+QToolBar* AttachmentDialog::MakeToolBar(const QString& name) {
+  auto* bar = new QToolBar(this);
+  bar->setObjectName(name);
+  bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  return bar;
+}
+
+QAction* AttachmentDialog::AddTool(QToolBar* bar, const char* name, const QString& text,
+                                   QStyle::StandardPixmap icon) {
+  QAction* action = bar->addAction(style()->standardIcon(icon), text);
+  action->setObjectName(QLatin1String(name));
+  return action;
+}
+
+QAction* AttachmentDialog::AddExitTool(QToolBar* bar, QVBoxLayout* column) {
+  bar->addSeparator();
+  QAction* exit = AddTool(bar, "ToolButton4", QStringLiteral("    退出    "), QStyle::SP_DialogCloseButton);
+  column->addWidget(bar);
+  return exit;
+}
+
+QTextEdit* AttachmentDialog::MakeDetailsPane() {
+  auto* pane = new QTextEdit(this);
+  pane->setObjectName(QStringLiteral("RichEdit1"));
+  pane->setReadOnly(true);
+  pane->setFixedWidth(265);
+  return pane;
+}
 
 void AttachmentDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

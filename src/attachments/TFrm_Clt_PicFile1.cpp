@@ -31,24 +31,13 @@ using plat::ui::Prompt;
 TFrm_Clt_PicFile1::TFrm_Clt_PicFile1(QWidget* owner) : AttachmentDialog(owner) {
   setObjectName(QStringLiteral("TFrm_Clt_PicFile1"));
   setWindowTitle(QStringLiteral("图文管理"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  QVBoxLayout* layout = MakeColumn();
 
-  ToolBar1 = new QToolBar(this);
-  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-  ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  auto tool = [this](const char* name, const QString& text, QStyle::StandardPixmap icon) {
-    QAction* action = ToolBar1->addAction(style()->standardIcon(icon), text);
-    action->setObjectName(QLatin1String(name));
-    return action;
-  };
-  ToolButton1 = tool("ToolButton1", QStringLiteral("新增"), QStyle::SP_FileDialogNewFolder);
-  ToolButton7 = tool("ToolButton7", QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView);
-  ToolButton3 = tool("ToolButton3", QStringLiteral("删除"), QStyle::SP_TrashIcon);
-  ToolBar1->addSeparator();
-  ToolButton4 = tool("ToolButton4", QStringLiteral("    退出    "), QStyle::SP_DialogCloseButton);
-  layout->addWidget(ToolBar1);
+  ToolBar1 = MakeToolBar(QStringLiteral("ToolBar1"));
+  ToolButton1 = AddTool(ToolBar1, "ToolButton1", QStringLiteral("新增"), QStyle::SP_FileDialogNewFolder);
+  ToolButton7 = AddTool(ToolBar1, "ToolButton7", QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView);
+  ToolButton3 = AddTool(ToolBar1, "ToolButton3", QStringLiteral("删除"), QStyle::SP_TrashIcon);
+  ToolButton4 = AddExitTool(ToolBar1, layout);
 
   dxGalleryControl1 = new QListWidget(this);
   dxGalleryControl1->setObjectName(QStringLiteral("dxGalleryControl1"));
@@ -118,28 +107,28 @@ void TFrm_Clt_PicFile1::StartLoadList() {
 }
 
 void TFrm_Clt_PicFile1::LoadListThread() {
-  try {
-    RunStep([this] { ShowWaitOverlay(true, core::WaitTextLoading); });
-    const QString filter = LoadFilter;  // written on the GUI thread before the worker started
-    const std::optional<AttachmentRows> rows =
-        LoadAttachmentRows(filter, QStringLiteral("defaultflag asc,picfileid asc"));
-    // The tile pictures are read here, off the GUI thread and several at a
-    // time (the reads hand nothing back); the fill only places them.
-    QVector<LoadedTile> tiles;
-    if (rows) {
-      tiles = QtConcurrent::blockingMapped<QVector<LoadedTile>>(
-          *rows, [](const AttachmentRow& row) { return LoadedTile{row, TileImage(row, kTileBox)}; });
-    }
-    RunStep([this, &tiles] { FillAttachmentGallery(tiles); });
-  } catch (...) {
-  }
-  try {
-    RunStep([this] {
-      ShowWaitOverlay(false, QString());
-      emit WorkFinished();
-    });
-  } catch (...) {
-  }
+  WorkThenFinish(
+      [&] {
+        RunStep([this] { ShowWaitOverlay(true, core::WaitTextLoading); });
+        const QString filter = LoadFilter;  // written on the GUI thread before the worker started
+        const std::optional<AttachmentRows> rows =
+            LoadAttachmentRows(filter, QStringLiteral("defaultflag asc,picfileid asc"));
+        // The tile pictures are read here, off the GUI thread and several at a
+        // time (the reads hand nothing back); the fill only places them.
+        QVector<LoadedTile> tiles;
+        if (rows) {
+          tiles = QtConcurrent::blockingMapped<QVector<LoadedTile>>(*rows, [](const AttachmentRow& row) {
+            return LoadedTile{row, TileImage(row, kTileBox)};
+          });
+        }
+        RunStep([this, &tiles] { FillAttachmentGallery(tiles); });
+      },
+      [&] {
+        RunStep([this] {
+          ShowWaitOverlay(false, QString());
+          emit WorkFinished();
+        });
+      });
 }
 
 void TFrm_Clt_PicFile1::FillAttachmentGallery(const QVector<LoadedTile>& tiles) {
@@ -246,21 +235,20 @@ void TFrm_Clt_PicFile1::StartDeleteAttachments() {
   StartWorker([this, targets] {
     QString failures;
     QVector<int> deleted;
-    try {
-      RunStep([this] { ShowWaitOverlay(true, core::WaitTextDeleting); });
-      failures = DeleteAttachments(targets, &deleted);
-    } catch (...) {
-    }
-    try {
-      // The rows that went leave the list and the gallery, whatever else failed.
-      RunStep([this, &deleted] {
-        RemoveDeletedRows(deleted);
-        ShowWaitOverlay(false, QString());
-      });
-      if (!failures.isEmpty()) RunStep([&failures] { Prompt::Info(failures); });
-      RunStep([this] { emit WorkFinished(); });
-    } catch (...) {
-    }
+    WorkThenFinish(
+        [&] {
+          RunStep([this] { ShowWaitOverlay(true, core::WaitTextDeleting); });
+          failures = DeleteAttachments(targets, &deleted);
+        },
+        [&] {
+          // The rows that went leave the list and the gallery, whatever else failed.
+          RunStep([this, &deleted] {
+            RemoveDeletedRows(deleted);
+            ShowWaitOverlay(false, QString());
+          });
+          if (!failures.isEmpty()) RunStep([&failures] { Prompt::Info(failures); });
+          RunStep([this] { emit WorkFinished(); });
+        });
   });
 }
 
@@ -298,18 +286,17 @@ void TFrm_Clt_PicFile1::StartExportFile() {
   const QString stored = ExportFileName;
   const QString target = choice.path;
   StartWorker([this, stored, target] {
-    try {
-      RunStep([this] { ShowWaitOverlay(true, core::WaitTextLoading); });
-      ExportStoredFile(stored, target);
-    } catch (...) {
-    }
-    try {
-      RunStep([this] {
-        ShowWaitOverlay(false, QString());
-        emit WorkFinished();
-      });
-    } catch (...) {
-    }
+    WorkThenFinish(
+        [&] {
+          RunStep([this] { ShowWaitOverlay(true, core::WaitTextLoading); });
+          ExportStoredFile(stored, target);
+        },
+        [&] {
+          RunStep([this] {
+            ShowWaitOverlay(false, QString());
+            emit WorkFinished();
+          });
+        });
   });
 }
 

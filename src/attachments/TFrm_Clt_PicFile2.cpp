@@ -23,31 +23,21 @@ namespace attachments {
 TFrm_Clt_PicFile2::TFrm_Clt_PicFile2(QWidget* owner) : AttachmentDialog(owner) {
   setObjectName(QStringLiteral("TFrm_Clt_PicFile2"));
   setWindowTitle(QStringLiteral("原始图片"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  ToolBar1 = new QToolBar(this);
-  ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  auto tool = [this](const char* name, const QString& text, QStyle::StandardPixmap icon) {
-    QAction* action = ToolBar1->addAction(style()->standardIcon(icon), text);
-    action->setObjectName(QLatin1String(name));
-    return action;
-  };
-  SpBtFirst = tool("SpBtFirst", QStringLiteral("首张(&F)"), QStyle::SP_MediaSkipBackward);
-  SpBtPrior = tool("SpBtPrior", QStringLiteral("上一张(&P)"), QStyle::SP_MediaSeekBackward);
-  SpBtNext = tool("SpBtNext", QStringLiteral("下一张(&N)"), QStyle::SP_MediaSeekForward);
-  SpBtLast = tool("SpBtLast", QStringLiteral("尾张(&E)"), QStyle::SP_MediaSkipForward);
+  QVBoxLayout* layout = MakeColumn();
+  ToolBar1 = MakeToolBar(QString());
+  SpBtFirst = AddTool(ToolBar1, "SpBtFirst", QStringLiteral("首张(&F)"), QStyle::SP_MediaSkipBackward);
+  SpBtPrior = AddTool(ToolBar1, "SpBtPrior", QStringLiteral("上一张(&P)"), QStyle::SP_MediaSeekBackward);
+  SpBtNext = AddTool(ToolBar1, "SpBtNext", QStringLiteral("下一张(&N)"), QStyle::SP_MediaSeekForward);
+  SpBtLast = AddTool(ToolBar1, "SpBtLast", QStringLiteral("尾张(&E)"), QStyle::SP_MediaSkipForward);
   QAction* separator1 = ToolBar1->addSeparator();
-  ToolButton9 = tool("ToolButton9", QStringLiteral("原图"), QStyle::SP_TitleBarNormalButton);
-  ToolButton2 = tool("ToolButton2", QStringLiteral("放大"), QStyle::SP_ArrowUp);
-  ToolButton6 = tool("ToolButton6", QStringLiteral("缩小"), QStyle::SP_ArrowDown);
+  ToolButton9 = AddTool(ToolBar1, "ToolButton9", QStringLiteral("原图"), QStyle::SP_TitleBarNormalButton);
+  ToolButton2 = AddTool(ToolBar1, "ToolButton2", QStringLiteral("放大"), QStyle::SP_ArrowUp);
+  ToolButton6 = AddTool(ToolBar1, "ToolButton6", QStringLiteral("缩小"), QStyle::SP_ArrowDown);
   QAction* separator2 = ToolBar1->addSeparator();
-  ToolButton5 = tool("ToolButton5", QStringLiteral("导出"), QStyle::SP_DialogSaveButton);
-  ToolBar1->addSeparator();
-  ToolButton4 = tool("ToolButton4", QStringLiteral("    退出    "), QStyle::SP_DialogCloseButton);
+  ToolButton5 = AddTool(ToolBar1, "ToolButton5", QStringLiteral("导出"), QStyle::SP_DialogSaveButton);
   separator1->setObjectName(QStringLiteral("ToolButton8"));
   separator2->setObjectName(QStringLiteral("ToolButton3"));
-  layout->addWidget(ToolBar1);
+  ToolButton4 = AddExitTool(ToolBar1, layout);
 
   auto* body = new QHBoxLayout();
   ScrollBox1 = new QScrollArea(this);
@@ -59,10 +49,7 @@ TFrm_Clt_PicFile2::TFrm_Clt_PicFile2(QWidget* owner) : AttachmentDialog(owner) {
   IMG_View->setAlignment(Qt::AlignCenter);
   ScrollBox1->setWidget(IMG_View);
   ScrollBox1->setWidgetResizable(true);
-  RichEdit1 = new QTextEdit(this);
-  RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
-  RichEdit1->setReadOnly(true);
-  RichEdit1->setFixedWidth(265);
+  RichEdit1 = MakeDetailsPane();
   body->addWidget(ScrollBox1, 1);
   body->addWidget(RichEdit1);
   layout->addLayout(body, 1);

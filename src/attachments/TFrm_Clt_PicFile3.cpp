@@ -138,24 +138,24 @@ void TFrm_Clt_PicFile3::FormShow() {
 }
 
 void TFrm_Clt_PicFile3::LoadListThread() {
-  try {
-    RunStep([this] { ShowWaitOverlay(true, core::WaitTextLoading); });
-    const std::optional<AttachmentRows> rows = LoadAttachmentRows(LoadFilter, QStringLiteral("picfileid asc"));
-    RunStep([this, &rows] {
-      if (!rows) return;
-      AttachmentRows staged = *rows;
-      for (AttachmentRow& row : staged) row.upstatus = kNotSaved;
-      FDM_Master1->SetRows(staged);
-    });
-  } catch (...) {
-  }
-  try {
-    RunStep([this] {
-      ShowWaitOverlay(false, QString());
-      emit WorkFinished();
-    });
-  } catch (...) {
-  }
+  WorkThenFinish(
+      [&] {
+        RunStep([this] { ShowWaitOverlay(true, core::WaitTextLoading); });
+        const std::optional<AttachmentRows> rows =
+            LoadAttachmentRows(LoadFilter, QStringLiteral("picfileid asc"));
+        RunStep([this, &rows] {
+          if (!rows) return;
+          AttachmentRows staged = *rows;
+          for (AttachmentRow& row : staged) row.upstatus = kNotSaved;
+          FDM_Master1->SetRows(staged);
+        });
+      },
+      [&] {
+        RunStep([this] {
+          ShowWaitOverlay(false, QString());
+          emit WorkFinished();
+        });
+      });
 }
 
 void TFrm_Clt_PicFile3::ShowWaitOverlay(bool show, const QString& text) {
@@ -250,35 +250,34 @@ void TFrm_Clt_PicFile3::StartAddFolder(const QString& folder) {
 void TFrm_Clt_PicFile3::AddRowsThread(const QStringList& paths) {
   const int kind = ReferBillKind;
   const QString uid = DetailFileUid;
-  try {
-    RunStep([this, &paths] {
-      FileCount = paths.size();
-      SetAdding(true);
-      ShowProgress(0, FileCount);
-    });
-    // Rows are made here and handed over in batches, so a large folder keeps the window responsive.
-    AttachmentRows batch;
-    for (const QString& path : paths) {
-      batch.push_back(NewAttachmentRow(path, kind, uid));
-      if (batch.size() == 50) {
-        RunStep([this, &batch] {
-          FDM_Master1->AppendRows(batch);
-          ProgressBar1->setValue(ProgressBar1->value() + batch.size());
+  WorkThenFinish(
+      [&] {
+        RunStep([this, &paths] {
+          FileCount = paths.size();
+          SetAdding(true);
+          ShowProgress(0, FileCount);
         });
-        batch.clear();
-      }
-    }
-    RunStep([this, &batch] { FDM_Master1->AppendRows(batch); });
-  } catch (...) {
-  }
-  try {
-    RunStep([this] {
-      ShowProgress(2);
-      SetAdding(false);
-      emit WorkFinished();
-    });
-  } catch (...) {
-  }
+        // Rows are made here and handed over in batches, so a large folder keeps the window responsive.
+        AttachmentRows batch;
+        for (const QString& path : paths) {
+          batch.push_back(NewAttachmentRow(path, kind, uid));
+          if (batch.size() == 50) {
+            RunStep([this, &batch] {
+              FDM_Master1->AppendRows(batch);
+              ProgressBar1->setValue(ProgressBar1->value() + batch.size());
+            });
+            batch.clear();
+          }
+        }
+        RunStep([this, &batch] { FDM_Master1->AppendRows(batch); });
+      },
+      [&] {
+        RunStep([this] {
+          ShowProgress(2);
+          SetAdding(false);
+          emit WorkFinished();
+        });
+      });
 }
 
 void TFrm_Clt_PicFile3::SpBtPasteClick() {
@@ -380,24 +379,23 @@ void TFrm_Clt_PicFile3::StartSaveAttachments() {
   StartWorker([this, rows, owner, modify] {
     AttachmentRows work = rows;
     bool written = false;
-    try {
-      RunStep([this] {
-        ShowWaitOverlay(true, core::WaitTextSaving);
-        ShowProgress(0, FileCount);
-      });
-      written = SaveAttachments(work, owner, modify, [this] { RunStep([this] { ShowProgress(1); }); });
-    } catch (...) {
-    }
-    try {
-      RunStep([this, &work, written] {
-        FDM_Master1->SetRows(work);
-        if (written) ResultOk = 1;
-        ShowProgress(2);
-        ShowWaitOverlay(false, QString());
-        emit WorkFinished();
-      });
-    } catch (...) {
-    }
+    WorkThenFinish(
+        [&] {
+          RunStep([this] {
+            ShowWaitOverlay(true, core::WaitTextSaving);
+            ShowProgress(0, FileCount);
+          });
+          written = SaveAttachments(work, owner, modify, [this] { RunStep([this] { ShowProgress(1); }); });
+        },
+        [&] {
+          RunStep([this, &work, written] {
+            FDM_Master1->SetRows(work);
+            if (written) ResultOk = 1;
+            ShowProgress(2);
+            ShowWaitOverlay(false, QString());
+            emit WorkFinished();
+          });
+        });
   });
 }
 

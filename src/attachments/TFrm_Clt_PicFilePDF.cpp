@@ -20,25 +20,13 @@ namespace attachments {
 TFrm_Clt_PicFilePDF::TFrm_Clt_PicFilePDF(QWidget* owner) : AttachmentDialog(owner) {
   setObjectName(QStringLiteral("TFrm_Clt_PicFilePDF"));
   setWindowTitle(QStringLiteral("浏览PDF文件"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  ToolBar1 = new QToolBar(this);
-  ToolBar1->setObjectName(QStringLiteral("CoolBar1"));
-  ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  ToolButton5 = ToolBar1->addAction(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("刷新"));
-  ToolButton5->setObjectName(QStringLiteral("ToolButton5"));
-  ToolBar1->addSeparator();
-  ToolButton4 =
-      ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("    退出    "));
-  ToolButton4->setObjectName(QStringLiteral("ToolButton4"));
-  layout->addWidget(ToolBar1);
+  QVBoxLayout* layout = MakeColumn();
+  ToolBar1 = MakeToolBar(QStringLiteral("CoolBar1"));
+  ToolButton5 = AddTool(ToolBar1, "ToolButton5", QStringLiteral("刷新"), QStyle::SP_BrowserReload);
+  ToolButton4 = AddExitTool(ToolBar1, layout);
 
   auto* body = new QHBoxLayout();
-  RichEdit1 = new QTextEdit(this);
-  RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
-  RichEdit1->setReadOnly(true);
-  RichEdit1->setFixedWidth(265);
+  RichEdit1 = MakeDetailsPane();
   Document = new QPdfDocument(this);
   dxPDFViewer1 = new QPdfView(this);
   dxPDFViewer1->setObjectName(QStringLiteral("dxPDFViewer1"));

@@ -28,32 +28,18 @@ const QString kFlashText = QStringLiteral("若该视频/音频/Flash不能正常
 TFrm_Clt_PicFileVideo::TFrm_Clt_PicFileVideo(QWidget* owner) : AttachmentDialog(owner) {
   setObjectName(QStringLiteral("TFrm_Clt_PicFileVideo"));
   setWindowTitle(QStringLiteral("在线播放视频/音频/Flash"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  ToolBar1 = new QToolBar(this);
-  ToolBar1->setObjectName(QStringLiteral("CoolBar1"));
-  ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  auto tool = [this](const char* name, const QString& text, QStyle::StandardPixmap icon) {
-    QAction* action = ToolBar1->addAction(style()->standardIcon(icon), text);
-    action->setObjectName(QLatin1String(name));
-    return action;
-  };
-  SpBtFirst = tool("SpBtFirst", QStringLiteral("首条(&F)"), QStyle::SP_MediaSkipBackward);
-  SpBtPrior = tool("SpBtPrior", QStringLiteral("上一条(&P)"), QStyle::SP_MediaSeekBackward);
-  SpBtNext = tool("SpBtNext", QStringLiteral("下一条(&N)"), QStyle::SP_MediaSeekForward);
-  SpBtLast = tool("SpBtLast", QStringLiteral("尾条(&E)"), QStyle::SP_MediaSkipForward);
+  QVBoxLayout* layout = MakeColumn();
+  ToolBar1 = MakeToolBar(QStringLiteral("CoolBar1"));
+  SpBtFirst = AddTool(ToolBar1, "SpBtFirst", QStringLiteral("首条(&F)"), QStyle::SP_MediaSkipBackward);
+  SpBtPrior = AddTool(ToolBar1, "SpBtPrior", QStringLiteral("上一条(&P)"), QStyle::SP_MediaSeekBackward);
+  SpBtNext = AddTool(ToolBar1, "SpBtNext", QStringLiteral("下一条(&N)"), QStyle::SP_MediaSeekForward);
+  SpBtLast = AddTool(ToolBar1, "SpBtLast", QStringLiteral("尾条(&E)"), QStyle::SP_MediaSkipForward);
   ToolBar1->addSeparator();
-  ToolButton5 = tool("ToolButton5", QStringLiteral("导出"), QStyle::SP_DialogSaveButton);
-  ToolBar1->addSeparator();
-  ToolButton4 = tool("ToolButton4", QStringLiteral("    退出    "), QStyle::SP_DialogCloseButton);
-  layout->addWidget(ToolBar1);
+  ToolButton5 = AddTool(ToolBar1, "ToolButton5", QStringLiteral("导出"), QStyle::SP_DialogSaveButton);
+  ToolButton4 = AddExitTool(ToolBar1, layout);
 
   auto* body = new QHBoxLayout();
-  RichEdit1 = new QTextEdit(this);
-  RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
-  RichEdit1->setReadOnly(true);
-  RichEdit1->setFixedWidth(265);
+  RichEdit1 = MakeDetailsPane();
   VideoView = new QVideoWidget(this);
   VideoView->setObjectName(QStringLiteral("VideoView"));
   LB_Notice = new QLabel(this);

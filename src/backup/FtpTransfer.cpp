@@ -2,8 +2,8 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "backup/VerificationFile.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "platform/base/AppException.h"
@@ -16,21 +16,6 @@ namespace {
 QString Redacted(QString text, const QString& secret) {
   if (!secret.isEmpty()) text.replace(secret, QStringLiteral("******"));
   return text;
-}
-
-void WriteVerificationFile(const QString& path) {
-  const QStringList lines{settings::CompanyName.Get() + QStringLiteral("，您好："),
-                          QStringLiteral("这是一份来自Zoravin软件数据备份测试，备份数据将上传到您的ftp服务器上。"),
-                          QStringLiteral("请注意当数据备份文件过大时可能会发送不成功，请手动上传到您的ftp服务器上！"),
-                          QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))};
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    throw plat::FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
-  }
-  file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-  if (!file.commit()) {
-    throw plat::FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
-  }
 }
 
 }  // namespace
@@ -70,7 +55,8 @@ QString FtpTransfer::Send(const TransferRequest& request) {
     QStringList files = request.files;
     if (request.kind == 0) {
       const QString verification = VerificationFilePath();
-      WriteVerificationFile(verification);
+      WriteVerificationFile(verification, QStringLiteral("ftp服务器"),
+                            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
       files = {QString(), verification};
     }
     for (int p = 1; p - 1 < files.size(); p += 3) {

@@ -1,10 +1,10 @@
 #include "backup/NetdiskTransfer.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "backup/NetdiskTokenRequest.h"
 #include "backup/NetdiskUpload.h"
+#include "backup/VerificationFile.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "data/ConfigFile.h"
@@ -16,21 +16,6 @@
 
 namespace backup {
 namespace {
-
-void WriteVerificationFile(const QString& path) {
-  const QStringList lines{settings::CompanyName.Get() + QStringLiteral("，您好："),
-                          QStringLiteral("这是一份来自Zoravin软件数据备份测试，备份数据将上传到您的百度网盘上。"),
-                          QStringLiteral("请注意当数据备份文件过大时可能会发送不成功，请手动上传到您的百度网盘上！"),
-                          data::config::FormatConfigDateTime(plat::Clock::Now())};
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    throw plat::FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
-  }
-  file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-  if (!file.commit()) {
-    throw plat::FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
-  }
-}
 
 // The data module runs later backups with the pair a backup's request got.
 void KeepInDataModule(const NetdiskTokens& t) {
@@ -84,7 +69,8 @@ QString NetdiskTransfer::Send(const TransferRequest& request) {
 
     QStringList files = request.files;
     if (request.kind == 0) {
-      WriteVerificationFile(VerificationFilePath());
+      WriteVerificationFile(VerificationFilePath(), QStringLiteral("百度网盘"),
+                            data::config::FormatConfigDateTime(plat::Clock::Now()));
       files = {QString(), VerificationFilePath()};
     }
     for (int g = 0; g < files.size(); g += 3) {

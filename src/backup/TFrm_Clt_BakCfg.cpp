@@ -112,6 +112,28 @@ void TFrm_Clt_BakCfg::BuildLayout() {
     return e;
   };
   const auto caption = [grid](const QString& text) { return Caption(text, grid); };
+  // A caption over the first two columns and its box over the next `span`.
+  const auto field = [&](int row, const QString& text, const QString& name, int span = 4) {
+    g->addWidget(caption(text), row, 0, 1, 2);
+    QLineEdit* e = edit(name);
+    g->addWidget(e, row, 2, 1, span);
+    return e;
+  };
+  // The port box beside a server box.
+  const auto port = [&](int row, const QString& name) {
+    g->addWidget(caption(QStringLiteral("端口号：")), row, 4);
+    QLineEdit* e = edit(name);
+    g->addWidget(e, row, 5);
+    return e;
+  };
+  // A target's switch and the button that checks its settings.
+  const auto target = [&](int row, const QString& text, const QString& checkText, QCheckBox*& on,
+                          QPushButton*& check) {
+    on = TargetSwitch(text, grid);
+    check = Button(checkText, grid);
+    g->addWidget(on, row, 1, 1, 3);
+    g->addWidget(check, row, 4, 1, 2);
+  };
 
   // Backup mode.
   auto* mode = new QLabel(QStringLiteral("备份方式："), grid);
@@ -163,63 +185,32 @@ void TFrm_Clt_BakCfg::BuildLayout() {
   browse->setToolTip(QStringLiteral("..."));
   connect(browse, &QAction::triggered, this, &TFrm_Clt_BakCfg::Edit_OldPathPropertiesButtonClick);
   g->addWidget(Edit_OldPath, 3, 2, 1, 4);
-  g->addWidget(caption(QStringLiteral("保留最近：")), 4, 0, 1, 2);
-  Edit6 = edit(QStringLiteral("Edit6"));
-  g->addWidget(Edit6, 4, 2, 1, 2);
+  Edit6 = field(4, QStringLiteral("保留最近："), QStringLiteral("Edit6"), 2);
   g->addWidget(Caption(QStringLiteral("天备份数据"), grid, Qt::AlignLeft | Qt::AlignVCenter), 4, 4);
 
   // Mail.
-  CheckBox3 = TargetSwitch(QStringLiteral("备份后发到邮箱"), grid);
-  BitBtn3 = Button(QStringLiteral("验证发件邮箱"), grid);
-  g->addWidget(CheckBox3, 5, 1, 1, 3);
-  g->addWidget(BitBtn3, 5, 4, 1, 2);
-  g->addWidget(caption(QStringLiteral("邮件服务器：")), 6, 0, 1, 2);
-  Edit1 = edit(QStringLiteral("Edit1"));
-  g->addWidget(Edit1, 6, 2, 1, 2);
-  g->addWidget(caption(QStringLiteral("端口号：")), 6, 4);
-  Edit7 = edit(QStringLiteral("Edit7"));
-  g->addWidget(Edit7, 6, 5);
-  g->addWidget(caption(QStringLiteral("发件邮箱：")), 7, 0, 1, 2);
-  Edit2 = edit(QStringLiteral("Edit2"));
-  g->addWidget(Edit2, 7, 2, 1, 4);
-  g->addWidget(caption(QStringLiteral("授权码/密码：")), 8, 0, 1, 2);
-  Edit3 = edit(QStringLiteral("Edit3"));
+  target(5, QStringLiteral("备份后发到邮箱"), QStringLiteral("验证发件邮箱"), CheckBox3, BitBtn3);
+  Edit1 = field(6, QStringLiteral("邮件服务器："), QStringLiteral("Edit1"), 2);
+  Edit7 = port(6, QStringLiteral("Edit7"));
+  Edit2 = field(7, QStringLiteral("发件邮箱："), QStringLiteral("Edit2"));
+  Edit3 = field(8, QStringLiteral("授权码/密码："), QStringLiteral("Edit3"));
   Edit3->setEchoMode(QLineEdit::Password);
-  g->addWidget(Edit3, 8, 2, 1, 4);
   Label19 = HelpMark(QStringLiteral("点击查看如何获取QQ邮箱SMTP授权码"), grid);
   g->addWidget(Label19, 8, 6);
-  g->addWidget(caption(QStringLiteral("收件邮箱：")), 9, 0, 1, 2);
-  Edit4 = edit(QStringLiteral("Edit4"));
-  g->addWidget(Edit4, 9, 2, 1, 4);
+  Edit4 = field(9, QStringLiteral("收件邮箱："), QStringLiteral("Edit4"));
 
   // FTP.
-  CheckBox4 = TargetSwitch(QStringLiteral("备份后发到ftp服务器"), grid);
-  BitBtn4 = Button(QStringLiteral("验证ftp服务器"), grid);
-  g->addWidget(CheckBox4, 10, 1, 1, 3);
-  g->addWidget(BitBtn4, 10, 4, 1, 2);
-  g->addWidget(caption(QStringLiteral("ftp服务器：")), 11, 0, 1, 2);
-  Edit5 = edit(QStringLiteral("Edit5"));
-  g->addWidget(Edit5, 11, 2, 1, 2);
-  g->addWidget(caption(QStringLiteral("端口号：")), 11, 4);
-  Edit8 = edit(QStringLiteral("Edit8"));
-  g->addWidget(Edit8, 11, 5);
-  g->addWidget(caption(QStringLiteral("用户名：")), 12, 0, 1, 2);
-  Edit9 = edit(QStringLiteral("Edit9"));
-  g->addWidget(Edit9, 12, 2, 1, 4);
-  g->addWidget(caption(QStringLiteral("密码：")), 13, 0, 1, 2);
-  Edit10 = edit(QStringLiteral("Edit10"));
+  target(10, QStringLiteral("备份后发到ftp服务器"), QStringLiteral("验证ftp服务器"), CheckBox4, BitBtn4);
+  Edit5 = field(11, QStringLiteral("ftp服务器："), QStringLiteral("Edit5"), 2);
+  Edit8 = port(11, QStringLiteral("Edit8"));
+  Edit9 = field(12, QStringLiteral("用户名："), QStringLiteral("Edit9"));
+  Edit10 = field(13, QStringLiteral("密码："), QStringLiteral("Edit10"));
   Edit10->setEchoMode(QLineEdit::Password);
-  g->addWidget(Edit10, 13, 2, 1, 4);
-  g->addWidget(caption(QStringLiteral("ftp存放目录：")), 14, 0, 1, 2);
-  Edit11 = edit(QStringLiteral("Edit11"));
+  Edit11 = field(14, QStringLiteral("ftp存放目录："), QStringLiteral("Edit11"));
   Edit11->setPlaceholderText(QStringLiteral("完整的ftp目录"));
-  g->addWidget(Edit11, 14, 2, 1, 4);
 
   // Netdisk.
-  CheckBox6 = TargetSwitch(QStringLiteral("备份后发到百度网盘"), grid);
-  BitBtn5 = Button(QStringLiteral("验证百度网盘"), grid);
-  g->addWidget(CheckBox6, 15, 1, 1, 3);
-  g->addWidget(BitBtn5, 15, 4, 1, 2);
+  target(15, QStringLiteral("备份后发到百度网盘"), QStringLiteral("验证百度网盘"), CheckBox6, BitBtn5);
   Label20 = Caption(QStringLiteral("获取授权码："), grid);
   Label20->setStyleSheet(QStringLiteral("color:blue;font-weight:bold;text-decoration:underline;"));
   Label20->setToolTip(QStringLiteral("点击获取授权码"));
@@ -231,10 +222,8 @@ void TFrm_Clt_BakCfg::BuildLayout() {
   g->addWidget(Edit13, 16, 2, 1, 4);
   Label21 = HelpMark(QStringLiteral("点击获取授权码"), grid);
   g->addWidget(Label21, 16, 6);
-  g->addWidget(caption(QStringLiteral("网盘存放目录：")), 17, 0, 1, 2);
-  Edit14 = edit(QStringLiteral("Edit14"));
+  Edit14 = field(17, QStringLiteral("网盘存放目录："), QStringLiteral("Edit14"));
   Edit14->setPlaceholderText(QStringLiteral("网盘目录"));
-  g->addWidget(Edit14, 17, 2, 1, 4);
   Label23 = HelpMark(QStringLiteral("点击查看如何设置网盘存放目录"), grid);
   g->addWidget(Label23, 17, 6);
 

@@ -32,6 +32,19 @@ void ColourStatAmounts(const plat::ui::CellContext& cell, plat::ui::CellStyle& s
   }
 }
 
+void ColourBillAmounts(const plat::ui::CellContext& cell, plat::ui::CellStyle& style) {
+  static const QStringList totals = {QStringLiteral("by_s_t_amt"), QStringLiteral("by_f_t_amt"),
+                                     QStringLiteral("by_c_t_amt"), QStringLiteral("by_fp_t_amt"),
+                                     QStringLiteral("by_fp_yj_amt")};
+  if (totals.contains(cell.field)) {
+    ColourAmount(cell, style, 2);
+  } else if (cell.field == QStringLiteral("by_fp_wj_amt")) {
+    ColourAmount(cell, style, 7);
+  } else if (cell.field.contains(QStringLiteral("amt"))) {
+    GreyZero(cell, style);
+  }
+}
+
 void GreyZero(const plat::ui::CellContext& cell, plat::ui::CellStyle& style) {
   if (IsZero(cell)) style.textColor = QColor(128, 128, 128);
 }

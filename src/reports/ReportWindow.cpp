@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -28,6 +27,7 @@
 #include "platform/ui/Synchronize.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "reports/CompanyBox.h"
+#include "reports/StatWindowParts.h"
 #include "shell/FormRegistry.h"
 #include "ui/common/GridLayouts.h"
 #include "ui/common/OverlaySteps.h"
@@ -37,11 +37,7 @@ namespace reports {
 ReportWindow::ReportWindow(QWidget* owner, const QString& caption, const QString& reportName,
                            const QStringList& dateTypes, const QString& dateButtonCaption, bool banded)
     : QWidget(owner, Qt::Window), ReportName(reportName), m_caption(caption), m_banded(banded) {
-  setWindowTitle(caption);
-  setObjectName(caption);
-  QFont f = font();
-  f.setFamily(QStringLiteral("Segoe UI"));
-  setFont(f);
+  PrepareStatWindow(this, caption);
 
   auto* root = new QHBoxLayout(this);
   root->setContentsMargins(2, 2, 2, 2);
@@ -81,24 +77,13 @@ ReportWindow::ReportWindow(QWidget* owner, const QString& caption, const QString
     }
     AddFilterRow(CheckBox1, SpdSelDate, DateTimePicker1);
     AddFilterRow(nullptr, nullptr, DateTimePicker2);
-    auto* box = new QGroupBox(QStringLiteral("日期类型"), TabSheet1);
-    auto* boxLayout = new QHBoxLayout(box);
     RadioGroup1 = new QButtonGroup(this);
-    for (int i = 0; i < dateTypes.size(); ++i) {
-      auto* item = new QRadioButton(dateTypes[i], box);
-      RadioGroup1->addButton(item, i);
-      boxLayout->addWidget(item);
-    }
-    RadioGroup1->button(1)->setChecked(true);
+    QGroupBox* box = MakeDateTypeBox(TabSheet1, dateTypes, RadioGroup1);
     connect(RadioGroup1, &QButtonGroup::idClicked, this, [this] { SpeedButton3Click(); });
     GridPanel1->addWidget(box, 100, 0, 1, 3);
   }
   tabLayout->addStretch(1);
-  auto* SpeedButton3 = new QPushButton(QStringLiteral("统计"), TabSheet1);
-  QFont bold = SpeedButton3->font();
-  bold.setBold(true);
-  SpeedButton3->setFont(bold);
-  SpeedButton3->setMinimumHeight(32);
+  QPushButton* SpeedButton3 = MakeStatButton(TabSheet1);
   connect(SpeedButton3, &QPushButton::clicked, this, &ReportWindow::SpeedButton3Click);
   tabLayout->addWidget(SpeedButton3);
   Panel1 = new QVBoxLayout;
@@ -349,11 +334,7 @@ void ReportWindow::closeEvent(QCloseEvent* event) {
 }
 
 void ReportWindow::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    close();
-    return;
-  }
-  QWidget::keyPressEvent(event);
+  if (!CloseOnEscape(this, event)) QWidget::keyPressEvent(event);
 }
 
 }  // namespace reports

@@ -42,16 +42,7 @@ void TFrm_RE_SaleDetail10::ArrangeColumns(const QVector<ui::LayoutRow>& rows) {
 bool TFrm_RE_SaleDetail10::GroupsRows() const { return CB_Group->isChecked(); }
 
 void TFrm_RE_SaleDetail10::DrawCell(const plat::ui::CellContext& cell, plat::ui::CellStyle& style) const {
-  static const QStringList totals = {QStringLiteral("by_s_t_amt"), QStringLiteral("by_f_t_amt"),
-                                     QStringLiteral("by_c_t_amt"), QStringLiteral("by_fp_t_amt"),
-                                     QStringLiteral("by_fp_yj_amt")};
-  if (totals.contains(cell.field)) {
-    ColourAmount(cell, style, 2);
-  } else if (cell.field == QStringLiteral("by_fp_wj_amt")) {
-    ColourAmount(cell, style, 7);
-  } else if (cell.field.contains(QStringLiteral("amt"))) {
-    GreyZero(cell, style);
-  }
+  ColourBillAmounts(cell, style);
 }
 
 void TFrm_RE_SaleDetail10::OpenRow(int record) {

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -26,6 +25,7 @@
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
 #include "reports/CompanyBox.h"
+#include "reports/StatWindowParts.h"
 
 namespace reports {
 namespace {
@@ -37,11 +37,7 @@ const QStringList kSeriesTitles = {QStringLiteral("收入总额"), QStringLitera
 }  // namespace
 
 TFrm_RE_SaleDetail9::TFrm_RE_SaleDetail9(QWidget* owner) : QWidget(owner, Qt::Window) {
-  setWindowTitle(QStringLiteral("收支月度图"));
-  setObjectName(QStringLiteral("收支月度图"));
-  QFont f = font();
-  f.setFamily(QStringLiteral("Segoe UI"));
-  setFont(f);
+  PrepareStatWindow(this, QStringLiteral("收支月度图"));
   auto* root = new QHBoxLayout(this);
   root->setContentsMargins(2, 2, 2, 2);
 
@@ -70,24 +66,13 @@ TFrm_RE_SaleDetail9::TFrm_RE_SaleDetail9(QWidget* owner) : QWidget(owner, Qt::Wi
   GridPanel1->addWidget(CheckBox6, 1, 0);
   GridPanel1->addWidget(new QLabel(QStringLiteral("往来单位："), TabSheet1), 1, 1);
   GridPanel1->addWidget(Box_Company, 1, 2);
-  auto* dateBox = new QGroupBox(QStringLiteral("日期类型"), TabSheet1);
-  auto* dateLayout = new QHBoxLayout(dateBox);
   RadioGroup1 = new QButtonGroup(this);
-  const QStringList dateTypes = {QStringLiteral("开单日期"), QStringLiteral("记账日期")};
-  for (int i = 0; i < dateTypes.size(); ++i) {
-    auto* item = new QRadioButton(dateTypes[i], dateBox);
-    RadioGroup1->addButton(item, i);
-    dateLayout->addWidget(item);
-  }
-  RadioGroup1->button(1)->setChecked(true);
+  QGroupBox* dateBox =
+      MakeDateTypeBox(TabSheet1, {QStringLiteral("开单日期"), QStringLiteral("记账日期")}, RadioGroup1);
   connect(RadioGroup1, &QButtonGroup::idClicked, this, [this] { SpeedButton3Click(); });
   GridPanel1->addWidget(dateBox, 2, 0, 1, 3);
   tab->addStretch(1);
-  auto* SpeedButton3 = new QPushButton(QStringLiteral("统计"), TabSheet1);
-  QFont bold = SpeedButton3->font();
-  bold.setBold(true);
-  SpeedButton3->setFont(bold);
-  SpeedButton3->setMinimumHeight(32);
+  QPushButton* SpeedButton3 = MakeStatButton(TabSheet1);
   connect(SpeedButton3, &QPushButton::clicked, this, &TFrm_RE_SaleDetail9::SpeedButton3Click);
   tab->addWidget(SpeedButton3);
   left->addWidget(PageControl1);
@@ -224,11 +209,7 @@ void TFrm_RE_SaleDetail9::closeEvent(QCloseEvent* event) {
 }
 
 void TFrm_RE_SaleDetail9::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    close();
-    return;
-  }
-  QWidget::keyPressEvent(event);
+  if (!CloseOnEscape(this, event)) QWidget::keyPressEvent(event);
 }
 
 }  // namespace reports

@@ -1,14 +1,17 @@
 #pragma once
 // The paging buttons of the system log (首页, 上一页, 下一页, 尾页, 全部) after a
 // load, from the command that started it and the pages found.
+#include "ui/common/LookupPaging.h"
+
 namespace tools {
 
+// The commands page like a lookup frame's paging row.
 enum LogPageAction : int {
-  kPageFirst = 0,  // first page, or a new query
-  kPagePrior = 1,
-  kPageNext = 2,
-  kPageLast = 3,
-  kPageAll = 4,
+  kPageFirst = ui::kPagingFirst,  // first page, or a new query
+  kPagePrior = ui::kPagingPrior,
+  kPageNext = ui::kPagingNext,
+  kPageLast = ui::kPagingLast,
+  kPageAll = ui::kPagingAll,
 };
 
 struct LogPagingButtons {

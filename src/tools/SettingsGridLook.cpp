@@ -13,6 +13,17 @@ namespace tools {
 
 QColor NameColumnColor() { return QColor(31, 41, 55); }
 
+plat::ui::GridColumn SettingsColumn(const QString& field, const QString& caption, int width, bool readOnly,
+                                    plat::ui::ColumnEditorKind kind) {
+  plat::ui::GridColumn column;
+  column.field = field;
+  column.caption = caption;
+  column.width = width;
+  column.readOnly = readOnly;
+  column.kind = kind;
+  return column;
+}
+
 QColor ReadOnlyCellColor() {
   const int bgr = core::CellColor8;
   return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QString>
 
+#include "platform/grid/GridTypes.h"
+
 namespace plat::ui {
 class DataGrid;
 struct CellStyle;
@@ -23,6 +25,10 @@ QColor ReadOnlyCellColor();
 // the other `readOnlyFields` on grey, every other field bold.
 void StyleSettingsCell(const QString& field, const QString& nameField, const QSet<QString>& readOnlyFields,
                        plat::ui::CellStyle& style);
+
+// A column of such a grid; `readOnly` columns take the grey look above.
+plat::ui::GridColumn SettingsColumn(const QString& field, const QString& caption, int width, bool readOnly,
+                                    plat::ui::ColumnEditorKind kind = plat::ui::ColumnEditorKind::Text);
 
 // Shared styles, no-data text, columns fitted to the width, row heights fitted
 // to the text, editing in place with immediate post.

@@ -1,6 +1,5 @@
 #include "tools/TFrm_AA_InputData1.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -43,12 +42,11 @@ enum Page { kFilePage = 0, kMappingPage = 1, kResultsPage = 2 };
 }  // namespace
 
 TFrm_AA_InputData1::TFrm_AA_InputData1(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                         Qt::WindowCloseButtonHint) {
+    : GuardedDialog(owner, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                               Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("Frm_AA_InputData1"));
   setWindowTitle(QStringLiteral("导入数据"));
   setModal(true);
-  RefuseCloseWhileBusy = true;
   resize(1084, 512);
   setMinimumSize(835, 500);
 
@@ -333,19 +331,6 @@ void TFrm_AA_InputData1::ExportList(QTreeWidget* list, const QString& fileName) 
   }
   file.close();
   plat::os::Shell::Instance().ShellOpen(path);
-}
-
-void TFrm_AA_InputData1::reject() {
-  if (!CloseAllowed()) return;
-  QDialog::reject();
-}
-
-void TFrm_AA_InputData1::closeEvent(QCloseEvent* event) {
-  if (!CloseAllowed()) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
 }
 
 }  // namespace tools

@@ -6,12 +6,11 @@
 // imported, rows refused with their reason). The import runs on a worker
 // behind the wait overlay; the wizard cannot be closed while it runs.
 // Opening: construct, set ImportKind, plat::ui::RunModal, plat::ui::ReleaseWindow.
-#include <QDialog>
 #include <QString>
 #include <memory>
 
 #include "platform/sheet/SheetSource.h"
-#include "platform/ui/WorkerHost.h"
+#include "tools/GuardedDialog.h"
 #include "tools/ImportContext.h"
 #include "tools/ImportFields.h"
 
@@ -28,7 +27,7 @@ class QWidget;
 
 namespace tools {
 
-class TFrm_AA_InputData1 : public QDialog, public plat::ui::WorkerHost {
+class TFrm_AA_InputData1 : public GuardedDialog {
   Q_OBJECT
  public:
   explicit TFrm_AA_InputData1(QWidget* owner = nullptr);
@@ -90,11 +89,8 @@ class TFrm_AA_InputData1 : public QDialog, public plat::ui::WorkerHost {
   void StartImportThread();
   void ImportThread();
 
-  void reject() override;
-
  protected:
   void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -37,14 +37,6 @@ QLabel* MakeLink(QWidget* parent, const char* name, const QString& text, const Q
   return label;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAutoDefault(false);
-  button->setFixedSize(90, 36);
-  return button;
-}
-
 QTreeWidget* MakeResultList(QWidget* parent, const char* name, const QString& column, QMenu* menu) {
   auto* list = new QTreeWidget(parent);
   list->setObjectName(QString::fromLatin1(name));
@@ -163,10 +155,10 @@ QWidget* TFrm_AA_InputData1::BuildFooter() {
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setFixedSize(148, 23);
   ProgressBar1->setVisible(false);
-  BitBtn1 = MakeButton(footer, "BitBtn1", QStringLiteral("上一步(&P)"));
+  BitBtn1 = DialogButton(footer, QStringLiteral("BitBtn1"), QStringLiteral("上一步(&P)"), QSize(90, 36));
   BitBtn1->setEnabled(false);
-  BitBtn2 = MakeButton(footer, "BitBtn2", QStringLiteral("下一步(&N)"));
-  BitBtn4 = MakeButton(footer, "BitBtn4", QStringLiteral("退出(&C)"));
+  BitBtn2 = DialogButton(footer, QStringLiteral("BitBtn2"), QStringLiteral("下一步(&N)"), QSize(90, 36));
+  BitBtn4 = DialogButton(footer, QStringLiteral("BitBtn4"), QStringLiteral("退出(&C)"), QSize(90, 36));
   row->addWidget(LB_OfficialURL);
   row->addStretch(1);
   row->addWidget(ProgressBar1);

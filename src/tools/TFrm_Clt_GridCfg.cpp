@@ -1,6 +1,5 @@
 #include "tools/TFrm_Clt_GridCfg.h"
 
-#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -22,6 +21,8 @@
 namespace tools {
 namespace {
 
+const QSize kButtonSize(120, 36);
+
 const QString kCaption = QStringLiteral("表格列配置");
 const QString kRestoreQuestion = QStringLiteral("是否确定恢复默认列配置？");
 const QString kRestoring = QStringLiteral("正在恢复默认列配置，请稍候......");
@@ -31,43 +32,24 @@ const QString kWholeNumbersOnly = QStringLiteral("自定义列宽和自定义顺
 using Overlay = plat::ui::TMySyncProcedure2<bool, QString>;
 using Box = plat::ui::TMySyncProcedure1<QString>;
 
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
-  button->setFixedSize(120, 36);
-  return button;
-}
-
-plat::ui::GridColumn Column(const QString& field, const QString& caption, int width, bool readOnly,
-                            plat::ui::ColumnEditorKind kind = plat::ui::ColumnEditorKind::Text) {
-  plat::ui::GridColumn column;
-  column.field = field;
-  column.caption = caption;
-  column.width = width;
-  column.readOnly = readOnly;
-  column.kind = kind;
-  return column;
-}
-
 }  // namespace
 
-TFrm_Clt_GridCfg::TFrm_Clt_GridCfg(QWidget* owner) : QDialog(owner) {
+TFrm_Clt_GridCfg::TFrm_Clt_GridCfg(QWidget* owner) : GuardedDialog(owner) {
   setObjectName(QStringLiteral("Frm_Clt_GridCfg"));
   setWindowTitle(kCaption);
   setModal(true);
-  RefuseCloseWhileBusy = true;
   setMinimumSize(835, 500);
 
   cxGrid1 = new plat::ui::DataGrid(this);
   cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
   PrepareSettingsGrid(*cxGrid1);
-  cxGrid1->AddColumn(Column(QStringLiteral("d_colcaption"), QStringLiteral("系统列名"), 120, true));
-  cxGrid1->AddColumn(Column(QStringLiteral("m_colcaption"), QStringLiteral("自定义列名"), 120, false));
-  cxGrid1->AddColumn(Column(QStringLiteral("m_colwidth"), QStringLiteral("自定义列宽"), 90, false));
-  cxGrid1->AddColumn(Column(QStringLiteral("m_colno"), QStringLiteral("自定义顺序"), 90, false));
-  cxGrid1->AddColumn(Column(QStringLiteral("m_showflag"), QStringLiteral("显示列"), 70, false,
-                            plat::ui::ColumnEditorKind::CheckBox));
+  cxGrid1->AddColumn(SettingsColumn(QStringLiteral("d_colcaption"), QStringLiteral("系统列名"), 120, true));
+  cxGrid1->AddColumn(
+      SettingsColumn(QStringLiteral("m_colcaption"), QStringLiteral("自定义列名"), 120, false));
+  cxGrid1->AddColumn(SettingsColumn(QStringLiteral("m_colwidth"), QStringLiteral("自定义列宽"), 90, false));
+  cxGrid1->AddColumn(SettingsColumn(QStringLiteral("m_colno"), QStringLiteral("自定义顺序"), 90, false));
+  cxGrid1->AddColumn(SettingsColumn(QStringLiteral("m_showflag"), QStringLiteral("显示列"), 70, false,
+                                    plat::ui::ColumnEditorKind::CheckBox));
   cxGrid1->CustomDrawCell = [](const plat::ui::CellContext& cell, plat::ui::CellStyle& style) {
     StyleSettingsCell(cell.field, QStringLiteral("d_colcaption"), {}, style);
   };
@@ -76,12 +58,13 @@ TFrm_Clt_GridCfg::TFrm_Clt_GridCfg(QWidget* owner) : QDialog(owner) {
   Panel1 = new QFrame(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
   Panel1->setFixedWidth(140);
-  SpeedButton7 = MakeButton(Panel1, QStringLiteral("SpeedButton7"), QStringLiteral("恢复默认列配置"));
+  SpeedButton7 =
+      DialogButton(Panel1, QStringLiteral("SpeedButton7"), QStringLiteral("恢复默认列配置"), kButtonSize);
   Panel2 = new QFrame(Panel1);
   Panel2->setObjectName(QStringLiteral("Panel2"));
   Panel2->setFixedHeight(114);
-  BitBtn1 = MakeButton(Panel2, QStringLiteral("BitBtn1"), QStringLiteral("保存(&S)"));
-  BitBtn3 = MakeButton(Panel2, QStringLiteral("BitBtn3"), QStringLiteral("退出(&C)"));
+  BitBtn1 = DialogButton(Panel2, QStringLiteral("BitBtn1"), QStringLiteral("保存(&S)"), kButtonSize);
+  BitBtn3 = DialogButton(Panel2, QStringLiteral("BitBtn3"), QStringLiteral("退出(&C)"), kButtonSize);
 
   auto* buttons = new QVBoxLayout(Panel2);
   buttons->setContentsMargins(0, 10, 0, 10);
@@ -232,21 +215,6 @@ void TFrm_Clt_GridCfg::SaveGridLayoutThread() {
     LoadBody();
   }
   plat::ui::TMySyncProcedure(this, &TFrm_Clt_GridCfg::EndWork).Sync();
-}
-
-// ---- closing ------------------------------------------------------------------------------
-
-void TFrm_Clt_GridCfg::reject() {
-  if (m_busy || !CloseAllowed()) return;
-  QDialog::reject();
-}
-
-void TFrm_Clt_GridCfg::closeEvent(QCloseEvent* event) {
-  if (m_busy || !CloseAllowed()) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
 }
 
 }  // namespace tools

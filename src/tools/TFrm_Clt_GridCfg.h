@@ -10,11 +10,10 @@
 // defaults restored: the opener rebuilds its columns), plat::ui::ReleaseWindow.
 // One load, restore or save runs at a time; while one runs the dialog cannot
 // be closed.
-#include <QDialog>
 #include <QString>
 
 #include "platform/dataset/MemTable.h"
-#include "platform/ui/WorkerHost.h"
+#include "tools/GuardedDialog.h"
 
 class QFrame;
 class QPushButton;
@@ -25,7 +24,7 @@ class DataGrid;
 
 namespace tools {
 
-class TFrm_Clt_GridCfg : public QDialog, public plat::ui::WorkerHost {
+class TFrm_Clt_GridCfg : public GuardedDialog {
   Q_OBJECT
  public:
   explicit TFrm_Clt_GridCfg(QWidget* owner = nullptr);
@@ -60,11 +59,9 @@ class TFrm_Clt_GridCfg : public QDialog, public plat::ui::WorkerHost {
   void ShowInfoBox(QString text);
   void EndWork();
 
-  void reject() override;
-
  protected:
   void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
+  bool HoldsOpen() const override { return m_busy; }
 
  private:
   void LoadGridLayoutThread();

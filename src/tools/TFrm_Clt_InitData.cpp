@@ -1,7 +1,6 @@
 #include "tools/TFrm_Clt_InitData.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFrame>
 #include <QPushButton>
 
@@ -30,9 +29,7 @@ QCheckBox* MakeTick(QWidget* parent, const QString& name, const QString& text, i
 }
 
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, int left, int top) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
+  QPushButton* button = DialogButton(parent, name, text);
   button->setGeometry(left, top, 90, 36);
   return button;
 }
@@ -40,13 +37,10 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& tex
 }  // namespace
 
 TFrm_Clt_InitData::TFrm_Clt_InitData(QWidget* owner, InitDataRoutines routines)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint),
-      m_routines(std::move(routines)) {
+    : GuardedDialog(owner, kFixedSizeFlags), m_routines(std::move(routines)) {
   setObjectName(QStringLiteral("Frm_Clt_InitData"));
   setWindowTitle(QStringLiteral("初始化数据"));
   setModal(true);
-  RefuseCloseWhileBusy = true;
 
   Panel1 = new QFrame(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -120,19 +114,6 @@ void TFrm_Clt_InitData::InitDataThread() {
   }
   Box(this, &TFrm_Clt_InitData::ShowInfoBox, kInitDataDone).Sync();
   plat::ui::TMySyncProcedure(this, &TFrm_Clt_InitData::CloseFormSync).Sync();
-}
-
-void TFrm_Clt_InitData::reject() {
-  if (!CloseAllowed()) return;
-  QDialog::reject();
-}
-
-void TFrm_Clt_InitData::closeEvent(QCloseEvent* event) {
-  if (!CloseAllowed()) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
 }
 
 }  // namespace tools

@@ -6,10 +6,9 @@
 // plat::ui::ReleaseWindow. The dialog closes itself after a full success and
 // stays open, ticks unchanged, after a failure. While the work runs it can be
 // neither closed nor started again.
-#include <QDialog>
 #include <QString>
 
-#include "platform/ui/WorkerHost.h"
+#include "tools/GuardedDialog.h"
 #include "tools/InitDataRun.h"
 
 class QCheckBox;
@@ -18,7 +17,7 @@ class QPushButton;
 
 namespace tools {
 
-class TFrm_Clt_InitData : public QDialog, public plat::ui::WorkerHost {
+class TFrm_Clt_InitData : public GuardedDialog {
   Q_OBJECT
  public:
   explicit TFrm_Clt_InitData(QWidget* owner = nullptr, InitDataRoutines routines = DefaultInitDataRoutines());
@@ -40,11 +39,7 @@ class TFrm_Clt_InitData : public QDialog, public plat::ui::WorkerHost {
 
   void InitDataThread();
 
-  void reject() override;
-
  protected:
-  void closeEvent(QCloseEvent* event) override;
-
  private:
   InitDataRoutines m_routines;
   bool m_running = false;

@@ -1,7 +1,6 @@
 #include "tools/TFrm_Clt_MyCfg.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,9 +29,7 @@ QCheckBox* MakeTick(QWidget* parent, const QString& name, const QString& text, i
 }
 
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, int top) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
+  QPushButton* button = DialogButton(parent, name, text);
   button->setGeometry(253, top, 90, 36);
   return button;
 }
@@ -45,13 +42,10 @@ void CaretToEnd(QLineEdit* edit) {
 
 }  // namespace
 
-TFrm_Clt_MyCfg::TFrm_Clt_MyCfg(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint) {
+TFrm_Clt_MyCfg::TFrm_Clt_MyCfg(QWidget* owner) : GuardedDialog(owner, kFixedSizeFlags) {
   setObjectName(QStringLiteral("Frm_Clt_MyCfg"));
   setWindowTitle(QStringLiteral("我的设置"));
   setModal(true);
-  RefuseCloseWhileBusy = true;
 
   Panel1 = new QFrame(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -176,19 +170,6 @@ void TFrm_Clt_MyCfg::EndWork() {
 void TFrm_Clt_MyCfg::CloseFormSync() {
   m_busy = false;
   done(QDialog::Accepted);
-}
-
-void TFrm_Clt_MyCfg::reject() {
-  if (m_busy || !CloseAllowed()) return;
-  QDialog::reject();
-}
-
-void TFrm_Clt_MyCfg::closeEvent(QCloseEvent* event) {
-  if (m_busy || !CloseAllowed()) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
 }
 
 }  // namespace tools

@@ -6,10 +6,9 @@
 // values at once and the dialog closes, after a refusal it stays open with the
 // message. Opening: construct with the main window as owner, RunModal,
 // ReleaseWindow.
-#include <QDialog>
 #include <QString>
 
-#include "platform/ui/WorkerHost.h"
+#include "tools/GuardedDialog.h"
 
 class QCheckBox;
 class QFrame;
@@ -19,7 +18,7 @@ class QPushButton;
 
 namespace tools {
 
-class TFrm_Clt_MyCfg : public QDialog, public plat::ui::WorkerHost {
+class TFrm_Clt_MyCfg : public GuardedDialog {
   Q_OBJECT
  public:
   explicit TFrm_Clt_MyCfg(QWidget* owner = nullptr);
@@ -46,11 +45,9 @@ class TFrm_Clt_MyCfg : public QDialog, public plat::ui::WorkerHost {
   void CloseFormSync();
   void EndWork();
 
-  void reject() override;
-
  protected:
   void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
+  bool HoldsOpen() const override { return m_busy; }
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -1,6 +1,5 @@
 #include "tools/TFrm_Clt_SysCfg.h"
 
-#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -25,26 +24,9 @@
 namespace tools {
 namespace {
 
+const QSize kButtonSize(90, 36);
+
 using plat::ui::ColumnEditorKind;
-
-plat::ui::GridColumn Column(const QString& field, const QString& caption, int width, bool readOnly,
-                            ColumnEditorKind kind = ColumnEditorKind::Text) {
-  plat::ui::GridColumn column;
-  column.field = field;
-  column.caption = caption;
-  column.width = width;
-  column.readOnly = readOnly;
-  column.kind = kind;
-  return column;
-}
-
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
-  button->setFixedSize(90, 36);
-  return button;
-}
 
 plat::ui::DataGrid* MakeGrid(QWidget* page, const QString& name) {
   auto* grid = new plat::ui::DataGrid(page);
@@ -58,11 +40,10 @@ plat::ui::DataGrid* MakeGrid(QWidget* page, const QString& name) {
 
 }  // namespace
 
-TFrm_Clt_SysCfg::TFrm_Clt_SysCfg(QWidget* owner) : QDialog(owner) {
+TFrm_Clt_SysCfg::TFrm_Clt_SysCfg(QWidget* owner) : GuardedDialog(owner) {
   setObjectName(QStringLiteral("Frm_Clt_SysCfg"));
   setWindowTitle(QStringLiteral("系统设置"));
   setModal(true);
-  RefuseCloseWhileBusy = true;
   setMinimumSize(835, 500);
 
   PageControl1 = new QTabWidget(this);
@@ -75,29 +56,29 @@ TFrm_Clt_SysCfg::TFrm_Clt_SysCfg(QWidget* owner) : QDialog(owner) {
   PageControl1->addTab(TabSheet2, QStringLiteral("编号设置"));
 
   cxGrid1 = MakeGrid(TabSheet1, QStringLiteral("cxGrid1"));
-  cxGrid1->AddColumn(Column(QStringLiteral("name"), QStringLiteral("功能名称"), 300, true));
-  cxGrid1->AddColumn(Column(QStringLiteral("cfgvalues"), QStringLiteral("值"), 200, false));
-  cxGrid1->AddColumn(Column(QStringLiteral("remark"), QStringLiteral("说明"), 400, true));
+  cxGrid1->AddColumn(SettingsColumn(QStringLiteral("name"), QStringLiteral("功能名称"), 300, true));
+  cxGrid1->AddColumn(SettingsColumn(QStringLiteral("cfgvalues"), QStringLiteral("值"), 200, false));
+  cxGrid1->AddColumn(SettingsColumn(QStringLiteral("remark"), QStringLiteral("说明"), 400, true));
   cxGrid1->CustomDrawCell = [](const plat::ui::CellContext& cell, plat::ui::CellStyle& style) {
     StyleSettingsCell(cell.field, QStringLiteral("name"), {QStringLiteral("remark")}, style);
   };
 
   cxGrid2 = MakeGrid(TabSheet2, QStringLiteral("cxGrid2"));
-  cxGrid2->AddColumn(Column(QStringLiteral("billtype"), QStringLiteral("单据类型"), 100, true));
-  cxGrid2->AddColumn(Column(QStringLiteral("billmark"), QStringLiteral("单据单号"), 100, false));
-  cxGrid2->AddColumn(
-      Column(QStringLiteral("codetype"), QStringLiteral("编号方式"), 120, false, ColumnEditorKind::Combo));
-  cxGrid2->AddColumn(
-      Column(QStringLiteral("separator"), QStringLiteral("分隔符"), 90, false, ColumnEditorKind::Combo));
-  cxGrid2->AddColumn(
-      Column(QStringLiteral("startno"), QStringLiteral("起始编号"), 140, false, ColumnEditorKind::Combo));
-  cxGrid2->AddColumn(Column(QStringLiteral("dateseparator"), QStringLiteral("日期包含分隔符"), 100, false,
-                            ColumnEditorKind::CheckBox));
-  cxGrid2->AddColumn(Column(QStringLiteral("notype"), QStringLiteral("当日日期连续流水"), 120, false,
-                            ColumnEditorKind::CheckBox));
-  cxGrid2->AddColumn(Column(QStringLiteral("departmentlimit"), QStringLiteral("按部门生成编号"), 100, false,
-                            ColumnEditorKind::CheckBox));
-  cxGrid2->AddColumn(Column(QStringLiteral("example"), QStringLiteral("示例"), 200, true));
+  cxGrid2->AddColumn(SettingsColumn(QStringLiteral("billtype"), QStringLiteral("单据类型"), 100, true));
+  cxGrid2->AddColumn(SettingsColumn(QStringLiteral("billmark"), QStringLiteral("单据单号"), 100, false));
+  cxGrid2->AddColumn(SettingsColumn(QStringLiteral("codetype"), QStringLiteral("编号方式"), 120, false,
+                                    ColumnEditorKind::Combo));
+  cxGrid2->AddColumn(SettingsColumn(QStringLiteral("separator"), QStringLiteral("分隔符"), 90, false,
+                                    ColumnEditorKind::Combo));
+  cxGrid2->AddColumn(SettingsColumn(QStringLiteral("startno"), QStringLiteral("起始编号"), 140, false,
+                                    ColumnEditorKind::Combo));
+  cxGrid2->AddColumn(SettingsColumn(QStringLiteral("dateseparator"), QStringLiteral("日期包含分隔符"), 100,
+                                    false, ColumnEditorKind::CheckBox));
+  cxGrid2->AddColumn(SettingsColumn(QStringLiteral("notype"), QStringLiteral("当日日期连续流水"), 120, false,
+                                    ColumnEditorKind::CheckBox));
+  cxGrid2->AddColumn(SettingsColumn(QStringLiteral("departmentlimit"), QStringLiteral("按部门生成编号"), 100,
+                                    false, ColumnEditorKind::CheckBox));
+  cxGrid2->AddColumn(SettingsColumn(QStringLiteral("example"), QStringLiteral("示例"), 200, true));
   cxGrid2->CustomDrawCell = [](const plat::ui::CellContext& cell, plat::ui::CellStyle& style) {
     StyleSettingsCell(cell.field, QStringLiteral("billtype"), {QStringLiteral("example")}, style);
   };
@@ -119,8 +100,8 @@ TFrm_Clt_SysCfg::TFrm_Clt_SysCfg(QWidget* owner) : QDialog(owner) {
   AID_Tree->setVisible(false);
   Panel2 = new QFrame(Panel1);
   Panel2->setObjectName(QStringLiteral("Panel2"));
-  BitBtn4 = MakeButton(Panel2, QStringLiteral("BitBtn4"), QStringLiteral("保存(&S)"));
-  BitBtn1 = MakeButton(Panel2, QStringLiteral("BitBtn1"), QStringLiteral("退出(&C)"));
+  BitBtn4 = DialogButton(Panel2, QStringLiteral("BitBtn4"), QStringLiteral("保存(&S)"), kButtonSize);
+  BitBtn1 = DialogButton(Panel2, QStringLiteral("BitBtn1"), QStringLiteral("退出(&C)"), kButtonSize);
   auto* buttons = new QHBoxLayout(Panel2);
   buttons->setContentsMargins(0, 0, 0, 0);
   buttons->addWidget(BitBtn4);
@@ -263,20 +244,10 @@ void TFrm_Clt_SysCfg::CloseFormSync() {
 
 // ---- closing ------------------------------------------------------------------------------
 
-void TFrm_Clt_SysCfg::reject() {
-  if (m_running > 0 || !CloseAllowed()) return;
-  QDialog::reject();
-}
-
-void TFrm_Clt_SysCfg::closeEvent(QCloseEvent* event) {
-  if (m_running > 0 || !CloseAllowed()) {
-    event->ignore();
-    return;
-  }
+void TFrm_Clt_SysCfg::Closing() {
   // Unsaved changes are dropped with the tables.
   FDM_Master1.Close();
   FDM_Master2.Close();
-  QDialog::closeEvent(event);
 }
 
 }  // namespace tools

@@ -8,12 +8,11 @@
 // SettingsSaved 1 (the opener then reloads the settings), a failure shows the
 // message and keeps every change. Opening: construct with the main window as
 // owner, RunModal, read SettingsSaved, ReleaseWindow.
-#include <QDialog>
 #include <QJsonObject>
 #include <QString>
 
 #include "platform/dataset/MemTable.h"
-#include "platform/ui/WorkerHost.h"
+#include "tools/GuardedDialog.h"
 
 class QFrame;
 class QPushButton;
@@ -27,7 +26,7 @@ class DataGrid;
 
 namespace tools {
 
-class TFrm_Clt_SysCfg : public QDialog, public plat::ui::WorkerHost {
+class TFrm_Clt_SysCfg : public GuardedDialog {
   Q_OBJECT
  public:
   explicit TFrm_Clt_SysCfg(QWidget* owner = nullptr);
@@ -65,11 +64,10 @@ class TFrm_Clt_SysCfg : public QDialog, public plat::ui::WorkerHost {
   void EndLoad();
   void EndSave();
 
-  void reject() override;
-
  protected:
   void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
+  bool HoldsOpen() const override { return m_running > 0; }
+  void Closing() override;
 
  private:
   void LoadSettingsThread();

@@ -1,6 +1,5 @@
 #include "tools/TFrm_Clt_UserInfo.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,6 +20,8 @@
 namespace tools {
 namespace {
 
+const QSize kButtonSize(140, 40);
+
 const QString kNameRequired = QStringLiteral("公司名称不能为空，请重新输入！");
 const QString kNameFactory = QStringLiteral("请正确填写您的公司或个人信息！");
 
@@ -40,23 +41,12 @@ QLineEdit* MakeEdit(QWidget* parent, const QString& name, int maxLength) {
   return edit;
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
-  button->setFixedSize(140, 40);
-  return button;
-}
-
 }  // namespace
 
-TFrm_Clt_UserInfo::TFrm_Clt_UserInfo(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint) {
+TFrm_Clt_UserInfo::TFrm_Clt_UserInfo(QWidget* owner) : GuardedDialog(owner, kFixedSizeFlags) {
   setObjectName(QStringLiteral("Frm_Clt_UserInfo"));
   setWindowTitle(QStringLiteral("公司信息"));
   setModal(true);
-  RefuseCloseWhileBusy = true;
   // Until the first company dialog has closed it is a window of its own in the
   // middle of the screen; later ones belong to the main window.
   if (owner == nullptr && !core::FirstCompanyInfoPending.load() && app::MainWindowInstance() != nullptr) {
@@ -81,8 +71,8 @@ TFrm_Clt_UserInfo::TFrm_Clt_UserInfo(QWidget* owner)
 
   Panel1 = new QWidget(GridPanel1);
   Panel1->setObjectName(QStringLiteral("Panel1"));
-  BitBtn2 = MakeButton(Panel1, QStringLiteral("BitBtn2"), QStringLiteral("保存(&S)"));
-  BitBtn1 = MakeButton(Panel1, QStringLiteral("BitBtn1"), QStringLiteral("退出(&C)"));
+  BitBtn2 = DialogButton(Panel1, QStringLiteral("BitBtn2"), QStringLiteral("保存(&S)"), kButtonSize);
+  BitBtn1 = DialogButton(Panel1, QStringLiteral("BitBtn1"), QStringLiteral("退出(&C)"), kButtonSize);
   auto* buttons = new QHBoxLayout(Panel1);
   buttons->setContentsMargins(0, 0, 0, 0);
   buttons->addWidget(BitBtn2);
@@ -278,21 +268,6 @@ void TFrm_Clt_UserInfo::Closing() {
   if (m_closed) return;
   m_closed = true;
   core::FirstCompanyInfoPending = false;
-}
-
-void TFrm_Clt_UserInfo::reject() {
-  if (m_busy || !CloseAllowed()) return;
-  Closing();
-  QDialog::reject();
-}
-
-void TFrm_Clt_UserInfo::closeEvent(QCloseEvent* event) {
-  if (m_busy || !CloseAllowed()) {
-    event->ignore();
-    return;
-  }
-  Closing();
-  QDialog::closeEvent(event);
 }
 
 }  // namespace tools

@@ -10,12 +10,11 @@
 // InfoSaved, ReleaseWindow. While FirstCompanyInfoPending is set the dialog
 // is a window of its own in the middle of the screen; its first close clears
 // the flag. At start-up the opener calls ShowAsStartupPrompt() first.
-#include <QDialog>
 #include <QString>
 
 #include "platform/dataset/MemTable.h"
-#include "platform/ui/WorkerHost.h"
 #include "tools/CompanyInfoSave.h"
+#include "tools/GuardedDialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -27,7 +26,7 @@ namespace tools {
 
 inline const QString kFactoryCompanyWord = QStringLiteral("Zoravin");
 
-class TFrm_Clt_UserInfo : public QDialog, public plat::ui::WorkerHost {
+class TFrm_Clt_UserInfo : public GuardedDialog {
   Q_OBJECT
  public:
   explicit TFrm_Clt_UserInfo(QWidget* owner = nullptr);
@@ -66,17 +65,16 @@ class TFrm_Clt_UserInfo : public QDialog, public plat::ui::WorkerHost {
   void EndLoad();
   void EndSave();
 
-  void reject() override;
-
  protected:
   void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
+  bool HoldsOpen() const override { return m_busy; }
+  void Rejecting() override { Closing(); }
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void LoadRecordThread();
   void SaveRecordThread();
-  void Closing();
+  void Closing() override;
 
   plat::db::MemTable m_loaded;
   CompanyInfo m_info;  // the boxes when the save was started
