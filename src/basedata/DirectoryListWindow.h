@@ -38,6 +38,11 @@ class ActivityIndicator;
 class DataGrid;
 }  // namespace plat::ui
 
+namespace ui {
+class ListPagingBar;
+struct ListPageRequest;
+}  // namespace ui
+
 namespace basedata {
 
 // A ticked row: the number the grid shows for it and its key.
@@ -83,6 +88,7 @@ class DirectoryListWindow : public QWidget, public plat::ui::WorkerHost {
   QToolButton* SpBtDelete;
   QToolButton* SpBtClose;
   plat::ui::DataGrid* cxGrid1;
+  ui::ListPagingBar* PagingBar;
   QFrame* StatusBar1;
   QLabel* StatusPanels[3];
   QToolButton* SpBtFirst;
@@ -197,6 +203,7 @@ class DirectoryListWindow : public QWidget, public plat::ui::WorkerHost {
  private:
   void BuildControls(const Setup& setup);
   void NewQuery();
+  void RequestPage(const ui::ListPageRequest& request);
   void LoadListThread(int generation, QString condition, int mode, int page);
   void ShowPageStatus();
   void LoadTreeThread();

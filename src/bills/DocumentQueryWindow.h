@@ -31,6 +31,11 @@ namespace plat::ui {
 class DataGrid;
 }
 
+namespace ui {
+class ListPagingBar;
+struct ListPageRequest;
+}  // namespace ui
+
 namespace bills {
 
 // A selected row: its place in the list when the command was given, and its key.
@@ -71,6 +76,7 @@ class DocumentQueryWindow : public QWidget, public plat::ui::WorkerHost {
   QToolButton* SpeedButton19;  // 打印
   QToolButton* SpBtClose;
   plat::ui::DataGrid* cxGrid1;
+  ui::ListPagingBar* PagingBar;
   QLabel* StatusPanels[3];
   QToolButton* SpBtFirst;
   QToolButton* SpBtPrior;
@@ -153,6 +159,7 @@ class DocumentQueryWindow : public QWidget, public plat::ui::WorkerHost {
 
  private:
   void BuildControls();
+  void RequestPage(const ui::ListPageRequest& request);
   void GridLayoutThread(int step, const QString& layoutName);
   void LoadListThread(int generation, QString condition, bool paged, int page);
   void RunStep(const std::function<void()>& step);
