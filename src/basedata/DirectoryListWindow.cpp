@@ -14,8 +14,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <iterator>
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
@@ -33,7 +31,6 @@
 #include "ui/common/GridLayouts.h"
 #include "ui/common/LayoutColumns.h"
 #include "ui/common/ListControls.h"
-#include "ui/common/ListPagingBar.h"
 #include "ui/common/MessageSteps.h"
 #include "ui/common/OverlaySteps.h"
 
@@ -66,7 +63,7 @@ void DirectoryListWindow::FormShow(const Setup& setup) {
   ComboBox1->setCurrentIndex(0);
   ComboBox1->setMaxVisibleItems(ComboBox1->count());
   CurrentPage = 1;
-  QueryMode = 1;
+  PagedMode = 1;
   BaseCondition = QStringLiteral("1=1");
   PageAction = 0;
   StartLoadTree();
@@ -143,15 +140,8 @@ void DirectoryListWindow::BuildControls(const Setup& setup) {
   cxGrid1->SetFontSize(settings::GridDataFontSize);
   rightLayout->addWidget(cxGrid1, 1);
 
-  PagingBar = new ui::ListPagingBar(right);
+  rightLayout->addWidget(AddPagingBar(right, this));
   StatusBar1 = PagingBar->findChild<QFrame*>(QStringLiteral("StatusBar1"));
-  std::copy(std::begin(PagingBar->StatusPanels), std::end(PagingBar->StatusPanels), std::begin(StatusPanels));
-  SpBtFirst = PagingBar->SpBtFirst;
-  SpBtPrior = PagingBar->SpBtPrior;
-  SpBtNext = PagingBar->SpBtNext;
-  SpBtLast = PagingBar->SpBtLast;
-  SpBtAll = PagingBar->SpBtAll;
-  rightLayout->addWidget(PagingBar);
   splitter->setStretchFactor(1, 1);
   splitter->setSizes({setup.treeWidth, 1000});
 
@@ -181,7 +171,6 @@ void DirectoryListWindow::BuildControls(const Setup& setup) {
   connect(SpBtEdit, &QToolButton::clicked, this, &DirectoryListWindow::SpBtEditClick);
   connect(SpBtDelete, &QToolButton::clicked, this, &DirectoryListWindow::SpBtDeleteClick);
   connect(SpBtClose, &QToolButton::clicked, this, &DirectoryListWindow::SpBtCloseClick);
-  ui::ConnectPagingButtons(PagingBar, this);
   ui::ConnectListSearchBar(search, this);
   ComboBox1->installEventFilter(this);
   connect(N6, &QAction::triggered, this, &DirectoryListWindow::N6Click);
@@ -254,7 +243,7 @@ void DirectoryListWindow::StartLoadList() {
   ListCondition = BuildListFilter();
   const int generation = ++m_generation;
   const QString condition = ListCondition;
-  const int mode = QueryMode;
+  const int mode = PagedMode;
   const int page = CurrentPage;
   plat::ui::TMyAnonymousProcedure(this, [this, generation, condition, mode, page] {
     LoadListThread(generation, condition, mode, page);
@@ -287,7 +276,8 @@ void DirectoryListWindow::LoadListThread(int generation, QString condition, int 
         ui::TakeLoadedRows(FDM_Master1, rows);
         RowCount = counts.rowCount;
         PageCount = counts.pageCount;
-        ShowPageStatus();
+        cxGrid1->ClearSorting();
+        ShowPageCounts();
       }
     } catch (...) {
       // The overlay goes all the same.
@@ -295,11 +285,6 @@ void DirectoryListWindow::LoadListThread(int generation, QString condition, int 
     SetOverlay(false, QString(), 0);
     if (latest) emit ListLoaded();
   });
-}
-
-void DirectoryListWindow::ShowPageStatus() {
-  cxGrid1->ClearSorting();
-  CurrentPage = PagingBar->ShowPage(RowCount, PageCount, CurrentPage, PageAction);
 }
 
 void DirectoryListWindow::StartLoadTree() {
@@ -355,14 +340,7 @@ void DirectoryListWindow::LoadGridLayoutThread(QString gridName) {
 
 // ---- commands ---------------------------------------------------------------------------------
 
-void DirectoryListWindow::NewQuery() { RequestPage(ui::FirstPageRequest()); }
-
-void DirectoryListWindow::RequestPage(const ui::ListPageRequest& request) {
-  QueryMode = request.paged ? 1 : 0;
-  CurrentPage = request.page;
-  PageAction = request.action;
-  StartLoadList();
-}
+void DirectoryListWindow::NewQuery() { SpBtFirstClick(); }
 
 void DirectoryListWindow::SpBtAddClick() {
   if (!CheckRight(core::kRightAdd)) return;
@@ -419,16 +397,6 @@ void DirectoryListWindow::RadioButtonClick() {
   BaseCondition = QStringLiteral("1=1");
   NewQuery();
 }
-
-void DirectoryListWindow::SpBtFirstClick() { NewQuery(); }
-
-void DirectoryListWindow::SpBtPriorClick() { RequestPage(ui::PriorPageRequest(CurrentPage)); }
-
-void DirectoryListWindow::SpBtNextClick() { RequestPage(ui::NextPageRequest(CurrentPage)); }
-
-void DirectoryListWindow::SpBtLastClick() { RequestPage(ui::LastPageRequest(PageCount)); }
-
-void DirectoryListWindow::SpBtAllClick() { RequestPage(ui::AllRowsRequest()); }
 
 void DirectoryListWindow::N8Click() {
   ui::ExportGridToFile(this, cxGrid1, ui::ExportRight{RightCode(core::kRightExport), core::kRightAdvicePathBaseData});

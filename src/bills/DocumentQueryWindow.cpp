@@ -12,8 +12,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <algorithm>
-#include <iterator>
 
 #include "bills/BillStatusBatch.h"
 #include "bills/BillValidation.h"
@@ -34,7 +32,6 @@
 #include "ui/common/GridExport.h"
 #include "ui/common/GridLayouts.h"
 #include "ui/common/ListControls.h"
-#include "ui/common/ListPagingBar.h"
 #include "ui/common/MessageSteps.h"
 #include "ui/common/OverlaySteps.h"
 
@@ -116,15 +113,7 @@ void DocumentQueryWindow::BuildControls() {
   };
   rightLayout->addWidget(cxGrid1, 1);
 
-  auto* pagingBar = new ui::ListPagingBar(right);
-  std::copy(std::begin(pagingBar->StatusPanels), std::end(pagingBar->StatusPanels), std::begin(StatusPanels));
-  SpBtFirst = pagingBar->SpBtFirst;
-  SpBtPrior = pagingBar->SpBtPrior;
-  SpBtNext = pagingBar->SpBtNext;
-  SpBtLast = pagingBar->SpBtLast;
-  SpBtAll = pagingBar->SpBtAll;
-  PagingBar = pagingBar;
-  rightLayout->addWidget(pagingBar);
+  rightLayout->addWidget(AddPagingBar(right, this));
   splitter->setStretchFactor(1, 1);
   splitter->setSizes({160, 1000});
 
@@ -154,7 +143,6 @@ void DocumentQueryWindow::BuildControls() {
   connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
   connect(RadioButton1, &QRadioButton::clicked, this, &DocumentQueryWindow::DateColumnClick);
   connect(RadioButton2, &QRadioButton::clicked, this, &DocumentQueryWindow::DateColumnClick);
-  ui::ConnectPagingButtons(PagingBar, this);
   ui::ConnectListSearchBar(search, this);
   connect(SpBtDelete, &QToolButton::clicked, this, [this] { StateCommand(2); });
   connect(SpeedButton19, &QToolButton::clicked, this, [this] { PrintCommand(); });
@@ -266,7 +254,8 @@ void DocumentQueryWindow::LoadListThread(int generation, QString condition, bool
     ui::TakeLoadedRows(FDM_Master1, rows);
     RowCount = counts.rowCount;
     PageCount = counts.pageCount;
-    ShowListPageState();
+    cxGrid1->ClearSorting();
+    ShowPageCounts();
   });
   RunStep([this] {
     SetOverlay(false, QString(), 0);
@@ -283,49 +272,27 @@ QString DocumentQueryWindow::BuildTreeFilter() const {
   return bills::ListCondition(SearchCondition, node, column, BillKind, plat::Clock::Now().date());
 }
 
-void DocumentQueryWindow::ShowListPageState() {
-  cxGrid1->ClearSorting();
-  CurrentPage = PagingBar->ShowPage(RowCount, PageCount, CurrentPage, PageAction);
-}
-
 // ---- filters and paging ------------------------------------------------------------------------
-
-void DocumentQueryWindow::RequestPage(const ui::ListPageRequest& request) {
-  PagedMode = request.paged ? 1 : 0;
-  CurrentPage = request.page;
-  PageAction = request.action;
-  StartLoadList();
-}
 
 void DocumentQueryWindow::TreeView1Click() {
   if (TreeView1->currentItem() == nullptr) return;
   SearchCondition = QStringLiteral("1=1");
-  RequestPage(ui::FirstPageRequest());
+  SpBtFirstClick();
 }
 
 void DocumentQueryWindow::DateColumnClick() { TreeView1Click(); }
-
-void DocumentQueryWindow::SpBtFirstClick() { RequestPage(ui::FirstPageRequest()); }
-
-void DocumentQueryWindow::SpBtPriorClick() { RequestPage(ui::PriorPageRequest(CurrentPage)); }
-
-void DocumentQueryWindow::SpBtNextClick() { RequestPage(ui::NextPageRequest(CurrentPage)); }
-
-void DocumentQueryWindow::SpBtLastClick() { RequestPage(ui::LastPageRequest(PageCount)); }
-
-void DocumentQueryWindow::SpBtAllClick() { RequestPage(ui::AllRowsRequest()); }
 
 void DocumentQueryWindow::SpeedButton3Click() {
   const QString condition = SearchConditionFor(ComboBox1->currentIndex(), Edit1->text());
   if (condition.isNull()) return;
   SearchCondition = condition;
-  RequestPage(ui::FirstPageRequest());
+  SpBtFirstClick();
 }
 
 void DocumentQueryWindow::ComboBox1Change() {
   if (ui::ShowAllChosen(ComboBox1)) {
     SearchCondition = QStringLiteral("1=1");
-    RequestPage(ui::FirstPageRequest());
+    SpBtFirstClick();
     return;
   }
   Edit1->setFocus();

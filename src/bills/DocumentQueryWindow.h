@@ -18,6 +18,7 @@
 #include "platform/grid/GridTypes.h"
 #include "platform/ui/WorkerHost.h"
 #include "ui/common/LayoutColumns.h"
+#include "ui/common/PagedList.h"
 
 class QComboBox;
 class QLabel;
@@ -31,11 +32,6 @@ namespace plat::ui {
 class DataGrid;
 }
 
-namespace ui {
-class ListPagingBar;
-struct ListPageRequest;
-}  // namespace ui
-
 namespace bills {
 
 // A selected row: its place in the list when the command was given, and its key.
@@ -44,18 +40,13 @@ struct SelectedRowKey {
   int id = 0;
 };
 
-class DocumentQueryWindow : public QWidget, public plat::ui::WorkerHost {
+class DocumentQueryWindow : public QWidget, public plat::ui::WorkerHost, public ui::PagedList {
   Q_OBJECT
 
  public:
   ~DocumentQueryWindow() override;
 
   // ---- state -----------------------------------------------------------------------------
-  int PagedMode = 1;
-  int CurrentPage = 1;
-  int PageAction = 0;  // 0 first page or new filter, 1 prior, 2 next, 3 last, 4 all
-  int PageCount = 0;
-  int RowCount = 0;
   int GridSetupStep = 0;
   int StateOperation = 0;  // 0 作废, 1 反作废, 2 删除
   int BillKind = 0;
@@ -76,13 +67,6 @@ class DocumentQueryWindow : public QWidget, public plat::ui::WorkerHost {
   QToolButton* SpeedButton19;  // 打印
   QToolButton* SpBtClose;
   plat::ui::DataGrid* cxGrid1;
-  ui::ListPagingBar* PagingBar;
-  QLabel* StatusPanels[3];
-  QToolButton* SpBtFirst;
-  QToolButton* SpBtPrior;
-  QToolButton* SpBtNext;
-  QToolButton* SpBtLast;
-  QToolButton* SpBtAll;
   QMenu* AutoResfreshPop1;
   QAction* Refresh1;
   QAction* N1;   // 作废
@@ -96,15 +80,10 @@ class DocumentQueryWindow : public QWidget, public plat::ui::WorkerHost {
   QAction* N5;   // 表格列配置
 
   // ---- commands --------------------------------------------------------------------------
-  void StartLoadList();
+  void StartLoadList() override;
   void StartGridLayoutLoad();
   void TreeView1Click();
   void DateColumnClick();
-  void SpBtFirstClick();
-  void SpBtPriorClick();
-  void SpBtNextClick();
-  void SpBtLastClick();
-  void SpBtAllClick();
   void SpeedButton3Click();
   void ComboBox1Change();
   void StateCommand(int operation);  // 作废, 反作废, 删除
@@ -154,12 +133,10 @@ class DocumentQueryWindow : public QWidget, public plat::ui::WorkerHost {
   virtual void CustomizeControls() {}
 
   bool CheckRight(const QString& operation, const QString& operationName) const;
-  void ShowListPageState();
   void StartRefreshRow(int id);
 
  private:
   void BuildControls();
-  void RequestPage(const ui::ListPageRequest& request);
   void GridLayoutThread(int step, const QString& layoutName);
   void LoadListThread(int generation, QString condition, bool paged, int page);
   void RunStep(const std::function<void()>& step);

@@ -4,11 +4,11 @@
 // 尾页, 全部) on the right; with the page each button asks for and the
 // buttons' state after a load.
 #include <QFrame>
-#include <QToolButton>
 
 #include "ui/common/LookupPaging.h"
 
 class QLabel;
+class QToolButton;
 
 namespace ui {
 
@@ -45,15 +45,5 @@ class ListPagingBar : public QFrame {
   // as page 1.
   int ShowPage(int rowCount, int pageCount, int currentPage, int action);
 };
-
-// Wires the five buttons to the window's SpBtFirstClick ... SpBtAllClick.
-template <class Window>
-void ConnectPagingButtons(const ListPagingBar* bar, Window* window) {
-  QObject::connect(bar->SpBtFirst, &QToolButton::clicked, window, &Window::SpBtFirstClick);
-  QObject::connect(bar->SpBtPrior, &QToolButton::clicked, window, &Window::SpBtPriorClick);
-  QObject::connect(bar->SpBtNext, &QToolButton::clicked, window, &Window::SpBtNextClick);
-  QObject::connect(bar->SpBtLast, &QToolButton::clicked, window, &Window::SpBtLastClick);
-  QObject::connect(bar->SpBtAll, &QToolButton::clicked, window, &Window::SpBtAllClick);
-}
 
 }  // namespace ui
