@@ -241,7 +241,7 @@ QString DirectoryListWindow::BuildListFilter() const {
 
 void DirectoryListWindow::StartLoadList() {
   ListCondition = BuildListFilter();
-  const int generation = ++m_generation;
+  const int generation = BeginLoad();
   const QString condition = ListCondition;
   const int mode = PagedMode;
   const int page = CurrentPage;
@@ -270,15 +270,9 @@ void DirectoryListWindow::LoadListThread(int generation, QString condition, int 
   }
   RunStep([this, generation, &rows, &counts] {
     // A newer request was made meanwhile: its own load shows its rows.
-    const bool latest = generation == m_generation;
+    const bool latest = LatestLoad(generation);
     try {
-      if (latest) {
-        ui::TakeLoadedRows(FDM_Master1, rows);
-        RowCount = counts.rowCount;
-        PageCount = counts.pageCount;
-        cxGrid1->ClearSorting();
-        ShowPageCounts();
-      }
+      if (latest) ShowLoadedPage(cxGrid1, FDM_Master1, rows, counts);
     } catch (...) {
       // The overlay goes all the same.
     }

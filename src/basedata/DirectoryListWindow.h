@@ -15,7 +15,6 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-#include <atomic>
 #include <functional>
 
 #include "platform/dataset/MemTable.h"
@@ -188,7 +187,6 @@ class DirectoryListWindow : public QWidget, public plat::ui::WorkerHost, public 
   void DeleteRowsThread(QList<DirectoryRow> rows);
   void ShowTreeBusy(bool busy);
 
-  std::atomic<int> m_generation{0};
   QString m_gridName;
   QString m_keyColumn;
   QString m_caption;

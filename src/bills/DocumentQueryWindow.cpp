@@ -230,7 +230,7 @@ void DocumentQueryWindow::GridLayoutThread(int step, const QString& layoutName) 
 
 void DocumentQueryWindow::StartLoadList() {
   ListCondition = BuildTreeFilter();
-  const int generation = ++m_generation;
+  const int generation = BeginLoad();
   const QString condition = ListCondition;
   const bool paged = PagedMode != 0;
   const int page = CurrentPage;
@@ -250,12 +250,7 @@ void DocumentQueryWindow::LoadListThread(int generation, QString condition, bool
   }
   RunStep([this, generation, &rows, &counts] {
     // A newer request has been made meanwhile: its own load shows its rows.
-    if (generation != m_generation) return;
-    ui::TakeLoadedRows(FDM_Master1, rows);
-    RowCount = counts.rowCount;
-    PageCount = counts.pageCount;
-    cxGrid1->ClearSorting();
-    ShowPageCounts();
+    if (LatestLoad(generation)) ShowLoadedPage(cxGrid1, FDM_Master1, rows, counts);
   });
   RunStep([this] {
     SetOverlay(false, QString(), 0);

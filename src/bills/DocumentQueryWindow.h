@@ -11,7 +11,6 @@
 // worker is read on the window thread before it starts.
 #include <QList>
 #include <QWidget>
-#include <atomic>
 
 #include "bills/DocumentPageQuery.h"
 #include "platform/dataset/MemTable.h"
@@ -144,7 +143,6 @@ class DocumentQueryWindow : public QWidget, public plat::ui::WorkerHost, public 
   void BillOperationThread(int operation, QList<SelectedRowKey> rows);
   void DeleteRowById(int id);
 
-  std::atomic<int> m_generation{0};
   bool m_built = false;
 };
 

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/grid/DataGrid.h"
+#include "ui/common/ListControls.h"
+
 namespace ui {
 
 ListPagingBar* PagedList::AddPagingBar(QWidget* parent, QObject* context) {
@@ -31,6 +34,15 @@ void PagedList::LoadPage(const ListPageRequest& request) {
 
 void PagedList::ShowPageCounts() {
   CurrentPage = PagingBar->ShowPage(RowCount, PageCount, CurrentPage, PageAction);
+}
+
+void PagedList::ShowLoadedPage(plat::ui::DataGrid* grid, plat::db::MemTable& list, plat::db::MemTable& rows,
+                               const core::QueryCounts& counts) {
+  TakeLoadedRows(list, rows);
+  RowCount = counts.rowCount;
+  PageCount = counts.pageCount;
+  grid->ClearSorting();
+  ShowPageCounts();
 }
 
 }  // namespace ui

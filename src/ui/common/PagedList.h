@@ -3,12 +3,22 @@
 // page state its next load reads, the paging bar at the bottom with the
 // commands of its five buttons, and the bar's state once a load has counted
 // the rows. The window supplies the load.
+#include <atomic>
+
+#include "core/QueryCounts.h"
 #include "ui/common/ListPagingBar.h"
 
 class QLabel;
 class QObject;
 class QToolButton;
 class QWidget;
+
+namespace plat::db {
+class MemTable;
+}
+namespace plat::ui {
+class DataGrid;
+}
 
 namespace ui {
 
@@ -48,6 +58,18 @@ class PagedList {
   // After a load that set RowCount and PageCount: the buttons and panels,
   // and CurrentPage the page shown.
   void ShowPageCounts();
+
+  // The number of a new load. One load runs at a time per window and a newer
+  // one supersedes it: a load that is no longer the latest drops its rows.
+  int BeginLoad() { return ++m_loadNumber; }
+  bool LatestLoad(int load) const { return load == m_loadNumber; }
+  // Window thread, after the latest load: `list` takes its rows, the bar
+  // shows its counts and `grid` drops its sort.
+  void ShowLoadedPage(plat::ui::DataGrid* grid, plat::db::MemTable& list, plat::db::MemTable& rows,
+                      const core::QueryCounts& counts);
+
+ private:
+  std::atomic<int> m_loadNumber{0};
 };
 
 }  // namespace ui
