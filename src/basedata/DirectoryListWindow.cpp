@@ -20,34 +20,24 @@
 #include "core/PagedQuery.h"
 #include "core/RightCatalogue.h"
 #include "core/Rights.h"
-#include "platform/grid/DataControllerFacade.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridView.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Prompts.h"
-#include "platform/ui/Synchronize.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
-#include "platform/ui/WindowGuard.h"
 #include "settings/SettingsValues.h"
 #include "shell/FormRegistry.h"
 #include "ui/common/GridExport.h"
 #include "ui/common/GridLayouts.h"
 #include "ui/common/LayoutColumns.h"
-#include "ui/common/LookupPaging.h"
+#include "ui/common/ListControls.h"
 #include "ui/common/MessageSteps.h"
 #include "ui/common/OverlaySteps.h"
 
 namespace basedata {
 namespace {
 
-QToolButton* Button(const QString& name, const QString& text, QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setText(text);
-  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  button->setAutoRaise(true);
-  return button;
-}
+using ui::ListToolButton;
 
 template <class W>
 W* Named(W* widget, const QString& name) {
@@ -73,7 +63,7 @@ void DirectoryListWindow::FormShow(const Setup& setup) {
   ComboBox1->setCurrentIndex(0);
   ComboBox1->setMaxVisibleItems(ComboBox1->count());
   CurrentPage = 1;
-  QueryMode = 1;
+  PagedMode = 1;
   BaseCondition = QStringLiteral("1=1");
   PageAction = 0;
   StartLoadTree();
@@ -122,27 +112,20 @@ void DirectoryListWindow::BuildControls(const Setup& setup) {
   Panel2 = Named(new QFrame(right), QStringLiteral("Panel2"));
   Panel2->setFixedHeight(60);
   auto* bar = new QHBoxLayout(Panel2);
-  Label6 = Named(new QLabel(QStringLiteral("字段名："), Panel2), QStringLiteral("Label6"));
-  bar->addWidget(Label6);
-  ComboBox1 = Named(new QComboBox(Panel2), QStringLiteral("ComboBox1"));
-  ComboBox1->addItems(setup.searchItems);
-  ComboBox1->setMinimumWidth(150);
-  bar->addWidget(ComboBox1);
-  Label7 = Named(new QLabel(QStringLiteral("条件："), Panel2), QStringLiteral("Label7"));
-  bar->addWidget(Label7);
-  Edit1 = Named(new QLineEdit(Panel2), QStringLiteral("Edit1"));
-  Edit1->setMinimumWidth(200);
-  bar->addWidget(Edit1);
-  SpeedButton3 = Button(QStringLiteral("SpeedButton3"), QStringLiteral("查询"), Panel2);
-  bar->addWidget(SpeedButton3);
+  const ui::ListSearchBar search = ui::AddListSearchBar(bar, Panel2, setup.searchItems);
+  Label6 = search.fieldLabel;
+  ComboBox1 = search.choice;
+  Label7 = search.conditionLabel;
+  Edit1 = search.text;
+  SpeedButton3 = search.query;
   bar->addStretch(1);
   Panel3 = Named(new QFrame(Panel2), QStringLiteral("Panel3"));
   auto* commands = new QHBoxLayout(Panel3);
   commands->setContentsMargins(0, 0, 0, 0);
-  SpBtAdd = Button(QStringLiteral("SpBtAdd"), QStringLiteral("新增"), Panel3);
-  SpBtEdit = Button(QStringLiteral("SpBtEdit"), QStringLiteral("修改"), Panel3);
-  SpBtDelete = Button(QStringLiteral("SpBtDelete"), QStringLiteral("删除"), Panel3);
-  SpBtClose = Button(QStringLiteral("SpBtClose"), QStringLiteral("退出"), Panel3);
+  SpBtAdd = ListToolButton(QStringLiteral("SpBtAdd"), QStringLiteral("新增"), Panel3);
+  SpBtEdit = ListToolButton(QStringLiteral("SpBtEdit"), QStringLiteral("修改"), Panel3);
+  SpBtDelete = ListToolButton(QStringLiteral("SpBtDelete"), QStringLiteral("删除"), Panel3);
+  SpBtClose = ListToolButton(QStringLiteral("SpBtClose"), QStringLiteral("退出"), Panel3);
   for (QToolButton* button : {SpBtAdd, SpBtEdit, SpBtDelete, SpBtClose}) {
     button->setMinimumWidth(56);
     commands->addWidget(button);
@@ -150,51 +133,18 @@ void DirectoryListWindow::BuildControls(const Setup& setup) {
   bar->addWidget(Panel3);
   rightLayout->addWidget(Panel2);
 
+  AutoResfreshPop1 = Named(new QMenu(this), QStringLiteral("AutoResfreshPop1"));
   cxGrid1 = Named(new plat::ui::DataGrid(right), QStringLiteral("cxGrid1"));
-  cxGrid1->setToolTip(QStringLiteral("单击右键更多操作......"));
-  cxGrid1->SetDataSet(&FDM_Master1);
-  cxGrid1->SetKeyFieldNames(setup.keyColumn);
-  cxGrid1->SetCheckBoxSelection(true, true);
+  ui::SetUpTickedGrid(cxGrid1, &FDM_Master1, setup.keyColumn, AutoResfreshPop1);
   cxGrid1->SetCellAutoHeight(true);
-  cxGrid1->SetNoDataText(core::NoDataText);
   cxGrid1->SetFontSize(settings::GridDataFontSize);
   rightLayout->addWidget(cxGrid1, 1);
 
-  auto* panel4 = Named(new QFrame(right), QStringLiteral("Panel4"));
-  panel4->setFixedHeight(26);
-  auto* bottom = new QHBoxLayout(panel4);
-  bottom->setContentsMargins(4, 0, 4, 0);
-  StatusBar1 = Named(new QFrame(panel4), QStringLiteral("StatusBar1"));
-  auto* status = new QHBoxLayout(StatusBar1);
-  status->setContentsMargins(0, 0, 0, 0);
-  for (QLabel*& panel : StatusPanels) {
-    panel = new QLabel(StatusBar1);
-    panel->setFixedWidth(105);
-    status->addWidget(panel);
-  }
-  StatusPanels[0]->setText(QStringLiteral("总记录：0"));
-  StatusPanels[1]->setText(QStringLiteral("总页数：0"));
-  StatusPanels[2]->setText(QStringLiteral("当前页：1"));
-  bottom->addWidget(StatusBar1);
-  bottom->addStretch(1);
-  auto* panel7 = Named(new QFrame(panel4), QStringLiteral("Panel7"));
-  auto* paging = new QHBoxLayout(panel7);
-  paging->setContentsMargins(0, 0, 0, 0);
-  SpBtFirst = Button(QStringLiteral("SpBtFirst"), QStringLiteral("首页"), panel7);
-  SpBtPrior = Button(QStringLiteral("SpBtPrior"), QStringLiteral("上一页"), panel7);
-  SpBtNext = Button(QStringLiteral("SpBtNext"), QStringLiteral("下一页"), panel7);
-  SpBtLast = Button(QStringLiteral("SpBtLast"), QStringLiteral("尾页"), panel7);
-  SpBtAll = Button(QStringLiteral("SpBtAll"), QStringLiteral("全部"), panel7);
-  for (QToolButton* button : {SpBtFirst, SpBtPrior, SpBtNext, SpBtLast, SpBtAll}) {
-    button->setStyleSheet(QStringLiteral("QToolButton{color:#0000ff;} QToolButton:disabled{color:#a0a0a0;}"));
-    paging->addWidget(button);
-  }
-  bottom->addWidget(panel7);
-  rightLayout->addWidget(panel4);
+  rightLayout->addWidget(AddPagingBar(right, this));
+  StatusBar1 = PagingBar->findChild<QFrame*>(QStringLiteral("StatusBar1"));
   splitter->setStretchFactor(1, 1);
   splitter->setSizes({setup.treeWidth, 1000});
 
-  AutoResfreshPop1 = Named(new QMenu(this), QStringLiteral("AutoResfreshPop1"));
   N6 = AutoResfreshPop1->addAction(QStringLiteral("刷新"));
   N6->setShortcut(QKeySequence(Qt::Key_F5));
   N6->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -205,9 +155,6 @@ void DirectoryListWindow::BuildControls(const Setup& setup) {
   AutoResfreshPop1->addSeparator();
   N1 = AutoResfreshPop1->addAction(QStringLiteral("表格列配置"));
   N1->setEnabled(static_cast<bool>(shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_GridCfg"))));
-  cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(cxGrid1, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { AutoResfreshPop1->popup(cxGrid1->mapToGlobal(at)); });
 
   TreePop1 = Named(new QMenu(this), QStringLiteral("TreePop1"));
   MenuItem13 = TreePop1->addAction(QStringLiteral("刷新"));
@@ -224,14 +171,7 @@ void DirectoryListWindow::BuildControls(const Setup& setup) {
   connect(SpBtEdit, &QToolButton::clicked, this, &DirectoryListWindow::SpBtEditClick);
   connect(SpBtDelete, &QToolButton::clicked, this, &DirectoryListWindow::SpBtDeleteClick);
   connect(SpBtClose, &QToolButton::clicked, this, &DirectoryListWindow::SpBtCloseClick);
-  connect(SpBtFirst, &QToolButton::clicked, this, &DirectoryListWindow::SpBtFirstClick);
-  connect(SpBtPrior, &QToolButton::clicked, this, &DirectoryListWindow::SpBtPriorClick);
-  connect(SpBtNext, &QToolButton::clicked, this, &DirectoryListWindow::SpBtNextClick);
-  connect(SpBtLast, &QToolButton::clicked, this, &DirectoryListWindow::SpBtLastClick);
-  connect(SpBtAll, &QToolButton::clicked, this, &DirectoryListWindow::SpBtAllClick);
-  connect(SpeedButton3, &QToolButton::clicked, this, &DirectoryListWindow::SpeedButton3Click);
-  connect(Edit1, &QLineEdit::returnPressed, this, &DirectoryListWindow::SpeedButton3Click);
-  connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, [this] { ComboBox1Change(); });
+  ui::ConnectListSearchBar(search, this);
   ComboBox1->installEventFilter(this);
   connect(N6, &QAction::triggered, this, &DirectoryListWindow::N6Click);
   connect(N8, &QAction::triggered, this, &DirectoryListWindow::N8Click);
@@ -277,21 +217,12 @@ bool DirectoryListWindow::RootOrNothingSelected() const {
 
 QList<DirectoryRow> DirectoryListWindow::SelectedRows() const {
   QList<DirectoryRow> rows;
-  const plat::ui::DataControllerFacade& controller = cxGrid1->DataController();
-  for (int i = 0; i < controller.GetSelectedCount(); ++i) {
-    const int record = controller.SelectedRecordIndex(i);
-    if (record < 0) continue;
-    rows.append({controller.GetSelectedRowIndex(i) + 1, controller.GetRecordId(record).toInt()});
-  }
+  // The grid's row numbers count from 1.
+  for (const ui::TickedRow& row : ui::TickedRows(*cxGrid1)) rows.append({row.rowIndex + 1, row.id});
   return rows;
 }
 
-void DirectoryListWindow::RunStep(const std::function<void()>& step) {
-  plat::ui::WindowGuard guard(this);
-  plat::ui::SynchronizeCall([&] {
-    if (guard.Alive()) step();
-  });
-}
+void DirectoryListWindow::RunStep(const std::function<void()>& step) { ui::RunWindowStep(this, step); }
 
 void DirectoryListWindow::SetOverlay(bool show, const QString& text, int keepPosition) {
   ui::ShowWaitOverlayForGrid(this, cxGrid1, show, text, ui::GridAfterHideOf(keepPosition));
@@ -310,9 +241,9 @@ QString DirectoryListWindow::BuildListFilter() const {
 
 void DirectoryListWindow::StartLoadList() {
   ListCondition = BuildListFilter();
-  const int generation = ++m_generation;
+  const int generation = BeginLoad();
   const QString condition = ListCondition;
-  const int mode = QueryMode;
+  const int mode = PagedMode;
   const int page = CurrentPage;
   plat::ui::TMyAnonymousProcedure(this, [this, generation, condition, mode, page] {
     LoadListThread(generation, condition, mode, page);
@@ -339,46 +270,15 @@ void DirectoryListWindow::LoadListThread(int generation, QString condition, int 
   }
   RunStep([this, generation, &rows, &counts] {
     // A newer request was made meanwhile: its own load shows its rows.
-    const bool latest = generation == m_generation;
+    const bool latest = LatestLoad(generation);
     try {
-      if (latest) {
-        if (rows.Active()) {
-          FDM_Master1.TakeData(std::move(rows));
-        } else {
-          FDM_Master1.Close();
-        }
-        RowCount = counts.rowCount;
-        PageCount = counts.pageCount;
-        ShowPageStatus();
-      }
+      if (latest) ShowLoadedPage(cxGrid1, FDM_Master1, rows, counts);
     } catch (...) {
       // The overlay goes all the same.
     }
     SetOverlay(false, QString(), 0);
     if (latest) emit ListLoaded();
   });
-}
-
-void DirectoryListWindow::ShowPageStatus() {
-  cxGrid1->ClearSorting();
-  ui::LookupPaging paging;
-  paging.first = SpBtFirst->isEnabled();
-  paging.prior = SpBtPrior->isEnabled();
-  paging.next = SpBtNext->isEnabled();
-  paging.last = SpBtLast->isEnabled();
-  paging.all = SpBtAll->isEnabled();
-  paging.currentPage = CurrentPage;
-  paging = ui::NextLookupPaging(paging, PageCount, RowCount, PageAction);
-  // A page past the end of an empty list still reads as page 1.
-  CurrentPage = qMax(1, paging.currentPage);
-  SpBtFirst->setEnabled(paging.first);
-  SpBtPrior->setEnabled(paging.prior);
-  SpBtNext->setEnabled(paging.next);
-  SpBtLast->setEnabled(paging.last);
-  SpBtAll->setEnabled(paging.all);
-  StatusPanels[0]->setText(QStringLiteral("总记录：") + QString::number(RowCount));
-  StatusPanels[1]->setText(QStringLiteral("总页数：") + QString::number(PageCount));
-  StatusPanels[2]->setText(QStringLiteral("当前页：") + QString::number(CurrentPage));
 }
 
 void DirectoryListWindow::StartLoadTree() {
@@ -434,12 +334,7 @@ void DirectoryListWindow::LoadGridLayoutThread(QString gridName) {
 
 // ---- commands ---------------------------------------------------------------------------------
 
-void DirectoryListWindow::NewQuery() {
-  CurrentPage = 1;
-  QueryMode = 1;
-  PageAction = 0;
-  StartLoadList();
-}
+void DirectoryListWindow::NewQuery() { SpBtFirstClick(); }
 
 void DirectoryListWindow::SpBtAddClick() {
   if (!CheckRight(core::kRightAdd)) return;
@@ -478,7 +373,7 @@ void DirectoryListWindow::SpeedButton3Click() {
 }
 
 void DirectoryListWindow::ComboBox1Change() {
-  if (ComboBox1->currentText() == QStringLiteral("显示全部")) {
+  if (ui::ShowAllChosen(ComboBox1)) {
     BaseCondition = QStringLiteral("1=1");
     NewQuery();
     return;
@@ -495,36 +390,6 @@ void DirectoryListWindow::TreeView1Click() {
 void DirectoryListWindow::RadioButtonClick() {
   BaseCondition = QStringLiteral("1=1");
   NewQuery();
-}
-
-void DirectoryListWindow::SpBtFirstClick() { NewQuery(); }
-
-void DirectoryListWindow::SpBtPriorClick() {
-  QueryMode = 1;
-  CurrentPage -= 1;
-  PageAction = 1;
-  StartLoadList();
-}
-
-void DirectoryListWindow::SpBtNextClick() {
-  QueryMode = 1;
-  CurrentPage += 1;
-  PageAction = 2;
-  StartLoadList();
-}
-
-void DirectoryListWindow::SpBtLastClick() {
-  QueryMode = 1;
-  CurrentPage = qMax(1, PageCount);
-  PageAction = 3;
-  StartLoadList();
-}
-
-void DirectoryListWindow::SpBtAllClick() {
-  QueryMode = 0;
-  CurrentPage = 1;
-  PageAction = 4;
-  StartLoadList();
 }
 
 void DirectoryListWindow::N8Click() {

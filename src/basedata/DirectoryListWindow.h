@@ -15,11 +15,11 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-#include <atomic>
 #include <functional>
 
 #include "platform/dataset/MemTable.h"
 #include "platform/ui/WorkerHost.h"
+#include "ui/common/PagedList.h"
 
 class QAction;
 class QComboBox;
@@ -46,18 +46,13 @@ struct DirectoryRow {
   int id = 0;
 };
 
-class DirectoryListWindow : public QWidget, public plat::ui::WorkerHost {
+class DirectoryListWindow : public QWidget, public plat::ui::WorkerHost, public ui::PagedList {
   Q_OBJECT
 
  public:
   ~DirectoryListWindow() override;
 
   // ---- list state ------------------------------------------------------------------------
-  int QueryMode = 0;    // 1 one page, 0 every matching row
-  int CurrentPage = 0;  // counted from 1
-  int PageAction = 0;   // 0 first page or new query, 1 prior, 2 next, 3 last, 4 all
-  int PageCount = 0;
-  int RowCount = 0;
   QString BaseCondition;
   QString ListCondition;
   plat::db::MemTable FDM_Master1;
@@ -84,12 +79,6 @@ class DirectoryListWindow : public QWidget, public plat::ui::WorkerHost {
   QToolButton* SpBtClose;
   plat::ui::DataGrid* cxGrid1;
   QFrame* StatusBar1;
-  QLabel* StatusPanels[3];
-  QToolButton* SpBtFirst;
-  QToolButton* SpBtPrior;
-  QToolButton* SpBtNext;
-  QToolButton* SpBtLast;
-  QToolButton* SpBtAll;
   QMenu* AutoResfreshPop1;
   QAction* N6;  // 刷新 (F5)
   QAction* N8;  // 导出数据
@@ -108,11 +97,6 @@ class DirectoryListWindow : public QWidget, public plat::ui::WorkerHost {
   void ComboBox1Change();
   void TreeView1Click();
   void RadioButtonClick();  // the three state buttons alike
-  void SpBtFirstClick();
-  void SpBtPriorClick();
-  void SpBtNextClick();
-  void SpBtLastClick();
-  void SpBtAllClick();
   void N6Click() { StartLoadList(); }
   void N8Click();
   void N1Click();
@@ -120,7 +104,7 @@ class DirectoryListWindow : public QWidget, public plat::ui::WorkerHost {
   void MenuItem16Click();
   void MenuItem17Click();
 
-  void StartLoadList();
+  void StartLoadList() override;
   void StartLoadTree();
   void StartLoadGridLayout();
   // Deletes the ticked rows on a worker (after the checks of SpBtDeleteClick).
@@ -198,13 +182,11 @@ class DirectoryListWindow : public QWidget, public plat::ui::WorkerHost {
   void BuildControls(const Setup& setup);
   void NewQuery();
   void LoadListThread(int generation, QString condition, int mode, int page);
-  void ShowPageStatus();
   void LoadTreeThread();
   void LoadGridLayoutThread(QString gridName);
   void DeleteRowsThread(QList<DirectoryRow> rows);
   void ShowTreeBusy(bool busy);
 
-  std::atomic<int> m_generation{0};
   QString m_gridName;
   QString m_keyColumn;
   QString m_caption;

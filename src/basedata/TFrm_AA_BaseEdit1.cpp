@@ -44,7 +44,7 @@ bool IsRemarkKind(const QString& kind) {
 
 }  // namespace
 
-TFrm_AA_BaseEdit1::TFrm_AA_BaseEdit1(QWidget* owner) : ui::EditorForm(owner) {
+TFrm_AA_BaseEdit1::TFrm_AA_BaseEdit1(QWidget* owner) : RecordEditor(owner) {
   setObjectName(QStringLiteral("Frm_AA_BaseEdit1"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
@@ -87,9 +87,7 @@ TFrm_AA_BaseEdit1::TFrm_AA_BaseEdit1(QWidget* owner) : ui::EditorForm(owner) {
   root->addWidget(Panel1, 1);
   root->addLayout(buttons);
 
-  connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-  connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
-  connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+  ConnectRecordButtons();
   Edit1->installEventFilter(this);
   Edit2->installEventFilter(this);
   setTabOrder(Edit1, Edit2);
@@ -100,16 +98,8 @@ TFrm_AA_BaseEdit1::TFrm_AA_BaseEdit1(QWidget* owner) : ui::EditorForm(owner) {
   setTabOrder(BitBtn2, BitBtn3);
 }
 
-void TFrm_AA_BaseEdit1::showEvent(QShowEvent* event) {
-  ui::EditorForm::showEvent(event);
-  if (m_shown) return;
-  m_shown = true;
-  FormShow();
-}
-
 void TFrm_AA_BaseEdit1::FormShow() {
-  BitBtn1->setEnabled(core::HasRight(kAddRight));
-  BitBtn2->setEnabled(core::HasRight(kModifyRight));
+  EnableSaveButtons(kAddRight, kModifyRight);
   const int length = IsRemarkKind(KindCaption) ? kRemarkLength : kNameLength;
   Edit1->setMaxLength(length);
   Edit2->setMaxLength(length);

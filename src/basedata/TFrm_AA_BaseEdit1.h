@@ -7,16 +7,15 @@
 #include <QString>
 
 #include "basedata/DictionaryItemSave.h"
-#include "ui/common/EditorForm.h"
+#include "basedata/RecordEditor.h"
 
 class QCheckBox;
 class QFrame;
 class QLabel;
-class QPushButton;
 
 namespace basedata {
 
-class TFrm_AA_BaseEdit1 : public ui::EditorForm {
+class TFrm_AA_BaseEdit1 : public RecordEditor {
   Q_OBJECT
 
  public:
@@ -40,21 +39,14 @@ class TFrm_AA_BaseEdit1 : public ui::EditorForm {
   QLineEdit* Edit2;
   QCheckBox* CheckBox2;  // 默认标志
   QCheckBox* CheckBox1;  // 停用标志
-  QPushButton* BitBtn1;  // 保存新增
-  QPushButton* BitBtn2;  // 保存退出
-  QPushButton* BitBtn3;  // 取消退出
 
-  void FormShow();
-  void BitBtn1Click() { SaveAndNew(); }
-  void BitBtn2Click() { SaveAndClose(); }
-  void BitBtn3Click() { close(); }
+  void FormShow() override;
   void Edit1Exit();
   void Edit2Exit();
   void Edit1KeyPress();
   void Edit2KeyPress();
 
  protected:
-  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void ShowRecord(int mode) override;
   QList<ui::RequiredField> RequiredFields() const override;
@@ -62,7 +54,6 @@ class TFrm_AA_BaseEdit1 : public ui::EditorForm {
   QString SaveRecord() override;
 
  private:
-  bool m_shown = false;
   DictionaryItemSaveRequest m_request;  // filled on the GUI thread, read by the save worker
 };
 

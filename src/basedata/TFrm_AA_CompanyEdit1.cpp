@@ -72,7 +72,7 @@ QString UpperCaseLatin(const QString& text) {
   return result;
 }
 
-TFrm_AA_CompanyEdit1::TFrm_AA_CompanyEdit1(QWidget* owner) : ui::EditorForm(owner) {
+TFrm_AA_CompanyEdit1::TFrm_AA_CompanyEdit1(QWidget* owner) : RecordEditor(owner) {
   setObjectName(QStringLiteral("Frm_AA_CompanyEdit1"));
   setWindowTitle(QStringLiteral("往来单位资料"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
@@ -156,9 +156,7 @@ TFrm_AA_CompanyEdit1::TFrm_AA_CompanyEdit1(QWidget* owner) : ui::EditorForm(owne
   popup->addWidget(Panel7);
   Box_Goodstype->SetPopupControl(PL_TreeView);
 
-  connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-  connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
-  connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+  ConnectRecordButtons();
   connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this] { TreeView1DblClick(); });
   connect(SpBtClear, &QToolButton::clicked, this, [this] { SpBtClearClick(); });
   connect(SpBtClose, &QToolButton::clicked, this, [this] { SpBtCloseClick(); });
@@ -184,16 +182,8 @@ TFrm_AA_CompanyEdit1::TFrm_AA_CompanyEdit1(QWidget* owner) : ui::EditorForm(owne
   setTabOrder(BitBtn2, BitBtn3);
 }
 
-void TFrm_AA_CompanyEdit1::showEvent(QShowEvent* event) {
-  ui::EditorForm::showEvent(event);
-  if (m_shown) return;
-  m_shown = true;
-  FormShow();
-}
-
 void TFrm_AA_CompanyEdit1::FormShow() {
-  BitBtn1->setEnabled(core::HasRight(kAddRight));
-  BitBtn2->setEnabled(core::HasRight(kModifyRight));
+  EnableSaveButtons(kAddRight, kModifyRight);
   RecordId = RecordIdFromOwner(QStringLiteral("companyid"));
   StartLoadTypeTree();
   StartLoadRecord();

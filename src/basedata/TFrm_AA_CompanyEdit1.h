@@ -9,13 +9,12 @@
 
 #include "basedata/CounterpartySave.h"
 #include "basedata/CounterpartyTypeTree.h"
-#include "ui/common/EditorForm.h"
+#include "basedata/RecordEditor.h"
 
 class QCheckBox;
 class QFrame;
 class QLabel;
 class QPlainTextEdit;
-class QPushButton;
 class QToolButton;
 class QTreeWidget;
 
@@ -26,7 +25,7 @@ class PopupEdit;
 
 namespace basedata {
 
-class TFrm_AA_CompanyEdit1 : public ui::EditorForm {
+class TFrm_AA_CompanyEdit1 : public RecordEditor {
   Q_OBJECT
 
  public:
@@ -51,19 +50,13 @@ class TFrm_AA_CompanyEdit1 : public ui::EditorForm {
   QCheckBox* CheckBox1;  // 停用标志
   QLabel* LB_UpdateLog;
   plat::ui::ActivityIndicator* AID_Tree;
-  QPushButton* BitBtn1;  // 保存新增
-  QPushButton* BitBtn2;  // 保存退出
-  QPushButton* BitBtn3;  // 取消退出
   QFrame* PL_TreeView;
   QTreeWidget* TreeView1;
   QFrame* Panel7;
   QToolButton* SpBtClear;
   QToolButton* SpBtClose;
 
-  void FormShow();
-  void BitBtn1Click() { SaveAndNew(); }
-  void BitBtn2Click() { SaveAndClose(); }
-  void BitBtn3Click() { close(); }
+  void FormShow() override;
   void Edit1Exit();
   void Edit2Exit();
   void TreeView1DblClick();
@@ -76,7 +69,6 @@ class TFrm_AA_CompanyEdit1 : public ui::EditorForm {
   void FillTypeTree();
 
  protected:
-  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void LoadRecord() override;
   void ShowRecord(int mode) override;
@@ -86,7 +78,6 @@ class TFrm_AA_CompanyEdit1 : public ui::EditorForm {
 
  private:
   void LoadTypeTreeThread();
-  bool m_shown = false;
   plat::db::MemTable m_typeRows;  // this window's own copy of the categories
   CounterpartySaveRequest m_request;
   bool m_loadedKnown = false;  // the working copy was open when the save started

@@ -119,7 +119,7 @@ void AddIdentityRows(QWidget* container, QVector<plat::ui::LabelCaptionRow>& row
 
 }  // namespace
 
-TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget* owner) : ui::EditorForm(owner) {
+TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget* owner) : RecordEditor(owner) {
   setObjectName(QStringLiteral("Frm_AA_StaffEdit1"));
   setWindowTitle(QStringLiteral("员工资料"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
@@ -308,9 +308,7 @@ TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget* owner) : ui::EditorForm(owner) {
                                    QStringLiteral("departmentid"), QStringLiteral("*"), QString());
   });
 
-  connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-  connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
-  connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+  ConnectRecordButtons();
   connect(Memo1, &QPlainTextEdit::textChanged, this, [this] {
     const QString text = Memo1->toPlainText();
     if (text.size() > 255) {
@@ -334,16 +332,8 @@ TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget* owner) : ui::EditorForm(owner) {
 
 TFrm_AA_StaffEdit1::~TFrm_AA_StaffEdit1() = default;
 
-void TFrm_AA_StaffEdit1::showEvent(QShowEvent* event) {
-  ui::EditorForm::showEvent(event);
-  if (m_shown) return;
-  m_shown = true;
-  FormShow();
-}
-
 void TFrm_AA_StaffEdit1::FormShow() {
-  BitBtn1->setEnabled(core::HasRight(core::RightCode(3, core::kRightAdd)));
-  BitBtn2->setEnabled(core::HasRight(core::RightCode(3, core::kRightModify)));
+  EnableSaveButtons(core::RightCode(3, core::kRightAdd), core::RightCode(3, core::kRightModify));
   Box_EDU->clear();
   Box_EDU->addItems({QStringLiteral("小学"), QStringLiteral("中学"), QStringLiteral("高中"), QStringLiteral("技校"),
                      QStringLiteral("中专"), QStringLiteral("大专"), QStringLiteral("本科"), QStringLiteral("硕士"),

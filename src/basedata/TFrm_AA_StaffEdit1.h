@@ -10,7 +10,7 @@
 
 #include "basedata/StaffRightMarks.h"
 #include "basedata/StaffSave.h"
-#include "ui/common/EditorForm.h"
+#include "basedata/RecordEditor.h"
 
 class QCheckBox;
 class QComboBox;
@@ -18,7 +18,6 @@ class QDateEdit;
 class QFrame;
 class QLabel;
 class QPlainTextEdit;
-class QPushButton;
 class QTabWidget;
 class QWidget;
 
@@ -34,7 +33,7 @@ namespace basedata {
 
 class StaffRightsGrid;
 
-class TFrm_AA_StaffEdit1 : public ui::EditorForm {
+class TFrm_AA_StaffEdit1 : public RecordEditor {
   Q_OBJECT
 
  public:
@@ -90,16 +89,10 @@ class TFrm_AA_StaffEdit1 : public ui::EditorForm {
   plat::ui::ActivityIndicator* AID_Label;
   QWidget* PL_OneQuery;
   ui::TFrm_AA_OneQuery* Frm_AA_OneQuery1;
-  QPushButton* BitBtn1;  // 保存新增
-  QPushButton* BitBtn2;  // 保存退出
-  QPushButton* BitBtn3;  // 取消退出
   plat::db::MemTable FDM_Right;
   StaffRightMarks RightMarks;
 
-  void FormShow();
-  void BitBtn1Click() { SaveAndNew(); }
-  void BitBtn2Click() { SaveAndClose(); }
-  void BitBtn3Click() { close(); }
+  void FormShow() override;
   void Edit1Exit();
   void Edit2Exit();
   void Edit9Exit();
@@ -116,7 +109,6 @@ class TFrm_AA_StaffEdit1 : public ui::EditorForm {
   static void SetDateText(QDateEdit* edit, const QString& text);
 
  protected:
-  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void ShowRecord(int mode) override;
   QList<ui::RequiredField> RequiredFields() const override;
@@ -129,7 +121,6 @@ class TFrm_AA_StaffEdit1 : public ui::EditorForm {
   void LoadLabelsThread();
   StaffValues ShownValues() const;
   QWidget* NextInChain(QObject* watched) const;
-  bool m_shown = false;
   bool m_rightsLoading = false;
   QJsonObject m_saveRequest;  // built on the window thread when a save starts
   int m_saveMode = 0;

@@ -21,35 +21,22 @@
 #include "core/Rights.h"
 #include "platform/base/Clock.h"
 #include "platform/grid/CellFontColor.h"
-#include "platform/grid/DataControllerFacade.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridView.h"
 #include "platform/ui/Prompts.h"
-#include "platform/ui/Synchronize.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
-#include "platform/ui/WindowGuard.h"
 #include "settings/SettingsValues.h"
 #include "shell/FormRegistry.h"
 #include "tools/LogRegistration.h"
 #include "bills/BillImages.h"
 #include "ui/common/GridExport.h"
 #include "ui/common/GridLayouts.h"
+#include "ui/common/ListControls.h"
 #include "ui/common/MessageSteps.h"
 #include "ui/common/OverlaySteps.h"
 
 namespace bills {
-namespace {
-
-QToolButton* Button(const QString& name, const QString& text, QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setText(text);
-  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  button->setAutoRaise(true);
-  return button;
-}
-
-}  // namespace
+using ui::ListToolButton;
 
 DocumentQueryWindow::DocumentQueryWindow(QWidget* owner, int kind, int documentKind)
     : QWidget(owner), BillKind(kind), DocumentKind(documentKind) {
@@ -103,69 +90,33 @@ void DocumentQueryWindow::BuildControls() {
   auto* panel3 = new QWidget(right);
   panel3->setFixedHeight(46);
   auto* bar = new QHBoxLayout(panel3);
-  bar->addWidget(new QLabel(QStringLiteral("字段名："), panel3));
-  ComboBox1 = new QComboBox(panel3);
-  ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-  ComboBox1->addItems(SearchItems());
-  ComboBox1->setMaxVisibleItems(ComboBox1->count());
-  ComboBox1->setMinimumWidth(150);
-  bar->addWidget(ComboBox1);
-  bar->addWidget(new QLabel(QStringLiteral("条件："), panel3));
-  Edit1 = new QLineEdit(panel3);
-  Edit1->setObjectName(QStringLiteral("Edit1"));
-  Edit1->setMinimumWidth(200);
-  bar->addWidget(Edit1);
-  SpeedButton3 = Button(QStringLiteral("SpeedButton3"), QStringLiteral("查询"), panel3);
-  bar->addWidget(SpeedButton3);
+  const ui::ListSearchBar search = ui::AddListSearchBar(bar, panel3, SearchItems());
+  ComboBox1 = search.choice;
+  Edit1 = search.text;
+  SpeedButton3 = search.query;
   bar->addStretch(1);
-  SpBtDelete = Button(QStringLiteral("SpBtDelete"), QStringLiteral("删除"), panel3);
-  SpeedButton19 = Button(QStringLiteral("SpeedButton19"), QStringLiteral("打印"), panel3);
-  SpBtClose = Button(QStringLiteral("SpBtClose"), QStringLiteral("退出"), panel3);
+  SpBtDelete = ListToolButton(QStringLiteral("SpBtDelete"), QStringLiteral("删除"), panel3);
+  SpeedButton19 = ListToolButton(QStringLiteral("SpeedButton19"), QStringLiteral("打印"), panel3);
+  SpBtClose = ListToolButton(QStringLiteral("SpBtClose"), QStringLiteral("退出"), panel3);
   bar->addWidget(SpBtDelete);
   bar->addWidget(SpeedButton19);
   bar->addWidget(SpBtClose);
   rightLayout->addWidget(panel3);
 
+  AutoResfreshPop1 = new QMenu(this);
   cxGrid1 = new plat::ui::DataGrid(right);
   cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-  cxGrid1->setToolTip(QStringLiteral("单击右键更多操作......"));
-  cxGrid1->SetDataSet(&FDM_Master1);
-  cxGrid1->SetKeyFieldNames(ListSql().keyColumn);
-  cxGrid1->SetCheckBoxSelection(true, true);
-  cxGrid1->SetNoDataText(core::NoDataText);
+  ui::SetUpTickedGrid(cxGrid1, &FDM_Master1, ListSql().keyColumn, AutoResfreshPop1);
   cxGrid1->SetFontSize(settings::GridDataFontSize);
   cxGrid1->CustomDrawCell = [this](const plat::ui::CellContext& context, plat::ui::CellStyle& style) {
     DrawCell(context, style);
   };
   rightLayout->addWidget(cxGrid1, 1);
 
-  auto* panel4 = new QWidget(right);
-  panel4->setFixedHeight(24);
-  auto* bottom = new QHBoxLayout(panel4);
-  bottom->setContentsMargins(4, 0, 4, 0);
-  for (QLabel*& panel : StatusPanels) {
-    panel = new QLabel(panel4);
-    panel->setMinimumWidth(105);
-    bottom->addWidget(panel);
-  }
-  StatusPanels[0]->setText(QStringLiteral("总记录：0"));
-  StatusPanels[1]->setText(QStringLiteral("总页数：0"));
-  StatusPanels[2]->setText(QStringLiteral("当前页：1"));
-  bottom->addStretch(1);
-  SpBtFirst = Button(QStringLiteral("SpBtFirst"), QStringLiteral("首页"), panel4);
-  SpBtPrior = Button(QStringLiteral("SpBtPrior"), QStringLiteral("上一页"), panel4);
-  SpBtNext = Button(QStringLiteral("SpBtNext"), QStringLiteral("下一页"), panel4);
-  SpBtLast = Button(QStringLiteral("SpBtLast"), QStringLiteral("尾页"), panel4);
-  SpBtAll = Button(QStringLiteral("SpBtAll"), QStringLiteral("全部"), panel4);
-  for (QToolButton* button : {SpBtFirst, SpBtPrior, SpBtNext, SpBtLast, SpBtAll}) {
-    button->setStyleSheet(QStringLiteral("color:#0000ff;"));
-    bottom->addWidget(button);
-  }
-  rightLayout->addWidget(panel4);
+  rightLayout->addWidget(AddPagingBar(right, this));
   splitter->setStretchFactor(1, 1);
   splitter->setSizes({160, 1000});
 
-  AutoResfreshPop1 = new QMenu(this);
   Refresh1 = AutoResfreshPop1->addAction(QStringLiteral("刷新"));
   Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
   addAction(Refresh1);
@@ -188,21 +139,11 @@ void DocumentQueryWindow::BuildControls() {
   N5->setEnabled(static_cast<bool>(shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_GridCfg"))));
   N11->setEnabled(false);
   SpeedButton19->setEnabled(CanPrint());
-  cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(cxGrid1, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { AutoResfreshPop1->popup(cxGrid1->mapToGlobal(at)); });
 
   connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
   connect(RadioButton1, &QRadioButton::clicked, this, &DocumentQueryWindow::DateColumnClick);
   connect(RadioButton2, &QRadioButton::clicked, this, &DocumentQueryWindow::DateColumnClick);
-  connect(SpBtFirst, &QToolButton::clicked, this, &DocumentQueryWindow::SpBtFirstClick);
-  connect(SpBtPrior, &QToolButton::clicked, this, &DocumentQueryWindow::SpBtPriorClick);
-  connect(SpBtNext, &QToolButton::clicked, this, &DocumentQueryWindow::SpBtNextClick);
-  connect(SpBtLast, &QToolButton::clicked, this, &DocumentQueryWindow::SpBtLastClick);
-  connect(SpBtAll, &QToolButton::clicked, this, &DocumentQueryWindow::SpBtAllClick);
-  connect(SpeedButton3, &QToolButton::clicked, this, &DocumentQueryWindow::SpeedButton3Click);
-  connect(Edit1, &QLineEdit::returnPressed, this, &DocumentQueryWindow::SpeedButton3Click);
-  connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, [this] { ComboBox1Change(); });
+  ui::ConnectListSearchBar(search, this);
   connect(SpBtDelete, &QToolButton::clicked, this, [this] { StateCommand(2); });
   connect(SpeedButton19, &QToolButton::clicked, this, [this] { PrintCommand(); });
   connect(SpBtClose, &QToolButton::clicked, this, &QWidget::close);
@@ -241,12 +182,7 @@ void DocumentQueryWindow::FormShow() {
 
 // ---- workers ---------------------------------------------------------------------------------
 
-void DocumentQueryWindow::RunStep(const std::function<void()>& step) {
-  plat::ui::WindowGuard guard(this);
-  plat::ui::SynchronizeCall([&] {
-    if (guard.Alive()) step();
-  });
-}
+void DocumentQueryWindow::RunStep(const std::function<void()>& step) { ui::RunWindowStep(this, step); }
 
 void DocumentQueryWindow::SetOverlay(bool show, const QString& text, int keepPosition) {
   ui::ShowWaitOverlayForGrid(this, cxGrid1, show, text, ui::GridAfterHideOf(keepPosition));
@@ -294,7 +230,7 @@ void DocumentQueryWindow::GridLayoutThread(int step, const QString& layoutName) 
 
 void DocumentQueryWindow::StartLoadList() {
   ListCondition = BuildTreeFilter();
-  const int generation = ++m_generation;
+  const int generation = BeginLoad();
   const QString condition = ListCondition;
   const bool paged = PagedMode != 0;
   const int page = CurrentPage;
@@ -314,15 +250,7 @@ void DocumentQueryWindow::LoadListThread(int generation, QString condition, bool
   }
   RunStep([this, generation, &rows, &counts] {
     // A newer request has been made meanwhile: its own load shows its rows.
-    if (generation != m_generation) return;
-    if (rows.Active()) {
-      FDM_Master1.TakeData(std::move(rows));
-    } else {
-      FDM_Master1.Close();
-    }
-    RowCount = counts.rowCount;
-    PageCount = counts.pageCount;
-    ShowListPageState();
+    if (LatestLoad(generation)) ShowLoadedPage(cxGrid1, FDM_Master1, rows, counts);
   });
   RunStep([this] {
     SetOverlay(false, QString(), 0);
@@ -339,130 +267,27 @@ QString DocumentQueryWindow::BuildTreeFilter() const {
   return bills::ListCondition(SearchCondition, node, column, BillKind, plat::Clock::Now().date());
 }
 
-void DocumentQueryWindow::ShowListPageState() {
-  cxGrid1->ClearSorting();
-  if (CurrentPage == 1) {
-    SpBtNext->setEnabled(PageCount > 1);
-    SpBtLast->setEnabled(PageCount > 1);
-    SpBtAll->setEnabled(PageCount > 1);
-    SpBtFirst->setEnabled(false);
-    SpBtPrior->setEnabled(false);
-  }
-  switch (PageAction) {
-    case 0:
-      SpBtFirst->setEnabled(false);
-      SpBtPrior->setEnabled(false);
-      if (PageCount > CurrentPage) {
-        SpBtNext->setEnabled(true);
-        SpBtLast->setEnabled(true);
-      }
-      break;
-    case 1:
-      if (CurrentPage <= 1) {
-        SpBtFirst->setEnabled(false);
-        SpBtPrior->setEnabled(false);
-        if (CurrentPage < 1) CurrentPage = 1;
-      }
-      if (PageCount > CurrentPage) {
-        SpBtNext->setEnabled(true);
-        SpBtLast->setEnabled(true);
-      }
-      break;
-    case 2:
-      if (CurrentPage >= PageCount) {
-        SpBtNext->setEnabled(false);
-        SpBtLast->setEnabled(false);
-        if (CurrentPage > PageCount) CurrentPage = qMax(PageCount, 1);
-      }
-      if (CurrentPage >= 2) {
-        SpBtFirst->setEnabled(true);
-        SpBtPrior->setEnabled(true);
-      }
-      break;
-    case 3:
-      SpBtNext->setEnabled(false);
-      SpBtLast->setEnabled(false);
-      if (CurrentPage >= 2) {
-        SpBtFirst->setEnabled(true);
-        SpBtPrior->setEnabled(true);
-      }
-      break;
-    case 4:
-      for (QToolButton* button : {SpBtFirst, SpBtPrior, SpBtNext, SpBtLast, SpBtAll}) button->setEnabled(false);
-      break;
-    default:
-      break;
-  }
-  StatusPanels[0]->setText(QStringLiteral("总记录：") + QString::number(RowCount));
-  StatusPanels[1]->setText(QStringLiteral("总页数：") + QString::number(PageCount));
-  StatusPanels[2]->setText(QStringLiteral("当前页：") + QString::number(CurrentPage));
-}
-
 // ---- filters and paging ------------------------------------------------------------------------
 
 void DocumentQueryWindow::TreeView1Click() {
   if (TreeView1->currentItem() == nullptr) return;
   SearchCondition = QStringLiteral("1=1");
-  CurrentPage = 1;
-  PagedMode = 1;
-  PageAction = 0;
-  StartLoadList();
+  SpBtFirstClick();
 }
 
 void DocumentQueryWindow::DateColumnClick() { TreeView1Click(); }
-
-void DocumentQueryWindow::SpBtFirstClick() {
-  CurrentPage = 1;
-  PagedMode = 1;
-  PageAction = 0;
-  StartLoadList();
-}
-
-void DocumentQueryWindow::SpBtPriorClick() {
-  PagedMode = 1;
-  CurrentPage = qMax(1, CurrentPage - 1);
-  PageAction = 1;
-  StartLoadList();
-}
-
-void DocumentQueryWindow::SpBtNextClick() {
-  PagedMode = 1;
-  CurrentPage += 1;
-  PageAction = 2;
-  StartLoadList();
-}
-
-void DocumentQueryWindow::SpBtLastClick() {
-  PagedMode = 1;
-  CurrentPage = qMax(1, PageCount);
-  PageAction = 3;
-  StartLoadList();
-}
-
-void DocumentQueryWindow::SpBtAllClick() {
-  CurrentPage = 1;
-  PagedMode = 0;
-  PageAction = 4;
-  StartLoadList();
-}
 
 void DocumentQueryWindow::SpeedButton3Click() {
   const QString condition = SearchConditionFor(ComboBox1->currentIndex(), Edit1->text());
   if (condition.isNull()) return;
   SearchCondition = condition;
-  CurrentPage = 1;
-  PagedMode = 1;
-  PageAction = 0;
-  StartLoadList();
+  SpBtFirstClick();
 }
 
 void DocumentQueryWindow::ComboBox1Change() {
-  if (ComboBox1->currentText() == QStringLiteral("显示全部")) {
+  if (ui::ShowAllChosen(ComboBox1)) {
     SearchCondition = QStringLiteral("1=1");
-    CurrentPage = 1;
-    PagedMode = 1;
-    PageAction = 0;
-    StartLoadList();
+    SpBtFirstClick();
     return;
   }
   Edit1->setFocus();
@@ -478,12 +303,7 @@ int DocumentQueryWindow::FocusedId() const {
 
 QList<SelectedRowKey> DocumentQueryWindow::SelectedRows() const {
   QList<SelectedRowKey> rows;
-  const plat::ui::DataControllerFacade& controller = cxGrid1->DataController();
-  for (int i = 0; i < controller.GetSelectedCount(); ++i) {
-    const int record = controller.SelectedRecordIndex(i);
-    if (record < 0) continue;
-    rows.append({controller.GetSelectedRowIndex(i), controller.GetRecordId(record).toInt()});
-  }
+  for (const ui::TickedRow& row : ui::TickedRows(*cxGrid1)) rows.append({row.rowIndex, row.id});
   return rows;
 }
 

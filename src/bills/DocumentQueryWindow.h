@@ -11,13 +11,13 @@
 // worker is read on the window thread before it starts.
 #include <QList>
 #include <QWidget>
-#include <atomic>
 
 #include "bills/DocumentPageQuery.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/grid/GridTypes.h"
 #include "platform/ui/WorkerHost.h"
 #include "ui/common/LayoutColumns.h"
+#include "ui/common/PagedList.h"
 
 class QComboBox;
 class QLabel;
@@ -39,18 +39,13 @@ struct SelectedRowKey {
   int id = 0;
 };
 
-class DocumentQueryWindow : public QWidget, public plat::ui::WorkerHost {
+class DocumentQueryWindow : public QWidget, public plat::ui::WorkerHost, public ui::PagedList {
   Q_OBJECT
 
  public:
   ~DocumentQueryWindow() override;
 
   // ---- state -----------------------------------------------------------------------------
-  int PagedMode = 1;
-  int CurrentPage = 1;
-  int PageAction = 0;  // 0 first page or new filter, 1 prior, 2 next, 3 last, 4 all
-  int PageCount = 0;
-  int RowCount = 0;
   int GridSetupStep = 0;
   int StateOperation = 0;  // 0 作废, 1 反作废, 2 删除
   int BillKind = 0;
@@ -71,12 +66,6 @@ class DocumentQueryWindow : public QWidget, public plat::ui::WorkerHost {
   QToolButton* SpeedButton19;  // 打印
   QToolButton* SpBtClose;
   plat::ui::DataGrid* cxGrid1;
-  QLabel* StatusPanels[3];
-  QToolButton* SpBtFirst;
-  QToolButton* SpBtPrior;
-  QToolButton* SpBtNext;
-  QToolButton* SpBtLast;
-  QToolButton* SpBtAll;
   QMenu* AutoResfreshPop1;
   QAction* Refresh1;
   QAction* N1;   // 作废
@@ -90,15 +79,10 @@ class DocumentQueryWindow : public QWidget, public plat::ui::WorkerHost {
   QAction* N5;   // 表格列配置
 
   // ---- commands --------------------------------------------------------------------------
-  void StartLoadList();
+  void StartLoadList() override;
   void StartGridLayoutLoad();
   void TreeView1Click();
   void DateColumnClick();
-  void SpBtFirstClick();
-  void SpBtPriorClick();
-  void SpBtNextClick();
-  void SpBtLastClick();
-  void SpBtAllClick();
   void SpeedButton3Click();
   void ComboBox1Change();
   void StateCommand(int operation);  // 作废, 反作废, 删除
@@ -148,7 +132,6 @@ class DocumentQueryWindow : public QWidget, public plat::ui::WorkerHost {
   virtual void CustomizeControls() {}
 
   bool CheckRight(const QString& operation, const QString& operationName) const;
-  void ShowListPageState();
   void StartRefreshRow(int id);
 
  private:
@@ -160,7 +143,6 @@ class DocumentQueryWindow : public QWidget, public plat::ui::WorkerHost {
   void BillOperationThread(int operation, QList<SelectedRowKey> rows);
   void DeleteRowById(int id);
 
-  std::atomic<int> m_generation{0};
   bool m_built = false;
 };
 

@@ -1,0 +1,77 @@
+#include "ui/common/ListPagingBar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+#include "ui/common/ListControls.h"
+
+namespace ui {
+
+ListPageRequest FirstPageRequest() { return {true, 1, kPagingFirst}; }
+
+ListPageRequest PriorPageRequest(int currentPage) { return {true, qMax(1, currentPage - 1), kPagingPrior}; }
+
+ListPageRequest NextPageRequest(int currentPage) { return {true, currentPage + 1, kPagingNext}; }
+
+ListPageRequest LastPageRequest(int pageCount) { return {true, qMax(1, pageCount), kPagingLast}; }
+
+ListPageRequest AllRowsRequest() { return {false, 1, kPagingAll}; }
+
+ListPagingBar::ListPagingBar(QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("Panel4"));
+  setFixedHeight(26);
+  auto* bottom = new QHBoxLayout(this);
+  bottom->setContentsMargins(4, 0, 4, 0);
+  auto* statusBar = new QFrame(this);
+  statusBar->setObjectName(QStringLiteral("StatusBar1"));
+  auto* status = new QHBoxLayout(statusBar);
+  status->setContentsMargins(0, 0, 0, 0);
+  for (QLabel*& panel : StatusPanels) {
+    panel = new QLabel(statusBar);
+    panel->setFixedWidth(105);
+    status->addWidget(panel);
+  }
+  StatusPanels[0]->setText(QStringLiteral("总记录：0"));
+  StatusPanels[1]->setText(QStringLiteral("总页数：0"));
+  StatusPanels[2]->setText(QStringLiteral("当前页：1"));
+  bottom->addWidget(statusBar);
+  bottom->addStretch(1);
+  auto* buttons = new QFrame(this);
+  buttons->setObjectName(QStringLiteral("Panel7"));
+  auto* paging = new QHBoxLayout(buttons);
+  paging->setContentsMargins(0, 0, 0, 0);
+  SpBtFirst = ListToolButton(QStringLiteral("SpBtFirst"), QStringLiteral("首页"), buttons);
+  SpBtPrior = ListToolButton(QStringLiteral("SpBtPrior"), QStringLiteral("上一页"), buttons);
+  SpBtNext = ListToolButton(QStringLiteral("SpBtNext"), QStringLiteral("下一页"), buttons);
+  SpBtLast = ListToolButton(QStringLiteral("SpBtLast"), QStringLiteral("尾页"), buttons);
+  SpBtAll = ListToolButton(QStringLiteral("SpBtAll"), QStringLiteral("全部"), buttons);
+  for (QToolButton* button : {SpBtFirst, SpBtPrior, SpBtNext, SpBtLast, SpBtAll}) {
+    button->setStyleSheet(QStringLiteral("QToolButton{color:#0000ff;} QToolButton:disabled{color:#a0a0a0;}"));
+    paging->addWidget(button);
+  }
+  bottom->addWidget(buttons);
+}
+
+int ListPagingBar::ShowPage(int rowCount, int pageCount, int currentPage, int action) {
+  LookupPaging paging;
+  paging.first = SpBtFirst->isEnabled();
+  paging.prior = SpBtPrior->isEnabled();
+  paging.next = SpBtNext->isEnabled();
+  paging.last = SpBtLast->isEnabled();
+  paging.all = SpBtAll->isEnabled();
+  paging.currentPage = currentPage;
+  paging = NextLookupPaging(paging, pageCount, rowCount, action);
+  const int shown = qMax(1, paging.currentPage);
+  SpBtFirst->setEnabled(paging.first);
+  SpBtPrior->setEnabled(paging.prior);
+  SpBtNext->setEnabled(paging.next);
+  SpBtLast->setEnabled(paging.last);
+  SpBtAll->setEnabled(paging.all);
+  StatusPanels[0]->setText(QStringLiteral("总记录：") + QString::number(rowCount));
+  StatusPanels[1]->setText(QStringLiteral("总页数：") + QString::number(pageCount));
+  StatusPanels[2]->setText(QStringLiteral("当前页：") + QString::number(shown));
+  return shown;
+}
+
+}  // namespace ui

@@ -1,0 +1,49 @@
+#pragma once
+// The bottom row of a paged list window: the three status panels (总记录,
+// 总页数, 当前页) on the left and the five paging buttons (首页, 上一页, 下一页,
+// 尾页, 全部) on the right; with the page each button asks for and the
+// buttons' state after a load.
+#include <QFrame>
+
+#include "ui/common/LookupPaging.h"
+
+class QLabel;
+class QToolButton;
+
+namespace ui {
+
+// What a paging button asks the next load for.
+struct ListPageRequest {
+  bool paged = true;          // one page, or every matching row
+  int page = 1;               // counted from 1
+  int action = kPagingFirst;  // a LookupPagingAction
+};
+
+// 首页 and every new search.
+ListPageRequest FirstPageRequest();
+// Never before page 1.
+ListPageRequest PriorPageRequest(int currentPage);
+ListPageRequest NextPageRequest(int currentPage);
+ListPageRequest LastPageRequest(int pageCount);
+ListPageRequest AllRowsRequest();
+
+// Named "Panel4"; the panels sit in "StatusBar1", the buttons in "Panel7".
+class ListPagingBar : public QFrame {
+ public:
+  explicit ListPagingBar(QWidget* parent);
+
+  QLabel* StatusPanels[3];
+  QToolButton* SpBtFirst;
+  QToolButton* SpBtPrior;
+  QToolButton* SpBtNext;
+  QToolButton* SpBtLast;
+  QToolButton* SpBtAll;
+
+  // After a load of `rowCount` rows on `pageCount` pages that `action` started
+  // for `currentPage`: the buttons enabled for what can follow and the counts
+  // shown. Returns the page shown; a page past the end of an empty list reads
+  // as page 1.
+  int ShowPage(int rowCount, int pageCount, int currentPage, int action);
+};
+
+}  // namespace ui

@@ -1,0 +1,75 @@
+// The paging row of the list windows walked through loads as its buttons ask
+// for them: the page each button requests, the buttons left usable and the
+// three status panels.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QToolButton>
+#include <functional>
+#include <vector>
+
+#include "ui/common/ListPagingBar.h"
+
+namespace {
+
+using ui::ListPageRequest;
+
+// "FPNLA" with "-" for a disabled button, then the three panels.
+QString Describe(const ui::ListPagingBar& bar) {
+  QString text;
+  text += bar.SpBtFirst->isEnabled() ? 'F' : '-';
+  text += bar.SpBtPrior->isEnabled() ? 'P' : '-';
+  text += bar.SpBtNext->isEnabled() ? 'N' : '-';
+  text += bar.SpBtLast->isEnabled() ? 'L' : '-';
+  text += bar.SpBtAll->isEnabled() ? 'A' : '-';
+  for (const QLabel* panel : bar.StatusPanels) text += QLatin1Char(' ') + panel->text();
+  return text;
+}
+
+struct Step {
+  const char* press;
+  std::function<ListPageRequest(int page, int pageCount)> request;
+  bool paged;
+  int pageAsked;
+  const char* shown;
+};
+
+void Walk(const char* name, int rowCount, int pageCount, const std::vector<Step>& steps) {
+  ui::ListPagingBar bar(nullptr);
+  int page = 1;
+  for (const Step& step : steps) {
+    const ListPageRequest request = step.request(page, pageCount);
+    EXPECT_EQ(request.paged, step.paged) << name << ", " << step.press;
+    EXPECT_EQ(request.page, step.pageAsked) << name << ", " << step.press;
+    page = bar.ShowPage(rowCount, pageCount, request.page, request.action);
+    EXPECT_EQ(Describe(bar), QString::fromUtf8(step.shown)) << name << ", " << step.press;
+  }
+}
+
+const auto kFirst = [](int, int) { return ui::FirstPageRequest(); };
+const auto kPrior = [](int page, int) { return ui::PriorPageRequest(page); };
+const auto kNext = [](int page, int) { return ui::NextPageRequest(page); };
+const auto kLast = [](int, int pageCount) { return ui::LastPageRequest(pageCount); };
+const auto kAll = [](int, int) { return ui::AllRowsRequest(); };
+
+TEST(ListPagingBar, ThreePagesWalkedByEveryButton) {
+  Walk("45 rows on 3 pages", 45, 3,
+       {{"首页", kFirst, true, 1, "--NLA 总记录：45 总页数：3 当前页：1"},
+        {"下一页", kNext, true, 2, "FPNLA 总记录：45 总页数：3 当前页：2"},
+        {"尾页", kLast, true, 3, "FP--A 总记录：45 总页数：3 当前页：3"},
+        {"上一页", kPrior, true, 2, "FPNLA 总记录：45 总页数：3 当前页：2"},
+        {"上一页", kPrior, true, 1, "--NLA 总记录：45 总页数：3 当前页：1"},
+        {"全部", kAll, false, 1, "----- 总记录：45 总页数：3 当前页：1"}});
+}
+
+TEST(ListPagingBar, AnEmptyListStaysOnPageOne) {
+  // Neither a prior page before the first nor a next page past the end of
+  // an empty list asks for or shows a page other than 1.
+  Walk("no rows", 0, 0,
+       {{"首页", kFirst, true, 1, "----- 总记录：0 总页数：0 当前页：1"},
+        {"上一页", kPrior, true, 1, "----- 总记录：0 总页数：0 当前页：1"},
+        {"下一页", kNext, true, 2, "----- 总记录：0 总页数：0 当前页：1"},
+        {"尾页", kLast, true, 1, "----- 总记录：0 总页数：0 当前页：1"}});
+}
+
+}  // namespace
