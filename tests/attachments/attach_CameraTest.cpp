@@ -58,18 +58,11 @@ class StillCamera : public CameraControl {
   QImage m_frame;
 };
 
-class AttachCamera : public AttachTest {
+class AttachCamera : public AttachWindowTest {
  protected:
-  void SetUp() override {
-    AttachTest::SetUp();
-    m_prompts->OnFailure([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
-  }
   void TearDown() override {
     SetCameraFactory({});
-    for (QWidget* w : m_windows) plat::ui::ReleaseWindow(w);
-    WaitFor([] { return false; }, 50);
-    EXPECT_EQ(m_prompts->Pending(), 0);
-    AttachTest::TearDown();
+    AttachWindowTest::TearDown();
   }
   // A camera window on a stand-in with the given resolutions.
   TFrm_Clt_PicFile5* OpenStill(const QList<QSize>& sizes, StillCamera** camera = nullptr) {
@@ -89,9 +82,6 @@ class AttachCamera : public AttachTest {
         .WriteAll({{"Camera_Cfg", "DeviceIndex", QString::number(device)},
                    {"Camera_Cfg", "ResolutionIndex", QString::number(resolution)}});
   }
-
-  ScriptedPrompts::Scope m_prompts;
-  QList<QWidget*> m_windows;
 };
 
 TEST_F(AttachCamera, WithoutACameraTheWindowSaysSoAndGrabsNothing) {
@@ -104,7 +94,7 @@ TEST_F(AttachCamera, WithoutACameraTheWindowSaysSoAndGrabsNothing) {
   EXPECT_FALSE(window->Box_Resolutions->isVisible());
   window->SpeedButton4Click();  // not running: nothing, no message
   EXPECT_FALSE(window->HasFrame());
-  m_prompts->ExpectInfo(QStringLiteral("当前无图像！"));
+  Prompts().ExpectInfo(QStringLiteral("当前无图像！"));
   window->SpeedButton3Click();
   window->SpeedButton1Click();  // trying again finds no camera either
   EXPECT_EQ(window->dxCameraControl1()->CurrentState(), CameraControl::ccsNoDevice);
@@ -150,7 +140,7 @@ TEST_F(AttachCamera, GrabbedFramesAreSavedAsPngFilesForTheEditor) {
   QDir(CameraFolder()).removeRecursively();
   window->SpeedButton4Click();
   ASSERT_TRUE(window->HasFrame());
-  m_prompts->ExpectInfo(QStringLiteral("保存成功！")).ExpectInfo(QStringLiteral("当前无图像！"));
+  Prompts().ExpectInfo(QStringLiteral("保存成功！")).ExpectInfo(QStringLiteral("当前无图像！"));
   window->SpeedButton3Click();
   window->SpeedButton3Click();  // the box was emptied by the save
   ASSERT_EQ(window->CameraFiles.size(), 1);
@@ -164,7 +154,7 @@ TEST_F(AttachCamera, GrabbedFramesAreSavedAsPngFilesForTheEditor) {
   EXPECT_EQ(reader.size(), QSize(64, 48));
 
   camera->failCapture = true;
-  m_prompts->ExpectInfo(QStringLiteral("截图失败！详细信息：设备已断开"));
+  Prompts().ExpectInfo(QStringLiteral("截图失败！详细信息：设备已断开"));
   window->SpeedButton4Click();
   EXPECT_FALSE(window->HasFrame());
 
@@ -172,7 +162,7 @@ TEST_F(AttachCamera, GrabbedFramesAreSavedAsPngFilesForTheEditor) {
   camera->failCapture = false;
   window->CameraFileCount = TFrm_Clt_PicFile5::kMaxFiles;
   window->SpeedButton4Click();
-  m_prompts->ExpectInfo(QStringLiteral("不能超过100张图像！"));
+  Prompts().ExpectInfo(QStringLiteral("不能超过100张图像！"));
   window->SpeedButton3Click();
   EXPECT_EQ(window->CameraFiles.size(), 1);
   EXPECT_EQ(QDir(CameraFolder()).entryList(QDir::Files).size(), 1);

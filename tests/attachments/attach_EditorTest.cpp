@@ -16,8 +16,8 @@
 #include "attachments/AttachmentNames.h"
 #include "attachments/AttachmentRowsModel.h"
 #include "attachments/Registration.h"
-#include "attachments/TFrm_Clt_PicFile3.h"
 #include "attachments/TFrm_Clt_PicFile2.h"
+#include "attachments/TFrm_Clt_PicFile3.h"
 #include "attachments/TFrm_Clt_PicFile5.h"
 #include "attachments/TFrm_Clt_PicFilePDF.h"
 #include "platform/ui/RunModal.h"
@@ -31,20 +31,11 @@ using namespace attachments;
 using plat::ui::Answer;
 using plat::ui::ScriptedPrompts;
 
-class AttachEditor : public AttachTest {
+class AttachEditor : public AttachWindowTest {
  protected:
-  void SetUp() override {
-    AttachTest::SetUp();
-    m_prompts->OnFailure([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
-  }
   void TearDown() override {
-    plat::ui::SetModalDriver({});
-    if (m_editor != nullptr) {
-      plat::ui::ReleaseWindow(m_editor);
-      WaitFor([] { return false; }, 50);
-    }
-    EXPECT_EQ(m_prompts->Pending(), 0);
-    AttachTest::TearDown();
+    if (m_editor != nullptr) m_windows << m_editor;
+    AttachWindowTest::TearDown();
   }
 
   // An editor of the list window: adds (or modifies) and saves itself.
@@ -75,7 +66,6 @@ class AttachEditor : public AttachTest {
   }
   void Select(int row) { m_editor->cxGrid1->selectRow(row); }
 
-  ScriptedPrompts::Scope m_prompts;
   TFrm_Clt_PicFile3* m_editor = nullptr;
   std::unique_ptr<QSignalSpy> m_done;
   int m_seen = 0;
@@ -86,10 +76,11 @@ TEST_F(AttachEditor, ChosenFilesBecomeRowsInTheirOrder) {
   EXPECT_EQ(m_editor->Label1->text(), QStringLiteral("    说明：可批量新增或修改图文！"));
   const QString a = WritePicture("IMG_01.JPG", 10, 10);
   const QString b = WriteSource("readme", "r");
-  m_prompts->ExpectOpenFiles({a, b, a});
+  Prompts().ExpectOpenFiles({a, b, a});
   m_editor->SpBtAdd_FileClick();
   ASSERT_TRUE(Wait());
-  EXPECT_EQ(Names(), (QStringList{QStringLiteral("IMG_01.JPG"), QStringLiteral("readme"), QStringLiteral("IMG_01.JPG")}));
+  EXPECT_EQ(Names(), (QStringList{QStringLiteral("IMG_01.JPG"), QStringLiteral("readme"),
+                                  QStringLiteral("IMG_01.JPG")}));
   EXPECT_NE(RowsShown()[0].filename, RowsShown()[2].filename);
   EXPECT_EQ(RowsShown()[0].filepath, RowsShown()[2].filepath);
   EXPECT_EQ(m_editor->FileCount, 3);
@@ -110,7 +101,7 @@ TEST_F(AttachEditor, AFolderAddsEveryFileAtEveryDepth) {
   // A link back up the tree is not walked.
   QFile::link(m_scratch->filePath("pick"), m_scratch->filePath("pick/.hidden sub/loop"));
   Open();
-  m_prompts->ExpectPickFolder(m_scratch->filePath("pick"));
+  Prompts().ExpectPickFolder(m_scratch->filePath("pick"));
   m_editor->SpBtAdd_DirClick();
   ASSERT_TRUE(Wait());
   QStringList names = Names();
@@ -119,7 +110,7 @@ TEST_F(AttachEditor, AFolderAddsEveryFileAtEveryDepth) {
   EXPECT_EQ(m_editor->FileCount, 5);
 
   // An empty folder adds nothing.
-  m_prompts->ExpectPickFolder(m_scratch->filePath("pick/empty"));
+  Prompts().ExpectPickFolder(m_scratch->filePath("pick/empty"));
   m_editor->SpBtAdd_DirClick();
   ASSERT_TRUE(Wait());
   EXPECT_EQ(RowsShown().size(), 5);
@@ -139,7 +130,7 @@ TEST_F(AttachEditor, CopyDeleteAndClearKeepSavedRows) {
   m_editor->SpBtDelClick();  // a saved row: nothing, no question
   EXPECT_EQ(RowsShown().size(), 4);
   Select(2);
-  m_prompts->ExpectQuestion(QStringLiteral("是否确定删除数据？"), Answer::Yes);
+  Prompts().ExpectQuestion(QStringLiteral("是否确定删除数据？"), Answer::Yes);
   m_editor->SpBtDelClick();
   EXPECT_EQ(Names(), (QStringList{"a.txt", "b.txt", "d.txt"}));
 
@@ -154,7 +145,8 @@ TEST_F(AttachEditor, CopyDeleteAndClearKeepSavedRows) {
   m_editor->SpBtCopyClick();  // the source has gone: nothing
   EXPECT_EQ(RowsShown().size(), 4);
 
-  m_prompts->ExpectQuestion(QStringLiteral("是否确定清空数据？"), Answer::No)
+  Prompts()
+      .ExpectQuestion(QStringLiteral("是否确定清空数据？"), Answer::No)
       .ExpectQuestion(QStringLiteral("是否确定清空数据？"), Answer::Yes);
   m_editor->SpBtClearAllClick();
   EXPECT_EQ(RowsShown().size(), 4);
@@ -164,11 +156,11 @@ TEST_F(AttachEditor, CopyDeleteAndClearKeepSavedRows) {
 
 TEST_F(AttachEditor, OkStoresTheRowsAndShowsEachOutcome) {
   Open();
-  m_prompts->ExpectInfo(QStringLiteral("请选择图文！"));
+  Prompts().ExpectInfo(QStringLiteral("请选择图文！"));
   m_editor->StartSaveAttachments();
   EXPECT_EQ(m_editor->ResultOk, 0);
 
-  m_prompts->ExpectOpenFiles({WritePicture("p.png", 300, 200), WriteSource("gone.txt", "g")});
+  Prompts().ExpectOpenFiles({WritePicture("p.png", 300, 200), WriteSource("gone.txt", "g")});
   m_editor->SpBtAdd_FileClick();
   ASSERT_TRUE(Wait());
   QFile::remove(RowsShown()[1].filepath);
@@ -189,8 +181,8 @@ TEST_F(AttachEditor, ModifyModeEditsTheChosenStoredRows) {
   StoreFor({1, 25, 25}, WriteSource("b.txt", "b"));
   Open(1, QStringLiteral(" picfileid=%1").arg(a.picfileid));
   EXPECT_EQ(Names(), QStringList{QStringLiteral("a.txt")});
-  for (QPushButton* b : {m_editor->SpBtAdd_File, m_editor->SpBtAdd_Dir, m_editor->SpBtPaste, m_editor->SpBtCamera,
-                         m_editor->SpBtCopy, m_editor->SpBtDel, m_editor->SpBtClearAll})
+  for (QPushButton* b : {m_editor->SpBtAdd_File, m_editor->SpBtAdd_Dir, m_editor->SpBtPaste,
+                         m_editor->SpBtCamera, m_editor->SpBtCopy, m_editor->SpBtDel, m_editor->SpBtClearAll})
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
   EXPECT_TRUE(m_editor->SpBtPreview->isEnabled());
   AttachmentRowsModel* model = m_editor->Model();
@@ -206,7 +198,7 @@ TEST_F(AttachEditor, ModifyModeEditsTheChosenStoredRows) {
 TEST_F(AttachEditor, PastedPicturesBecomeJpegRows) {
   Open();
   QApplication::clipboard()->clear();
-  m_prompts->ExpectInfo(QStringLiteral("粘贴板为空！"));
+  Prompts().ExpectInfo(QStringLiteral("粘贴板为空！"));
   m_editor->SpBtPasteClick();
   EXPECT_TRUE(RowsShown().isEmpty());
 

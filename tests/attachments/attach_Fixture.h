@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -14,21 +15,23 @@
 
 #include "attachments/AttachmentRow.h"
 #include "core/QStringPrinter.h"
-#include "support/TempAppDir.h"
+#include "support/ProgramTest.h"
+
+class QWidget;
 
 namespace attachtest {
 
-class AttachTest : public ::testing::Test {
+// Rows() joins columns by "|" and shows NULL as "<null>"; no prompts are scripted
+// and the operator's rights are left alone.
+class AttachTest : public testsupport::ProgramTest {
  protected:
+  // `prompts`: scripted prompts whose surprises fail the test.
+  explicit AttachTest(bool prompts = false);
   void SetUp() override;
   void TearDown() override;
 
-  void Exec(const QStringList& statements);
-  QStringList Rows(const QString& sql);
   QString Scalar(const QString& sql);
   int Count(const QString& sql);
-  // Error-log entries of the test day.
-  QStringList LogEntries();
 
   QString WriteSource(const QString& name, const QByteArray& data);
   // A picture of the given size written by its extension.
@@ -44,9 +47,17 @@ class AttachTest : public ::testing::Test {
   // Pumps events (deleting released windows) until `done` holds or five seconds passed.
   static bool WaitFor(const std::function<bool()>& done, int ms = 5000);
 
-  std::unique_ptr<testsupport::TempAppDir> m_app;
   std::unique_ptr<QTemporaryDir> m_scratch;
-  QString m_def;
+};
+
+// For the attachment windows: scripted prompts whose surprises fail the test,
+// and the windows in m_windows released (their workers ended) in teardown.
+class AttachWindowTest : public AttachTest {
+ protected:
+  AttachWindowTest() : AttachTest(true) {}
+  void TearDown() override;
+
+  QList<QWidget*> m_windows;
 };
 
 }  // namespace attachtest

@@ -23,20 +23,11 @@ using namespace attachments;
 using plat::ui::Answer;
 using plat::ui::ScriptedPrompts;
 
-class AttachList : public AttachTest {
+class AttachList : public AttachWindowTest {
  protected:
-  void SetUp() override {
-    AttachTest::SetUp();
-    m_prompts->OnFailure([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
-  }
   void TearDown() override {
-    plat::ui::SetModalDriver({});
-    if (m_window != nullptr) {
-      plat::ui::ReleaseWindow(m_window);
-      WaitFor([] { return false; }, 50);
-    }
-    EXPECT_EQ(m_prompts->Pending(), 0);
-    AttachTest::TearDown();
+    if (m_window != nullptr) m_windows << m_window;
+    AttachWindowTest::TearDown();
   }
 
   // Shows the list of bill 25 and waits for the first load.
@@ -64,7 +55,6 @@ class AttachList : public AttachTest {
   }
   void Check(int index) { m_window->dxGalleryControl1->item(index)->setCheckState(Qt::Checked); }
 
-  ScriptedPrompts::Scope m_prompts;
   TFrm_Clt_PicFile1* m_window = nullptr;
   std::unique_ptr<QSignalSpy> m_finished;
   int m_seen = 0;
@@ -77,10 +67,12 @@ TEST_F(AttachList, ShowsTheOwnersAttachmentsWithCounts) {
   StoreFor(m_bill, WriteSource("notes.ini", "x"));
   StoreFor({2, 25, 25}, WriteSource("other.txt", "x"));
   Open();
-  EXPECT_EQ(Captions(), (QStringList{QStringLiteral("photo.jpg"), QStringLiteral("合同.pdf"), QStringLiteral("notes.ini")}));
+  EXPECT_EQ(Captions(), (QStringList{QStringLiteral("photo.jpg"), QStringLiteral("合同.pdf"),
+                                     QStringLiteral("notes.ini")}));
   EXPECT_EQ(m_window->StatusPanel0->text(), QStringLiteral("总数：3"));
   EXPECT_EQ(m_window->StatusPanel1->text(), QStringLiteral("当前：1"));
-  EXPECT_EQ(m_window->LoadFilter, QStringLiteral("referbilltype=1 and refermasterid=25 and referdetailid=25"));
+  EXPECT_EQ(m_window->LoadFilter,
+            QStringLiteral("referbilltype=1 and refermasterid=25 and referdetailid=25"));
   const QListWidgetItem* tile = m_window->dxGalleryControl1->item(0);
   EXPECT_EQ(tile->data(TFrm_Clt_PicFile1::kRoleShowFlag).toInt(), 1);
   EXPECT_EQ(tile->data(TFrm_Clt_PicFile1::kRoleFileType).toString(), QStringLiteral(".jpg"));
@@ -111,7 +103,7 @@ TEST_F(AttachList, AnOwnerWithoutAttachmentsShowsAnEmptyGallery) {
   EXPECT_EQ(m_window->StatusPanel0->text(), QStringLiteral("总数：0"));
   EXPECT_EQ(m_window->StatusPanel1->text(), QStringLiteral("当前：0"));
   // Nothing checked: 修改, 删除 ask for a choice; export and a double-click do nothing.
-  m_prompts->ExpectInfo(QStringLiteral("请先选中图文！")).ExpectInfo(QStringLiteral("请先选中图文！"));
+  Prompts().ExpectInfo(QStringLiteral("请先选中图文！")).ExpectInfo(QStringLiteral("请先选中图文！"));
   m_window->ToolButton7Click();
   m_window->ToolButton3Click();
   m_window->N10Click();
@@ -124,11 +116,11 @@ TEST_F(AttachList, DeletedAttachmentsLeaveTheListAndTheCounts) {
   const AttachmentRow c = StoreFor(m_bill, WriteSource("c.txt", "c"));
   Open();
   Check(0);  // b.png, the default, comes first
-  m_prompts->ExpectQuestion(QStringLiteral("是否确定删除数据？"), Answer::No);
+  Prompts().ExpectQuestion(QStringLiteral("是否确定删除数据？"), Answer::No);
   m_window->ToolButton3Click();
   EXPECT_EQ(Count("select count(*) from aa_picfile"), 3);
 
-  m_prompts->ExpectQuestion(QStringLiteral("是否确定删除数据？"), Answer::Yes);
+  Prompts().ExpectQuestion(QStringLiteral("是否确定删除数据？"), Answer::Yes);
   m_window->ToolButton3Click();
   ASSERT_TRUE(WaitForWork());
   EXPECT_EQ(Captions(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("c.txt")}));
@@ -143,7 +135,8 @@ TEST_F(AttachList, DeletedAttachmentsLeaveTheListAndTheCounts) {
                        "select raise(abort, 'kept'); end")
             .arg(a.picfileid)});
   m_window->N3Click();
-  m_prompts->ExpectQuestion(QStringLiteral("是否确定删除数据？"), Answer::Yes)
+  Prompts()
+      .ExpectQuestion(QStringLiteral("是否确定删除数据？"), Answer::Yes)
       .ExpectInfo(QStringLiteral("删除失败！"));
   m_window->ToolButton3Click();
   ASSERT_TRUE(WaitForWork());
@@ -168,7 +161,8 @@ TEST_F(AttachList, EditorCommandsPassTheirModeAndReloadOnlyAfterASave) {
     auto* editor = qobject_cast<TFrm_Clt_PicFile3*>(dialog);
     EXPECT_NE(editor, nullptr);
     if (editor == nullptr) return 0;
-    seen = {editor->ModifyMode, editor->SaveOnOk, editor->ReferBillKind, editor->ReferMasterId, editor->LoadFilter};
+    seen = {editor->ModifyMode, editor->SaveOnOk, editor->ReferBillKind, editor->ReferMasterId,
+            editor->LoadFilter};
     if (saveIt) editor->ResultOk = 1;
     return 0;
   });
@@ -212,23 +206,25 @@ TEST_F(AttachList, AnAttachmentOpensInTheViewerThatSuitsIt) {
     m_window->OpenAttachment(m_window->dxGalleryControl1->item(0));
   };
   for (int i = 0; i < 4; ++i) openTile(i);
-  EXPECT_EQ(opened, (QStringList{QStringLiteral("TFrm_Clt_PicFile2"), QStringLiteral("TFrm_Clt_PicFile2"),
-                                 QStringLiteral("TFrm_Clt_PicFilePDF"), QStringLiteral("TFrm_Clt_PicFileVideo")}));
+  EXPECT_EQ(opened,
+            (QStringList{QStringLiteral("TFrm_Clt_PicFile2"), QStringLiteral("TFrm_Clt_PicFile2"),
+                         QStringLiteral("TFrm_Clt_PicFilePDF"), QStringLiteral("TFrm_Clt_PicFileVideo")}));
 
   // Any other file is offered for download under its display name.
   const QString target = m_scratch->filePath("saved.docx");
-  m_prompts->ExpectQuestion(QStringLiteral("该文档需下载后浏览，是否继续？"), Answer::Yes)
+  Prompts()
+      .ExpectQuestion(QStringLiteral("该文档需下载后浏览，是否继续？"), Answer::Yes)
       .ExpectSaveFile({target, 1, true});
   openTile(4);
   ASSERT_TRUE(WaitForWork());
   QFile file(target);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QByteArray("PK word"));
-  EXPECT_EQ(m_prompts->Log().last().text, QStringLiteral("letter.docx"));
+  EXPECT_EQ(Prompts().Log().last().text, QStringLiteral("letter.docx"));
 
   // 导出图文 exports the first checked tile only.
   m_window->N3Click();
-  m_prompts->ExpectQuestion(QStringLiteral("是否确定下载图文？"), Answer::No);
+  Prompts().ExpectQuestion(QStringLiteral("是否确定下载图文？"), Answer::No);
   m_window->N10Click();
   EXPECT_EQ(m_window->ExportDisplayName, QStringLiteral("p.png"));
   (void)word;

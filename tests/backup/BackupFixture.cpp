@@ -6,14 +6,10 @@
 #include <chrono>
 
 #include "core/Globals.h"
-#include "data/ConnectionDefinitions.h"
-#include "data/InstallSettings.h"
 #include "platform/archive/ZipReader.h"
-#include "platform/base/Clock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/Query.h"
-#include "platform/os/ProtectedText.h"
 #include "support/DbRows.h"
 
 namespace backuptest {
@@ -56,48 +52,6 @@ data::BackupSettings AllTargetsSettings() {
   return s;
 }
 
-void BackupTest::SetUp() {
-  static std::atomic<int> run{0};
-  const QString prefix = QStringLiteral("bk%1_").arg(++run);
-  m_app = std::make_unique<testsupport::TempAppDir>();
-  core::AppBaseDir = m_app->Path();
-  core::DbPoolName = prefix + QStringLiteral("Pool_Clt_DBName_26.1");
-  core::GridCfgPoolName = prefix + QStringLiteral("Pool_Clt_GridCfg_26.1");
-  core::UpdateCfgPoolName = prefix + QStringLiteral("Pool_Clt_UpdateCfg_26.1");
-  core::CurrentStaffName = QStringLiteral("出纳");
-  data::SetInstallDataDir(testsupport::FactoryDir());
-  plat::os::ProtectedText::SetDefaultKeyPath(m_keyDir.filePath(QStringLiteral("secret.key")));
-  plat::Clock::SetFixed(m_now);
-  data::OpenConnectionPool();
-}
-
-void BackupTest::TearDown() {
-  plat::db::ConnectionPool::instance().RemoveAllDefinitions();
-  plat::db::ConnectionPool::instance().SetActive(true);
-  plat::Clock::Reset();
-  core::AppBaseDir = QString();
-  core::CurrentStaffName = QString();
-}
-
-void BackupTest::ExecData(const QStringList& statements) {
-  testsupport::ExecStatements(core::DbPoolName, statements);
-}
-
-QStringList BackupTest::DataRows(const QString& sql) { return testsupport::QueryRows(core::DbPoolName, sql); }
-
-QStringList BackupTest::LogEntries() const {
-  QFile f(m_app->FilePath(QStringLiteral("ErrorLog/2024-03-05.txt")));
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  const QByteArray bytes = f.readAll();
-  const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
-  QStringList entries;
-  for (QString entry : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-    if (entry.startsWith(QChar(0xFEFF))) entry.remove(0, 1);
-    entries << entry;
-  }
-  return entries;
-}
-
 void BackupTest::MakeFile(const QString& relative, const QByteArray& data) {
   const QString path = AppPath(relative);
   QDir().mkpath(QFileInfo(path).path());
@@ -128,7 +82,8 @@ QString BackupTest::CheckStagedDataFile(const QString& zipPath, const QString& p
   const QStringList integrity = testsupport::QueryRows(def, QStringLiteral("PRAGMA integrity_check"));
   const QStringList probe = testsupport::QueryRows(def, probeSql);
   plat::db::ConnectionPool::instance().RemoveDefinition(def);
-  if (integrity != QStringList{QStringLiteral("ok")}) return QStringLiteral("<integrity: ") + integrity.join(' ') + '>';
+  if (integrity != QStringList{QStringLiteral("ok")})
+    return QStringLiteral("<integrity: ") + integrity.join(' ') + '>';
   return probe.value(0);
 }
 

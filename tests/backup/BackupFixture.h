@@ -1,9 +1,7 @@
 #pragma once
-// A program folder with fresh factory database files for one backup test:
-// AppBaseDir points at it, the connection definitions are registered under
-// names of this test, the clock stands at 2024-03-05 09:00:00, the operator
-// "出纳" is logged in, and a recording transfer can stand in for each remote
-// target.
+// A program folder with fresh factory database files for one backup test
+// (see InstalledProgramTest), and a recording transfer that can stand in for
+// each remote target.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -15,7 +13,7 @@
 
 #include "backup/BackupTransfer.h"
 #include "data/BackupSettings.h"
-#include "support/TempAppDir.h"
+#include "support/InstalledProgramTest.h"
 
 namespace backuptest {
 
@@ -26,9 +24,9 @@ class RecordingTransfer : public backup::BackupTransfer {
       : m_name(std::move(name)), m_journal(journal), m_answers(std::move(answers)) {}
   QString Send(const backup::TransferRequest& request) override;
 
-  QList<QStringList> files;    // the list as each call saw it
-  QList<qint64> callTimesMs;   // steady clock of each call
-  bool cancelSeen = true;      // the cancel flag at the last call
+  QList<QStringList> files;   // the list as each call saw it
+  QList<qint64> callTimesMs;  // steady clock of each call
+  bool cancelSeen = true;     // the cancel flag at the last call
 
  private:
   QString m_name;
@@ -41,16 +39,9 @@ data::BackupSettings DefaultSettings();
 // Every target switched on and complete.
 data::BackupSettings AllTargetsSettings();
 
-class BackupTest : public ::testing::Test {
+class BackupTest : public testsupport::InstalledProgramTest {
  public:  // the case tables arrange through the fixture
-  void SetUp() override;
-  void TearDown() override;
-
-  QString AppPath(const QString& name) const { return m_app->FilePath(name); }
-  void ExecData(const QStringList& statements);
-  QStringList DataRows(const QString& sql);
-  // Error-log entries of 2024-03-05, each without its U+FEFF and line end.
-  QStringList LogEntries() const;
+  BackupTest() : InstalledProgramTest(QStringLiteral("bk")) {}
   // A file below the program folder with the given content.
   void MakeFile(const QString& relative, const QByteArray& data = "x");
 
@@ -59,20 +50,18 @@ class BackupTest : public ::testing::Test {
   // Extracts the archive's ".bak" entry and checks it as a data file: it opens
   // with the installation's password and passes PRAGMA integrity_check.
   // Returns the value of `probeSql` (first column of its first row) read from it.
-  QString CheckStagedDataFile(const QString& zipPath, const QString& probeSql = QStringLiteral("select count(*) from xt_tablekey"));
+  QString CheckStagedDataFile(const QString& zipPath,
+                              const QString& probeSql = QStringLiteral("select count(*) from xt_tablekey"));
 
   // Transfers installed for the test; `journal` lists "mail", "netdisk", "ftp" per call.
   backup::TransferSet Transfers(QStringList mailAnswers = {}, QStringList netdiskAnswers = {},
                                 QStringList ftpAnswers = {});
 
-  std::unique_ptr<testsupport::TempAppDir> m_app;
-  QTemporaryDir m_keyDir;
   QTemporaryDir m_scratch;
   QStringList m_journal;
   std::shared_ptr<RecordingTransfer> m_mail, m_netdisk, m_ftp;
   QStringList m_transferFiles;
   std::atomic<bool> m_cancel{true};
-  const QDateTime m_now{QDate(2024, 3, 5), QTime(9, 0, 0)};
 };
 
 }  // namespace backuptest

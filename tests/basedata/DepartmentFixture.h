@@ -13,8 +13,7 @@
 #include <ostream>
 
 #include "platform/ui/RunModal.h"
-#include "platform/ui/ScriptedPrompts.h"
-#include "support/TempAppDir.h"
+#include "support/ProgramTest.h"
 
 class QDialog;
 
@@ -22,33 +21,19 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 
 namespace deptest {
 
-class BaseDataTest : public ::testing::Test {
+class BaseDataTest : public testsupport::ProgramTest {
  protected:
+  BaseDataTest();
   void SetUp() override;
   void TearDown() override;
 
-  // Statements run in one transaction on the data file.
-  void Exec(const QStringList& statements);
-  // Rows of a query on the data file, columns joined by ",".
-  QStringList Rows(const QString& sql);
-  // Error-log entries of the test day, each without its U+FEFF.
-  QStringList LogEntries();
-  plat::ui::ScriptedPrompts& Prompts() { return **m_prompts; }
-  static bool WaitFor(const std::function<bool()>& done);
   // Waits until the window runs no worker.
   static bool Settle(QWidget* window);
-  // An operator without administrator rights holding `codes` ("0100203-0100204").
-  static void LogInAsClerk(const QString& codes);
   // Each modal run shows the dialog, waits for its workers, then calls `drive`;
   // the run ends when the dialog is hidden (or `drive` returns with it shown:
   // the test then fails). Drivers nest: an editor opened from a list reaches
   // the driver too.
   void DriveModals(std::function<void(QDialog*)> drive);
-
-  std::unique_ptr<testsupport::TempAppDir> m_app;
-  QString m_dataDef;
-  QString m_gridDef;
-  std::unique_ptr<plat::ui::ScriptedPrompts::Scope> m_prompts;
 
  private:
   plat::ui::ModalDriver m_previousDriver;

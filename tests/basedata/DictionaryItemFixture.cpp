@@ -1,64 +1,16 @@
 #include "DictionaryItemFixture.h"
 
-#include <QFile>
-#include <QTest>
-#include <atomic>
-
-#include "core/Globals.h"
-#include "core/Rights.h"
-#include "platform/base/Clock.h"
-#include "platform/db/ConnectionPool.h"
-#include "support/DbRows.h"
 #include "ui/common/LookupEditors.h"
+
+using testsupport::ProgramSetup;
 
 namespace dictionarytest {
 
-void DictionaryItemTest::SetUp() {
-  static std::atomic<int> serial{0};
-  m_app = std::make_unique<testsupport::TempAppDir>();
-  m_dataDef = QStringLiteral("dictionarytest%1").arg(++serial);
-  plat::db::ConnectionPool::instance().AddDefinition(m_dataDef, m_app->DataFile(),
-                                                     testsupport::FactoryPassword(), false);
-  core::AppBaseDir = m_app->Path();
-  core::DbPoolName = m_dataDef;
-  core::CurrentStaffId = 1;
-  core::CurrentStaffName = QStringLiteral("管理员");
-  core::CurrentRightLevel = core::kRightLevelAdministrator;
-  core::CurrentRightCodes = QString();
-  plat::Clock::SetFixed(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 31)));
-  m_prompts = std::make_unique<plat::ui::ScriptedPrompts::Scope>();
-  Prompts().OnFailure([](const QString& failure) { ADD_FAILURE() << failure.toStdString(); });
-}
+DictionaryItemTest::DictionaryItemTest() : ProgramTest(ProgramSetup(QStringLiteral("dictionarytest"))) {}
 
 void DictionaryItemTest::TearDown() {
-  EXPECT_EQ(Prompts().Pending(), 0) << "expected prompts were not shown";
-  m_prompts.reset();
   ui::LookupEditors::Clear();
-  plat::Clock::Reset();
-  plat::db::ConnectionPool::instance().RemoveDefinition(m_dataDef);
-  core::AppBaseDir = QString();
-  core::DbPoolName = QString();
-  core::CurrentStaffId = 0;
-  core::CurrentStaffName = QString();
-  core::CurrentRightLevel = QString();
-  core::CurrentRightCodes = QString();
-  m_app.reset();
+  ProgramTest::TearDown();
 }
-
-void DictionaryItemTest::Exec(const QStringList& statements) {
-  testsupport::ExecStatements(m_dataDef, statements);
-}
-
-QStringList DictionaryItemTest::Rows(const QString& sql) { return testsupport::QueryRows(m_dataDef, sql); }
-
-QStringList DictionaryItemTest::LogEntries() {
-  QFile file(m_app->Path() + QStringLiteral("/ErrorLog/2024-03-05.txt"));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  const QString text =
-      QString::fromUtf16(reinterpret_cast<const char16_t*>(file.readAll().constData()), file.size() / 2);
-  return text.split(QChar(0xFEFF), Qt::SkipEmptyParts);
-}
-
-bool DictionaryItemTest::WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 20000); }
 
 }  // namespace dictionarytest

@@ -10,29 +10,16 @@
 #include <memory>
 #include <ostream>
 
-#include "platform/ui/ScriptedPrompts.h"
-#include "support/TempAppDir.h"
+#include "support/ProgramTest.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace dictionarytest {
 
-class DictionaryItemTest : public ::testing::Test {
+class DictionaryItemTest : public testsupport::ProgramTest {
  protected:
-  void SetUp() override;
+  DictionaryItemTest();
   void TearDown() override;
-
-  void Exec(const QStringList& statements);
-  // Rows of a query, columns joined by ",", NULL as "".
-  QStringList Rows(const QString& sql);
-  // Error-log entries of the test day, each without its U+FEFF.
-  QStringList LogEntries();
-  plat::ui::ScriptedPrompts& Prompts() { return **m_prompts; }
-  static bool WaitFor(const std::function<bool()>& done);
-
-  std::unique_ptr<testsupport::TempAppDir> m_app;
-  QString m_dataDef;
-  std::unique_ptr<plat::ui::ScriptedPrompts::Scope> m_prompts;
 };
 
 }  // namespace dictionarytest

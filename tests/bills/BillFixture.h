@@ -14,29 +14,18 @@
 #include <memory>
 #include <ostream>
 
-#include "platform/ui/ScriptedPrompts.h"
-#include "support/TempAppDir.h"
+#include "support/ProgramTest.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace billtest {
 
-class BillTest : public ::testing::Test {
+// Rows() joins columns by "|" and shows NULL as "<null>".
+class BillTest : public testsupport::ProgramTest {
  protected:
+  BillTest();
   void SetUp() override;
   void TearDown() override;
-
-  void Exec(const QStringList& statements);
-  // Rows of a query, columns joined by "|", NULL as "<null>".
-  QStringList Rows(const QString& sql);
-  QStringList LogEntries();
-  plat::ui::ScriptedPrompts& Prompts() { return **m_prompts; }
-  static bool WaitFor(const std::function<bool()>& done);
-
-  std::unique_ptr<testsupport::TempAppDir> m_app;
-  QString m_dataDef;
-  QString m_gridDef;
-  std::unique_ptr<plat::ui::ScriptedPrompts::Scope> m_prompts;
 };
 
 }  // namespace billtest

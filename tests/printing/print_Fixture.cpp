@@ -2,21 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDialog>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 
 #include "core/Globals.h"
-#include "data/ConnectionDefinitions.h"
-#include "data/InstallSettings.h"
 #include "data/TClt_DM1.h"
-#include "platform/base/Clock.h"
-#include "platform/db/ConnectionPool.h"
 #include "platform/fs/Files.h"
-#include "platform/os/ProtectedText.h"
 #include "platform/ui/RunModal.h"
 #include "records/AmountDigits.h"
 #include "records/CapitalAmount.h"
@@ -26,28 +19,20 @@
 
 namespace printtest {
 
-void PrintTest::SetUp() {
-  static std::atomic<int> run{0};
+void PrintTest::BeforePoolOpens() {
   static const bool noPrinter = qputenv("CUPS_SERVER", "127.0.0.1:1");
   static_cast<void>(noPrinter);
-  const QString prefix = QStringLiteral("pr%1_").arg(++run);
-  m_app = std::make_unique<testsupport::TempAppDir>();
   for (const char* folder : {"Print", "Print_bak"})
     plat::fs::CopyFolderTree(testsupport::FactoryDir() + "/" + folder, m_app->FilePath(folder));
-  core::AppBaseDir = m_app->Path();
-  core::DbPoolName = prefix + QStringLiteral("Pool_Clt_DBName_26.1");
-  core::GridCfgPoolName = prefix + QStringLiteral("Pool_Clt_GridCfg_26.1");
-  core::UpdateCfgPoolName = prefix + QStringLiteral("Pool_Clt_UpdateCfg_26.1");
-  core::CurrentStaffName = QStringLiteral("出纳");
   core::CurrentRightLevel = QStringLiteral("管理员权限");
   core::CurrentRightCodes = QString();
   core::CurrentPrintPreview = false;
   settings::CompanyName = QStringLiteral("测试公司");
   settings::PrintFixed = false;
-  data::SetInstallDataDir(testsupport::FactoryDir());
-  plat::os::ProtectedText::SetDefaultKeyPath(m_keyDir.filePath(QStringLiteral("secret.key")));
-  plat::Clock::SetFixed(QDateTime(QDate(2024, 3, 5), QTime(9, 0, 0)));
-  data::OpenConnectionPool();
+}
+
+void PrintTest::SetUp() {
+  InstalledProgramTest::SetUp();
   m_dm = std::make_unique<data::TClt_DM1>();
   m_prompts = std::make_unique<plat::ui::ScriptedPrompts::Scope>();
   Prompts().OnFailure([](const QString& failure) { ADD_FAILURE() << failure.toStdString(); });
@@ -63,42 +48,32 @@ void PrintTest::TearDown() {
   EXPECT_EQ(Prompts().Pending(), 0) << "prompts expected but not shown";
   m_prompts.reset();
   m_dm.reset();
-  plat::db::ConnectionPool::instance().RemoveAllDefinitions();
-  plat::Clock::Reset();
-  core::AppBaseDir = QString();
-  core::CurrentStaffName = QString();
+  InstalledProgramTest::TearDown();
   core::CurrentPrintPreview = false;
   settings::PrintFixed = false;
   settings::CompanyName = QString();
 }
 
-void PrintTest::ExecData(const QStringList& statements) { testsupport::ExecStatements(core::DbPoolName, statements); }
-
-QStringList PrintTest::DataRows(const QString& sql, const QString& separator) {
-  return testsupport::QueryRows(core::DbPoolName, sql, separator);
-}
-
-QStringList PrintTest::LogEntries() const {
-  QFile f(m_app->FilePath(QStringLiteral("ErrorLog/2024-03-05.txt")));
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  const QByteArray bytes = f.readAll();
-  const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
-  QStringList entries;
-  for (QString entry : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-    if (entry.startsWith(QChar(0xFEFF))) entry.remove(0, 1);
-    entries << entry;
-  }
-  return entries;
-}
-
 void PrintTest::AddBill(int saleId, int billType, const QString& code, double amount, const QString& category,
                         const QString& actDate) {
-  ExecData({"insert or ignore into aa_company(companyid,tablecode,name,useflag) values(1,'DW0001','华东商贸',0)"});
-  QStringList columns{"saleid", "billtype", "billcode", "billdate", "actdate", "op_name", "company_name", "companyid", "jsfs_name",
-                      "jszh_name", "jbr_name", "m_summary", "t_amt", "cnamt"};
-  QStringList values{QString::number(saleId), QString::number(billType), "'" + QString(code).replace("'", "''") + "'",
-                     "'2024-03-05'", "'" + actDate + "'", "'出纳'", "'华东商贸'", "1", "'" + category + "'", "'现金'",
-                     "'出纳'", "'货款'", QString::number(amount, 'f', 2),
+  ExecData(
+      {"insert or ignore into aa_company(companyid,tablecode,name,useflag) values(1,'DW0001','华东商贸',0)"});
+  QStringList columns{"saleid",   "billtype",     "billcode",  "billdate",  "actdate",
+                      "op_name",  "company_name", "companyid", "jsfs_name", "jszh_name",
+                      "jbr_name", "m_summary",    "t_amt",     "cnamt"};
+  QStringList values{QString::number(saleId),
+                     QString::number(billType),
+                     "'" + QString(code).replace("'", "''") + "'",
+                     "'2024-03-05'",
+                     "'" + actDate + "'",
+                     "'出纳'",
+                     "'华东商贸'",
+                     "1",
+                     "'" + category + "'",
+                     "'现金'",
+                     "'出纳'",
+                     "'货款'",
+                     QString::number(amount, 'f', 2),
                      "'" + records::FormatCapitalAmount(amount) + "'"};
   const QStringList& digits = records::AmountDigitColumns();
   for (int i = 0; i < digits.size(); ++i) {
@@ -109,12 +84,14 @@ void PrintTest::AddBill(int saleId, int billType, const QString& code, double am
 }
 
 int PrintTest::PrintCount(int saleId) {
-  const QStringList rows = DataRows(QStringLiteral("select printqty from ss_sale where saleid=%1").arg(saleId));
+  const QStringList rows =
+      DataRows(QStringLiteral("select printqty from ss_sale where saleid=%1").arg(saleId));
   return rows.isEmpty() ? -1 : rows.first().toInt();
 }
 
 QStringList PrintTest::PrintLogs() {
-  return testsupport::QueryRows(core::DbPoolName, QStringLiteral("select billid,billcode,opcontent from xt_log order by logid"),
+  return testsupport::QueryRows(core::DbPoolName,
+                                QStringLiteral("select billid,billcode,opcontent from xt_log order by logid"),
                                 QStringLiteral("|"));
 }
 

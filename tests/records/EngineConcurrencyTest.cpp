@@ -30,7 +30,7 @@ TEST_F(ConcurrencyTest, EightThreadsNeverMixTheirRows) {
   {  // open the handles up front so that the threads start together
     std::vector<std::unique_ptr<plat::db::Connection>> warm;
     for (int i = 0; i < kThreads; ++i) {
-      warm.push_back(std::make_unique<plat::db::Connection>(m_def));
+      warm.push_back(std::make_unique<plat::db::Connection>(m_dataDef));
       warm.back()->Open();
     }
   }

@@ -10,22 +10,20 @@
 #include <memory>
 
 #include "core/QStringPrinter.h"
-#include "support/TempAppDir.h"
+#include "support/ProgramTest.h"
 
 namespace enginetest {
 
-class EngineTest : public ::testing::Test {
+// Rows() joins columns by "|" and shows NULL as "<null>"; no prompts are scripted
+// and the operator's rights are left alone.
+class EngineTest : public testsupport::ProgramTest {
  protected:
+  EngineTest();
   void SetUp() override;
   void TearDown() override;
 
-  void Exec(const QStringList& statements);
-  // Rows of a query, columns joined by "|", NULL as "<null>".
-  QStringList Rows(const QString& sql);
   QString Scalar(const QString& sql);
   int Count(const QString& table);
-  // Error-log entries of the test day, each without its U+FEFF.
-  QStringList LogEntries();
   // Counter rows of xt_tablekey as "name=maxkey", sorted.
   QStringList TableKeys();
   // The counter of one table; -1 without a counter row.
@@ -34,9 +32,7 @@ class EngineTest : public ::testing::Test {
   QString WriteSource(const QString& name, const QByteArray& data);
   QString AttachmentPath(const QString& name) const;
 
-  std::unique_ptr<testsupport::TempAppDir> m_app;
   std::unique_ptr<QTemporaryDir> m_scratch;
-  QString m_def;
 };
 
 // A new income bill's master fragments: remark and amount.

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "StatsFixture.h"
+#include "report_WindowProbe.h"
 #include "data/DataModuleStyles.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/WorkerHost.h"
@@ -38,38 +39,7 @@ class StatsWindows : public StatsTest {
               {0, 0, "2024-02-20", "", "其他", 500, 1}});
     AddInvoices({{1, 0, 0, "2024-03-02", 9000, 8000, 1}, {2, 1, 0, "2024-03-05", 2500, 0, 2}});
   }
-
-  // Shows the window and waits for its first load.
-  void Show(reports::ReportWindow& window) {
-    QSignalSpy loaded(&window, &reports::ReportWindow::LoadFinished);
-    window.resize(1280, 600);
-    window.show();
-    ASSERT_TRUE(loaded.wait(20000));
-    // The worker ends just after its last step; the window must outlive it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.ActiveWorkers() == 0; }, 5000));
-  }
-
-  // A picture of the window for looking at, when a folder is named.
-  void Shot(QWidget& window, const QString& name) {
-    const QString folder = qEnvironmentVariable("STATS_SHOTS");
-    if (folder.isEmpty()) return;
-    QApplication::processEvents();
-    window.grab().save(QDir(folder).filePath(name + ".png"));
-  }
 };
-
-QStringList BandCaptions(const plat::ui::DataGrid& grid) {
-  QStringList captions;
-  for (const plat::ui::GridBand& band : grid.Bands()) captions << band.caption;
-  return captions;
-}
-
-int ColumnOf(const plat::ui::DataGrid& grid, const QString& field) {
-  for (int i = 0; i < grid.Columns().size(); ++i) {
-    if (grid.Columns()[i].field == field) return i;
-  }
-  return -1;
-}
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "core/Rights.h"
 #include "data/DataModuleStyles.h"
 #include "dimension_Fixture.h"
+#include "report_WindowProbe.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/PopupEdit.h"
 #include "reports/TFrm_RE_SaleDetail3.h"
@@ -37,30 +38,6 @@ class DimensionWindows : public DimensionTest {
     data::InstallDataModuleStyles();
   }
 
-  void Show(reports::ReportWindow& window) {
-    QSignalSpy loaded(&window, &reports::ReportWindow::LoadFinished);
-    window.resize(1280, 600);
-    window.show();
-    ASSERT_TRUE(loaded.wait(20000));
-    // The worker ends just after its last step; the window must outlive it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.ActiveWorkers() == 0; }, 5000));
-  }
-
-  void Wait(reports::ReportWindow& window, const std::function<void()>& action) {
-    QSignalSpy loaded(&window, &reports::ReportWindow::LoadFinished);
-    action();
-    ASSERT_TRUE(loaded.wait(20000));
-    // The worker ends just after its last step; the window must outlive it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.ActiveWorkers() == 0; }, 5000));
-  }
-
-  void Shot(QWidget& window, const QString& name) {
-    const QString folder = qEnvironmentVariable("STATS_SHOTS");
-    if (folder.isEmpty()) return;
-    QApplication::processEvents();
-    window.grab().save(QDir(folder).filePath(name + ".png"));
-  }
-
   // Members with any figure in the first load's period (this month up to today).
   int MembersWithFigures(Dimension dimension, reports::StaffRole role) {
     reports::DimensionFilter filter;
@@ -71,19 +48,6 @@ class DimensionWindows : public DimensionTest {
     return count;
   }
 };
-
-QStringList BandCaptions(const plat::ui::DataGrid& grid) {
-  QStringList captions;
-  for (const plat::ui::GridBand& band : grid.Bands()) captions << band.caption;
-  return captions;
-}
-
-int ColumnOf(const plat::ui::DataGrid& grid, const QString& field) {
-  for (int i = 0; i < grid.Columns().size(); ++i) {
-    if (grid.Columns()[i].field == field) return i;
-  }
-  return -1;
-}
 
 }  // namespace
 
@@ -132,7 +96,7 @@ TEST_F(DimensionWindows, EachWindowListsItsMembersInBands) {
 TEST_F(DimensionWindows, StaffRoleSwitchRelabelsAndCountsByTheOtherColumn) {
   reports::TFrm_RE_SaleDetail5 window;
   Show(window);
-  Wait(window, [&] { window.RadioGroup2->button(0)->click(); });
+  WaitForLoad(window, [&] { window.RadioGroup2->button(0)->click(); });
   EXPECT_EQ(window.Label12->text(), "开单人：");
   EXPECT_EQ(window.LB_Msg->text(), "开单人按记账日期统计");
   EXPECT_EQ(window.LoadedFilter().staffRole, reports::StaffRole::Operator);
@@ -149,7 +113,7 @@ TEST_F(DimensionWindows, CounterpartySubtotalsGroupByType) {
   reports::TFrm_RE_SaleDetail8 window;
   Show(window);
   window.CB_Filter->click();  // every counterparty, one of them without a type
-  Wait(window, [&] { window.CheckBox23->click(); });
+  WaitForLoad(window, [&] { window.CheckBox23->click(); });
   const plat::ui::DataGrid& grid = *window.Grid();
   EXPECT_EQ(grid.Columns()[ColumnOf(grid, "by_companytype")].groupIndex, 0);
   const plat::exporter::DisplayedRows shown = grid.Snapshot(plat::ui::RowScope::All);
@@ -165,7 +129,7 @@ TEST_F(DimensionWindows, CounterpartySubtotalsGroupByType) {
   EXPECT_EQ(groups, 3);  // 客户, 供应商, none
   EXPECT_EQ(subtotals, 3);
   Shot(window, "dimension_counterparty_groups");
-  Wait(window, [&] { window.CheckBox23->click(); });
+  WaitForLoad(window, [&] { window.CheckBox23->click(); });
   EXPECT_EQ(grid.Columns()[ColumnOf(grid, "by_companytype")].groupIndex, -1);
   window.close();
 }
@@ -174,7 +138,7 @@ TEST_F(DimensionWindows, RefreshAndRowsKeepThePeriodOfTheLastStatistics) {
   reports::TFrm_RE_SaleDetail3 window;
   Show(window);
   window.DateTimePicker1->setDate(QDate(2023, 1, 1));
-  Wait(window, [&] { window.StartStatQuery(); });
+  WaitForLoad(window, [&] { window.StartStatQuery(); });
   EXPECT_EQ(window.LoadedFilter().period.span.from, QDate(2024, 3, 1));
   ASSERT_GT(window.Rows().RecordCount(), 0);
   const QString condition = window.DrillConditionOf(0);
@@ -182,14 +146,14 @@ TEST_F(DimensionWindows, RefreshAndRowsKeepThePeriodOfTheLastStatistics) {
   // 统计 takes the pickers, and the chosen account narrows the list.
   window.CheckBox6->setChecked(true);
   window.MemberBox->SetText("O'Bank");
-  Wait(window, [&] { window.SpeedButton3Click(); });
+  WaitForLoad(window, [&] { window.SpeedButton3Click(); });
   window.CB_Filter->click();
   ASSERT_EQ(window.Rows().RecordCount(), 1);
   EXPECT_EQ(window.Rows().FieldByName("name").Value().toString(), "O'Bank");
   EXPECT_TRUE(window.DrillConditionOf(0).contains("a.jszh_name='O''Bank'"));
   EXPECT_TRUE(window.DrillConditionOf(0).contains("a.actdate>='2023-01-01'"));
   // Another date type runs the statistics at once, over the bill date.
-  Wait(window, [&] { window.RadioGroup1->button(0)->click(); });
+  WaitForLoad(window, [&] { window.RadioGroup1->button(0)->click(); });
   EXPECT_EQ(window.SpdSelDate->text(), "开单日期：");
   EXPECT_EQ(window.LB_Msg->text(), "按开单日期统计");
   EXPECT_TRUE(window.DrillConditionOf(0).contains("a.billdate>='2023-01-01'"));

@@ -13,8 +13,7 @@
 #include <memory>
 #include <ostream>
 
-#include "platform/ui/ScriptedPrompts.h"
-#include "support/TempAppDir.h"
+#include "support/ProgramTest.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
@@ -22,23 +21,13 @@ class QWidget;
 
 namespace settingstest {
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public testsupport::ProgramTest {
  protected:
+  SettingsTest();
   void SetUp() override;
   void TearDown() override;
 
-  void Exec(const QStringList& statements);
-  QStringList Rows(const QString& sql);
-  // Error-log entries of the test day.
-  QStringList LogEntries();
-  plat::ui::ScriptedPrompts& Prompts() { return **m_prompts; }
-  static bool WaitFor(const std::function<bool()>& done);
-
-  std::unique_ptr<testsupport::TempAppDir> m_app;
-  QString m_dataDef;
-  QString m_gridDef;
   QByteArray m_oldDataHome;
-  std::unique_ptr<plat::ui::ScriptedPrompts::Scope> m_prompts;
 };
 
 // Saves a picture of `window` as <name>.png into the folder named by the

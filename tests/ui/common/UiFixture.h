@@ -12,40 +12,22 @@
 #include <ostream>
 
 #include "platform/grid/GridTypes.h"
-#include "platform/ui/ScriptedPrompts.h"
-#include "support/TempAppDir.h"
+#include "support/ProgramTest.h"
 
 // Readable texts in failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace uitest {
 
-class UiTest : public ::testing::Test {
+class UiTest : public testsupport::ProgramTest {
  protected:
+  UiTest();
   void SetUp() override;
   void TearDown() override;
 
-  // Statements run in one transaction on the data file.
-  void Exec(const QStringList& statements);
   // Statements run on the grid-layout file through a writable definition of
   // its own; the program's read-only definition is registered again after.
   void ExecGrid(const QStringList& statements);
-  // Rows of a query on the data file, columns joined by ",".
-  QStringList Rows(const QString& sql);
-  // Error-log entries of the test day, each without its U+FEFF.
-  QStringList LogEntries();
-  // The scripted prompts of this test.
-  plat::ui::ScriptedPrompts& Prompts() { return **m_prompts; }
-  // Processes events until `done` holds (bounded; only a broken program reaches the bound).
-  static bool WaitFor(const std::function<bool()>& done);
-
-  // An operator without administrator rights holding `codes` ("0100103-0100203").
-  static void LogInAsClerk(const QString& codes);
-
-  std::unique_ptr<testsupport::TempAppDir> m_app;
-  QString m_dataDef;
-  QString m_gridDef;
-  std::unique_ptr<plat::ui::ScriptedPrompts::Scope> m_prompts;
 };
 
 // A plain text column of a grid.
