@@ -6,6 +6,12 @@
 #include "BenchDataFile.h"
 #include "platform/db/Sqlite.h"
 
+// The search texts run over those counterparties: one that many names contain
+// (the first page fills early) and one that none contains; and the rows each
+// puts on a page of 30.
+inline const char* const kCompanySearches[] = {"华联", "无此单位"};
+inline constexpr int kCompanySearchRows[] = {30, 0};
+
 // `count` counterparties in one transaction: every tenth is a "华联" one and
 // 1 in 50 is no longer in use. With `typed`, ten categories come first and
 // each counterparty is in one of them.

@@ -1,17 +1,30 @@
 #pragma once
 // The bill and invoice query benchmarks' shared parts: rows spread over four
 // years up to today, and the window's first page with its count, through the
-// window's loader or as the same statements stepped bare on one handle.
+// window's loader or as the same statements stepped bare on one handle, over
+// a query file built once.
 #include <benchmark/benchmark.h>
 
 #include <QDate>
 #include <stdexcept>
 
-#include "BenchDataFile.h"
+#include "BenchPooledFile.h"
 #include "bills/DocumentPageQuery.h"
+#include "platform/base/Clock.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
+
+// The query file, pooled under its own name, with the administrator logged
+// in, pages of 30 rows and the clock fixed on `today`.
+struct BenchDocumentData : BenchPooledFile {
+  BenchDocumentData(const QString& name, const std::function<void(sqlite3*)>& fill, const QDate& today)
+      : BenchPooledFile(name, name, fill) {
+    core::CurrentStaffName = QStringLiteral("管理员");
+    core::ListPageSize = 30;
+    plat::Clock::SetFixed(QDateTime(today, QTime(10, 0)));
+  }
+};
 
 // `count` rows through `insert` (?1 the key, ?2 the day) in one transaction,
 // spread evenly over the four years up to `today`, the newest keys on the
@@ -31,12 +44,13 @@ inline void InsertOverFourYears(sqlite3* db, const char* insert, int count, cons
   sqlite3_finalize(stmt);
 }
 
-// The window's loader: count and first page into a memory table.
-inline void TimeDocumentPage(benchmark::State& state, const bills::DocumentListSql& sql,
+// The window's loader: count and first page into a memory table, the list's
+// statement parts taken from `sql()` on each load as the window does.
+inline void TimeDocumentPage(benchmark::State& state, bills::DocumentListSql (*sql)(),
                              const QString& condition, bool paged) {
   for (auto _ : state) {
     plat::db::MemTable page;
-    const core::QueryCounts counts = bills::LoadDocumentPage(&page, sql, condition, paged, 1);
+    const core::QueryCounts counts = bills::LoadDocumentPage(&page, sql(), condition, paged, 1);
     if (!counts.loaded) state.SkipWithError(counts.error.toStdString().c_str());
     benchmark::DoNotOptimize(counts.rowCount);
   }

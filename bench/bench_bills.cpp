@@ -9,12 +9,10 @@
 
 #include "BareRows.h"
 #include "BenchDocumentPages.h"
-#include "BenchPooledFile.h"
 
 #include "bills/BillSaveRequest.h"
 #include "bills/QueryConditions.h"
 #include "core/Globals.h"
-#include "platform/base/Clock.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
 
@@ -37,16 +35,8 @@ void FillBills(sqlite3* db) {
   BenchExec(db, "COMMIT");
 }
 
-struct BenchData : BenchPooledFile {
-  BenchData() : BenchPooledFile(QStringLiteral("bench_bills"), kDef, FillBills) {
-    core::CurrentStaffName = QStringLiteral("管理员");
-    core::ListPageSize = 30;
-    plat::Clock::SetFixed(QDateTime(kToday, QTime(10, 0)));
-  }
-};
-
-BenchData& Data() {
-  static BenchData data;
+BenchDocumentData& Data() {
+  static BenchDocumentData data(kDef, FillBills, kToday);
   return data;
 }
 
@@ -58,18 +48,18 @@ QString Condition(int node) { return bills::ListCondition(QStringLiteral("1=1"),
 
 void Window(benchmark::State& state, int node, bool paged) {
   Data();
-  TimeDocumentPage(state, Sql(), Condition(node), paged);
+  TimeDocumentPage(state, Sql, Condition(node), paged);
 }
 
 // The same statements, stepped through on one handle opened once.
 void Bare(benchmark::State& state, int node, bool paged) {
-  BenchData& data = Data();
-  TimeBareDocumentPage(state, data.path, data.password, bills::DocumentPageSql(Sql(), Condition(node), paged, 1, 30),
-                       [](sqlite3_stmt* stmt) {
-                         // The rows kept in memory, as the window must to show them.
-                         const auto kept = StepIntoVectors(stmt);
-                         benchmark::DoNotOptimize(kept.size());
-                       });
+  BenchDocumentData& data = Data();
+  const bills::DocumentPageStatements sql = bills::DocumentPageSql(Sql(), Condition(node), paged, 1, 30);
+  TimeBareDocumentPage(state, data.path, data.password, sql, [](sqlite3_stmt* stmt) {
+    // The rows kept in memory, as the window must to show them.
+    const auto kept = StepIntoVectors(stmt);
+    benchmark::DoNotOptimize(kept.size());
+  });
 }
 
 void BM_FirstPageToday(benchmark::State& state) { Window(state, bills::kTreeToday, true); }
@@ -105,7 +95,7 @@ void BM_SaveFromRequestBuilder(benchmark::State& state) {
 BENCHMARK(BM_SaveFromRequestBuilder)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_BareInsertTransaction(benchmark::State& state) {
-  BenchData& data = Data();
+  BenchDocumentData& data = Data();
   sqlite3* db = plat::db::OpenKeyedHandle(data.path, data.password, plat::db::OpenMode::ReadWrite);
   int key = 2000000;
   for (auto _ : state) {

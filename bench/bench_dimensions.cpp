@@ -98,16 +98,17 @@ void BM_Report(benchmark::State& state) {
 }
 
 void BM_Bare(benchmark::State& state) {
-  const int rows =
-      TimeBareReport(state, Data().bare, Statement(int(state.range(0))).Sql().toUtf8(), [](sqlite3_stmt* stmt) {
-        int rows = 0;
-        const int columns = sqlite3_column_count(stmt);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-          for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(sqlite3_column_value(stmt, c));
-          ++rows;
-        }
-        return rows;
-      });
+  BenchData& data = Data();
+  const QByteArray sql = Statement(int(state.range(0))).Sql().toUtf8();
+  const int rows = TimeBareReport(state, data.bare, sql, [](sqlite3_stmt* stmt) {
+    int rows = 0;
+    const int columns = sqlite3_column_count(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(sqlite3_column_value(stmt, c));
+      ++rows;
+    }
+    return rows;
+  });
   state.SetLabel(kNames[state.range(0)]);
   state.counters["rows"] = rows;
 }

@@ -51,9 +51,6 @@ BenchData& Data() {
   return data;
 }
 
-const char* const kSearches[] = {"华联", "无此单位"};
-constexpr int kExpectedRows[] = {30, 0};
-
 // Sleeps in the event loop until the load has shown its page and its worker has ended.
 void WaitForLoad(basedata::TFrm_AA_CompanyList& list) {
   while (list.ActiveWorkers() > 0) {
@@ -73,21 +70,21 @@ void BM_CompanyListSearch_Window(benchmark::State& state) {
   list.show();
   WaitForLoad(list);
   list.ComboBox1->setCurrentIndex(0);  // 模糊查询
-  list.Edit1->setText(QString::fromUtf8(kSearches[state.range(0)]));
+  list.Edit1->setText(QString::fromUtf8(kCompanySearches[state.range(0)]));
   for (auto _ : state) {
     list.SpeedButton3Click();
     WaitForLoad(list);
-    if (list.FDM_Master1.RecordCount() != kExpectedRows[state.range(0)]) state.SkipWithError("wrong rows");
+    if (list.FDM_Master1.RecordCount() != kCompanySearchRows[state.range(0)]) state.SkipWithError("wrong rows");
     benchmark::DoNotOptimize(list.RowCount);
   }
-  state.SetLabel(kSearches[state.range(0)]);
+  state.SetLabel(kCompanySearches[state.range(0)]);
 }
 BENCHMARK(BM_CompanyListSearch_Window)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
 
 // The list's query routine alone (count and page into a table), on this thread.
 void BM_CompanyListSearch_Query(benchmark::State& state) {
   Data();
-  const QString k = QString::fromUtf8(kSearches[state.range(0)]);
+  const QString k = QString::fromUtf8(kCompanySearches[state.range(0)]);
   const QString like = QStringLiteral(" like '%") + k + QStringLiteral("%'");
   const QString condition = QStringLiteral(" ((a.name") + like + QStringLiteral(" or a.namecode") + like +
                             QStringLiteral(") or a.tablecode") + like + QStringLiteral(" or a.remark") + like +
@@ -96,10 +93,10 @@ void BM_CompanyListSearch_Query(benchmark::State& state) {
     plat::db::MemTable rows;
     const core::QueryCounts counts = core::OpenPagedQuery(&rows, 1, core::CompanyListFrom, core::CompanyListFields,
                                                           QStringLiteral("companyid asc"), QString(), 1, condition);
-    if (rows.RecordCount() != kExpectedRows[state.range(0)]) state.SkipWithError("wrong rows");
+    if (rows.RecordCount() != kCompanySearchRows[state.range(0)]) state.SkipWithError("wrong rows");
     benchmark::DoNotOptimize(counts.rowCount);
   }
-  state.SetLabel(kSearches[state.range(0)]);
+  state.SetLabel(kCompanySearches[state.range(0)]);
 }
 BENCHMARK(BM_CompanyListSearch_Query)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
 
@@ -107,7 +104,7 @@ BENCHMARK(BM_CompanyListSearch_Query)->Arg(0)->Arg(1)->Unit(benchmark::kMillisec
 void BM_CompanyListSearch_Bare(benchmark::State& state) {
   BenchData& data = Data();
   sqlite3* db = plat::db::OpenKeyedHandle(data.path, data.password, plat::db::OpenMode::ReadWrite);
-  const QString k = QString::fromUtf8(kSearches[state.range(0)]);
+  const QString k = QString::fromUtf8(kCompanySearches[state.range(0)]);
   const QString like = QStringLiteral(" like '%") + k + QStringLiteral("%'");
   const QString from = QStringLiteral(
       " from (aa_company a left join aa_companytype b on a.companytypeid=b.companytypeid) where  ((a.name") +
@@ -118,10 +115,10 @@ void BM_CompanyListSearch_Bare(benchmark::State& state) {
                            QStringLiteral(" order by companyid asc LIMIT 30 OFFSET 0"))
                               .toUtf8();
   for (auto _ : state) {
-    if (StepCountAndPage(db, count, page) != kExpectedRows[state.range(0)]) state.SkipWithError("wrong rows");
+    if (StepCountAndPage(db, count, page) != kCompanySearchRows[state.range(0)]) state.SkipWithError("wrong rows");
   }
   plat::db::CloseHandle(db);
-  state.SetLabel(kSearches[state.range(0)]);
+  state.SetLabel(kCompanySearches[state.range(0)]);
 }
 BENCHMARK(BM_CompanyListSearch_Bare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
 

@@ -5,12 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchDocumentPages.h"
-#include "BenchPooledFile.h"
 
 #include "bills/InvoiceSearch.h"
 #include "bills/QueryConditions.h"
 #include "core/Globals.h"
-#include "platform/base/Clock.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
 
@@ -33,16 +31,8 @@ void FillInvoices(sqlite3* db) {
   BenchExec(db, "COMMIT");
 }
 
-struct BenchData : BenchPooledFile {
-  BenchData() : BenchPooledFile(QStringLiteral("bench_invoices"), kDef, FillInvoices) {
-    core::CurrentStaffName = QStringLiteral("管理员");
-    core::ListPageSize = 30;
-    plat::Clock::SetFixed(QDateTime(kToday, QTime(10, 0)));
-  }
-};
-
-BenchData& Data() {
-  static BenchData data;
+BenchDocumentData& Data() {
+  static BenchDocumentData data(kDef, FillInvoices, kToday);
   return data;
 }
 
@@ -60,22 +50,21 @@ QString Condition(int node, bool search = false) {
 
 void Window(benchmark::State& state, int node, bool search) {
   Data();
-  TimeDocumentPage(state, Sql(), Condition(node, search), true);
+  TimeDocumentPage(state, Sql, Condition(node, search), true);
 }
 
 // The same statements, stepped through on one handle opened once.
 void Bare(benchmark::State& state, int node, bool search) {
-  BenchData& data = Data();
-  TimeBareDocumentPage(state, data.path, data.password,
-                       bills::DocumentPageSql(Sql(), Condition(node, search), true, 1, 30), [](sqlite3_stmt* stmt) {
-                         int rows = 0;
-                         while (sqlite3_step(stmt) == SQLITE_ROW) {
-                           for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                             benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-                           ++rows;
-                         }
-                         benchmark::DoNotOptimize(rows);
-                       });
+  BenchDocumentData& data = Data();
+  const bills::DocumentPageStatements sql = bills::DocumentPageSql(Sql(), Condition(node, search), true, 1, 30);
+  TimeBareDocumentPage(state, data.path, data.password, sql, [](sqlite3_stmt* stmt) {
+    int rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      for (int c = 0; c < sqlite3_column_count(stmt); ++c) benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+      ++rows;
+    }
+    benchmark::DoNotOptimize(rows);
+  });
 }
 
 void BM_InvoiceFirstPageToday(benchmark::State& state) { Window(state, bills::kTreeToday, false); }

@@ -44,9 +44,6 @@ BenchData& Data() {
   return data;
 }
 
-const char* const kSearches[] = {"华联", "无此单位"};
-constexpr int kExpectedRows[] = {30, 0};
-
 // The frame's load: busy on, count and page into FDM_Pop, paging row, busy off (grid refreshed).
 void BM_LookupPage_Frame(benchmark::State& state) {
   Data();
@@ -59,17 +56,17 @@ void BM_LookupPage_Frame(benchmark::State& state) {
   frame.resize(600, 260);
   frame.OpenTwoQuery(nullptr, nullptr, QStringLiteral("aa_company"), QStringLiteral("companyid"),
                      QStringLiteral("*"), QString());
-  frame.Edit1->setText(QString::fromUtf8(kSearches[state.range(0)]));  // sets the search condition
+  frame.Edit1->setText(QString::fromUtf8(kCompanySearches[state.range(0)]));  // sets the search condition
   QCoreApplication::processEvents();                                   // the queued load
   for (auto _ : state) {
     frame.SetLookupBusy(true);
     frame.RunLookupQuery();
     frame.UpdateLookupPaging();
     frame.SetLookupBusy(false);
-    if (frame.FDM_Pop.RecordCount() != kExpectedRows[state.range(0)]) state.SkipWithError("wrong rows");
+    if (frame.FDM_Pop.RecordCount() != kCompanySearchRows[state.range(0)]) state.SkipWithError("wrong rows");
     benchmark::DoNotOptimize(frame.TotalRows);
   }
-  state.SetLabel(kSearches[state.range(0)]);
+  state.SetLabel(kCompanySearches[state.range(0)]);
 }
 BENCHMARK(BM_LookupPage_Frame)
     ->Args({0, 0})
@@ -85,7 +82,7 @@ void BM_LookupPage_Bare(benchmark::State& state) {
   BenchData& data = Data();
   sqlite3* db = plat::db::OpenKeyedHandle(data.path, data.password, plat::db::OpenMode::ReadWrite);
   if (state.range(1)) BenchExec(db, QStringLiteral("PRAGMA cache_size=-65536"));
-  const QString t = QString::fromUtf8(kSearches[state.range(0)]);
+  const QString t = QString::fromUtf8(kCompanySearches[state.range(0)]);
   const QString where =
       QStringLiteral("where  ((a.name like '%") + t + QStringLiteral("%' or a.namecode like '%") + t +
       QStringLiteral("%') or a.tablecode like '%") + t + QStringLiteral("%') and a.useflag=0");
@@ -94,10 +91,10 @@ void BM_LookupPage_Bare(benchmark::State& state) {
                            QStringLiteral(" order by companyid asc LIMIT 30 OFFSET 0"))
                               .toUtf8();
   for (auto _ : state) {
-    if (StepCountAndPage(db, count, page) != kExpectedRows[state.range(0)]) state.SkipWithError("wrong rows");
+    if (StepCountAndPage(db, count, page) != kCompanySearchRows[state.range(0)]) state.SkipWithError("wrong rows");
   }
   plat::db::CloseHandle(db);
-  state.SetLabel(kSearches[state.range(0)]);
+  state.SetLabel(kCompanySearches[state.range(0)]);
 }
 BENCHMARK(BM_LookupPage_Bare)
     ->Args({0, 0})

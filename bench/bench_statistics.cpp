@@ -118,8 +118,9 @@ void BM_Report(benchmark::State& state) {
 }
 
 void BM_Bare(benchmark::State& state) {
+  BenchData& data = Data();
   const QByteArray sql = Statement(int(state.range(0)), int(state.range(1))).Sql().toUtf8();
-  const int rows = TimeBareReport(state, Data().bare, sql, [](sqlite3_stmt* stmt) {
+  const int rows = TimeBareReport(state, data.bare, sql, [](sqlite3_stmt* stmt) {
     // The rows kept in memory, as any window that shows them must.
     const auto kept = StepIntoVectors(stmt);
     return int(kept.size());
