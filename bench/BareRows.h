@@ -3,6 +3,9 @@
 // statement stepped into plain vectors, with no field kinds or conversions.
 #include "platform/db/Sqlite.h"
 
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <vector>
@@ -31,4 +34,20 @@ inline std::vector<std::vector<QVariant>> StepIntoVectors(sqlite3_stmt* stmt) {
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+// A list window's bare load on one open handle: the count statement stepped
+// for its number, then the page statement's rows kept in plain vectors.
+// Answers the number of rows on the page.
+inline int StepCountAndPage(sqlite3* db, const QByteArray& count, const QByteArray& page) {
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, count.constData(), -1, &stmt, nullptr);
+  sqlite3_step(stmt);
+  benchmark::DoNotOptimize(sqlite3_column_int(stmt, 0));
+  sqlite3_finalize(stmt);
+  sqlite3_prepare_v2(db, page.constData(), -1, &stmt, nullptr);
+  const std::vector<std::vector<QVariant>> rows = StepIntoVectors(stmt);
+  sqlite3_finalize(stmt);
+  benchmark::DoNotOptimize(rows.data());
+  return static_cast<int>(rows.size());
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <functional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
@@ -14,6 +16,38 @@
 // One statement on a raw handle; raises with the engine's message.
 inline void BenchExec(sqlite3* db, const char* sql) {
   if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+}
+inline void BenchExec(sqlite3* db, const QString& sql) { BenchExec(db, sql.toUtf8().constData()); }
+
+// Runs `insert` once for each key from 1 to `count`, bound as ?1; raises on
+// the first row the engine refuses.
+inline void InsertNumberedRows(sqlite3* db, const char* insert, int count) {
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, insert, -1, &stmt, nullptr);
+  for (int i = 1; i <= count; ++i) {
+    sqlite3_bind_int(stmt, 1, i);
+    if (sqlite3_step(stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+    sqlite3_reset(stmt);
+  }
+  sqlite3_finalize(stmt);
+}
+
+// Runs `fill` with the indexes of `table` dropped, then builds them again:
+// far faster than updating every index on each of a million inserts.
+inline void WithIndexesDropped(sqlite3* db, const char* table, const std::function<void()>& fill) {
+  std::vector<std::pair<QString, QString>> indexes;  // name, definition
+  sqlite3_stmt* list = nullptr;
+  sqlite3_prepare_v2(db, "select name, sql from sqlite_master where type='index' and tbl_name=?1", -1, &list,
+                     nullptr);
+  sqlite3_bind_text(list, 1, table, -1, SQLITE_STATIC);
+  while (sqlite3_step(list) == SQLITE_ROW) {
+    indexes.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0))),
+                         QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 1))));
+  }
+  sqlite3_finalize(list);
+  for (const auto& index : indexes) BenchExec(db, QStringLiteral("drop index ") + index.first);
+  fill();
+  for (const auto& index : indexes) BenchExec(db, index.second);
 }
 
 #ifdef BENCH_FACTORY_DIR

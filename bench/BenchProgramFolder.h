@@ -3,11 +3,15 @@
 // factory files copied in, the data file filled with operation-log rows up to
 // the size asked for, then reused by every later run. Answers whether the
 // data file was (re)built this time.
+#include <benchmark/benchmark.h>
+
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 #include "core/Globals.h"
@@ -46,4 +50,31 @@ inline bool PrepareLargeProgramFolder(const QString& folder, const QString& fact
   }
   plat::db::CloseHandle(db);
   return true;
+}
+
+// The baseline copy of a data file: the engine's own export into a new keyed
+// file at `copy`, on a handle opened for it alone.
+inline void BareExportDataFile(const QString& dataPath, const QString& copy, const QByteArray& password) {
+  sqlite3* db = plat::db::OpenKeyedHandle(dataPath, password, plat::db::OpenMode::ReadWrite);
+  sqlite3_stmt* attach = nullptr;
+  sqlite3_prepare_v2(db, "ATTACH DATABASE ? AS c KEY ?", -1, &attach, nullptr);
+  const QByteArray path = copy.toUtf8();
+  sqlite3_bind_text(attach, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_blob(attach, 2, password.constData(), int(password.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(attach) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+  sqlite3_finalize(attach);
+  plat::db::ExecDirect(db, "SELECT sqlcipher_export('c')");
+  plat::db::ExecDirect(db, "DETACH DATABASE c");
+  plat::db::CloseHandle(db);
+}
+
+// The main routine of these benchmarks: `prepare` makes the program folder
+// ready once the application exists, then the benchmarks run.
+inline int RunProgramFolderBenchmarks(int argc, char** argv, const std::function<void()>& prepare) {
+  QCoreApplication app(argc, argv);
+  prepare();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }

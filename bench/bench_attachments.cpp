@@ -18,6 +18,7 @@
 #include <clocale>
 #include <stdexcept>
 
+#include "BenchDataFile.h"
 #include "attachments/AttachmentNames.h"
 #include "attachments/AttachmentStore.h"
 #include "attachments/TFrm_Clt_PicFile1.h"
@@ -30,15 +31,6 @@ namespace {
 constexpr int kPictures = 200;
 const QString kDef = QStringLiteral("bench_attachments");
 
-QByteArray FactoryPassword() {
-  QFile f(QStringLiteral(BENCH_FACTORY_DIR "/install.ini"));
-  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("install.ini missing");
-  for (const QByteArray& raw : f.readAll().split('\n')) {
-    if (raw.trimmed().startsWith("DbPassword=")) return raw.trimmed().mid(11);
-  }
-  throw std::runtime_error("DbPassword missing");
-}
-
 struct BenchData {
   QTemporaryDir appDir;
   QStringList thumbnails;
@@ -48,7 +40,7 @@ struct BenchData {
     if (!QFile::copy(QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), data))
       throw std::runtime_error("factory data file missing");
     QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner);
-    plat::db::ConnectionPool::instance().AddDefinition(kDef, data, FactoryPassword(), false);
+    plat::db::ConnectionPool::instance().AddDefinition(kDef, data, BenchFactoryPassword(), false);
     core::AppBaseDir = appDir.path();
     core::DbPoolName = kDef;
     core::CurrentStaffId = 1;

@@ -51,17 +51,7 @@ void BM_BareExportAndZip(benchmark::State& state) {
   for (auto _ : state) {
     QFile::remove(copy);
     QFile(copy).open(QIODevice::WriteOnly);
-    sqlite3* db = plat::db::OpenKeyedHandle(data::DataFilePath(), password, plat::db::OpenMode::ReadWrite);
-    sqlite3_stmt* attach = nullptr;
-    sqlite3_prepare_v2(db, "ATTACH DATABASE ? AS c KEY ?", -1, &attach, nullptr);
-    const QByteArray path = copy.toUtf8();
-    sqlite3_bind_text(attach, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_blob(attach, 2, password.constData(), int(password.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(attach) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_finalize(attach);
-    plat::db::ExecDirect(db, "SELECT sqlcipher_export('c')");
-    plat::db::ExecDirect(db, "DETACH DATABASE c");
-    plat::db::CloseHandle(db);
+    BareExportDataFile(data::DataFilePath(), copy, password);
     BareZip(zipPath, copy);
   }
   QFile::remove(copy);
@@ -92,11 +82,4 @@ BENCHMARK(BM_ManualBackup)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  PrepareProgramFolder();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunProgramFolderBenchmarks(argc, argv, PrepareProgramFolder); }

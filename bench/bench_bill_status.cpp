@@ -6,7 +6,7 @@
 // states.
 #include <benchmark/benchmark.h>
 
-#include "BenchDataFile.h"
+#include "BenchPooledFile.h"
 
 #include <QFile>
 #include <QList>
@@ -30,16 +30,10 @@ const QString kDef = QStringLiteral("bench_bill_status");
 void FillLedger(sqlite3* db) {
   BenchExec(db, "BEGIN IMMEDIATE");
   sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db,
+  InsertNumberedRows(db,
                      "insert into ss_invoicebill(invoicebillid,billtype,billcode,billdate,actdate,t_amt,yj_amt,wj_amt)"
                      " values(?1,0,'KP-' || ?1,'2024-01-02','2024-01-02',10000,0,10000)",
-                     -1, &stmt, nullptr);
-  for (int i = 1; i <= kInvoices; ++i) {
-    sqlite3_bind_int(stmt, 1, i);
-    if (sqlite3_step(stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_reset(stmt);
-  }
-  sqlite3_finalize(stmt);
+                     kInvoices);
   sqlite3_prepare_v2(db,
                      "insert into ss_sale(saleid,billdate,op_name,billtype,billcode,actdate,jsfs_name,jszh_name,"
                      "invoicebillid,t_amt) values(?1,'2024-03-01','管理员',?1 % 2,'SR-' || ?1,'2024-03-01',"
@@ -57,19 +51,8 @@ void FillLedger(sqlite3* db) {
   BenchExec(db, "COMMIT");
 }
 
-struct BenchData {
-  QTemporaryDir appDir;  // the program folder (error log)
-  QString path = QStringLiteral(BENCH_DATA_DIR "/bench_bill_status.mdb");
-  QByteArray password = BenchFactoryPassword();
-
-  BenchData() {
-    EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password,
-                        FillLedger);
-    plat::db::ConnectionPool::instance().AddDefinition(kDef, path, password, false);
-    core::AppBaseDir = appDir.path();
-    core::DbPoolName = kDef;
-    core::CurrentStaffName = QStringLiteral("管理员");
-  }
+struct BenchData : BenchPooledFile {
+  BenchData() : BenchPooledFile(QStringLiteral("bench_bill_status"), kDef, FillLedger) { core::CurrentStaffName = QStringLiteral("管理员"); }
 };
 
 BenchData& Data() {

@@ -8,19 +8,11 @@
 #include <benchmark/benchmark.h>
 
 #include "BareRows.h"
-#include "BenchDataFile.h"
-
-#include <QFile>
-#include <QTemporaryDir>
-#include <stdexcept>
+#include "BenchDocumentPages.h"
 
 #include "bills/BillSaveRequest.h"
-#include "bills/DocumentPageQuery.h"
 #include "bills/QueryConditions.h"
 #include "core/Globals.h"
-#include "platform/base/Clock.h"
-#include "platform/dataset/MemTable.h"
-#include "platform/db/ConnectionPool.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
 
@@ -34,45 +26,17 @@ const QDate kToday(2024, 3, 5);
 void FillBills(sqlite3* db) {
   BenchExec(db, "BEGIN IMMEDIATE");
   BenchExec(db, "insert into aa_company(companyid,name,namecode,tablecode,useflag) values(1,'甲公司','JGS','C1',0)");
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db,
-                     "insert into ss_sale(saleid,billdate,op_name,billtype,billcode,actdate,companyid,company_name,"
-                     "jsfs_name,jszh_name,m_summary,t_amt) values(?1,?2,'管理员',?1 % 2,'SR-' || ?1,?2,?1 % 3,"
-                     "'甲公司','销售收入','现金','摘要' || ?1,?1 * 0.25)",
-                     -1, &stmt, nullptr);
-  const QDate first = kToday.addDays(-4 * 365);
-  for (int i = 1; i <= kBills; ++i) {
-    const QByteArray day =
-        first.addDays(static_cast<qint64>(i) * (4 * 365) / kBills).toString("yyyy-MM-dd").toLatin1();
-    sqlite3_bind_int(stmt, 1, i);
-    sqlite3_bind_text(stmt, 2, day.constData(), day.size(), SQLITE_TRANSIENT);
-    if (sqlite3_step(stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_reset(stmt);
-  }
-  sqlite3_finalize(stmt);
+  InsertOverFourYears(db,
+                      "insert into ss_sale(saleid,billdate,op_name,billtype,billcode,actdate,companyid,company_name,"
+                      "jsfs_name,jszh_name,m_summary,t_amt) values(?1,?2,'管理员',?1 % 2,'SR-' || ?1,?2,?1 % 3,"
+                      "'甲公司','销售收入','现金','摘要' || ?1,?1 * 0.25)",
+                      kBills, kToday);
   BenchExec(db, "update xt_tablekey set maxkey=1000000 where tablename='ss_sale'");
   BenchExec(db, "COMMIT");
 }
 
-struct BenchData {
-  QTemporaryDir appDir;
-  QString path = QStringLiteral(BENCH_DATA_DIR "/bench_bills.mdb");
-  QByteArray password = BenchFactoryPassword();
-
-  BenchData() {
-    EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password,
-                        FillBills);
-    plat::db::ConnectionPool::instance().AddDefinition(kDef, path, password, false);
-    core::AppBaseDir = appDir.path();
-    core::DbPoolName = kDef;
-    core::CurrentStaffName = QStringLiteral("管理员");
-    core::ListPageSize = 30;
-    plat::Clock::SetFixed(QDateTime(kToday, QTime(10, 0)));
-  }
-};
-
-BenchData& Data() {
-  static BenchData data;
+BenchDocumentData& Data() {
+  static BenchDocumentData data(kDef, FillBills, kToday);
   return data;
 }
 
@@ -84,36 +48,18 @@ QString Condition(int node) { return bills::ListCondition(QStringLiteral("1=1"),
 
 void Window(benchmark::State& state, int node, bool paged) {
   Data();
-  const QString condition = Condition(node);
-  for (auto _ : state) {
-    plat::db::MemTable page;
-    const core::QueryCounts counts = bills::LoadDocumentPage(&page, Sql(), condition, paged, 1);
-    if (!counts.loaded) state.SkipWithError(counts.error.toStdString().c_str());
-    benchmark::DoNotOptimize(counts.rowCount);
-  }
+  TimeDocumentPage(state, Sql, Condition(node), paged);
 }
 
 // The same statements, stepped through on one handle opened once.
 void Bare(benchmark::State& state, int node, bool paged) {
-  BenchData& data = Data();
+  BenchDocumentData& data = Data();
   const bills::DocumentPageStatements sql = bills::DocumentPageSql(Sql(), Condition(node), paged, 1, 30);
-  sqlite3* db = plat::db::OpenKeyedHandle(data.path, data.password, plat::db::OpenMode::ReadOnly);
-  for (auto _ : state) {
-    for (const QString& text : {sql.count, sql.rows}) {
-      if (text.isEmpty()) continue;
-      const QByteArray utf8 = text.toUtf8();
-      sqlite3_stmt* stmt = nullptr;
-      if (sqlite3_prepare_v2(db, utf8.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-        state.SkipWithError(sqlite3_errmsg(db));
-        break;
-      }
-      // The rows kept in memory, as the window must to show them.
-      const auto kept = StepIntoVectors(stmt);
-      sqlite3_finalize(stmt);
-      benchmark::DoNotOptimize(kept.size());
-    }
-  }
-  plat::db::CloseHandle(db);
+  TimeBareDocumentPage(state, data.path, data.password, sql, [](sqlite3_stmt* stmt) {
+    // The rows kept in memory, as the window must to show them.
+    const auto kept = StepIntoVectors(stmt);
+    benchmark::DoNotOptimize(kept.size());
+  });
 }
 
 void BM_FirstPageToday(benchmark::State& state) { Window(state, bills::kTreeToday, true); }
@@ -149,7 +95,7 @@ void BM_SaveFromRequestBuilder(benchmark::State& state) {
 BENCHMARK(BM_SaveFromRequestBuilder)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_BareInsertTransaction(benchmark::State& state) {
-  BenchData& data = Data();
+  BenchDocumentData& data = Data();
   sqlite3* db = plat::db::OpenKeyedHandle(data.path, data.password, plat::db::OpenMode::ReadWrite);
   int key = 2000000;
   for (auto _ : state) {

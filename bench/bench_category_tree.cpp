@@ -15,14 +15,14 @@
 #include <stdexcept>
 
 #include "BareRows.h"
-#include "BenchDataFile.h"
+#include "BenchPooledFile.h"
+#include "BenchQtMain.h"
 #include "basedata/TFrm_Clt_TreeList.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
-#include "platform/ui/Bootstrap.h"
 #include "ui/common/TableHandBack.h"
 
 namespace {
@@ -58,19 +58,8 @@ void FillCategories(sqlite3* db) {
   BenchExec(db, "COMMIT");
 }
 
-struct BenchData {
-  QTemporaryDir appDir;  // the program folder (error log)
-  QString path = QStringLiteral(BENCH_DATA_DIR "/bench_category_tree.mdb");
-  QByteArray password = BenchFactoryPassword();
-
-  BenchData() {
-    EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password,
-                        FillCategories);
-    plat::db::ConnectionPool::instance().AddDefinition(kDef, path, password, false);
-    core::AppBaseDir = appDir.path();
-    core::DbPoolName = kDef;
-    core::CurrentRightLevel = core::kRightLevelAdministrator;
-  }
+struct BenchData : BenchPooledFile {
+  BenchData() : BenchPooledFile(QStringLiteral("bench_category_tree"), kDef, FillCategories) { core::CurrentRightLevel = core::kRightLevelAdministrator; }
 };
 
 BenchData& Data() {
@@ -150,14 +139,4 @@ BENCHMARK(BM_CategoryTree_Bare)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  plat::ui::FixProcessFormats();
-  ui::InstallTableHandBack();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv, ui::InstallTableHandBack); }

@@ -7,21 +7,16 @@
 // The 1,000,000-row file is built once beside the program and reused.
 #include <benchmark/benchmark.h>
 
-#include "BenchDataFile.h"
 #include "BareRows.h"
+#include "BenchPooledFile.h"
 
 #include <QDate>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QVariant>
 #include <stdexcept>
-#include <vector>
 
 #include "core/Globals.h"
 #include "core/PagedQuery.h"
 #include "core/TableKeys.h"
 #include "platform/db/Connection.h"
-#include "platform/db/ConnectionPool.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Query.h"
 #include "platform/db/Sqlite.h"
@@ -50,45 +45,29 @@ const QString kSaleListFields = QStringLiteral(
 const QString kFilter = QStringLiteral("a.billtype=0 and a.actdate>='2024-03-01' and a.actdate<'2024-04-01'");
 const QString kOrder = QStringLiteral("a.saleid desc");
 
-void Exec(sqlite3* db, const QString& sql) {
-  if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-    throw std::runtime_error(sqlite3_errmsg(db));
-  }
-}
-
-// Inserts with the indexes dropped and built again afterwards: much faster than 1,000,000 index updates.
-void FillBills(sqlite3* db) {
-  std::vector<std::pair<QString, QString>> indexes;  // name, definition
-  sqlite3_stmt* list = nullptr;
-  sqlite3_prepare_v2(db, "select name, sql from sqlite_master where type='index' and tbl_name='ss_sale'", -1,
-                     &list, nullptr);
-  while (sqlite3_step(list) == SQLITE_ROW) {
-    indexes.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0))),
-                         QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 1))));
-  }
-  sqlite3_finalize(list);
-  for (const auto& index : indexes) Exec(db, QStringLiteral("drop index ") + index.first);
-  Exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+// Types, counterparties, invoices and the bills, in one transaction.
+void InsertBills(sqlite3* db) {
+  BenchExec(db, QStringLiteral("BEGIN IMMEDIATE"));
   for (int t = 1; t <= 20; ++t) {
-    Exec(
+    BenchExec(
         db,
         QStringLiteral(
             "insert into aa_companytype(companytypeid,name,tablecode,levelcode) values(%1,'类别%1','%1','0')")
             .arg(t));
   }
   for (int c = 1; c <= kCompanies; ++c) {
-    Exec(db, QStringLiteral("insert into aa_company(companyid,tablecode,name,companytypeid) "
-                            "values(%1,'DW%1','往来单位%1',%2)")
-                 .arg(c)
-                 .arg(1 + c % 20));
+    BenchExec(db, QStringLiteral("insert into aa_company(companyid,tablecode,name,companytypeid) "
+                                 "values(%1,'DW%1','往来单位%1',%2)")
+                      .arg(c)
+                      .arg(1 + c % 20));
   }
   for (int i = 1; i <= kInvoices; ++i) {
-    Exec(db, QStringLiteral(
-                 "insert into ss_invoicebill(invoicebillid,billtype,billcode,companyid,billdate,actdate,"
-                 "fplb_name,t_amt,yj_amt,wj_amt) values(%1,0,'KP-%1',%2,'2024-01-02','2024-01-02',"
-                 "'增值税普通发票',100,40,60)")
-                 .arg(i)
-                 .arg(1 + i % kCompanies));
+    BenchExec(db, QStringLiteral(
+                      "insert into ss_invoicebill(invoicebillid,billtype,billcode,companyid,billdate,actdate,"
+                      "fplb_name,t_amt,yj_amt,wj_amt) values(%1,0,'KP-%1',%2,'2024-01-02','2024-01-02',"
+                      "'增值税普通发票',100,40,60)")
+                      .arg(i)
+                      .arg(1 + i % kCompanies));
   }
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(
@@ -109,24 +88,17 @@ void FillBills(sqlite3* db) {
     sqlite3_reset(stmt);
   }
   sqlite3_finalize(stmt);
-  Exec(db, QStringLiteral("update xt_tablekey set maxkey=%1 where tablename='ss_sale'").arg(kBills));
-  Exec(db, QStringLiteral("COMMIT"));
-  for (const auto& index : indexes) Exec(db, index.second);
+  BenchExec(db, QStringLiteral("update xt_tablekey set maxkey=%1 where tablename='ss_sale'").arg(kBills));
+  BenchExec(db, QStringLiteral("COMMIT"));
 }
 
-struct BenchData {
-  QTemporaryDir appDir;  // the program folder (error log)
-  QString path = QStringLiteral(BENCH_DATA_DIR "/bench_core_bills.mdb");
-  QByteArray password = BenchFactoryPassword();
+// Inserts with the indexes dropped and built again afterwards: much faster than 1,000,000 index updates.
+void FillBills(sqlite3* db) {
+  WithIndexesDropped(db, "ss_sale", [db] { InsertBills(db); });
+}
 
-  BenchData() {
-    EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password,
-                        FillBills);
-    plat::db::ConnectionPool::instance().AddDefinition(kDef, path, password, false);
-    core::AppBaseDir = appDir.path();
-    core::DbPoolName = kDef;
-    core::ListPageSize = 30;
-  }
+struct BenchData : BenchPooledFile {
+  BenchData() : BenchPooledFile(QStringLiteral("bench_core_bills"), kDef, FillBills) { core::ListPageSize = 30; }
 };
 
 BenchData& Data() {
@@ -159,17 +131,7 @@ void BM_BillListPage_Bare(benchmark::State& state) {
                            QStringLiteral(" order by ") + kOrder + QStringLiteral(" LIMIT 30 OFFSET 0"))
                               .toUtf8();
   for (auto _ : state) {
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, count.constData(), -1, &stmt, nullptr);
-    sqlite3_step(stmt);
-    benchmark::DoNotOptimize(sqlite3_column_int(stmt, 0));
-    sqlite3_finalize(stmt);
-
-    sqlite3_prepare_v2(db, page.constData(), -1, &stmt, nullptr);
-    const std::vector<std::vector<QVariant>> rows = StepIntoVectors(stmt);
-    sqlite3_finalize(stmt);
-    if (rows.size() != 30) state.SkipWithError("wrong row count");
-    benchmark::DoNotOptimize(rows.data());
+    if (StepCountAndPage(db, count, page) != 30) state.SkipWithError("wrong row count");
   }
   plat::db::CloseHandle(db);
 }
@@ -211,7 +173,7 @@ void BM_Insert_Bare(benchmark::State& state) {
     sqlite3_finalize(stmt);
   }
   for (auto _ : state) {
-    Exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+    BenchExec(db, QStringLiteral("BEGIN IMMEDIATE"));
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(
         db, "insert into xt_baklog(accountname,bakdate,bakfile,operator,baklogid)values(?,?,?,?,?)", -1,
@@ -223,7 +185,7 @@ void BM_Insert_Bare(benchmark::State& state) {
     sqlite3_bind_int(stmt, 5, ++key);
     if (sqlite3_step(stmt) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
-    Exec(db, QStringLiteral("COMMIT"));
+    BenchExec(db, QStringLiteral("COMMIT"));
   }
   plat::db::CloseHandle(db);
 }

@@ -8,15 +8,9 @@
 // counterparties of 20 types.
 #include <benchmark/benchmark.h>
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <stdexcept>
 
-#include "BenchDataFile.h"
-#include "core/Globals.h"
-#include "platform/dataset/MemTable.h"
-#include "platform/db/ConnectionPool.h"
-#include "platform/db/KeyedHandle.h"
+#include "BenchReports.h"
 #include "platform/db/Sqlite.h"
 #include "reports/DimensionStatement.h"
 #include "reports/MonthStatement.h"
@@ -27,42 +21,28 @@ constexpr int kBills = 1000000;
 constexpr int kCompanies = 10000;
 const QString kDef = QStringLiteral("bench_dimensions");
 
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-    throw std::runtime_error(sqlite3_errmsg(db));
-}
-
-QByteArray FactoryPassword() {
-  QFile f(QStringLiteral(BENCH_FACTORY_DIR "/install.ini"));
-  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("install.ini missing");
-  for (const QByteArray& raw : f.readAll().split('\n')) {
-    if (raw.trimmed().startsWith("DbPassword=")) return raw.trimmed().mid(11);
-  }
-  throw std::runtime_error("DbPassword missing");
-}
-
 void Fill(sqlite3* db) {
-  Exec(db, "BEGIN IMMEDIATE");
-  Exec(db,
-       "delete from aa_chargeaccount; delete from aa_chargeitem; delete from aa_department; delete from "
-       "aa_staff;"
-       "delete from aa_company; delete from aa_companytype");
-  Exec(db,
-       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<199) "
-       "INSERT INTO aa_staff(tablecode,name,department_name,loginflag,jbr_flag,useflag) "
-       "SELECT printf('S%03d',i),'员工' || i,'部门' || (i % 30),i % 2,1,0 FROM n");
-  Exec(db,
-       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<59) "
-       "INSERT INTO aa_chargeitem(name,useflag) SELECT '项目' || i,0 FROM n");
-  Exec(db,
-       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<29) "
-       "INSERT INTO aa_department(name,useflag) SELECT '部门' || i,0 FROM n");
-  Exec(db,
-       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<19) "
-       "INSERT INTO aa_chargeaccount(name,qc_amt,useflag) SELECT '账户' || i,i*100.5,0 FROM n");
-  Exec(db,
-       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20) "
-       "INSERT INTO aa_companytype(companytypeid,name) SELECT i,'类别' || i FROM n");
+  BenchExec(db, "BEGIN IMMEDIATE");
+  BenchExec(db,
+            "delete from aa_chargeaccount; delete from aa_chargeitem; delete from aa_department; delete from "
+            "aa_staff;"
+            "delete from aa_company; delete from aa_companytype");
+  BenchExec(db,
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<199) "
+            "INSERT INTO aa_staff(tablecode,name,department_name,loginflag,jbr_flag,useflag) "
+            "SELECT printf('S%03d',i),'员工' || i,'部门' || (i % 30),i % 2,1,0 FROM n");
+  BenchExec(db,
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<59) "
+            "INSERT INTO aa_chargeitem(name,useflag) SELECT '项目' || i,0 FROM n");
+  BenchExec(db,
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<29) "
+            "INSERT INTO aa_department(name,useflag) SELECT '部门' || i,0 FROM n");
+  BenchExec(db,
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<19) "
+            "INSERT INTO aa_chargeaccount(name,qc_amt,useflag) SELECT '账户' || i,i*100.5,0 FROM n");
+  BenchExec(db,
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20) "
+            "INSERT INTO aa_companytype(companytypeid,name) SELECT i,'类别' || i FROM n");
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db,
                      "insert into aa_company(companyid,tablecode,name,companytypeid,useflag) values(?1,"
@@ -75,39 +55,20 @@ void Fill(sqlite3* db) {
   }
   sqlite3_finalize(stmt);
   // Day d of 730 from 2023-01-01; the bill date a day before the booking date.
-  sqlite3_prepare_v2(
-      db,
-      "insert into ss_sale(saleid,billtype,billstate,billcode,billdate,actdate,companyid,jszh_name,"
-      "ywxm_name,department_name,op_name,jbr_name,t_amt) values(?1,?1 % 2,"
-      "CASE WHEN ?1 % 10=0 THEN 2 ELSE 0 END,'SR' || ?1,"
-      "date('2023-01-01','+' || (?1 % 730) || ' days','-1 day'),"
-      "date('2023-01-01','+' || (?1 % 730) || ' days'),1 + ?1 % 10000,'账户' || (?1 % 20),"
-      "'项目' || (?1 % 60),'部门' || (?1 % 30),'员工' || (?1 % 200),'员工' || ((?1 / 7) % 200),"
-      "(?1 % 1999) * 0.35)",
-      -1, &stmt, nullptr);
-  for (int i = 1; i <= kBills; ++i) {
-    sqlite3_bind_int(stmt, 1, i);
-    if (sqlite3_step(stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_reset(stmt);
-  }
-  sqlite3_finalize(stmt);
-  Exec(db, "COMMIT");
+  InsertNumberedRows(db,
+                     "insert into ss_sale(saleid,billtype,billstate,billcode,billdate,actdate,companyid,jszh_name,"
+                     "ywxm_name,department_name,op_name,jbr_name,t_amt) values(?1,?1 % 2,"
+                     "CASE WHEN ?1 % 10=0 THEN 2 ELSE 0 END,'SR' || ?1,"
+                     "date('2023-01-01','+' || (?1 % 730) || ' days','-1 day'),"
+                     "date('2023-01-01','+' || (?1 % 730) || ' days'),1 + ?1 % 10000,'账户' || (?1 % 20),"
+                     "'项目' || (?1 % 60),'部门' || (?1 % 30),'员工' || (?1 % 200),'员工' || ((?1 / 7) % 200),"
+                     "(?1 % 1999) * 0.35)",
+                     kBills);
+  BenchExec(db, "COMMIT");
 }
 
-struct BenchData {
-  QTemporaryDir appDir;
-  QString path = QStringLiteral(BENCH_DATA_DIR "/bench_dimensions.mdb");
-  QByteArray password = FactoryPassword();
-  sqlite3* bare = nullptr;
-
-  BenchData() {
-    EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password,
-                        Fill);
-    plat::db::ConnectionPool::instance().AddDefinition(kDef, path, password, false);
-    core::AppBaseDir = appDir.path();
-    core::DbPoolName = kDef;
-    bare = plat::db::OpenKeyedHandle(path, password, plat::db::OpenMode::ReadWrite);
-  }
+struct BenchData : BenchReportData {
+  BenchData() : BenchReportData(kDef, Fill) {}
 };
 
 BenchData& Data() {
@@ -131,14 +92,7 @@ reports::ReportStatement Statement(int report) {
 
 void BM_Report(benchmark::State& state) {
   Data();
-  const reports::ReportStatement statement = Statement(int(state.range(0)));
-  int rows = 0;
-  for (auto _ : state) {
-    plat::db::MemTable table;
-    const core::QueryCounts counts = reports::RunReportStatement(statement, &table);
-    if (!counts.loaded) state.SkipWithError(counts.error.left(200).toStdString().c_str());
-    rows = counts.rowCount;
-  }
+  const int rows = TimeReport(state, Statement(int(state.range(0))));
   state.SetLabel(kNames[state.range(0)]);
   state.counters["rows"] = rows;
 }
@@ -146,21 +100,15 @@ void BM_Report(benchmark::State& state) {
 void BM_Bare(benchmark::State& state) {
   BenchData& data = Data();
   const QByteArray sql = Statement(int(state.range(0))).Sql().toUtf8();
-  int rows = 0;
-  for (auto _ : state) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(data.bare, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-      state.SkipWithError(sqlite3_errmsg(data.bare));
-      break;
-    }
-    rows = 0;
+  const int rows = TimeBareReport(state, data.bare, sql, [](sqlite3_stmt* stmt) {
+    int rows = 0;
     const int columns = sqlite3_column_count(stmt);
     while (sqlite3_step(stmt) == SQLITE_ROW) {
       for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(sqlite3_column_value(stmt, c));
       ++rows;
     }
-    sqlite3_finalize(stmt);
-  }
+    return rows;
+  });
   state.SetLabel(kNames[state.range(0)]);
   state.counters["rows"] = rows;
 }

@@ -7,17 +7,16 @@
 // table). The data file is built once beside the program and reused.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
-#include <QFile>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <stdexcept>
 
 #include "BareRows.h"
-#include "BenchDataFile.h"
+#include "BenchCompanies.h"
+#include "BenchPooledFile.h"
+#include "BenchQtMain.h"
 #include "basedata/TFrm_AA_CompanyList.h"
 #include "core/Globals.h"
 #include "core/PagedQuery.h"
@@ -25,7 +24,6 @@
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
-#include "platform/ui/Bootstrap.h"
 #include "platform/ui/WorkerHost.h"
 
 namespace {
@@ -34,65 +32,13 @@ constexpr int kCompanies = 100000;
 const QString kDef = QStringLiteral("bench_directories");
 const QString kGridDef = QStringLiteral("bench_directories_grid");
 
-void Exec(sqlite3* db, const QString& sql) {
-  if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-    throw std::runtime_error(sqlite3_errmsg(db));
-  }
-}
-
-QByteArray FactoryPassword() {
-  QFile f(QStringLiteral(BENCH_FACTORY_DIR "/install.ini"));
-  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("install.ini missing");
-  for (const QByteArray& raw : f.readAll().split('\n')) {
-    if (raw.trimmed().startsWith("DbPassword=")) return raw.trimmed().mid(11);
-  }
-  throw std::runtime_error("DbPassword missing");
-}
-
 // Ten categories; every tenth counterparty is a "华联" one; 1 in 50 is stopped.
-void FillCompanies(sqlite3* db) {
-  Exec(db, QStringLiteral("BEGIN IMMEDIATE"));
-  for (int t = 1; t <= 10; ++t) {
-    Exec(db, QStringLiteral("insert into aa_companytype(companytypeid,name,parentid,tablecode,levelcode) "
-                            "values(%1,'类别%1',-1,'%2','%2')")
-                 .arg(t)
-                 .arg(t, 2, 10, QLatin1Char('0')));
-  }
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db,
-                     "insert into aa_company(companyid,tablecode,name,namecode,companytypeid,useflag,remark)"
-                     " values(?1,'DW' || substr('000000' || ?1, -6),?2,?3,?4,?5,'')",
-                     -1, &stmt, nullptr);
-  for (int i = 1; i <= kCompanies; ++i) {
-    const QByteArray name =
-        (i % 10 == 0 ? QStringLiteral("北京华联商厦%1分店") : QStringLiteral("往来单位%1有限公司")).arg(i).toUtf8();
-    const QByteArray code = (i % 10 == 0 ? QStringLiteral("BJHLSS%1") : QStringLiteral("WLDW%1")).arg(i).toUtf8();
-    sqlite3_bind_int(stmt, 1, i);
-    sqlite3_bind_text(stmt, 2, name.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(stmt, 3, code.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(stmt, 4, i % 10 + 1);
-    sqlite3_bind_int(stmt, 5, i % 50 == 0 ? 1 : 0);
-    if (sqlite3_step(stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_reset(stmt);
-  }
-  sqlite3_finalize(stmt);
-  Exec(db, QStringLiteral("COMMIT"));
-}
+void FillCompanies(sqlite3* db) { FillSearchCompanies(db, kCompanies, true); }
 
-struct BenchData {
-  QTemporaryDir appDir;  // the program folder (error log)
-  QString path = QStringLiteral(BENCH_DATA_DIR "/bench_directories_companies.mdb");
-  QByteArray password = FactoryPassword();
-
-  BenchData() {
-    EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password,
-                        FillCompanies);
-    auto& pool = plat::db::ConnectionPool::instance();
-    pool.AddDefinition(kDef, path, password, false);
-    pool.AddDefinition(kGridDef, QStringLiteral(BENCH_FACTORY_DIR "/TP_gridcfg" BENCH_VERSION ".mdb"), password,
-                       true);
-    core::AppBaseDir = appDir.path();
-    core::DbPoolName = kDef;
+struct BenchData : BenchPooledFile {
+  BenchData() : BenchPooledFile(QStringLiteral("bench_directories_companies"), kDef, FillCompanies) {
+    plat::db::ConnectionPool::instance().AddDefinition(
+        kGridDef, QStringLiteral(BENCH_FACTORY_DIR "/TP_gridcfg" BENCH_VERSION ".mdb"), password, true);
     core::GridCfgPoolName = kGridDef;
     core::ListPageSize = 30;
     core::CurrentStaffId = 1;
@@ -104,9 +50,6 @@ BenchData& Data() {
   static BenchData data;
   return data;
 }
-
-const char* const kSearches[] = {"华联", "无此单位"};
-constexpr int kExpectedRows[] = {30, 0};
 
 // Sleeps in the event loop until the load has shown its page and its worker has ended.
 void WaitForLoad(basedata::TFrm_AA_CompanyList& list) {
@@ -127,21 +70,21 @@ void BM_CompanyListSearch_Window(benchmark::State& state) {
   list.show();
   WaitForLoad(list);
   list.ComboBox1->setCurrentIndex(0);  // 模糊查询
-  list.Edit1->setText(QString::fromUtf8(kSearches[state.range(0)]));
+  list.Edit1->setText(QString::fromUtf8(kCompanySearches[state.range(0)]));
   for (auto _ : state) {
     list.SpeedButton3Click();
     WaitForLoad(list);
-    if (list.FDM_Master1.RecordCount() != kExpectedRows[state.range(0)]) state.SkipWithError("wrong rows");
+    if (list.FDM_Master1.RecordCount() != kCompanySearchRows[state.range(0)]) state.SkipWithError("wrong rows");
     benchmark::DoNotOptimize(list.RowCount);
   }
-  state.SetLabel(kSearches[state.range(0)]);
+  state.SetLabel(kCompanySearches[state.range(0)]);
 }
 BENCHMARK(BM_CompanyListSearch_Window)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
 
 // The list's query routine alone (count and page into a table), on this thread.
 void BM_CompanyListSearch_Query(benchmark::State& state) {
   Data();
-  const QString k = QString::fromUtf8(kSearches[state.range(0)]);
+  const QString k = QString::fromUtf8(kCompanySearches[state.range(0)]);
   const QString like = QStringLiteral(" like '%") + k + QStringLiteral("%'");
   const QString condition = QStringLiteral(" ((a.name") + like + QStringLiteral(" or a.namecode") + like +
                             QStringLiteral(") or a.tablecode") + like + QStringLiteral(" or a.remark") + like +
@@ -150,10 +93,10 @@ void BM_CompanyListSearch_Query(benchmark::State& state) {
     plat::db::MemTable rows;
     const core::QueryCounts counts = core::OpenPagedQuery(&rows, 1, core::CompanyListFrom, core::CompanyListFields,
                                                           QStringLiteral("companyid asc"), QString(), 1, condition);
-    if (rows.RecordCount() != kExpectedRows[state.range(0)]) state.SkipWithError("wrong rows");
+    if (rows.RecordCount() != kCompanySearchRows[state.range(0)]) state.SkipWithError("wrong rows");
     benchmark::DoNotOptimize(counts.rowCount);
   }
-  state.SetLabel(kSearches[state.range(0)]);
+  state.SetLabel(kCompanySearches[state.range(0)]);
 }
 BENCHMARK(BM_CompanyListSearch_Query)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
 
@@ -161,7 +104,7 @@ BENCHMARK(BM_CompanyListSearch_Query)->Arg(0)->Arg(1)->Unit(benchmark::kMillisec
 void BM_CompanyListSearch_Bare(benchmark::State& state) {
   BenchData& data = Data();
   sqlite3* db = plat::db::OpenKeyedHandle(data.path, data.password, plat::db::OpenMode::ReadWrite);
-  const QString k = QString::fromUtf8(kSearches[state.range(0)]);
+  const QString k = QString::fromUtf8(kCompanySearches[state.range(0)]);
   const QString like = QStringLiteral(" like '%") + k + QStringLiteral("%'");
   const QString from = QStringLiteral(
       " from (aa_company a left join aa_companytype b on a.companytypeid=b.companytypeid) where  ((a.name") +
@@ -172,31 +115,13 @@ void BM_CompanyListSearch_Bare(benchmark::State& state) {
                            QStringLiteral(" order by companyid asc LIMIT 30 OFFSET 0"))
                               .toUtf8();
   for (auto _ : state) {
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, count.constData(), -1, &stmt, nullptr);
-    sqlite3_step(stmt);
-    benchmark::DoNotOptimize(sqlite3_column_int(stmt, 0));
-    sqlite3_finalize(stmt);
-    sqlite3_prepare_v2(db, page.constData(), -1, &stmt, nullptr);
-    const std::vector<std::vector<QVariant>> rows = StepIntoVectors(stmt);
-    sqlite3_finalize(stmt);
-    if (static_cast<int>(rows.size()) != kExpectedRows[state.range(0)]) state.SkipWithError("wrong rows");
-    benchmark::DoNotOptimize(rows.data());
+    if (StepCountAndPage(db, count, page) != kCompanySearchRows[state.range(0)]) state.SkipWithError("wrong rows");
   }
   plat::db::CloseHandle(db);
-  state.SetLabel(kSearches[state.range(0)]);
+  state.SetLabel(kCompanySearches[state.range(0)]);
 }
 BENCHMARK(BM_CompanyListSearch_Bare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  plat::ui::FixProcessFormats();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv); }

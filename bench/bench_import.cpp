@@ -4,15 +4,13 @@
 // reader plus 10,000 bare single-row insert transactions on the same kind of
 // data file. Each run works on a fresh copy of the factory data file.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <stdexcept>
 
-#include "core/Globals.h"
-#include "platform/db/ConnectionPool.h"
+#include "BenchPooledFile.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
 #include "platform/sheet/SheetSource.h"
@@ -23,21 +21,6 @@
 namespace {
 
 constexpr int kRows = 10000;
-
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-}
-
-QByteArray FactoryPassword() {
-  QFile f(QStringLiteral(BENCH_FACTORY_DIR "/install.ini"));
-  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("install.ini missing");
-  for (const QByteArray& raw : f.readAll().split('\n')) {
-    if (raw.trimmed().startsWith("DbPassword=")) return raw.trimmed().mid(11);
-  }
-  throw std::runtime_error("DbPassword missing");
-}
-
-const QString kFactoryFile = QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb");
 
 // The workbook: a typed code, dates, an amount, category, account, handler,
 // summary and one of 50 counterparties per row.
@@ -73,28 +56,9 @@ Workbook& Sheet() {
   return book;
 }
 
-// A program folder with a fresh data file registered as DbPoolName.
-struct Program {
-  QTemporaryDir dir;
-  QString def;
-  QString file;
-  QByteArray password = FactoryPassword();
-
-  explicit Program(const QString& name) : def(name), file(dir.filePath(QStringLiteral("data.mdb"))) {
-    if (!QFile::copy(kFactoryFile, file)) throw std::runtime_error("data file copy failed");
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    QFile copy(file);
-    if (copy.open(QIODevice::ReadWrite)) ::fsync(copy.handle());
-    plat::db::ConnectionPool::instance().AddDefinition(def, file, password, false);
-    core::AppBaseDir = dir.path();
-    core::DbPoolName = def;
-    core::CurrentStaffName = QStringLiteral("管理员");
-    core::CurrentStaffId = 1;
-  }
-  ~Program() {
-    plat::db::ConnectionPool::instance().RemoveDefinition(def);
-    QFile::remove(file + QStringLiteral("-wal"));
-  }
+// A program folder with a fresh copy of the factory data file registered as DbPoolName.
+struct Program : BenchFreshProgram {
+  explicit Program(const QString& name) : BenchFreshProgram(name, BenchFactoryDataFile()) {}
 };
 
 void BM_ImportTenThousandBills(benchmark::State& state) {
@@ -128,7 +92,7 @@ void BM_BareReadAndInsert(benchmark::State& state) {
                        "m_summary,company_name)values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)",
                        -1, &stmt, nullptr);
     for (int r = 0; r < sheet->RecordCount(); ++r) {
-      Exec(db, "BEGIN IMMEDIATE");
+      BenchExec(db, "BEGIN IMMEDIATE");
       sqlite3_bind_int(stmt, 1, r + 1);
       for (int c = 0; c < columns.size(); ++c) {
         const QByteArray text = sheet->CellText(r, columns[c]).toUtf8();
@@ -136,7 +100,7 @@ void BM_BareReadAndInsert(benchmark::State& state) {
       }
       if (sqlite3_step(stmt) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
       sqlite3_reset(stmt);
-      Exec(db, "COMMIT");
+      BenchExec(db, "COMMIT");
     }
     sqlite3_finalize(stmt);
     plat::db::CloseHandle(db);

@@ -4,19 +4,11 @@
 // statements run bare on one handle.
 #include <benchmark/benchmark.h>
 
-#include "BenchDataFile.h"
+#include "BenchDocumentPages.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-#include <stdexcept>
-
-#include "bills/DocumentPageQuery.h"
 #include "bills/InvoiceSearch.h"
 #include "bills/QueryConditions.h"
 #include "core/Globals.h"
-#include "platform/base/Clock.h"
-#include "platform/dataset/MemTable.h"
-#include "platform/db/ConnectionPool.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
 
@@ -30,45 +22,17 @@ const QDate kToday(2024, 3, 5);
 void FillInvoices(sqlite3* db) {
   BenchExec(db, "BEGIN IMMEDIATE");
   BenchExec(db, "insert into aa_company(companyid,name,namecode,tablecode,useflag) values(1,'甲公司','JGS','C1',0)");
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db,
-                     "insert into ss_invoicebill(invoicebillid,billdate,op_name,billtype,billcode,actdate,companyid,"
-                     "company_name,fplb_name,fplb_no,t_amt,yj_amt,wj_amt,tk_amt,billstate) values(?1,?2,'管理员',"
-                     "?1 % 2,'KP-' || ?1,?2,?1 % 3,'甲公司','专用发票','NO-' || ?1,?1 * 0.25,0,?1 * 0.25,0,0)",
-                     -1, &stmt, nullptr);
-  const QDate first = kToday.addDays(-4 * 365);
-  for (int i = 1; i <= kInvoices; ++i) {
-    const QByteArray day =
-        first.addDays(static_cast<qint64>(i) * (4 * 365) / kInvoices).toString("yyyy-MM-dd").toLatin1();
-    sqlite3_bind_int(stmt, 1, i);
-    sqlite3_bind_text(stmt, 2, day.constData(), day.size(), SQLITE_TRANSIENT);
-    if (sqlite3_step(stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_reset(stmt);
-  }
-  sqlite3_finalize(stmt);
+  InsertOverFourYears(db,
+                      "insert into ss_invoicebill(invoicebillid,billdate,op_name,billtype,billcode,actdate,companyid,"
+                      "company_name,fplb_name,fplb_no,t_amt,yj_amt,wj_amt,tk_amt,billstate) values(?1,?2,'管理员',"
+                      "?1 % 2,'KP-' || ?1,?2,?1 % 3,'甲公司','专用发票','NO-' || ?1,?1 * 0.25,0,?1 * 0.25,0,0)",
+                      kInvoices, kToday);
   BenchExec(db, "update xt_tablekey set maxkey=200000 where tablename='ss_invoicebill'");
   BenchExec(db, "COMMIT");
 }
 
-struct BenchData {
-  QTemporaryDir appDir;
-  QString path = QStringLiteral(BENCH_DATA_DIR "/bench_invoices.mdb");
-  QByteArray password = BenchFactoryPassword();
-
-  BenchData() {
-    EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password,
-                        FillInvoices);
-    plat::db::ConnectionPool::instance().AddDefinition(kDef, path, password, false);
-    core::AppBaseDir = appDir.path();
-    core::DbPoolName = kDef;
-    core::CurrentStaffName = QStringLiteral("管理员");
-    core::ListPageSize = 30;
-    plat::Clock::SetFixed(QDateTime(kToday, QTime(10, 0)));
-  }
-};
-
-BenchData& Data() {
-  static BenchData data;
+BenchDocumentData& Data() {
+  static BenchDocumentData data(kDef, FillInvoices, kToday);
   return data;
 }
 
@@ -86,40 +50,21 @@ QString Condition(int node, bool search = false) {
 
 void Window(benchmark::State& state, int node, bool search) {
   Data();
-  const QString condition = Condition(node, search);
-  const bool paged = true;
-  for (auto _ : state) {
-    plat::db::MemTable page;
-    const core::QueryCounts counts = bills::LoadDocumentPage(&page, Sql(), condition, paged, 1);
-    if (!counts.loaded) state.SkipWithError(counts.error.toStdString().c_str());
-    benchmark::DoNotOptimize(counts.rowCount);
-  }
+  TimeDocumentPage(state, Sql, Condition(node, search), true);
 }
 
 // The same statements, stepped through on one handle opened once.
 void Bare(benchmark::State& state, int node, bool search) {
-  BenchData& data = Data();
+  BenchDocumentData& data = Data();
   const bills::DocumentPageStatements sql = bills::DocumentPageSql(Sql(), Condition(node, search), true, 1, 30);
-  sqlite3* db = plat::db::OpenKeyedHandle(data.path, data.password, plat::db::OpenMode::ReadOnly);
-  for (auto _ : state) {
-    for (const QString& text : {sql.count, sql.rows}) {
-      if (text.isEmpty()) continue;
-      const QByteArray utf8 = text.toUtf8();
-      sqlite3_stmt* stmt = nullptr;
-      if (sqlite3_prepare_v2(db, utf8.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-        state.SkipWithError(sqlite3_errmsg(db));
-        break;
-      }
-      int rows = 0;
-      while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c) benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-        ++rows;
-      }
-      sqlite3_finalize(stmt);
-      benchmark::DoNotOptimize(rows);
+  TimeBareDocumentPage(state, data.path, data.password, sql, [](sqlite3_stmt* stmt) {
+    int rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      for (int c = 0; c < sqlite3_column_count(stmt); ++c) benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+      ++rows;
     }
-  }
-  plat::db::CloseHandle(db);
+    benchmark::DoNotOptimize(rows);
+  });
 }
 
 void BM_InvoiceFirstPageToday(benchmark::State& state) { Window(state, bills::kTreeToday, false); }

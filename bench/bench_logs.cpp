@@ -5,15 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QDate>
-#include <QFile>
-#include <QTemporaryDir>
 #include <stdexcept>
 
 #include "BareRows.h"
-#include "BenchDataFile.h"
-#include "core/Globals.h"
+#include "BenchPooledFile.h"
 #include "platform/dataset/MemTable.h"
-#include "platform/db/ConnectionPool.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
 #include "tools/LogQueries.h"
@@ -56,21 +52,11 @@ void FillLog(sqlite3* db) {
   BenchExec(db, "ANALYZE");
 }
 
-struct BenchData {
-  QTemporaryDir appDir;  // the program folder (error log)
-  QString path = QStringLiteral(BENCH_DATA_DIR "/bench_logs.mdb");
-  QByteArray password = BenchFactoryPassword();
+struct BenchData : BenchPooledFile {
   // One month of the date tree: 本月 on a day in March 2022.
   QString filter = tools::LogListFilter(QStringLiteral("1=1"), QStringLiteral("本月"), QDate(2022, 3, 15));
 
-  BenchData() {
-    EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password,
-                        FillLog);
-    plat::db::ConnectionPool::instance().AddDefinition(kDef, path, password, false);
-    core::AppBaseDir = appDir.path();
-    core::DbPoolName = kDef;
-    core::ListPageSize = 30;
-  }
+  BenchData() : BenchPooledFile(QStringLiteral("bench_logs"), kDef, FillLog) { core::ListPageSize = 30; }
 };
 
 BenchData& Data() {
@@ -96,16 +82,7 @@ void BM_SystemLogMonthPage_Bare(benchmark::State& state) {
   const QByteArray page =
       ("select * from xt_log a where " + data.filter + " order by logid desc LIMIT 30 OFFSET 0").toUtf8();
   for (auto _ : state) {
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, count.constData(), -1, &stmt, nullptr);
-    sqlite3_step(stmt);
-    benchmark::DoNotOptimize(sqlite3_column_int(stmt, 0));
-    sqlite3_finalize(stmt);
-    sqlite3_prepare_v2(db, page.constData(), -1, &stmt, nullptr);
-    const std::vector<std::vector<QVariant>> rows = StepIntoVectors(stmt);
-    sqlite3_finalize(stmt);
-    if (rows.size() != 30) state.SkipWithError("wrong row count");
-    benchmark::DoNotOptimize(rows.data());
+    if (StepCountAndPage(db, count, page) != 30) state.SkipWithError("wrong row count");
   }
   plat::db::CloseHandle(db);
 }

@@ -9,21 +9,19 @@
 // data file is built once beside the program and reused.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QFile>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <stdexcept>
 
-#include "BenchDataFile.h"
 #include "BareRows.h"
+#include "BenchCompanies.h"
+#include "BenchPooledFile.h"
+#include "BenchQtMain.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
-#include "platform/ui/Bootstrap.h"
 #include "ui/common/TFrm_AA_TwoQuery.h"
 
 namespace {
@@ -31,49 +29,11 @@ namespace {
 constexpr int kCompanies = 100000;
 const QString kDef = QStringLiteral("bench_lookup");
 
-void Exec(sqlite3* db, const QString& sql) {
-  if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-    throw std::runtime_error(sqlite3_errmsg(db));
-  }
-}
-
 // Every tenth counterparty is a "华联" one; 1 in 50 is no longer in use.
-void FillCompanies(sqlite3* db) {
-  Exec(db, QStringLiteral("BEGIN IMMEDIATE"));
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db,
-                     "insert into aa_company(companyid,tablecode,name,namecode,useflag,remark)"
-                     " values(?1,'DW' || substr('000000' || ?1, -6),?2,?3,?4,'')",
-                     -1, &stmt, nullptr);
-  for (int i = 1; i <= kCompanies; ++i) {
-    const QByteArray name =
-        (i % 10 == 0 ? QStringLiteral("北京华联商厦%1分店") : QStringLiteral("往来单位%1有限公司"))
-            .arg(i)
-            .toUtf8();
-    const QByteArray code =
-        (i % 10 == 0 ? QStringLiteral("BJHLSS%1") : QStringLiteral("WLDW%1")).arg(i).toUtf8();
-    sqlite3_bind_int(stmt, 1, i);
-    sqlite3_bind_text(stmt, 2, name.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(stmt, 3, code.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(stmt, 4, i % 50 == 0 ? 1 : 0);
-    if (sqlite3_step(stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_reset(stmt);
-  }
-  sqlite3_finalize(stmt);
-  Exec(db, QStringLiteral("COMMIT"));
-}
+void FillCompanies(sqlite3* db) { FillSearchCompanies(db, kCompanies, false); }
 
-struct BenchData {
-  QTemporaryDir appDir;  // the program folder (error log)
-  QString path = QStringLiteral(BENCH_DATA_DIR "/bench_lookup_companies.mdb");
-  QByteArray password = BenchFactoryPassword();
-
-  BenchData() {
-    EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password,
-                        FillCompanies);
-    plat::db::ConnectionPool::instance().AddDefinition(kDef, path, password, false);
-    core::AppBaseDir = appDir.path();
-    core::DbPoolName = kDef;
+struct BenchData : BenchPooledFile {
+  BenchData() : BenchPooledFile(QStringLiteral("bench_lookup_companies"), kDef, FillCompanies) {
     core::ListPageSize = 30;
     core::CurrentRightLevel = core::kRightLevelAdministrator;
   }
@@ -84,32 +44,29 @@ BenchData& Data() {
   return data;
 }
 
-const char* const kSearches[] = {"华联", "无此单位"};
-constexpr int kExpectedRows[] = {30, 0};
-
 // The frame's load: busy on, count and page into FDM_Pop, paging row, busy off (grid refreshed).
 void BM_LookupPage_Frame(benchmark::State& state) {
   Data();
   if (state.range(1)) {
     // A page cache that holds the table: the pooled handle that the loads reuse keeps it.
     plat::db::Connection warm(kDef);
-    Exec(warm.Handle(), QStringLiteral("PRAGMA cache_size=-65536"));
+    BenchExec(warm.Handle(), QStringLiteral("PRAGMA cache_size=-65536"));
   }
   ui::TFrm_AA_TwoQuery frame;
   frame.resize(600, 260);
   frame.OpenTwoQuery(nullptr, nullptr, QStringLiteral("aa_company"), QStringLiteral("companyid"),
                      QStringLiteral("*"), QString());
-  frame.Edit1->setText(QString::fromUtf8(kSearches[state.range(0)]));  // sets the search condition
+  frame.Edit1->setText(QString::fromUtf8(kCompanySearches[state.range(0)]));  // sets the search condition
   QCoreApplication::processEvents();                                   // the queued load
   for (auto _ : state) {
     frame.SetLookupBusy(true);
     frame.RunLookupQuery();
     frame.UpdateLookupPaging();
     frame.SetLookupBusy(false);
-    if (frame.FDM_Pop.RecordCount() != kExpectedRows[state.range(0)]) state.SkipWithError("wrong rows");
+    if (frame.FDM_Pop.RecordCount() != kCompanySearchRows[state.range(0)]) state.SkipWithError("wrong rows");
     benchmark::DoNotOptimize(frame.TotalRows);
   }
-  state.SetLabel(kSearches[state.range(0)]);
+  state.SetLabel(kCompanySearches[state.range(0)]);
 }
 BENCHMARK(BM_LookupPage_Frame)
     ->Args({0, 0})
@@ -124,8 +81,8 @@ BENCHMARK(BM_LookupPage_Frame)
 void BM_LookupPage_Bare(benchmark::State& state) {
   BenchData& data = Data();
   sqlite3* db = plat::db::OpenKeyedHandle(data.path, data.password, plat::db::OpenMode::ReadWrite);
-  if (state.range(1)) Exec(db, QStringLiteral("PRAGMA cache_size=-65536"));
-  const QString t = QString::fromUtf8(kSearches[state.range(0)]);
+  if (state.range(1)) BenchExec(db, QStringLiteral("PRAGMA cache_size=-65536"));
+  const QString t = QString::fromUtf8(kCompanySearches[state.range(0)]);
   const QString where =
       QStringLiteral("where  ((a.name like '%") + t + QStringLiteral("%' or a.namecode like '%") + t +
       QStringLiteral("%') or a.tablecode like '%") + t + QStringLiteral("%') and a.useflag=0");
@@ -134,19 +91,10 @@ void BM_LookupPage_Bare(benchmark::State& state) {
                            QStringLiteral(" order by companyid asc LIMIT 30 OFFSET 0"))
                               .toUtf8();
   for (auto _ : state) {
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, count.constData(), -1, &stmt, nullptr);
-    sqlite3_step(stmt);
-    benchmark::DoNotOptimize(sqlite3_column_int(stmt, 0));
-    sqlite3_finalize(stmt);
-    sqlite3_prepare_v2(db, page.constData(), -1, &stmt, nullptr);
-    const std::vector<std::vector<QVariant>> rows = StepIntoVectors(stmt);
-    sqlite3_finalize(stmt);
-    if (static_cast<int>(rows.size()) != kExpectedRows[state.range(0)]) state.SkipWithError("wrong rows");
-    benchmark::DoNotOptimize(rows.data());
+    if (StepCountAndPage(db, count, page) != kCompanySearchRows[state.range(0)]) state.SkipWithError("wrong rows");
   }
   plat::db::CloseHandle(db);
-  state.SetLabel(kSearches[state.range(0)]);
+  state.SetLabel(kCompanySearches[state.range(0)]);
 }
 BENCHMARK(BM_LookupPage_Bare)
     ->Args({0, 0})
@@ -159,13 +107,4 @@ BENCHMARK(BM_LookupPage_Bare)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  plat::ui::FixProcessFormats();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv); }

@@ -11,30 +11,17 @@
 
 #include "backup/NetdiskTransfer.h"
 #include "backup/NetdiskUpload.h"
-#include "core/Globals.h"
+#include "BenchUploadArchive.h"
 #include "platform/net/LocalFileServer.h"
 
 namespace {
 
 constexpr qint64 kSize = 100LL * 1000 * 1000;
 
-struct Setup {
-  QTemporaryDir app;
-  nettest::LocalFileServer server;
-  QString archive;
-  Setup() {
-    core::AppBaseDir = app.path();
-    archive = app.filePath(QStringLiteral("bench_archive.zip"));
-    QFile f(archive);
-    f.open(QIODevice::WriteOnly);
-    QByteArray chunk(1 << 20, '\0');
-    for (int i = 0; i < chunk.size(); ++i) chunk[i] = char(i * 131 + 7);
-    for (qint64 done = 0; done < kSize; done += chunk.size()) f.write(chunk.left(int(qMin<qint64>(chunk.size(), kSize - done))));
-  }
-};
+using Setup = BenchUploadSetup<nettest::LocalFileServer>;
 
 Setup& Shared() {
-  static Setup s;
+  static Setup s(kSize);
   return s;
 }
 

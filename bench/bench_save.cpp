@@ -19,9 +19,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "BenchDataFile.h"
+#include "BenchPooledFile.h"
 #include "core/Globals.h"
-#include "platform/db/ConnectionPool.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
 #include "records/MasterFields.h"
@@ -33,41 +32,22 @@ namespace {
 constexpr int kBills = 1000000;
 constexpr int kInvoices = 1000;
 
-void Exec(sqlite3* db, const QString& sql) {
-  if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-    throw std::runtime_error(sqlite3_errmsg(db));
-  }
-}
-
-const QString kFactoryFile = QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb");
-
 void AddInvoices(sqlite3* db) {
-  Exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+  BenchExec(db, QStringLiteral("BEGIN IMMEDIATE"));
   for (int i = 1; i <= kInvoices; ++i) {
-    Exec(db,
-         QStringLiteral("insert into ss_invoicebill(invoicebillid,billtype,billcode,billdate,actdate,t_amt)"
-                        " values(%1,0,'KP-%1','2024-01-02','2024-01-02',1000)")
-             .arg(i));
+    BenchExec(db,
+              QStringLiteral("insert into ss_invoicebill(invoicebillid,billtype,billcode,billdate,actdate,t_amt)"
+                             " values(%1,0,'KP-%1','2024-01-02','2024-01-02',1000)")
+                  .arg(i));
   }
-  Exec(db,
-       QStringLiteral("update xt_tablekey set maxkey=%1 where tablename='ss_invoicebill'").arg(kInvoices));
-  Exec(db, QStringLiteral("COMMIT"));
+  BenchExec(db,
+            QStringLiteral("update xt_tablekey set maxkey=%1 where tablename='ss_invoicebill'").arg(kInvoices));
+  BenchExec(db, QStringLiteral("COMMIT"));
 }
 
-// Bills inserted with the indexes dropped and built again afterwards.
-void FillBills(sqlite3* db) {
-  AddInvoices(db);
-  std::vector<std::pair<QString, QString>> indexes;
-  sqlite3_stmt* list = nullptr;
-  sqlite3_prepare_v2(db, "select name, sql from sqlite_master where type='index' and tbl_name='ss_sale'", -1,
-                     &list, nullptr);
-  while (sqlite3_step(list) == SQLITE_ROW) {
-    indexes.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0))),
-                         QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 1))));
-  }
-  sqlite3_finalize(list);
-  for (const auto& index : indexes) Exec(db, QStringLiteral("drop index ") + index.first);
-  Exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+// The bills, in one transaction.
+void InsertBills(sqlite3* db) {
+  BenchExec(db, QStringLiteral("BEGIN IMMEDIATE"));
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(
       db,
@@ -85,36 +65,18 @@ void FillBills(sqlite3* db) {
     sqlite3_reset(stmt);
   }
   sqlite3_finalize(stmt);
-  Exec(db, QStringLiteral("update xt_tablekey set maxkey=%1 where tablename='ss_sale'").arg(kBills));
-  Exec(db, QStringLiteral("COMMIT"));
-  for (const auto& index : indexes) Exec(db, index.second);
+  BenchExec(db, QStringLiteral("update xt_tablekey set maxkey=%1 where tablename='ss_sale'").arg(kBills));
+  BenchExec(db, QStringLiteral("COMMIT"));
+}
+
+// Invoices, then the bills inserted with the indexes dropped and built again afterwards.
+void FillBills(sqlite3* db) {
+  AddInvoices(db);
+  WithIndexesDropped(db, "ss_sale", [db] { InsertBills(db); });
 }
 
 // A program folder with a working data file registered as DbPoolName.
-struct Program {
-  QTemporaryDir dir;
-  QString def;
-  QString file;
-  QByteArray password = BenchFactoryPassword();
-
-  Program(const QString& name, const QString& source)
-      : def(name), file(dir.filePath(QStringLiteral("data.mdb"))) {
-    if (!QFile::copy(source, file)) throw std::runtime_error("data file copy failed");
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    // The copy goes to disk now, not while the saves are timed.
-    QFile copy(file);
-    if (copy.open(QIODevice::ReadWrite)) ::fsync(copy.handle());
-    plat::db::ConnectionPool::instance().AddDefinition(def, file, password, false);
-    core::AppBaseDir = dir.path();
-    core::DbPoolName = def;
-    core::CurrentStaffName = QStringLiteral("管理员");
-    core::CurrentStaffId = 1;
-  }
-  ~Program() {
-    plat::db::ConnectionPool::instance().RemoveDefinition(def);
-    QFile::remove(file + QStringLiteral("-wal"));
-  }
-};
+using Program = BenchFreshProgram;
 
 // A bill as the bill frame sends it: typed code, linked invoice, one attachment row.
 QJsonObject BillRequest(int n) {
@@ -146,7 +108,7 @@ void SaveOrFail(benchmark::State& state, int n) {
 struct SmallFile {
   QTemporaryDir dir;
   QString path = dir.filePath(QStringLiteral("small.mdb"));
-  SmallFile() { EnsureBenchDataFile(path, kFactoryFile, BenchFactoryPassword(), AddInvoices); }
+  SmallFile() { EnsureBenchDataFile(path, BenchFactoryDataFile(), BenchFactoryPassword(), AddInvoices); }
 };
 
 SmallFile& Small() {
@@ -168,7 +130,7 @@ void BM_SaveBill_BareInsert(benchmark::State& state) {
   sqlite3* db = plat::db::OpenKeyedHandle(program.file, program.password, plat::db::OpenMode::ReadWrite);
   int key = 0;
   for (auto _ : state) {
-    Exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+    BenchExec(db, QStringLiteral("BEGIN IMMEDIATE"));
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(
         db,
@@ -180,7 +142,7 @@ void BM_SaveBill_BareInsert(benchmark::State& state) {
     sqlite3_bind_int(stmt, 2, key);
     if (sqlite3_step(stmt) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
-    Exec(db, QStringLiteral("COMMIT"));
+    BenchExec(db, QStringLiteral("COMMIT"));
   }
   plat::db::CloseHandle(db);
 }
@@ -196,7 +158,7 @@ double ThreadCpuMs() {
 // (b) 10,000 saves in a row into 1,000,000 bills.
 void BM_TenThousandSaves_MillionBills(benchmark::State& state) {
   const QString big = QStringLiteral(BENCH_DATA_DIR "/bench_save_bills.mdb");
-  EnsureBenchDataFile(big, kFactoryFile, BenchFactoryPassword(), FillBills);
+  EnsureBenchDataFile(big, BenchFactoryDataFile(), BenchFactoryPassword(), FillBills);
   for (auto _ : state) {
     state.PauseTiming();
     Program program(QStringLiteral("bench_save_b"), big);

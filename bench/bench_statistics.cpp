@@ -7,16 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include "BareRows.h"
-#include "BenchDataFile.h"
+#include "BenchReports.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <stdexcept>
+#include <string>
 
-#include "core/Globals.h"
-#include "platform/dataset/MemTable.h"
-#include "platform/db/ConnectionPool.h"
-#include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
 #include "reports/CategoryStatement.h"
 #include "reports/LedgerStatement.h"
@@ -30,22 +25,9 @@ constexpr int kCompanies = 10000;
 constexpr int kCategories = 40;
 const QString kDef = QStringLiteral("bench_statistics");
 
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-}
-
-QByteArray FactoryPassword() {
-  QFile f(QStringLiteral(BENCH_FACTORY_DIR "/install.ini"));
-  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("install.ini missing");
-  for (const QByteArray& raw : f.readAll().split('\n')) {
-    if (raw.trimmed().startsWith("DbPassword=")) return raw.trimmed().mid(11);
-  }
-  throw std::runtime_error("DbPassword missing");
-}
-
 void Fill(sqlite3* db) {
-  Exec(db, "BEGIN IMMEDIATE");
-  Exec(db, "delete from aa_chargetype");
+  BenchExec(db, "BEGIN IMMEDIATE");
+  BenchExec(db, "delete from aa_chargetype");
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db, "insert into aa_chargetype(name,typeflag,useflag) values('类别' || ?1, ?1 % 2, 0)", -1,
                      &stmt, nullptr);
@@ -66,47 +48,24 @@ void Fill(sqlite3* db) {
   }
   sqlite3_finalize(stmt);
   // Day d of 730 from 2023-01-01.
-  sqlite3_prepare_v2(db,
+  InsertNumberedRows(db,
                      "insert into ss_invoicebill(invoicebillid,billtype,billstate,billcode,billdate,actdate,companyid,"
                      "t_amt,yj_amt,wj_amt) values(?1,?1 % 2,CASE WHEN ?1 % 10=0 THEN 2 ELSE 0 END,'FP' || ?1,"
                      "date('2023-01-01','+' || (?1 % 730) || ' days'),date('2023-01-01','+' || (?1 % 730) || ' days'),"
                      "1 + ?1 % 10000,(?1 % 997) * 1.25,0,(?1 % 997) * 1.25)",
-                     -1, &stmt, nullptr);
-  for (int i = 1; i <= kInvoices; ++i) {
-    sqlite3_bind_int(stmt, 1, i);
-    if (sqlite3_step(stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_reset(stmt);
-  }
-  sqlite3_finalize(stmt);
-  sqlite3_prepare_v2(db,
+                     kInvoices);
+  InsertNumberedRows(db,
                      "insert into ss_sale(saleid,billtype,billstate,billcode,billdate,actdate,companyid,jsfs_name,"
                      "jszh_name,t_amt,invoicebillid) values(?1,?1 % 2,CASE WHEN ?1 % 10=0 THEN 2 ELSE 0 END,"
                      "'SR' || ?1,date('2023-01-01','+' || (?1 % 730) || ' days'),"
                      "date('2023-01-01','+' || (?1 % 730) || ' days'),1 + ?1 % 10000,'类别' || (?1 % 40),'现金',"
                      "(?1 % 1999) * 0.35,CASE WHEN ?1 % 5=0 THEN 1 + ?1 % 200000 ELSE 0 END)",
-                     -1, &stmt, nullptr);
-  for (int i = 1; i <= kBills; ++i) {
-    sqlite3_bind_int(stmt, 1, i);
-    if (sqlite3_step(stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_reset(stmt);
-  }
-  sqlite3_finalize(stmt);
-  Exec(db, "COMMIT");
+                     kBills);
+  BenchExec(db, "COMMIT");
 }
 
-struct BenchData {
-  QTemporaryDir appDir;
-  QString path = QStringLiteral(BENCH_DATA_DIR "/bench_statistics.mdb");
-  QByteArray password = FactoryPassword();
-  sqlite3* bare = nullptr;
-
-  BenchData() {
-    EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password, Fill);
-    plat::db::ConnectionPool::instance().AddDefinition(kDef, path, password, false);
-    core::AppBaseDir = appDir.path();
-    core::DbPoolName = kDef;
-    bare = plat::db::OpenKeyedHandle(path, password, plat::db::OpenMode::ReadWrite);
-  }
+struct BenchData : BenchReportData {
+  BenchData() : BenchReportData(kDef, Fill) {}
 };
 
 BenchData& Data() {
@@ -147,36 +106,26 @@ reports::ReportStatement Statement(int report, int months) {
 
 const char* const kNames[] = {"category", "bill_ledger", "invoice_ledger", "summary"};
 
+std::string Label(const benchmark::State& state) {
+  return std::string(kNames[state.range(0)]) + (state.range(1) == 1 ? " month" : " year");
+}
+
 void BM_Report(benchmark::State& state) {
   Data();
-  const reports::ReportStatement statement = Statement(int(state.range(0)), int(state.range(1)));
-  int rows = 0;
-  for (auto _ : state) {
-    plat::db::MemTable table;
-    const core::QueryCounts counts = reports::RunReportStatement(statement, &table);
-    if (!counts.loaded) state.SkipWithError(counts.error.left(200).toStdString().c_str());
-    rows = counts.rowCount;
-  }
-  state.SetLabel(std::string(kNames[state.range(0)]) + (state.range(1) == 1 ? " month" : " year"));
+  const int rows = TimeReport(state, Statement(int(state.range(0)), int(state.range(1))));
+  state.SetLabel(Label(state));
   state.counters["rows"] = rows;
 }
 
 void BM_Bare(benchmark::State& state) {
   BenchData& data = Data();
   const QByteArray sql = Statement(int(state.range(0)), int(state.range(1))).Sql().toUtf8();
-  int rows = 0;
-  for (auto _ : state) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(data.bare, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-      state.SkipWithError(sqlite3_errmsg(data.bare));
-      break;
-    }
+  const int rows = TimeBareReport(state, data.bare, sql, [](sqlite3_stmt* stmt) {
     // The rows kept in memory, as any window that shows them must.
     const auto kept = StepIntoVectors(stmt);
-    rows = int(kept.size());
-    sqlite3_finalize(stmt);
-  }
-  state.SetLabel(std::string(kNames[state.range(0)]) + (state.range(1) == 1 ? " month" : " year"));
+    return int(kept.size());
+  });
+  state.SetLabel(Label(state));
   state.counters["rows"] = rows;
 }
 
