@@ -131,19 +131,25 @@ bool TfrxReport::PrepareReport(bool clearLastReport) {
   std::lock_guard run(m_runLock);
   PreparedPages pages = ReportPreparer(*this).Run();
   std::lock_guard lock(m_pagesMutex);
-  if (!clearLastReport && m_prepared) {
-    auto joined = std::make_shared<PreparedPages>(*m_prepared);
-    for (PreparedPage& p : pages) joined->push_back(std::move(p));
-    m_prepared = std::move(joined);
-  } else {
-    m_prepared = std::make_shared<const PreparedPages>(std::move(pages));
+  if (clearLastReport || !m_prepared) {
+    m_prepared = std::make_shared<PreparedPages>(std::move(pages));
+    return true;
   }
+  // An append moves the new pages behind the old ones, so a batch of n bills
+  // costs n runs and not n copies of everything before. A snapshot handed out
+  // by Prepared() (an open preview) never changes under its holder: while one
+  // is alive the pages are copied once and the copy takes this and later
+  // appends. Every copy of m_prepared is made under m_pagesMutex, so a count of
+  // one here means no snapshot exists and none can appear.
+  if (m_prepared.use_count() > 1) m_prepared = std::make_shared<PreparedPages>(*m_prepared);
+  m_prepared->insert(m_prepared->end(), std::make_move_iterator(pages.begin()), std::make_move_iterator(pages.end()));
   return true;
 }
 
 std::shared_ptr<const PreparedPages> TfrxReport::Prepared() const {
   std::lock_guard lock(m_pagesMutex);
-  return m_prepared ? m_prepared : std::make_shared<const PreparedPages>();
+  if (m_prepared) return m_prepared;
+  return std::make_shared<const PreparedPages>();
 }
 
 int TfrxReport::PreparedPageCount() const { return int(Prepared()->size()); }

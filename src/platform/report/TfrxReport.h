@@ -77,8 +77,10 @@ class TfrxReport : public TfrxComponent {
 
   // ---- runs -------------------------------------------------------------------------
   // Lays the report out. clearLastReport false appends the new pages to those
-  // prepared before (Page# and TotalPages# count within each run). Throws
-  // ReportError for a bad expression, an unknown function or field.
+  // prepared before (Page# and TotalPages# count within each run) without
+  // copying them. Throws ReportError for a bad expression, an unknown function
+  // or field; the pages prepared before stay as they were.
+  // Prepared() is a snapshot: later runs never change the pages it holds.
   bool PrepareReport(bool clearLastReport = true);
   std::shared_ptr<const PreparedPages> Prepared() const;
   int PreparedPageCount() const;
@@ -107,7 +109,7 @@ class TfrxReport : public TfrxComponent {
   QStringList m_datasetNames;
   std::mutex m_runLock;
   mutable std::mutex m_pagesMutex;
-  std::shared_ptr<const PreparedPages> m_prepared;
+  std::shared_ptr<PreparedPages> m_prepared;  // handed out read-only; see PrepareReport
 };
 
 }  // namespace plat::report

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "ReportFixture.h"
+#include "platform/base/AppException.h"
 #include "platform/report/TfrxBand.h"
 #include "platform/report/TfrxMemoView.h"
 #include "platform/report/TfrxPage.h"
@@ -84,6 +85,64 @@ TEST(ReportPrepare, AppendModeKeepsTheBillsOfABatchInOrder) {
   // Loading a template, even a missing one, starts with nothing prepared.
   EXPECT_FALSE(report.LoadFromFile(QStringLiteral("/nonexistent/Print/ss_sale_s1.fr3")));
   EXPECT_EQ(report.PreparedPageCount(), 0);
+}
+
+// Everything a page shows, to compare pages across runs.
+QStringList PageLayout(const PreparedPage& page) {
+  QStringList out{QStringLiteral("%1x%2").arg(page.size.width()).arg(page.size.height())};
+  for (const DisplayItem& item : page.items)
+    out << QStringLiteral("%1 %2,%3 %4x%5 %6")
+               .arg(int(item.kind))
+               .arg(item.rect.x())
+               .arg(item.rect.y())
+               .arg(item.rect.width())
+               .arg(item.rect.height())
+               .arg(item.text);
+  return out;
+}
+
+QList<QStringList> Layouts(const PreparedPages& pages) {
+  QList<QStringList> out;
+  for (const PreparedPage& page : pages) out << PageLayout(page);
+  return out;
+}
+
+TEST(ReportPrepare, AppendLeavesEarlierPagesAndHeldSnapshotsUntouched) {
+  TfrxReport report;
+  report_test::BuildBillTemplate(report);
+  plat::db::MemTable bill;
+  report.SetDataset(QStringLiteral("frxDBDataset1"), &bill);
+
+  report_test::FillBills(bill, 1, QStringLiteral("C"));
+  report.PrepareReport(true);
+  const QList<QStringList> first = Layouts(*report.Prepared());
+  const DisplayItem* firstItems = report.Prepared()->at(0).items.data();
+
+  // No snapshot is held: the earlier page stays where it is, not rebuilt.
+  report_test::FillBills(bill, 60, QStringLiteral("B"));  // two pages
+  report.PrepareReport(false);
+  ASSERT_EQ(report.PreparedPageCount(), 3);
+  EXPECT_EQ(report.Prepared()->at(0).items.data(), firstItems);
+  const QList<QStringList> second = Layouts(*report.Prepared());
+  EXPECT_EQ(second.mid(0, 1), first);
+
+  // A held snapshot (an open preview) keeps what it showed while runs append.
+  const auto held = report.Prepared();
+  report_test::FillBills(bill, 1, QStringLiteral("A"));
+  report.PrepareReport(false);
+  report.PrepareReport(false);
+  EXPECT_EQ(Layouts(*held), second);
+  const auto pages = report.Prepared();
+  ASSERT_EQ(pages->size(), 5u);
+  EXPECT_EQ(Layouts(*pages).mid(0, 3), second);
+  EXPECT_EQ(PageLayout(pages->at(3)), PageLayout(pages->at(4)));
+  EXPECT_TRUE(PageTexts(pages->at(4)).contains(QStringLiteral("A0001")));
+  EXPECT_EQ(PageTexts(pages->at(2)).last(), QStringLiteral("第2页 共2页"));
+
+  // A run that fails appends nothing and keeps the batch.
+  report.CreateMemo(report.Pages(0)->Children().front().get())->SetMemoText(QStringLiteral("[NoSuchFunction(1)]"));
+  EXPECT_THROW(report.PrepareReport(false), plat::ReportError);
+  EXPECT_EQ(Layouts(*report.Prepared()), Layouts(*pages));
 }
 
 TEST(ReportPrepare, EmptyAndClosedDatasetsAndAPageWithoutBands) {
