@@ -6,16 +6,14 @@
 
 #include "bills/BillSaveRequest.h"
 #include "bills/BillValidation.h"
+#include "bills/DocumentFrame.h"
 #include "bills/InvoiceSaveRequest.h"
 #include "bills/InvoiceValidation.h"
 #include "bills/TFrm_SS_InvoiceInfo1.h"
-#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Prompts.h"
-#include "records/SaveEngine.h"
-#include "records/SaveReply.h"
 #include "settings/SettingsValues.h"
 
 namespace bills {
@@ -58,18 +56,16 @@ void TFrm_SS_InvoiceInfo1::SaveInvoice() {
   save.attachments = FDM_File;
   BitBtn1->setEnabled(false);
   StartWorker([this, save] {
-    RunStep([this] { ShowDialogWaitOverlay(true, core::WaitTextSaving); });
-    InvoiceSaveResult result;
-    try {
-      result = SaveInvoiceBill(save);
-    } catch (...) {
-      // SaveInvoiceBill answers its own failures; anything else is a failed save too.
-      core::WriteErrorLog(records::kSaveErrorCode, QStringLiteral("invoice save worker"));
-      result.reply = records::kSaveFailedText;
-      result.invoiceId = save.invoiceId;
-    }
-    RunStep([this] { ShowDialogWaitOverlay(false, QString()); });
-    RunStep([this, &result] { AfterSave(result.reply, result.invoiceId); });
+    int newId = save.invoiceId;
+    RunSaveSteps([this](const std::function<void()>& step) { RunStep(step); },
+                 [this](bool show) { ShowDialogWaitOverlay(show, show ? core::WaitTextSaving : QString()); },
+                 QStringLiteral("invoice save worker"),
+                 [&save, &newId] {
+                   const InvoiceSaveResult result = SaveInvoiceBill(save);
+                   newId = result.invoiceId;
+                   return result.reply;
+                 },
+                 [this, &newId](const QString& reply) { AfterSave(reply, newId); });
   });
 }
 

@@ -8,8 +8,8 @@
 
 #include "bills/BillSaveRequest.h"
 #include "bills/BillValidation.h"
+#include "bills/DocumentFrame.h"
 #include "bills/TFrm_SS_SaleInfo1.h"
-#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
 #include "platform/ui/PopupEdit.h"
@@ -58,18 +58,16 @@ void TFrm_SS_SaleInfo1::SaveBill() {
   save.attachments = FDM_File;
   BitBtn1->setEnabled(false);
   StartWorker([this, save] {
-    RunStep([this] { ShowOverlay(true, core::WaitTextSaving, 0); });
-    BillSaveResult result;
-    try {
-      result = SaveSaleBill(save);
-    } catch (...) {
-      // SaveSaleBill answers its own failures; anything else is a failed save too.
-      core::WriteErrorLog(QStringLiteral("B_10013"), QStringLiteral("bill save worker"));
-      result.reply = QStringLiteral("保存失败！");
-      result.saleId = save.saleId;
-    }
-    RunStep([this] { ShowOverlay(false, QString(), 0); });
-    RunStep([this, &result] { AfterSave(result.reply, result.saleId); });
+    int newId = save.saleId;
+    RunSaveSteps([this](const std::function<void()>& step) { RunStep(step); },
+                 [this](bool show) { ShowOverlay(show, show ? core::WaitTextSaving : QString(), 0); },
+                 QStringLiteral("bill save worker"),
+                 [&save, &newId] {
+                   const BillSaveResult result = SaveSaleBill(save);
+                   newId = result.saleId;
+                   return result.reply;
+                 },
+                 [this, &newId](const QString& reply) { AfterSave(reply, newId); });
   });
 }
 

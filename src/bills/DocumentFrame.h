@@ -1,0 +1,90 @@
+#pragma once
+// The pieces the bill frame and the invoice dialog build and run alike: their
+// named controls, the amount box, the lookup panels and the lookups both
+// offer, the Enter chain, the bill date and code settings, and the steps of
+// their workers (load and save).
+#include <QList>
+#include <QString>
+#include <functional>
+
+#include "platform/ui/Synchronize.h"
+#include "platform/ui/WindowGuard.h"
+
+class QDateEdit;
+class QEvent;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace plat::ui {
+class ActivityIndicator;
+class PopupEdit;
+}  // namespace plat::ui
+namespace ui {
+class TFrm_AA_OneQuery;
+class TFrm_AA_TwoQuery;
+}  // namespace ui
+
+namespace bills {
+
+template <class W>
+W* Named(W* widget, const QString& name) {
+  widget->setObjectName(name);
+  return widget;
+}
+
+// A caption aligned to the right of its field.
+QLabel* FieldLabel(const QString& name, const QString& caption, QWidget* parent);
+QDateEdit* DatePicker(const QString& name, QWidget* parent);
+// The bold amount box. It takes an amount only: a typed letter or a second
+// decimal point must never be read as 0 and saved.
+QLineEdit* AmountBox(const QString& name, QWidget* parent);
+// The big underlined title of the document.
+QLabel* DocumentTitle(const QString& text, QWidget* parent);
+
+// The hidden panels the lookup boxes drop down, with their query frames.
+struct LookupPanels {
+  QWidget* onePanel = nullptr;
+  QWidget* twoPanel = nullptr;
+  ui::TFrm_AA_OneQuery* one = nullptr;
+  ui::TFrm_AA_TwoQuery* two = nullptr;
+};
+LookupPanels BuildLookupPanels(QWidget* owner);
+// The lookups of the counterparty, the handler (staff marked as handlers) and the department.
+void OpenCompanyLookup(const LookupPanels& panels, plat::ui::PopupEdit* box);
+void OpenHandlerLookup(const LookupPanels& panels, plat::ui::PopupEdit* box);
+void OpenDepartmentLookup(const LookupPanels& panels, plat::ui::PopupEdit* box);
+
+// The control after `from` (or a child of it) in `chain`: with `skipDisabled`
+// a disabled one is passed over; after the last comes `save` while it is
+// enabled, else `quit`. nullptr when `from` is in no link of the chain.
+QWidget* NextInChain(const QList<QWidget*>& chain, QWidget* from, QWidget* save, QWidget* quit, bool skipDisabled);
+// On Return or Enter moves the focus to `next()` (a lookup box's edit for a
+// lookup box) and answers true; false for any other event or no next control.
+bool FocusNextOnEnter(QEvent* event, const std::function<QWidget*()>& next);
+
+// The bill date and the bill code are editable, or greyed, by the settings.
+void ApplyBillEditSettings(QLabel* dateLabel, QDateEdit* datePicker, QLabel* codeLabel, QLineEdit* codeEdit);
+// The loading indicator on or off.
+void ShowLoadBusy(plat::ui::ActivityIndicator* indicator, bool on);
+// The focus into `edit`, with the cursor after its text.
+void FocusAtEnd(QLineEdit* edit);
+
+// A worker's step, run on the window thread unless `window` has gone.
+template <class W>
+void RunGuardedStep(W* window, const std::function<void()>& step) {
+  plat::ui::WindowGuard guard(window);
+  plat::ui::SynchronizeCall([&] {
+    if (guard.Alive()) step();
+  });
+}
+
+// The body of a save worker, run with `step` handing work to the window
+// thread: the wait overlay on, `save`, the overlay off, then `after` with the
+// reply. A throw that `save` does not answer itself is logged under `what`
+// and answered "保存失败！".
+void RunSaveSteps(const std::function<void(const std::function<void()>&)>& step,
+                  const std::function<void(bool show)>& overlay, const QString& what,
+                  const std::function<QString()>& save, const std::function<void(const QString& reply)>& after);
+
+}  // namespace bills
