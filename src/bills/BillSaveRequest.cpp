@@ -1,8 +1,6 @@
 #include "bills/BillSaveRequest.h"
 
 #include "bills/DocumentValues.h"
-#include "core/Globals.h"
-#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "records/SaveReply.h"
 
@@ -14,27 +12,14 @@ void AddAmountBlock(ColumnValueLists& lists, double amount) {
   lists.AddCapitalAndDigits(amount);
 }
 
-// The stored state of a saved bill: -1 when the row is gone.
-int StoredBillState(int saleId) {
-  plat::db::Connection connection(core::DbPoolName);
-  connection.Open();
-  plat::db::Query query(connection);
-  query.SetSQL(QStringLiteral("select billstate from ss_sale where saleid=?"));
-  query.Bind(1, saleId);
-  query.Open();
-  if (query.RecordCount() == 0) return -1;
-  return query.FieldByName(QStringLiteral("billstate")).AsInteger();
-}
-
 DocumentSaveRun SaveRun(const BillSave& save) {
-  DocumentSaveRun run{records::SaveRequestBuilder::Bill(save.saleType == 0 ? 0 : 1)};
-  run.editMode = save.editMode;
-  run.id = save.saleId;
-  run.billCode = save.bill.billCode;
-  run.insertLists = [&save] { return BillInsertLists(save.bill, save.saleType, save.operatorName); };
-  run.setList = [&save] { return BillSetList(save.bill, save.loaded); };
-  run.attachments = save.attachments;
-  return run;
+  return {.builder = records::SaveRequestBuilder::Bill(save.saleType == 0 ? 0 : 1),
+          .editMode = save.editMode,
+          .id = save.saleId,
+          .billCode = save.bill.billCode,
+          .insertLists = [&save] { return BillInsertLists(save.bill, save.saleType, save.operatorName); },
+          .setList = [&save] { return BillSetList(save.bill, save.loaded); },
+          .attachments = save.attachments};
 }
 
 }  // namespace
@@ -88,7 +73,13 @@ BillSaveResult SaveSaleBill(const BillSave& save) {
   result.saleId = save.saleId;
   // Only a normal bill may change: one voided or deleted from a list while
   // this window was open is reported, never overwritten.
-  result.reply = SaveRun(save).Run([&save] { return StoredBillState(save.saleId) == 0; },
+  result.reply = SaveRun(save).Run(
+      [&save] {
+        return StoredRowEditable(QStringLiteral("select billstate from ss_sale where saleid=?"), save.saleId,
+                                 [](plat::db::Query& row) {
+                                   return row.FieldByName(QStringLiteral("billstate")).AsInteger() == 0;
+                                 });
+      },
                                    [&save, &result](const records::SaveReply& reply) {
                                      if (save.editMode == 0) result.saleId = reply.m_pkid;
                                    });

@@ -8,9 +8,11 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "bills/BillSaveRequest.h"
 #include "core/ErrorLog.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/PopupEdit.h"
+#include "platform/ui/Prompts.h"
 #include "records/SaveEngine.h"
 #include "records/SaveReply.h"
 #include "settings/SettingsValues.h"
@@ -128,18 +130,27 @@ void FocusAtEnd(QLineEdit* edit) {
 }
 
 void RunSaveSteps(const std::function<void(const std::function<void()>&)>& step,
-                  const std::function<void(bool show)>& overlay, const QString& what,
-                  const std::function<QString()>& save, const std::function<void(const QString& reply)>& after) {
+                  const std::function<void(bool show)>& overlay, const QString& what, int id,
+                  const std::function<QString(int& id)>& save,
+                  const std::function<void(const QString& reply, int id)>& after) {
   step([&] { overlay(true); });
   QString reply;
+  int savedId = id;
   try {
-    reply = save();
+    reply = save(savedId);
   } catch (...) {
     core::WriteErrorLog(records::kSaveErrorCode, what);
     reply = records::kSaveFailedText;
+    savedId = id;
   }
   step([&] { overlay(false); });
-  step([&] { after(reply); });
+  step([&] { after(reply, savedId); });
+}
+
+bool ShowSaveRefusal(const QString& reply) {
+  if (reply.isEmpty() || reply == kNothingChanged) return false;
+  plat::ui::Prompt::Info(reply);
+  return true;
 }
 
 }  // namespace bills

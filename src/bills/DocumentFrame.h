@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+#include "platform/dataset/MemTable.h"
 #include "platform/ui/Synchronize.h"
 #include "platform/ui/WindowGuard.h"
 
@@ -79,12 +80,26 @@ void RunGuardedStep(W* window, const std::function<void()>& step) {
   });
 }
 
+// The saved document as it was loaded into `loaded`, read by `read`; an
+// empty one for a new document (`editMode` 0) or when none was loaded.
+template <class Input>
+Input LoadedDocument(int editMode, plat::db::MemTable& loaded, Input (*read)(plat::db::MemTable&)) {
+  if (editMode == 0 || !loaded.Active() || loaded.RecordCount() == 0) return Input();
+  loaded.First();
+  return read(loaded);
+}
+
 // The body of a save worker, run with `step` handing work to the window
-// thread: the wait overlay on, `save`, the overlay off, then `after` with the
-// reply. A throw that `save` does not answer itself is logged under `what`
-// and answered "保存失败！".
+// thread: the wait overlay on, `save` (which may set the document's key
+// `id`), the overlay off, then `after` with the reply and the key. A throw
+// that `save` does not answer itself is logged under `what` and answered
+// "保存失败！" with the key `id` as it came.
 void RunSaveSteps(const std::function<void(const std::function<void()>&)>& step,
-                  const std::function<void(bool show)>& overlay, const QString& what,
-                  const std::function<QString()>& save, const std::function<void(const QString& reply)>& after);
+                  const std::function<void(bool show)>& overlay, const QString& what, int id,
+                  const std::function<QString(int& id)>& save,
+                  const std::function<void(const QString& reply, int id)>& after);
+// A reply that refused the save ("" saved and "no" nothing to save do not)
+// is shown, and answers true: the entered document then stays for another try.
+bool ShowSaveRefusal(const QString& reply);
 
 }  // namespace bills

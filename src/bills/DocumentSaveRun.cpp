@@ -4,6 +4,9 @@
 
 #include "bills/BillSaveRequest.h"
 #include "core/ErrorLog.h"
+#include "core/Globals.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
 #include "records/SaveEngine.h"
 #include "records/SaveReply.h"
 
@@ -19,6 +22,16 @@ void AddStagedAttachments(records::SaveRequestBuilder& builder, const QList<reco
     }
   }
   for (int i = 0; i < gone; ++i) builder.AddAttachmentSlot();
+}
+
+bool StoredRowEditable(const QString& sql, int id, const std::function<bool(plat::db::Query& row)>& editable) {
+  plat::db::Connection connection(core::DbPoolName);
+  connection.Open();
+  plat::db::Query query(connection);
+  query.SetSQL(sql);
+  query.Bind(1, id);
+  query.Open();
+  return query.RecordCount() > 0 && editable(query);
 }
 
 QJsonObject DocumentSaveRun::Request() const {

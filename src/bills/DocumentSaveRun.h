@@ -11,6 +11,9 @@
 
 #include "records/SaveRequestBuilder.h"
 
+namespace plat::db {
+class Query;
+}
 namespace records {
 struct SaveReply;
 }
@@ -26,6 +29,10 @@ struct InsertLists {
 // Adds the files staged for a new document: those still present take the
 // numbers from 0; one that has gone since is counted but sent without an entry.
 void AddStagedAttachments(records::SaveRequestBuilder& builder, const QList<records::SaveAttachment>& staged);
+
+// Whether a saved document may still change: `editable` of its stored row,
+// read by `sql` with its one parameter `id`; false when the row is gone.
+bool StoredRowEditable(const QString& sql, int id, const std::function<bool(plat::db::Query& row)>& editable);
 
 // One document's save: `editMode` 0 inserts `insertLists()` with the staged
 // attachments; otherwise updates row `id` by `setList()`, the changed columns.

@@ -1,38 +1,32 @@
 #include "bills/InvoiceSaveRequest.h"
 
 #include "bills/DocumentValues.h"
-#include "core/Globals.h"
 #include "platform/dataset/MemTable.h"
-#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "records/SaveReply.h"
 
 namespace bills {
 namespace {
 
-// The stored state of a saved invoice: false when it is gone, voided or partly settled.
+// A saved invoice may change while it is normal and nothing of it is settled.
 bool StillEditable(int invoiceId) {
-  plat::db::Connection connection(core::DbPoolName);
-  connection.Open();
-  plat::db::Query query(connection);
-  query.SetSQL(QStringLiteral("select billstate,yj_amt from ss_invoicebill where invoicebillid=?"));
-  query.Bind(1, invoiceId);
-  query.Open();
-  if (query.RecordCount() == 0) return false;
-  const plat::db::Field& settled = query.FieldByName(QStringLiteral("yj_amt"));
-  return query.FieldByName(QStringLiteral("billstate")).AsInteger() == 0 &&
-         (settled.IsNull() || settled.AsFloat() == 0);
+  return StoredRowEditable(
+      QStringLiteral("select billstate,yj_amt from ss_invoicebill where invoicebillid=?"), invoiceId,
+      [](plat::db::Query& row) {
+        const plat::db::Field& settled = row.FieldByName(QStringLiteral("yj_amt"));
+        return row.FieldByName(QStringLiteral("billstate")).AsInteger() == 0 &&
+               (settled.IsNull() || settled.AsFloat() == 0);
+      });
 }
 
 DocumentSaveRun SaveRun(const InvoiceSave& save) {
-  DocumentSaveRun run{records::SaveRequestBuilder::Invoice(save.kind == 0 ? 0 : 1)};
-  run.editMode = save.editMode;
-  run.id = save.invoiceId;
-  run.billCode = save.invoice.billCode;
-  run.insertLists = [&save] { return InvoiceInsertLists(save.invoice, save.kind, save.operatorName); };
-  run.setList = [&save] { return InvoiceSetList(save.invoice, save.loaded); };
-  run.attachments = save.attachments;
-  return run;
+  return {.builder = records::SaveRequestBuilder::Invoice(save.kind == 0 ? 0 : 1),
+          .editMode = save.editMode,
+          .id = save.invoiceId,
+          .billCode = save.invoice.billCode,
+          .insertLists = [&save] { return InvoiceInsertLists(save.invoice, save.kind, save.operatorName); },
+          .setList = [&save] { return InvoiceSetList(save.invoice, save.loaded); },
+          .attachments = save.attachments};
 }
 
 }  // namespace

@@ -48,32 +48,27 @@ void TFrm_SS_InvoiceInfo1::SaveInvoice() {
   save.invoiceId = InvoiceBillId;
   save.invoice = ReadInput();
   save.invoice.amount = InvoiceAmount;
-  if (EditMode != 0 && FDM_Master1.Active() && FDM_Master1.RecordCount() > 0) {
-    FDM_Master1.First();
-    save.loaded = InvoiceInputFromRow(FDM_Master1);
-  }
+  save.loaded = LoadedDocument(EditMode, FDM_Master1, &InvoiceInputFromRow);
   save.operatorName = core::CurrentStaffName;
   save.attachments = FDM_File;
   BitBtn1->setEnabled(false);
   StartWorker([this, save] {
-    int newId = save.invoiceId;
     RunSaveSteps([this](const std::function<void()>& step) { RunStep(step); },
                  [this](bool show) { ShowDialogWaitOverlay(show, show ? core::WaitTextSaving : QString()); },
-                 QStringLiteral("invoice save worker"),
-                 [&save, &newId] {
+                 QStringLiteral("invoice save worker"), save.invoiceId,
+                 [&save](int& id) {
                    const InvoiceSaveResult result = SaveInvoiceBill(save);
-                   newId = result.invoiceId;
+                   id = result.invoiceId;
                    return result.reply;
                  },
-                 [this, &newId](const QString& reply) { AfterSave(reply, newId); });
+                 [this](const QString& reply, int id) { AfterSave(reply, id); });
   });
 }
 
 void TFrm_SS_InvoiceInfo1::AfterSave(const QString& reply, int newInvoiceId) {
   BitBtn1->setEnabled(true);
-  if (!reply.isEmpty() && reply != kNothingChanged) {
-    // The entered invoice stays, with its staged attachments, ready to be saved again.
-    plat::ui::Prompt::Info(reply);
+  if (ShowSaveRefusal(reply)) {
+    // The entered invoice keeps its staged attachments too.
     emit SaveFinished(reply);
     return;
   }

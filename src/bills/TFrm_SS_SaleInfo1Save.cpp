@@ -49,33 +49,27 @@ void TFrm_SS_SaleInfo1::SaveBill() {
   save.saleId = SaleId;
   save.bill = ReadInput();
   save.bill.amount = BillAmount;
-  if (EditMode != 0 && FDM_Master1.Active() && FDM_Master1.RecordCount() > 0) {
-    FDM_Master1.First();
-    save.loaded = BillInputFromRow(FDM_Master1);
-  }
+  save.loaded = LoadedDocument(EditMode, FDM_Master1, &BillInputFromRow);
   save.operatorName = core::CurrentStaffName;
   save.operatorId = core::CurrentStaffId;
   save.attachments = FDM_File;
   BitBtn1->setEnabled(false);
   StartWorker([this, save] {
-    int newId = save.saleId;
     RunSaveSteps([this](const std::function<void()>& step) { RunStep(step); },
                  [this](bool show) { ShowOverlay(show, show ? core::WaitTextSaving : QString(), 0); },
-                 QStringLiteral("bill save worker"),
-                 [&save, &newId] {
+                 QStringLiteral("bill save worker"), save.saleId,
+                 [&save](int& id) {
                    const BillSaveResult result = SaveSaleBill(save);
-                   newId = result.saleId;
+                   id = result.saleId;
                    return result.reply;
                  },
-                 [this, &newId](const QString& reply) { AfterSave(reply, newId); });
+                 [this](const QString& reply, int id) { AfterSave(reply, id); });
   });
 }
 
 void TFrm_SS_SaleInfo1::AfterSave(const QString& reply, int newSaleId) {
   BitBtn1->setEnabled(true);
-  if (!reply.isEmpty() && reply != kNothingChanged) {
-    // The entered bill stays, ready to be corrected and saved again.
-    plat::ui::Prompt::Info(reply);
+  if (ShowSaveRefusal(reply)) {
     emit SaveFinished(reply);
     return;
   }
