@@ -1,6 +1,7 @@
 #include "bills/DocumentFrame.h"
 
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,6 +56,26 @@ QLabel* DocumentTitle(const QString& text, QWidget* parent) {
   return label;
 }
 
+plat::ui::PopupEdit* LookupBox(const QString& name, QWidget* parent) {
+  return Named(new plat::ui::PopupEdit(parent), name);
+}
+
+HeaderRow BuildHeaderRow(QWidget* parent, QGridLayout* grid, int row, const QString& operatorLabelName) {
+  HeaderRow header;
+  header.dateLabel = FieldLabel(QStringLiteral("Label23"), QStringLiteral("开单日期："), parent);
+  header.datePicker = DatePicker(QStringLiteral("DateTimePicker1"), parent);
+  header.codeLabel = FieldLabel(QStringLiteral("Label30"), QStringLiteral("单据编号："), parent);
+  header.codeEdit = Named(new QLineEdit(parent), QStringLiteral("Edit1"));
+  header.codeEdit->setMaxLength(50);
+  header.operatorLabel = FieldLabel(operatorLabelName, QStringLiteral("开单人："), parent);
+  header.operatorEdit = Named(new QLineEdit(parent), QStringLiteral("EditOP"));
+  header.operatorEdit->setReadOnly(true);
+  const QList<QWidget*> cells = {header.dateLabel, header.datePicker,    header.codeLabel,
+                                 header.codeEdit,  header.operatorLabel, header.operatorEdit};
+  for (int column = 0; column < cells.size(); ++column) grid->addWidget(cells[column], row, column);
+  return header;
+}
+
 LookupPanels BuildLookupPanels(QWidget* owner) {
   LookupPanels panels;
   panels.onePanel = Named(new QWidget(owner), QStringLiteral("PL_OneQuery"));
@@ -70,6 +91,12 @@ LookupPanels BuildLookupPanels(QWidget* owner) {
   panels.onePanel->layout()->addWidget(panels.one);
   panels.twoPanel->layout()->addWidget(panels.two);
   return panels;
+}
+
+void WireLookupBox(plat::ui::PopupEdit* box, QWidget* panel, QObject* window, const std::function<void()>& open) {
+  box->SetPopupControl(panel);
+  QObject::connect(box, &plat::ui::PopupEdit::InitPopup, window, open);
+  box->Edit()->installEventFilter(window);
 }
 
 void OpenCompanyLookup(const LookupPanels& panels, plat::ui::PopupEdit* box) {

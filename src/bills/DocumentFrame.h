@@ -13,6 +13,7 @@
 
 class QDateEdit;
 class QEvent;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -42,6 +43,20 @@ QDateEdit* DatePicker(const QString& name, QWidget* parent);
 QLineEdit* AmountBox(const QString& name, QWidget* parent);
 // The big underlined title of the document.
 QLabel* DocumentTitle(const QString& text, QWidget* parent);
+plat::ui::PopupEdit* LookupBox(const QString& name, QWidget* parent);
+
+// The row of the entry date (DateTimePicker1), the document code (Edit1) and
+// the read-only operator (EditOP), placed in `row` of `grid`. The operator's
+// caption is named `operatorLabelName`.
+struct HeaderRow {
+  QLabel* dateLabel = nullptr;
+  QDateEdit* datePicker = nullptr;
+  QLabel* codeLabel = nullptr;
+  QLineEdit* codeEdit = nullptr;
+  QLabel* operatorLabel = nullptr;
+  QLineEdit* operatorEdit = nullptr;
+};
+HeaderRow BuildHeaderRow(QWidget* parent, QGridLayout* grid, int row, const QString& operatorLabelName);
 
 // The hidden panels the lookup boxes drop down, with their query frames.
 struct LookupPanels {
@@ -51,6 +66,9 @@ struct LookupPanels {
   ui::TFrm_AA_TwoQuery* two = nullptr;
 };
 LookupPanels BuildLookupPanels(QWidget* owner);
+// Hooks `box` to drop down `panel`, calling `open` when it drops down, and
+// lets `window` see the keys typed in it (for the Enter chain).
+void WireLookupBox(plat::ui::PopupEdit* box, QWidget* panel, QObject* window, const std::function<void()>& open);
 // The lookups of the counterparty, the handler (staff marked as handlers) and the department.
 void OpenCompanyLookup(const LookupPanels& panels, plat::ui::PopupEdit* box);
 void OpenHandlerLookup(const LookupPanels& panels, plat::ui::PopupEdit* box);

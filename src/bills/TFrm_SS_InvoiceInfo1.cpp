@@ -77,31 +77,24 @@ void TFrm_SS_InvoiceInfo1::BuildControls() {
   grid->addWidget(Edit4, 1, 1);
   grid->addWidget(LB_BillTitle, 1, 2, 1, 3);
 
-  Label23 = FieldLabel(QStringLiteral("Label23"), QStringLiteral("开单日期："), p);
-  DateTimePicker1 = DatePicker(QStringLiteral("DateTimePicker1"), p);
-  Label30 = FieldLabel(QStringLiteral("Label30"), QStringLiteral("单据编号："), p);
-  Edit1 = Named(new QLineEdit(p), QStringLiteral("Edit1"));
-  Edit1->setMaxLength(50);
-  Label4 = FieldLabel(QStringLiteral("Label4"), QStringLiteral("开单人："), p);
+  const HeaderRow header = BuildHeaderRow(p, grid, 3, QStringLiteral("Label4"));
+  Label23 = header.dateLabel;
+  DateTimePicker1 = header.datePicker;
+  Label30 = header.codeLabel;
+  Edit1 = header.codeEdit;
+  Label4 = header.operatorLabel;
+  EditOP = header.operatorEdit;
   Label4->setStyleSheet(kGrey);
-  EditOP = Named(new QLineEdit(p), QStringLiteral("EditOP"));
-  EditOP->setReadOnly(true);
   EditOP->setStyleSheet(kGrey);
-  grid->addWidget(Label23, 3, 0);
-  grid->addWidget(DateTimePicker1, 3, 1);
-  grid->addWidget(Label30, 3, 2);
-  grid->addWidget(Edit1, 3, 3);
-  grid->addWidget(Label4, 3, 4);
-  grid->addWidget(EditOP, 3, 5);
 
   Label7 = FieldLabel(QStringLiteral("Label7"), QStringLiteral("往来单位："), p);
   Label7->setStyleSheet(QStringLiteral("color:#ff0000;"));
-  Box_Company = Named(new plat::ui::PopupEdit(p), QStringLiteral("Box_Company"));
+  Box_Company = LookupBox(QStringLiteral("Box_Company"), p);
   Box_Company->Edit()->setStyleSheet(QStringLiteral("color:#ff0000;"));
   Label12 = FieldLabel(QStringLiteral("Label12"), QStringLiteral("发票日期："), p);
   DateTimePicker2 = DatePicker(QStringLiteral("DateTimePicker2"), p);
   Label14 = FieldLabel(QStringLiteral("Label14"), QStringLiteral("经办人："), p);
-  Box_JBR = Named(new plat::ui::PopupEdit(p), QStringLiteral("Box_JBR"));
+  Box_JBR = LookupBox(QStringLiteral("Box_JBR"), p);
   grid->addWidget(Label7, 5, 0);
   grid->addWidget(Box_Company, 5, 1);
   grid->addWidget(Label12, 5, 2);
@@ -110,7 +103,7 @@ void TFrm_SS_InvoiceInfo1::BuildControls() {
   grid->addWidget(Box_JBR, 5, 5);
 
   Label31 = FieldLabel(QStringLiteral("Label31"), QStringLiteral("发票类别："), p);
-  Box_Invoice = Named(new plat::ui::PopupEdit(p), QStringLiteral("Box_Invoice"));
+  Box_Invoice = LookupBox(QStringLiteral("Box_Invoice"), p);
   Label32 = FieldLabel(QStringLiteral("Label32"), QStringLiteral("发票号码："), p);
   Edit14 = Named(new QLineEdit(p), QStringLiteral("Edit14"));
   Edit14->setMaxLength(255);
@@ -120,7 +113,7 @@ void TFrm_SS_InvoiceInfo1::BuildControls() {
   grid->addWidget(Edit14, 7, 3, 1, 3);
 
   Label18 = FieldLabel(QStringLiteral("Label18"), QStringLiteral("业务部门："), p);
-  Box_Department = Named(new plat::ui::PopupEdit(p), QStringLiteral("Box_Department"));
+  Box_Department = LookupBox(QStringLiteral("Box_Department"), p);
   Label34 = FieldLabel(QStringLiteral("Label34"), QStringLiteral("备注："), p);
   Edit2 = Named(new QLineEdit(p), QStringLiteral("Edit2"));
   Edit2->setMaxLength(255);
@@ -170,9 +163,8 @@ void TFrm_SS_InvoiceInfo1::BuildControls() {
   Frm_AA_OneQuery1 = panels.one;
   Frm_AA_TwoQuery1 = panels.two;
   for (plat::ui::PopupEdit* box : {Box_Company, Box_JBR, Box_Invoice, Box_Department}) {
-    box->SetPopupControl(box == Box_JBR || box == Box_Company ? PL_TwoQuery : PL_OneQuery);
-    connect(box, &plat::ui::PopupEdit::InitPopup, this, [this, box] { OpenLookup(box); });
-    box->Edit()->installEventFilter(this);
+    WireLookupBox(box, box == Box_JBR || box == Box_Company ? PL_TwoQuery : PL_OneQuery, this,
+                  [this, box] { OpenLookup(box); });
   }
   for (QWidget* w : std::initializer_list<QWidget*>{Edit4, DateTimePicker1, Edit1, EditOP, DateTimePicker2, Edit14,
                                                     Edit2}) {

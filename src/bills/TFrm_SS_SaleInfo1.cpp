@@ -42,11 +42,6 @@ TFrm_SS_SaleInfo1::BillPrinter& Printer() {
   return printer;
 }
 
-plat::ui::PopupEdit* LookupBox(const QString& name, QWidget* parent) {
-  auto* box = Named(new plat::ui::PopupEdit(parent), name);
-  return box;
-}
-
 const QString kBillById = QStringLiteral("saleid=");
 
 }  // namespace
@@ -96,20 +91,13 @@ void TFrm_SS_SaleInfo1::BuildControls() {
   LB_BillTitle = DocumentTitle(QStringLiteral("收入单"), p);
   grid->addWidget(LB_BillTitle, 0, 0, 1, 7);
 
-  Label23 = FieldLabel(QStringLiteral("Label23"), QStringLiteral("开单日期："), p);
-  DateTimePicker1 = DatePicker(QStringLiteral("DateTimePicker1"), p);
-  Label30 = FieldLabel(QStringLiteral("Label30"), QStringLiteral("单据编号："), p);
-  Edit1 = Named(new QLineEdit(p), QStringLiteral("Edit1"));
-  Edit1->setMaxLength(50);
-  Label31 = FieldLabel(QStringLiteral("Label31"), QStringLiteral("开单人："), p);
-  EditOP = Named(new QLineEdit(p), QStringLiteral("EditOP"));
-  EditOP->setReadOnly(true);
-  grid->addWidget(Label23, 1, 0);
-  grid->addWidget(DateTimePicker1, 1, 1);
-  grid->addWidget(Label30, 1, 2);
-  grid->addWidget(Edit1, 1, 3);
-  grid->addWidget(Label31, 1, 4);
-  grid->addWidget(EditOP, 1, 5);
+  const HeaderRow header = BuildHeaderRow(p, grid, 1, QStringLiteral("Label31"));
+  Label23 = header.dateLabel;
+  DateTimePicker1 = header.datePicker;
+  Label30 = header.codeLabel;
+  Edit1 = header.codeEdit;
+  Label31 = header.operatorLabel;
+  EditOP = header.operatorEdit;
 
   Label5 = FieldLabel(QStringLiteral("Label5"), QStringLiteral("收入金额："), p);
   Edit4 = AmountBox(QStringLiteral("Edit4"), p);
@@ -216,12 +204,11 @@ void TFrm_SS_SaleInfo1::BuildControls() {
   Frm_AA_OneQuery1 = panels.one;
   Frm_AA_TwoQuery1 = panels.two;
 
-  for (plat::ui::PopupEdit* box : {Box_JSFS, Box_JSZH, Box_JBR, Box_Company, Box_Department, Box_YWXM}) {
-    box->SetPopupControl(box == Box_JBR || box == Box_Company ? PL_TwoQuery : PL_OneQuery);
-    connect(box, &plat::ui::PopupEdit::InitPopup, this, [this, box] { OpenLookup(box); });
+  for (plat::ui::PopupEdit* box :
+       {Box_JSFS, Box_JSZH, Box_JBR, Box_Company, Box_Department, Box_YWXM, Box_LinkInvoice}) {
+    const bool two = box == Box_JBR || box == Box_Company || box == Box_LinkInvoice;
+    WireLookupBox(box, two ? PL_TwoQuery : PL_OneQuery, this, [this, box] { OpenLookup(box); });
   }
-  Box_LinkInvoice->SetPopupControl(PL_TwoQuery);
-  connect(Box_LinkInvoice, &plat::ui::PopupEdit::InitPopup, this, [this] { OpenLookup(Box_LinkInvoice); });
   // A counterparty picked anew or typed over drops the linked invoice, which
   // must belong to the bill's counterparty.
   connect(Box_Company, &plat::ui::PopupEdit::PopupClosed, this, [this] { CompanyChanged(); });
@@ -240,10 +227,6 @@ void TFrm_SS_SaleInfo1::BuildControls() {
   for (QWidget* w : std::initializer_list<QWidget*>{DateTimePicker1, Edit1, EditOP, Edit4, Edit_Cn, DateTimePicker2,
                                                     Edit3, Edit2}) {
     w->installEventFilter(this);
-  }
-  for (plat::ui::PopupEdit* box :
-       {Box_JSFS, Box_JSZH, Box_JBR, Box_Company, Box_Department, Box_YWXM, Box_LinkInvoice}) {
-    box->Edit()->installEventFilter(this);
   }
 }
 
