@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "bills/BillInput.h"
+#include "bills/DocumentSaveRun.h"
 #include "records/SaveRequestBuilder.h"
 
 namespace bills {
@@ -19,10 +20,6 @@ inline const QString kNothingChanged = QStringLiteral("no");
 inline const QString kBillStateChangedText = QStringLiteral("单据状态已改变或已删除！");
 
 // The insert column list and values of a new bill (without billcode and saleid).
-struct InsertLists {
-  QString fields;
-  QString values;
-};
 InsertLists BillInsertLists(const BillInput& bill, int saleType, const QString& operatorName);
 
 // The SET list of a saved bill: one pair per column that differs from

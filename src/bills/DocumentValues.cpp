@@ -49,6 +49,14 @@ void ColumnValueLists::AddCapitalAndDigits(double amount) {
   for (int k = 0; k < digits.size(); ++k) Add(digits[k], SqlTextValue(records::AmountDigitAt(k, amount)));
 }
 
+void ColumnValueLists::AddTextIfChanged(const QString& column, const QString& now, const QString& before) {
+  if (now != before) Add(column, SqlTextValue(now));
+}
+
+void ColumnValueLists::AddDateIfChanged(const QString& column, const QDate& now, const QString& storedBefore) {
+  if (DateText(now) != storedBefore) Add(column, SqlDateValue(now));
+}
+
 QString ColumnValueLists::Pairs() const {
   QStringList pairs;
   for (int i = 0; i < m_fields.size(); ++i) pairs << m_fields[i] + QLatin1Char('=') + m_values[i];

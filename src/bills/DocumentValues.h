@@ -33,6 +33,10 @@ class ColumnValueLists {
   void AddText(const QString& column, const QString& text);
   // The capital-money text and the fourteen digit columns of an amount.
   void AddCapitalAndDigits(double amount);
+  // For a SET list: a text column, or a date column against its stored text
+  // form, sent only when the value differs from the loaded one.
+  void AddTextIfChanged(const QString& column, const QString& now, const QString& before);
+  void AddDateIfChanged(const QString& column, const QDate& now, const QString& storedBefore);
   QString Fields() const { return m_fields.join(QLatin1Char(',')); }
   QString Values() const { return m_values.join(QLatin1Char(',')); }
   // "column=value" pairs joined by ",".

@@ -4,40 +4,23 @@
 // attachments; a saved invoice sends only the columns that differ from the row
 // loaded when the dialog opened, and nothing at all when none differs. Library
 // code: runs on the dialog's save worker with values read on the window thread.
-#include <QDate>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
 #include "bills/BillSaveRequest.h"
+#include "bills/DocumentInput.h"
 #include "records/SaveRequestBuilder.h"
-
-namespace plat::db {
-class MemTable;
-}
 
 namespace bills {
 
-// What the invoice dialog shows of one ss_invoicebill row.
-struct InvoiceInput {
-  QDate billDate;
-  QString billCode;
-  QString companyName;        // as shown: the counterparty's current name
-  QString storedCompanyName;  // company_name as stored
-  int companyId = 0;
-  QDate actDate;
-  QString categoryName;    // fplb_name
-  QString number;          // fplb_no
-  QString handlerName;     // jbr_name
-  QString remark;          // m_remark
-  QString departmentName;  // department_name
-  double amount = 0;       // t_amt
+// What the invoice dialog shows of one ss_invoicebill row: the shared
+// document values and the invoice's own.
+struct InvoiceInput : DocumentInput {
+  QString categoryName;  // fplb_name
+  QString number;        // fplb_no
 
   // Of a loaded row only.
-  QString storedBillDate;
-  QString storedActDate;
-  QString operatorName;  // op_name
-  int billState = 0;
   double settled = 0;  // yj_amt
 };
 

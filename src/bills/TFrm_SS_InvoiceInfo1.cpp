@@ -3,15 +3,13 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 
 #include "bills/AttachmentButton.h"
+#include "bills/DocumentFrame.h"
 #include "bills/BillSaveRequest.h"
 #include "bills/BillValidation.h"
 #include "bills/InvoiceSaveRequest.h"
@@ -21,10 +19,8 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Prompts.h"
-#include "platform/ui/Synchronize.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
-#include "platform/ui/WindowGuard.h"
 #include "records/BillCode.h"
 #include "settings/DefaultBillValues.h"
 #include "settings/SettingsValues.h"
@@ -33,25 +29,6 @@
 
 namespace bills {
 namespace {
-
-template <class W>
-W* Named(W* widget, const QString& name) {
-  widget->setObjectName(name);
-  return widget;
-}
-
-QLabel* FieldLabel(const QString& name, const QString& caption, QWidget* parent) {
-  auto* label = Named(new QLabel(caption, parent), name);
-  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  return label;
-}
-
-QDateEdit* DatePicker(const QString& name, QWidget* parent) {
-  auto* picker = Named(new QDateEdit(parent), name);
-  picker->setCalendarPopup(true);
-  picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-  return picker;
-}
 
 const QString kGrey = QStringLiteral("color:#808080;");
 
@@ -91,51 +68,33 @@ void TFrm_SS_InvoiceInfo1::BuildControls() {
   QFont boldLabel = Label5->font();
   boldLabel.setBold(true);
   Label5->setFont(boldLabel);
-  Edit4 = Named(new QLineEdit(p), QStringLiteral("Edit4"));
-  // An amount box takes an amount only: a typed letter or a second decimal
-  // point must never be read as 0 and saved.
-  Edit4->setValidator(new QRegularExpressionValidator(
-      QRegularExpression(QStringLiteral("-?[0-9,]{0,18}(\\.[0-9]{0,8})?")), Edit4));
+  Edit4 = AmountBox(QStringLiteral("Edit4"), p);
   QFont amountFont = Edit4->font();
-  amountFont.setBold(true);
   amountFont.setPixelSize(15);
   Edit4->setFont(amountFont);
-  LB_BillTitle = Named(new QLabel(QStringLiteral("开票单"), p), QStringLiteral("LB_BillTitle"));
-  LB_BillTitle->setAlignment(Qt::AlignCenter);
-  QFont title(QStringLiteral("KaiTi"));
-  title.setPixelSize(35);
-  title.setBold(true);
-  title.setUnderline(true);
-  LB_BillTitle->setFont(title);
+  LB_BillTitle = DocumentTitle(QStringLiteral("开票单"), p);
   grid->addWidget(Label5, 1, 0);
   grid->addWidget(Edit4, 1, 1);
   grid->addWidget(LB_BillTitle, 1, 2, 1, 3);
 
-  Label23 = FieldLabel(QStringLiteral("Label23"), QStringLiteral("开单日期："), p);
-  DateTimePicker1 = DatePicker(QStringLiteral("DateTimePicker1"), p);
-  Label30 = FieldLabel(QStringLiteral("Label30"), QStringLiteral("单据编号："), p);
-  Edit1 = Named(new QLineEdit(p), QStringLiteral("Edit1"));
-  Edit1->setMaxLength(50);
-  Label4 = FieldLabel(QStringLiteral("Label4"), QStringLiteral("开单人："), p);
+  const HeaderRow header = BuildHeaderRow(p, grid, 3, QStringLiteral("Label4"));
+  Label23 = header.dateLabel;
+  DateTimePicker1 = header.datePicker;
+  Label30 = header.codeLabel;
+  Edit1 = header.codeEdit;
+  Label4 = header.operatorLabel;
+  EditOP = header.operatorEdit;
   Label4->setStyleSheet(kGrey);
-  EditOP = Named(new QLineEdit(p), QStringLiteral("EditOP"));
-  EditOP->setReadOnly(true);
   EditOP->setStyleSheet(kGrey);
-  grid->addWidget(Label23, 3, 0);
-  grid->addWidget(DateTimePicker1, 3, 1);
-  grid->addWidget(Label30, 3, 2);
-  grid->addWidget(Edit1, 3, 3);
-  grid->addWidget(Label4, 3, 4);
-  grid->addWidget(EditOP, 3, 5);
 
   Label7 = FieldLabel(QStringLiteral("Label7"), QStringLiteral("往来单位："), p);
   Label7->setStyleSheet(QStringLiteral("color:#ff0000;"));
-  Box_Company = Named(new plat::ui::PopupEdit(p), QStringLiteral("Box_Company"));
+  Box_Company = LookupBox(QStringLiteral("Box_Company"), p);
   Box_Company->Edit()->setStyleSheet(QStringLiteral("color:#ff0000;"));
   Label12 = FieldLabel(QStringLiteral("Label12"), QStringLiteral("发票日期："), p);
   DateTimePicker2 = DatePicker(QStringLiteral("DateTimePicker2"), p);
   Label14 = FieldLabel(QStringLiteral("Label14"), QStringLiteral("经办人："), p);
-  Box_JBR = Named(new plat::ui::PopupEdit(p), QStringLiteral("Box_JBR"));
+  Box_JBR = LookupBox(QStringLiteral("Box_JBR"), p);
   grid->addWidget(Label7, 5, 0);
   grid->addWidget(Box_Company, 5, 1);
   grid->addWidget(Label12, 5, 2);
@@ -144,7 +103,7 @@ void TFrm_SS_InvoiceInfo1::BuildControls() {
   grid->addWidget(Box_JBR, 5, 5);
 
   Label31 = FieldLabel(QStringLiteral("Label31"), QStringLiteral("发票类别："), p);
-  Box_Invoice = Named(new plat::ui::PopupEdit(p), QStringLiteral("Box_Invoice"));
+  Box_Invoice = LookupBox(QStringLiteral("Box_Invoice"), p);
   Label32 = FieldLabel(QStringLiteral("Label32"), QStringLiteral("发票号码："), p);
   Edit14 = Named(new QLineEdit(p), QStringLiteral("Edit14"));
   Edit14->setMaxLength(255);
@@ -154,7 +113,7 @@ void TFrm_SS_InvoiceInfo1::BuildControls() {
   grid->addWidget(Edit14, 7, 3, 1, 3);
 
   Label18 = FieldLabel(QStringLiteral("Label18"), QStringLiteral("业务部门："), p);
-  Box_Department = Named(new plat::ui::PopupEdit(p), QStringLiteral("Box_Department"));
+  Box_Department = LookupBox(QStringLiteral("Box_Department"), p);
   Label34 = FieldLabel(QStringLiteral("Label34"), QStringLiteral("备注："), p);
   Edit2 = Named(new QLineEdit(p), QStringLiteral("Edit2"));
   Edit2->setMaxLength(255);
@@ -198,22 +157,14 @@ void TFrm_SS_InvoiceInfo1::BuildControls() {
   }
   bar->addWidget(panel2);
 
-  PL_OneQuery = Named(new QWidget(this), QStringLiteral("PL_OneQuery"));
-  PL_TwoQuery = Named(new QWidget(this), QStringLiteral("PL_TwoQuery"));
-  for (QWidget* panel : {PL_OneQuery, PL_TwoQuery}) {
-    panel->resize(300, 260);
-    panel->hide();
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-  }
-  Frm_AA_OneQuery1 = new ui::TFrm_AA_OneQuery(PL_OneQuery);
-  Frm_AA_TwoQuery1 = new ui::TFrm_AA_TwoQuery(PL_TwoQuery);
-  PL_OneQuery->layout()->addWidget(Frm_AA_OneQuery1);
-  PL_TwoQuery->layout()->addWidget(Frm_AA_TwoQuery1);
+  const LookupPanels panels = BuildLookupPanels(this);
+  PL_OneQuery = panels.onePanel;
+  PL_TwoQuery = panels.twoPanel;
+  Frm_AA_OneQuery1 = panels.one;
+  Frm_AA_TwoQuery1 = panels.two;
   for (plat::ui::PopupEdit* box : {Box_Company, Box_JBR, Box_Invoice, Box_Department}) {
-    box->SetPopupControl(box == Box_JBR || box == Box_Company ? PL_TwoQuery : PL_OneQuery);
-    connect(box, &plat::ui::PopupEdit::InitPopup, this, [this, box] { OpenLookup(box); });
-    box->Edit()->installEventFilter(this);
+    WireLookupBox(box, box == Box_JBR || box == Box_Company ? PL_TwoQuery : PL_OneQuery, this,
+                  [this, box] { OpenLookup(box); });
   }
   for (QWidget* w : std::initializer_list<QWidget*>{Edit4, DateTimePicker1, Edit1, EditOP, DateTimePicker2, Edit14,
                                                     Edit2}) {
@@ -227,49 +178,28 @@ void TFrm_SS_InvoiceInfo1::BuildControls() {
 }
 
 void TFrm_SS_InvoiceInfo1::OpenLookup(plat::ui::PopupEdit* box) {
+  const LookupPanels panels{PL_OneQuery, PL_TwoQuery, Frm_AA_OneQuery1, Frm_AA_TwoQuery1};
   if (box == Box_Company) {
-    Frm_AA_TwoQuery1->OpenTwoQuery(PL_TwoQuery, box, QStringLiteral("aa_company"), QStringLiteral("companyid"),
-                                   QStringLiteral("*"), QString());
+    OpenCompanyLookup(panels, box);
   } else if (box == Box_JBR) {
-    Frm_AA_TwoQuery1->OpenTwoQuery(PL_TwoQuery, box, QStringLiteral("aa_staff"), QStringLiteral("staffid"),
-                                   QStringLiteral("staffid,tablecode,name,namecode,department_name"),
-                                   QStringLiteral("jbr_flag=1"));
+    OpenHandlerLookup(panels, box);
   } else if (box == Box_Invoice) {
     Frm_AA_OneQuery1->OpenOneQuery(PL_OneQuery, box, QStringLiteral("aa_invoicetype"),
                                    QStringLiteral("invoicetypeid"), QStringLiteral("*"), QString());
   } else if (box == Box_Department) {
-    Frm_AA_OneQuery1->OpenOneQuery(PL_OneQuery, box, QStringLiteral("aa_department"),
-                                   QStringLiteral("departmentid"), QStringLiteral("*"), QString());
+    OpenDepartmentLookup(panels, box);
   }
 }
 
 QWidget* TFrm_SS_InvoiceInfo1::NextInChain(QWidget* from) const {
-  auto is = [from](QWidget* w) { return w == from || w->isAncestorOf(from); };
-  if (is(Edit4)) return DateTimePicker1->isEnabled() ? static_cast<QWidget*>(DateTimePicker1) : Edit1;
-  if (is(DateTimePicker1)) return Edit1;
-  if (is(Edit1)) return EditOP;
-  if (is(EditOP)) return Box_Company->isEnabled() ? static_cast<QWidget*>(Box_Company) : DateTimePicker2;
-  if (is(Box_Company)) return DateTimePicker2;
-  if (is(DateTimePicker2)) return Box_JBR;
-  if (is(Box_JBR)) return Box_Invoice;
-  if (is(Box_Invoice)) return Edit14;
-  if (is(Edit14)) return Box_Department;
-  if (is(Box_Department)) return Edit2;
-  if (is(Edit2)) return BitBtn1->isEnabled() ? BitBtn1 : BitBtn3;
-  return nullptr;
+  // The bill date and the counterparty are passed over while disabled.
+  return bills::NextInChain({Edit4, DateTimePicker1, Edit1, EditOP, Box_Company, DateTimePicker2, Box_JBR,
+                             Box_Invoice, Edit14, Box_Department, Edit2},
+                            from, BitBtn1, BitBtn3, true);
 }
 
 bool TFrm_SS_InvoiceInfo1::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      if (QWidget* next = NextInChain(qobject_cast<QWidget*>(watched))) {
-        auto* box = qobject_cast<plat::ui::PopupEdit*>(next);
-        (box != nullptr ? static_cast<QWidget*>(box->Edit()) : next)->setFocus(Qt::TabFocusReason);
-        return true;
-      }
-    }
-  }
+  if (FocusNextOnEnter(event, [&] { return NextInChain(qobject_cast<QWidget*>(watched)); })) return true;
   return QDialog::eventFilter(watched, event);
 }
 
@@ -279,22 +209,12 @@ void TFrm_SS_InvoiceInfo1::StartWorker(const std::function<void()>& body) {
   plat::ui::TMyAnonymousProcedure(this, body).Start();
 }
 
-void TFrm_SS_InvoiceInfo1::RunStep(const std::function<void()>& step) {
-  plat::ui::WindowGuard guard(this);
-  plat::ui::SynchronizeCall([&] {
-    if (guard.Alive()) step();
-  });
-}
+void TFrm_SS_InvoiceInfo1::RunStep(const std::function<void()>& step) { RunGuardedStep(this, step); }
 
-void TFrm_SS_InvoiceInfo1::SetLoadBusy(bool on) {
-  AID_Cmmon->setVisible(on);
-  AID_Cmmon->SetAnimate(on);
-}
+void TFrm_SS_InvoiceInfo1::SetLoadBusy(bool on) { ShowLoadBusy(AID_Cmmon, on); }
 
 void TFrm_SS_InvoiceInfo1::FocusAmountEdit(int mode) {
-  if (mode != 2) return;
-  Edit4->setFocus();
-  Edit4->setCursorPosition(Edit4->text().size());
+  if (mode == 2) FocusAtEnd(Edit4);
 }
 
 void TFrm_SS_InvoiceInfo1::ShowDialogWaitOverlay(bool show, const QString& text) {
@@ -318,11 +238,7 @@ void TFrm_SS_InvoiceInfo1::FormShow() {
 }
 
 void TFrm_SS_InvoiceInfo1::PrepareInvoiceDialog() {
-  DateTimePicker1->setEnabled(settings::AllowEditBillDate);
-  Label23->setStyleSheet(settings::AllowEditBillDate ? QString() : kGrey);
-  Edit1->setReadOnly(!settings::AllowEditBillCode);
-  Edit1->setStyleSheet(settings::AllowEditBillCode ? QString() : kGrey);
-  Label30->setStyleSheet(settings::AllowEditBillCode ? QString() : kGrey);
+  ApplyBillEditSettings(Label23, DateTimePicker1, Label30, Edit1);
   if (EditMode != 0) {
     SpdBillCnt->hide();
     const int id = InvoiceBillId;

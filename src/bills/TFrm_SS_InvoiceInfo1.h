@@ -13,6 +13,7 @@
 #include <QList>
 #include <functional>
 
+#include "bills/DocumentFrame.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/ui/WorkerHost.h"
 #include "records/SaveRequestBuilder.h"
@@ -21,15 +22,6 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-namespace plat::ui {
-class ActivityIndicator;
-class PopupEdit;
-}  // namespace plat::ui
-namespace ui {
-class TFrm_AA_OneQuery;
-class TFrm_AA_TwoQuery;
-}  // namespace ui
 
 namespace bills {
 

@@ -6,16 +6,14 @@
 
 #include "bills/BillSaveRequest.h"
 #include "bills/BillValidation.h"
+#include "bills/DocumentFrame.h"
 #include "bills/InvoiceSaveRequest.h"
 #include "bills/InvoiceValidation.h"
 #include "bills/TFrm_SS_InvoiceInfo1.h"
-#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Prompts.h"
-#include "records/SaveEngine.h"
-#include "records/SaveReply.h"
 #include "settings/SettingsValues.h"
 
 namespace bills {
@@ -50,34 +48,27 @@ void TFrm_SS_InvoiceInfo1::SaveInvoice() {
   save.invoiceId = InvoiceBillId;
   save.invoice = ReadInput();
   save.invoice.amount = InvoiceAmount;
-  if (EditMode != 0 && FDM_Master1.Active() && FDM_Master1.RecordCount() > 0) {
-    FDM_Master1.First();
-    save.loaded = InvoiceInputFromRow(FDM_Master1);
-  }
+  save.loaded = LoadedDocument(EditMode, FDM_Master1, &InvoiceInputFromRow);
   save.operatorName = core::CurrentStaffName;
   save.attachments = FDM_File;
   BitBtn1->setEnabled(false);
   StartWorker([this, save] {
-    RunStep([this] { ShowDialogWaitOverlay(true, core::WaitTextSaving); });
-    InvoiceSaveResult result;
-    try {
-      result = SaveInvoiceBill(save);
-    } catch (...) {
-      // SaveInvoiceBill answers its own failures; anything else is a failed save too.
-      core::WriteErrorLog(records::kSaveErrorCode, QStringLiteral("invoice save worker"));
-      result.reply = records::kSaveFailedText;
-      result.invoiceId = save.invoiceId;
-    }
-    RunStep([this] { ShowDialogWaitOverlay(false, QString()); });
-    RunStep([this, &result] { AfterSave(result.reply, result.invoiceId); });
+    RunSaveSteps([this](const std::function<void()>& step) { RunStep(step); },
+                 [this](bool show) { ShowDialogWaitOverlay(show, show ? core::WaitTextSaving : QString()); },
+                 QStringLiteral("invoice save worker"), save.invoiceId,
+                 [&save](int& id) {
+                   const InvoiceSaveResult result = SaveInvoiceBill(save);
+                   id = result.invoiceId;
+                   return result.reply;
+                 },
+                 [this](const QString& reply, int id) { AfterSave(reply, id); });
   });
 }
 
 void TFrm_SS_InvoiceInfo1::AfterSave(const QString& reply, int newInvoiceId) {
   BitBtn1->setEnabled(true);
-  if (!reply.isEmpty() && reply != kNothingChanged) {
-    // The entered invoice stays, with its staged attachments, ready to be saved again.
-    plat::ui::Prompt::Info(reply);
+  if (ShowSaveRefusal(reply)) {
+    // The entered invoice keeps its staged attachments too.
     emit SaveFinished(reply);
     return;
   }

@@ -5,16 +5,14 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QTimer>
 
 #include "bills/AttachmentButton.h"
+#include "bills/DocumentFrame.h"
 #include "bills/BillValidation.h"
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"
@@ -24,10 +22,8 @@
 #include "platform/ui/LabelCaptions.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Prompts.h"
-#include "platform/ui/Synchronize.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
-#include "platform/ui/WindowGuard.h"
 #include "platform/ui/WorkerHost.h"
 #include "records/BillCode.h"
 #include "records/CapitalAmount.h"
@@ -44,31 +40,6 @@ namespace {
 TFrm_SS_SaleInfo1::BillPrinter& Printer() {
   static TFrm_SS_SaleInfo1::BillPrinter printer;
   return printer;
-}
-
-QLabel* FieldLabel(const QString& name, const QString& caption, QWidget* parent) {
-  auto* label = new QLabel(caption, parent);
-  label->setObjectName(name);
-  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  return label;
-}
-
-template <class W>
-W* Named(W* widget, const QString& name) {
-  widget->setObjectName(name);
-  return widget;
-}
-
-QDateEdit* DatePicker(const QString& name, QWidget* parent) {
-  auto* picker = Named(new QDateEdit(parent), name);
-  picker->setCalendarPopup(true);
-  picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-  return picker;
-}
-
-plat::ui::PopupEdit* LookupBox(const QString& name, QWidget* parent) {
-  auto* box = Named(new plat::ui::PopupEdit(parent), name);
-  return box;
 }
 
 const QString kBillById = QStringLiteral("saleid=");
@@ -117,39 +88,19 @@ void TFrm_SS_SaleInfo1::BuildControls() {
   grid->setVerticalSpacing(6);
   QWidget* p = GridPanel1;
 
-  LB_BillTitle = Named(new QLabel(QStringLiteral("收入单"), p), QStringLiteral("LB_BillTitle"));
-  LB_BillTitle->setAlignment(Qt::AlignCenter);
-  QFont title(QStringLiteral("KaiTi"));
-  title.setPixelSize(35);
-  title.setBold(true);
-  title.setUnderline(true);
-  LB_BillTitle->setFont(title);
+  LB_BillTitle = DocumentTitle(QStringLiteral("收入单"), p);
   grid->addWidget(LB_BillTitle, 0, 0, 1, 7);
 
-  Label23 = FieldLabel(QStringLiteral("Label23"), QStringLiteral("开单日期："), p);
-  DateTimePicker1 = DatePicker(QStringLiteral("DateTimePicker1"), p);
-  Label30 = FieldLabel(QStringLiteral("Label30"), QStringLiteral("单据编号："), p);
-  Edit1 = Named(new QLineEdit(p), QStringLiteral("Edit1"));
-  Edit1->setMaxLength(50);
-  Label31 = FieldLabel(QStringLiteral("Label31"), QStringLiteral("开单人："), p);
-  EditOP = Named(new QLineEdit(p), QStringLiteral("EditOP"));
-  EditOP->setReadOnly(true);
-  grid->addWidget(Label23, 1, 0);
-  grid->addWidget(DateTimePicker1, 1, 1);
-  grid->addWidget(Label30, 1, 2);
-  grid->addWidget(Edit1, 1, 3);
-  grid->addWidget(Label31, 1, 4);
-  grid->addWidget(EditOP, 1, 5);
+  const HeaderRow header = BuildHeaderRow(p, grid, 1, QStringLiteral("Label31"));
+  Label23 = header.dateLabel;
+  DateTimePicker1 = header.datePicker;
+  Label30 = header.codeLabel;
+  Edit1 = header.codeEdit;
+  Label31 = header.operatorLabel;
+  EditOP = header.operatorEdit;
 
   Label5 = FieldLabel(QStringLiteral("Label5"), QStringLiteral("收入金额："), p);
-  Edit4 = Named(new QLineEdit(p), QStringLiteral("Edit4"));
-  // An amount box takes an amount only: a typed letter or a second decimal
-  // point must never be read as 0 and saved.
-  Edit4->setValidator(new QRegularExpressionValidator(
-      QRegularExpression(QStringLiteral("-?[0-9,]{0,18}(\\.[0-9]{0,8})?")), Edit4));
-  QFont bold = Edit4->font();
-  bold.setBold(true);
-  Edit4->setFont(bold);
+  Edit4 = AmountBox(QStringLiteral("Edit4"), p);
   Label10 = FieldLabel(QStringLiteral("Label10"), QStringLiteral("大写金额："), p);
   Edit_Cn = Named(new QLineEdit(p), QStringLiteral("Edit_Cn"));
   Edit_Cn->setReadOnly(true);
@@ -247,25 +198,17 @@ void TFrm_SS_SaleInfo1::BuildControls() {
     bar->addWidget(button);
   }
 
-  PL_OneQuery = Named(new QWidget(this), QStringLiteral("PL_OneQuery"));
-  PL_TwoQuery = Named(new QWidget(this), QStringLiteral("PL_TwoQuery"));
-  for (QWidget* panel : {PL_OneQuery, PL_TwoQuery}) {
-    panel->resize(300, 260);
-    panel->hide();
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-  }
-  Frm_AA_OneQuery1 = new ui::TFrm_AA_OneQuery(PL_OneQuery);
-  Frm_AA_TwoQuery1 = new ui::TFrm_AA_TwoQuery(PL_TwoQuery);
-  PL_OneQuery->layout()->addWidget(Frm_AA_OneQuery1);
-  PL_TwoQuery->layout()->addWidget(Frm_AA_TwoQuery1);
+  const LookupPanels panels = BuildLookupPanels(this);
+  PL_OneQuery = panels.onePanel;
+  PL_TwoQuery = panels.twoPanel;
+  Frm_AA_OneQuery1 = panels.one;
+  Frm_AA_TwoQuery1 = panels.two;
 
-  for (plat::ui::PopupEdit* box : {Box_JSFS, Box_JSZH, Box_JBR, Box_Company, Box_Department, Box_YWXM}) {
-    box->SetPopupControl(box == Box_JBR || box == Box_Company ? PL_TwoQuery : PL_OneQuery);
-    connect(box, &plat::ui::PopupEdit::InitPopup, this, [this, box] { OpenLookup(box); });
+  for (plat::ui::PopupEdit* box :
+       {Box_JSFS, Box_JSZH, Box_JBR, Box_Company, Box_Department, Box_YWXM, Box_LinkInvoice}) {
+    const bool two = box == Box_JBR || box == Box_Company || box == Box_LinkInvoice;
+    WireLookupBox(box, two ? PL_TwoQuery : PL_OneQuery, this, [this, box] { OpenLookup(box); });
   }
-  Box_LinkInvoice->SetPopupControl(PL_TwoQuery);
-  connect(Box_LinkInvoice, &plat::ui::PopupEdit::InitPopup, this, [this] { OpenLookup(Box_LinkInvoice); });
   // A counterparty picked anew or typed over drops the linked invoice, which
   // must belong to the bill's counterparty.
   connect(Box_Company, &plat::ui::PopupEdit::PopupClosed, this, [this] { CompanyChanged(); });
@@ -285,28 +228,21 @@ void TFrm_SS_SaleInfo1::BuildControls() {
                                                     Edit3, Edit2}) {
     w->installEventFilter(this);
   }
-  for (plat::ui::PopupEdit* box :
-       {Box_JSFS, Box_JSZH, Box_JBR, Box_Company, Box_Department, Box_YWXM, Box_LinkInvoice}) {
-    box->Edit()->installEventFilter(this);
-  }
 }
 
 void TFrm_SS_SaleInfo1::OpenLookup(plat::ui::PopupEdit* box) {
+  const LookupPanels panels{PL_OneQuery, PL_TwoQuery, Frm_AA_OneQuery1, Frm_AA_TwoQuery1};
   if (box == Box_Company) {
-    Frm_AA_TwoQuery1->OpenTwoQuery(PL_TwoQuery, box, QStringLiteral("aa_company"), QStringLiteral("companyid"),
-                                   QStringLiteral("*"), QString());
+    OpenCompanyLookup(panels, box);
   } else if (box == Box_JBR) {
-    Frm_AA_TwoQuery1->OpenTwoQuery(PL_TwoQuery, box, QStringLiteral("aa_staff"), QStringLiteral("staffid"),
-                                   QStringLiteral("staffid,tablecode,name,namecode,department_name"),
-                                   QStringLiteral("jbr_flag=1"));
+    OpenHandlerLookup(panels, box);
   } else if (box == Box_LinkInvoice) {
     Frm_AA_TwoQuery1->OpenTwoQuery(PL_TwoQuery, box, QStringLiteral("ss_invoicebill"),
                                    QStringLiteral("invoicebillid"), QStringLiteral("*"),
                                    QStringLiteral(" billstate=0 and billtype=") + QString::number(SaleType) +
                                        QStringLiteral(" and companyid=") + QString::number(Box_Company->Tag()));
   } else if (box == Box_Department) {
-    Frm_AA_OneQuery1->OpenOneQuery(PL_OneQuery, box, QStringLiteral("aa_department"),
-                                   QStringLiteral("departmentid"), QStringLiteral("*"), QString());
+    OpenDepartmentLookup(panels, box);
   } else if (box == Box_JSFS) {
     Frm_AA_OneQuery1->OpenOneQuery(PL_OneQuery, box, QStringLiteral("aa_chargetype"),
                                    QStringLiteral("chargetypeid"), QStringLiteral("*"),
@@ -329,30 +265,13 @@ void TFrm_SS_SaleInfo1::CompanyChanged() {
 }
 
 QWidget* TFrm_SS_SaleInfo1::NextInChain(QWidget* from) const {
-  const QList<QWidget*> chain = {DateTimePicker1, Edit1,         EditOP,          Edit4,          Edit_Cn,
-                                 DateTimePicker2, Box_JSFS,      Box_JSZH,        Box_JBR,        Edit3,
-                                 Box_Company,     Box_Department, Box_YWXM,       Box_LinkInvoice, Edit2};
-  for (int i = 0; i < chain.size(); ++i) {
-    QWidget* w = chain[i];
-    if (w == from || w->isAncestorOf(from)) {
-      if (i + 1 < chain.size()) return chain[i + 1];
-      return BitBtn1->isEnabled() ? static_cast<QWidget*>(BitBtn1) : static_cast<QWidget*>(BitBtn3);
-    }
-  }
-  return nullptr;
+  return bills::NextInChain({DateTimePicker1, Edit1, EditOP, Edit4, Edit_Cn, DateTimePicker2, Box_JSFS, Box_JSZH,
+                             Box_JBR, Edit3, Box_Company, Box_Department, Box_YWXM, Box_LinkInvoice, Edit2},
+                            from, BitBtn1, BitBtn3, false);
 }
 
 bool TFrm_SS_SaleInfo1::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      if (QWidget* next = NextInChain(qobject_cast<QWidget*>(watched))) {
-        auto* box = qobject_cast<plat::ui::PopupEdit*>(next);
-        (box != nullptr ? static_cast<QWidget*>(box->Edit()) : next)->setFocus(Qt::TabFocusReason);
-        return true;
-      }
-    }
-  }
+  if (FocusNextOnEnter(event, [&] { return NextInChain(qobject_cast<QWidget*>(watched)); })) return true;
   return QWidget::eventFilter(watched, event);
 }
 
@@ -373,24 +292,13 @@ void TFrm_SS_SaleInfo1::StartWorker(const std::function<void()>& body) {
   plat::ui::TMyAnonymousProcedure(m_host, body).Start();
 }
 
-void TFrm_SS_SaleInfo1::RunStep(const std::function<void()>& step) {
-  plat::ui::WindowGuard guard(this);
-  plat::ui::SynchronizeCall([&] {
-    if (guard.Alive()) step();
-  });
-}
+void TFrm_SS_SaleInfo1::RunStep(const std::function<void()>& step) { RunGuardedStep(this, step); }
 
-void TFrm_SS_SaleInfo1::SetLoadBusy(bool on) {
-  AID_Cmmon->setVisible(on);
-  AID_Cmmon->SetAnimate(on);
-}
+void TFrm_SS_SaleInfo1::SetLoadBusy(bool on) { ShowLoadBusy(AID_Cmmon, on); }
 
 void TFrm_SS_SaleInfo1::ShowOverlay(bool show, const QString& text, int focusMode) {
   plat::ui::ShowWaitOverlay(HostWindow(), show, text);
-  if (!show && focusMode == 2) {
-    Edit4->setFocus();
-    Edit4->setCursorPosition(Edit4->text().size());
-  }
+  if (!show && focusMode == 2) FocusAtEnd(Edit4);
 }
 
 // ---- preparing and loading -------------------------------------------------------------------
@@ -422,12 +330,7 @@ void TFrm_SS_SaleInfo1::PrepareBillFrame() {
     CheckBox1->setEnabled(false);
     CheckBox1->setChecked(false);
   }
-  const QString grey = QStringLiteral("color:#808080;");
-  DateTimePicker1->setEnabled(settings::AllowEditBillDate);
-  Label23->setStyleSheet(settings::AllowEditBillDate ? QString() : grey);
-  Edit1->setReadOnly(!settings::AllowEditBillCode);
-  Edit1->setStyleSheet(settings::AllowEditBillCode ? QString() : grey);
-  Label30->setStyleSheet(settings::AllowEditBillCode ? QString() : grey);
+  ApplyBillEditSettings(Label23, DateTimePicker1, Label30, Edit1);
   FDM_File.clear();
   FieldsReady = false;
 

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "bills/BillInput.h"
+#include "bills/DocumentFrame.h"
 #include "platform/dataset/MemTable.h"
 #include "records/SaveRequestBuilder.h"
 
@@ -23,14 +24,8 @@ class QPushButton;
 class QScrollArea;
 
 namespace plat::ui {
-class ActivityIndicator;
-class PopupEdit;
 class WorkerHost;
 }  // namespace plat::ui
-namespace ui {
-class TFrm_AA_OneQuery;
-class TFrm_AA_TwoQuery;
-}  // namespace ui
 
 namespace bills {
 

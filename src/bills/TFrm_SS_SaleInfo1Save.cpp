@@ -8,8 +8,8 @@
 
 #include "bills/BillSaveRequest.h"
 #include "bills/BillValidation.h"
+#include "bills/DocumentFrame.h"
 #include "bills/TFrm_SS_SaleInfo1.h"
-#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
 #include "platform/ui/PopupEdit.h"
@@ -49,35 +49,27 @@ void TFrm_SS_SaleInfo1::SaveBill() {
   save.saleId = SaleId;
   save.bill = ReadInput();
   save.bill.amount = BillAmount;
-  if (EditMode != 0 && FDM_Master1.Active() && FDM_Master1.RecordCount() > 0) {
-    FDM_Master1.First();
-    save.loaded = BillInputFromRow(FDM_Master1);
-  }
+  save.loaded = LoadedDocument(EditMode, FDM_Master1, &BillInputFromRow);
   save.operatorName = core::CurrentStaffName;
   save.operatorId = core::CurrentStaffId;
   save.attachments = FDM_File;
   BitBtn1->setEnabled(false);
   StartWorker([this, save] {
-    RunStep([this] { ShowOverlay(true, core::WaitTextSaving, 0); });
-    BillSaveResult result;
-    try {
-      result = SaveSaleBill(save);
-    } catch (...) {
-      // SaveSaleBill answers its own failures; anything else is a failed save too.
-      core::WriteErrorLog(QStringLiteral("B_10013"), QStringLiteral("bill save worker"));
-      result.reply = QStringLiteral("保存失败！");
-      result.saleId = save.saleId;
-    }
-    RunStep([this] { ShowOverlay(false, QString(), 0); });
-    RunStep([this, &result] { AfterSave(result.reply, result.saleId); });
+    RunSaveSteps([this](const std::function<void()>& step) { RunStep(step); },
+                 [this](bool show) { ShowOverlay(show, show ? core::WaitTextSaving : QString(), 0); },
+                 QStringLiteral("bill save worker"), save.saleId,
+                 [&save](int& id) {
+                   const BillSaveResult result = SaveSaleBill(save);
+                   id = result.saleId;
+                   return result.reply;
+                 },
+                 [this](const QString& reply, int id) { AfterSave(reply, id); });
   });
 }
 
 void TFrm_SS_SaleInfo1::AfterSave(const QString& reply, int newSaleId) {
   BitBtn1->setEnabled(true);
-  if (!reply.isEmpty() && reply != kNothingChanged) {
-    // The entered bill stays, ready to be corrected and saved again.
-    plat::ui::Prompt::Info(reply);
+  if (ShowSaveRefusal(reply)) {
     emit SaveFinished(reply);
     return;
   }

@@ -2,6 +2,7 @@
 // bill, the edit window's guards, and the bill query's list and commands.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -168,6 +169,34 @@ TEST_F(BillWindowTest, EditWindowShowsTheBillAndGuardsItsState) {
   Prompts().ExpectInfo("单据状态已改变或已删除！");
   auto gone = OpenEdit(99, 0, 0);
   EXPECT_FALSE(gone->BillFrame->BitBtn1->isEnabled());
+}
+
+TEST_F(BillWindowTest, EnterWalksTheBillFieldsToSaveOrExit) {
+  auto window = OpenAdd(0);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  bills::TFrm_SS_SaleInfo1* f = window->BillFrame;
+  QWidget* const expected[] = {f->Edit1,           f->EditOP,         f->Edit4,         f->Edit_Cn,
+                               f->DateTimePicker2, f->Box_JSFS->Edit(), f->Box_JSZH->Edit(), f->Box_JBR->Edit(),
+                               f->Edit3,           f->Box_Company->Edit(), f->Box_Department->Edit(),
+                               f->Box_YWXM->Edit(), f->Box_LinkInvoice->Edit(), f->Edit2, f->BitBtn1};
+  // The focus may sit in a child of the control (the remark box's edit).
+  auto focused = [](QWidget* w) {
+    QWidget* focus = QApplication::focusWidget();
+    return focus == w || (focus != nullptr && w->isAncestorOf(focus));
+  };
+  QWidget* at = f->DateTimePicker1;
+  for (QWidget* next : expected) {
+    QTest::keyClick(at, Qt::Key_Return);
+    EXPECT_TRUE(focused(next)) << next->objectName().toStdString();
+    at = next;
+  }
+  auto viewOnly = OpenEdit(1, 0, 1);
+  viewOnly->show();
+  viewOnly->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(viewOnly.get()));
+  QTest::keyClick(viewOnly->BillFrame->Edit2, Qt::Key_Return);
+  EXPECT_TRUE(focused(viewOnly->BillFrame->BitBtn3));
 }
 
 TEST_F(BillWindowTest, CopyTakesTheSourceOnceAndOnlyOfItsOwnType) {

@@ -1,0 +1,183 @@
+#include "bills/DocumentFrame.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "bills/BillSaveRequest.h"
+#include "core/ErrorLog.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/PopupEdit.h"
+#include "platform/ui/Prompts.h"
+#include "records/SaveEngine.h"
+#include "records/SaveReply.h"
+#include "settings/SettingsValues.h"
+#include "ui/common/TFrm_AA_OneQuery.h"
+#include "ui/common/TFrm_AA_TwoQuery.h"
+
+namespace bills {
+
+QLabel* FieldLabel(const QString& name, const QString& caption, QWidget* parent) {
+  auto* label = Named(new QLabel(caption, parent), name);
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return label;
+}
+
+QDateEdit* DatePicker(const QString& name, QWidget* parent) {
+  auto* picker = Named(new QDateEdit(parent), name);
+  picker->setCalendarPopup(true);
+  picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  return picker;
+}
+
+QLineEdit* AmountBox(const QString& name, QWidget* parent) {
+  auto* box = Named(new QLineEdit(parent), name);
+  box->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9,]{0,18}(\\.[0-9]{0,8})?")), box));
+  QFont bold = box->font();
+  bold.setBold(true);
+  box->setFont(bold);
+  return box;
+}
+
+QLabel* DocumentTitle(const QString& text, QWidget* parent) {
+  auto* label = Named(new QLabel(text, parent), QStringLiteral("LB_BillTitle"));
+  label->setAlignment(Qt::AlignCenter);
+  QFont title(QStringLiteral("KaiTi"));
+  title.setPixelSize(35);
+  title.setBold(true);
+  title.setUnderline(true);
+  label->setFont(title);
+  return label;
+}
+
+plat::ui::PopupEdit* LookupBox(const QString& name, QWidget* parent) {
+  return Named(new plat::ui::PopupEdit(parent), name);
+}
+
+HeaderRow BuildHeaderRow(QWidget* parent, QGridLayout* grid, int row, const QString& operatorLabelName) {
+  HeaderRow header;
+  header.dateLabel = FieldLabel(QStringLiteral("Label23"), QStringLiteral("开单日期："), parent);
+  header.datePicker = DatePicker(QStringLiteral("DateTimePicker1"), parent);
+  header.codeLabel = FieldLabel(QStringLiteral("Label30"), QStringLiteral("单据编号："), parent);
+  header.codeEdit = Named(new QLineEdit(parent), QStringLiteral("Edit1"));
+  header.codeEdit->setMaxLength(50);
+  header.operatorLabel = FieldLabel(operatorLabelName, QStringLiteral("开单人："), parent);
+  header.operatorEdit = Named(new QLineEdit(parent), QStringLiteral("EditOP"));
+  header.operatorEdit->setReadOnly(true);
+  const QList<QWidget*> cells = {header.dateLabel, header.datePicker,    header.codeLabel,
+                                 header.codeEdit,  header.operatorLabel, header.operatorEdit};
+  for (int column = 0; column < cells.size(); ++column) grid->addWidget(cells[column], row, column);
+  return header;
+}
+
+LookupPanels BuildLookupPanels(QWidget* owner) {
+  LookupPanels panels;
+  panels.onePanel = Named(new QWidget(owner), QStringLiteral("PL_OneQuery"));
+  panels.twoPanel = Named(new QWidget(owner), QStringLiteral("PL_TwoQuery"));
+  for (QWidget* panel : {panels.onePanel, panels.twoPanel}) {
+    panel->resize(300, 260);
+    panel->hide();
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  panels.one = new ui::TFrm_AA_OneQuery(panels.onePanel);
+  panels.two = new ui::TFrm_AA_TwoQuery(panels.twoPanel);
+  panels.onePanel->layout()->addWidget(panels.one);
+  panels.twoPanel->layout()->addWidget(panels.two);
+  return panels;
+}
+
+void WireLookupBox(plat::ui::PopupEdit* box, QWidget* panel, QObject* window, const std::function<void()>& open) {
+  box->SetPopupControl(panel);
+  QObject::connect(box, &plat::ui::PopupEdit::InitPopup, window, open);
+  box->Edit()->installEventFilter(window);
+}
+
+void OpenCompanyLookup(const LookupPanels& panels, plat::ui::PopupEdit* box) {
+  panels.two->OpenTwoQuery(panels.twoPanel, box, QStringLiteral("aa_company"), QStringLiteral("companyid"),
+                           QStringLiteral("*"), QString());
+}
+
+void OpenHandlerLookup(const LookupPanels& panels, plat::ui::PopupEdit* box) {
+  panels.two->OpenTwoQuery(panels.twoPanel, box, QStringLiteral("aa_staff"), QStringLiteral("staffid"),
+                           QStringLiteral("staffid,tablecode,name,namecode,department_name"),
+                           QStringLiteral("jbr_flag=1"));
+}
+
+void OpenDepartmentLookup(const LookupPanels& panels, plat::ui::PopupEdit* box) {
+  panels.one->OpenOneQuery(panels.onePanel, box, QStringLiteral("aa_department"), QStringLiteral("departmentid"),
+                           QStringLiteral("*"), QString());
+}
+
+QWidget* NextInChain(const QList<QWidget*>& chain, QWidget* from, QWidget* save, QWidget* quit, bool skipDisabled) {
+  for (int i = 0; i < chain.size(); ++i) {
+    if (chain[i] != from && !chain[i]->isAncestorOf(from)) continue;
+    for (int k = i + 1; k < chain.size(); ++k) {
+      if (!skipDisabled || chain[k]->isEnabled()) return chain[k];
+    }
+    return save->isEnabled() ? save : quit;
+  }
+  return nullptr;
+}
+
+bool FocusNextOnEnter(QEvent* event, const std::function<QWidget*()>& next) {
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+  QWidget* target = next();
+  if (target == nullptr) return false;
+  auto* box = qobject_cast<plat::ui::PopupEdit*>(target);
+  (box != nullptr ? static_cast<QWidget*>(box->Edit()) : target)->setFocus(Qt::TabFocusReason);
+  return true;
+}
+
+void ApplyBillEditSettings(QLabel* dateLabel, QDateEdit* datePicker, QLabel* codeLabel, QLineEdit* codeEdit) {
+  const QString grey = QStringLiteral("color:#808080;");
+  datePicker->setEnabled(settings::AllowEditBillDate);
+  dateLabel->setStyleSheet(settings::AllowEditBillDate ? QString() : grey);
+  codeEdit->setReadOnly(!settings::AllowEditBillCode);
+  codeEdit->setStyleSheet(settings::AllowEditBillCode ? QString() : grey);
+  codeLabel->setStyleSheet(settings::AllowEditBillCode ? QString() : grey);
+}
+
+void ShowLoadBusy(plat::ui::ActivityIndicator* indicator, bool on) {
+  indicator->setVisible(on);
+  indicator->SetAnimate(on);
+}
+
+void FocusAtEnd(QLineEdit* edit) {
+  edit->setFocus();
+  edit->setCursorPosition(edit->text().size());
+}
+
+void RunSaveSteps(const std::function<void(const std::function<void()>&)>& step,
+                  const std::function<void(bool show)>& overlay, const QString& what, int id,
+                  const std::function<QString(int& id)>& save,
+                  const std::function<void(const QString& reply, int id)>& after) {
+  step([&] { overlay(true); });
+  QString reply;
+  int savedId = id;
+  try {
+    reply = save(savedId);
+  } catch (...) {
+    core::WriteErrorLog(records::kSaveErrorCode, what);
+    reply = records::kSaveFailedText;
+    savedId = id;
+  }
+  step([&] { overlay(false); });
+  step([&] { after(reply, savedId); });
+}
+
+bool ShowSaveRefusal(const QString& reply) {
+  if (reply.isEmpty() || reply == kNothingChanged) return false;
+  plat::ui::Prompt::Info(reply);
+  return true;
+}
+
+}  // namespace bills
