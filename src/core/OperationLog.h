@@ -2,6 +2,7 @@
 // The operation log xt_log: one row per change of a bill, an invoice or the
 // system settings, and per printed bill, written inside the transaction of
 // the operation that made the change.
+#include <QList>
 #include <QString>
 
 #include "platform/db/Query.h"
@@ -21,5 +22,17 @@ enum LogFlag : int {
 // Commits nothing and catches nothing.
 void WriteOperationLog(plat::db::Query& readQuery, plat::db::Query& writeQuery, const QString& content,
                        const QString& billCode, int billId, int logFlag);
+
+// One row of a run of log rows written together.
+struct LoggedDocument {
+  QString billCode;
+  int billId = 0;
+};
+
+// The same for many documents at once (a printed batch): the keys are taken
+// in one step and the rows inserted a hundred at a time, in the given order
+// with ascending keys, all with the same content, flag, operator and time.
+void WriteOperationLogs(plat::db::Query& readQuery, plat::db::Query& writeQuery, const QString& content,
+                        const QList<LoggedDocument>& documents, int logFlag);
 
 }  // namespace core

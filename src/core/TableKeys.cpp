@@ -3,6 +3,10 @@
 namespace core {
 
 int GetNextTableKey(const QString& tableName, plat::db::Query& readQuery, plat::db::Query& writeQuery) {
+  return ReserveTableKeys(tableName, 1, readQuery, writeQuery);
+}
+
+int ReserveTableKeys(const QString& tableName, int count, plat::db::Query& readQuery, plat::db::Query& writeQuery) {
   readQuery.Close();
   readQuery.SetSQL(QStringLiteral("select maxkey from xt_tablekey where tablename=?"));
   readQuery.Bind(1, tableName);
@@ -11,12 +15,15 @@ int GetNextTableKey(const QString& tableName, plat::db::Query& readQuery, plat::
   int key = 1;
   writeQuery.Close();
   if (readQuery.Data().IsEmpty()) {
-    writeQuery.SetSQL(QStringLiteral("insert into xt_tablekey(tablename,maxkey)values(?,1)"));
+    writeQuery.SetSQL(QStringLiteral("insert into xt_tablekey(tablename,maxkey)values(?,?)"));
+    writeQuery.Bind(1, tableName);
+    writeQuery.Bind(2, count);
   } else {
     key = readQuery.FieldByName(QStringLiteral("maxkey")).AsInteger() + 1;
-    writeQuery.SetSQL(QStringLiteral("update xt_tablekey set maxkey=maxkey+1 where tablename=?"));
+    writeQuery.SetSQL(QStringLiteral("update xt_tablekey set maxkey=maxkey+? where tablename=?"));
+    writeQuery.Bind(1, count);
+    writeQuery.Bind(2, tableName);
   }
-  writeQuery.Bind(1, tableName);
   writeQuery.ExecSQL();
   return key;
 }

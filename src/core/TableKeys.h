@@ -16,6 +16,9 @@ namespace core {
 // counter, else maxkey + 1 (and the counter advanced). readQuery is left open
 // on the counter row it read; writeQuery is free for the caller's INSERT.
 int GetNextTableKey(const QString& tableName, plat::db::Query& readQuery, plat::db::Query& writeQuery);
+// The same for `count` keys at once: returns the first; the counter moves past
+// the last. `count` ≥ 1.
+int ReserveTableKeys(const QString& tableName, int count, plat::db::Query& readQuery, plat::db::Query& writeQuery);
 
 // The same steps without a result, for a caller that only needs the counter
 // row to exist and move on.

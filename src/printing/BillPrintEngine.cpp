@@ -109,11 +109,13 @@ void RecordPrints(const QList<PrintedBill>& bills, const QString& styleName, boo
   const QString text = PrintLogText(styleName, exportMode);
   QSet<int> distinct;
   QStringList keys;
+  QList<core::LoggedDocument> logged;
   for (const PrintedBill& bill : bills) {
-    core::WriteOperationLog(keyQuery, commandQuery, text, bill.billCode, bill.saleId, core::kLogFlagBill);
+    logged.append({bill.billCode, bill.saleId});
     distinct.insert(bill.saleId);
     keys << QString::number(bill.saleId);
   }
+  core::WriteOperationLogs(keyQuery, commandQuery, text, logged, core::kLogFlagBill);
   if (distinct.size() == bills.size() && !bills.isEmpty()) {
     // Every bill once: one statement counts them all.
     commandQuery.SetSQL(QStringLiteral("update ss_sale set printqty=printqty+1 where saleid in (") +
