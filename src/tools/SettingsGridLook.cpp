@@ -48,6 +48,7 @@ void PrepareSettingsGrid(plat::ui::DataGrid& grid) {
   grid.SetCellAutoHeight(true);
   grid.SetEditable(true);
   grid.SetImmediatePost(true);
+  grid.SetCellNavigation(true);
 }
 
 void SizeToWorkArea(QWidget* window) {

@@ -31,7 +31,8 @@ plat::ui::GridColumn SettingsColumn(const QString& field, const QString& caption
                                     plat::ui::ColumnEditorKind kind = plat::ui::ColumnEditorKind::Text);
 
 // Shared styles, no-data text, columns fitted to the width, row heights fitted
-// to the text, editing in place with immediate post.
+// to the text, editing in place with immediate post, Tab and Enter moving on
+// to the next cell.
 void PrepareSettingsGrid(plat::ui::DataGrid& grid);
 
 // Sizes the window to three quarters of the screen's work area in each

@@ -14,6 +14,7 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/StepDropped.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
+#include "platform/ui/TextLinks.h"
 #include "platform/ui/TMySyncProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
 
@@ -68,6 +69,7 @@ TFrm_Clt_UserInfo::TFrm_Clt_UserInfo(QWidget* owner) : GuardedDialog(owner, kFix
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setAcceptRichText(false);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  plat::ui::ShowTextLinks(Memo1);
 
   Panel1 = new QWidget(GridPanel1);
   Panel1->setObjectName(QStringLiteral("Panel1"));

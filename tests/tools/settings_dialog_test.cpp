@@ -216,7 +216,8 @@ TEST_F(UserInfoDialogTest, RibbonOpeningChecksTheNameAndSavesTheRecord) {
 
   w.Edit3->setText("Zoravi 商行");
   w.Edit6->setText("北京");
-  w.Memo1->setPlainText("第一行\n第二行");
+  w.Memo1->setPlainText("第一行 主页 http://www.example.cn 欢迎\n第二行");  // shown as a link, kept as text
+  settingstest::SaveShot(&w, "userinfo_link");
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   w.Edit3->setFocus();
@@ -227,7 +228,7 @@ TEST_F(UserInfoDialogTest, RibbonOpeningChecksTheNameAndSavesTheRecord) {
   ASSERT_TRUE(WaitFor([&] { return !w.isVisible() && !w.Busy(); }));
   EXPECT_EQ(w.InfoSaved, 1);
   EXPECT_EQ(testsupport::QueryRows(m_dataDef, "select username,adr,remark from xt_userinfo", "|"),
-            QStringList({"Zoravi 商行|北京|第一行\n第二行"}));
+            QStringList({"Zoravi 商行|北京|第一行 主页 http://www.example.cn 欢迎\n第二行"}));
 }
 
 TEST_F(UserInfoDialogTest, StartupPromptAsksOnceAndSavesWithoutASuccessMessage) {

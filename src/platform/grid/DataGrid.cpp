@@ -267,6 +267,10 @@ void DataGrid::ApplyEditing() {
   for (GridView* view : {m_main, m_frozen}) view->setEditTriggers(triggers);
 }
 
+void DataGrid::SetCellNavigation(bool on) {
+  for (GridView* view : {m_main, m_frozen}) view->SetCellNavigation(on);
+}
+
 void DataGrid::PostEdit() {
   for (GridView* view : {m_main, m_frozen}) view->CommitEdit();
   if (!m_table || !m_table->Active()) return;

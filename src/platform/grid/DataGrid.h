@@ -90,6 +90,8 @@ class DataGrid : public QFrame {
   void SetImmediatePost(bool on);
   bool ImmediatePost() const { return m_immediatePost; }
   void PostEdit();
+  // Tab and Enter move to the next cell, row after row (see GridView).
+  void SetCellNavigation(bool on);
 
   // ---- popup menu and hint ---------------------------------------------------------
   // Created on first use: "刷新" (F5, signal refreshRequested) and the hint

@@ -210,8 +210,83 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
   RowTableView::mouseDoubleClickEvent(event);
 }
 
+void GridView::SetCellNavigation(bool on) {
+  m_cellNavigation = on;
+  // Tab reaches keyPressEvent only with tab navigation on.
+  setTabKeyNavigation(on);
+}
+
+QModelIndex GridView::NextCell(const QModelIndex& from, int step) const {
+  const int rows = model() != nullptr ? model()->rowCount(rootIndex()) : 0;
+  QVector<int> columns;  // shown data columns in display order; section 0 is the indicator
+  for (int v = 0; v < header()->count(); ++v) {
+    const int logical = header()->logicalIndex(v);
+    if (logical > 0 && !header()->isSectionHidden(logical)) columns << logical;
+  }
+  if (rows == 0 || columns.isEmpty()) return {};
+  if (!from.isValid()) return model()->index(step > 0 ? 0 : rows - 1, step > 0 ? columns.first() : columns.last(),
+                                             rootIndex());
+  int position = columns.indexOf(from.column());
+  int row = from.row();
+  position = position < 0 ? (step > 0 ? -1 : columns.size()) : position;
+  position += step;
+  if (position >= columns.size()) {
+    position = 0;
+    row = (row + 1) % rows;
+  } else if (position < 0) {
+    position = columns.size() - 1;
+    row = (row + rows - 1) % rows;
+  }
+  return model()->index(row, columns[position], rootIndex());
+}
+
+void GridView::MoveToCell(const QModelIndex& next) {
+  if (!next.isValid()) return;
+  // Leaving a cell commits and closes its open editor (currentChanged).
+  m_movingCell = true;
+  setCurrentIndex(next);
+  m_movingCell = false;
+}
+
+void GridView::commitData(QWidget* editor) {
+  // The grid's two views share their delegates: the other view's editors are not ours.
+  if (editor != nullptr && editor->parentWidget() != viewport()) return;
+  RowTableView::commitData(editor);
+}
+
+void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  if (editor != nullptr && editor->parentWidget() != viewport()) return;
+  const bool forward = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::SubmitModelCache;
+  const bool back = hint == QAbstractItemDelegate::EditPreviousItem;
+  // An editor already closed by leaving its cell moves nothing.
+  const bool open = editor != nullptr && !editor->isHidden();
+  if (!m_cellNavigation || m_movingCell || !open || !(forward || back)) {
+    RowTableView::closeEditor(editor, hint);
+    return;
+  }
+  // Tab or Enter in an editor: the value is committed, then the next cell
+  // takes the focus without opening its editor.
+  RowTableView::closeEditor(editor, hint == QAbstractItemDelegate::SubmitModelCache
+                                        ? QAbstractItemDelegate::SubmitModelCache
+                                        : QAbstractItemDelegate::NoHint);
+  MoveToCell(NextCell(currentIndex(), back ? -1 : 1));
+}
+
 void GridView::keyPressEvent(QKeyEvent* event) {
   const QModelIndex current = currentIndex();
+  if (m_cellNavigation) {
+    // Tab reaches the view from editors that hand it on (a spin box's own
+    // line edit); Enter in an editor is the delegate's, which closes it.
+    const int key = event->key();
+    const bool tab = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (tab || (enter && state() != EditingState)) {
+      const bool back = key == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+      MoveToCell(NextCell(current, back ? -1 : 1));
+      event->accept();
+      return;
+    }
+  }
   if (IsGroupRow(current)) {
     switch (event->key()) {
       case Qt::Key_Right:

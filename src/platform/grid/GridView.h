@@ -5,6 +5,9 @@
 // columns) and group-footer rows itself, data rows through the column
 // delegates, and the no-data text centred in an empty viewport. A group row
 // opens and closes with its button, a double click, Right/Left or +/-.
+// With cell navigation, Tab and Enter (an open editor committed first) move
+// to the next cell, past a row's last cell on to the next row's first, past
+// the last row back to the first; Shift+Tab moves back.
 #include "platform/grid/RowTableView.h"
 
 #include "platform/grid/GridLook.h"
@@ -29,15 +32,23 @@ class GridView : public RowTableView {
   int FirstDataSection() const;  // -1 when the view shows no data column
   // Hands the value of an open cell editor to the model and closes the editor.
   void CommitEdit();
+  void SetCellNavigation(bool on);
+  bool CellNavigation() const { return m_cellNavigation; }
+  // The cell `step` cells on from `from` (1 or -1), in the order the cells
+  // are shown, wrapping at the row ends and at the last and first row.
+  QModelIndex NextCell(const QModelIndex& from, int step) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void commitData(QWidget* editor) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
  private:
   bool IsGroupRow(const QModelIndex& index) const;
+  void MoveToCell(const QModelIndex& next);
   void DrawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
   void DrawGroupRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
   void DrawFooterRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
@@ -48,6 +59,8 @@ class GridView : public RowTableView {
   const GridLook* m_look;
   bool m_showsTitle = false;
   bool m_showsNoData = false;
+  bool m_cellNavigation = false;
+  bool m_movingCell = false;
 };
 
 }  // namespace plat::ui

@@ -1,11 +1,13 @@
 // What a list window asks of its grid besides showing rows: the popup menu with
 // "刷新" on F5 and the window's own commands, the hint, rows that grow to show
-// long texts, and cell editors that post when the row changes.
+// long texts, cell editors that post when the row changes, and Tab and Enter
+// moving cell by cell in the edited grids.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -200,6 +202,74 @@ TEST_F(GridCommandsTest, RefusedPostKeepsTheEditAndReportsIt) {
   EXPECT_EQ(table->State(), DataSetState::Browse);
   EXPECT_EQ(table->Value(0, 2).toString(), "丁");
   EXPECT_EQ(failed.count(), 1);
+}
+
+TEST_F(GridCommandsTest, TabAndEnterMoveCellByCellOnToTheNextRowAndRoundAgain) {
+  Load({"甲", "乙"});
+  grid.SetEditable(true);
+  grid.SetImmediatePost(true);
+  grid.SetCellNavigation(true);
+  Show();
+  GridView* view = grid.MainView();
+  view->setFocus();
+  view->setCurrentIndex(Cell(0, 1));
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int row, column;
+  };
+  // Columns 1-3 are shown; 0 is the indicator.
+  for (const Step& s : {Step{Qt::Key_Tab, {}, 0, 2}, Step{Qt::Key_Return, {}, 0, 3}, Step{Qt::Key_Tab, {}, 1, 1},
+                        Step{Qt::Key_Backtab, Qt::ShiftModifier, 0, 3}, Step{Qt::Key_Enter, {}, 1, 1},
+                        Step{Qt::Key_Tab, {}, 1, 2}, Step{Qt::Key_Tab, {}, 1, 3}, Step{Qt::Key_Return, {}, 0, 1}}) {
+    QTest::keyClick(view, s.key, s.modifiers);
+    EXPECT_EQ(view->currentIndex().row(), s.row) << "after key " << s.key;
+    EXPECT_EQ(view->currentIndex().column(), s.column) << "after key " << s.key;
+  }
+  EXPECT_TRUE(view->hasFocus()) << "Tab stays inside the grid";
+
+  // Enter and Tab in an open editor (a line edit for text, a spin box for
+  // amounts) commit its value first; the keys go where the operator types.
+  struct Edit {
+    Qt::Key key;
+    int column;
+    const char* field;
+    const char* text;
+    int nextRow, nextColumn;
+  };
+  for (const Edit& e : {Edit{Qt::Key_Return, 2, "company", "丙", 0, 3}, Edit{Qt::Key_Tab, 2, "company", "丁", 0, 3},
+                        Edit{Qt::Key_Tab, 3, "amount", "7.5", 1, 1}, Edit{Qt::Key_Return, 3, "amount", "8.5", 1, 1},
+                        Edit{Qt::Key_Backtab, 2, "company", "戊", 0, 1}}) {
+    SCOPED_TRACE(std::string(e.field) + " " + e.text);
+    view->setCurrentIndex(Cell(0, e.column));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view->edit(Cell(0, e.column));
+    QPointer<QWidget> editor = view->viewport()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(editor, nullptr);
+    QLineEdit* line = qobject_cast<QLineEdit*>(editor) ? qobject_cast<QLineEdit*>(editor) : editor->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    line->insert(QString::fromUtf8(e.text));  // as an input method commits it
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : line, e.key,
+                    e.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(table->Value(0, table->FieldIndex(e.field)).toString(), QString::fromUtf8(e.text));
+    EXPECT_EQ(view->currentIndex().row(), e.nextRow);
+    EXPECT_EQ(view->currentIndex().column(), e.nextColumn);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editor.isNull()) << "the next cell is not opened for editing";
+  }
+}
+
+TEST_F(GridCommandsTest, WithoutCellNavigationEnterKeepsTheCell) {
+  Load({"甲", "乙"});
+  grid.SetEditable(true);
+  Show();
+  GridView* view = grid.MainView();
+  view->setFocus();
+  view->setCurrentIndex(Cell(0, 2));
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_EQ(view->currentIndex(), Cell(0, 2));
 }
 
 }  // namespace
