@@ -4,6 +4,9 @@
 // same 100 pages from a plain in-memory dataset (the same template, each
 // page laid out from a one-row table that is already in memory). A third
 // figure shows the database share alone: 100 log rows and counts committed.
+// Each bill starts with the log row of its save, and every timed run's log
+// rows and counts are taken back untimed, so that the bills keep the short
+// history of a real batch instead of one more print row per run.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -65,8 +68,13 @@ struct Setup {
                  .arg(i)
                  .arg(i, 4, 10, QLatin1Char('0'))
                  .arg(100 + i);
+      sql << QStringLiteral("insert into xt_log(op_name,opdate,opcontent,billcode,billid,logflag,logid) values("
+                            "'出纳','2024-03-05 09:00:00','【新增】单据','SR-20240305-%1',%2,0,%2)")
+                 .arg(i, 4, 10, QLatin1Char('0'))
+                 .arg(i);
       ids << i;
     }
+    sql << QStringLiteral("insert or replace into xt_tablekey(tablename,maxkey) values('xt_log',%1)").arg(kBills);
     testsupport::ExecStatements(core::DbPoolName, sql);
     // The plain run: the same template, the same rows, read once into memory.
     plain.LoadFromFile(printing::TemplatePath(QStringLiteral("ss_sale_s1.fr3")));
@@ -85,11 +93,20 @@ Setup& Data() {
   return setup;
 }
 
+// Takes back what a timed run recorded: its log rows and the bills' counts.
+void TakeBackPrints(benchmark::State& state) {
+  state.PauseTiming();
+  testsupport::ExecStatements(core::DbPoolName, {QStringLiteral("delete from xt_log where logid>%1").arg(kBills),
+                                                 QStringLiteral("update ss_sale set printqty=0")});
+  state.ResumeTiming();
+}
+
 void BM_PrepareSaleBills(benchmark::State& state) {
   Setup& s = Data();
   for (auto _ : state) {
     const printing::PrintOutcome outcome = printing::PrepareSaleBills(s.ids, 1, false);
     if (!outcome.ok || s.dm->Report.PreparedPageCount() != kBills) state.SkipWithError("batch failed");
+    TakeBackPrints(state);
   }
 }
 BENCHMARK(BM_PrepareSaleBills)->Unit(benchmark::kMillisecond)->MinTime(3.0);
@@ -110,7 +127,10 @@ void BM_RecordOnly(benchmark::State& state) {
   Setup& s = Data();
   QList<printing::PrintedBill> bills;
   for (int id : s.ids) bills.append({id, QStringLiteral("x")});
-  for (auto _ : state) printing::RecordPrints(bills, QStringLiteral("样式"), false);
+  for (auto _ : state) {
+    printing::RecordPrints(bills, QStringLiteral("样式"), false);
+    TakeBackPrints(state);
+  }
 }
 BENCHMARK(BM_RecordOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

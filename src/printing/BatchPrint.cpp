@@ -1,5 +1,7 @@
 #include "printing/BatchPrint.h"
 
+#include <QHash>
+
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"
 #include "data/TClt_DM1.h"
@@ -22,22 +24,36 @@ void LoadPrintBills(plat::db::MemTable& bills, const QList<int>& saleIds) {
   if (!counts.loaded) throw plat::DbError(counts.error);
 }
 
+// The rows of the run's bills by bill key, and the print table's structure
+// (the bills' columns without the key), worked out once for the batch.
+struct BillRows {
+  explicit BillRows(const plat::db::MemTable& bills) {
+    structure = bills.Structure();
+    keyField = bills.FieldIndex(QStringLiteral("by_saleid"));
+    codeField = bills.FieldIndex(QStringLiteral("单据编号"));
+    structure.removeAt(keyField);
+    for (int row = 0; row < bills.RecordCount(); ++row) rowOf.insert(bills.Value(row, keyField).toInt(), row);
+  }
+  QVector<plat::db::FieldDef> structure;
+  int keyField = -1;
+  int codeField = -1;
+  QHash<int, int> rowOf;
+};
+
 // Puts one bill (or, for a bill that is gone, no row) into the print table
 // and returns its code.
-QString TakeBill(plat::db::MemTable& bills, int saleId, plat::db::MemTable& printData) {
-  QVector<plat::db::FieldDef> structure = bills.Structure();
-  const int keyField = bills.FieldIndex(QStringLiteral("by_saleid"));
-  structure.removeAt(keyField);
+QString TakeBill(const plat::db::MemTable& bills, const BillRows& index, int saleId, plat::db::MemTable& printData) {
   plat::db::MemTable one;
-  one.SetStructure(structure);
+  one.SetStructure(index.structure);
   QString code;
-  if (bills.Locate(QStringLiteral("by_saleid"), saleId)) {
+  const auto found = index.rowOf.constFind(saleId);
+  if (found != index.rowOf.constEnd()) {
     QVector<QVariant> values;
-    const int row = bills.CurrentRow();
+    values.reserve(index.structure.size());
     for (int f = 0; f < bills.FieldCount(); ++f)
-      if (f != keyField) values << bills.Value(row, f);
+      if (f != index.keyField) values << bills.Value(*found, f);
     one.AppendLoadedRow(std::move(values));
-    code = bills.FieldByName(QStringLiteral("单据编号")).AsString();
+    code = bills.Value(*found, index.codeField).toString();
   }
   one.OpenLoaded();
   printData.TakeData(std::move(one));
@@ -56,10 +72,11 @@ PrintOutcome PrepareSaleBills(const QList<int>& saleIds, int StyleId, bool Expor
     SetReportTitles(report, style);
     plat::db::MemTable bills;
     LoadPrintBills(bills, saleIds);
+    const BillRows index(bills);
     QList<PrintedBill> printed;
     printed.reserve(saleIds.size());
     for (int saleId : saleIds) {
-      const QString code = TakeBill(bills, saleId, dm.FDM_PrintData1);
+      const QString code = TakeBill(bills, index, saleId, dm.FDM_PrintData1);
       report.PrepareReport(printed.isEmpty());
       printed.append({saleId, code});
     }
