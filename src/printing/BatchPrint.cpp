@@ -5,8 +5,8 @@
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"
 #include "data/TClt_DM1.h"
-#include "platform/dataset/MemTable.h"
 #include "platform/base/AppException.h"
+#include "platform/dataset/MemTable.h"
 #include "platform/report/TfrxReport.h"
 
 namespace printing {
@@ -42,7 +42,8 @@ struct BillRows {
 
 // Puts one bill (or, for a bill that is gone, no row) into the print table
 // and returns its code.
-QString TakeBill(const plat::db::MemTable& bills, const BillRows& index, int saleId, plat::db::MemTable& printData) {
+QString TakeBill(const plat::db::MemTable& bills, const BillRows& index, int saleId,
+                 plat::db::MemTable& printData) {
   plat::db::MemTable one;
   one.SetStructure(index.structure);
   QString code;
