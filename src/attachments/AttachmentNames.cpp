@@ -56,7 +56,6 @@ bool IsSafeStoredName(const QString& fileName) {
   return true;
 }
 
-QString AttachmentFolder() { return core::AppBaseDir.Get() + QStringLiteral("/MyFile/"); }
 QString FileTypeIconFolder() { return core::AppBaseDir.Get() + QStringLiteral("/Filetype/"); }
 QString PasteFolder() { return core::AppBaseDir.Get() + QStringLiteral("/T_Paste/"); }
 QString CameraFolder() { return core::AppBaseDir.Get() + QStringLiteral("/T_Camera/"); }

@@ -2,6 +2,8 @@
 // The naming helpers of new attachments and the type tests of stored ones.
 #include <QString>
 
+#include "records/SaveAttachmentStep.h"
+
 namespace attachments {
 
 // A new stored-file name without extension: "yyyymmdd_hhmmsszzz_" and the first
@@ -31,8 +33,9 @@ bool IsFlashType(const QString& fileType);
 // handed in by another window are checked before a file is written or removed.
 bool IsSafeStoredName(const QString& fileName);
 
-// AppBaseDir + "/MyFile/", "/Filetype/", "/T_Paste/", "/T_Camera/", "/T_Video/".
-QString AttachmentFolder();
+// AppBaseDir + "/MyFile/" (the save engine's), "/Filetype/", "/T_Paste/",
+// "/T_Camera/", "/T_Video/".
+using records::AttachmentFolder;
 QString FileTypeIconFolder();
 QString PasteFolder();
 QString CameraFolder();

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStyle>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <atomic>
 
@@ -25,6 +24,7 @@
 #include "data/InstallSettings.h"
 #include "data/TClt_DM1.h"
 #include "platform/base/Clock.h"
+#include "platform/net/HttpClient.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/Synchronize.h"
@@ -436,9 +436,9 @@ QString TFrm_Clt_BakCfg::NetdiskAuthorizeUrl() {
   } catch (const std::exception&) {
     base = QStringLiteral("https://openapi.baidu.com");
   }
-  const auto enc = [](const QString& v) { return QString::fromLatin1(QUrl::toPercentEncoding(v)); };
-  return base + QStringLiteral("/oauth/2.0/authorize?response_type=code&client_id=") + enc(apiKey) +
-         QStringLiteral("&redirect_uri=oob&scope=basic,netdisk&device_id=") + enc(appId);
+  using plat::net::QueryValue;
+  return base + QStringLiteral("/oauth/2.0/authorize?response_type=code&client_id=") + QueryValue(apiKey) +
+         QStringLiteral("&redirect_uri=oob&scope=basic,netdisk&device_id=") + QueryValue(appId);
 }
 
 void TFrm_Clt_BakCfg::Label19Click() { plat::os::Shell::Instance().ShellOpen(core::WebsiteUrl + kHelpMailCode); }

@@ -7,6 +7,7 @@
 #include "core/ErrorLog.h"
 #include "data/TClt_DM1.h"
 #include "platform/base/Clock.h"
+#include "platform/fs/Files.h"
 #include "platform/report/ExportFilter.h"
 #include "platform/report/TfrxReport.h"
 #include "platform/ui/Prompts.h"
@@ -80,9 +81,9 @@ void ExportPicturesThread(QPointer<QWidget> cover, ExportRequest request, std::f
     core::WriteErrorLog(QStringLiteral("ExportPictures_10000"), what);
   };
   const QString extension = ExportExtension(request.fileType);
+  plat::fs::ForceDirectories(request.folder);  // a folder that cannot be made fails each write
   auto step = [&](int n, bool batch) {
     plat::ui::SynchronizeCall([&] {
-      QDir().mkpath(request.folder);
       const plat::db::MemTable* bill = batch || data::Clt_DM1 == nullptr ? nullptr : &data::Clt_DM1->FDM_PrintData1;
       const QString name =
           request.folder + ExportBaseName(request.pageNo, n, bill, plat::Clock::Now()) + extension;

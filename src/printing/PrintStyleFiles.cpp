@@ -5,27 +5,19 @@
 
 #include "core/DeleteWithReferenceCheck.h"
 #include "core/ErrorLog.h"
+#include "platform/fs/Files.h"
 #include "printing/BillPrintEngine.h"
 
 namespace printing {
 
+namespace {
+
+// The old target stays whole unless the new copy is complete.
 bool ReplaceFileWith(const QString& source, const QString& target) {
-  if (!QFileInfo(source).isFile()) return false;
-  // The copy goes to a temporary name beside the target first; only a
-  // complete copy takes the target's name.
-  const QString temporary = target + QStringLiteral(".part");
-  QFile::remove(temporary);
-  if (!QFile::copy(source, temporary)) return false;
-  if (QFileInfo::exists(target) && !QFile::remove(target)) {
-    QFile::remove(temporary);
-    return false;
-  }
-  if (!QFile::rename(temporary, target)) {
-    QFile::remove(temporary);
-    return false;
-  }
-  return true;
+  return QFileInfo(source).isFile() && plat::fs::CopyFileReplace(source, target);
 }
+
+}  // namespace
 
 bool ExportStyleTemplate(const QString& printFile, const QString& target) {
   return !printFile.isEmpty() && ReplaceFileWith(TemplatePath(printFile), target);

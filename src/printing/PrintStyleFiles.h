@@ -8,10 +8,6 @@
 
 namespace printing {
 
-// Copies `source` to `target`, replacing a file of that name. The old target
-// stays untouched unless the new one is complete. False when nothing was written.
-bool ReplaceFileWith(const QString& source, const QString& target);
-
 // 导出样式: the style's template to `target`. False when it could not be written.
 bool ExportStyleTemplate(const QString& printFile, const QString& target);
 

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "core/Globals.h"
+#include "core/ErrorLog.h"
 #include "platform/base/AppException.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/Prompts.h"
@@ -135,8 +136,7 @@ void TFrm_AA_InputData1::OpenWorkbook(const QString& path) {
     if (Box_Sheet->count() > 0) Box_Sheet->setCurrentIndex(0);
     Box_Sheet->setFocus();
   } catch (const std::exception& e) {
-    const auto* app = dynamic_cast<const plat::AppException*>(&e);
-    plat::ui::Prompt::Info(kFileError + (app != nullptr ? app->Message() : QString::fromUtf8(e.what())));
+    plat::ui::Prompt::Info(kFileError + core::ExceptionText(e));
   }
 }
 
@@ -190,8 +190,7 @@ void TFrm_AA_InputData1::MappingStep() {
   try {
     m_workbook->SelectSheet(Box_Sheet->currentText());
   } catch (const std::exception& e) {
-    const auto* app = dynamic_cast<const plat::AppException*>(&e);
-    plat::ui::Prompt::Info(kFileError + (app != nullptr ? app->Message() : QString::fromUtf8(e.what())));
+    plat::ui::Prompt::Info(kFileError + core::ExceptionText(e));
     return;
   }
   const QStringList columns = m_workbook->ColumnNames();

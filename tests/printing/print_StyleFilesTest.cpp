@@ -2,10 +2,12 @@
 // sample and delete, with the style's own template safe on every failure.
 #include <QDir>
 #include <QFile>
+#include <optional>
 
 #include "print_Fixture.h"
 #include "printing/BillPrintEngine.h"
 #include "printing/PrintStyleFiles.h"
+#include "support/FileWritesRefused.h"
 
 namespace printtest {
 namespace {
@@ -30,25 +32,27 @@ TEST_F(StyleFilesTest, RestorePutsTheKindsSampleInPlaceOrLeavesTheTemplateAlone)
     std::function<void(StyleFilesTest&)> arrange;
     const char* message;
     bool restored;
+    bool writesRefused = false;  // as on a full disk
   };
   const Case cases[] = {
       {"income", 0, [](StyleFilesTest&) {}, "恢复成功！", true},
       {"expense", 1, [](StyleFilesTest&) {}, "恢复成功！", true},
       {"sample missing", 0, [](StyleFilesTest& t) { QFile::remove(t.AppPath("Print_bak/Sample_Sale_S.fr3")); },
        "样式文件不存在或丢失！", false},
-      {"template cannot be replaced", 1, [](StyleFilesTest& t) {
-         // A folder of the temporary copy's name: the copy cannot be made.
-         QDir().mkpath(t.AppPath("Print/mine.fr3.part/x"));
-       }, "恢复失败！", false},
+      {"template cannot be replaced", 1, [](StyleFilesTest&) {}, "恢复失败！", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Write(AppPath("Print/mine.fr3"), "designed");
     c.arrange(*this);
+    std::optional<testsupport::FileWritesRefused> refused;
+    if (c.writesRefused) refused.emplace();
     EXPECT_EQ(printing::RestoreDefaultTemplate(c.kind, QStringLiteral("mine.fr3")), QString::fromUtf8(c.message));
+    refused.reset();
     EXPECT_EQ(Read(AppPath("Print/mine.fr3")),
               c.restored ? Read(printing::SampleTemplatePath(c.kind)) : QByteArray("designed"));
-    QDir(AppPath("Print/mine.fr3.part")).removeRecursively();
+    EXPECT_EQ(QDir(AppPath("Print")).entryList({"mine.fr3*"}, QDir::Files), QStringList({"mine.fr3"}))
+        << "no partial copy is left beside the template";
   }
 }
 
