@@ -15,10 +15,6 @@ namespace {
 
 const QString kNoDate = QStringLiteral("0000-00-00");
 
-QString Quoted(const QString& text) {
-  return QLatin1Char('\'') + plat::db::QuoteSqlText(text) + QLatin1Char('\'');
-}
-
 bool IsNoDate(const QString& text) { return text.isEmpty() || text == kNoDate; }
 
 // The date text an editor reads: "0000-00-00" when it holds no date.
@@ -101,14 +97,15 @@ QJsonObject BuildStaffSaveRequest(const StaffSaveRequest& request, plat::db::Mem
       const QString value = shown.value(column);
       if (IsDateColumn(column) ? IsNoDate(value) : value.isEmpty()) continue;
       fields << column;
-      values << Quoted(value);
+      values << plat::db::SqlTextLiteral(value);
     }
     for (const QString& column : StaffFlagColumns()) {
       fields << column;
       values << (Flag(shown, column) ? QStringLiteral("1") : QStringLiteral("0"));
     }
     fields << QStringLiteral("startdate") << QStringLiteral("updatetime") << QStringLiteral("updateop");
-    values << Quoted(stamp.today) << Quoted(stamp.now) << Quoted(request.operatorName);
+    values << plat::db::SqlTextLiteral(stamp.today) << plat::db::SqlTextLiteral(stamp.now)
+           << plat::db::SqlTextLiteral(request.operatorName);
     builder.Insert(fields.join(QLatin1Char(',')), values.join(QLatin1Char(',')), code);
     // An empty code box asks for a generated code, which the engine checks
     // itself: an empty code stored on another row is no duplicate of it.
@@ -128,7 +125,7 @@ QJsonObject BuildStaffSaveRequest(const StaffSaveRequest& request, plat::db::Mem
         assignments += column + QStringLiteral("=null,");
         continue;
       }
-      assignments += column + QLatin1Char('=') + Quoted(now) + QLatin1Char(',');
+      assignments += column + QLatin1Char('=') + plat::db::SqlTextLiteral(now) + QLatin1Char(',');
       if (column == QLatin1String("tablecode")) {
         // The row itself never counts as holding its own new code.
         check = records::SaveRequestBuilder::CodeCondition(column, now) + QStringLiteral(" and staffid<>") +
@@ -140,8 +137,8 @@ QJsonObject BuildStaffSaveRequest(const StaffSaveRequest& request, plat::db::Mem
       if (on == Flag(loaded, column)) continue;
       assignments += column + (on ? QStringLiteral("=1,") : QStringLiteral("=0,"));
     }
-    assignments += QStringLiteral("updatetime=") + Quoted(stamp.now) + QStringLiteral(",updateop=") +
-                   Quoted(request.operatorName);
+    assignments += QStringLiteral("updatetime=") + plat::db::SqlTextLiteral(stamp.now) +
+                   QStringLiteral(",updateop=") + plat::db::SqlTextLiteral(request.operatorName);
     builder.Update(request.staffId, assignments, code);
     builder.CheckCondition(check);
   }

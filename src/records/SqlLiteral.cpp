@@ -10,10 +10,6 @@
 namespace records {
 namespace {
 
-QString Quoted(const QString& text) {
-  return QLatin1Char('\'') + plat::db::QuoteSqlText(text) + QLatin1Char('\'');
-}
-
 const QString kNull = QStringLiteral("null");
 
 }  // namespace
@@ -23,7 +19,7 @@ QString SqlLiteral(plat::db::FieldKind kind, const QVariant& value) {
   if (!value.isValid() || value.isNull()) return kNull;
   switch (kind) {
     case FieldKind::String:
-      return Quoted(value.toString());
+      return plat::db::SqlTextLiteral(value.toString());
     case FieldKind::Integer:
     case FieldKind::Int64:
       return QString::number(value.toLongLong());
@@ -32,11 +28,13 @@ QString SqlLiteral(plat::db::FieldKind kind, const QVariant& value) {
     case FieldKind::Boolean:
       return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case FieldKind::Date:
-      return Quoted(plat::rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd"), value.toDate()));
+      return plat::db::SqlTextLiteral(
+          plat::rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd"), value.toDate()));
     case FieldKind::DateTime:
-      return Quoted(plat::rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd hh:mm:ss"), value.toDateTime()));
+      return plat::db::SqlTextLiteral(
+          plat::rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd hh:mm:ss"), value.toDateTime()));
     case FieldKind::Time:
-      return Quoted(value.toTime().toString(QStringLiteral("HH:mm:ss")));
+      return plat::db::SqlTextLiteral(value.toTime().toString(QStringLiteral("HH:mm:ss")));
     case FieldKind::Blob:
       return kNull;
   }

@@ -2,6 +2,7 @@
 
 #include "core/QueryToMemTable.h"
 #include "platform/base/Clock.h"
+#include "platform/db/SqlText.h"
 #include "platform/rtl/Delphi.h"
 #include "records/AmountDigits.h"
 #include "records/CapitalAmount.h"
@@ -12,8 +13,6 @@
 
 namespace tools {
 namespace {
-
-QString Quoted(const QString& text) { return QLatin1Char('\'') + core::QuoteSqlText(text) + QLatin1Char('\''); }
 
 // The caption without the income or expense word: both variants are accepted whatever the kind.
 QString FieldOf(const QString& key) {
@@ -44,20 +43,21 @@ QString ImportBillRow(ImportContext& context, const ImportCellReader& cell) {
     } else if (field == QStringLiteral("开单日期") || field == QStringLiteral("记账日期")) {
       QString date;
       if (!NormalizeImportDate(text, date)) return kDateFormatError;
-      add(field == QStringLiteral("开单日期") ? "billdate" : "actdate", Quoted(date.isEmpty() ? today : date));
+      add(field == QStringLiteral("开单日期") ? "billdate" : "actdate",
+          plat::db::SqlTextLiteral(date.isEmpty() ? today : date));
     } else if (field == QStringLiteral("开单人") || field == QStringLiteral("经办人")) {
       add(field == QStringLiteral("开单人") ? "op_name" : "jbr_name",
-          Quoted(text.isEmpty() ? context.operatorName : text));
+          plat::db::SqlTextLiteral(text.isEmpty() ? context.operatorName : text));
     } else if (field == QLatin1String("amount")) {
       if (!ParseImportAmount(text, amount)) return kAmountFormatError;
       add("t_amt", plat::rtl::FloatToStr(amount));
-      add("cnamt", Quoted(records::FormatCapitalAmount(amount)));
+      add("cnamt", plat::db::SqlTextLiteral(records::FormatCapitalAmount(amount)));
     } else if (field == QLatin1String("category")) {
-      add("jsfs_name", Quoted(text));
+      add("jsfs_name", plat::db::SqlTextLiteral(text));
     } else if (field == QLatin1String("account")) {
-      add("jszh_name", Quoted(text));
+      add("jszh_name", plat::db::SqlTextLiteral(text));
     } else if (field == QStringLiteral("摘要")) {
-      add("m_summary", Quoted(text));
+      add("m_summary", plat::db::SqlTextLiteral(text));
     } else if (field == QStringLiteral("往来单位")) {
       // An empty cell names no counterparty: the bill is stored without one.
       if (text.isEmpty()) continue;
@@ -65,11 +65,11 @@ QString ImportBillRow(ImportContext& context, const ImportCellReader& cell) {
       const int id = LookupImportReference(context, kReferenceCompanyByName, name);
       if (id != 0) add("companyid", QString::number(id));
     } else if (field == QStringLiteral("业务部门")) {
-      add("department_name", Quoted(text));
+      add("department_name", plat::db::SqlTextLiteral(text));
     } else if (field == QStringLiteral("业务项目")) {
-      add("ywxm_name", Quoted(text));
+      add("ywxm_name", plat::db::SqlTextLiteral(text));
     } else if (field == QStringLiteral("备注")) {
-      add("m_remark", Quoted(text));
+      add("m_remark", plat::db::SqlTextLiteral(text));
     } else if (field == QStringLiteral("关联发票单号")) {
       if (text.isEmpty()) continue;
       const int id = LookupImportReference(context, kReferenceInvoiceByCode, text);
@@ -84,7 +84,7 @@ QString ImportBillRow(ImportContext& context, const ImportCellReader& cell) {
   const QStringList& digits = records::AmountDigitColumns();
   for (int p = 0; p < digits.size(); ++p) {
     columns << digits[p];
-    values << Quoted(records::AmountDigitAt(p, amount));
+    values << plat::db::SqlTextLiteral(records::AmountDigitAt(p, amount));
   }
   const QJsonObject request = records::SaveRequestBuilder::ImportedBill(billType)
                                   .Insert(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')), code)

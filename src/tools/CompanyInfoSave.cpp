@@ -9,10 +9,6 @@
 namespace tools {
 namespace {
 
-QString Literal(const QString& text) {
-  return QLatin1Char('\'') + plat::db::QuoteSqlText(text) + QLatin1Char('\'');
-}
-
 QStringList Values(const CompanyInfo& info) {
   return {info.username, info.linkman, info.phone, info.fax, info.zip, info.adr, info.remark};
 }
@@ -27,14 +23,14 @@ QString SaveCompanyInfo(const CompanyInfo& info, int loadedId) {
   const QStringList values = Values(info);
   if (loadedId == 0) {
     QStringList literals;
-    for (const QString& v : values) literals << Literal(v);
+    for (const QString& v : values) literals << plat::db::SqlTextLiteral(v);
     return core::InsertWithDuplicateCheck(QStringLiteral("xt_userinfo"), kColumns.join(QLatin1Char(',')),
                                           literals.join(QLatin1Char(',')), QString(),
                                           QStringLiteral("公司名称"), QStringLiteral("userinfoid"));
   }
   QStringList assignments;
   for (int i = 0; i < kColumns.size(); ++i)
-    assignments << kColumns[i] + QLatin1Char('=') + Literal(values[i]);
+    assignments << kColumns[i] + QLatin1Char('=') + plat::db::SqlTextLiteral(values[i]);
   const QString key = QStringLiteral("userinfoid=") + QString::number(loadedId);
   return core::UpdateWithDuplicateCheck(QStringLiteral("xt_userinfo"), assignments.join(QLatin1Char(',')),
                                         key, QStringLiteral("userinfoid<0"), key, QString(),

@@ -1,17 +1,16 @@
 #include "tools/ImportReferences.h"
 
 #include "core/PinyinInitials.h"
-#include "platform/base/AppException.h"
 #include "core/QueryToMemTable.h"
+#include "platform/base/AppException.h"
 #include "platform/base/Clock.h"
+#include "platform/db/SqlText.h"
 #include "platform/rtl/Delphi.h"
 #include "records/BillCode.h"
 #include "tools/InsertRowIfAbsent.h"
 
 namespace tools {
 namespace {
-
-QString Quoted(const QString& text) { return QLatin1Char('\'') + core::QuoteSqlText(text) + QLatin1Char('\''); }
 
 // The key column of the first row of the table; 0 when it is closed or empty.
 int FirstKey(plat::db::MemTable& table, const QString& keyColumn) {
@@ -24,16 +23,17 @@ int FirstKey(plat::db::MemTable& table, const QString& keyColumn) {
 
 int LookupImportReference(ImportContext& context, int kind, const QString& text) {
   if (kind == kReferenceInvoiceByCode) {
-    core::OpenQueryToMemTable(&context.FDM_Query, QStringLiteral("ss_invoicebill a"), QStringLiteral("top 1 *"),
-                              QStringLiteral("invoicebillid asc"), QStringLiteral("invoicebillid"),
-                              QStringLiteral("billcode=") + Quoted(text));
+    core::OpenQueryToMemTable(&context.FDM_Query, QStringLiteral("ss_invoicebill a"),
+                              QStringLiteral("top 1 *"), QStringLiteral("invoicebillid asc"),
+                              QStringLiteral("invoicebillid"),
+                              QStringLiteral("billcode=") + plat::db::SqlTextLiteral(text));
     return FirstKey(context.FDM_Query, QStringLiteral("invoicebillid"));
   }
   if (kind != kReferenceCompanyByName) return 0;
 
   core::OpenQueryToMemTable(&context.FDM_Query, QStringLiteral("aa_company a"), QStringLiteral("top 1 *"),
                             QStringLiteral("companyid asc"), QStringLiteral("companyid"),
-                            QStringLiteral("a.useflag=0 and name=") + Quoted(text));
+                            QStringLiteral("a.useflag=0 and name=") + plat::db::SqlTextLiteral(text));
   const int found = FirstKey(context.FDM_Query, QStringLiteral("companyid"));
   if (found != 0) return found;
 
@@ -41,11 +41,13 @@ int LookupImportReference(ImportContext& context, int kind, const QString& text)
   InsertRowRequest request;
   request.table = QStringLiteral("aa_company");
   request.columns = QStringLiteral("name,namecode,startdate,updatetime,updateop,tablecode");
-  request.values = QStringList{Quoted(text), Quoted(core::GetPinyinInitials(text)),
-                               Quoted(plat::rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd"), now)),
-                               Quoted(plat::rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), now)),
-                               Quoted(context.operatorName)}
-                       .join(QLatin1Char(','));
+  request.values =
+      QStringList{
+          plat::db::SqlTextLiteral(text), plat::db::SqlTextLiteral(core::GetPinyinInitials(text)),
+          plat::db::SqlTextLiteral(plat::rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd"), now)),
+          plat::db::SqlTextLiteral(plat::rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), now)),
+          plat::db::SqlTextLiteral(context.operatorName)}
+          .join(QLatin1Char(','));
   request.condition = QStringLiteral("companyid<0");
   request.caption = QStringLiteral("单位编号");
   request.keyColumn = QStringLiteral("companyid");

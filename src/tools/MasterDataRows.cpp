@@ -4,6 +4,7 @@
 #include "core/QueryToMemTable.h"
 #include "platform/base/AppException.h"
 #include "platform/base/Clock.h"
+#include "platform/db/SqlText.h"
 #include "platform/rtl/Delphi.h"
 #include "records/BillCode.h"
 #include "tools/ImportCells.h"
@@ -28,11 +29,10 @@ KindTable TableOf(const ImportContext& context) {
           context.upperCaseNames};
 }
 
-QString Quoted(const QString& text) { return QLatin1Char('\'') + core::QuoteSqlText(text) + QLatin1Char('\''); }
-
 int CategoryId(ImportContext& context, const KindTable& kind, const QString& name) {
-  core::OpenQueryToMemTable(&context.FDM_Master1, kind.categoryTable, kind.categoryKey, QStringLiteral("name asc"),
-                            kind.categoryKey, QStringLiteral("name=") + Quoted(name));
+  core::OpenQueryToMemTable(&context.FDM_Master1, kind.categoryTable, kind.categoryKey,
+                            QStringLiteral("name asc"), kind.categoryKey,
+                            QStringLiteral("name=") + plat::db::SqlTextLiteral(name));
   if (!context.FDM_Master1.Active()) throw plat::DbError(QStringLiteral("类别查询失败！"));
   if (context.FDM_Master1.IsEmpty()) return 0;
   context.FDM_Master1.First();
@@ -55,13 +55,13 @@ QString ImportMasterDataRow(ImportContext& context, const ImportCellReader& cell
         codeMissing = true;
       } else {
         columns << line.column;
-        values << Quoted(text);
+        values << plat::db::SqlTextLiteral(text);
         code = text;
       }
     } else if (line.column == QLatin1String("name")) {
       if (kind.upperCase) text = plat::rtl::UpperAscii(text);
       columns << QStringLiteral("name") << QStringLiteral("namecode");
-      values << Quoted(text) << Quoted(core::GetPinyinInitials(text));
+      values << plat::db::SqlTextLiteral(text) << plat::db::SqlTextLiteral(core::GetPinyinInitials(text));
     } else if (line.column == kind.categoryKey) {
       columns << line.column;
       values << QString::number(CategoryId(context, kind, text));
@@ -75,21 +75,21 @@ QString ImportMasterDataRow(ImportContext& context, const ImportCellReader& cell
       values << plat::rtl::FloatToStr(price);
     } else {
       columns << line.column;
-      values << Quoted(text);
+      values << plat::db::SqlTextLiteral(text);
     }
   }
   const QDateTime now = plat::Clock::Now();
   columns << QStringLiteral("startdate") << QStringLiteral("updatetime") << QStringLiteral("updateop");
-  values << Quoted(plat::rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd"), now))
-         << Quoted(plat::rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), now))
-         << Quoted(context.operatorName);
+  values << plat::db::SqlTextLiteral(plat::rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd"), now))
+         << plat::db::SqlTextLiteral(plat::rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), now))
+         << plat::db::SqlTextLiteral(context.operatorName);
   if (codeMissing) columns << QStringLiteral("tablecode");
 
   InsertRowRequest request;
   request.table = kind.table;
   request.columns = columns.join(QLatin1Char(','));
   request.values = values.join(QLatin1Char(','));
-  request.condition = QStringLiteral("tablecode=") + Quoted(code);
+  request.condition = QStringLiteral("tablecode=") + plat::db::SqlTextLiteral(code);
   request.caption = kind.caption;
   request.keyColumn = kind.keyColumn;
   request.generateCode = codeMissing;

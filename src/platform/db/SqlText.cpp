@@ -19,4 +19,8 @@ QString QuoteSqlText(const QString& text) {
   return quoted.replace(QLatin1Char('\''), QLatin1String("''"));
 }
 
+QString SqlTextLiteral(const QString& text) {
+  return QLatin1Char('\'') + QuoteSqlText(text) + QLatin1Char('\'');
+}
+
 }  // namespace plat::db

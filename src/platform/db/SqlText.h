@@ -13,4 +13,7 @@ QString TopClause(QString& fields);
 // caller writes the surrounding quotes ("name='" + QuoteSqlText(name) + "'").
 QString QuoteSqlText(const QString& text);
 
+// The whole quoted literal: "'" + QuoteSqlText(text) + "'".
+QString SqlTextLiteral(const QString& text);
+
 }  // namespace plat::db
