@@ -373,12 +373,17 @@ void DocumentQueryWindow::RefreshRow(int id) {
   });
 }
 
-void DocumentQueryWindow::StartRefreshRow(int id) {
-  plat::ui::TMyAnonymousProcedure(this, [this, id] {
+void DocumentQueryWindow::StartRefreshRow(int id) { StartRefreshRows({id}); }
+
+void DocumentQueryWindow::StartRefreshRows(const QList<int>& ids) {
+  if (ids.isEmpty()) return;
+  plat::ui::TMyAnonymousProcedure(this, [this, ids] {
     RunStep([this] { SetOverlay(true, core::WaitTextLoading, 1); });
-    try {
-      RefreshRow(id);
-    } catch (...) {
+    for (int id : ids) {
+      try {
+        RefreshRow(id);
+      } catch (...) {
+      }
     }
     RunStep([this] { SetOverlay(false, QString(), 1); });
   }).Start();

@@ -133,6 +133,8 @@ class DocumentQueryWindow : public QWidget, public plat::ui::WorkerHost, public 
 
   bool CheckRight(const QString& operation, const QString& operationName) const;
   void StartRefreshRow(int id);
+  // The rows of these ids read again, one after another on one worker.
+  void StartRefreshRows(const QList<int>& ids);
 
  private:
   void BuildControls();

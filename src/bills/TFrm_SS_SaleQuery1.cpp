@@ -128,9 +128,7 @@ void TFrm_SS_SaleQuery1::PrintSelectedBills(int printStyleId) {
     // The rows are read again once the printer has stored the new counts.
     const QPointer<TFrm_SS_SaleQuery1> self(this);
     print(this, ids, printStyleId, [self, ids] {
-      if (self) {
-        for (int id : ids) self->StartRefreshRow(id);
-      }
+      if (self) self->StartRefreshRows(ids);
     });
     return;
   }
@@ -140,7 +138,7 @@ void TFrm_SS_SaleQuery1::PrintSelectedBills(int printStyleId) {
   } else if (printers.printOne) {
     for (int id : ids) printers.printOne(id, printStyleId);
   }
-  for (int id : ids) StartRefreshRow(id);
+  StartRefreshRows(ids);
 }
 
 void TFrm_SS_SaleQuery1::N11Click() {
@@ -152,9 +150,10 @@ void TFrm_SS_SaleQuery1::N11Click() {
   for (const SelectedRowKey& row : SelectedRows()) rows.append({row.position, row.id});
   const QPointer<TFrm_SS_SaleQuery1> self(this);
   exportBills(this, BillKind, rows, PagedMode != 0 ? CurrentPage : 1, [self, rows] {
-    if (self) {
-      for (const shell::SelectedBill& row : rows) self->StartRefreshRow(row.saleId);
-    }
+    if (!self) return;
+    QList<int> ids;
+    for (const shell::SelectedBill& row : rows) ids << row.saleId;
+    self->StartRefreshRows(ids);
   });
 }
 
