@@ -37,11 +37,6 @@
 namespace bills {
 namespace {
 
-TFrm_SS_SaleInfo1::BillPrinter& Printer() {
-  static TFrm_SS_SaleInfo1::BillPrinter printer;
-  return printer;
-}
-
 const QString kBillById = QStringLiteral("saleid=");
 
 }  // namespace
@@ -56,16 +51,9 @@ TFrm_SS_SaleInfo1::TFrm_SS_SaleInfo1(plat::ui::WorkerHost* host, QWidget* owner)
 
 TFrm_SS_SaleInfo1::~TFrm_SS_SaleInfo1() = default;
 
-void TFrm_SS_SaleInfo1::SetBillPrinter(BillPrinter printer) { Printer() = std::move(printer); }
-bool TFrm_SS_SaleInfo1::HasBillPrinter() {
-  return static_cast<bool>(Printer()) || static_cast<bool>(shell::GetBillPrintService().PrintBill);
-}
+bool TFrm_SS_SaleInfo1::HasBillPrinter() { return static_cast<bool>(shell::GetBillPrintService().PrintBill); }
 void TFrm_SS_SaleInfo1::PrintSavedBill(int saleId, int printStyleId) {
-  if (Printer()) {
-    Printer()(saleId, printStyleId);
-  } else if (const auto print = shell::GetBillPrintService().PrintBill) {
-    print(nullptr, saleId, printStyleId);
-  }
+  if (const auto print = shell::GetBillPrintService().PrintBill) print(nullptr, saleId, printStyleId);
 }
 
 void TFrm_SS_SaleInfo1::BuildControls() {

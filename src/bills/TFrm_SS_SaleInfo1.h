@@ -113,10 +113,8 @@ class TFrm_SS_SaleInfo1 : public QWidget {
   void BitBtn4Click();  // 新单
   void BitBtn3Click();  // 退出
 
-  // The routine that prints a saved bill with a print style; set by the bill
-  // printer. Without it 打印单据 is disabled.
-  using BillPrinter = std::function<void(int saleId, int printStyleId)>;
-  static void SetBillPrinter(BillPrinter printer);
+  // Whether the bill printer is installed (shell::BillPrintService); without
+  // it 打印单据 is disabled.
   static bool HasBillPrinter();
   // Prints a saved bill through the bill printer (nothing without one).
   static void PrintSavedBill(int saleId, int printStyleId);

@@ -16,15 +16,6 @@
 #include "shell/TFrm_Main.h"
 
 namespace bills {
-namespace {
-
-TFrm_SS_SaleQuery1::Printers& PrinterSlot() {
-  static TFrm_SS_SaleQuery1::Printers printers;
-  return printers;
-}
-
-}  // namespace
-
 TFrm_SS_SaleQuery1::TFrm_SS_SaleQuery1(QWidget* owner)
     : DocumentQueryWindow(owner, shell::QueryWindowType == 0 ? 0 : 1, 0) {
   setObjectName(QStringLiteral("Frm_SS_SaleQuery1"));
@@ -32,8 +23,6 @@ TFrm_SS_SaleQuery1::TFrm_SS_SaleQuery1(QWidget* owner)
   N11->setEnabled(static_cast<bool>(shell::GetBillPrintService().ExportBills));
   connect(N11, &QAction::triggered, this, &TFrm_SS_SaleQuery1::N11Click);
 }
-
-void TFrm_SS_SaleQuery1::SetPrinters(const Printers& printers) { PrinterSlot() = printers; }
 
 DocumentListSql TFrm_SS_SaleQuery1::ListSql() const {
   return {core::SaleListFrom, core::SaleListFields, QStringLiteral("ss_sale"), QStringLiteral("saleid")};
@@ -81,9 +70,7 @@ void TFrm_SS_SaleQuery1::CopyDocument(int id, int type) {
 }
 
 bool TFrm_SS_SaleQuery1::CanPrint() const {
-  if (shell::GetBillPrintService().PrintBills) return true;
-  const Printers& printers = PrinterSlot();
-  return settings::PrintFixed ? static_cast<bool>(printers.printBatch) : static_cast<bool>(printers.printOne);
+  return static_cast<bool>(shell::GetBillPrintService().PrintBills);
 }
 
 QList<QPair<int, QString>> TFrm_SS_SaleQuery1::PrintStyles() const {
@@ -124,21 +111,13 @@ void TFrm_SS_SaleQuery1::PrintSelectedBills(int printStyleId) {
   PrintStyleId = printStyleId;
   const QList<int> ids = PrintOrder();
   if (ids.isEmpty()) return;
-  if (const auto print = shell::GetBillPrintService().PrintBills) {
-    // The rows are read again once the printer has stored the new counts.
-    const QPointer<TFrm_SS_SaleQuery1> self(this);
-    print(this, ids, printStyleId, [self, ids] {
-      if (self) self->StartRefreshRows(ids);
-    });
-    return;
-  }
-  const Printers& printers = PrinterSlot();
-  if (settings::PrintFixed) {
-    if (printers.printBatch) printers.printBatch(ids, printStyleId);
-  } else if (printers.printOne) {
-    for (int id : ids) printers.printOne(id, printStyleId);
-  }
-  StartRefreshRows(ids);
+  const auto print = shell::GetBillPrintService().PrintBills;
+  if (!print) return;
+  // The rows are read again once the printer has stored the new counts.
+  const QPointer<TFrm_SS_SaleQuery1> self(this);
+  print(this, ids, printStyleId, [self, ids] {
+    if (self) self->StartRefreshRows(ids);
+  });
 }
 
 void TFrm_SS_SaleQuery1::N11Click() {

@@ -21,14 +21,6 @@ class TFrm_SS_SaleQuery1 : public DocumentQueryWindow {
   int PrintStyleId = 0;
   QMenu* PM_Print = nullptr;
 
-  // The bill printer's entries: one bill per job, or one report of all the
-  // bills (the setting printfixed). Without them the print command is disabled.
-  struct Printers {
-    std::function<void(int saleId, int printStyleId)> printOne;
-    std::function<void(const QList<int>& saleIds, int printStyleId)> printBatch;
-  };
-  static void SetPrinters(const Printers& printers);
-
   // The print styles of the window's kind, in the order the menu lists them: id and name.
   QList<QPair<int, QString>> PrintStyles() const;
   // The selected bills in print order: from the last selected row to the first.
