@@ -31,7 +31,18 @@ QString DefaultFolder() {
                          QStringLiteral(APP_NAME));
 }
 
+QByteArray DecodePublicKey(const QString& text) {
+  const auto decoded =
+      QByteArray::fromBase64Encoding(text.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded || decoded.decoded.size() != 32) return QByteArray();
+  return decoded.decoded;
+}
+
 }  // namespace
+
+QString InstallFolder() {
+  return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+}
 
 QString InstallDataDir() {
   Cache& c = TheCache();
@@ -65,11 +76,15 @@ InstallSettings LoadInstallSettings() {
   s.NetdiskAppId = ini.ReadString(kSection, QStringLiteral("NetdiskAppId"), QString());
   s.NetdiskApiKey = ini.ReadString(kSection, QStringLiteral("NetdiskApiKey"), QString());
   s.NetdiskSecretKey = ini.ReadString(kSection, QStringLiteral("NetdiskSecretKey"), QString());
-  s.NetdiskAuthUrl = ini.ReadString(kSection, QStringLiteral("NetdiskAuthUrl"), QStringLiteral("https://openapi.baidu.com"));
-  s.NetdiskFileUrl = ini.ReadString(kSection, QStringLiteral("NetdiskFileUrl"), QStringLiteral("https://pan.baidu.com"));
+  s.NetdiskAuthUrl =
+      ini.ReadString(kSection, QStringLiteral("NetdiskAuthUrl"), QStringLiteral("https://openapi.baidu.com"));
+  s.NetdiskFileUrl =
+      ini.ReadString(kSection, QStringLiteral("NetdiskFileUrl"), QStringLiteral("https://pan.baidu.com"));
   s.NetdiskUploadUrl =
       ini.ReadString(kSection, QStringLiteral("NetdiskUploadUrl"), QStringLiteral("https://d.pcs.baidu.com"));
   s.NetdiskCaBundle = ini.ReadString(kSection, QStringLiteral("NetdiskCaBundle"), QString());
+  s.UpgradePublicKey =
+      DecodePublicKey(ini.ReadString(kSection, QStringLiteral("UpgradePublicKey"), QString()));
   if (s.DbPassword.isEmpty()) {
     throw plat::FileError(QStringLiteral("安装设置文件中没有数据库密码：%1").arg(path));
   }

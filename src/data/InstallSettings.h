@@ -21,12 +21,20 @@ struct InstallSettings {
   QString NetdiskFileUrl;
   QString NetdiskUploadUrl;
   QString NetdiskCaBundle;
+  // The raw 32-byte Ed25519 public key of whoever publishes upgrades, written
+  // in install.ini as base64 (UpgradePublicKey); empty when the installation
+  // names none or the value is no such key: no upgrader is then downloaded.
+  QByteArray UpgradePublicKey;
 };
 
 // share/<app> beside the program's own folder, unless the program entry (or a
 // test) named another folder.
 QString InstallDataDir();
 void SetInstallDataDir(const QString& folder);
+
+// The folder the program is installed in: the one holding bin/ and share/.
+// An upgrader is given it as its argument.
+QString InstallFolder();
 
 // Reads <InstallDataDir()>/install.ini once and keeps the values; a new folder
 // is read anew. FileError, in words the operator reads and naming the file,

@@ -12,6 +12,7 @@
 #include "platform/db/ConnectionPool.h"
 #include "platform/fs/Files.h"
 #include "platform/grid/GridStyles.h"
+#include "platform/os/Shell.h"
 
 namespace data {
 
@@ -43,12 +44,12 @@ TClt_DM1::TClt_DM1(QObject* owner)
     InstallDataModuleStyles();
     SetGridFontSizes(9, 9);
     UpgradeCancelled = true;
-    UpdaterPath = core::AppBaseDir.Get() + QStringLiteral("/QxaUpgrader.exe");
+    UpdaterPath = core::AppBaseDir.Get() + QStringLiteral("/QxaUpgrader.run");
     CleanUpLeftovers();
     UpgradeSerial = kLocalUpgradeSerial;
     const QString updateBase = core::WebsiteUrl + QStringLiteral("/down/upload/soft/x86/") +
                                core::VersionText() + QStringLiteral("/c/");
-    UpdateUrl = updateBase + QStringLiteral("cltupdate.exe");
+    UpdateUrl = updateBase + QString::fromLatin1(kUpgraderFileName);
     UpdateInfoUrl = updateBase + QStringLiteral("clt.ini");
 
     NHP_BaiduNetdisk.connectMs = 3000000;
@@ -66,6 +67,7 @@ TClt_DM1::TClt_DM1(QObject* owner)
     NetdiskAppId = install.NetdiskAppId;
     NetdiskApiKey = install.NetdiskApiKey;
     NetdiskSecretKey = install.NetdiskSecretKey;
+    plat::os::Shell::SetDefaultPublisherKey(install.UpgradePublicKey);
     DataModuleCreate();
   } catch (...) {
     Clt_DM1 = nullptr;
@@ -81,7 +83,9 @@ TClt_DM1::~TClt_DM1() {
 void TClt_DM1::CleanUpLeftovers() {
   try {
     const QString updater = UpdaterPath.Get();
-    if (plat::fs::FileExists(updater)) plat::fs::DeleteFile(updater);
+    for (const QString& file : {updater, updater + QStringLiteral(".sig")}) {
+      if (plat::fs::FileExists(file)) plat::fs::DeleteFile(file);
+    }
     const QString base = core::AppBaseDir.Get();
     for (const char* name : kTemporaryFolders) {
       const QString folder = base + QLatin1String(name);

@@ -23,5 +23,9 @@ extern std::atomic<bool> UpgradeCancelled;
 extern core::SharedValue<QString> NewVersionTitle;
 
 inline constexpr int kLocalUpgradeSerial = 35;
+// The upgrader of this build on the update service, beside the update
+// information: a self-extracting installer for Linux on x86-64, with its
+// detached signature "<name>.sig" (scripts/make-release.sh makes both).
+inline constexpr char kUpgraderFileName[] = "cltupdate-linux-x86_64.run";
 
 }  // namespace data

@@ -6,6 +6,8 @@
 
 #include "app/TFrm_Clt_LoginUser.h"
 #include "core/Globals.h"
+#include "core/ErrorLog.h"
+#include "data/InstallSettings.h"
 #include "data/TClt_DM1.h"
 #include "data/UpdateGlobals.h"
 #include "platform/base/Clock.h"
@@ -90,8 +92,15 @@ void TFrm_Main::FinishExit() {
   // Every other worker ends (or is cut off from its window) before the windows go.
   plat::ui::WorkerRegistry::Drain(kExitDrainLimit);
   if (Terminate) Terminate();
-  // Started once the message loop has ended, and only with a valid signature.
-  if (UpgraderWaiting()) plat::os::Shell::Instance().StartDetachedAfterExit(data::UpdaterPath);
+  // Started once the message loop has ended, and only with a valid signature;
+  // it installs into the program's folder and writes what it does beside the
+  // error log.
+  if (UpgraderWaiting()) {
+    const QString output = core::ErrorLogFolder() + QStringLiteral("Upgrader_") +
+                           plat::Clock::Now().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt");
+    QDir().mkpath(core::ErrorLogFolder());
+    plat::os::Shell::Instance().StartDetachedAfterExit(data::UpdaterPath, {data::InstallFolder()}, output);
+  }
 }
 
 // ---- idle lock and change of operator -------------------------------------------------------

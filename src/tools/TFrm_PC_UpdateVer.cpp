@@ -30,7 +30,8 @@ namespace {
 
 QString VersionText(const QString& build) {
   const double v = std::floor(core::ProgramVersion * 10 + 0.5) / 10;
-  return QStringLiteral("V") + QString::asprintf("%.1f", v) + QStringLiteral("(Build") + build + QStringLiteral(")");
+  return QStringLiteral("V") + QString::asprintf("%.1f", v) + QStringLiteral("(Build") + build +
+         QStringLiteral(")");
 }
 
 QLabel* MakeLabel(const QString& name, const QString& text, const QString& style) {
@@ -57,7 +58,8 @@ void FormatReleaseNotes(QTextBrowser* view, const QString& notes) {
                                 : text.split(QLatin1Char('\n'));
   for (const QString& line : lines) {
     int count = 0;
-    if (line == QStringLiteral("增加：") || line == QStringLiteral("优化：") || line == QStringLiteral("修正：")) {
+    if (line == QStringLiteral("增加：") || line == QStringLiteral("优化：") ||
+        line == QStringLiteral("修正：")) {
       count = 3;
     } else if (line == QStringLiteral("未知")) {
       count = 2;
@@ -72,7 +74,8 @@ void FormatReleaseNotes(QTextBrowser* view, const QString& notes) {
     if (found.isNull()) continue;
     QTextCursor mark(doc);
     mark.setPosition(found.selectionStart());
-    mark.setPosition(int(std::min<qsizetype>(found.selectionStart() + count, length)), QTextCursor::KeepAnchor);
+    mark.setPosition(int(std::min<qsizetype>(found.selectionStart() + count, length)),
+                     QTextCursor::KeepAnchor);
     mark.mergeCharFormat(bold);
   }
   // Web addresses become links.
@@ -112,7 +115,8 @@ TFrm_PC_UpdateVer::TFrm_PC_UpdateVer(QWidget* owner) : QDialog(owner) {
   topLayout->setContentsMargins(42, 6, 6, 6);
   topLayout->addWidget(LB_Msg);
 
-  LB_OldVer = MakeLabel(QStringLiteral("LB_OldVer"), QStringLiteral("当前版本："), QStringLiteral("font-weight: bold;"));
+  LB_OldVer = MakeLabel(QStringLiteral("LB_OldVer"), QStringLiteral("当前版本："),
+                        QStringLiteral("font-weight: bold;"));
   LB_NewVer = MakeLabel(QStringLiteral("LB_NewVer"), QStringLiteral("最新版本："),
                         QStringLiteral("color: red; font-weight: bold;"));
   LB_OldVer->setAlignment(Qt::AlignCenter);
@@ -138,7 +142,8 @@ TFrm_PC_UpdateVer::TFrm_PC_UpdateVer(QWidget* owner) : QDialog(owner) {
   BitBtn2 = new QPushButton(QStringLiteral("退出(&C)"));
   BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
   BitBtn2->setMinimumHeight(40);
-  LB_CopyRight_S = MakeLabel(QStringLiteral("LB_CopyRight_S"), core::CopyrightShort, QStringLiteral("color: grey;"));
+  LB_CopyRight_S =
+      MakeLabel(QStringLiteral("LB_CopyRight_S"), core::CopyrightShort, QStringLiteral("color: grey;"));
   LB_CopyRight_S->setWordWrap(true);
   LB_CopyRight_S->setCursor(Qt::PointingHandCursor);
   LB_OfficialURL = MakeLabel(QStringLiteral("LB_OfficialURL"), core::WebsiteUrl,
@@ -269,6 +274,15 @@ void TFrm_PC_UpdateVer::ShowUpdateResult() {
 
 void TFrm_PC_UpdateVer::BitBtn1Click() {
   if (CheckState == 2) {
+    // Without the publisher's key nothing downloaded could be verified, so
+    // nothing is downloaded: the product's web page is offered instead.
+    if (!plat::os::Shell::Instance().HasPublisherKey()) {
+      LB_Msg->setText(QStringLiteral("    本安装无法校验升级程序，请到官方网站下载新版本！"));
+      if (plat::ui::Prompt::Question(kUpgradeCannotVerify) == plat::ui::Answer::Yes) {
+        plat::os::Shell::Instance().ShellOpen(core::WebsiteUrl);
+      }
+      return;
+    }
     m_downloadStart.start();
     data::UpgradeCancelled = false;
     plat::ui::TMyAnonymousProcedure(this, &TFrm_PC_UpdateVer::DownloadUpdateThread).Start();
@@ -293,10 +307,9 @@ void TFrm_PC_UpdateVer::LB_ContentLinkClick(const QUrl& link) {
 
 void TFrm_PC_UpdateVer::DownloadUpdateThread() {
   Step([this] { SetDownloadState(0); });
-  const QString result = DownloadUpgrader(data::UpdateUrl, data::UpdaterPath, data::UpgradeCancelled,
-                                          [this](qint64 total, qint64 received) {
-                                            Step([&] { ShowDownloadProgress(total, received); });
-                                          });
+  const QString result = DownloadUpgrader(
+      data::UpdateUrl, data::UpdaterPath, data::UpgradeCancelled,
+      [this](qint64 total, qint64 received) { Step([&] { ShowDownloadProgress(total, received); }); });
   Step([this] { SetDownloadState(1); });
   if (!result.isEmpty()) {
     Step([&] {

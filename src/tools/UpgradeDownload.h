@@ -12,7 +12,11 @@ namespace tools {
 
 inline const QString kNoUpdateFile = QStringLiteral("暂无更新文件！");
 inline const QString kUpdateNetworkError = QStringLiteral("网络错误或更新文件不存在！");
-inline const QString kUpdateSignatureError = QStringLiteral("升级程序未通过发行者签名校验，已删除，不会运行！");
+inline const QString kUpdateSignatureError =
+    QStringLiteral("升级程序未通过发行者签名校验，已删除，不会运行！");
+inline const QString kUpgradeCannotVerify = QStringLiteral(
+    "本安装没有配置升级程序的发行者公钥，无法校验下载的升级程序，因此不能在线升级。\r\n"
+    "是否打开官方网站下载新版本？");
 
 // Progress of a transfer: announced length (-1 unknown) and bytes so far.
 using UpgradeProgress = std::function<void(qint64 total, qint64 received)>;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "DataFixture.h"
 #include "core/Globals.h"
@@ -12,6 +13,7 @@
 #include "platform/base/AppException.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/grid/GridStyles.h"
+#include "platform/os/Shell.h"
 
 namespace {
 
@@ -34,7 +36,8 @@ class DataModule : public datatest::DataTest {
 };
 
 TEST_F(DataModule, ConstructionCleansUpAndSetsTheSharedValues) {
-  MakeFile(QStringLiteral("QxaUpgrader.exe"));
+  MakeFile(QStringLiteral("QxaUpgrader.run"));
+  MakeFile(QStringLiteral("QxaUpgrader.run.sig"));
   MakeFile(QStringLiteral("T_Zip/a.bak"));
   MakeFile(QStringLiteral("T_Zip/sub/deeper/b.txt"));
   MakeFile(QStringLiteral("T_Camera/c.jpg"));
@@ -44,15 +47,16 @@ TEST_F(DataModule, ConstructionCleansUpAndSetsTheSharedValues) {
   {
     TClt_DM1 dm;
     EXPECT_EQ(Clt_DM1, &dm);
-    EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("QxaUpgrader.exe"))));
+    EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("QxaUpgrader.run"))));
+    EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("QxaUpgrader.run.sig"))));
     EXPECT_TRUE(QDir(AppPath(QStringLiteral("T_Zip"))).isEmpty());
     EXPECT_TRUE(QDir(AppPath(QStringLiteral("T_Camera"))).isEmpty());
     EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("T_Video")))) << "a missing folder is not created";
     EXPECT_TRUE(QFile::exists(AppPath(QStringLiteral("MyFile/keep.jpg"))));
 
-    EXPECT_EQ(data::UpdaterPath.Get(), m_app->Path() + QStringLiteral("/QxaUpgrader.exe"));
+    EXPECT_EQ(data::UpdaterPath.Get(), m_app->Path() + QStringLiteral("/QxaUpgrader.run"));
     EXPECT_EQ(data::UpdateUrl.Get(),
-              core::WebsiteUrl + QStringLiteral("/down/upload/soft/x86/26.1/c/cltupdate.exe"));
+              core::WebsiteUrl + QStringLiteral("/down/upload/soft/x86/26.1/c/cltupdate-linux-x86_64.run"));
     EXPECT_EQ(data::UpdateInfoUrl.Get(),
               core::WebsiteUrl + QStringLiteral("/down/upload/soft/x86/26.1/c/clt.ini"));
     EXPECT_EQ(data::UpgradeSerial, 35);
@@ -109,6 +113,45 @@ TEST_F(DataModule, BackupSettingsComeFromConfigIniAndMoveTheNextTime) {
   dm.ReadBackupSettings();
   EXPECT_EQ(before.FtpPort, 21) << "a copy taken earlier keeps its values";
   EXPECT_EQ(dm.Backup().FtpPort, 2121);
+}
+
+// The publisher key of upgraders is an installation setting: the default
+// shell trusts exactly the key install.ini names, and nothing without one.
+TEST_F(DataModule, TheUpgradePublisherKeyComesFromTheInstallationSettings) {
+  const QByteArray key(32, '\x5a');
+  struct Case {
+    const char* what;
+    QByteArray line;
+    bool hasKey;
+  } const cases[] = {
+      {"factory (empty)", "UpgradePublicKey=\n", false},
+      {"a key", "UpgradePublicKey=" + key.toBase64() + "\n", true},
+      {"not base64", "UpgradePublicKey=%%%%\n", false},
+      {"too short", "UpgradePublicKey=" + QByteArray(16, 'k').toBase64() + "\n", false},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir folder;
+    for (const QString& name : QDir(testsupport::FactoryDir()).entryList(QDir::Files)) {
+      QFile::copy(testsupport::FactoryDir() + "/" + name, folder.filePath(name));
+    }
+    QFile ini(folder.filePath(QStringLiteral("install.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly)) << c.what;
+    QByteArray text = ini.readAll();
+    ini.close();
+    text.replace("UpgradePublicKey=\n", c.line);
+    ASSERT_TRUE(text.contains(c.line)) << c.what;
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate)) << c.what;
+    ini.write(text);
+    ini.close();
+    data::SetInstallDataDir(folder.path());
+    {
+      TClt_DM1 dm;
+      EXPECT_EQ(plat::os::Shell::Instance().HasPublisherKey(), c.hasKey) << c.what;
+    }
+    plat::os::Shell::SetDefaultPublisherKey(QByteArray());
+    plat::db::ConnectionPool::instance().RemoveAllDefinitions();
+  }
+  data::SetInstallDataDir(testsupport::FactoryDir());
 }
 
 TEST_F(DataModule, AFailedRegistrationEndsTheConstruction) {

@@ -14,7 +14,9 @@
 
 #include "ShellFixture.h"
 #include "app/TFrm_Clt_LoginUser.h"
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "data/InstallSettings.h"
 #include "data/TClt_DM1.h"
 #include "data/UpdateGlobals.h"
 #include "platform/ui/MdiChildWindow.h"
@@ -220,6 +222,9 @@ TEST_F(MainWindowTest, ExitBackupRunsWhenEnabledAndAWaitingUpgraderSkipsTheQuest
   EXPECT_EQ(backups, QStringList({"20240305090000"}));
   EXPECT_EQ(m_terminated, 1);
   EXPECT_EQ(m_shell.started, QStringList({data::UpdaterPath.Get()}));
+  // It installs into the program's folder and writes its output beside the error log.
+  EXPECT_EQ(m_shell.startArguments, QList<QStringList>({{data::InstallFolder()}}));
+  EXPECT_EQ(m_shell.startOutputs, QStringList({core::ErrorLogFolder() + "Upgrader_2024-03-05.txt"}));
 }
 
 TEST_F(MainWindowTest, TabWindowsOnePerCaptionAndTheStartPageStays) {

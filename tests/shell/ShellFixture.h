@@ -27,12 +27,17 @@ class RecordingShell : public plat::os::Shell {
  public:
   void ShellOpen(const QString& pathOrUrl) override { opened << pathOrUrl; }
   bool StartCalculator() override { return ++calculators > 0; }
-  bool StartDetachedAfterExit(const QString& program) override {
+  bool StartDetachedAfterExit(const QString& program, const QStringList& arguments,
+                              const QString& outputFile) override {
     started << program;
+    startArguments << arguments;
+    startOutputs << outputFile;
     return false;
   }
   QStringList opened;
   QStringList started;
+  QList<QStringList> startArguments;
+  QStringList startOutputs;
   int calculators = 0;
 };
 

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "core/Globals.h"
 #include "platform/net/LocalFileServer.h"
 #include "OperationLogFixture.h"
 #include "data/UpdateGlobals.h"
@@ -115,6 +116,12 @@ TEST_F(OnlineUpgradeTest, OnlyASignedUpgraderIsKept) {
       EXPECT_GT(blocks, 1) << c.what;
     }
   }
+  // No signature beside the upgrader: it is not kept either.
+  m_server.Serve("/nosig/cltupdate.run", program);
+  data::UpdateUrl = m_server.BaseUrl() + "/nosig/cltupdate.run";
+  EXPECT_EQ(Download(go), kUpdateSignatureError);
+  EXPECT_FALSE(UpgraderKept());
+
   // No upgrader on the service at all: an error page is not kept.
   data::UpdateUrl = m_server.BaseUrl() + "/c/missing.exe";
   EXPECT_EQ(Download(go), kNoUpdateFile);
@@ -234,6 +241,30 @@ TEST_F(UpgradeWindowTest, AVerifiedDownloadHandsOverAndATamperedOneIsRefused) {
   EXPECT_FALSE(w->isVisible()) << "the window closes for the hand-over";
   EXPECT_FALSE(data::UpgradeCancelled);
   Close(w);
+}
+
+// An installation without the publisher's key cannot verify an upgrader, so it
+// downloads none and offers the product's web page instead.
+TEST_F(UpgradeWindowTest, WithoutAPublisherKeyNothingIsDownloadedAndTheWebPageIsOffered) {
+  const QByteArray program(1000, 'u');
+  ServeUpgrader(program, Sign(program));
+  RecordingShell keyless{QByteArray()};
+  plat::os::Shell::SetInstance(&keyless);
+  TFrm_PC_UpdateVer* w = Open(R"({"version":"36","title":"t","content":"c"})");
+  ASSERT_EQ(w->CheckState, 2);
+  Prompts().ExpectQuestion(kUpgradeCannotVerify, plat::ui::Answer::No);
+  Prompts().ExpectQuestion(kUpgradeCannotVerify, plat::ui::Answer::Yes);
+  w->BitBtn1Click();
+  w->BitBtn1Click();
+  QTest::qWait(100);
+  EXPECT_EQ(w->FinishedDownloads(), 0);
+  EXPECT_FALSE(UpgraderKept());
+  EXPECT_TRUE(data::UpgradeCancelled) << "no upgrade is under way";
+  EXPECT_EQ(w->LB_Msg->text(), "    本安装无法校验升级程序，请到官方网站下载新版本！");
+  EXPECT_EQ(keyless.opened, QStringList({core::WebsiteUrl}));
+  logtest::SaveShot(w, QStringLiteral("update-nokey"));
+  Close(w);
+  plat::os::Shell::SetInstance(m_shell.get());
 }
 
 TEST_F(UpgradeWindowTest, LeavingStopsTheUpgrade) {

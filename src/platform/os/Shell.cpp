@@ -4,10 +4,12 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 #include <atomic>
+#include <mutex>
 
 #include "platform/os/SignatureCheck.h"
 
@@ -15,6 +17,11 @@ namespace plat::os {
 namespace {
 
 std::atomic<Shell*> g_instance{nullptr};
+
+// The default shell's key: set once the installation settings are read, read
+// by download workers.
+std::mutex g_defaultKeyMutex;
+QByteArray g_defaultKey;
 
 QUrl ToUrl(const QString& pathOrUrl) {
   static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
@@ -25,7 +32,11 @@ QUrl ToUrl(const QString& pathOrUrl) {
 }  // namespace
 
 Shell& Shell::Instance() {
-  static Shell fallback;
+  static Shell fallback = [] {
+    Shell shell;
+    shell.m_isDefault = true;
+    return shell;
+  }();
   Shell* shell = g_instance.load();
   return shell ? *shell : fallback;
 }
@@ -49,15 +60,42 @@ bool Shell::StartCalculator() {
   return !calculator.isEmpty() && QProcess::startDetached(calculator, {});
 }
 
-bool Shell::VerifyPublisherSignature(const QString& file) {
-  return VerifyDetachedSignature(file, m_publisherKey);
+void Shell::SetDefaultPublisherKey(const QByteArray& publisherKey) {
+  std::lock_guard<std::mutex> lock(g_defaultKeyMutex);
+  g_defaultKey = publisherKey;
 }
 
-bool Shell::StartDetachedAfterExit(const QString& program) {
+QByteArray Shell::PublisherKey() const {
+  if (!m_isDefault) return m_publisherKey;
+  std::lock_guard<std::mutex> lock(g_defaultKeyMutex);
+  return g_defaultKey;
+}
+
+bool Shell::HasPublisherKey() const { return !PublisherKey().isEmpty(); }
+
+bool Shell::VerifyPublisherSignature(const QString& file) {
+  return VerifyDetachedSignature(file, PublisherKey());
+}
+
+bool Shell::StartDetachedAfterExit(const QString& program, const QStringList& arguments,
+                                   const QString& outputFile) {
   if (!VerifyPublisherSignature(program)) return false;
   QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner | QFile::ExeUser);
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
-                   [program] { QProcess::startDetached(program, {}); });
+                   [program, arguments, outputFile] {
+                     QProcess process;
+                     process.setProgram(program);
+                     process.setArguments(arguments);
+                     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                     environment.insert(QStringLiteral("ZORAVIN_PROGRAM_PID"),
+                                        QString::number(QCoreApplication::applicationPid()));
+                     process.setProcessEnvironment(environment);
+                     process.setStandardInputFile(QProcess::nullDevice());
+                     const QString output = outputFile.isEmpty() ? QProcess::nullDevice() : outputFile;
+                     process.setStandardOutputFile(output, QIODevice::Append);
+                     process.setStandardErrorFile(output, QIODevice::Append);
+                     process.startDetached();
+                   });
   return true;
 }
 

@@ -23,11 +23,23 @@ class Shell {
   virtual void ShellOpen(const QString& pathOrUrl);
   // False when no calculator program is installed.
   virtual bool StartCalculator();
+  // True when a publisher key is known, so that an upgrader can be verified.
+  bool HasPublisherKey() const;
   // "<file>.sig" verifies against the publisher key.
   virtual bool VerifyPublisherSignature(const QString& file);
-  // A signed program is made executable and started once the event loop has
-  // ended; false (and nothing scheduled) when its signature does not verify.
-  virtual bool StartDetachedAfterExit(const QString& program);
+  // A signed program is made executable and started, with `arguments`, once
+  // the event loop has ended; its output and errors are appended to
+  // `outputFile` (none: discarded). It finds this process's id in the
+  // environment variable ZORAVIN_PROGRAM_PID, so that it can wait for the
+  // program to end before it touches its files. False (and nothing scheduled)
+  // when its signature does not verify.
+  virtual bool StartDetachedAfterExit(const QString& program, const QStringList& arguments = QStringList(),
+                                      const QString& outputFile = QString());
+
+  // The publisher key of the default shell: an installation setting, given by
+  // the program when it has read the settings. Shells a test installs keep
+  // their own.
+  static void SetDefaultPublisherKey(const QByteArray& publisherKey);
 
   // A path or a URL with a scheme, as the desktop should open it.
   static QString UrlText(const QString& pathOrUrl);
@@ -35,7 +47,10 @@ class Shell {
   static QString FindCalculator(const QStringList& searchFolders = QStringList());
 
  private:
+  QByteArray PublisherKey() const;
+
   QByteArray m_publisherKey;
+  bool m_isDefault = false;
 };
 
 }  // namespace plat::os

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Makes the files of a release for the online upgrade from a build of the
+# program, signed with the publisher's private key:
+#
+#   scripts/make-release.sh --build build --key publisher.pem --out release \
+#       --serial 36 --title 2026121701 [--notes notes.txt]
+#
+# writes into the output folder
+#   cltupdate-linux-x86_64.run      the upgrader: a self-extracting installer
+#   cltupdate-linux-x86_64.run.sig  its detached Ed25519 signature
+#   clt.ini                         the update information (version, title, content)
+# and prints the public key (base64) that installations put into install.ini
+# as UpgradePublicKey. The three files are published in the update folder the
+# program asks: <website>/down/upload/soft/x86/<version>/c/.
+#
+# A key pair is made once with
+#   openssl genpkey -algorithm ED25519 -out publisher.pem
+# and the private key never enters the repository.
+#
+# The upgrader is started by the program after it has exited, with the
+# install folder (the one holding bin/ and share/) as its argument and the
+# program's process id in ZORAVIN_PROGRAM_PID. It waits for that process to
+# end, then replaces the program and its factory files; the installation's
+# own install.ini (database password, keys) is kept.
+set -euo pipefail
+
+build="" key="" out="" serial="" title="" notes=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) build=$2; shift 2 ;;
+    --key) key=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    --serial) serial=$2; shift 2 ;;
+    --title) title=$2; shift 2 ;;
+    --notes) notes=$2; shift 2 ;;
+    *) echo "unknown argument: $1" >&2; exit 2 ;;
+  esac
+done
+if [ -z "$build" ] || [ -z "$key" ] || [ -z "$out" ] || [ -z "$serial" ] || [ -z "$title" ]; then
+  echo "usage: $0 --build DIR --key PRIVATE.pem --out DIR --serial N --title TEXT [--notes FILE]" >&2
+  exit 2
+fi
+case "$serial" in
+  '' | *[!0-9]*) echo "the serial is a whole number: $serial" >&2; exit 2 ;;
+esac
+app=zoravin-cashier
+[ -x "$build/bin/$app" ] || { echo "no program at $build/bin/$app" >&2; exit 1; }
+[ -d "$build/share/$app" ] || { echo "no factory files at $build/share/$app" >&2; exit 1; }
+[ -r "$key" ] || { echo "cannot read the private key $key" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/payload/bin" "$work/payload/share" "$out"
+cp "$build/bin/$app" "$work/payload/bin/"
+cp -r "$build/share/$app" "$work/payload/share/"
+rm -f "$work/payload/share/$app/install.ini"
+tar -czf "$work/payload.tgz" -C "$work/payload" .
+
+upgrader="$out/cltupdate-linux-x86_64.run"
+cat > "$upgrader" <<'HEADER'
+#!/bin/sh
+# Upgrader of the Zoravin cashier program: installs the program files it
+# carries into the install folder given as its argument, once the program
+# whose process id is in ZORAVIN_PROGRAM_PID has ended.
+set -eu
+target=${1:?usage: $0 INSTALL_FOLDER}
+app=zoravin-cashier
+pid=${ZORAVIN_PROGRAM_PID:-}
+echo "$(date '+%F %T') upgrade of $target"
+if [ -n "$pid" ]; then
+  i=0
+  while kill -0 "$pid" 2>/dev/null; do
+    i=$((i + 1))
+    if [ $i -gt 600 ]; then echo "the program ($pid) did not end; nothing changed"; exit 1; fi
+    sleep 0.1
+  done
+fi
+[ -d "$target/bin" ] || { echo "not an install folder: $target"; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+line=$(awk '/^__PAYLOAD__$/ { print NR + 1; exit }' "$0")
+tail -n +"$line" "$0" | tar -xzf - -C "$work"
+mkdir -p "$target/share/$app"
+# Each file is written beside its place and renamed over it, so a file is
+# either the old one or the new one; install.ini is the installation's own.
+(cd "$work" && find bin "share/$app" -type f ! -name install.ini) | while IFS= read -r f; do
+  mkdir -p "$(dirname "$target/$f")"
+  cp -p "$work/$f" "$target/$f.new"
+  mv -f "$target/$f.new" "$target/$f"
+done
+echo "$(date '+%F %T') upgrade done"
+exit 0
+__PAYLOAD__
+HEADER
+cat "$work/payload.tgz" >> "$upgrader"
+chmod +x "$upgrader"
+
+openssl pkeyutl -sign -rawin -inkey "$key" -in "$upgrader" -out "$upgrader.sig"
+
+notes_text=""
+[ -z "$notes" ] || notes_text=$(cat "$notes")
+python3 - "$serial" "$title" "$notes_text" > "$out/clt.ini" <<'PY'
+import json, sys
+print(json.dumps({"version": sys.argv[1], "title": sys.argv[2], "content": sys.argv[3]}, ensure_ascii=False))
+PY
+
+public=$(openssl pkey -in "$key" -pubout -outform DER | tail -c 32 | base64)
+echo "release written to $out"
+echo "UpgradePublicKey=$public"

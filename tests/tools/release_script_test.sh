@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The release script makes an upgrader that verifies with the public key it
+# prints, waits for the program to end, replaces the program's files and keeps
+# the installation's install.ini; and an update information file the version
+# check reads.
+set -euo pipefail
+script=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+mkdir -p build/bin build/share/zoravin-cashier/Print inst/bin inst/share/zoravin-cashier
+printf '#!/bin/sh\necho new program\n' > build/bin/zoravin-cashier
+chmod +x build/bin/zoravin-cashier
+echo "new factory data" > build/share/zoravin-cashier/TP_datacfg26.1.mdb
+echo "new style" > build/share/zoravin-cashier/Print/a.fr3
+printf '[Install]\nDbPassword=factory\n' > build/share/zoravin-cashier/install.ini
+echo "old program" > inst/bin/zoravin-cashier
+printf '[Install]\nDbPassword=mine\nUpgradePublicKey=k\n' > inst/share/zoravin-cashier/install.ini
+openssl genpkey -algorithm ED25519 -out publisher.pem 2>/dev/null
+printf '增加：\n批量 "打印"\n' > notes.txt
+
+if bash "$script" --build build --key publisher.pem --out out --serial x36 --title t 2>/dev/null; then
+  fail "a serial that is no number was taken"
+fi
+printed=$(bash "$script" --build build --key publisher.pem --out out --serial 36 --title 2026121701 --notes notes.txt)
+run=out/cltupdate-linux-x86_64.run
+[ -x "$run" ] || fail "no upgrader"
+key=$(echo "$printed" | sed -n 's/^UpgradePublicKey=//p')
+[ "$key" = "$(openssl pkey -in publisher.pem -pubout -outform DER | tail -c 32 | base64)" ] || fail "printed key: $printed"
+openssl pkey -in publisher.pem -pubout -out public.pem
+openssl pkeyutl -verify -rawin -pubin -inkey public.pem -in "$run" -sigfile "$run.sig" >/dev/null || fail "signature"
+cp "$run" tampered.run && echo "rm -rf ~" >> tampered.run
+if openssl pkeyutl -verify -rawin -pubin -inkey public.pem -in tampered.run -sigfile "$run.sig" >/dev/null 2>&1; then
+  fail "a tampered upgrader verified"
+fi
+python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d=={"version":"36","title":"2026121701","content":"增加：\n批量 \"打印\""}, d' out/clt.ini \
+  || fail "clt.ini: $(cat out/clt.ini)"
+
+# The program still runs for a second: the upgrader waits for it.
+sleep 1 &
+program=$!
+start=$(date +%s%N)
+ZORAVIN_PROGRAM_PID=$program "$run" "$work/inst" > upgrade.txt
+end=$(date +%s%N)
+[ $(( (end - start) / 1000000 )) -ge 800 ] || fail "did not wait for the program"
+grep -q "upgrade done" upgrade.txt || fail "$(cat upgrade.txt)"
+[ "$(cat inst/bin/zoravin-cashier)" = "$(cat build/bin/zoravin-cashier)" ] || fail "program not replaced"
+[ -x inst/bin/zoravin-cashier ] || fail "program not executable"
+[ "$(cat inst/share/zoravin-cashier/Print/a.fr3)" = "new style" ] || fail "factory files"
+grep -q "DbPassword=mine" inst/share/zoravin-cashier/install.ini || fail "install.ini replaced"
+[ -z "$(find inst -name '*.new')" ] || fail "work files left"
+
+# A folder that is no installation is left alone.
+mkdir other
+if "$run" "$work/other" > other.txt 2>&1; then fail "installed into a folder without bin/"; fi
+[ -z "$(ls other)" ] || fail "wrote into a folder without bin/"
+echo "release script: ok"
