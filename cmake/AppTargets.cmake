@@ -160,3 +160,38 @@ function(app_folder_test name)
   app_test(${name} SOURCES ${_cpp} ${_h} LIBS ${_libs})
   add_dependencies(${name} factory_data)
 endfunction()
+
+# app_missing_under_ci(<test> <why>): a test this machine cannot run because
+# something scripts/setup.sh installs is missing. It is left out with a note;
+# under CI (CI=true), where setup.sh has run, it is registered as a test that
+# fails with the reason instead.
+function(app_missing_under_ci test why)
+  string(TOLOWER "$ENV{CI}" _ci)
+  if(_ci STREQUAL "true" OR _ci STREQUAL "1")
+    add_test(NAME ${test} COMMAND sh -c "echo \"$1\" >&2; exit 1" sh
+                                  "${test}: ${why}; scripts/setup.sh installs it, but under CI it is missing")
+  else()
+    message(STATUS "${test} is left out: ${why}")
+  endif()
+endfunction()
+
+# app_test_programs(<found-var> <test> <program>...): TRUE when every program
+# the test <test> runs is on this machine; else FALSE and the test is reported
+# as app_missing_under_ci does.
+function(app_test_programs found test)
+  set(_missing)
+  foreach(_program ${ARGN})
+    string(MAKE_C_IDENTIFIER "APP_PROGRAM_${_program}" _var)
+    find_program(${_var} ${_program})
+    if(NOT ${_var})
+      list(APPEND _missing ${_program})
+    endif()
+  endforeach()
+  if(_missing)
+    list(JOIN _missing ", " _names)
+    app_missing_under_ci(${test} "${_names} not installed")
+    set(${found} FALSE PARENT_SCOPE)
+  else()
+    set(${found} TRUE PARENT_SCOPE)
+  endif()
+endfunction()

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs to build, run and test.
+# Under CI (CI=true) a test whose tool is missing fails instead of skipping,
+# so every program, locale and font a test needs belongs in this list.
 # Idempotent: when everything is present it only checks and returns.
 set -euo pipefail
 
@@ -13,7 +15,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 python3-aiosmtpd python3-pyftpdlib
   fonts-wqy-microhei xvfb xauth x11-utils xdotool imagemagick poppler-utils
-  cups-daemon cups-client
+  cups-daemon cups-client cups-filters
 )
 
 missing=()

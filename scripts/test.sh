@@ -6,7 +6,15 @@ build=${BUILD_DIR:-$here/build}
 
 bash "$here/scripts/setup.sh"
 jobs=$(nproc)
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DAPP_BENCH_LINK=ON)
+if [ "${CI:-}" = true ]; then
+  # CI only proves that everything builds and passes: the same optimisation
+  # without debug information (a third less compile time), and the benchmarks
+  # compiled but not linked.
+  config=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG"
+          -DAPP_BENCH_LINK=OFF)
+fi
+cmake -S "$here" -B "$build" -G Ninja "${config[@]}"
 cmake --build "$build" -j "$jobs"
 cd "$build"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 600

@@ -79,6 +79,19 @@ TEST_F(BatchTest, OneReportHoldsTheBillsInTheGivenOrderWithOneTitleEach) {
   for (int id : {1, 2, 3}) EXPECT_EQ(PrintCount(id), 1);
 }
 
+TEST_F(BatchTest, ABillTickedTwiceIsPrintedLoggedAndCountedTwice) {
+  ASSERT_TRUE(printing::PrepareSaleBills({1, 2, 1}, 1, false).ok);
+  const plat::report::TfrxReport& report = m_dm->Report;
+  EXPECT_EQ(report.PreparedPageCount(), 3);
+  EXPECT_EQ(TitleLines(report), 3);
+  EXPECT_EQ(PrintLogs(),
+            (QStringList{"1|SR-01|【打印】单据【收入单样式1】", "2|SR-02|【打印】单据【收入单样式1】",
+                         "1|SR-01|【打印】单据【收入单样式1】"}));
+  EXPECT_EQ(PrintCount(1), 2);
+  EXPECT_EQ(PrintCount(2), 1);
+  EXPECT_EQ(PrintCount(3), 0);
+}
+
 TEST_F(BatchTest, AFailureAtTheSecondBillPrintsCountsAndLogsNothing) {
   ExecData({QStringLiteral("create trigger stop_second before update on ss_sale when new.saleid=2 "
                            "begin select raise(abort,'单据被锁定'); end")});

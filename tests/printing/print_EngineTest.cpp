@@ -17,6 +17,7 @@
 #include "printing/BillPrintEngine.h"
 #include "printing/Registration.h"
 #include "records/CapitalAmount.h"
+#include "support/MissingTool.h"
 
 namespace printtest {
 namespace {
@@ -58,7 +59,7 @@ TEST_F(EngineTest, FactoryStylesPrintBothBillKindsIntoAReadablePdf) {
     EXPECT_EQ(PrintCount(c.saleId), 1);
     EXPECT_EQ(PrintLogs().last(), QStringLiteral("%1|%2|%3").arg(c.saleId).arg(QString::fromUtf8(c.code), QString::fromUtf8(c.log)));
     const QString text = PdfText(pdf.FileName);
-    if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    if (text.isEmpty()) SKIP_OR_FAIL_MISSING_TOOL() << "pdftotext is not installed";
     for (const QString& expected : {QString::fromUtf8(c.code), QString::fromUtf8(c.title), records::FormatCapitalAmount(c.amount),
                                     QStringLiteral("华东商贸"), QString::fromUtf8(c.shown)})
       EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();

@@ -21,7 +21,8 @@ bool PrivateCups::Start() {
   const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"), {"/usr/sbin", "/sbin"});
   m_lpadmin = QStandardPaths::findExecutable(QStringLiteral("lpadmin"), {"/usr/sbin", "/usr/bin"});
   if (cupsd.isEmpty() || m_lpadmin.isEmpty()) return Fail(QStringLiteral("cupsd or lpadmin is not installed (packages cups-daemon, cups-client)"));
-  if (!QDir(QStringLiteral("/usr/lib/cups/filter")).exists()) return Fail(QStringLiteral("/usr/lib/cups is missing"));
+  if (!QDir(QStringLiteral("/usr/lib/cups/filter")).exists())
+    return Fail(QStringLiteral("/usr/lib/cups/filter is missing (package cups-filters)"));
   const QString root = m_dir.path();
   for (const char* sub : {"spool", "cache", "state", "log", "tmp", "out", "bin/backend"}) QDir(root).mkpath(QLatin1String(sub));
   QFile::setPermissions(root + "/out", QFileDevice::Permissions(0x7777));

@@ -15,6 +15,7 @@
 #include "platform/archive/ZipReader.h"
 #include "platform/archive/ZipWriter.h"
 #include "platform/base/AppException.h"
+#include "support/MissingTool.h"
 
 namespace plat::archive {
 namespace {
@@ -105,7 +106,7 @@ TEST_F(ZipArchiveTest, FolderRoundTripKeepsChineseNamesAndFlagsThemForOtherTools
   const QByteArray listing = RunTool(QStringLiteral("unzip"), {QStringLiteral("-l"), P("backup.zip")});
   const QByteArray names1 = RunTool(QStringLiteral("zipinfo"), {QStringLiteral("-1"), P("backup.zip")});
   const QByteArray test = RunTool(QStringLiteral("unzip"), {QStringLiteral("-t"), P("backup.zip")});
-  if (listing.isNull() || names1.isNull()) GTEST_SKIP() << "Info-ZIP is not installed";
+  if (listing.isNull() || names1.isNull()) SKIP_OR_FAIL_MISSING_TOOL() << "Info-ZIP is not installed";
   for (const QString& name : expected) EXPECT_TRUE(listing.contains(name.toUtf8())) << name.toStdString();
   QStringList zipinfoNames = QString::fromUtf8(names1).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   zipinfoNames.sort();

@@ -12,6 +12,7 @@
 
 #include "SampleRows.h"
 #include "platform/export/GridExporter.h"
+#include "support/MissingTool.h"
 
 using namespace plat::exporter;
 
@@ -176,7 +177,7 @@ TEST(XlsxExport, ColumnMasksBecomeFormatsOfTheirCells) {
 TEST(XlsxExport, NumbersKeepTheDecimalPointUnderACommaLocale) {
   const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
   if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.utf8"))
-    GTEST_SKIP() << "no de_DE locale on this machine";
+    SKIP_OR_FAIL_MISSING_TOOL() << "no de_DE locale on this machine";
   char probe[16];
   std::snprintf(probe, sizeof probe, "%.1f", 1.5);
   QTemporaryDir dir;

@@ -5,16 +5,17 @@
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QThread>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 #include "platform/os/DBusIdleSource.h"
 #include "platform/os/EventFilterIdleSource.h"
 #include "platform/os/IdleSource.h"
 #include "platform/os/X11IdleSource.h"
+#include "support/MissingTool.h"
 
 // Desktop idle monitors as GNOME and KDE publish them on the session bus.
 class FakeMutterIdleMonitor : public QObject {
@@ -88,7 +89,7 @@ TEST(IdleSource, X11DisplayAnswersAndAMissingOneDoesNot) {
   EXPECT_EQ(plat::os::X11IdleSource("127.0.0.1:99.0").IdleMilliseconds(), std::nullopt);
 
   const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-  if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+  if (xvfb.isEmpty()) SKIP_OR_FAIL_MISSING_TOOL() << "Xvfb is not installed";
   QProcess server;
   // -displayfd: the server picks a free display and writes its number when ready.
   server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
@@ -123,7 +124,7 @@ class DBusIdleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed";
+    if (daemon.isEmpty()) SKIP_OR_FAIL_MISSING_TOOL() << "dbus-daemon is not installed";
     m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(30000)) {
     }

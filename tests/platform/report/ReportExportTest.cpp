@@ -1,16 +1,17 @@
 // Exports read back by real readers: poppler for PDF, Qt's image readers for
 // pictures, FreeXL for .xls, the unzipped sheet for .xlsx.
+#include <freexl.h>
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
-#include <freexl.h>
-#include <zip.h>
 
 #include "ReportFixture.h"
 #include "platform/base/AppException.h"
 #include "platform/report/ReportExporter.h"
+#include "support/MissingTool.h"
 
 using namespace plat::report;
 using report_test::HasTool;
@@ -43,7 +44,7 @@ class ReportExport : public ::testing::Test {
 };
 
 TEST_F(ReportExport, PdfHasPagesEmbeddedFontsAndExtractableChineseText) {
-  if (!HasTool(QStringLiteral("pdftotext"))) GTEST_SKIP() << "poppler-utils is not installed";
+  if (!HasTool(QStringLiteral("pdftotext"))) SKIP_OR_FAIL_MISSING_TOOL() << "poppler-utils is not installed";
   const QString pdf = Path(QStringLiteral("bills.pdf"));
   QFile old(pdf);
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));

@@ -17,6 +17,7 @@
 #include "ReportFixture.h"
 #include "platform/base/AppException.h"
 #include "platform/report/ReportPrinter.h"
+#include "support/MissingTool.h"
 #include "support/PrivateCups.h"
 
 using namespace plat::report;
@@ -45,7 +46,8 @@ TEST(ReportPrint, PrintsToACupsQueueOrSaysThereIsNoPrinter) {
   } catch (const plat::ReportError& e) {
     EXPECT_EQ(e.Message(), QStringLiteral("没有可用的打印机，请先安装打印机！"));
   }
-  if (!running) GTEST_SKIP() << "the CUPS part needs a private cupsd: " << cups.Why().toStdString();
+  if (!running)
+    SKIP_OR_FAIL_MISSING_TOOL() << "the CUPS part needs a private cupsd: " << cups.Why().toStdString();
 
   ASSERT_TRUE(cups.AddPdfQueue(QStringLiteral("ReportPdf")));
   EXPECT_EQ(ReportPrinter::ChoosePrinter(QStringLiteral("HP LaserJet 1020")), QStringLiteral("ReportPdf"));
@@ -55,7 +57,8 @@ TEST(ReportPrint, PrintsToACupsQueueOrSaysThereIsNoPrinter) {
   clock.start();
   while (!QFile::exists(cups.Output()) && clock.elapsed() < 30000) QThread::msleep(100);
   ASSERT_TRUE(QFile::exists(cups.Output())) << "no job arrived";
-  if (!report_test::HasTool(QStringLiteral("pdftotext"))) GTEST_SKIP() << "poppler-utils is not installed";
+  if (!report_test::HasTool(QStringLiteral("pdftotext")))
+    SKIP_OR_FAIL_MISSING_TOOL() << "poppler-utils is not installed";
   const QString text = QString::fromUtf8(report_test::RunTool(QStringLiteral("pdftotext"), {cups.Output(), "-"}));
   EXPECT_TRUE(text.contains(QStringLiteral("收支单据"))) << text.left(200).toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("B0050")));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/rtl/Delphi.h"
+#include "support/MissingTool.h"
 
 namespace plat::rtl {
 namespace {
@@ -51,7 +52,7 @@ TEST(LocaleIndependenceTest, CommaDecimalCLocale) {
   const char* name = FindCommaLocale();
   if (!name) {
     std::setlocale(LC_ALL, saved.c_str());
-    GTEST_SKIP() << "no locale with a comma decimal separator is installed";
+    SKIP_OR_FAIL_MISSING_TOOL() << "no locale with a comma decimal separator is installed";
   }
   ExpectFixedFormats();
   std::setlocale(LC_ALL, saved.c_str());

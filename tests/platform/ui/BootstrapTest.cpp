@@ -12,6 +12,7 @@
 #include "platform/ui/Bootstrap.h"
 #include "platform/ui/EventDispatchGuard.h"
 #include "platform/ui/ScriptedPrompts.h"
+#include "support/MissingTool.h"
 
 namespace {
 
@@ -28,13 +29,16 @@ TEST(BootstrapTest, NumbersStayInTheCFormatUnderAnotherLocale) {
   EXPECT_EQ(QLocale().toString(1.5), QStringLiteral("1.5"));
   std::setlocale(LC_ALL, before.c_str());
   FixProcessFormats();
+  // setup.sh generates the locale, so under CI the C library's half must have run too.
+  if (!german && testsupport::RunsUnderCi())
+    ADD_FAILURE() << "de_DE.UTF-8 is not installed (scripts/setup.sh makes it)";
   if (!german) GTEST_LOG_(INFO) << "de_DE.UTF-8 is not installed; only Qt's locale was switched";
 }
 
 TEST(BootstrapTest, QtTranslationsLoadWhenInstalledAndMissingOnesAreReported) {
   EXPECT_FALSE(LoadQtTranslations(*QCoreApplication::instance(), QStringLiteral("xx_XX")));
   const bool loaded = LoadQtTranslations(*QCoreApplication::instance());
-  if (!loaded) GTEST_SKIP() << "qtbase_zh_CN.qm is not installed";
+  if (!loaded) SKIP_OR_FAIL_MISSING_TOOL() << "qtbase_zh_CN.qm is not installed";
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
 }
 

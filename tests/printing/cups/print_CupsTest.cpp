@@ -8,6 +8,7 @@
 #include "print_Fixture.h"
 #include "printing/BillPrintEngine.h"
 #include "records/CapitalAmount.h"
+#include "support/MissingTool.h"
 #include "support/PrivateCups.h"
 
 namespace printtest {
@@ -17,7 +18,8 @@ class CupsTest : public PrintTest {};
 
 TEST_F(CupsTest, ABillPrintsOnTheQueueAndThePdfHoldsItsCodeAmountAndChineseText) {
   testsupport::PrivateCups cups;
-  if (!cups.Start()) GTEST_SKIP() << "a private cupsd cannot run here: " << cups.Why().toStdString();
+  if (!cups.Start())
+    SKIP_OR_FAIL_MISSING_TOOL() << "a private cupsd cannot run here: " << cups.Why().toStdString();
   qputenv("CUPS_SERVER", cups.Server().toUtf8());
   ASSERT_TRUE(cups.AddPdfQueue(QStringLiteral("BillPdf")));
   AddBill(1, 0, QStringLiteral("SR-20240305-0007"), 1234.5);
@@ -29,7 +31,7 @@ TEST_F(CupsTest, ABillPrintsOnTheQueueAndThePdfHoldsItsCodeAmountAndChineseText)
   while (!QFile::exists(cups.Output()) && clock.elapsed() < 30000) QThread::msleep(100);
   ASSERT_TRUE(QFile::exists(cups.Output())) << "no job arrived";
   const QString text = PdfText(cups.Output());
-  if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+  if (text.isEmpty()) SKIP_OR_FAIL_MISSING_TOOL() << "pdftotext is not installed";
   for (const QString& expected : {QStringLiteral("SR-20240305-0007"), QStringLiteral("¥1,234.50"),
                                   records::FormatCapitalAmount(1234.5), QStringLiteral("测试公司收入单"),
                                   QStringLiteral("华东商贸")})
