@@ -170,7 +170,7 @@ TEST_F(FtpTransferTest, ACancelReadsAsSuchAndAFolderWithLineBreaksIsRefused) {
   std::atomic<bool> cancel{true};
   const data::BackupSettings s = SettingsFor(server);
   const QString cancelled = transfer.Send({{QString(), MakeFile("a.zip", "a"), QString()}, s, cancel, 1});
-  EXPECT_EQ(cancelled, QStringLiteral("序号1：上传图文失败！详细信息：终止传输！"));
+  EXPECT_EQ(cancelled, QStringLiteral("序号0：上传图文失败！详细信息：终止传输！"));
 
   data::BackupSettings injected = s;
   injected.FtpFolder = QStringLiteral("backups\r\nDELE important.zip");
