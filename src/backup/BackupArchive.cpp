@@ -4,10 +4,15 @@
 #include <QFileInfo>
 
 #include "backup/BackupNames.h"
+#include "backup/BackupTarget.h"
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/InsertWithDuplicateCheck.h"
+#include "data/ConnectionDefinitions.h"
+#include "data/InstallSettings.h"
 #include "platform/archive/ZipWriter.h"
 #include "platform/base/AppException.h"
+#include "platform/db/DatabaseCheck.h"
 #include "platform/db/Snapshot.h"
 #include "platform/db/SqlText.h"
 #include "platform/fs/Files.h"
@@ -36,13 +41,9 @@ QString Absolute(const QString& path) {
   return QDir::cleanPath(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
 }
 
-// Snapshot files (and their journals) of earlier runs that never finished.
-void RemoveStaleSnapshots(const QString& staging) {
-  const QStringList patterns{QStringLiteral("*_data.bak"), QStringLiteral("*_data.bak-journal"),
-                             QStringLiteral("*_data.bak-wal"), QStringLiteral("*_data.bak-shm")};
-  for (const QString& name : QDir(staging).entryList(patterns, QDir::Files | QDir::Hidden)) {
-    plat::fs::DeleteFile(staging + name);
-  }
+StagedSnapshotHook& SnapshotHook() {
+  static StagedSnapshotHook hook;
+  return hook;
 }
 
 }  // namespace
@@ -59,6 +60,12 @@ std::mutex& BackupRunMutex() {
   return mutex;
 }
 
+StagedSnapshotHook SetStagedSnapshotHook(StagedSnapshotHook hook) {
+  StagedSnapshotHook previous = std::move(SnapshotHook());
+  SnapshotHook() = std::move(hook);
+  return previous;
+}
+
 bool InsideStagingFolder(const QString& path) {
   const QString staging = Absolute(StagingFolder());
   QString folder = Absolute(QFileInfo(path).absolutePath());
@@ -69,18 +76,27 @@ QString WriteBackupArchive(const BackupJob& job) {
   std::lock_guard<std::mutex> lock(StagingFolderMutex());
   const QString base = core::AppBaseDir.Get();
   const QString staging = StagingFolder();
-  if (InsideStagingFolder(job.archivePath)) {
-    throw plat::FileError(QStringLiteral("备份文件不能保存在临时文件夹中：") + job.archivePath);
+  if (const QString refused = RefusedBackupTarget(job.archivePath); !refused.isEmpty()) {
+    throw plat::FileError(refused);
   }
   const BackupNames names(job.operatorName, job.kind, job.time);
   StagingCleanup cleanup{staging};
 
+  // A run killed midway, or a restore check never closed, leaves files here;
+  // an archive holds only what this run stages.
+  if (plat::fs::DirectoryExists(staging)) plat::fs::EmptyFolder(staging);
   plat::fs::ForceDirectories(staging);
-  // A run killed midway leaves its half-written snapshot behind; no archive
-  // may carry one beside this run's own.
-  RemoveStaleSnapshots(staging);
+  // A backup written by a run killed midway stays beside its target.
+  plat::archive::RemovePartialArchives(QFileInfo(job.archivePath).absolutePath());
   const QString staged = staging + names.StagedDataFileName();
   plat::db::SnapshotDatabase(core::DbPoolName, staged);
+  if (SnapshotHook()) SnapshotHook()(staged);
+  try {
+    plat::db::CheckDatabaseFile(staged, data::DatabasePassword(), data::DataFileTables(),
+                                plat::db::CheckDepth::Integrity);
+  } catch (const std::exception& e) {
+    throw plat::DbError(QStringLiteral("备份的数据文件未通过检查：") + core::ExceptionText(e));
+  }
   if (job.withPrintStyles == 1) {
     plat::fs::CopyFolderTree(base + QStringLiteral("/Print/"), staging + QStringLiteral("Print/"));
   }
@@ -89,10 +105,9 @@ QString WriteBackupArchive(const BackupJob& job) {
   const QString values = Literal(job.kind) + QLatin1Char(',') + Literal(BackupDateText(job.time)) +
                          QLatin1Char(',') + Literal(job.archivePath) + QLatin1Char(',') +
                          Literal(job.operatorName);
-  return core::InsertWithDuplicateCheck(QStringLiteral("xt_baklog"),
-                                        QStringLiteral("accountname,bakdate,bakfile,operator"), values,
-                                        QStringLiteral("baklogid=0"), QStringLiteral("备份日志"),
-                                        QStringLiteral("baklogid"));
+  return core::InsertWithDuplicateCheck(
+      QStringLiteral("xt_baklog"), QStringLiteral("accountname,bakdate,bakfile,operator"), values,
+      QStringLiteral("baklogid=0"), QStringLiteral("备份日志"), QStringLiteral("baklogid"));
 }
 
 }  // namespace backup

@@ -3,15 +3,16 @@
 // of the data file, the print styles, the ZIP archive and the xt_baklog row.
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <mutex>
 
 namespace backup {
 
 struct BackupJob {
-  QString kind;          // kKindExit or kKindManual
-  QDateTime time;        // stamps the names and the row
-  QString archivePath;   // where the archive is written
-  QString operatorName;  // as stored; only the file names use a safe form
+  QString kind;             // kKindExit or kKindManual
+  QDateTime time;           // stamps the names and the row
+  QString archivePath;      // where the archive is written
+  QString operatorName;     // as stored; only the file names use a safe form
   int withPrintStyles = 0;  // 1 = the files of Print go into the archive under "Print/"
 };
 
@@ -27,13 +28,22 @@ std::mutex& BackupRunMutex();
 // True when `path` lies in the staging folder (which is emptied after each use).
 bool InsideStagingFolder(const QString& path);
 
-// Under the staging mutex: stages a consistent keyed snapshot of the data file
-// (never a byte copy) and, when asked, the print styles; writes the archive;
-// inserts the log row; and always empties the staging folder before it
-// returns. Raises when the snapshot or the archive fails: then no archive is
-// left at archivePath and no row is written. Otherwise returns the insert's
-// text: "" when the row was written, its failure text when not (the archive
-// then stays).
+// Under the staging mutex: empties the staging folder (whatever an interrupted
+// run left there never enters an archive), stages a consistent keyed snapshot
+// of the data file (never a byte copy) that must open with the key and pass
+// the engine's integrity check, and, when asked, the print styles; writes the
+// archive under a temporary name and puts it in place of any old file only
+// when it is whole and on the disk; inserts the log row; and always empties
+// the staging folder before it returns. Raises when the target is refused
+// (RefusedBackupTarget), or the snapshot, its check or the archive fails: then
+// a file at archivePath is as it was and no row is written. Otherwise returns
+// the insert's text: "" when the row was written, its failure text when not
+// (the archive then stays).
 QString WriteBackupArchive(const BackupJob& job);
+
+// Called with the staged snapshot's path before it is checked; tests use it
+// to damage the snapshot. Returns the previous hook.
+using StagedSnapshotHook = std::function<void(const QString& stagedPath)>;
+StagedSnapshotHook SetStagedSnapshotHook(StagedSnapshotHook hook);
 
 }  // namespace backup

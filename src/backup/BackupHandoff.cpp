@@ -12,11 +12,26 @@ namespace {
 
 constexpr std::chrono::milliseconds kRetryPause{10};
 
-void SendWithOneRetry(BackupTransfer* transfer, const TransferRequest& request) {
-  if (transfer == nullptr) return;
-  if (transfer->Send(request).isEmpty()) return;
+// The failure text of the second call when the first failed too; "" otherwise.
+QString SendWithOneRetry(BackupTransfer* transfer, const TransferRequest& request) {
+  if (transfer == nullptr) return QString();
+  if (transfer->Send(request).isEmpty()) return QString();
   std::this_thread::sleep_for(kRetryPause);
-  transfer->Send(request);  // its outcome is not looked at
+  const QString second = transfer->Send(request);
+  return second;
+}
+
+// Runs one target and adds its line to `failures` when its copy was not made.
+void RunTarget(bool enabled, bool ready, const QString& name, BackupTransfer* transfer,
+               const TransferRequest& request, QStringList& failures) {
+  if (!enabled) return;
+  if (!ready) {
+    failures << name + QStringLiteral("：") + kCopyIncomplete;
+    return;
+  }
+  if (request.files.isEmpty()) return;
+  const QString failed = SendWithOneRetry(transfer, request);
+  if (!failed.isEmpty()) failures << name + QStringLiteral("：") + failed;
 }
 
 }  // namespace
@@ -26,26 +41,31 @@ bool MailReady(const data::BackupSettings& s) {
          !s.MailPassword.isEmpty() && !s.MailRecipients.isEmpty();
 }
 
-bool NetdiskReady(const data::BackupSettings& s) { return s.NetdiskEnabled == 1 && !s.NetdiskAuthCode.isEmpty(); }
+bool NetdiskReady(const data::BackupSettings& s) {
+  return s.NetdiskEnabled == 1 && !s.NetdiskAuthCode.isEmpty();
+}
 
 bool FtpReady(const data::BackupSettings& s) {
   return s.FtpEnabled == 1 && !s.FtpHost.isEmpty() && s.FtpPort != 0 && !s.FtpUser.isEmpty() &&
          !s.FtpPassword.isEmpty() && !s.FtpFolder.isEmpty();
 }
 
-void HandOffArchive(const QString& archivePath, const data::BackupSettings& s, const TransferSet& transfers,
-                    QStringList& files, std::atomic<bool>& cancel) {
+QStringList HandOffArchive(const QString& archivePath, const data::BackupSettings& s,
+                           const TransferSet& transfers, QStringList& files, std::atomic<bool>& cancel) {
+  QStringList failures;
   if (plat::fs::FileExists(archivePath)) {
     if (s.MailEnabled == 1 || s.FtpEnabled == 1 || s.NetdiskEnabled == 1) {
       files << QString() << archivePath << core::VersionText() + QStringLiteral(".zip");
     }
     cancel = false;
     const TransferRequest request{files, s, cancel, 1};
-    if (MailReady(s) && !files.isEmpty()) SendWithOneRetry(transfers.mail.get(), request);
-    if (NetdiskReady(s) && !files.isEmpty()) SendWithOneRetry(transfers.netdisk.get(), request);
-    if (FtpReady(s) && !files.isEmpty()) SendWithOneRetry(transfers.ftp.get(), request);
+    RunTarget(s.MailEnabled == 1, MailReady(s), kMailCopyName, transfers.mail.get(), request, failures);
+    RunTarget(s.NetdiskEnabled == 1, NetdiskReady(s), kNetdiskCopyName, transfers.netdisk.get(), request,
+              failures);
+    RunTarget(s.FtpEnabled == 1, FtpReady(s), kFtpCopyName, transfers.ftp.get(), request, failures);
   }
   PruneOldBackups(s.BakRetentionDays);
+  return failures;
 }
 
 }  // namespace backup

@@ -19,12 +19,22 @@ namespace backup {
 // when any switch is 1, the archive's triple (empty, path, "<version>.zip") is
 // appended to `files` and `cancel` is cleared. Then PruneOldBackups runs with
 // the settings' retention days, in every case.
-void HandOffArchive(const QString& archivePath, const data::BackupSettings& settings, const TransferSet& transfers,
-                    QStringList& files, std::atomic<bool>& cancel);
+// Returns one line per copy that was asked for and not made, in target
+// order: "<target>：<reason>" for a target whose second call failed too (the
+// reason is that call's text), "<target>：备份设置不完整，未发送" for a switched-on
+// target whose settings are incomplete. Empty when every copy went.
+QStringList HandOffArchive(const QString& archivePath, const data::BackupSettings& settings,
+                           const TransferSet& transfers, QStringList& files, std::atomic<bool>& cancel);
 
 // The gates of the three targets, as HandOffArchive tests them (the list aside).
 bool MailReady(const data::BackupSettings& s);
 bool NetdiskReady(const data::BackupSettings& s);
 bool FtpReady(const data::BackupSettings& s);
+
+// The targets as the result lines name them.
+inline const QString kMailCopyName = QStringLiteral("邮件备份");
+inline const QString kNetdiskCopyName = QStringLiteral("百度网盘备份");
+inline const QString kFtpCopyName = QStringLiteral("ftp服务器备份");
+inline const QString kCopyIncomplete = QStringLiteral("备份设置不完整，未发送");
 
 }  // namespace backup

@@ -9,6 +9,7 @@ namespace backup {
 
 inline const QString kKindExit = QStringLiteral("退出备份");
 inline const QString kKindManual = QStringLiteral("手动备份");
+inline const QString kKindBeforeErase = QStringLiteral("初始化前备份");
 
 // The operator's name as a part of a file name: "/", "\" (the archive reader
 // takes it for a folder separator), NUL and other control characters become
@@ -20,7 +21,7 @@ struct BackupNames {
 
   QString version;  // "26.1"
   QString kind;
-  QString stamp;    // "yyyymmddhhmmss"
+  QString stamp;  // "yyyymmddhhmmss"
   QString baseName;
 
   QString StagedDataFileName() const { return baseName + QStringLiteral("_data.bak"); }

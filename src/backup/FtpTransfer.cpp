@@ -1,6 +1,7 @@
 #include "backup/FtpTransfer.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include "backup/VerificationFile.h"
@@ -18,6 +19,21 @@ QString Redacted(QString text, const QString& secret) {
   return text;
 }
 
+bool HoldsControlCharacter(const QString& text) {
+  for (const QChar c : text) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return true;
+  }
+  return false;
+}
+
+// Removes the verification file on every way out of a check.
+struct RemoveOnExit {
+  QString path;
+  ~RemoveOnExit() {
+    if (!path.isEmpty()) QFile::remove(path);
+  }
+};
+
 }  // namespace
 
 QString FtpTransfer::VerificationFilePath() {
@@ -27,7 +43,9 @@ QString FtpTransfer::VerificationFilePath() {
 QString FtpTransfer::Send(const TransferRequest& request) {
   const data::BackupSettings& s = request.settings;
   QString result;
+  RemoveOnExit verificationFile;
   try {
+    if (HoldsControlCharacter(s.FtpFolder)) throw plat::AppException(kFtpFolderRefused);
     plat::net::FtpSession ftp({s.FtpHost, s.FtpPort, s.FtpUser, s.FtpPassword, m_options.readMs});
     ftp.Connect();
     if (ftp.Features().contains(QStringLiteral("UTF8"), Qt::CaseInsensitive)) {
@@ -55,26 +73,31 @@ QString FtpTransfer::Send(const TransferRequest& request) {
     QStringList files = request.files;
     if (request.kind == 0) {
       const QString verification = VerificationFilePath();
+      verificationFile.path = verification;
       WriteVerificationFile(verification, QStringLiteral("ftp服务器"),
                             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
       files = {QString(), verification};
     }
     for (int p = 1; p - 1 < files.size(); p += 3) {
       if (p >= files.size()) break;
-      if (request.cancel.load()) throw plat::AppException(QStringLiteral("Upload cancelled."));
+      if (request.cancel.load()) throw plat::AppException(kTransferCancelled);
       m_fileNo = p;
       const QString local = files[p];
       if (!QFileInfo::exists(local)) {
-        result += QStringLiteral("序号") + QString::number(p) + QStringLiteral("：上传图文失败！原始图文不存在！");
+        result +=
+            QStringLiteral("序号") + QString::number(p) + QStringLiteral("：上传图文失败！原始图文不存在！");
         continue;
       }
       const QString name = QFileInfo(local).fileName();
       try {
         ftp.Store(folder, name, local, [&request](qint64) { return !request.cancel.load(); });
       } catch (const std::exception& e) {
-        const QString text = Redacted(core::ExceptionText(e), s.FtpPassword);
+        // A stop the operator asked for reads as such, not as the library's text.
+        const QString text =
+            request.cancel.load() ? kTransferCancelled : Redacted(core::ExceptionText(e), s.FtpPassword);
         core::WriteErrorLog(kFtpUploadErrorCode, text, -1, -1);
-        result += QStringLiteral("序号") + QString::number(p) + QStringLiteral("：上传失败！详细信息：") + text;
+        result +=
+            QStringLiteral("序号") + QString::number(p) + QStringLiteral("：上传失败！详细信息：") + text;
       }
     }
   } catch (const std::exception& e) {

@@ -13,6 +13,8 @@ namespace backup {
 inline const QString kFtpEntryErrorCode = QStringLiteral("S_10007");
 inline const QString kFtpErrorCode = QStringLiteral("S_10008");
 inline const QString kFtpUploadErrorCode = QStringLiteral("S_10009");
+inline const QString kTransferCancelled = QStringLiteral("终止传输！");
+inline const QString kFtpFolderRefused = QStringLiteral("ftp存放目录不能含有换行符或其他控制字符！");
 
 struct FtpTransferOptions {
   int readMs = 60000;  // no reply or data for this long fails the upload
@@ -23,7 +25,8 @@ class FtpTransfer : public BackupTransfer {
   explicit FtpTransfer(FtpTransferOptions options = {}) : m_options(options) {}
   QString Send(const TransferRequest& request) override;
 
-  // The verification file the settings dialog's test uploads.
+  // The verification file the settings dialog's test uploads; it is removed
+  // again once the check has ended, whatever its outcome.
   static QString VerificationFilePath();
 
  private:

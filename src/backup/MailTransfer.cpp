@@ -25,10 +25,11 @@ plat::net::MailContent BuildContent(const TransferRequest& request) {
   QStringList lines{company + QStringLiteral("，您好：")};
   if (request.kind == 0) {
     mail.subject = QStringLiteral("Zoravin数据备份_验证邮件");
-    lines << QStringLiteral("这是一封来自Zoravin软件数据备份测试，备份数据将以附件的方式发送给您。")
-          << QStringLiteral(
-                 "请注意由于邮件服务商一般会对邮件附件大小进行限制，因此当数据备份文件过大时可能会发送不成功，"
-                 "请手动发送超大附件邮件！");
+    lines
+        << QStringLiteral("这是一封来自Zoravin软件数据备份测试，备份数据将以附件的方式发送给您。")
+        << QStringLiteral(
+               "请注意由于邮件服务商一般会对邮件附件大小进行限制，因此当数据备份文件过大时可能会发送不成功，"
+               "请手动发送超大附件邮件！");
   } else {
     mail.subject = QStringLiteral("Zoravin数据备份_") + core::VersionText() + QStringLiteral("_") +
                    QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -42,8 +43,9 @@ plat::net::MailContent BuildContent(const TransferRequest& request) {
       }
       const QFileInfo path(files[i + 1]);
       const QString sentName = QFileInfo(files[i + 2]).fileName();
-      lines << QStringLiteral("备份路径：") + path.absolutePath() << QStringLiteral("备份名称：") + path.fileName()
-            << QStringLiteral("附件名称：") + sentName << separator;
+      lines << QStringLiteral("备份路径：") + path.absolutePath()
+            << QStringLiteral("备份名称：") + path.fileName() << QStringLiteral("附件名称：") + sentName
+            << separator;
       mail.attachments.append({files[i + 1], sentName});
     }
   }
@@ -70,6 +72,7 @@ QString MailTransfer::Send(const TransferRequest& request) {
     smtp.recipients = plat::net::SplitRecipients(s.MailRecipients);
     smtp.connectMs = m_options.connectMs;
     smtp.readMs = m_options.readMs;
+    smtp.loginMs = m_options.loginMs;
     smtp.caBundle = m_options.caBundle;
     plat::net::SendMail(smtp, message);
     return QString();

@@ -11,9 +11,10 @@ namespace backup {
 inline const QString kMailErrorCode = QStringLiteral("S_10001");
 
 struct MailTransferOptions {
-  QString caBundle;  // empty = the system's certificate store
-  int connectMs = 5000;
+  QString caBundle;      // empty = the system's certificate store
+  int connectMs = 5000;  // reaching the server only
   int readMs = 300000;
+  int loginMs = 60000;  // greeting, STARTTLS and login
 };
 
 class MailTransfer : public BackupTransfer {

@@ -11,7 +11,8 @@
 namespace backup {
 
 QString ManualBackupResult::Text() const {
-  if (ok) return kBackupSucceeded;
+  if (ok && copyFailures.isEmpty()) return kBackupSucceeded;
+  if (ok) return kCopiesFailedHeading + QLatin1Char('\n') + copyFailures.join(QLatin1Char('\n'));
   return reason.isEmpty() ? kBackupFailed : kBackupFailed + QStringLiteral("详细信息：") + reason;
 }
 
@@ -36,13 +37,41 @@ ManualBackupResult RunManualBackup(const QString& archivePath, const QDateTime& 
   }
   if (!result.reason.isEmpty()) return result;
   result.ok = true;
-  HandOffArchive(job.archivePath, settings, transfers, transferFiles, cancel);
+  try {
+    result.copyFailures = HandOffArchive(job.archivePath, settings, transfers, transferFiles, cancel);
+  } catch (const std::exception& e) {
+    const QString text = core::ExceptionText(e);
+    core::WriteErrorLog(kBackupErrorCode, text, -1, -1);
+    result.copyFailures << QStringLiteral("备份副本的发送中断：") + text;
+  }
   return result;
+}
+
+QString RunBackupBeforeErase(const QDateTime& backupTime) {
+  std::lock_guard<std::mutex> run(BackupRunMutex());
+  BackupJob job;
+  job.kind = kKindBeforeErase;
+  job.time = backupTime;
+  job.operatorName = core::CurrentStaffName.Get();
+  data::TClt_DM1* dm = data::Clt_DM1;
+  job.withPrintStyles = dm != nullptr ? dm->Backup().BakWithPrintStyles : 1;
+  try {
+    // The automatic backups' folder, whatever B_path says: where the restore looks first.
+    job.archivePath =
+        ExitBackupFolder(QString()) + BackupNames(job.operatorName, job.kind, job.time).ArchiveFileName();
+    const QString refused = WriteBackupArchive(job);
+    if (!refused.isEmpty()) core::WriteErrorLog(kBackupErrorCode, refused, -1, -1);
+    return refused;
+  } catch (const std::exception& e) {
+    const QString reason = core::ExceptionText(e);
+    core::WriteErrorLog(kBackupErrorCode, reason, -1, -1);
+    return reason;
+  }
 }
 
 ManualBackupResult RunManualBackup(const QString& archivePath, const QDateTime& backupTime) {
   data::TClt_DM1* dm = data::Clt_DM1;
-  if (dm == nullptr) return ManualBackupResult{false, QString()};
+  if (dm == nullptr) return ManualBackupResult{};
   return RunManualBackup(archivePath, backupTime, dm->Backup(), TransferSet::Installed(), dm->TransferFiles,
                          dm->TransferCancel);
 }

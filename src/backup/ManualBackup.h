@@ -12,10 +12,17 @@ namespace backup {
 
 inline const QString kBackupSucceeded = QStringLiteral("备份成功！");
 
+inline const QString kCopiesFailedHeading = QStringLiteral("本地备份成功！但以下备份副本没有完成：");
+
 struct ManualBackupResult {
   bool ok = false;
   QString reason;  // why it failed; empty after a success
-  // "备份成功！", or "备份失败！" followed by "详细信息：" and the reason.
+  // After a local success: one line per copy (mail, netdisk, FTP) that was
+  // asked for and not made, as HandOffArchive names them.
+  QStringList copyFailures;
+  // "备份成功！"; after a local success with failed copies the heading
+  // kCopiesFailedHeading and then each failed copy on its own line; or
+  // "备份失败！" followed by "详细信息：" and the reason.
   QString Text() const;
 };
 
@@ -25,13 +32,21 @@ struct ManualBackupResult {
 // replaced), inserts its xt_baklog row and, only after the row was written,
 // hands the archive off (transfers, pruning). A failure of the snapshot or the
 // archive writes one "S_10000" line: no archive, no row, no hand-off. A path
-// inside the staging folder is refused before anything is done. Nothing is
-// written to config.ini. Errors of the hand-off pass on to the caller.
+// that RefusedBackupTarget refuses is refused before anything is done.
+// Nothing is written to config.ini. An error that breaks off the hand-off
+// writes one "S_10000" line and is named among the copy failures.
 ManualBackupResult RunManualBackup(const QString& archivePath, const QDateTime& backupTime,
                                    const data::BackupSettings& settings, const TransferSet& transfers,
                                    QStringList& transferFiles, std::atomic<bool>& cancel);
 
 // The same with the data module's settings, list and flag and the installed transfers.
 ManualBackupResult RunManualBackup(const QString& archivePath, const QDateTime& backupTime);
+
+// The backup that must exist before data are erased: the data file (and Print
+// when B_print0 is 1) as "<version>_<operator>_初始化前备份_<stamp>.zip" in
+// AppBaseDir + "/自动备份数据/", with its xt_baklog row; nothing is sent and
+// nothing pruned. "" when archive and row were written; otherwise the reason,
+// after one "S_10000" line.
+QString RunBackupBeforeErase(const QDateTime& backupTime);
 
 }  // namespace backup

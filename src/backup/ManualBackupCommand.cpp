@@ -6,7 +6,9 @@
 
 #include "backup/BackupArchive.h"
 #include "backup/BackupNames.h"
+#include "backup/ExitBackup.h"
 #include "backup/ManualBackup.h"
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "data/TClt_DM1.h"
 #include "platform/base/Clock.h"
@@ -34,9 +36,11 @@ void ManualBackupThread(const QPointer<QWidget>& owner, const QString& path, con
   QString text;
   try {
     text = RunManualBackup(path, time).Text();
+  } catch (const std::exception& e) {
+    text = kBackupFailed + QStringLiteral("详细信息：") + core::ExceptionText(e);
+    core::WriteErrorLog(kBackupErrorCode, core::ExceptionText(e), -1, -1);
   } catch (...) {
-    // Only the hand-off can raise here, after the archive and its row were written.
-    text = kBackupSucceeded;
+    text = kBackupFailed;
   }
   ShowOverlay(owner, false);
   g_running = false;
@@ -62,18 +66,20 @@ void StartManualBackup(QWidget* overlayOwner) {
   QString proposed = ProposedManualBackupName(core::CurrentStaffName.Get(), time);
   plat::ui::SaveChoice choice;
   for (;;) {
-    choice = plat::ui::Prompt::SaveFile(proposed, kBackupFileFilter, QString());
+    choice = plat::ui::Prompt::SaveFile(proposed, kBackupFileFilter, QString(), 1, kSaveDialogTitle);
     if (!choice.accepted || choice.path.isEmpty()) return;
-    if (!InsideStagingFolder(choice.path)) break;
-    plat::ui::Prompt::Info(kStagingPathRefused);
+    const QString refused = RefusedBackupTarget(choice.path);
+    if (refused.isEmpty()) break;
+    plat::ui::Prompt::Info(refused);
   }
   dm->ManualBackupPath = choice.path;
   g_running = true;
   const QPointer<QWidget> owner(overlayOwner);
   const QString path = choice.path;
   try {
-    plat::ui::TMyAnonymousProcedure(nullptr, [owner, path, time] { ManualBackupThread(owner, path, time); })
-        .Start();
+    plat::ui::TMyAnonymousProcedure(nullptr, [owner, path, time] {
+      ManualBackupThread(owner, path, time);
+    }).Start();
   } catch (...) {
     g_running = false;
     throw;

@@ -4,19 +4,23 @@
 #include <QDateTime>
 #include <QString>
 
+#include "backup/BackupTarget.h"
+
 class QWidget;
 
 namespace backup {
 
 inline const QString kBackupFileFilter = QStringLiteral("备份文件|*.zip;*.ZIP");
-inline const QString kStagingPathRefused = QStringLiteral("备份文件不能保存在临时文件夹中，请重新选择！");
+inline const QString kStagingPathRefused = kStagingTargetRefused;
+inline const QString kSaveDialogTitle = QStringLiteral("备份文件");
 
 // The name the save dialog proposes: "<version>_<operator>_手动备份_<stamp>.zip".
 QString ProposedManualBackupName(const QString& operatorName, const QDateTime& time);
 
 // GUI thread. Records the time of the request in the data module's
-// ManualBackupTime before the save dialog opens (also when it is cancelled);
-// a path inside the staging folder is refused and the dialog asked again. On
+// ManualBackupTime before the save dialog opens (titled "备份文件", also when
+// it is cancelled); a path RefusedBackupTarget refuses is refused with its
+// text and the dialog asked again. On
 // a confirmed path it stores ManualBackupPath and starts the worker, which
 // covers `overlayOwner` with "正在备份数据，请稍候......", runs the backup,
 // removes the overlay and then shows the result in a "提示" box. Returns at

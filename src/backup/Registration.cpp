@@ -1,11 +1,13 @@
 #include "backup/Registration.h"
 
 #include "backup/ExitBackup.h"
-#include "backup/TFrm_Clt_BakCfg.h"
+#include "backup/ManualBackup.h"
 #include "backup/ManualBackupCommand.h"
+#include "backup/TFrm_Clt_BakCfg.h"
 #include "backup/TFrm_Clt_BakLog.h"
 #include "backup/TFrm_Clt_RestoreFile.h"
 #include "backup/TransferRegistration.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/RunModal.h"
 #include "platform/ui/WorkerHost.h"
 #include "shell/FormRegistry.h"
@@ -29,19 +31,22 @@ void RegisterWindows() {
   shell::ShellRoutines routines = shell::FormRegistry::Routines();
   routines.RunExitBackup = [](const QDateTime& backupTime) { return RunExitBackup(backupTime); };
   routines.StartManualBackup = [] { StartManualBackup(shell::Frm_Main.load()); };
+  routines.BackupBeforeErase = [] { return RunBackupBeforeErase(plat::Clock::Now()); };
   shell::FormRegistry::SetRoutines(routines);
   shell::FormRegistry::RegisterModalDialog(
-      QStringLiteral("TFrm_Clt_BakLog"), [](QWidget* owner, const QVariantMap&) { return RunWindow<TFrm_Clt_BakLog>(owner); });
-  shell::FormRegistry::RegisterModalDialog(QStringLiteral("TFrm_Clt_RestoreFile"), [](QWidget* owner, const QVariantMap&) {
-    return RunWindow<TFrm_Clt_RestoreFile>(owner);
-  });
-  shell::FormRegistry::RegisterModalDialog(QStringLiteral("TFrm_Clt_BakCfg"), [](QWidget* owner, const QVariantMap&) {
-    auto* window = new TFrm_Clt_BakCfg(owner);
-    plat::ui::RunModal(window);
-    const int saved = window->SavedFlag;
-    plat::ui::ReleaseWindow(window);
-    return saved;
-  });
+      QStringLiteral("TFrm_Clt_BakLog"),
+      [](QWidget* owner, const QVariantMap&) { return RunWindow<TFrm_Clt_BakLog>(owner); });
+  shell::FormRegistry::RegisterModalDialog(
+      QStringLiteral("TFrm_Clt_RestoreFile"),
+      [](QWidget* owner, const QVariantMap&) { return RunWindow<TFrm_Clt_RestoreFile>(owner); });
+  shell::FormRegistry::RegisterModalDialog(QStringLiteral("TFrm_Clt_BakCfg"),
+                                           [](QWidget* owner, const QVariantMap&) {
+                                             auto* window = new TFrm_Clt_BakCfg(owner);
+                                             plat::ui::RunModal(window);
+                                             const int saved = window->SavedFlag;
+                                             plat::ui::ReleaseWindow(window);
+                                             return saved;
+                                           });
   RegisterTransfers();
 }
 

@@ -3,6 +3,7 @@
 #include <QStorageInfo>
 
 #include "backup/BackupArchive.h"
+#include "core/ErrorLog.h"
 #include "platform/archive/ZipReader.h"
 #include "platform/base/AppException.h"
 #include "platform/fs/Files.h"
@@ -32,6 +33,74 @@ QString ExceptionMessage(const std::exception& e) {
   return QString::fromLocal8Bit(e.what());
 }
 
+using Refuse = std::function<void(const QString& text, const QString& detail)>;
+
+// Extracts a ZIP archive into the staging folder and lists its data files and
+// print styles; a refusal goes through `refuse`.
+void ListArchive(const QString& path, const QString& staging, const QString& shown,
+                 ArchiveCheckResult& result, const Refuse& refuse) {
+  bool valid = false;
+  try {
+    valid = plat::archive::ZipReader::IsValid(path);
+  } catch (const std::exception& e) {
+    refuse(QStringLiteral("无法打开备份文件") + shown + QStringLiteral("！"), ExceptionMessage(e));
+    return;
+  }
+  if (!valid) {
+    result.message = kNotAZipArchive;
+    return;
+  }
+  const plat::archive::ZipReader reader(path);
+  const qint64 needed = reader.UncompressedSize();
+  const qint64 free = FreeBytes(staging);
+  if (free >= 0 && needed > free) {
+    refuse(QStringLiteral("磁盘空间不足：解压需要 %1 字节，可用 %2 字节").arg(needed).arg(free), QString());
+    return;
+  }
+  try {
+    reader.ExtractZipFile(staging);
+  } catch (const plat::archive::ExtractError& e) {
+    using Reason = plat::archive::ExtractError::Reason;
+    const QString entry = QStringLiteral("“") + e.Entry() + QStringLiteral("”");
+    if (e.Why() == Reason::Oversize) {
+      refuse(QStringLiteral("备份文件") + shown + QStringLiteral("中的") + entry +
+                 QStringLiteral("解压后超出其声明的大小，备份文件已被篡改或损坏！"),
+             e.Message());
+    } else if (e.Why() == Reason::Damaged) {
+      refuse(QStringLiteral("备份文件") + shown + QStringLiteral("已损坏，其中的") + entry +
+                 QStringLiteral("无法读取！"),
+             e.Message());
+    } else {
+      refuse(QStringLiteral("无法解压备份文件") + shown + QStringLiteral("中的") + entry +
+                 QStringLiteral("，请检查磁盘空间和临时文件夹的权限！"),
+             e.Message());
+    }
+    return;
+  }
+  int refused = 0;
+  for (int i = 0; i < reader.FileCount(); ++i) {
+    const QString name = reader.FileName(i);
+    const QString entryExt = BackupExtension(name);
+    const bool data = entryExt == QStringLiteral(".bak");
+    if (!data && entryExt != QStringLiteral(".fr3")) continue;
+    const QString staged = staging + name;
+    // Entries the extraction refused (names that would leave the staging
+    // folder, links) are not listed either.
+    if (!plat::fs::FileExists(staged) || !InsideStagingFolder(staged)) {
+      ++refused;
+      continue;
+    }
+    // The extraction checked every entry's CRC.
+    result.entries.append({name, data ? kKindTextDataFile : kKindTextPrintStyle, data, staged, true});
+  }
+  if (result.entries.isEmpty() && refused > 0) {
+    refuse(QStringLiteral("备份文件") + shown +
+               QStringLiteral("中的数据文件和打印样式的名称都指向临时文件夹以外的位置（如含有“.."
+                              "”、绝对路径或链接），已全部拒绝！"),
+           QString());
+  }
+}
+
 }  // namespace
 
 QString BackupExtension(const QString& name) {
@@ -48,6 +117,13 @@ ArchiveCheckResult CheckBackupFile(const QString& path) {
   std::lock_guard<std::mutex> lock(StagingFolderMutex());
   ArchiveCheckResult result;
   const QString staging = StagingFolder();
+  const QString shown = QStringLiteral("“") + plat::fs::ExtractFileName(path) + QStringLiteral("”");
+  // The operator's text, and the library's for the error log.
+  const auto refuse = [&](const QString& text, const QString& detail) {
+    result.message = kCheckFailedPrefix + text;
+    if (!detail.isEmpty())
+      core::WriteErrorLog(kRestoreErrorCode, detail + QStringLiteral(" (") + path + QLatin1Char(')'), -1, -1);
+  };
   try {
     if (plat::fs::DirectoryExists(staging)) {
       plat::fs::EmptyFolder(staging);
@@ -59,40 +135,18 @@ ArchiveCheckResult CheckBackupFile(const QString& path) {
       const QString fileName = plat::fs::ExtractFileName(path);
       const QString staged = staging + fileName;
       if (!plat::fs::CopyFileReplace(path, staged)) {
-        throw plat::FileError(QStringLiteral("无法复制备份文件：") + path);
-      }
-      result.entries.append({fileName, kKindTextDataFile, true, staged});
-    } else if (ext == QStringLiteral(".zip")) {
-      if (!plat::archive::ZipReader::IsValid(path)) {
-        result.message = kNotAZipArchive;
+        refuse(QStringLiteral("无法读取备份文件") + shown + QStringLiteral("，或临时文件夹无法写入！"),
+               QString());
       } else {
-        const plat::archive::ZipReader reader(path);
-        const qint64 needed = reader.UncompressedSize();
-        const qint64 free = FreeBytes(staging);
-        if (free >= 0 && needed > free) {
-          throw plat::FileError(QStringLiteral("磁盘空间不足：解压需要 %1 字节，可用 %2 字节")
-                                    .arg(needed)
-                                    .arg(free));
-        }
-        reader.ExtractZipFile(staging);
-        for (int i = 0; i < reader.FileCount(); ++i) {
-          const QString name = reader.FileName(i);
-          const QString entryExt = BackupExtension(name);
-          const bool data = entryExt == QStringLiteral(".bak");
-          if (!data && entryExt != QStringLiteral(".fr3")) continue;
-          const QString staged = staging + name;
-          // Entries the extraction refused (names that would leave the
-          // staging folder, links) are not listed either.
-          if (!plat::fs::FileExists(staged) || !InsideStagingFolder(staged)) continue;
-          // The extraction checked every entry's CRC.
-          result.entries.append({name, data ? kKindTextDataFile : kKindTextPrintStyle, data, staged, true});
-        }
+        result.entries.append({fileName, kKindTextDataFile, true, staged});
       }
+    } else if (ext == QStringLiteral(".zip")) {
+      ListArchive(path, staging, shown, result, refuse);
     } else {
       result.message = kInvalidBackupFile;
     }
   } catch (const std::exception& e) {
-    result.message = kCheckFailedPrefix + ExceptionMessage(e);
+    refuse(QStringLiteral("无法读取备份文件") + shown + QStringLiteral("！"), ExceptionMessage(e));
   }
   if (!result.message.isEmpty()) {
     result.entries.clear();

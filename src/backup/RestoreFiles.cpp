@@ -4,66 +4,67 @@
 #include <memory>
 
 #include "backup/BackupArchive.h"
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "data/CompactionFiles.h"
 #include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
 #include "platform/base/AppException.h"
-#include "platform/db/KeyedHandle.h"
-#include "platform/db/Sqlite.h"
 #include "platform/db/ConnectionPool.h"
+#include "platform/db/DatabaseCheck.h"
 #include "platform/fs/Files.h"
 
 namespace backup {
 namespace {
-
-struct HandleCloser {
-  void operator()(sqlite3* db) const { plat::db::CloseHandle(db); }
-};
-using Handle = std::unique_ptr<sqlite3, HandleCloser>;
 
 QString Message(const std::exception& e) {
   if (const auto* app = dynamic_cast<const plat::AppException*>(&e)) return app->Message();
   return QString::fromLocal8Bit(e.what());
 }
 
+QString Quoted(const QString& name) { return QStringLiteral("“") + name + QStringLiteral("”"); }
+
+// Raises the operator's text; the engine's or file system's detail goes to the error log.
+[[noreturn]] void Refuse(const QString& text, const QString& detail) {
+  if (!detail.isEmpty()) core::WriteErrorLog(kRestoreErrorCode, detail, -1, -1);
+  throw plat::FileError(text);
+}
+
 // The file opens with the password and holds the data file's tables; a file
 // that no checksum vouches for (a bare ".bak") must also pass the engine's
 // quick check, which reads and decrypts every page and walks every b-tree.
-// Raises with the reason otherwise.
-void CheckDataFile(const QString& path, const QByteArray& password, bool readWholeFile) {
-  Handle db;
+void CheckDataFile(const RestoreEntry& entry, const QString& path, const QByteArray& password) {
   try {
-    db.reset(plat::db::OpenKeyedHandle(path, password, plat::db::OpenMode::ReadOnly, data::DataFileTables()));
+    plat::db::CheckDatabaseFile(path, password, data::DataFileTables(), plat::db::CheckDepth::Open);
   } catch (const std::exception& e) {
-    throw plat::DbError(QStringLiteral("备份中的数据文件不是本软件的有效数据文件（%1）").arg(Message(e)));
+    Refuse(QStringLiteral("备份中的数据文件") + Quoted(entry.name) +
+               QStringLiteral("不是本软件的有效数据文件，或已损坏！"),
+           Message(e));
   }
-  if (!readWholeFile) return;
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db.get(), "PRAGMA quick_check", -1, &raw, nullptr) != SQLITE_OK) {
-    throw plat::DbError(QStringLiteral("备份中的数据文件无法检查：") + QString::fromUtf8(sqlite3_errmsg(db.get())));
-  }
-  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
-  QString verdict;
-  if (sqlite3_step(stmt.get()) == SQLITE_ROW) {
-    verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
-  }
-  if (verdict != QStringLiteral("ok")) {
-    throw plat::DbError(QStringLiteral("备份中的数据文件已损坏（%1）").arg(verdict));
+  if (entry.checksummed) return;
+  try {
+    plat::db::CheckDatabaseFile(path, password, data::DataFileTables(), plat::db::CheckDepth::Quick);
+  } catch (const std::exception& e) {
+    Refuse(QStringLiteral("备份中的数据文件") + Quoted(entry.name) + QStringLiteral("已损坏！"), Message(e));
   }
 }
 
 void RestorePrintStyle(const RestoreEntry& entry, const QString& printFolder) {
   const QString target = PrintStyleTarget(entry.name);
   if (!plat::fs::FileExists(entry.stagedPath)) {
-    throw plat::FileError(QStringLiteral("暂存文件不存在：") + entry.stagedPath);
+    Refuse(QStringLiteral("备份中的文件") + Quoted(entry.name) +
+               QStringLiteral("已不在临时文件夹中，请重新选择备份文件！"),
+           QStringLiteral("staged file missing: ") + entry.stagedPath);
   }
   if (!plat::fs::DirectoryExists(printFolder)) {
-    throw plat::FileError(QStringLiteral("无法创建打印样式目录：") + printFolder);
+    Refuse(QStringLiteral("无法创建打印样式文件夹Print，请检查数据文件夹的权限！"),
+           QStringLiteral("cannot create ") + printFolder);
   }
   if (!plat::fs::CopyFileReplace(entry.stagedPath, target)) {
-    throw plat::FileError(QStringLiteral("无法写入打印样式：") + target);
+    Refuse(QStringLiteral("无法写入打印样式") + Quoted(plat::fs::ExtractFileName(target)) +
+               QStringLiteral("，请检查打印样式文件夹Print的权限和磁盘空间！"),
+           QStringLiteral("cannot write ") + target);
   }
 }
 
@@ -78,23 +79,32 @@ void ReplaceDataFile(const RestoreEntry& entry, const QByteArray& password, cons
   const QString bakPath = data::SetAsidePath();
   bool copyStarted = false, moved = false, setAside = false, replaced = false;
   try {
-    if (!plat::fs::FileExists(staged)) throw plat::FileError(QStringLiteral("暂存文件不存在：") + staged);
+    if (!plat::fs::FileExists(staged)) {
+      Refuse(QStringLiteral("备份中的文件") + Quoted(entry.name) +
+                 QStringLiteral("已不在临时文件夹中，请重新选择备份文件！"),
+             QStringLiteral("staged file missing: ") + staged);
+    }
     copyStarted = true;
     data::RemoveDatabaseFile(copyPath);
     // The staged file lies beside the data file: it is renamed, not copied a
     // second time; a failure below gives it back to the staging folder.
     moved = QFile::rename(staged, copyPath);
     if (!moved && !plat::fs::CopyFileReplace(staged, copyPath)) {
-      throw plat::FileError(QStringLiteral("无法复制数据文件到：") + copyPath);
+      Refuse(QStringLiteral("无法写入数据文件夹，请检查磁盘空间和权限！"),
+             QStringLiteral("cannot write ") + copyPath);
     }
-    CheckDataFile(copyPath, password, !entry.checksummed);
+    CheckDataFile(entry, copyPath, password);
     data::RemoveDatabaseSideFiles(copyPath);
     if (plat::fs::FileExists(dataPath)) QFile::setPermissions(copyPath, QFile::permissions(dataPath));
-    if (!data::SyncFile(copyPath)) throw plat::FileError(QStringLiteral("无法写入磁盘：") + copyPath);
+    if (!data::SyncFile(copyPath)) {
+      Refuse(QStringLiteral("无法写入数据文件夹，请检查磁盘空间和权限！"),
+             QStringLiteral("cannot flush ") + copyPath);
+    }
     step(RestoreStep::CopyWritten);
     if (plat::fs::FileExists(dataPath)) {
       if (!data::SetAside(dataPath, bakPath)) {
-        throw plat::FileError(QStringLiteral("无法保留当前数据文件：") + bakPath);
+        Refuse(QStringLiteral("无法保留当前数据文件，请检查数据文件夹的权限！"),
+               QStringLiteral("cannot set aside as ") + bakPath);
       }
       setAside = true;
     }
@@ -103,7 +113,8 @@ void ReplaceDataFile(const RestoreEntry& entry, const QByteArray& password, cons
     data::RemoveDatabaseSideFiles(dataPath);
     step(RestoreStep::SideFilesRemoved);
     if (!data::ReplaceFile(copyPath, dataPath)) {
-      throw plat::FileError(QStringLiteral("无法替换数据文件：") + dataPath);
+      Refuse(QStringLiteral("无法替换当前数据文件，请检查数据文件夹的权限！"),
+             QStringLiteral("cannot replace ") + dataPath);
     }
     replaced = true;
     step(RestoreStep::Replaced);
@@ -133,18 +144,28 @@ QString PrintStyleTarget(const QString& entryName) {
   return core::AppBaseDir.Get() + QStringLiteral("/Print/") + entryName.mid(cut + 1);
 }
 
-QString RestoreFiles(const QVector<RestoreEntry>& entries, const RestoreOptions& options) {
+QString RestoreOutcome::Text() const {
+  if (failure.isEmpty()) return kRestoreDone;
+  QString text = failure;
+  if (!restored.isEmpty()) text += QStringLiteral("\n已恢复的文件：") + restored.join(QStringLiteral("、"));
+  if (dataReplaced) text += QStringLiteral("\n数据文件已恢复，系统将重启！");
+  return text;
+}
+
+RestoreOutcome RestoreEntries(const QVector<RestoreEntry>& entries, const RestoreOptions& options) {
   std::lock_guard<std::mutex> lock(StagingFolderMutex());
   const QString printFolder = core::AppBaseDir.Get() + QStringLiteral("/Print/");
   plat::fs::ForceDirectories(printFolder);
   bool poolClosed = false;
-  QString result;
+  RestoreOutcome outcome;
   try {
     for (const RestoreEntry& entry : entries) {
-      if (!entry.dataFile) {
-        RestorePrintStyle(entry, printFolder);
-        continue;
-      }
+      if (entry.dataFile) continue;
+      RestorePrintStyle(entry, printFolder);
+      outcome.restored << entry.name;
+    }
+    for (const RestoreEntry& entry : entries) {
+      if (!entry.dataFile) continue;
       const QByteArray password = data::DatabasePassword();
       if (!poolClosed) {
         if (!plat::db::ConnectionPool::instance().CloseAll(options.waitForConnections)) {
@@ -156,18 +177,24 @@ QString RestoreFiles(const QVector<RestoreEntry>& entries, const RestoreOptions&
         if (options.onStep) options.onStep(RestoreStep::PoolClosed);
       }
       ReplaceDataFile(entry, password, options);
+      outcome.dataReplaced = true;
+      outcome.restored << entry.name;
     }
   } catch (const std::exception& e) {
-    result = kRestoreFailedPrefix + Message(e);
+    outcome.failure = kRestoreFailedPrefix + Message(e);
   }
   if (poolClosed) {
     try {
       data::OpenConnectionPool();
     } catch (const std::exception& e) {
-      if (result.isEmpty()) result = kRestoreFailedPrefix + Message(e);
+      if (outcome.failure.isEmpty()) outcome.failure = kRestoreFailedPrefix + Message(e);
     }
   }
-  return result;
+  return outcome;
+}
+
+QString RestoreFiles(const QVector<RestoreEntry>& entries, const RestoreOptions& options) {
+  return RestoreEntries(entries, options).failure;
 }
 
 }  // namespace backup

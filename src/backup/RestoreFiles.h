@@ -7,6 +7,7 @@
 // kept aside and put back on any failure, and the journal side files of the
 // old file are removed, so the data file's name always holds a sound file.
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <chrono>
 #include <functional>
@@ -24,8 +25,8 @@ enum class RestoreStep {
   CopyWritten,  // temp.mdb holds the staged file, checked and on the disk
   SetAside,     // bak is a second name (or a copy) of the data file
   SideFilesRemoved,
-  Replaced,     // temp.mdb has taken the data file's name
-  Finished,     // bak is removed
+  Replaced,  // temp.mdb has taken the data file's name
+  Finished,  // bak is removed
 };
 
 struct RestoreOptions {
@@ -37,12 +38,31 @@ struct RestoreOptions {
 // name after its last "/", "\" or ":".
 QString PrintStyleTarget(const QString& entryName);
 
-// Restores `entries` (the ticked rows, in list order). Returns "" when every
-// file is in place, else kRestoreFailedPrefix + the reason; files before the
-// failing one stay restored, the data file is the old one unless its
-// replacement completed. Several data files: the last one is the one that
-// stays, as each replaces the one before. The connection definitions are
-// registered again before the call returns, whatever the result.
+// What a restore did.
+struct RestoreOutcome {
+  QString failure;            // "" when every file is in place, else kRestoreFailedPrefix + the reason
+  QStringList restored;       // the names of the files put in place, in order
+  bool dataReplaced = false;  // the data file now holds a restored one
+  // The program starts again after a success and whenever the data file was
+  // replaced: its windows and operator state belong to the old data.
+  bool RestartNeeded() const { return failure.isEmpty() || dataReplaced; }
+  // kRestoreDone after a success; otherwise the failure, the files that were
+  // restored all the same and, when the data file was replaced, that the
+  // program starts again.
+  QString Text() const;
+};
+
+// Restores `entries` (the ticked rows): the print styles first, in list
+// order, then the data files, so that a style that cannot be written never
+// fails a restore after the data file was replaced. Files before the failing
+// one stay restored; the data file is the old one unless its replacement
+// completed. Several data files: the last one is the one that stays, as each
+// replaces the one before. The connection definitions are registered again
+// before the call returns, whatever the result. A refusal reads in the
+// system's words; the engine's text goes to the error log ("S_10010").
+RestoreOutcome RestoreEntries(const QVector<RestoreEntry>& entries, const RestoreOptions& options = {});
+
+// RestoreEntries' failure text: "" when every file is in place.
 QString RestoreFiles(const QVector<RestoreEntry>& entries, const RestoreOptions& options = {});
 
 }  // namespace backup

@@ -146,7 +146,11 @@ void TFrm_Clt_RestoreFile::RecolorRows() {
 void TFrm_Clt_RestoreFile::SpBtAddClick() {
   BackupEntries.clear();
   ListView1->clear();
-  const QStringList chosen = Prompt::OpenFiles(QStringLiteral("备份文件|*.zip;*.ZIP;*.bak;*.BAK"), false);
+  // The automatic backups' folder when there is one; else wherever a file dialog was last.
+  const QString autoFolder = core::AppBaseDir.Get() + QStringLiteral("/自动备份数据/");
+  const QString start = plat::fs::DirectoryExists(autoFolder) ? autoFolder : QString();
+  const QStringList chosen =
+      Prompt::OpenFiles(QStringLiteral("备份文件|*.zip;*.ZIP;*.bak;*.BAK"), false, start);
   if (chosen.isEmpty()) return;
   ArchivePath = chosen.first();
   StartArchiveCheck(ArchivePath);
@@ -155,7 +159,8 @@ void TFrm_Clt_RestoreFile::SpBtAddClick() {
 void TFrm_Clt_RestoreFile::SpeedButton2Click() {
   if (Prompt::Question(QStringLiteral("是否确定删除？")) != plat::ui::Answer::Yes) return;
   for (int i = ListView1->topLevelItemCount() - 1; i >= 0; --i) {
-    if (ListView1->topLevelItem(i)->checkState(kColName) == Qt::Checked) delete ListView1->takeTopLevelItem(i);
+    if (ListView1->topLevelItem(i)->checkState(kColName) == Qt::Checked)
+      delete ListView1->takeTopLevelItem(i);
   }
   RecolorRows();
 }
@@ -180,7 +185,7 @@ void TFrm_Clt_RestoreFile::BitBtn4Click() {
     Prompt::Info(QStringLiteral("请勾选您需要恢复的备份文件！"));
     return;
   }
-  if (Prompt::Question(kWarning, QStringLiteral("提示")) != plat::ui::Answer::Yes) return;
+  if (Prompt::OkCancel(kWarning, QStringLiteral("提示")) != plat::ui::Answer::Ok) return;
   StartRestore(ticked);
 }
 
@@ -252,19 +257,16 @@ void TFrm_Clt_RestoreFile::StartRestore(const QVector<RestoreEntry>& ticked) {
 
 void TFrm_Clt_RestoreFile::RestoreThread(const QVector<RestoreEntry>& ticked) {
   Step([&] { ShowWaitOverlayForList(true, kRestoringText); });
-  QString result;
+  RestoreOutcome outcome;
   try {
-    result = RestoreFiles(ticked);
+    outcome = RestoreEntries(ticked);
   } catch (const std::exception& e) {
-    result = kRestoreFailedPrefix + QString::fromLocal8Bit(e.what());
+    outcome.failure = kRestoreFailedPrefix + QString::fromLocal8Bit(e.what());
   }
   Step([&] { ShowWaitOverlayForList(false, QString()); });
-  if (!result.isEmpty()) {
-    Prompt::Info(result);
-    return;
-  }
-  Prompt::Info(kRestoreDone);
-  Step([&] { RestartProgram(); });
+  Prompt::Info(outcome.Text());
+  // Once the data file was replaced, the program never runs on with the old data's state.
+  if (outcome.RestartNeeded()) Step([&] { RestartProgram(); });
 }
 
 void TFrm_Clt_RestoreFile::RestartProgram() {

@@ -8,6 +8,7 @@
 #include "data/ReportEngineLink.h"
 #include "data/UpdateGlobals.h"
 #include "data/VersionStatus.h"
+#include "platform/archive/ZipWriter.h"
 #include "platform/base/Clock.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/fs/Files.h"
@@ -29,6 +30,19 @@ QList<QByteArray> NetdiskHeaders(const QByteArray& contentType) {
   return {QByteArrayLiteral("Accept: application/json;"), QByteArrayLiteral("Accept-Charset: UTF-8"),
           QByteArrayLiteral("Accept-Encoding: UTF-8"), QByteArrayLiteral("Accept-Language: zh-CN"),
           QByteArrayLiteral("Content-Type: ") + contentType};
+}
+
+// An archive a backup was writing when the program was killed stays beside
+// its target under a temporary name; the exit backup's folders are cleared
+// of them at each start (a manual backup clears its own folder when it runs).
+void RemoveInterruptedBackups(const QString& configuredFolder) {
+  try {
+    plat::archive::RemovePartialArchives(core::AppBaseDir.Get() + QStringLiteral("/自动备份数据/"));
+    if (!configuredFolder.isEmpty() && plat::fs::DirectoryExists(configuredFolder)) {
+      plat::archive::RemovePartialArchives(configuredFolder);
+    }
+  } catch (...) {
+  }
 }
 
 }  // namespace
@@ -63,6 +77,7 @@ TClt_DM1::TClt_DM1(QObject* owner)
 
     OpenConnectionPool();
     ReadBackupSettings();
+    RemoveInterruptedBackups(Backup().BakFolder);
     const InstallSettings install = LoadInstallSettings();
     NetdiskAppId = install.NetdiskAppId;
     NetdiskApiKey = install.NetdiskApiKey;

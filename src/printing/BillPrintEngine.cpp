@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QThread>
 #include <QSet>
+#include <QThread>
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
@@ -45,7 +45,14 @@ QString FailureReason(const std::exception& e) {
 
 QString TemplateFolder() { return core::AppBaseDir.Get() + QStringLiteral("/Print/"); }
 
-QString TemplatePath(const QString& printFile) { return TemplateFolder() + printFile; }
+bool SafeTemplateName(const QString& printFile) {
+  return !printFile.isEmpty() && !printFile.contains(QLatin1Char('/')) &&
+         !printFile.contains(QLatin1Char('\\')) && !printFile.contains(QStringLiteral(".."));
+}
+
+QString TemplatePath(const QString& printFile) {
+  return SafeTemplateName(printFile) ? TemplateFolder() + printFile : QString();
+}
 
 QString SampleTemplatePath(int styleKind) {
   if (styleKind == 0) return core::AppBaseDir.Get() + QStringLiteral("/Print_bak/Sample_Sale_S.fr3");
@@ -54,10 +61,11 @@ QString SampleTemplatePath(int styleKind) {
 }
 
 PrintStyle LoadPrintStyle(plat::db::MemTable& printFile, int styleId) {
-  const core::QueryCounts counts = core::OpenQueryToMemTable(
-      &printFile, QStringLiteral("pr_printcfg"), QStringLiteral("printcfgid,PrintFile,MydefineName,stylename,flag"),
-      QStringLiteral("defaultstyle,curno asc"), QStringLiteral("printcfgid"),
-      QStringLiteral("printcfgid=") + QString::number(styleId));
+  const core::QueryCounts counts =
+      core::OpenQueryToMemTable(&printFile, QStringLiteral("pr_printcfg"),
+                                QStringLiteral("printcfgid,PrintFile,MydefineName,stylename,flag"),
+                                QStringLiteral("defaultstyle,curno asc"), QStringLiteral("printcfgid"),
+                                QStringLiteral("printcfgid=") + QString::number(styleId));
   if (!counts.loaded) throw plat::DbError(counts.error);
   if (printFile.RecordCount() == 0) throw plat::ReportError(QStringLiteral("打印样式不存在"));
   printFile.First();
@@ -77,9 +85,9 @@ void LoadStyleTemplate(plat::report::TfrxReport& report, const PrintStyle& style
 }
 
 QString LoadPrintBill(plat::db::MemTable& printData, int saleId) {
-  const core::QueryCounts counts =
-      core::OpenQueryToMemTable(&printData, core::SaleListFrom, BillPrintColumns(), QStringLiteral("saleid asc"),
-                                QStringLiteral("saleid"), QStringLiteral("saleid=") + QString::number(saleId));
+  const core::QueryCounts counts = core::OpenQueryToMemTable(
+      &printData, core::SaleListFrom, BillPrintColumns(), QStringLiteral("saleid asc"),
+      QStringLiteral("saleid"), QStringLiteral("saleid=") + QString::number(saleId));
   if (!counts.loaded) throw plat::DbError(counts.error);
   if (printData.RecordCount() == 0) return QString();
   printData.First();
@@ -96,8 +104,8 @@ void SetReportTitles(plat::report::TfrxReport& report, const PrintStyle& style) 
 }
 
 QString PrintLogText(const QString& styleName, bool exportMode) {
-  return (exportMode ? QStringLiteral("【导出打印图片】单据【") : QStringLiteral("【打印】单据【")) + styleName +
-         QStringLiteral("】");
+  return (exportMode ? QStringLiteral("【导出打印图片】单据【") : QStringLiteral("【打印】单据【")) +
+         styleName + QStringLiteral("】");
 }
 
 void RecordPrints(const QList<PrintedBill>& bills, const QString& styleName, bool exportMode) {
@@ -145,8 +153,8 @@ void ReportPrintFailure(const QString& code, const QString& reason) {
   plat::ui::Prompt::Info(QStringLiteral("操作失败：") + reason + QStringLiteral("！"));
 }
 
-PrintOutcome PrintSaleBill(int DesignMode, int SaleId, plat::db::MemTable* ListSet, int UpdateListCount, int StyleId,
-                           bool ExportMode, QWidget* parent, bool reportFailure) {
+PrintOutcome PrintSaleBill(int DesignMode, int SaleId, plat::db::MemTable* ListSet, int UpdateListCount,
+                           int StyleId, bool ExportMode, QWidget* parent, bool reportFailure) {
   PrintOutcome outcome;
   try {
     data::TClt_DM1& dm = Module();
@@ -161,8 +169,10 @@ PrintOutcome PrintSaleBill(int DesignMode, int SaleId, plat::db::MemTable* ListS
     SetReportTitles(report, style);
     if (SaleId < 1) {
       // A worker shows no window: there the template is only laid out.
-      if (QThread::currentThread() != QCoreApplication::instance()->thread()) report.PrepareReport(true);
-      else report.ShowReport(parent);
+      if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        report.PrepareReport(true);
+      else
+        report.ShowReport(parent);
       return outcome;
     }
     // Everything that can fail before the paper is checked first: the layout

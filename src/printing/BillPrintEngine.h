@@ -49,7 +49,13 @@ inline const QString kErrorCodeBatchPrint = QStringLiteral("PrepareSaleBills_100
 // template, and the factory sample of a kind (0 income, 1 expense; empty for
 // any other kind).
 QString TemplateFolder();
+// The template file of a style: AppBaseDir + "/Print/" + printFile; empty
+// for a name that could reach outside that folder (see SafeTemplateName), so
+// a foreign or tampered pr_printcfg row never reads, writes or deletes
+// anything else.
 QString TemplatePath(const QString& printFile);
+// A bare file name: not empty and without "/", "\" or "..".
+bool SafeTemplateName(const QString& printFile);
 QString SampleTemplatePath(int styleKind);
 
 // ---- the steps, shared with the batch print --------------------------------------
@@ -96,6 +102,7 @@ void ReportPrintFailure(const QString& code, const QString& reason);
 // unless reportFailure is false; callers that print many bills report once.
 // GUI thread, except export mode, which runs on any thread.
 PrintOutcome PrintSaleBill(int DesignMode, int SaleId, plat::db::MemTable* ListSet, int UpdateListCount,
-                           int StyleId, bool ExportMode, QWidget* parent = nullptr, bool reportFailure = true);
+                           int StyleId, bool ExportMode, QWidget* parent = nullptr,
+                           bool reportFailure = true);
 
 }  // namespace printing

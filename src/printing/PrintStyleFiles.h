@@ -11,10 +11,14 @@ namespace printing {
 // 导出样式: the style's template to `target`. False when it could not be written.
 bool ExportStyleTemplate(const QString& printFile, const QString& target);
 
+inline const QString kUnsafeTemplateName =
+    QStringLiteral("样式文件名不合法（含有“/”、“\\”或“..”），已拒绝！");
+
 // 恢复默认: the factory sample of `styleKind` in place of the style's
 // template. Returns the message to show: "样式文件不存在或丢失！" (no sample;
-// the template is untouched), "恢复成功！", or "恢复失败！" (the template is
-// untouched).
+// the template is untouched), kUnsafeTemplateName (a file name that leads out
+// of the template folder; nothing is written), "恢复成功！", or "恢复失败！"
+// (the template is untouched).
 QString RestoreDefaultTemplate(int styleKind, const QString& printFile);
 
 // A style ticked in the list: its row number as the grid shows it (from 1),

@@ -35,6 +35,9 @@ struct ShellRoutines {
   // The clock refresh and the compaction; the data module's routines unless replaced.
   std::function<QString()> SyncClock;
   std::function<QString()> CompactData;
+  // A backup into the automatic backups' folder before data are erased, with
+  // its backup-log row: "" when it was made, else why not.
+  std::function<QString()> BackupBeforeErase;
 };
 
 class FormRegistry {

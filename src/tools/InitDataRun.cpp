@@ -1,20 +1,65 @@
 #include "tools/InitDataRun.h"
 
+#include <QStringList>
+
+#include "core/Globals.h"
+#include "core/OperationLog.h"
 #include "data/DataCompaction.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
+#include "shell/FormRegistry.h"
 #include "tools/DataMaintenance.h"
 
 namespace tools {
 
+namespace {
+
+QString BackupWithTheShellsRoutine() {
+  const auto backup = shell::FormRegistry::Routines().BackupBeforeErase;
+  if (!backup) return QStringLiteral("备份功能不可用");
+  return backup();
+}
+
+// One row in its own transaction; an erase already committed is not undone
+// when the row cannot be written, but the failure reaches the operator.
+void WriteEraseLog(const QString& content) {
+  plat::db::Connection connection(core::DbPoolName);
+  connection.Open();
+  plat::db::TransactionGuard transaction(connection);
+  plat::db::Query read(connection);
+  plat::db::Query write(connection);
+  core::WriteOperationLog(read, write, content, QString(), 0, core::kLogFlagSettings);
+  transaction.Commit();
+}
+
+}  // namespace
+
 InitDataRoutines DefaultInitDataRoutines() {
-  return {[](int mode) { return RunDataMaintenance(mode); }, [] { return data::CompactDataFile(); }};
+  return {[](int mode) { return RunDataMaintenance(mode); }, [] { return data::CompactDataFile(); },
+          &BackupWithTheShellsRoutine, &WriteEraseLog};
+}
+
+QString EraseLogText(bool base, bool business) {
+  QStringList kinds;
+  if (base) kinds << kEraseLogBase;
+  if (business) kinds << kEraseLogBusiness;
+  return QStringLiteral("初始化数据：") + kinds.join(QStringLiteral("、"));
 }
 
 QString RunInitData(bool base, bool business, const InitDataRoutines& routines) {
+  if (base || business) {
+    const QString backedUp = routines.backup ? routines.backup() : QStringLiteral("备份功能不可用");
+    if (!backedUp.isEmpty()) return kBackupBeforeEraseFailed + backedUp;
+  }
   QString baseResult;
   QString businessResult;
   if (base) baseResult = routines.maintain(kEraseBase);
   // The business erase runs whatever the base erase answered.
   if (business) businessResult = routines.maintain(kEraseBusiness);
+  const bool baseErased = base && baseResult.isEmpty();
+  const bool businessErased = business && businessResult.isEmpty();
+  if ((baseErased || businessErased) && routines.log) routines.log(EraseLogText(baseErased, businessErased));
   const QString joined = baseResult + businessResult;
   if (!joined.isEmpty()) return joined;
   const QString refreshed = routines.maintain(kRefreshKeys);

@@ -17,7 +17,8 @@ namespace tools {
 namespace {
 
 const QString kTickReminder = QStringLiteral("请勾选初始化数据类型！");
-const QString kConfirm = QStringLiteral("是否确定初始化数据？初始化数据后，勾选的数据类型将被删除，请慎重！！！");
+const QString kConfirm =
+    QStringLiteral("是否确定初始化数据？初始化数据后，勾选的数据类型将被删除，请慎重！！！");
 const QString kWorking = QStringLiteral("正在初始化数据，请稍候......");
 
 QCheckBox* MakeTick(QWidget* parent, const QString& name, const QString& text, int top) {
@@ -76,14 +77,17 @@ void TFrm_Clt_InitData::StartInitData() {
     plat::ui::Prompt::Info(core::AdministratorRefusalText());
     return;
   }
-  if (plat::ui::Prompt::Question(kConfirm) != plat::ui::Answer::Yes) return;
+  // Enter answers 否: erasing takes a deliberate 是.
+  if (plat::ui::Prompt::QuestionDefaultNo(kConfirm) != plat::ui::Answer::Yes) return;
   m_running = true;
   m_base = CheckBox1->isChecked();
   m_business = CheckBox2->isChecked();
   plat::ui::TMyAnonymousProcedure(this, &TFrm_Clt_InitData::InitDataThread).Start();
 }
 
-void TFrm_Clt_InitData::ShowWaitOverlay(bool show, QString text) { plat::ui::ShowWaitOverlay(this, show, text); }
+void TFrm_Clt_InitData::ShowWaitOverlay(bool show, QString text) {
+  plat::ui::ShowWaitOverlay(this, show, text);
+}
 
 void TFrm_Clt_InitData::ShowInfoBox(QString text) {
   m_running = false;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 #include "BackupFixture.h"
 #include "backup/BackupNames.h"
@@ -11,7 +12,6 @@
 #include "data/ConfigFile.h"
 #include "data/ConnectionDefinitions.h"
 #include "platform/db/ConnectionPool.h"
-#include <functional>
 
 namespace backuptest {
 namespace {
@@ -50,11 +50,12 @@ TEST_F(BackupExitTest, ArchiveHoldsASoundSnapshotAndThePrintStylesAndIsLogged) {
 
   const QString archive = AppPath(QStringLiteral("自动备份数据/")) + kArchiveName;
   ASSERT_TRUE(QFile::exists(archive));
-  EXPECT_EQ(ArchiveNames(archive),
-            QStringList({kDataEntry, QStringLiteral("Print/子目录/支出单.fr3"), QStringLiteral("Print/收入单.fr3"),
-                         QStringLiteral("leftover.txt")}));
-  EXPECT_EQ(CheckStagedDataFile(archive, QStringLiteral("select maxkey from xt_tablekey where tablename='probe'")),
-            QStringLiteral("41"));
+  // What an interrupted run left in the staging folder never goes in.
+  EXPECT_EQ(ArchiveNames(archive), QStringList({kDataEntry, QStringLiteral("Print/子目录/支出单.fr3"),
+                                                QStringLiteral("Print/收入单.fr3")}));
+  EXPECT_EQ(
+      CheckStagedDataFile(archive, QStringLiteral("select maxkey from xt_tablekey where tablename='probe'")),
+      QStringLiteral("41"));
   EXPECT_EQ(DataRows(QStringLiteral("select accountname,bakdate,bakfile,operator from xt_baklog")),
             QStringList({QStringLiteral("退出备份,2024-03-05 08:59:59,%1,出纳").arg(archive)}));
   EXPECT_TRUE(QDir(AppPath(QStringLiteral("T_Zip"))).isEmpty());
@@ -155,8 +156,9 @@ TEST_F(BackupExitTest, FailedBackupKeepsNoArchiveLogsAndTouchesNothingElse) {
 }
 
 TEST_F(BackupExitTest, RefusedLogRowKeepsTheArchiveAndHandsNothingOff) {
-  ExecData({QStringLiteral("insert into xt_baklog(baklogid,accountname,bakdate,bakfile,operator) values "
-                           "(0,'退出备份','2024-03-05 08:00:00','x','出纳')")});
+  ExecData(
+      {QStringLiteral("insert into xt_baklog(baklogid,accountname,bakdate,bakfile,operator) values "
+                      "(0,'退出备份','2024-03-05 08:00:00','x','出纳')")});
   EXPECT_EQ(Run(AllTargetsSettings()), QStringLiteral("备份日志重复！"));
   EXPECT_TRUE(QFile::exists(AppPath(QStringLiteral("自动备份数据/")) + kArchiveName));
   EXPECT_TRUE(m_journal.isEmpty());
@@ -168,7 +170,8 @@ TEST_F(BackupExitTest, OperatorNameIsMadeSafeForTheFileNameOnly) {
   EXPECT_EQ(Run(DefaultSettings()), QString());
   const QString archive = AppPath(QStringLiteral("自动备份数据/26.1_a_b_c'd_退出备份_20240305085959.zip"));
   ASSERT_TRUE(QFile::exists(archive));
-  EXPECT_EQ(ArchiveNames(archive), QStringList{QStringLiteral("26.1_a_b_c'd_退出备份_20240305085959_data.bak")});
+  EXPECT_EQ(ArchiveNames(archive),
+            QStringList{QStringLiteral("26.1_a_b_c'd_退出备份_20240305085959_data.bak")});
   EXPECT_EQ(DataRows(QStringLiteral("select operator,bakfile from xt_baklog")),
             QStringList{QStringLiteral("a/b\\c'd,") + archive});
 }
@@ -181,9 +184,12 @@ TEST(BackupNamesTest, NamesAndSafeComponents) {
   EXPECT_EQ(backup::BackupDateText(QDateTime(QDate(2024, 1, 15), QTime(21, 5, 2))),
             QStringLiteral("2024-01-15 21:05:02"));
   const std::pair<QString, QString> cases[] = {
-      {QStringLiteral("出纳"), QStringLiteral("出纳")},       {QStringLiteral("a/b"), QStringLiteral("a_b")},
-      {QStringLiteral("..\\x"), QStringLiteral(".._x")},    {QStringLiteral("tab\there"), QStringLiteral("tab_here")},
-      {QStringLiteral("O'Brien"), QStringLiteral("O'Brien")}, {QString(), QString()},
+      {QStringLiteral("出纳"), QStringLiteral("出纳")},
+      {QStringLiteral("a/b"), QStringLiteral("a_b")},
+      {QStringLiteral("..\\x"), QStringLiteral(".._x")},
+      {QStringLiteral("tab\there"), QStringLiteral("tab_here")},
+      {QStringLiteral("O'Brien"), QStringLiteral("O'Brien")},
+      {QString(), QString()},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(backup::FileNameComponent(in), out) << in.toStdString();
 }

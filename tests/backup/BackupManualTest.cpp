@@ -64,7 +64,8 @@ TEST_F(BackupManualTest, FailuresSayWhyAndLeaveNoTrace) {
     SCOPED_TRACE(c.name);
     const backup::ManualBackupResult result = Run(c.path, AllTargetsSettings());
     EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.Text().startsWith(QStringLiteral("备份失败！详细信息："))) << result.Text().toStdString();
+    EXPECT_TRUE(result.Text().startsWith(QStringLiteral("备份失败！详细信息：")))
+        << result.Text().toStdString();
     EXPECT_TRUE(result.reason.contains(c.reasonPart)) << result.reason.toStdString();
     EXPECT_FALSE(QFile::exists(c.path));
   }
@@ -94,7 +95,8 @@ class BackupCommandTest : public BackupManualTest {
   void WaitForWorkers() {
     QElapsedTimer timer;
     timer.start();
-    while ((plat::ui::WorkerRegistry::Running() > 0 || backup::ManualBackupRunning()) && timer.elapsed() < 60000) {
+    while ((plat::ui::WorkerRegistry::Running() > 0 || backup::ManualBackupRunning()) &&
+           timer.elapsed() < 60000) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
   }
@@ -108,6 +110,8 @@ TEST_F(BackupCommandTest, AsksForTheFileRefusesTheStagingFolderAndReportsTheResu
   const QString path = AppPath(QStringLiteral("chosen.zip"));
   m_prompts->ExpectSaveFile({AppPath(QStringLiteral("T_Zip/sub/x.zip")), 1, true})
       .ExpectInfo(QStringLiteral("备份文件不能保存在临时文件夹中，请重新选择！"))
+      .ExpectSaveFile({AppPath(QStringLiteral("config.ini")), 1, true})
+      .ExpectInfo(backup::kOwnFileTargetRefused)
       .ExpectSaveFile({path, 1, true})
       .ExpectInfo(QStringLiteral("备份成功！"));
 
@@ -121,12 +125,41 @@ TEST_F(BackupCommandTest, AsksForTheFileRefusesTheStagingFolderAndReportsTheResu
   ASSERT_GE(log.size(), 1);
   EXPECT_EQ(log[0].text, QStringLiteral("26.1_出纳_手动备份_20240305083005.zip"));
   EXPECT_EQ(log[0].title, QStringLiteral("备份文件|*.zip;*.ZIP"));
+  EXPECT_EQ(log[0].detail, QStringLiteral("备份文件")) << "the dialog's own title";
   EXPECT_EQ(m_dm->ManualBackupPath, path);
   EXPECT_EQ(m_dm->ManualBackupTime, kRequested);
   EXPECT_EQ(DataRows(QStringLiteral("select bakdate,bakfile from xt_baklog")),
             QStringList{QStringLiteral("2024-03-05 08:30:05,") + path});
   EXPECT_FALSE(plat::ui::WaitOverlay::Over(&m_owner)) << "the overlay is gone";
   EXPECT_TRUE(LogEntries().isEmpty());
+}
+
+TEST_F(BackupCommandTest, TheResultBoxNamesTheLocalBackupAndEachFailedCopy) {
+  data::BackupSettings s = AllTargetsSettings();
+  s.FtpEnabled = 0;
+  m_dm->SetBackup(s);
+  backup::TransferSet::Install(
+      backup::TransferTarget::Mail,
+      std::make_shared<RecordingTransfer>(QStringLiteral("mail"), &m_journal,
+                                          QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+  backup::TransferSet::Install(
+      backup::TransferTarget::Netdisk,
+      std::make_shared<RecordingTransfer>(QStringLiteral("netdisk"), &m_journal,
+                                          QStringList{QStringLiteral("获取Token失败！详细信息："),
+                                                      QStringLiteral("获取Token失败！详细信息：")}));
+  const QString path = AppPath(QStringLiteral("chosen.zip"));
+  m_prompts->ExpectSaveFile({path, 1, true})
+      .ExpectInfo(QStringLiteral(
+          "本地备份成功！但以下备份副本没有完成：\n邮件备份：b\n百度网盘备份：获取Token失败！详细信息："));
+
+  backup::StartManualBackup(&m_owner);
+  WaitForWorkers();
+  backup::TransferSet::Install(backup::TransferTarget::Mail, nullptr);
+  backup::TransferSet::Install(backup::TransferTarget::Netdisk, nullptr);
+
+  EXPECT_EQ(m_prompts->Pending(), 0);
+  EXPECT_EQ(m_journal, QStringList({"mail", "mail", "netdisk", "netdisk"}));
+  EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_baklog")), QStringList{QStringLiteral("1")});
 }
 
 TEST_F(BackupCommandTest, CancelStartsNothingButRecordsTheTime) {

@@ -17,6 +17,7 @@
 #include "core/Globals.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
+#include "data/TClt_DM1.h"
 #include "platform/archive/ZipReader.h"
 #include "platform/base/Clock.h"
 #include "platform/db/Connection.h"
@@ -97,7 +98,8 @@ class BackupStressTest : public BackupTest {
     env.insert(QString::fromLatin1(kAppDirVariable), m_app->Path());
     m_child.setProcessEnvironment(env);
     m_child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=BackupChild.Role")});
+    m_child.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=BackupChild.Role")});
     ASSERT_TRUE(m_child.waitForStarted(10000));
   }
   void KillChild() {
@@ -117,7 +119,8 @@ TEST_F(BackupStressTest, EveryBackupTakenDuringSavesIsASoundDatabase) {
         plat::db::Connection connection(core::DbPoolName);
         plat::db::TransactionGuard transaction(connection);
         plat::db::Query insert(connection);
-        insert.SetSQL(QStringLiteral("INSERT INTO stress(who, payload) VALUES ('thread', hex(randomblob(40)))"));
+        insert.SetSQL(
+            QStringLiteral("INSERT INTO stress(who, payload) VALUES ('thread', hex(randomblob(40)))"));
         for (int i = 0; i < 20; ++i) insert.ExecSQL();
         transaction.Commit();
       } catch (const std::exception&) {
@@ -149,8 +152,9 @@ TEST_F(BackupStressTest, EveryBackupTakenDuringSavesIsASoundDatabase) {
 
 TEST_F(BackupStressTest, KilledExitBackupLeavesTheDataSoundAndNoRowForAnIncompleteArchive) {
   // Enough data that a backup takes a while.
-  ExecData({QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<6000) "
-                           "insert into stress(who, payload) select 'seed', hex(randomblob(400)) from n")});
+  ExecData(
+      {QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<6000) "
+                      "insert into stress(who, payload) select 'seed', hex(randomblob(400)) from n")});
   const QStringList before = DataRows(QStringLiteral("select count(*), sum(length(payload)) from stress"));
   QElapsedTimer budget;
   budget.start();
@@ -166,7 +170,8 @@ TEST_F(BackupStressTest, KilledExitBackupLeavesTheDataSoundAndNoRowForAnIncomple
     StartChild("exitloop");
     QElapsedTimer wait;
     wait.start();
-    while (DataRows(QStringLiteral("select count(*) from xt_baklog")) == QStringList{"0"} && wait.elapsed() < 180000) {
+    while (DataRows(QStringLiteral("select count(*) from xt_baklog")) == QStringList{"0"} &&
+           wait.elapsed() < 180000) {
       QThread::msleep(200);
     }
     KillChild();
@@ -180,12 +185,20 @@ TEST_F(BackupStressTest, KilledExitBackupLeavesTheDataSoundAndNoRowForAnIncomple
   for (const QString& archive : logged) {
     SCOPED_TRACE(archive.toStdString());
     ASSERT_TRUE(plat::archive::ZipReader::IsValid(archive));
-    EXPECT_EQ(CheckStagedDataFile(archive, QStringLiteral("select count(*) from stress")), before.value(0).section(',', 0, 0));
+    EXPECT_EQ(CheckStagedDataFile(archive, QStringLiteral("select count(*) from stress")),
+              before.value(0).section(',', 0, 0));
   }
   // Archives without a row may exist (killed between the archive and the row), but no partial .zip.
-  for (const QString& name : QDir(AppPath(QStringLiteral("自动备份数据"))).entryList({QStringLiteral("*.zip")}, QDir::Files)) {
-    EXPECT_TRUE(plat::archive::ZipReader::IsValid(AppPath(QStringLiteral("自动备份数据/")) + name)) << name.toStdString();
+  for (const QString& name :
+       QDir(AppPath(QStringLiteral("自动备份数据"))).entryList({QStringLiteral("*.zip")}, QDir::Files)) {
+    EXPECT_TRUE(plat::archive::ZipReader::IsValid(AppPath(QStringLiteral("自动备份数据/")) + name))
+        << name.toStdString();
   }
+  // What a killed run was writing stays under a temporary name until the next start removes it.
+  { data::TClt_DM1 dm; }
+  EXPECT_EQ(QDir(AppPath(QStringLiteral("自动备份数据")))
+                .entryList({QStringLiteral("*.zoravin-partial*")}, QDir::Files),
+            QStringList());
 }
 
 }  // namespace

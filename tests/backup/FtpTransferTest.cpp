@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "MailFtpFixture.h"
 #include "backup/FtpTransfer.h"
@@ -30,7 +30,8 @@ QByteArray ReadAll(const QString& path) {
 
 class FtpTransferTest : public transfertest::TransferTest {
  protected:
-  data::BackupSettings SettingsFor(const nettest::LocalFtpServer& server, const QString& password = kPassword) {
+  data::BackupSettings SettingsFor(const nettest::LocalFtpServer& server,
+                                   const QString& password = kPassword) {
     data::BackupSettings s;
     s.FtpEnabled = 1;
     s.FtpHost = QStringLiteral("127.0.0.1");
@@ -73,7 +74,8 @@ TEST_F(FtpTransferTest, ArchivesArriveByteIdenticalTwiceIntoTheDefaultFolder) {
   const QStringList journal = server.Journal();
   EXPECT_EQ(journal.filter(QStringLiteral("MKD ")).size(), 3);  // three levels, made in the first round only
   EXPECT_EQ(journal.count(QStringLiteral("OPTS UTF8 ON")), 2);
-  EXPECT_EQ(journal.filter(QStringLiteral("STOR ")).size(), 2 * sizes.size());  // one store per file, no appends
+  EXPECT_EQ(journal.filter(QStringLiteral("STOR ")).size(),
+            2 * sizes.size());  // one store per file, no appends
   EXPECT_TRUE(journal.filter(QStringLiteral("APPE ")).isEmpty());
   EXPECT_FALSE(QFileInfo::exists(AppPath(QStringLiteral("F_BlockList"))));  // nothing staged locally
   EXPECT_TRUE(LogEntries().isEmpty());
@@ -82,10 +84,12 @@ TEST_F(FtpTransferTest, ArchivesArriveByteIdenticalTwiceIntoTheDefaultFolder) {
 TEST_F(FtpTransferTest, MissingArchiveIsNamedAndTheRestStillGoes) {
   nettest::LocalFtpServer server;
   FtpTransfer transfer({10000});
-  const QStringList files{QString(), AppPath(QStringLiteral("gone.zip")), QStringLiteral("26.1.zip"),
+  const QStringList files{QString(), AppPath(QStringLiteral("gone.zip")),      QStringLiteral("26.1.zip"),
                           QString(), MakeFile(QStringLiteral("ok.zip"), "ok"), QStringLiteral("26.1.zip")};
-  EXPECT_EQ(Send(transfer, SettingsFor(server), files), QStringLiteral("序号1：上传图文失败！原始图文不存在！"));
-  EXPECT_EQ(ReadAll(server.Home() + QLatin1Char('/') + kFolder + QStringLiteral("/ok.zip")), QByteArray("ok"));
+  EXPECT_EQ(Send(transfer, SettingsFor(server), files),
+            QStringLiteral("序号1：上传图文失败！原始图文不存在！"));
+  EXPECT_EQ(ReadAll(server.Home() + QLatin1Char('/') + kFolder + QStringLiteral("/ok.zip")),
+            QByteArray("ok"));
 }
 
 TEST_F(FtpTransferTest, ConnectionCutMidFileIsReportedAndTheRemoteKeepsWhatArrived) {
@@ -100,7 +104,8 @@ TEST_F(FtpTransferTest, ConnectionCutMidFileIsReportedAndTheRemoteKeepsWhatArriv
   const QStringList log = LogEntries();
   ASSERT_EQ(log.size(), 1);
   EXPECT_TRUE(log[0].contains(QStringLiteral("[S_10009] [0_-1_-1] "))) << log[0].toStdString();
-  EXPECT_EQ(ReadAll(server.Home() + QLatin1Char('/') + kFolder + QStringLiteral("/big.zip")), data.left(3 * 1048576));
+  EXPECT_EQ(ReadAll(server.Home() + QLatin1Char('/') + kFolder + QStringLiteral("/big.zip")),
+            data.left(3 * 1048576));
 }
 
 // A 3 GiB archive (sparse, so it costs no disk) starts going out at once and
@@ -148,12 +153,33 @@ TEST_F(FtpTransferTest, VerificationUploadsAFourLineFileEachTime) {
   FtpTransfer transfer({10000});
   for (int round = 0; round < 2; ++round) {
     EXPECT_EQ(Send(transfer, SettingsFor(server), {}, 0), QString());
-    const QByteArray remote =
-        ReadAll(server.Home() + QLatin1Char('/') + kFolder + QStringLiteral("/Zoravin数据备份_ftp服务器验证文件.txt"));
-    EXPECT_EQ(remote, ReadAll(FtpTransfer::VerificationFilePath()));
+    const QByteArray remote = ReadAll(server.Home() + QLatin1Char('/') + kFolder +
+                                      QStringLiteral("/Zoravin数据备份_ftp服务器验证文件.txt"));
+    // The local copy goes again once the check has ended.
+    EXPECT_FALSE(QFile::exists(FtpTransfer::VerificationFilePath()));
     const QStringList lines = QString::fromUtf8(remote).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 5);  // four lines, each ended with CR LF
     EXPECT_EQ(lines[0], QStringLiteral("测试公司，您好："));
     EXPECT_TRUE(lines[4].isEmpty());
   }
+}
+
+TEST_F(FtpTransferTest, ACancelReadsAsSuchAndAFolderWithLineBreaksIsRefused) {
+  nettest::LocalFtpServer server;
+  FtpTransfer transfer({10000});
+  std::atomic<bool> cancel{true};
+  const data::BackupSettings s = SettingsFor(server);
+  const QString cancelled = transfer.Send({{QString(), MakeFile("a.zip", "a"), QString()}, s, cancel, 1});
+  EXPECT_EQ(cancelled, QStringLiteral("序号0：上传图文失败！详细信息：终止传输！"));
+
+  data::BackupSettings injected = s;
+  injected.FtpFolder = QStringLiteral("backups\r\nDELE important.zip");
+  for (const int kind : {0, 1}) {
+    SCOPED_TRACE(kind);
+    const QString text = Send(transfer, injected, {QString(), MakeFile("b.zip", "b"), QString()}, kind);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("详细信息：ftp存放目录不能含有换行符或其他控制字符！")))
+        << text.toStdString();
+  }
+  EXPECT_FALSE(QFileInfo::exists(server.Home() + QStringLiteral("/backups")));
+  EXPECT_FALSE(QFile::exists(FtpTransfer::VerificationFilePath()));
 }

@@ -26,8 +26,8 @@ class MailTransferTest : public transfertest::TransferTest {
     s.MailRecipients = QStringLiteral("boss@example.test;cash@example.test");
     return s;
   }
-  QString Send(const nettest::LocalMailServer& server, const data::BackupSettings& s, const QStringList& files,
-               int kind) {
+  QString Send(const nettest::LocalMailServer& server, const data::BackupSettings& s,
+               const QStringList& files, int kind) {
     std::atomic<bool> cancel{false};
     MailTransfer transfer({server.CaBundle(), 5000, 20000});
     return transfer.Send({files, s, cancel, kind});
@@ -61,7 +61,8 @@ TEST_F(MailTransferTest, BackupMailCarriesEveryArchiveUnderItsSentName) {
   for (int i = 0; i < big.size(); ++i) big[i] = char(i * 7 + 3);
   const QString first = MakeFile(QStringLiteral("bak/Zoravin_26.1_20240305.zip"), big);
   const QString second = MakeFile(QStringLiteral("bak/二号_备份.zip"), "PK\x05\x06 second");
-  const QStringList files{QString(), first, QStringLiteral("26.1.zip"), QString(), second, QStringLiteral("26.1.zip")};
+  const QStringList files{QString(), first,  QStringLiteral("26.1.zip"),
+                          QString(), second, QStringLiteral("26.1.zip")};
 
   EXPECT_EQ(Send(server, SettingsFor(server), files, 1), QString());
 
@@ -71,7 +72,8 @@ TEST_F(MailTransferTest, BackupMailCarriesEveryArchiveUnderItsSentName) {
   const QByteArray& m = received[0].data;
   const QByteArray subject = "Zoravin数据备份_26.1_" + QDate::currentDate().toString("yyyy-MM-dd").toUtf8();
   EXPECT_TRUE(m.contains("\r\nSubject: =?UTF-8?B? " + subject.toBase64() + " ?=\r\n"));
-  EXPECT_TRUE(m.contains("From: \"=?UTF-8?B? " + QByteArray("测试公司").toBase64() + " ?=\" <backup@example.test>"));
+  EXPECT_TRUE(
+      m.contains("From: \"=?UTF-8?B? " + QByteArray("测试公司").toBase64() + " ?=\" <backup@example.test>"));
   const QByteArray sentName = "=?UTF-8?B? " + QByteArray("26.1.zip").toBase64() + " ?=";
   EXPECT_EQ(m.count("filename=\"" + sentName + "\""), 2);
   EXPECT_EQ(AttachmentBytes(m, sentName), big);
@@ -98,11 +100,13 @@ TEST_F(MailTransferTest, BackupMailCarriesEveryArchiveUnderItsSentName) {
 TEST_F(MailTransferTest, VerificationMailHasThreeLinesAndNoAttachment) {
   nettest::LocalMailServer server({true, true, true, QStringLiteral("backup@example.test"), kPassword});
   const QString archive = MakeFile(QStringLiteral("a.zip"), "zip");
-  EXPECT_EQ(Send(server, SettingsFor(server), {QString(), archive, QStringLiteral("26.1.zip")}, 0), QString());
+  EXPECT_EQ(Send(server, SettingsFor(server), {QString(), archive, QStringLiteral("26.1.zip")}, 0),
+            QString());
   const auto received = server.Received();
   ASSERT_EQ(received.size(), 1);
   const QByteArray& m = received[0].data;
-  EXPECT_TRUE(m.contains("Subject: =?UTF-8?B? " + QByteArray("Zoravin数据备份_验证邮件").toBase64() + " ?=\r\n"));
+  EXPECT_TRUE(
+      m.contains("Subject: =?UTF-8?B? " + QByteArray("Zoravin数据备份_验证邮件").toBase64() + " ?=\r\n"));
   EXPECT_FALSE(m.contains("attachment"));
   const QStringList lines = BodyText(m).split(QStringLiteral("\r\n"));
   ASSERT_EQ(lines.size(), 3);
@@ -118,15 +122,25 @@ TEST_F(MailTransferTest, FailuresAreReportedAndLoggedWithoutThePassword) {
     QString reason;
   };
   const QList<Case> cases = {
-      {"no STARTTLS", {false, true, true, QStringLiteral("backup@example.test"), kPassword}, false,
+      {"no STARTTLS",
+       {false, true, true, QStringLiteral("backup@example.test"), kPassword},
+       false,
        QStringLiteral("STARTTLS")},
-      {"no AUTH LOGIN", {true, false, true, QStringLiteral("backup@example.test"), kPassword}, false,
+      {"no AUTH LOGIN",
+       {true, false, true, QStringLiteral("backup@example.test"), kPassword},
+       false,
        QStringLiteral("AUTH LOGIN")},
-      {"no AUTH", {true, true, false, QStringLiteral("backup@example.test"), kPassword}, false,
+      {"no AUTH",
+       {true, true, false, QStringLiteral("backup@example.test"), kPassword},
+       false,
        QStringLiteral("AUTH LOGIN")},
-      {"password refused", {true, true, true, QStringLiteral("backup@example.test"), QStringLiteral("other")},
-       false, QStringLiteral("535")},
-      {"archive missing", {true, true, true, QStringLiteral("backup@example.test"), kPassword}, true,
+      {"password refused",
+       {true, true, true, QStringLiteral("backup@example.test"), QStringLiteral("other")},
+       false,
+       QStringLiteral("535")},
+      {"archive missing",
+       {true, true, true, QStringLiteral("backup@example.test"), kPassword},
+       true,
        QStringLiteral("gone.zip")},
   };
   int lines = 0;
@@ -134,8 +148,10 @@ TEST_F(MailTransferTest, FailuresAreReportedAndLoggedWithoutThePassword) {
     SCOPED_TRACE(c.what);
     nettest::LocalMailServer server(c.options);
     ASSERT_NE(server.Port(), 0);
-    const QString archive = c.missingArchive ? AppPath(QStringLiteral("gone.zip")) : MakeFile("ok.zip", "zip");
-    const QString result = Send(server, SettingsFor(server), {QString(), archive, QStringLiteral("26.1.zip")}, 1);
+    const QString archive =
+        c.missingArchive ? AppPath(QStringLiteral("gone.zip")) : MakeFile("ok.zip", "zip");
+    const QString result =
+        Send(server, SettingsFor(server), {QString(), archive, QStringLiteral("26.1.zip")}, 1);
     EXPECT_TRUE(result.startsWith(QStringLiteral("验证失败！详细信息："))) << result.toStdString();
     EXPECT_TRUE(result.contains(c.reason)) << result.toStdString();
     EXPECT_FALSE(result.contains(kPassword));
@@ -148,7 +164,26 @@ TEST_F(MailTransferTest, FailuresAreReportedAndLoggedWithoutThePassword) {
   EXPECT_FALSE(LogText().contains(kPassword));
 }
 
+TEST_F(MailTransferTest, ASlowlyRefusedLoginReadsAsRefusedNotAsATimeOut) {
+  nettest::MailServerOptions options{true, true, true, QStringLiteral("backup@example.test"),
+                                     QStringLiteral("other")};
+  options.refuseDelayMs = 1500;
+  nettest::LocalMailServer server(options);
+  ASSERT_NE(server.Port(), 0);
+  std::atomic<bool> cancel{false};
+  // Reaching the server may take 500 ms; the login has its own, longer limit.
+  MailTransfer transfer({server.CaBundle(), 500, 20000, 10000});
+  const QString result = transfer.Send(
+      {{QString(), MakeFile("ok.zip", "zip"), QStringLiteral("26.1.zip")}, SettingsFor(server), cancel, 1});
+  EXPECT_TRUE(result.startsWith(QStringLiteral("验证失败！详细信息："))) << result.toStdString();
+  EXPECT_TRUE(result.contains(QStringLiteral("535"))) << result.toStdString();
+  EXPECT_FALSE(result.contains(QStringLiteral("timed out"))) << result.toStdString();
+  EXPECT_TRUE(server.Received().isEmpty());
+}
+
 TEST(MailTransferPortTest, SubmissionPortRule) {
-  const QList<std::pair<int, int>> cases = {{25, 587}, {465, 587}, {587, 587}, {2525, 2525}, {65536 + 25, 587}};
-  for (const auto& [configured, used] : cases) EXPECT_EQ(MailTransfer::SubmissionPort(configured), used) << configured;
+  const QList<std::pair<int, int>> cases = {
+      {25, 587}, {465, 587}, {587, 587}, {2525, 2525}, {65536 + 25, 587}};
+  for (const auto& [configured, used] : cases)
+    EXPECT_EQ(MailTransfer::SubmissionPort(configured), used) << configured;
 }

@@ -22,8 +22,10 @@
 #include "core/Globals.h"
 #include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
+#include "data/InstallSettings.h"
 #include "platform/archive/ZipReader.h"
 #include "platform/db/ConnectionPool.h"
+#include "platform/db/DatabaseCheck.h"
 
 namespace backuptest {
 namespace {
@@ -70,8 +72,9 @@ class RestoreEngineTest : public BackupTest {
   // Every row of every table, in key order.
   QStringList Dump() {
     QStringList out;
-    for (const QString& t : DataRows(QStringLiteral("select name from sqlite_master where type='table' and name "
-                                                    "not like 'sqlite%' order by name"))) {
+    for (const QString& t :
+         DataRows(QStringLiteral("select name from sqlite_master where type='table' and name "
+                                 "not like 'sqlite%' order by name"))) {
       out << QStringLiteral("[") + t + QStringLiteral("]");
       out << DataRows(QStringLiteral("select * from ") + t + QStringLiteral(" order by 1"));
     }
@@ -96,7 +99,8 @@ TEST_F(RestoreEngineTest, ZipRoundTripBringsBackEveryRowAndTheStyles) {
   const ArchiveCheckResult check = CheckBackupFile(m_zip);
   ASSERT_EQ(check.message, QString());
   ASSERT_EQ(check.entries.size(), 3);
-  const QString dataName = backup::BackupNames(QStringLiteral("出纳"), backup::kKindManual, m_now).StagedDataFileName();
+  const QString dataName =
+      backup::BackupNames(QStringLiteral("出纳"), backup::kKindManual, m_now).StagedDataFileName();
   QStringList listed;
   for (const RestoreEntry& e : check.entries) {
     listed << e.name + QLatin1Char('|') + e.kindText + QLatin1Char('|') + (e.dataFile ? "0" : "1");
@@ -104,7 +108,8 @@ TEST_F(RestoreEngineTest, ZipRoundTripBringsBackEveryRowAndTheStyles) {
     EXPECT_TRUE(QFile::exists(e.stagedPath));
   }
   listed.sort();
-  EXPECT_EQ(listed, QStringList({dataName + QStringLiteral("|数据文件|0"), QStringLiteral("Print/sub/支出单.fr3|打印样式|1"),
+  EXPECT_EQ(listed, QStringList({dataName + QStringLiteral("|数据文件|0"),
+                                 QStringLiteral("Print/sub/支出单.fr3|打印样式|1"),
                                  QStringLiteral("Print/收入单.fr3|打印样式|1")}));
 
   EXPECT_EQ(RestoreFiles(check.entries), QString());
@@ -217,9 +222,13 @@ TEST_F(RestoreEngineTest, ArchiveEntryWhoseBytesChangedIsRefusedByItsChecksum) {
   f.write(bytes);
   f.close();
   const ArchiveCheckResult r = CheckBackupFile(path);
-  EXPECT_FALSE(r.message.isEmpty());
+  // In the system's words, naming the backup file; the library's text is in the error log.
+  EXPECT_EQ(r.message, backup::kCheckFailedPrefix +
+                           QStringLiteral("备份文件“changed.zip”已损坏，其中的“x_data.bak”无法读取！"));
   EXPECT_TRUE(r.entries.isEmpty());
   EXPECT_EQ(FilesBelow(Staging()), QStringList());
+  ASSERT_EQ(LogEntries().size(), 1);
+  EXPECT_TRUE(LogEntries()[0].contains(QStringLiteral("[S_10010]"))) << LogEntries()[0].toStdString();
   // The same archive unchanged is accepted and marked as checked.
   WriteRaw(path, {{"x_data.bak", content}});
   const ArchiveCheckResult good = CheckBackupFile(path);
@@ -251,9 +260,61 @@ TEST_F(RestoreEngineTest, HostileEntryNamesWriteNothingOutsideTheStagingFolder) 
 }
 
 TEST_F(RestoreEngineTest, ArchiveLargerThanTheFreeSpaceIsRefusedBeforeExtracting) {
-  backup::SetFreeSpaceProbe([](const QString&) { return qint64(1000); });
-  const ArchiveCheckResult r = CheckBackupFile(m_zip);
-  EXPECT_TRUE(r.message.startsWith(backup::kCheckFailedPrefix + QStringLiteral("磁盘空间不足"))) << r.message.toStdString();
+  for (const qint64 free : {qint64(1000), qint64(0)}) {
+    SCOPED_TRACE(free);
+    backup::SetFreeSpaceProbe([free](const QString&) { return free; });
+    const ArchiveCheckResult r = CheckBackupFile(m_zip);
+    EXPECT_TRUE(r.message.startsWith(backup::kCheckFailedPrefix + QStringLiteral("磁盘空间不足")))
+        << r.message.toStdString();
+    EXPECT_TRUE(r.entries.isEmpty());
+    EXPECT_EQ(FilesBelow(Staging()), QStringList());
+  }
+}
+
+// An entry whose directory states 1 KiB but whose data inflate to 8 MiB: the
+// free-space check counted on the stated size, so the extraction stops there.
+TEST_F(RestoreEngineTest, AnEntryThatInflatesBeyondItsDeclaredSizeIsRefused) {
+  const QString bomb = m_scratch.filePath(QStringLiteral("bomb.zip"));
+  int code = 0;
+  zip_t* zip = zip_open(QFile::encodeName(bomb).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  ASSERT_NE(zip, nullptr);
+  const QByteArray zeros(8 * 1024 * 1024, '\0');
+  zip_source_t* src = zip_source_buffer(zip, zeros.constData(), zip_uint64_t(zeros.size()), 0);
+  ASSERT_GE(zip_file_add(zip, "x_data.bak", src, 0), 0);
+  ASSERT_EQ(zip_close(zip), 0);
+  QByteArray bytes = Read(bomb);
+  const auto declare = [&bytes](qsizetype at) {
+    const quint32 size = 1024;
+    for (int i = 0; i < 4; ++i) bytes[at + i] = char((size >> (8 * i)) & 0xFF);
+  };
+  ASSERT_TRUE(bytes.startsWith("PK\3\4"));
+  declare(22);                            // local header: uncompressed size
+  declare(bytes.indexOf("PK\1\2") + 24);  // central directory: uncompressed size
+  QFile out(bomb);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  out.write(bytes);
+  out.close();
+  ASSERT_EQ(plat::archive::ZipReader(bomb).UncompressedSize(), 1024);
+
+  const ArchiveCheckResult r = CheckBackupFile(bomb);
+
+  EXPECT_EQ(r.message,
+            backup::kCheckFailedPrefix +
+                QStringLiteral(
+                    "备份文件“bomb.zip”中的“x_data.bak”解压后超出其声明的大小，备份文件已被篡改或损坏！"));
+  EXPECT_TRUE(r.entries.isEmpty());
+  EXPECT_EQ(FilesBelow(Staging()), QStringList());
+}
+
+TEST_F(RestoreEngineTest, AnArchiveWhoseFilesAreAllRefusedSaysWhy) {
+  const QString hostile = m_scratch.filePath(QStringLiteral("only hostile.zip"));
+  WriteRaw(hostile,
+           {{"../x_data.bak", "up"}, {"link.fr3", "/etc/passwd", S_IFLNK | 0777}, {"readme.txt", "hi"}});
+  const ArchiveCheckResult r = CheckBackupFile(hostile);
+  EXPECT_TRUE(r.message.startsWith(backup::kCheckFailedPrefix +
+                                   QStringLiteral("备份文件“only hostile.zip”中的数据文件和打印样式")))
+      << r.message.toStdString();
+  EXPECT_TRUE(r.entries.isEmpty());
   EXPECT_EQ(FilesBelow(Staging()), QStringList());
 }
 
@@ -263,10 +324,37 @@ TEST_F(RestoreEngineTest, ArchiveWithoutDataFileOrStylesListsNothing) {
   const ArchiveCheckResult r = CheckBackupFile(other);
   EXPECT_EQ(r.message, QString());
   EXPECT_TRUE(r.entries.isEmpty());
-  EXPECT_EQ(FilesBelow(Staging()), QStringList({QStringLiteral("Print/logo.png"), QStringLiteral("readme.txt")}));
+  EXPECT_EQ(FilesBelow(Staging()),
+            QStringList({QStringLiteral("Print/logo.png"), QStringLiteral("readme.txt")}));
 }
 
 TEST_F(RestoreEngineTest, UnsoundDataFilesAreRefusedAndTheCurrentDataStays) {
+  // A snapshot of many pages, one of them deep inside damaged: it opens and
+  // lists its tables, only reading every page shows the damage.
+  QStringList rows;
+  for (int i = 10; i < 400; ++i) {
+    rows << QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(%1,'出纳','%2')")
+                .arg(i)
+                .arg(QString(300, QChar(u'账')));
+  }
+  ExecData(rows);
+  const QString big = m_scratch.filePath(QStringLiteral("big.zip"));
+  backup::WriteBackupArchive({backup::kKindManual, m_now, big, QStringLiteral("出纳"), 0});
+  const ArchiveCheckResult staged = CheckBackupFile(big);
+  ASSERT_EQ(staged.entries.size(), 1);
+  QByteArray deep = Read(staged.entries[0].stagedPath);
+  ASSERT_GT(deep.size(), 64 * 4096);
+  const qsizetype page = (deep.size() * 3 / 4 / 4096) * 4096;
+  for (qsizetype i = page + 100; i < page + 400; ++i) deep[i] = char(deep[i] ^ 0x5A);
+  const QString deepPath = m_scratch.filePath(QStringLiteral("deep.bak"));
+  {
+    QFile f(deepPath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(deep);
+  }
+  EXPECT_NO_THROW(plat::db::CheckDatabaseFile(deepPath, data::DatabasePassword(), data::DataFileTables(),
+                                              plat::db::CheckDepth::Open));
+
   ChangeEverything();
   const QStringList current = Dump();
   QByteArray damaged = Read(data::DataFilePath());
@@ -279,6 +367,7 @@ TEST_F(RestoreEngineTest, UnsoundDataFilesAreRefusedAndTheCurrentDataStays) {
       {"not a database", "this is no data file of ours"},
       {"damaged copy", damaged},
       {"empty file", QByteArray()},
+      {"damaged page deep inside", deep},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -293,24 +382,45 @@ TEST_F(RestoreEngineTest, UnsoundDataFilesAreRefusedAndTheCurrentDataStays) {
   }
 }
 
-TEST_F(RestoreEngineTest, StyleThatCannotBeWrittenFailsTheRestore) {
+TEST_F(RestoreEngineTest, StyleThatCannotBeWrittenFailsTheRestoreBeforeTheData) {
   ChangeEverything();
   const QStringList current = Dump();
   const ArchiveCheckResult check = CheckBackupFile(m_zip);
   ASSERT_EQ(check.entries.size(), 3);
+  ASSERT_TRUE(check.entries[0].dataFile) << "the archive lists the data file first";
   // A folder where the nested style would go: the copy cannot replace it.
   QDir().mkpath(AppPath(QStringLiteral("Print/支出单.fr3/inside")));
-  QVector<RestoreEntry> stylesFirst;
-  for (const RestoreEntry& e : check.entries) {
-    if (!e.dataFile) stylesFirst << e;
-  }
-  for (const RestoreEntry& e : check.entries) {
-    if (e.dataFile) stylesFirst << e;
-  }
-  const QString r = RestoreFiles(stylesFirst);
-  EXPECT_TRUE(r.startsWith(backup::kRestoreFailedPrefix + QStringLiteral("无法写入打印样式"))) << r.toStdString();
-  // The rows after the failing one are not restored: the data stays as it was.
+
+  const backup::RestoreOutcome r = backup::RestoreEntries(check.entries);
+
+  EXPECT_TRUE(
+      r.failure.startsWith(backup::kRestoreFailedPrefix + QStringLiteral("无法写入打印样式“支出单.fr3”")))
+      << r.failure.toStdString();
+  EXPECT_FALSE(r.dataReplaced);
+  EXPECT_FALSE(r.RestartNeeded());
+  EXPECT_EQ(r.Text(), r.failure);
+  // The styles go first: the data file was never touched.
   EXPECT_EQ(Dump(), current);
+}
+
+TEST_F(RestoreEngineTest, AFailureAfterTheDataFileWasReplacedStillRestarts) {
+  ChangeEverything();
+  const ArchiveCheckResult check = CheckBackupFile(m_zip);
+  ASSERT_EQ(check.entries.size(), 3);
+  MakeFile(QStringLiteral("T_Zip/broken_data.bak"), "no data file");
+  QVector<RestoreEntry> entries = check.entries;
+  entries << RestoreEntry{QStringLiteral("broken_data.bak"), backup::kKindTextDataFile, true,
+                          Staging() + QStringLiteral("broken_data.bak")};
+
+  const backup::RestoreOutcome r = backup::RestoreEntries(entries);
+
+  EXPECT_TRUE(r.dataReplaced);
+  EXPECT_TRUE(r.RestartNeeded());
+  EXPECT_EQ(r.restored, QStringList({QStringLiteral("Print/sub/支出单.fr3"),
+                                     QStringLiteral("Print/收入单.fr3"), check.entries[0].name}));
+  EXPECT_EQ(r.Text(), r.failure + QStringLiteral("\n已恢复的文件：Print/sub/支出单.fr3、Print/收入单.fr3、") +
+                          check.entries[0].name + QStringLiteral("\n数据文件已恢复，系统将重启！"));
+  EXPECT_EQ(Dump(), m_atBackup);
 }
 
 TEST_F(RestoreEngineTest, ConnectionStillInUseRefusesTheReplacement) {
@@ -356,8 +466,9 @@ std::string RestoreInChildKilledAt(const QVector<RestoreEntry>& entries, Restore
 TEST_F(RestoreEngineTest, KilledAtAnyStepLeavesEitherTheOldOrTheRestoredData) {
   ChangeEverything();
   const QStringList changed = Dump();
-  const RestoreStep steps[] = {RestoreStep::PoolClosed,       RestoreStep::CopyWritten, RestoreStep::SetAside,
-                               RestoreStep::SideFilesRemoved, RestoreStep::Replaced,    RestoreStep::Finished};
+  const RestoreStep steps[] = {RestoreStep::PoolClosed, RestoreStep::CopyWritten,
+                               RestoreStep::SetAside,   RestoreStep::SideFilesRemoved,
+                               RestoreStep::Replaced,   RestoreStep::Finished};
   for (RestoreStep step : steps) {
     SCOPED_TRACE(int(step));
     // The restore takes the staged file away (renamed, not copied): stage it anew.

@@ -2,6 +2,7 @@
 // and the restart through the relaunch hook; a refused restore leaves the
 // window open and the program running.
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
@@ -85,18 +86,21 @@ class RestoreWindowTest : public BackupTest {
 };
 
 TEST_F(RestoreWindowTest, ChosenArchiveIsListedRestoredAndTheProgramRestarts) {
-  const QString dataName = backup::BackupNames(QStringLiteral("出纳"), backup::kKindManual, m_now).StagedDataFileName();
+  const QString dataName =
+      backup::BackupNames(QStringLiteral("出纳"), backup::kKindManual, m_now).StagedDataFileName();
   m_prompts->ExpectOpenFiles({m_zip});
   m_window->SpBtAddClick();
   Wait();
-  EXPECT_EQ(Rows(), QStringList({dataName + QStringLiteral("|数据文件|ticked"), QStringLiteral("Print/收入单.fr3|打印样式|ticked")}));
+  EXPECT_EQ(Rows(), QStringList({dataName + QStringLiteral("|数据文件|ticked"),
+                                 QStringLiteral("Print/收入单.fr3|打印样式|ticked")}));
   m_window->grab().save(m_scratch.filePath(QStringLiteral("restore.png")));
-  if (qEnvironmentVariableIsSet("RESTORE_SCREENSHOT")) m_window->grab().save(qEnvironmentVariable("RESTORE_SCREENSHOT"));
+  if (qEnvironmentVariableIsSet("RESTORE_SCREENSHOT"))
+    m_window->grab().save(qEnvironmentVariable("RESTORE_SCREENSHOT"));
 
   // Only the data file: the style is unticked.
   m_window->ListView1->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
   MakeFile(QStringLiteral("Print/收入单.fr3"), "later");
-  m_prompts->ExpectQuestion(kWarning, Answer::Yes, QStringLiteral("提示")).ExpectInfo(backup::kRestoreDone);
+  m_prompts->ExpectOkCancel(kWarning, Answer::Ok).ExpectInfo(backup::kRestoreDone);
   m_window->BitBtn4Click();
   Wait();
 
@@ -115,18 +119,42 @@ TEST_F(RestoreWindowTest, RefusedRestoreKeepsTheWindowAndTheProgram) {
   m_window->SpBtAddClick();
   Wait();
   ASSERT_EQ(Rows(), QStringList{QStringLiteral("other.bak|数据文件|ticked")});
-  m_prompts->ExpectQuestion(kWarning, Answer::Yes, QStringLiteral("提示"))
+  // The operator reads the system's words; the engine's text and the work file go to the error log.
+  m_prompts->ExpectOkCancel(kWarning, Answer::Ok)
       .ExpectInfo(backup::kRestoreFailedPrefix +
-                  QStringLiteral("备份中的数据文件不是本软件的有效数据文件（file is encrypted or is not a database (%1)）")
-                      .arg(AppPath(QStringLiteral("temp.mdb"))));
+                  QStringLiteral("备份中的数据文件“other.bak”不是本软件的有效数据文件，或已损坏！"));
   m_window->BitBtn4Click();
   Wait();
+  const QStringList log = LogEntries();
+  ASSERT_EQ(log.size(), 1);
+  EXPECT_TRUE(log[0].contains(QStringLiteral("[S_10010]")) && log[0].contains(QStringLiteral("temp.mdb")))
+      << log[0].toStdString();
   EXPECT_EQ(m_prompts->Pending(), 0);
   EXPECT_EQ(m_relaunches, 0);
   EXPECT_EQ(data::config::ConfigFile().VodaRedo(), 0);
   EXPECT_EQ(Logged(), QStringLiteral("之后"));
   EXPECT_TRUE(m_window->isVisible());
   EXPECT_EQ(Rows().size(), 1);
+}
+
+TEST_F(RestoreWindowTest, AStyleThatCannotBeWrittenFailsBeforeTheDataIsReplaced) {
+  m_prompts->ExpectOpenFiles({m_zip});
+  m_window->SpBtAddClick();
+  Wait();
+  ASSERT_EQ(Rows().size(), 2);
+  // A folder where the style goes: its copy cannot replace it.
+  QFile::remove(AppPath(QStringLiteral("Print/收入单.fr3")));
+  QDir().mkpath(AppPath(QStringLiteral("Print/收入单.fr3/inside")));
+  m_prompts->ExpectOkCancel(kWarning, Answer::Ok)
+      .ExpectInfo(
+          backup::kRestoreFailedPrefix +
+          QStringLiteral("无法写入打印样式“收入单.fr3”，请检查打印样式文件夹Print的权限和磁盘空间！"));
+  m_window->BitBtn4Click();
+  Wait();
+  EXPECT_EQ(m_prompts->Pending(), 0);
+  EXPECT_EQ(Logged(), QStringLiteral("之后")) << "the data file is the current one";
+  EXPECT_EQ(m_relaunches, 0);
+  EXPECT_TRUE(m_window->isVisible());
 }
 
 TEST_F(RestoreWindowTest, ListCommandsAndTheirMessages) {
@@ -149,13 +177,20 @@ TEST_F(RestoreWindowTest, ListCommandsAndTheirMessages) {
   EXPECT_TRUE(Rows().first().contains(QStringLiteral("数据文件")));
   // Warning cancelled: nothing starts.
   m_window->N16Click();
-  m_prompts->ExpectQuestion(kWarning, Answer::No, QStringLiteral("提示"));
+  m_prompts->ExpectOkCancel(kWarning, Answer::Cancel);
   m_window->BitBtn4Click();
   EXPECT_EQ(m_window->ActiveWorkers(), 0);
   // Cancelling the file dialog empties the list; closing empties the staging folder.
+  // The dialog opens in the automatic backups' folder once there is one.
+  QDir().mkpath(AppPath(QStringLiteral("自动备份数据")));
   m_prompts->ExpectOpenFiles({});
   m_window->SpBtAddClick();
   EXPECT_TRUE(Rows().isEmpty());
+  QStringList startFolders;
+  for (const auto& asked : m_prompts->Log()) {
+    if (asked.kind == ScriptedPrompts::Kind::OpenFiles) startFolders << QDir::cleanPath(asked.detail);
+  }
+  EXPECT_EQ(startFolders, QStringList({QString(), QDir::cleanPath(AppPath(QStringLiteral("自动备份数据")))}));
   m_window->reject();
   EXPECT_TRUE(QDir(backup::StagingFolder()).isEmpty());
   EXPECT_TRUE(QDir(backup::StagingFolder()).exists());

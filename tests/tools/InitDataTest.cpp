@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QPushButton>
+#include <atomic>
 #include <future>
 
 #include "MaintenanceFixture.h"
@@ -25,7 +26,8 @@ namespace {
 
 using tools::TFrm_Clt_InitData;
 
-const QString kConfirm = QStringLiteral("是否确定初始化数据？初始化数据后，勾选的数据类型将被删除，请慎重！！！");
+const QString kConfirm =
+    QStringLiteral("是否确定初始化数据？初始化数据后，勾选的数据类型将被删除，请慎重！！！");
 const QString kBaseFailed = QStringLiteral("初始化基础失败！详情：x\r\n！");
 const QString kBusinessFailed = QStringLiteral("初始化业务失败！详情：y\r\n！");
 
@@ -33,6 +35,7 @@ const QString kBusinessFailed = QStringLiteral("初始化业务失败！详情�
 struct Recorder {
   QMap<int, QString> answers;  // a mode not listed answers as a success would
   QString compaction = data::kCompactDone;
+  QString backup;  // "" = made
   QStringList calls;
   tools::InitDataRoutines Routines() {
     return {[this](int mode) {
@@ -43,7 +46,12 @@ struct Recorder {
             [this] {
               calls << QStringLiteral("compact");
               return compaction;
-            }};
+            },
+            [this] {
+              calls << QStringLiteral("backup");
+              return backup;
+            },
+            [this](const QString& content) { calls << QStringLiteral("log:") + content; }};
   }
 };
 
@@ -56,23 +64,53 @@ TEST(InitDataRun, RunsTheChosenErasesAndReportsSuccessOnlyWhenEveryStepWentThrou
     QString compaction;
     QStringList calls;
     QString result;
+    QString backup = QString();
   };
   const QString done = data::kCompactDone;
+  const QString business = QStringLiteral("log:初始化数据：业务数据");
+  const QString base = QStringLiteral("log:初始化数据：基础数据");
+  const QString both = QStringLiteral("log:初始化数据：基础数据、业务数据");
   const QList<Case> cases = {
-      {"business only", false, true, {}, done, {"4", "0", "compact"}, QString()},
-      {"base only", true, false, {}, done, {"3", "0", "compact"}, QString()},
-      {"both", true, true, {}, done, {"3", "4", "0", "compact"}, QString()},
-      {"base fails", true, true, {{3, kBaseFailed}}, done, {"3", "4"}, kBaseFailed},
-      {"both fail", true, true, {{3, kBaseFailed}, {4, kBusinessFailed}}, done, {"3", "4"},
+      {"business only", false, true, {}, done, {"backup", "4", business, "0", "compact"}, QString()},
+      {"base only", true, false, {}, done, {"backup", "3", base, "0", "compact"}, QString()},
+      {"both", true, true, {}, done, {"backup", "3", "4", both, "0", "compact"}, QString()},
+      {"base fails", true, true, {{3, kBaseFailed}}, done, {"backup", "3", "4", business}, kBaseFailed},
+      {"both fail",
+       true,
+       true,
+       {{3, kBaseFailed}, {4, kBusinessFailed}},
+       done,
+       {"backup", "3", "4"},
        kBaseFailed + kBusinessFailed},
-      {"refresh fails", false, true, {{0, tools::kRefreshFailed}}, done, {"4", "0"}, tools::kRefreshFailed},
-      {"compaction fails", true, false, {}, data::kCompactFailed, {"3", "0", "compact"}, data::kCompactFailed},
+      {"refresh fails",
+       false,
+       true,
+       {{0, tools::kRefreshFailed}},
+       done,
+       {"backup", "4", business, "0"},
+       tools::kRefreshFailed},
+      {"compaction fails",
+       true,
+       false,
+       {},
+       data::kCompactFailed,
+       {"backup", "3", base, "0", "compact"},
+       data::kCompactFailed},
+      {"backup fails",
+       true,
+       true,
+       {},
+       done,
+       {"backup"},
+       tools::kBackupBeforeEraseFailed + QStringLiteral("磁盘已满"),
+       QStringLiteral("磁盘已满")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Recorder recorder;
     recorder.answers = c.answers;
     recorder.compaction = c.compaction;
+    recorder.backup = c.backup;
     EXPECT_EQ(tools::RunInitData(c.base, c.business, recorder.Routines()), c.result);
     EXPECT_EQ(recorder.calls, c.calls);
   }
@@ -84,6 +122,13 @@ class InitDataDialogTest : public MaintenanceTest {
     MaintenanceTest::SetUp();
     m_prompts = std::make_unique<plat::ui::ScriptedPrompts::Scope>();
     (*m_prompts)->OnFailure([](const QString& failure) { ADD_FAILURE() << failure.toStdString(); });
+    // The backup part registers the real backup; here each erase counts its backup.
+    shell::ShellRoutines routines = shell::FormRegistry::Routines();
+    routines.BackupBeforeErase = [this] {
+      ++m_backups;
+      return QString();
+    };
+    shell::FormRegistry::SetRoutines(routines);
   }
   void TearDown() override {
     EXPECT_EQ((*m_prompts)->Pending(), 0);
@@ -103,6 +148,7 @@ class InitDataDialogTest : public MaintenanceTest {
   }
 
   std::unique_ptr<plat::ui::ScriptedPrompts::Scope> m_prompts;
+  std::atomic<int> m_backups{0};
 };
 
 TEST_F(InitDataDialogTest, NothingRunsWithoutATickOrWithoutAYes) {
@@ -112,7 +158,7 @@ TEST_F(InitDataDialogTest, NothingRunsWithoutATickOrWithoutAYes) {
   Prompts().ExpectInfo(QStringLiteral("请勾选初始化数据类型！"));
   dialog.BitBtn2->click();
   dialog.CheckBox1->setChecked(true);
-  Prompts().ExpectQuestion(kConfirm, plat::ui::Answer::No);
+  Prompts().ExpectQuestionDefaultNo(kConfirm, plat::ui::Answer::No);
   dialog.BitBtn2->click();
   WaitForWorker(dialog);
   EXPECT_TRUE(recorder.calls.isEmpty());
@@ -124,16 +170,21 @@ TEST_F(InitDataDialogTest, ASuccessfulBusinessEraseRefreshesTheKeysAndClosesTheD
   TFrm_Clt_InitData dialog(nullptr);
   dialog.show();
   dialog.CheckBox2->setChecked(true);
-  Prompts().ExpectQuestion(kConfirm, plat::ui::Answer::Yes);
+  Prompts().ExpectQuestionDefaultNo(kConfirm, plat::ui::Answer::Yes);
   Prompts().ExpectInfo(QStringLiteral("初始化成功！"));
   dialog.BitBtn2->click();
   WaitForWorker(dialog);
 
+  EXPECT_EQ(m_backups, 1);
+  // The erase emptied xt_log; the one row left says who erased what.
+  EXPECT_EQ(Rows(QStringLiteral("select op_name,opcontent,logflag from xt_log")),
+            QStringList{core::CurrentStaffName.Get() + QStringLiteral(",初始化数据：业务数据,100")});
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(Count(QStringLiteral("ss_sale")), 0);
   EXPECT_EQ(Count(QStringLiteral("aa_company")), 1);  // base data kept
-  EXPECT_EQ(Rows(QStringLiteral("select maxkey from xt_tablekey where tablename='ss_sale'")), QStringList{"0"});
+  EXPECT_EQ(Rows(QStringLiteral("select maxkey from xt_tablekey where tablename='ss_sale'")),
+            QStringList{"0"});
 }
 
 TEST_F(InitDataDialogTest, AFailingCompactionIsShownAndTheDialogStaysOpen) {
@@ -148,7 +199,7 @@ TEST_F(InitDataDialogTest, AFailingCompactionIsShownAndTheDialogStaysOpen) {
   dialog.show();
   dialog.CheckBox1->setChecked(true);
   dialog.CheckBox2->setChecked(true);
-  Prompts().ExpectQuestion(kConfirm, plat::ui::Answer::Yes);
+  Prompts().ExpectQuestionDefaultNo(kConfirm, plat::ui::Answer::Yes);
   Prompts().ExpectInfo(QStringLiteral("压缩失败！"));
   dialog.BitBtn2->click();
   WaitForWorker(dialog);
@@ -172,11 +223,13 @@ TEST_F(InitDataDialogTest, WhileTheWorkRunsTheDialogCanNeitherCloseNorStartAgain
                                      }
                                      return mode == tools::kRefreshKeys ? tools::kRefreshDone : QString();
                                    },
-                                   [] { return data::kCompactDone; }};
+                                   [] { return data::kCompactDone; },
+                                   [] { return QString(); },
+                                   {}};
   TFrm_Clt_InitData dialog(nullptr, routines);
   dialog.show();
   dialog.CheckBox1->setChecked(true);
-  Prompts().ExpectQuestion(kConfirm, plat::ui::Answer::Yes);
+  Prompts().ExpectQuestionDefaultNo(kConfirm, plat::ui::Answer::Yes);
   dialog.BitBtn2->click();
   QApplication::processEvents();
 
@@ -192,12 +245,29 @@ TEST_F(InitDataDialogTest, WhileTheWorkRunsTheDialogCanNeitherCloseNorStartAgain
   EXPECT_FALSE(dialog.isVisible());
 }
 
+TEST_F(InitDataDialogTest, AFailedBackupErasesNothing) {
+  AddBusinessRows();
+  shell::ShellRoutines routines = shell::FormRegistry::Routines();
+  routines.BackupBeforeErase = [] { return QStringLiteral("磁盘空间不足"); };
+  shell::FormRegistry::SetRoutines(routines);
+  TFrm_Clt_InitData dialog(nullptr);
+  dialog.show();
+  dialog.CheckBox2->setChecked(true);
+  Prompts().ExpectQuestionDefaultNo(kConfirm, plat::ui::Answer::Yes);
+  Prompts().ExpectInfo(tools::kBackupBeforeEraseFailed + QStringLiteral("磁盘空间不足"));
+  dialog.BitBtn2->click();
+  WaitForWorker(dialog);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_GT(Count(QStringLiteral("ss_sale")), 0);
+}
+
 TEST_F(InitDataDialogTest, TheCaptionsFitTheirControls) {
   TFrm_Clt_InitData dialog(nullptr);
   dialog.show();
   QApplication::processEvents();
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("初始化数据"));
-  for (QWidget* control : QList<QWidget*>{dialog.CheckBox1, dialog.CheckBox2, dialog.BitBtn2, dialog.BitBtn3}) {
+  for (QWidget* control :
+       QList<QWidget*>{dialog.CheckBox1, dialog.CheckBox2, dialog.BitBtn2, dialog.BitBtn3}) {
     EXPECT_LE(control->sizeHint().width(), control->width()) << control->objectName().toStdString();
     EXPECT_TRUE(dialog.rect().contains(control->mapTo(&dialog, control->rect().bottomRight())))
         << control->objectName().toStdString();
@@ -211,7 +281,8 @@ TEST_F(InitDataDialogTest, TheMainWindowsCommandsReachTheRoutineAndTheDialogForA
   const shell::ShellRoutines routines = shell::FormRegistry::Routines();
   ASSERT_TRUE(routines.RunDataMaintenance);
   EXPECT_EQ(routines.RunDataMaintenance(tools::kRefreshNameCodes), tools::kRefreshDone);
-  const shell::ModalDialogRunner runner = shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_InitData"));
+  const shell::ModalDialogRunner runner =
+      shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_InitData"));
   ASSERT_TRUE(runner);
 
   QStringList opened;

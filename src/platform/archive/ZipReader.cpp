@@ -75,9 +75,12 @@ ZipReader::ZipReader(const QString& path) : m_path(path) {
     m_symlink << IsSymlinkEntry(zip.get(), zip_uint64_t(i));
     zip_stat_t st;
     zip_stat_init(&st);
+    qint64 size = -1;
     if (zip_stat_index(zip.get(), zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
-      m_uncompressed += qint64(st.size);
+      size = qint64(st.size);
+      m_uncompressed += size;
     }
+    m_sizes << size;
   }
 }
 
@@ -104,33 +107,50 @@ void ZipReader::ExtractZipFile(const QString& destDir) const {
     const QString finalPath = realFolder + QLatin1Char('/') + QFileInfo(target).fileName();
     if (QFileInfo(finalPath).isDir()) continue;
 
+    using Reason = ExtractError::Reason;
     std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(zip.get(), zip_uint64_t(i), 0));
     if (!entry) {
-      throw FileError(QStringLiteral("Cannot read \"%1\" of \"%2\". %3")
-                          .arg(name, m_path, QString::fromLocal8Bit(zip_strerror(zip.get()))));
+      throw ExtractError(Reason::Damaged, name,
+                         QStringLiteral("Cannot read \"%1\" of \"%2\". %3")
+                             .arg(name, m_path, QString::fromLocal8Bit(zip_strerror(zip.get()))));
     }
     // Written beside the target and renamed over it: a link at the target is
     // replaced, never followed.
     QSaveFile out(finalPath);
     if (!out.open(QIODevice::WriteOnly)) {
-      throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(finalPath, out.errorString()));
+      throw ExtractError(Reason::Write, name,
+                         QStringLiteral("Cannot create file \"%1\". %2").arg(finalPath, out.errorString()));
     }
+    const qint64 declared = m_sizes.at(i);
+    qint64 written = 0;
     char buffer[65536];
     for (;;) {
       const zip_int64_t n = zip_fread(entry.get(), buffer, sizeof buffer);
       if (n < 0) {
         out.cancelWriting();
-        throw FileError(QStringLiteral("Cannot read \"%1\" of \"%2\". %3")
-                            .arg(name, m_path, QString::fromLocal8Bit(zip_file_strerror(entry.get()))));
+        throw ExtractError(Reason::Damaged, name,
+                           QStringLiteral("Cannot read \"%1\" of \"%2\". %3")
+                               .arg(name, m_path, QString::fromLocal8Bit(zip_file_strerror(entry.get()))));
       }
       if (n == 0) break;
+      written += n;
+      // The directory's size is what the free-space check counted on.
+      if (declared < 0 || written > declared) {
+        out.cancelWriting();
+        throw ExtractError(Reason::Oversize, name,
+                           QStringLiteral("\"%1\" of \"%2\" gives more than its declared %3 bytes.")
+                               .arg(name, m_path)
+                               .arg(declared));
+      }
       if (out.write(buffer, n) != n) {
         out.cancelWriting();
-        throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(finalPath, out.errorString()));
+        throw ExtractError(Reason::Write, name,
+                           QStringLiteral("Cannot create file \"%1\". %2").arg(finalPath, out.errorString()));
       }
     }
     if (!out.commit()) {
-      throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(finalPath, out.errorString()));
+      throw ExtractError(Reason::Write, name,
+                         QStringLiteral("Cannot create file \"%1\". %2").arg(finalPath, out.errorString()));
     }
   }
 }

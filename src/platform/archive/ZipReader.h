@@ -1,9 +1,30 @@
 #pragma once
 // Reading ZIP archives: the entry names and extraction into a folder.
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include "platform/base/AppException.h"
+
 namespace plat::archive {
+
+// Why an extraction stopped; the message keeps the library's own text for the error log.
+class ExtractError : public FileError {
+ public:
+  enum class Reason {
+    Damaged,   // an entry cannot be read: bad data, checksum, truncated archive
+    Oversize,  // an entry gives more bytes than the archive declares for it
+    Write,     // the file cannot be written below the destination (disk full, rights)
+  };
+  ExtractError(Reason reason, const QString& entry, const QString& message)
+      : FileError(message), m_reason(reason), m_entry(entry) {}
+  Reason Why() const noexcept { return m_reason; }
+  const QString& Entry() const noexcept { return m_entry; }
+
+ private:
+  Reason m_reason;
+  QString m_entry;
+};
 
 class ZipReader {
  public:
@@ -26,14 +47,18 @@ class ZipReader {
   // holds; an existing file of that name is replaced. Entries whose names
   // could leave destDir (absolute, drive letter, "." or ".." components) and
   // symbolic-link entries are skipped; each file is written to a temporary
-  // name and renamed into place. FileError when an entry cannot be read or
-  // written.
+  // name and renamed into place. The bytes of each entry are counted while
+  // they come: an entry never writes more than the archive declares for it,
+  // so UncompressedSize() bounds what the whole extraction writes.
+  // ExtractError when an entry cannot be read, gives more than its declared
+  // size, or cannot be written; files already extracted stay.
   void ExtractZipFile(const QString& destDir) const;
 
  private:
   QString m_path;
   QStringList m_names;
   QList<bool> m_symlink;
+  QList<qint64> m_sizes;  // declared uncompressed size of each entry; -1 unknown
   qint64 m_uncompressed = 0;
 };
 

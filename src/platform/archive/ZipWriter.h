@@ -7,12 +7,23 @@ namespace plat::archive {
 // Writes every file below `folder` (any depth, hidden files included, links
 // followed) into a new archive at zipPath: one Deflate entry per file, named
 // by its path relative to the folder with "/" separators, names stored as
-// UTF-8 and flagged so; no entries for folders. A file already at zipPath is
-// deleted first. The archive is written under a temporary name and renamed
-// into place when complete, so zipPath never holds a partial archive.
-// FileError on any failure (the old file cannot be deleted, the folder cannot
-// be read, a file cannot be read, the archive cannot be written); afterwards
-// nothing is left at zipPath.
+// UTF-8 and flagged so; no entries for folders. The archive is written under
+// PartialArchivePath(zipPath), flushed to the disk and only then renamed over
+// zipPath (the folder's entry flushed too): a file already at zipPath stays
+// as it was until the new archive is whole and on the disk, and zipPath never
+// holds a partial archive, not even after a power cut. FileError on any
+// failure (the folder or one of its files cannot be read, the archive cannot
+// be written or flushed); afterwards zipPath is as before and no partial
+// file is left beside it.
 void ZipDirectoryContents(const QString& zipPath, const QString& folder);
+
+// The name an archive is written under until it is whole: zipPath +
+// ".zoravin-partial", a name no other program uses.
+QString PartialArchivePath(const QString& zipPath);
+
+// Removes from `folder` what an interrupted ZipDirectoryContents left there:
+// files named "*.zoravin-partial" and the library's own
+// "*.zoravin-partial.XXXXXX" work files. Returns how many were removed.
+int RemovePartialArchives(const QString& folder);
 
 }  // namespace plat::archive

@@ -73,9 +73,7 @@ FtpSession::FtpSession(FtpSettings settings) : m_settings(std::move(settings)), 
 
 FtpSession::~FtpSession() { curl_easy_cleanup(m_curl); }
 
-QByteArray FtpSession::Encode(const QString& text) const {
-  return NameBytes(text).toPercentEncoding("/");
-}
+QByteArray FtpSession::Encode(const QString& text) const { return NameBytes(text).toPercentEncoding("/"); }
 
 QByteArray FtpSession::NameBytes(const QString& text) const {
   if (m_utf8) return text.toUtf8();
@@ -84,7 +82,8 @@ QByteArray FtpSession::NameBytes(const QString& text) const {
 }
 
 QByteArray FtpSession::Url(const QString& folder, const QString& name) const {
-  QByteArray url = "ftp://" + m_settings.host.toUtf8() + ":" + QByteArray::number(m_settings.port & 0xFFFF) + "/";
+  QByteArray url =
+      "ftp://" + m_settings.host.toUtf8() + ":" + QByteArray::number(m_settings.port & 0xFFFF) + "/";
   if (!folder.isEmpty()) url += Encode(folder) + "/";
   if (!name.isEmpty()) url += Encode(name);
   return url;
@@ -130,7 +129,8 @@ void FtpSession::Connect() {
   const qsizetype feat = m_replies.indexOf("211");
   if (feat >= 0) {
     for (const QByteArray& line : m_replies.mid(feat).split('\n')) {
-      if (line.startsWith(' ')) m_features << QString::fromUtf8(line.trimmed()).section(QLatin1Char(' '), 0, 0);
+      if (line.startsWith(' '))
+        m_features << QString::fromUtf8(line.trimmed()).section(QLatin1Char(' '), 0, 0);
     }
   }
 }
@@ -185,6 +185,12 @@ QStringList FtpSession::NameList(const QString& folder) {
 }
 
 void FtpSession::MakeDir(const QString& path) {
+  // A line break would end the command and start another one on the server.
+  for (const QChar c : path) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+      throw NetError(QStringLiteral("MKD refused: the folder name holds a control character."));
+    }
+  }
   curl_slist* quote = curl_slist_append(nullptr, ("*MKD " + m_entry + NameBytes(path)).constData());
   m_replies.clear();
   curl_easy_setopt(m_curl, CURLOPT_URL, Url(QString()).constData());

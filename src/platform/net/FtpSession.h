@@ -36,7 +36,8 @@ class FtpSession {
 
   // Folder paths are relative to the login directory, components joined with "/".
   QStringList NameList(const QString& folder);
-  // 257, or a 550 that says the folder exists, is success.
+  // 257, or a 550 that says the folder exists, is success. A path holding a
+  // control character (CR, LF, ...) is refused before anything is sent.
   void MakeDir(const QString& path);
   // Stores a local file under `name` (an existing remote file is replaced) as
   // one STOR: the data is read from the file in pieces of up to 1 MiB while
@@ -58,8 +59,7 @@ class FtpSession {
   QStringList m_features;
   bool m_utf8 = true;
   QByteArray m_entry = "/";  // the login directory
-  QByteArray m_replies;  // server replies of the last request
+  QByteArray m_replies;      // server replies of the last request
 };
-
 
 }  // namespace plat::net

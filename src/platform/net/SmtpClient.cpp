@@ -70,9 +70,27 @@ size_t ReadMessage(char* buffer, size_t size, size_t count, void* user) {
   return size_t(n);
 }
 
+// Reaches the server within connectMs, nothing more: whether it is there at
+// all is told apart from how long it takes over the login.
+void ReachServer(const QByteArray& url, int connectMs) {
+  CURL* curl = curl_easy_init();
+  if (!curl) throw NetError(QStringLiteral("Cannot create an SMTP client"));
+  char error[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+  curl_easy_setopt(curl, CURLOPT_CONNECT_ONLY, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(connectMs));
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+  const CURLcode code = curl_easy_perform(curl);
+  curl_easy_cleanup(curl);
+  if (code != CURLE_OK) throw NetError(QString::fromUtf8(error[0] ? error : curl_easy_strerror(code)));
+}
+
 }  // namespace
 
 void SendMail(const SmtpSettings& s, const QByteArray& message) {
+  const QByteArray url = "smtp://" + s.host.toUtf8() + ":" + QByteArray::number(s.port);
+  ReachServer(url, s.connectMs);
   CURL* curl = curl_easy_init();
   if (!curl) throw NetError(QStringLiteral("Cannot create an SMTP client"));
   Exchange ex;
@@ -80,7 +98,6 @@ void SendMail(const SmtpSettings& s, const QByteArray& message) {
   char error[CURL_ERROR_SIZE] = {};
   curl_slist* rcpt = nullptr;
   for (const QString& r : s.recipients) rcpt = curl_slist_append(rcpt, ("<" + r.toUtf8() + ">").constData());
-  const QByteArray url = "smtp://" + s.host.toUtf8() + ":" + QByteArray::number(s.port);
   const QByteArray user = s.user.toUtf8();
   const QByteArray password = s.password.toUtf8();
   const QByteArray from = "<" + user + ">";
@@ -89,7 +106,8 @@ void SendMail(const SmtpSettings& s, const QByteArray& message) {
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_URL, url.constData());
   curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-  curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2));
+  curl_easy_setopt(curl, CURLOPT_SSLVERSION,
+                   long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2));
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!ca.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
@@ -98,7 +116,8 @@ void SendMail(const SmtpSettings& s, const QByteArray& message) {
   curl_easy_setopt(curl, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
   curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
   curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(s.connectMs));
+  // libcurl counts the greeting, STARTTLS and the login as part of connecting.
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(s.connectMs) + long(s.loginMs));
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long((s.readMs + 999) / 1000));
   curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
@@ -115,8 +134,9 @@ void SendMail(const SmtpSettings& s, const QByteArray& message) {
 
   if (ex.refusedNoLogin || (code == CURLE_OK && !ex.loggedIn) ||
       (code == CURLE_LOGIN_DENIED && !OffersLogin(ex.ehlo))) {
-    throw NetError(OffersLogin(ex.ehlo) ? QStringLiteral("The server did not accept the login.")
-                                        : QStringLiteral("The server offers no AUTH LOGIN; the mail was not sent."));
+    throw NetError(OffersLogin(ex.ehlo)
+                       ? QStringLiteral("The server did not accept the login.")
+                       : QStringLiteral("The server offers no AUTH LOGIN; the mail was not sent."));
   }
   if (code != CURLE_OK) {
     QString text = QString::fromUtf8(error[0] ? error : curl_easy_strerror(code));

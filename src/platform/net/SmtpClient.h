@@ -15,9 +15,10 @@ struct SmtpSettings {
   QString user;
   QString password;
   QStringList recipients;
-  int connectMs = 5000;
-  int readMs = 300000;  // no data for this long ends the exchange
-  QString caBundle;     // empty = the system's certificate store
+  int connectMs = 5000;  // reaching the server (TCP) only
+  int loginMs = 60000;   // greeting, STARTTLS and login together: servers answer a wrong password slowly
+  int readMs = 300000;   // no data for this long ends the exchange
+  QString caBundle;      // empty = the system's certificate store
 };
 
 // Sends one message; a failure raises plat::NetError whose text names the

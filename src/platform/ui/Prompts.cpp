@@ -56,12 +56,40 @@ void Prompt::InfoText(const QString& text, QWidget* owner) {
 }
 
 SaveChoice Prompt::SaveFile(const QString& proposed, const QString& delphiFilter, const QString& defaultExt,
-                            int filterIndex) {
-  return OnGui([&](Prompts& p) { return p.SaveFile(proposed, delphiFilter, defaultExt, filterIndex); });
+                            int filterIndex, const QString& title) {
+  if (title.isEmpty()) {
+    return OnGui([&](Prompts& p) { return p.SaveFile(proposed, delphiFilter, defaultExt, filterIndex); });
+  }
+  return OnGui(
+      [&](Prompts& p) { return p.SaveFileTitled(title, proposed, delphiFilter, defaultExt, filterIndex); });
 }
 
-QStringList Prompt::OpenFiles(const QString& delphiFilter, bool multi) {
-  return OnGui([&](Prompts& p) { return p.OpenFiles(delphiFilter, multi); });
+QStringList Prompt::OpenFiles(const QString& delphiFilter, bool multi, const QString& folder) {
+  if (folder.isEmpty()) return OnGui([&](Prompts& p) { return p.OpenFiles(delphiFilter, multi); });
+  return OnGui([&](Prompts& p) { return p.OpenFilesIn(delphiFilter, multi, folder); });
+}
+
+Answer Prompt::OkCancel(const QString& text, const QString& title) {
+  return OnGui([&](Prompts& p) { return p.AskOkCancel(text, title); });
+}
+
+Answer Prompt::QuestionDefaultNo(const QString& text, const QString& title) {
+  return OnGui([&](Prompts& p) { return p.AskYesNoDefaultNo(text, title); });
+}
+
+Answer Prompts::AskOkCancel(const QString& text, const QString& title) {
+  return AskYesNo(text, title) == Answer::Yes ? Answer::Ok : Answer::Cancel;
+}
+
+Answer Prompts::AskYesNoDefaultNo(const QString& text, const QString& title) { return AskYesNo(text, title); }
+
+SaveChoice Prompts::SaveFileTitled(const QString&, const QString& proposed, const QString& delphiFilter,
+                                   const QString& defaultExt, int filterIndex) {
+  return SaveFile(proposed, delphiFilter, defaultExt, filterIndex);
+}
+
+QStringList Prompts::OpenFilesIn(const QString& delphiFilter, bool multi, const QString&) {
+  return OpenFiles(delphiFilter, multi);
 }
 
 QString Prompt::PickFolder(const QString& title, const QString& start) {

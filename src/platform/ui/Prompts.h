@@ -38,6 +38,18 @@ class Prompts {
   // Folder picker; empty when cancelled.
   virtual QString PickFolder(const QString& title, const QString& start) = 0;
 
+  // A warning without icon with 确定 and 取消; Esc and the close box answer
+  // Cancel. By default a Yes/No question standing in for it.
+  virtual Answer AskOkCancel(const QString& text, const QString& title);
+  // A Yes/No question whose default button (Enter) is 否, for questions
+  // whose Yes destroys data. By default AskYesNo.
+  virtual Answer AskYesNoDefaultNo(const QString& text, const QString& title);
+  // The save dialog with its own title. By default SaveFile.
+  virtual SaveChoice SaveFileTitled(const QString& title, const QString& proposed,
+                                    const QString& delphiFilter, const QString& defaultExt, int filterIndex);
+  // The open dialog starting in `folder` (empty: where it was last). By default OpenFiles.
+  virtual QStringList OpenFilesIn(const QString& delphiFilter, bool multi, const QString& folder);
+
   // The implementation in force (the Qt dialogs unless another was installed).
   static Prompts& Current();
   // Puts `prompts` in force and returns the one it replaces; nullptr goes back to the Qt dialogs.
@@ -53,8 +65,10 @@ struct Prompt {
   static Answer QuestionCancel(const QString& text, const QString& title = QStringLiteral("询问"));
   static void InfoText(const QString& text, QWidget* owner = nullptr);
   static SaveChoice SaveFile(const QString& proposed, const QString& delphiFilter, const QString& defaultExt,
-                             int filterIndex = 1);
-  static QStringList OpenFiles(const QString& delphiFilter, bool multi);
+                             int filterIndex = 1, const QString& title = QString());
+  static QStringList OpenFiles(const QString& delphiFilter, bool multi, const QString& folder = QString());
+  static Answer OkCancel(const QString& text, const QString& title = QStringLiteral("提示"));
+  static Answer QuestionDefaultNo(const QString& text, const QString& title = QStringLiteral("询问"));
   static QString PickFolder(const QString& title, const QString& start = QString());
 };
 

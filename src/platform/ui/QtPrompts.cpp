@@ -22,7 +22,7 @@ QString PlainLines(const QString& text) {
 
 // A message box with the given buttons; returns the answer of the button pressed.
 Answer RunBox(QMessageBox::Icon icon, const QString& text, const QString& title,
-              const QList<std::pair<QString, Answer>>& buttons, Answer onEscape) {
+              const QList<std::pair<QString, Answer>>& buttons, Answer onEscape, int defaultIndex = 0) {
   QMessageBox box(icon, title, PlainLines(text), QMessageBox::NoButton, QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);
   QList<std::pair<QAbstractButton*, Answer>> made;
@@ -35,7 +35,7 @@ Answer RunBox(QMessageBox::Icon icon, const QString& text, const QString& title,
     made.append({button, answer});
     if (answer == onEscape) box.setEscapeButton(button);
   }
-  box.setDefaultButton(qobject_cast<QPushButton*>(made.first().first));
+  box.setDefaultButton(qobject_cast<QPushButton*>(made.at(defaultIndex).first));
   RunModal(&box);
   for (const auto& [button, answer] : made) {
     if (box.clickedButton() == button) return answer;
@@ -62,6 +62,17 @@ Answer QtPrompts::AskYesNoCancel(const QString& text, const QString& title) {
                 Answer::Cancel);
 }
 
+Answer QtPrompts::AskOkCancel(const QString& text, const QString& title) {
+  return RunBox(QMessageBox::NoIcon, text, title,
+                {{QStringLiteral("确定"), Answer::Ok}, {QStringLiteral("取消"), Answer::Cancel}},
+                Answer::Cancel);
+}
+
+Answer QtPrompts::AskYesNoDefaultNo(const QString& text, const QString& title) {
+  return RunBox(QMessageBox::Question, text, title,
+                {{QStringLiteral("是"), Answer::Yes}, {QStringLiteral("否"), Answer::No}}, Answer::No, 1);
+}
+
 void QtPrompts::InfoText(const QString& text, QWidget* owner) {
   TFrm_Clt_ShowBillInfo dialog(owner != nullptr ? owner : QApplication::activeWindow());
   dialog.AddText(text);
@@ -70,7 +81,14 @@ void QtPrompts::InfoText(const QString& text, QWidget* owner) {
 
 SaveChoice QtPrompts::SaveFile(const QString& proposed, const QString& delphiFilter,
                                const QString& defaultExt, int filterIndex) {
+  return SaveFileTitled(QString(), proposed, delphiFilter, defaultExt, filterIndex);
+}
+
+SaveChoice QtPrompts::SaveFileTitled(const QString& title, const QString& proposed,
+                                     const QString& delphiFilter, const QString& defaultExt,
+                                     int filterIndex) {
   QFileDialog dialog(QApplication::activeWindow());
+  if (!title.isEmpty()) dialog.setWindowTitle(title);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -98,7 +116,12 @@ SaveChoice QtPrompts::SaveFile(const QString& proposed, const QString& delphiFil
 }
 
 QStringList QtPrompts::OpenFiles(const QString& delphiFilter, bool multi) {
+  return OpenFilesIn(delphiFilter, multi, QString());
+}
+
+QStringList QtPrompts::OpenFilesIn(const QString& delphiFilter, bool multi, const QString& folder) {
   QFileDialog dialog(QApplication::activeWindow());
+  if (!folder.isEmpty()) dialog.setDirectory(folder);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);

@@ -15,6 +15,11 @@ class QtPrompts : public Prompts {
                       int filterIndex) override;
   QStringList OpenFiles(const QString& delphiFilter, bool multi) override;
   QString PickFolder(const QString& title, const QString& start) override;
+  Answer AskOkCancel(const QString& text, const QString& title) override;
+  Answer AskYesNoDefaultNo(const QString& text, const QString& title) override;
+  SaveChoice SaveFileTitled(const QString& title, const QString& proposed, const QString& delphiFilter,
+                            const QString& defaultExt, int filterIndex) override;
+  QStringList OpenFilesIn(const QString& delphiFilter, bool multi, const QString& folder) override;
 };
 
 }  // namespace plat::ui

@@ -19,13 +19,18 @@ QString KindName(ScriptedPrompts::Kind kind) {
       return QStringLiteral("OpenFiles");
     case ScriptedPrompts::Kind::PickFolder:
       return QStringLiteral("PickFolder");
+    case ScriptedPrompts::Kind::OkCancel:
+      return QStringLiteral("OkCancel");
+    case ScriptedPrompts::Kind::YesNoDefaultNo:
+      return QStringLiteral("YesNoDefaultNo");
   }
   return {};
 }
 
 bool IsBox(ScriptedPrompts::Kind kind) {
   return kind == ScriptedPrompts::Kind::Info || kind == ScriptedPrompts::Kind::YesNo ||
-         kind == ScriptedPrompts::Kind::YesNoCancel;
+         kind == ScriptedPrompts::Kind::YesNoCancel || kind == ScriptedPrompts::Kind::OkCancel ||
+         kind == ScriptedPrompts::Kind::YesNoDefaultNo;
 }
 
 }  // namespace
@@ -46,6 +51,19 @@ ScriptedPrompts& ScriptedPrompts::ExpectQuestionCancel(const QString& text, Answ
                                                        const QString& title) {
   std::lock_guard lock(m_mutex);
   m_expected.push_back({Kind::YesNoCancel, title, text, answer, {}, {}});
+  return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::ExpectOkCancel(const QString& text, Answer answer, const QString& title) {
+  std::lock_guard lock(m_mutex);
+  m_expected.push_back({Kind::OkCancel, title, text, answer, {}, {}});
+  return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::ExpectQuestionDefaultNo(const QString& text, Answer answer,
+                                                          const QString& title) {
+  std::lock_guard lock(m_mutex);
+  m_expected.push_back({Kind::YesNoDefaultNo, title, text, answer, {}, {}});
   return *this;
 }
 
@@ -163,6 +181,27 @@ QStringList ScriptedPrompts::OpenFiles(const QString& delphiFilter, bool) {
 QString ScriptedPrompts::PickFolder(const QString& title, const QString&) {
   Expected e;
   return Take({Kind::PickFolder, title, QString()}, false, e) ? e.text : QString();
+}
+
+Answer ScriptedPrompts::AskOkCancel(const QString& text, const QString& title) {
+  Expected e;
+  return Take({Kind::OkCancel, title, text}, true, e) ? e.answer : Answer::Cancel;
+}
+
+Answer ScriptedPrompts::AskYesNoDefaultNo(const QString& text, const QString& title) {
+  Expected e;
+  return Take({Kind::YesNoDefaultNo, title, text}, true, e) ? e.answer : Answer::No;
+}
+
+SaveChoice ScriptedPrompts::SaveFileTitled(const QString& title, const QString& proposed,
+                                           const QString& delphiFilter, const QString&, int) {
+  Expected e;
+  return Take({Kind::SaveFile, delphiFilter, proposed, title}, false, e) ? e.save : SaveChoice{};
+}
+
+QStringList ScriptedPrompts::OpenFilesIn(const QString& delphiFilter, bool, const QString& folder) {
+  Expected e;
+  return Take({Kind::OpenFiles, QString(), delphiFilter, folder}, false, e) ? e.files : QStringList{};
 }
 
 ScriptedPrompts::Scope::Scope() {

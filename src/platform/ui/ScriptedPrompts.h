@@ -16,14 +16,26 @@ namespace plat::ui {
 
 class ScriptedPrompts : public Prompts {
  public:
-  enum class Kind { Info, YesNo, YesNoCancel, InfoText, SaveFile, OpenFiles, PickFolder };
+  enum class Kind {
+    Info,
+    YesNo,
+    YesNoCancel,
+    InfoText,
+    SaveFile,
+    OpenFiles,
+    PickFolder,
+    OkCancel,
+    YesNoDefaultNo
+  };
 
   // One prompt as it was asked. For the file dialogs `text` holds the proposed
-  // name (save) or the filter (open) and `title` the filter (save) or the title (folder).
+  // name (save) or the filter (open) and `title` the filter (save) or the title (folder);
+  // `detail` the save dialog's own title or the folder the open dialog starts in.
   struct Asked {
     Kind kind;
     QString title;
     QString text;
+    QString detail = QString();
   };
 
   ScriptedPrompts& ExpectInfo(const QString& text, const QString& title = QStringLiteral("提示"));
@@ -31,6 +43,10 @@ class ScriptedPrompts : public Prompts {
                                   const QString& title = QStringLiteral("询问"));
   ScriptedPrompts& ExpectQuestionCancel(const QString& text, Answer answer,
                                         const QString& title = QStringLiteral("询问"));
+  ScriptedPrompts& ExpectOkCancel(const QString& text, Answer answer,
+                                  const QString& title = QStringLiteral("提示"));
+  ScriptedPrompts& ExpectQuestionDefaultNo(const QString& text, Answer answer,
+                                           const QString& title = QStringLiteral("询问"));
   ScriptedPrompts& ExpectInfoText(const QString& text);
   ScriptedPrompts& ExpectSaveFile(const SaveChoice& choice);
   ScriptedPrompts& ExpectOpenFiles(const QStringList& files);
@@ -51,6 +67,11 @@ class ScriptedPrompts : public Prompts {
                       int filterIndex) override;
   QStringList OpenFiles(const QString& delphiFilter, bool multi) override;
   QString PickFolder(const QString& title, const QString& start) override;
+  Answer AskOkCancel(const QString& text, const QString& title) override;
+  Answer AskYesNoDefaultNo(const QString& text, const QString& title) override;
+  SaveChoice SaveFileTitled(const QString& title, const QString& proposed, const QString& delphiFilter,
+                            const QString& defaultExt, int filterIndex) override;
+  QStringList OpenFilesIn(const QString& delphiFilter, bool multi, const QString& folder) override;
 
   // Installs a fresh script for its lifetime and puts the previous prompts back after.
   class Scope {

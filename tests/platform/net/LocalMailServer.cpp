@@ -8,9 +8,9 @@ namespace nettest {
 namespace {
 
 const char kScript[] = R"PY(
-import asyncio, ssl, sys, os, json
+import asyncio, ssl, sys, os, json, time
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
-cert, key, out, starttls, mech, user, password = sys.argv[1:8]
+cert, key, out, starttls, mech, user, password, delay = sys.argv[1:9]
 count = [0]
 class Handler:
     async def handle_DATA(self, server, session, envelope):
@@ -23,6 +23,8 @@ class Handler:
         return "250 OK"
 def authenticator(server, session, envelope, mechanism, data):
     ok = isinstance(data, LoginPassword) and data.login == user.encode() and data.password == password.encode()
+    if not ok:
+        time.sleep(int(delay) / 1000.0)
     return AuthResult(success=ok, handled=False)
 ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 ctx.load_cert_chain(cert, key)
@@ -62,7 +64,8 @@ LocalMailServer::LocalMailServer(MailServerOptions options) {
                          options.startTls ? QStringLiteral("1") : QStringLiteral("0"),
                          mech,
                          options.user,
-                         options.password};
+                         options.password,
+                         QString::number(options.refuseDelayMs)};
   QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
   if (python.isEmpty()) python = QStandardPaths::findExecutable(QStringLiteral("python3"));
   m_process.start(python, args);

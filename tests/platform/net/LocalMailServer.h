@@ -18,6 +18,7 @@ struct MailServerOptions {
   bool authOffered = true;  // false offers no AUTH at all
   QString user = QStringLiteral("backup@example.test");
   QString password = QStringLiteral("s3cret-码");
+  int refuseDelayMs = 0;  // how long a refused login waits before its answer, as real servers do
 };
 
 struct ReceivedMail {
@@ -30,7 +31,7 @@ class LocalMailServer {
  public:
   explicit LocalMailServer(MailServerOptions options = {});
   ~LocalMailServer();
-  quint16 Port() const { return m_port; }            // 0 when the server did not start
+  quint16 Port() const { return m_port; }  // 0 when the server did not start
   QString CaBundle() const { return m_cert.certificate; }
   QList<ReceivedMail> Received() const;
 

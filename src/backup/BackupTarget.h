@@ -1,0 +1,20 @@
+#pragma once
+// Which files a backup archive may be written over: never the program's own
+// working files, whatever the operator picks in the save dialog.
+#include <QString>
+
+namespace backup {
+
+inline const QString kStagingTargetRefused = QStringLiteral("备份文件不能保存在临时文件夹中，请重新选择！");
+inline const QString kOwnFileTargetRefused =
+    QStringLiteral("备份文件不能覆盖本软件的数据文件、配置文件或程序文件，请重新选择！");
+
+// The refusal text for an archive path, or "" when it may be written:
+// kStagingTargetRefused for a path inside the staging folder;
+// kOwnFileTargetRefused for a database file of the data folder (".mdb" and
+// its journal files, the work files "temp.mdb" and "bak"), its "config.ini",
+// a file below its Print, Print_bak or ErrorLog folders, and any file in the
+// program's own folder or in the install folder. Links are resolved first.
+QString RefusedBackupTarget(const QString& archivePath);
+
+}  // namespace backup

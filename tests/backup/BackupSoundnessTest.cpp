@@ -1,0 +1,251 @@
+// A backup is good before it is called good: the snapshot is checked, only
+// what this run staged goes in, an old file at the target survives a failed
+// run, the program's own files are never a target, and every copy that did
+// not go is named.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include "BackupFixture.h"
+#include "backup/BackupArchive.h"
+#include "backup/BackupHandoff.h"
+#include "backup/BackupTarget.h"
+#include "backup/ExitBackup.h"
+#include "backup/ManualBackup.h"
+#include "data/ConnectionDefinitions.h"
+#include "data/TClt_DM1.h"
+#include "platform/archive/ZipWriter.h"
+#include "platform/base/AppException.h"
+
+namespace backuptest {
+namespace {
+
+const QDateTime kTime(QDate(2024, 3, 5), QTime(8, 30, 5));
+const QString kManualEntry = QStringLiteral("26.1_出纳_手动备份_20240305083005_data.bak");
+
+QByteArray Read(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Puts a hook on the staged snapshot for one test.
+struct SnapshotHook {
+  explicit SnapshotHook(backup::StagedSnapshotHook hook) { backup::SetStagedSnapshotHook(std::move(hook)); }
+  ~SnapshotHook() { backup::SetStagedSnapshotHook({}); }
+};
+
+class ThrowingTransfer : public backup::BackupTransfer {
+ public:
+  QString Send(const backup::TransferRequest&) override {
+    throw plat::FileError(QStringLiteral("网络已断开"));
+  }
+};
+
+class BackupSoundnessTest : public BackupTest {
+ protected:
+  backup::ManualBackupResult Run(const QString& path, const data::BackupSettings& s,
+                                 const backup::TransferSet& transfers) {
+    return backup::RunManualBackup(path, kTime, s, transfers, m_transferFiles, m_cancel);
+  }
+  backup::ManualBackupResult Run(const QString& path, const data::BackupSettings& s = DefaultSettings()) {
+    return Run(path, s, Transfers());
+  }
+  QString Target() const { return m_scratch.filePath(QStringLiteral("target.zip")); }
+};
+
+TEST_F(BackupSoundnessTest, ASnapshotThatFailsItsCheckIsNoBackup) {
+  const QString target = Target();
+  SnapshotHook damage([](const QString& staged) {
+    QFile file(staged);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek(file.size() / 2);
+    file.write(QByteArray(4096, '\x5a'));
+  });
+
+  const backup::ManualBackupResult manual = Run(target, AllTargetsSettings());
+  const QString exit =
+      backup::RunExitBackup(kTime, AllTargetsSettings(), Transfers(), m_transferFiles, m_cancel);
+
+  EXPECT_FALSE(manual.ok);
+  EXPECT_TRUE(manual.Text().startsWith(QStringLiteral("备份失败！详细信息：备份的数据文件未通过检查")))
+      << manual.Text().toStdString();
+  EXPECT_EQ(exit, QStringLiteral("备份失败！"));
+  EXPECT_FALSE(QFile::exists(target));
+  EXPECT_TRUE(QDir(AppPath(QStringLiteral("自动备份数据"))).entryList(QDir::Files).isEmpty());
+  EXPECT_TRUE(DataRows(QStringLiteral("select * from xt_baklog")).isEmpty());
+  EXPECT_TRUE(m_journal.isEmpty()) << "nothing is sent";
+  const QStringList log = LogEntries();
+  ASSERT_EQ(log.size(), 2);
+  for (const QString& line : log)
+    EXPECT_TRUE(line.contains(QStringLiteral("[S_10000]"))) << line.toStdString();
+}
+
+TEST_F(BackupSoundnessTest, LeftoversNeverEnterABackupAndNeverStay) {
+  MakeFile(QStringLiteral("Print/own.fr3"), "<own/>");
+  MakeFile(QStringLiteral("T_Zip/Print/planted.fr3"), "<planted/>");
+  MakeFile(QStringLiteral("T_Zip/old_data.bak"), "half a snapshot");
+  const QString target = Target();
+  QFile(plat::archive::PartialArchivePath(target)).open(QIODevice::WriteOnly);
+  QFile(plat::archive::PartialArchivePath(target) + QStringLiteral(".Ab12Cd")).open(QIODevice::WriteOnly);
+  QFile(m_scratch.filePath(QStringLiteral("download.zip.partial"))).open(QIODevice::WriteOnly);
+  QFile(m_scratch.filePath(QStringLiteral("someone else's.zip"))).open(QIODevice::WriteOnly);
+  data::BackupSettings s = DefaultSettings();
+  s.BakWithPrintStyles = 0;
+
+  ASSERT_TRUE(Run(target, s).ok);
+
+  EXPECT_EQ(ArchiveNames(target), QStringList{kManualEntry});
+  EXPECT_EQ(QDir(m_scratch.path()).entryList(QDir::Files),
+            QStringList({QStringLiteral("download.zip.partial"), QStringLiteral("someone else's.zip"),
+                         QStringLiteral("target.zip")}));
+  EXPECT_TRUE(QDir(AppPath(QStringLiteral("T_Zip"))).isEmpty());
+}
+
+TEST_F(BackupSoundnessTest, AStartRemovesArchivesThatAKilledBackupLeft) {
+  MakeFile(QStringLiteral("自动备份数据/26.1_出纳_退出备份_20240301.zip"), "a good archive");
+  MakeFile(QStringLiteral("自动备份数据/26.1_出纳_退出备份_20240305.zip.zoravin-partial"), "half");
+  MakeFile(QStringLiteral("自动备份数据/26.1_出纳_退出备份_20240305.zip.zoravin-partial.x1Y2z3"), "half");
+
+  { data::TClt_DM1 dm; }
+
+  EXPECT_EQ(QDir(AppPath(QStringLiteral("自动备份数据"))).entryList(QDir::Files),
+            QStringList{QStringLiteral("26.1_出纳_退出备份_20240301.zip")});
+}
+
+TEST_F(BackupSoundnessTest, AFailingArchiveLeavesTheOldFileWhole) {
+  const QString target = Target();
+  QFile old(target);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("the backup of last week");
+  old.close();
+  // A staged file that cannot be read fails the archive after the snapshot.
+  SnapshotHook unreadable([](const QString& staged) {
+    QFile::link(QStringLiteral("/nonexistent/gone.fr3"),
+                QFileInfo(staged).absolutePath() + QStringLiteral("/x.fr3"));
+  });
+
+  const backup::ManualBackupResult result = Run(target);
+
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(Read(target), QByteArray("the backup of last week"));
+  EXPECT_EQ(QDir(m_scratch.path()).entryList(QDir::Files), QStringList{QStringLiteral("target.zip")});
+  EXPECT_TRUE(DataRows(QStringLiteral("select * from xt_baklog")).isEmpty());
+
+  // Without the fault the new archive replaces the old file.
+  backup::SetStagedSnapshotHook({});
+  ASSERT_TRUE(Run(target).ok);
+  EXPECT_EQ(ArchiveNames(target), QStringList{kManualEntry});
+}
+
+TEST_F(BackupSoundnessTest, TheProgramsOwnFilesAreNeverATarget) {
+  MakeFile(QStringLiteral("Print/收入单.fr3"), "<a/>");
+  MakeFile(QStringLiteral("config.ini"), "[Bak_Cfg]\n");
+  const QStringList refused = {
+      data::DataFilePath(),
+      AppPath(QStringLiteral("TP_gridcfg.MDB")),
+      data::DataFilePath() + QStringLiteral("-wal"),
+      AppPath(QStringLiteral("config.ini")),
+      AppPath(QStringLiteral("Print/收入单.fr3")),
+      QCoreApplication::applicationFilePath(),
+  };
+  const QByteArray dataBefore = Read(data::DataFilePath());
+  for (const QString& path : refused) {
+    SCOPED_TRACE(path.toStdString());
+    EXPECT_EQ(backup::RefusedBackupTarget(path), backup::kOwnFileTargetRefused);
+    const QByteArray before = Read(path);
+    const backup::ManualBackupResult result = Run(path);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.reason.contains(backup::kOwnFileTargetRefused)) << result.reason.toStdString();
+    EXPECT_EQ(Read(path), before);
+  }
+  EXPECT_EQ(Read(data::DataFilePath()), dataBefore);
+  EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("ErrorLog/2024-03-05.txt"))),
+            backup::kOwnFileTargetRefused);
+  EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("T_Zip/x.zip"))),
+            backup::kStagingTargetRefused);
+  // Archives may go anywhere else, the data folder's own top level included.
+  EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("备份.zip"))), QString());
+  EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("自动备份数据/x.zip"))), QString());
+  EXPECT_EQ(backup::RefusedBackupTarget(Target()), QString());
+  EXPECT_TRUE(DataRows(QStringLiteral("select * from xt_baklog")).isEmpty());
+}
+
+TEST_F(BackupSoundnessTest, EveryCopyThatDidNotGoIsNamed) {
+  struct Case {
+    const char* name;
+    data::BackupSettings settings;
+    QStringList mail, netdisk, ftp;
+    bool throwing;
+    QString text;
+  };
+  data::BackupSettings incomplete = AllTargetsSettings();
+  incomplete.MailRecipients.clear();
+  incomplete.NetdiskEnabled = 0;
+  const QString heading = backup::kCopiesFailedHeading + QLatin1Char('\n');
+  const QList<Case> cases = {
+      {"all went", AllTargetsSettings(), {}, {}, {}, false, QStringLiteral("备份成功！")},
+      {"a retry that went",
+       AllTargetsSettings(),
+       {QStringLiteral("验证失败！")},
+       {},
+       {},
+       false,
+       QStringLiteral("备份成功！")},
+      {"servers down",
+       AllTargetsSettings(),
+       {QStringLiteral("验证失败！详细信息：first"),
+        QStringLiteral("验证失败！详细信息：Connection refused")},
+       {QStringLiteral("获取Token失败！详细信息："), QStringLiteral("获取Token失败！详细信息：")},
+       {QStringLiteral("x"), QStringLiteral("序号1：上传图文失败！详细信息：Login denied")},
+       false,
+       heading + QStringLiteral("邮件备份：验证失败！详细信息：Connection refused\n"
+                                "百度网盘备份：获取Token失败！详细信息：\n"
+                                "ftp服务器备份：序号1：上传图文失败！详细信息：Login denied")},
+      {"incomplete settings",
+       incomplete,
+       {},
+       {},
+       {},
+       false,
+       heading + QStringLiteral("邮件备份：备份设置不完整，未发送")},
+      {"a transfer that throws",
+       AllTargetsSettings(),
+       {},
+       {},
+       {},
+       true,
+       heading + QStringLiteral("备份副本的发送中断：网络已断开")},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backup::TransferSet transfers = Transfers(c.mail, c.netdisk, c.ftp);
+    if (c.throwing) transfers.netdisk = std::make_shared<ThrowingTransfer>();
+    const backup::ManualBackupResult result =
+        Run(m_scratch.filePath(QStringLiteral("copy%1.zip").arg(++n)), c.settings, transfers);
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.Text(), c.text);
+  }
+  EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_baklog")), QStringList{QStringLiteral("5")});
+}
+
+TEST_F(BackupSoundnessTest, TheBackupBeforeAnEraseGoesToTheAutomaticFolderWithItsRow) {
+  MakeFile(QStringLiteral("Print/own.fr3"), "<own/>");
+  ASSERT_EQ(backup::RunBackupBeforeErase(kTime), QString());
+  const QString archive = AppPath(QStringLiteral("自动备份数据/26.1_出纳_初始化前备份_20240305083005.zip"));
+  EXPECT_EQ(ArchiveNames(archive),
+            QStringList({QStringLiteral("26.1_出纳_初始化前备份_20240305083005_data.bak"),
+                         QStringLiteral("Print/own.fr3")}));
+  EXPECT_NE(CheckStagedDataFile(archive).left(1), QStringLiteral("<"));
+  EXPECT_EQ(DataRows(QStringLiteral("select accountname,bakfile,operator from xt_baklog")),
+            QStringList{QStringLiteral("初始化前备份,%1,出纳").arg(archive)});
+
+  SnapshotHook damage([](const QString& staged) { QFile::resize(staged, 100); });
+  const QString failed = backup::RunBackupBeforeErase(kTime.addSecs(1));
+  EXPECT_FALSE(failed.isEmpty());
+  EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_baklog")), QStringList{QStringLiteral("1")});
+  EXPECT_EQ(LogEntries().size(), 1);
+}
+
+}  // namespace
+}  // namespace backuptest
