@@ -131,16 +131,19 @@ TEST_F(ZipArchiveTest, WriteFailuresRaiseAndLeaveNoArchive) {
   Put(P("not-a-folder"), "a file where a folder should be");
   // The target's folder is a file: the archive cannot be written.
   EXPECT_THROW(ZipDirectoryContents(P("not-a-folder/backup.zip"), P("stage")), FileError);
-  // A file in the folder that cannot be read (a dangling link): nothing at the target.
+  // A file in the folder that cannot be read (a dangling link): the archive
+  // already at the target stays as it was.
   QFile::link(P("nowhere"), P("stage/dangling.txt"));
   Put(P("backup.zip"), "old");
   EXPECT_THROW(ZipDirectoryContents(P("backup.zip"), P("stage")), FileError);
-  EXPECT_FALSE(QFileInfo::exists(P("backup.zip")));
+  QFile old(P("backup.zip"));
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), QByteArray("old"));
   // A missing folder.
   EXPECT_THROW(ZipDirectoryContents(P("other.zip"), P("missing")), FileError);
   EXPECT_FALSE(QFileInfo::exists(P("other.zip")));
   // Nothing beside the target either (no temporary files left).
-  EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"not-a-folder"});
+  EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), (QStringList{"backup.zip", "not-a-folder"}));
 }
 
 TEST_F(ZipArchiveTest, ExtractionNeverWritesOutsideItsFolder) {
