@@ -1,34 +1,16 @@
 #include "data/CompactionFiles.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <QFile>
-#include <QFileInfo>
 #include <filesystem>
 #include <system_error>
 
 #include "core/Globals.h"
+#include "platform/fs/Durable.h"
 #include "platform/fs/Files.h"
 
 namespace data {
-namespace {
-
-bool SyncPath(const QString& path, int flags) {
-  const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
-
-// A rename or a new link is durable once the folder's entry list is.
-bool SyncFolderOf(const QString& path) {
-  return SyncPath(QFileInfo(path).absolutePath(), O_RDONLY | O_DIRECTORY);
-}
-
-}  // namespace
-
 QString CompactedCopyPath() { return core::AppBaseDir.Get() + QStringLiteral("/temp.mdb"); }
 QString SetAsidePath() { return core::AppBaseDir.Get() + QStringLiteral("/bak"); }
 
@@ -45,7 +27,8 @@ bool ReplaceFile(const QString& from, const QString& to) {
   std::error_code ec;
   std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
   if (ec) return false;
-  SyncFolderOf(to);
+  // A rename or a new link is durable once the folder's entry list is.
+  plat::fs::SyncFolderOf(to);
   return true;
 }
 
@@ -53,7 +36,7 @@ bool SetAside(const QString& dataPath, const QString& bakPath) {
   RemoveDatabaseFile(bakPath);
   const QByteArray target = QFile::encodeName(bakPath);
   if (::link(QFile::encodeName(dataPath).constData(), target.constData()) == 0) {
-    SyncFolderOf(bakPath);
+    plat::fs::SyncFolderOf(bakPath);
     return true;
   }
   // No hard links here (some mounted file systems): a full copy, which takes
@@ -63,6 +46,6 @@ bool SetAside(const QString& dataPath, const QString& bakPath) {
   return false;
 }
 
-bool SyncFile(const QString& path) { return SyncPath(path, O_RDONLY); }
+bool SyncFile(const QString& path) { return plat::fs::SyncFile(path); }
 
 }  // namespace data
