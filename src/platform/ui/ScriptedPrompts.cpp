@@ -35,36 +35,33 @@ bool IsBox(ScriptedPrompts::Kind kind) {
 
 }  // namespace
 
-ScriptedPrompts& ScriptedPrompts::ExpectInfo(const QString& text, const QString& title) {
+ScriptedPrompts& ScriptedPrompts::ExpectBox(Kind kind, const QString& title, const QString& text,
+                                            Answer answer) {
   std::lock_guard lock(m_mutex);
-  m_expected.push_back({Kind::Info, title, text, Answer::Ok, {}, {}});
+  m_expected.push_back({kind, title, text, answer, {}, {}});
   return *this;
 }
 
+ScriptedPrompts& ScriptedPrompts::ExpectInfo(const QString& text, const QString& title) {
+  return ExpectBox(Kind::Info, title, text, Answer::Ok);
+}
+
 ScriptedPrompts& ScriptedPrompts::ExpectQuestion(const QString& text, Answer answer, const QString& title) {
-  std::lock_guard lock(m_mutex);
-  m_expected.push_back({Kind::YesNo, title, text, answer, {}, {}});
-  return *this;
+  return ExpectBox(Kind::YesNo, title, text, answer);
 }
 
 ScriptedPrompts& ScriptedPrompts::ExpectQuestionCancel(const QString& text, Answer answer,
                                                        const QString& title) {
-  std::lock_guard lock(m_mutex);
-  m_expected.push_back({Kind::YesNoCancel, title, text, answer, {}, {}});
-  return *this;
+  return ExpectBox(Kind::YesNoCancel, title, text, answer);
 }
 
 ScriptedPrompts& ScriptedPrompts::ExpectOkCancel(const QString& text, Answer answer, const QString& title) {
-  std::lock_guard lock(m_mutex);
-  m_expected.push_back({Kind::OkCancel, title, text, answer, {}, {}});
-  return *this;
+  return ExpectBox(Kind::OkCancel, title, text, answer);
 }
 
 ScriptedPrompts& ScriptedPrompts::ExpectQuestionDefaultNo(const QString& text, Answer answer,
                                                           const QString& title) {
-  std::lock_guard lock(m_mutex);
-  m_expected.push_back({Kind::YesNoDefaultNo, title, text, answer, {}, {}});
-  return *this;
+  return ExpectBox(Kind::YesNoDefaultNo, title, text, answer);
 }
 
 ScriptedPrompts& ScriptedPrompts::ExpectInfoText(const QString& text) {

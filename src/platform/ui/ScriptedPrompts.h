@@ -100,6 +100,8 @@ class ScriptedPrompts : public Prompts {
 
   // Takes the next expectation when it matches `asked`; otherwise records a failure.
   bool Take(const Asked& asked, bool checkText, Expected& out);
+  // Queues the expectation of a message box.
+  ScriptedPrompts& ExpectBox(Kind kind, const QString& title, const QString& text, Answer answer);
   void Fail(const QString& message);
 
   mutable std::mutex m_mutex;
