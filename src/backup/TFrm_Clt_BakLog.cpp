@@ -23,6 +23,7 @@
 #include "platform/ui/Synchronize.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "ui/common/GridExport.h"
+#include "ui/common/ListPagingBar.h"
 #include "ui/common/OverlaySteps.h"
 
 namespace backup {
@@ -33,7 +34,8 @@ using plat::ui::Prompt;
 QPushButton* PagingButton(const QString& text, QWidget* parent) {
   auto* b = new QPushButton(text, parent);
   b->setFlat(true);
-  b->setStyleSheet(QStringLiteral("QPushButton{color:blue;padding:0 6px;} QPushButton:disabled{color:gray;}"));
+  b->setStyleSheet(
+      QStringLiteral("QPushButton{color:blue;padding:0 6px;} QPushButton:disabled{color:gray;}"));
   return b;
 }
 
@@ -56,7 +58,8 @@ TFrm_Clt_BakLog::TFrm_Clt_BakLog(QWidget* owner) : QDialog(owner) {
   auto* topLayout = new QHBoxLayout(top);
   topLayout->addStretch(1);
   SpBtDel = new QPushButton(style()->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("删除"), top);
-  SpBtClose = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("退出"), top);
+  SpBtClose =
+      new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("退出"), top);
   SpBtDel->setFixedSize(90, 36);
   SpBtClose->setFixedSize(90, 36);
   topLayout->addWidget(SpBtDel);
@@ -245,8 +248,10 @@ void TFrm_Clt_BakLog::StartLoadList() {
 }
 
 void TFrm_Clt_BakLog::LoadListThread(int mode, int page, int action, const QString& filter) {
-  Step([&] { ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextLoading,
-                                        plat::ui::GridAfterHide::SelectFirstRow); });
+  Step([&] {
+    ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextLoading,
+                               plat::ui::GridAfterHide::SelectFirstRow);
+  });
   plat::db::MemTable loaded;
   core::QueryCounts counts;
   try {
@@ -276,9 +281,27 @@ void TFrm_Clt_BakLog::ShowPageStatus(const core::QueryCounts& counts, int action
   StatusPanels[2]->setText(Paging.PageText());
 }
 
+void TFrm_Clt_BakLog::ShowRowsLeft(int removed) {
+  if (removed <= 0) return;
+  const ui::ListCounts after = ui::CountsAfterRemoval({Paging.rowCount, Paging.pageCount, CurrentPage},
+                                                      removed, PageMode == 1, core::ListPageSize);
+  Paging.rowCount = after.rowCount;
+  Paging.pageCount = after.pageCount;
+  Paging.currentPage = CurrentPage = after.currentPage;
+  if (CurrentPage >= Paging.pageCount) Paging.next = Paging.last = false;
+  if (Paging.pageCount <= 1) Paging.all = false;
+  SpBtNext->setEnabled(Paging.next);
+  SpBtLast->setEnabled(Paging.last);
+  SpBtAll->setEnabled(Paging.all);
+  StatusPanels[0]->setText(Paging.RowsText());
+  StatusPanels[1]->setText(Paging.PagesText());
+  StatusPanels[2]->setText(Paging.PageText());
+}
+
 void TFrm_Clt_BakLog::SpBtDelClick() {
   if (cxGrid1->DataController().GetRowCount() == 0) return;
-  if (Prompt::Question(QStringLiteral("是否确定删除？备份文件将同时被删除，请慎重！")) != plat::ui::Answer::Yes) {
+  if (Prompt::Question(QStringLiteral("是否确定删除？备份文件将同时被删除，请慎重！")) !=
+      plat::ui::Answer::Yes) {
     return;
   }
   StartDeleteRows();
@@ -301,19 +324,25 @@ void TFrm_Clt_BakLog::StartDeleteRows() {
 }
 
 void TFrm_Clt_BakLog::DeleteRowsThread(const QVector<BackupLogRow>& rows) {
-  Step([&] { ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextDeleting,
-                                        plat::ui::GridAfterHide::SelectFirstRow); });
+  Step([&] {
+    ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextDeleting,
+                               plat::ui::GridAfterHide::SelectFirstRow);
+  });
   BackupLogDeleteResult result;
   try {
     result = DeleteBackupLogRows(rows);
   } catch (...) {
   }
   Step([&] {
+    int removed = 0;
     FDM_Master1.DisableControls();
     for (qint64 id : result.deletedIds) {
-      if (FDM_Master1.Locate(QStringLiteral("baklogid"), id)) FDM_Master1.Delete();
+      if (!FDM_Master1.Locate(QStringLiteral("baklogid"), id)) continue;
+      FDM_Master1.Delete();
+      ++removed;
     }
     FDM_Master1.EnableControls();
+    ShowRowsLeft(removed);
     ui::ShowWaitOverlayForGrid(this, cxGrid1, false, QString(), plat::ui::GridAfterHide::SelectFirstRow);
   });
   if (!result.text.isEmpty()) Prompt::InfoText(result.text, this);

@@ -65,6 +65,8 @@ class TFrm_Clt_BakLog : public QDialog, public plat::ui::WorkerHost {
   void StartDeleteRows();
   void DeleteRowsThread(const QVector<struct BackupLogRow>& rows);
   void ShowPageStatus(const core::QueryCounts& counts, int action);
+  // After `removed` rows were deleted from the page shown: counts, panels and buttons.
+  void ShowRowsLeft(int removed);
   int SelectedNode() const;
   void Step(const std::function<void()>& step);
   bool m_shownOnce = false;

@@ -181,7 +181,8 @@ void DirectoryListWindow::BuildControls(const Setup& setup) {
   connect(MenuItem17, &QAction::triggered, this, &DirectoryListWindow::MenuItem17Click);
   connect(cxGrid1->MainView(), &QAbstractItemView::doubleClicked, this, [this] { SpBtEditClick(); });
   // Esc closes this window only, not the other tab windows of the main window.
-  auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  auto* esc =
+      new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(esc, &QShortcut::activated, this, &QWidget::close);
 }
 
@@ -199,7 +200,9 @@ bool DirectoryListWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- rights and rows ---------------------------------------------------------------------------
 
-QString DirectoryListWindow::RightCode(int operation) const { return core::RightCode(m_rightModule, operation); }
+QString DirectoryListWindow::RightCode(int operation) const {
+  return core::RightCode(m_rightModule, operation);
+}
 
 bool DirectoryListWindow::CheckRight(int operation) const {
   const QString code = RightCode(operation);
@@ -208,7 +211,9 @@ bool DirectoryListWindow::CheckRight(int operation) const {
   return false;
 }
 
-bool DirectoryListWindow::ListEmpty() const { return !FDM_Master1.Active() || FDM_Master1.RecordCount() == 0; }
+bool DirectoryListWindow::ListEmpty() const {
+  return !FDM_Master1.Active() || FDM_Master1.RecordCount() == 0;
+}
 
 bool DirectoryListWindow::RootOrNothingSelected() const {
   QTreeWidgetItem* node = TreeView1->currentItem();
@@ -233,7 +238,8 @@ void DirectoryListWindow::SetOverlay(bool show, const QString& text, int keepPos
 QString DirectoryListWindow::BuildListFilter() const {
   QString condition = BaseCondition;
   if (!RadioButton1->isChecked()) {
-    condition += RadioButton2->isChecked() ? QStringLiteral(" and a.useflag=0") : QStringLiteral(" and a.useflag=1");
+    condition +=
+        RadioButton2->isChecked() ? QStringLiteral(" and a.useflag=0") : QStringLiteral(" and a.useflag=1");
   }
   if (!RootOrNothingSelected()) condition += TreeCondition(TreeView1->currentItem());
   return condition;
@@ -263,8 +269,8 @@ void DirectoryListWindow::LoadListThread(int generation, QString condition, int 
   plat::db::MemTable rows;
   core::QueryCounts counts;
   try {
-    counts = core::OpenPagedQuery(&rows, mode, from, fields, m_keyColumn + QStringLiteral(" asc"), m_keyColumn,
-                                  page, condition);
+    counts = core::OpenPagedQuery(&rows, mode, from, fields, m_keyColumn + QStringLiteral(" asc"),
+                                  m_keyColumn, page, condition);
   } catch (...) {
     counts = core::QueryCounts();
   }
@@ -393,7 +399,8 @@ void DirectoryListWindow::RadioButtonClick() {
 }
 
 void DirectoryListWindow::N8Click() {
-  ui::ExportGridToFile(this, cxGrid1, ui::ExportRight{RightCode(core::kRightExport), core::kRightAdvicePathBaseData});
+  ui::ExportGridToFile(this, cxGrid1,
+                       ui::ExportRight{RightCode(core::kRightExport), core::kRightAdvicePathBaseData});
 }
 
 void DirectoryListWindow::N1Click() {
@@ -402,7 +409,8 @@ void DirectoryListWindow::N1Click() {
     plat::ui::Prompt::Info(core::RightRefusalText(code, core::kRightAdvicePathStaff));
     return;
   }
-  const shell::ModalDialogRunner runner = shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_GridCfg"));
+  const shell::ModalDialogRunner runner =
+      shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_GridCfg"));
   if (!runner) return;
   if (runner(nullptr, {{QStringLiteral("GridName"), m_gridName}}) != 0) StartLoadGridLayout();
 }
@@ -431,8 +439,8 @@ void DirectoryListWindow::DeleteRowsThread(QList<DirectoryRow> rows) {
       if (reason.isEmpty()) {
         deleted << rows[i].id;
       } else {
-        report += QStringLiteral("序号") + QString::number(rows[i].rowNumber) + QStringLiteral("：") + reason +
-                  QStringLiteral("\r\n");
+        report += QStringLiteral("序号") + QString::number(rows[i].rowNumber) + QStringLiteral("：") +
+                  reason + QStringLiteral("\r\n");
       }
     }
   } catch (const std::exception& e) {
@@ -440,11 +448,15 @@ void DirectoryListWindow::DeleteRowsThread(QList<DirectoryRow> rows) {
   }
   RunStep([this, &deleted] {
     if (!FDM_Master1.Active()) return;
+    int removed = 0;
     FDM_Master1.DisableControls();
     for (const int id : std::as_const(deleted)) {
-      if (FDM_Master1.Locate(m_keyColumn, id)) FDM_Master1.Delete();
+      if (!FDM_Master1.Locate(m_keyColumn, id)) continue;
+      FDM_Master1.Delete();
+      ++removed;
     }
     FDM_Master1.EnableControls();
+    RowsLeftList(FDM_Master1, removed);
   });
   RunStep([this] { SetOverlay(false, QString(), 1); });
   RunStep([this, &report] {

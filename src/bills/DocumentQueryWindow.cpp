@@ -12,7 +12,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <cmath>
 
+#include "bills/BillImages.h"
 #include "bills/BillStatusBatch.h"
 #include "bills/BillValidation.h"
 #include "bills/QueryConditions.h"
@@ -28,7 +30,6 @@
 #include "settings/SettingsValues.h"
 #include "shell/FormRegistry.h"
 #include "tools/LogRegistration.h"
-#include "bills/BillImages.h"
 #include "ui/common/GridExport.h"
 #include "ui/common/GridLayouts.h"
 #include "ui/common/ListControls.h"
@@ -151,7 +152,8 @@ void DocumentQueryWindow::BuildControls() {
   connect(N1, &QAction::triggered, this, [this] { StateCommand(0); });
   connect(N2, &QAction::triggered, this, [this] { StateCommand(1); });
   connect(N6, &QAction::triggered, this, [this] {
-    if (FocusedId() > 0) CopyDocument(FocusedId(), FDM_Master1.FieldByName(QStringLiteral("billtype")).AsInteger());
+    if (FocusedId() > 0)
+      CopyDocument(FocusedId(), FDM_Master1.FieldByName(QStringLiteral("billtype")).AsInteger());
   });
   connect(N8, &QAction::triggered, this, &DocumentQueryWindow::EditCommand);
   connect(N7, &QAction::triggered, this, &DocumentQueryWindow::AttachmentCommand);
@@ -203,6 +205,7 @@ void DocumentQueryWindow::GridLayoutThread(int step, const QString& layoutName) 
       RunStep([this, &layout] {
         FDM_Master1.Close();
         ui::LayoutBuild build;
+        build.totals = true;  // amounts in the settings' format, the layout's footer totals
         build.images.billStatus = BillStatusImages();
         build.images.printStatus = PrintStatusImages();
         ui::BuildGridColumns(*cxGrid1, layout, build);
@@ -259,7 +262,8 @@ void DocumentQueryWindow::LoadListThread(int generation, QString condition, bool
 }
 
 QString DocumentQueryWindow::BuildTreeFilter() const {
-  const QString column = RadioButton1->isChecked() ? QStringLiteral("a.billdate") : QStringLiteral("a.actdate");
+  const QString column =
+      RadioButton1->isChecked() ? QStringLiteral("a.billdate") : QStringLiteral("a.actdate");
   int node = kTreeRoot;
   if (QTreeWidgetItem* item = TreeView1->currentItem()) {
     node = item->parent() == nullptr ? kTreeRoot : item->parent()->indexOfChild(item) + 1;
@@ -316,7 +320,8 @@ bool DocumentQueryWindow::CheckRight(const QString& operation, const QString& op
 void DocumentQueryWindow::StateCommand(int operation) {
   static const QString kCodes[] = {QStringLiteral("08"), QStringLiteral("09"), QStringLiteral("05")};
   static const QString kNames[] = {QStringLiteral("作废"), QStringLiteral("反作废"), QStringLiteral("删除")};
-  static const QString kQuestions[] = {QStringLiteral("是否确定作废单据？"), QStringLiteral("是否确定反作废单据？"),
+  static const QString kQuestions[] = {QStringLiteral("是否确定作废单据？"),
+                                       QStringLiteral("是否确定反作废单据？"),
                                        QStringLiteral("是否确定删除？")};
   if (operation < 0 || operation > 2) return;
   if (!CheckRight(kCodes[operation], kNames[operation])) return;
@@ -324,46 +329,71 @@ void DocumentQueryWindow::StateCommand(int operation) {
   if (plat::ui::Prompt::Question(kQuestions[operation]) != plat::ui::Answer::Yes) return;
   StateOperation = operation;
   const QList<SelectedRowKey> rows = SelectedRows();
-  plat::ui::TMyAnonymousProcedure(this, [this, operation, rows] { BillOperationThread(operation, rows); }).Start();
+  const QString shown = ListCondition;
+  plat::ui::TMyAnonymousProcedure(this, [this, operation, rows, shown] {
+    BillOperationThread(operation, rows, shown);
+  }).Start();
 }
 
-void DocumentQueryWindow::BillOperationThread(int operation, QList<SelectedRowKey> rows) {
+void DocumentQueryWindow::BillOperationThread(int operation, QList<SelectedRowKey> rows, QString shown) {
   RunStep([this] { SetOverlay(true, core::WaitTextSaving, 1); });
   QList<SelectedDocument> documents;
   for (const SelectedRowKey& row : rows) documents.append({row.position, row.id});
   QString report;
+  int removed = 0;  // rows that left the list
   try {
-    report = ApplyBillOperation(DocumentKind, operation, documents, [this, operation](const SelectedDocument& done) {
+    report = ApplyBillOperation(DocumentKind, operation, documents, [&](const SelectedDocument& done) {
       if (operation == 2) {
-        RunStep([this, &done] { DeleteRowById(done.id); });
+        RunStep([&] { removed += DeleteRowById(done.id) ? 1 : 0; });
       } else {
-        RefreshRow(done.id);
+        // A voided or restored document may no longer belong to the node shown (已作废).
+        removed += RefreshRow(done.id, shown) ? 1 : 0;
       }
     });
   } catch (const std::exception& e) {
     report += QStringLiteral("操作失败：") + QString::fromUtf8(e.what()) + QStringLiteral("！\r\n");
   }
+  RunStep([&] { RowsLeftList(FDM_Master1, removed); });
   RunStep([this] { SetOverlay(false, QString(), 1); });
+  RunStep([this] { ReloadIfRefreshFailed(); });
   RunStep([this, &report] {
     if (!report.isEmpty()) ui::ShowInfoText(this, report);
     emit OperationFinished(report);
   });
 }
 
-void DocumentQueryWindow::DeleteRowById(int id) {
+bool DocumentQueryWindow::DeleteRowById(int id) {
   const QString key = ListSql().keyColumn;
-  if (!FDM_Master1.Active()) return;
-  if (FDM_Master1.Locate(key, id)) FDM_Master1.Delete();
+  if (!FDM_Master1.Active() || !FDM_Master1.Locate(key, id)) return false;
+  FDM_Master1.Delete();
+  return true;
 }
 
-void DocumentQueryWindow::RefreshRow(int id) {
+void DocumentQueryWindow::RefreshRow(int id) { RefreshRow(id, QString()); }
+
+bool DocumentQueryWindow::RefreshRow(int id, const QString& shownCondition) {
   const DocumentListSql sql = ListSql();
   plat::db::MemTable fresh;
-  LoadDocumentPage(&fresh, sql, QStringLiteral("a.") + sql.keyColumn + QLatin1Char('=') + QString::number(id), false, 1);
+  QString condition = QStringLiteral("a.") + sql.keyColumn + QLatin1Char('=') + QString::number(id);
+  if (!shownCondition.isEmpty())
+    condition = QLatin1Char('(') + shownCondition + QStringLiteral(") and ") + condition;
+  const core::QueryCounts counts = LoadDocumentPage(&fresh, sql, condition, false, 1);
+  if (!shownCondition.isEmpty() && counts.loaded && counts.rowCount == 0) {
+    // The document left the list's condition: it leaves the list.
+    bool removed = false;
+    RunStep([&] { removed = DeleteRowById(id); });
+    return removed;
+  }
   RunStep([this, &fresh, &sql, id] {
     if (!FDM_Master1.Active() || !fresh.Active() || fresh.RecordCount() == 0) return;
     if (!FDM_Master1.Locate(sql.keyColumn, id)) return;
     fresh.First();
+    if (WouldCutFraction(fresh)) {
+      // A computed column of the page held whole numbers only: the row's
+      // cents do not fit it, so the page is read again as a whole.
+      m_reloadAfterRefresh = true;
+      return;
+    }
     FDM_Master1.Edit();
     for (int i = 0; i < FDM_Master1.FieldCount(); ++i) {
       plat::db::Field& field = FDM_Master1.Fields(i);
@@ -371,6 +401,7 @@ void DocumentQueryWindow::RefreshRow(int id) {
     }
     FDM_Master1.Post();
   });
+  return false;
 }
 
 void DocumentQueryWindow::StartRefreshRow(int id) { StartRefreshRows({id}); }
@@ -386,7 +417,26 @@ void DocumentQueryWindow::StartRefreshRows(const QList<int>& ids) {
       }
     }
     RunStep([this] { SetOverlay(false, QString(), 1); });
+    RunStep([this] { ReloadIfRefreshFailed(); });
   }).Start();
+}
+
+bool DocumentQueryWindow::WouldCutFraction(plat::db::MemTable& fresh) {
+  for (int i = 0; i < FDM_Master1.FieldCount(); ++i) {
+    const plat::db::FieldKind kind = FDM_Master1.Fields(i).DataType();
+    if (kind != plat::db::FieldKind::Integer && kind != plat::db::FieldKind::Int64) continue;
+    const plat::db::Field* source = fresh.FindField(FDM_Master1.Fields(i).FieldName());
+    if (source == nullptr || source->DataType() != plat::db::FieldKind::Float || source->IsNull()) continue;
+    const double value = source->AsFloat();
+    if (value != std::trunc(value)) return true;
+  }
+  return false;
+}
+
+void DocumentQueryWindow::ReloadIfRefreshFailed() {
+  if (!m_reloadAfterRefresh) return;
+  m_reloadAfterRefresh = false;
+  StartLoadList();
 }
 
 void DocumentQueryWindow::EditCommand() {
@@ -396,7 +446,8 @@ void DocumentQueryWindow::EditCommand() {
 }
 
 void DocumentQueryWindow::ExportCommand() {
-  ui::ExportGridToFile(this, cxGrid1, ui::ExportRight{RightCode(QStringLiteral("06")), core::kRightAdvicePathStaff});
+  ui::ExportGridToFile(this, cxGrid1,
+                       ui::ExportRight{RightCode(QStringLiteral("06")), core::kRightAdvicePathStaff});
 }
 
 void DocumentQueryWindow::GridConfigCommand() {
@@ -404,7 +455,8 @@ void DocumentQueryWindow::GridConfigCommand() {
     plat::ui::Prompt::Info(RightRefusal(QStringLiteral("表格列配置"), QStringLiteral("新增")));
     return;
   }
-  const shell::ModalDialogRunner runner = shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_GridCfg"));
+  const shell::ModalDialogRunner runner =
+      shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_GridCfg"));
   if (!runner) return;
   if (runner(this, {{QStringLiteral("GridName"), GridLayoutName}}) != 0) {
     GridSetupStep = 1;
@@ -420,7 +472,8 @@ void DocumentQueryWindow::LogCommand() {
 
 void DocumentQueryWindow::AttachmentCommand() {
   const int id = FocusedId();
-  const shell::ModalDialogRunner runner = shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_PicFile1"));
+  const shell::ModalDialogRunner runner =
+      shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_PicFile1"));
   if (id <= 0 || !runner) return;
   runner(nullptr, {{QStringLiteral("ReferBillType"), DocumentKind == 0 ? 1 : 2},
                    {QStringLiteral("ReferMasterId"), id},

@@ -96,8 +96,12 @@ class DocumentQueryWindow : public QWidget, public plat::ui::WorkerHost, public 
   QString BuildTreeFilter() const;
   // Keys of the selected rows and their positions, as the view lists them.
   QList<SelectedRowKey> SelectedRows() const;
-  // Re-reads one document's row of the list (after an edit or a state change).
+  // Re-reads one document's row of the list (after an edit).
   void RefreshRow(int id);
+  // The same within the list's condition (after a state change): a document
+  // that no longer meets it leaves the list (true), and the caller has the
+  // counts follow.
+  bool RefreshRow(int id, const QString& shownCondition);
   // The focused row's key, 0 when the list is empty.
   int FocusedId() const;
 
@@ -142,10 +146,16 @@ class DocumentQueryWindow : public QWidget, public plat::ui::WorkerHost, public 
   void LoadListThread(int generation, QString condition, bool paged, int page);
   void RunStep(const std::function<void()>& step);
   void SetOverlay(bool show, const QString& text, int keepPosition);
-  void BillOperationThread(int operation, QList<SelectedRowKey> rows);
-  void DeleteRowById(int id);
+  void BillOperationThread(int operation, QList<SelectedRowKey> rows, QString shown);
+  bool DeleteRowById(int id);  // true when the row was in the list
+  // True when a value of `fresh` has cents that a whole-number column of the
+  // list (a computed column whose page held whole numbers only) would cut.
+  bool WouldCutFraction(plat::db::MemTable& fresh);
+  // After row refreshes: the list is read again when one of them could not be written.
+  void ReloadIfRefreshFailed();
 
   bool m_built = false;
+  bool m_reloadAfterRefresh = false;
 };
 
 }  // namespace bills

@@ -22,6 +22,7 @@
 #include "shell/ShellGlobals.h"
 #include "shell/TFrm_About.h"
 #include "shell/TFrm_Main.h"
+#include "ui/common/PagedList.h"
 
 namespace shell {
 namespace {
@@ -166,6 +167,14 @@ void TFrm_Main::RunImport(const QString& name, int importKind) {
   LockTM->stop();
   RunDialog(name, {{members::ImportKind, importKind}}, this);
   SetLockTimerEnabled(true);
+  // An open list of what was imported shows the new rows and counts them.
+  static const QHash<int, QString> importedLists = {
+      {1, QStringLiteral("往来单位目录")}, {2, QStringLiteral("收入查询")}, {3, QStringLiteral("支出查询")}};
+  const QString caption = importedLists.value(importKind);
+  for (plat::ui::MdiChildWindow* child : MdiHost1->Children()) {
+    auto* list = dynamic_cast<ui::PagedList*>(child->Form());
+    if (list != nullptr && child->Form()->windowTitle() == caption) list->StartLoadList();
+  }
 }
 
 void TFrm_Main::RunInvoiceDialog(const QString& name, int mode) {

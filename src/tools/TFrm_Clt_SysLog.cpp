@@ -27,6 +27,7 @@
 #include "tools/LogWindowParts.h"
 #include "ui/common/GridExport.h"
 #include "ui/common/ListLoad.h"
+#include "ui/common/ListPagingBar.h"
 #include "ui/common/OverlaySteps.h"
 
 namespace tools {
@@ -294,6 +295,23 @@ void TFrm_Clt_SysLog::RefreshListPage() {
   StatusPanels[2]->setText(QStringLiteral("当前页：%1").arg(CurrentPage));
 }
 
+void TFrm_Clt_SysLog::ShowRowsLeft(int removed) {
+  if (removed <= 0) return;
+  const ui::ListCounts after = ui::CountsAfterRemoval({m_counts.rowCount, PageCount, CurrentPage}, removed,
+                                                      PageMode == 1, core::ListPageSize);
+  m_counts.rowCount = after.rowCount;
+  m_counts.pageCount = PageCount = after.pageCount;
+  CurrentPage = after.currentPage;
+  if (CurrentPage >= PageCount) m_buttons.next = m_buttons.last = false;
+  if (PageCount <= 1) m_buttons.all = false;
+  SpBtNext->setEnabled(m_buttons.next);
+  SpBtLast->setEnabled(m_buttons.last);
+  SpBtAll->setEnabled(m_buttons.all);
+  StatusPanels[0]->setText(QStringLiteral("总记录：%1").arg(m_counts.rowCount));
+  StatusPanels[1]->setText(QStringLiteral("总页数：%1").arg(PageCount));
+  StatusPanels[2]->setText(QStringLiteral("当前页：%1").arg(CurrentPage));
+}
+
 // ---- delete -----------------------------------------------------------------------------------
 
 void TFrm_Clt_SysLog::SpBtDelClick() {
@@ -316,17 +334,22 @@ void TFrm_Clt_SysLog::DeleteRowsThread() {
     });
   };
   step([this] {
-    ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextDeleting, plat::ui::GridAfterHide::KeepPosition);
+    ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextDeleting,
+                               plat::ui::GridAfterHide::KeepPosition);
   });
   QVector<int> deleted;
   const QString failures = DeleteSelectedRows(deleted);
   step([&] {
-    // Only the rows that are gone from the database leave the list.
+    // Only the rows that are gone from the database leave the list, and the counts follow.
+    int removed = 0;
     FDM_Master1.DisableControls();
     for (const int id : deleted) {
-      if (FDM_Master1.Locate(QStringLiteral("logid"), id)) FDM_Master1.Delete();
+      if (!FDM_Master1.Locate(QStringLiteral("logid"), id)) continue;
+      FDM_Master1.Delete();
+      ++removed;
     }
     FDM_Master1.EnableControls();
+    ShowRowsLeft(removed);
     ui::ShowWaitOverlayForGrid(this, cxGrid1, false, QString(), plat::ui::GridAfterHide::KeepPosition);
   });
   if (!failures.isEmpty() && !Released()) {
@@ -340,8 +363,8 @@ QString TFrm_Clt_SysLog::DeleteSelectedRows(QVector<int>& deleted) {
   try {
     for (qsizetype i = m_doomed.size() - 1; i >= 0; --i) {
       const Doomed& row = m_doomed.at(i);
-      const QString reason = core::DeleteWithReferenceCheck(QStringLiteral("xt_log"),
-                                                            QStringLiteral("logid=%1").arg(row.logId));
+      const QString reason =
+          core::DeleteWithReferenceCheck(QStringLiteral("xt_log"), QStringLiteral("logid=%1").arg(row.logId));
       if (reason.isEmpty()) {
         deleted.append(row.logId);
       } else {

@@ -88,6 +88,8 @@ class TFrm_Clt_SysLog : public QWidget, public plat::ui::WorkerHost {
   QString DeleteSelectedRows(QVector<int>& deleted);
   void CloseWindow();
 
+  // After `removed` rows were deleted from the page shown: counts, panels and buttons.
+  void ShowRowsLeft(int removed);
   core::QueryCounts m_counts;
   LogPagingButtons m_buttons;
   QVector<Doomed> m_doomed;

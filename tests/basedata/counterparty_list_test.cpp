@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -31,14 +31,15 @@ class CounterpartyListTest : public deptest::BaseDataTest {
     BaseDataTest::SetUp();
     m_pageSize = core::ListPageSize;
     core::ListPageSize = 3;
-    Exec({"insert into aa_companytype (companytypeid,name,parentid,tablecode,levelcode) values "
-          "(1,'供应商',-1,'01','01'),(2,'本地供应商',1,'0101','0101'),(3,'客户',-1,'02','02'),"
-          "(4,'孤儿类',99,'03','09')",
-          "insert into aa_company (companyid,tablecode,name,namecode,companytypeid,remark,useflag) values "
-          "(1,'DW001','甲公司','JGS',1,'',0),(2,'DW002','乙公司','YGS',2,'老客户',0),"
-          "(3,'DW003','丙公司','BGS',3,'',0),(4,'DW004','丁''s店','DSD',0,'',0),"
-          "(5,'DW005','戊公司','WGS',4,'',1)",
-          "insert or replace into xt_tablekey (tablename,maxkey) values ('aa_company',5)"});
+    Exec(
+        {"insert into aa_companytype (companytypeid,name,parentid,tablecode,levelcode) values "
+         "(1,'供应商',-1,'01','01'),(2,'本地供应商',1,'0101','0101'),(3,'客户',-1,'02','02'),"
+         "(4,'孤儿类',99,'03','09')",
+         "insert into aa_company (companyid,tablecode,name,namecode,companytypeid,remark,useflag) values "
+         "(1,'DW001','甲公司','JGS',1,'',0),(2,'DW002','乙公司','YGS',2,'老客户',0),"
+         "(3,'DW003','丙公司','BGS',3,'',0),(4,'DW004','丁''s店','DSD',0,'',0),"
+         "(5,'DW005','戊公司','WGS',4,'',1)",
+         "insert or replace into xt_tablekey (tablename,maxkey) values ('aa_company',5)"});
   }
   void TearDown() override {
     if (m_list != nullptr) {
@@ -69,8 +70,10 @@ class CounterpartyListTest : public deptest::BaseDataTest {
   // The enabled paging buttons as "FPNLA" letters and the three status panels.
   QString Paging() {
     QString state;
-    const std::pair<QToolButton*, char> buttons[] = {{m_list->SpBtFirst, 'F'}, {m_list->SpBtPrior, 'P'},
-                                                     {m_list->SpBtNext, 'N'},  {m_list->SpBtLast, 'L'},
+    const std::pair<QToolButton*, char> buttons[] = {{m_list->SpBtFirst, 'F'},
+                                                     {m_list->SpBtPrior, 'P'},
+                                                     {m_list->SpBtNext, 'N'},
+                                                     {m_list->SpBtLast, 'L'},
                                                      {m_list->SpBtAll, 'A'}};
     for (const auto& [button, letter] : buttons) state += button->isEnabled() ? QChar(letter) : QChar('-');
     for (QLabel* panel : m_list->StatusPanels) state += " " + panel->text();
@@ -127,7 +130,7 @@ TEST_F(CounterpartyListTest, CategoryStateAndSearchNarrowTheList) {
   EXPECT_EQ(m_list->TreeView1->indexOfTopLevelItem(Node("孤儿类")), 1);
   Run([this] { m_list->RadioButton1->click(); });
   EXPECT_EQ(Ids(), QStringList({"1", "2", "3"}));  // first page of all five
-  ClickNode("供应商");  // with its descendants
+  ClickNode("供应商");                             // with its descendants
   EXPECT_EQ(Ids(), QStringList({"1", "2"}));
   ClickNode("孤儿类");
   EXPECT_EQ(Ids(), QStringList({"5"}));
@@ -140,12 +143,12 @@ TEST_F(CounterpartyListTest, CategoryStateAndSearchNarrowTheList) {
     QStringList ids;
   };
   const Case cases[] = {
-      {0, "老客", {"2"}},      // 模糊查询 reaches the remark
-      {1, "003", {"3"}},       // 按单位编号查询
-      {2, "jgs", {"1"}},       // 按单位名称查询 by mnemonic code
-      {2, "'s", {"4"}},        // a quote in the text
-      {3, "老", {"2"}},        // 按备注查询
-      {4, "甲", {"2"}},        // 显示全部 with a text: nothing is loaded
+      {0, "老客", {"2"}},  // 模糊查询 reaches the remark
+      {1, "003", {"3"}},   // 按单位编号查询
+      {2, "jgs", {"1"}},   // 按单位名称查询 by mnemonic code
+      {2, "'s", {"4"}},    // a quote in the text
+      {3, "老", {"2"}},    // 按备注查询
+      {4, "甲", {"2"}},    // 显示全部 with a text: nothing is loaded
       {2, "", {"1", "2", "3"}},
   };
   for (const Case& c : cases) {
@@ -178,14 +181,16 @@ TEST_F(CounterpartyListTest, DeleteKeepsTheRowsABillNames) {
   Prompts().ExpectQuestion(QStringLiteral("是否确定删除？"), plat::ui::Answer::Yes);
   Prompts().ExpectInfoText(QStringLiteral("序号2：该往来单位已被收入单【SR-001】引用，不能删除！\r\n"));
   Run([this] { m_list->SpBtDeleteClick(); });
-  EXPECT_EQ(Ids(), QStringList({"2"}));
   EXPECT_EQ(Rows("select companyid from aa_company order by 1"), QStringList({"2", "4", "5"}));
+  // The counts follow, and the row of the second page now fits on the first.
+  EXPECT_EQ(Ids(), QStringList({"2", "4"}));
+  EXPECT_EQ(Paging(), "----- 总记录：2 总页数：1 当前页：1");
   EXPECT_EQ(m_list->cxGrid1->DataController().GetSelectedCount(), 1);
   // Nothing ticked: asked, then nothing happens.
   rows.ClearSelection();
   Prompts().ExpectQuestion(QStringLiteral("是否确定删除？"), plat::ui::Answer::Yes);
   Run([this] { m_list->SpBtDeleteClick(); });
-  EXPECT_EQ(Ids(), QStringList({"2"}));
+  EXPECT_EQ(Ids(), QStringList({"2", "4"}));
 }
 
 TEST_F(CounterpartyListTest, CommandsRefuseWithoutTheirRight) {

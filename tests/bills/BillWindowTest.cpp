@@ -27,6 +27,7 @@
 #include "platform/ui/WorkerHost.h"
 #include "settings/SettingsValues.h"
 #include "shell/ShellGlobals.h"
+#include "ui/common/DisplaySettings.h"
 
 namespace billtest {
 namespace {
@@ -89,9 +90,10 @@ TEST_F(BillWindowTest, ANewIncomeBillIsSavedAndTheNextOneIsProposed) {
   Shot(window.get(), "new_bill");
   Save(frame, window.get());
 
-  EXPECT_EQ(Rows("select billcode,billtype,t_amt,cnamt,company_name,companyid,m_summary,op_name,billstate,y1,q1 "
-                 "from ss_sale where saleid=4"),
-            QStringList{proposed + "|0|1234.5|壹仟贰佰叁拾肆元伍角|甲公司|1|首笔'货款|管理员|0|4|1"});
+  EXPECT_EQ(
+      Rows("select billcode,billtype,t_amt,cnamt,company_name,companyid,m_summary,op_name,billstate,y1,q1 "
+           "from ss_sale where saleid=4"),
+      QStringList{proposed + "|0|1234.5|壹仟贰佰叁拾肆元伍角|甲公司|1|首笔'货款|管理员|0|4|1"});
   EXPECT_EQ(Rows("select billid,billcode from xt_log"), QStringList{"4|" + proposed});
   // The window stays open on the next new bill.
   EXPECT_TRUE(WaitFor([&] { return frame->Edit1->text() != proposed && window->ActiveWorkers() == 0; }));
@@ -128,7 +130,8 @@ TEST_F(BillWindowTest, RefusalsLeaveTheEnteredBillInTheWindow) {
   // Without the right to add, the refusal comes before any check.
   core::CurrentRightLevel = core::kRightLevelOther;
   Prompts().ExpectInfo(
-      "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->支出开单中添加【新增】权限！");
+      "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->"
+      "支出开单中添加【新增】权限！");
   frame->BitBtn1->click();
 }
 
@@ -176,10 +179,21 @@ TEST_F(BillWindowTest, EnterWalksTheBillFieldsToSaveOrExit) {
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   bills::TFrm_SS_SaleInfo1* f = window->BillFrame;
-  QWidget* const expected[] = {f->Edit1,           f->EditOP,         f->Edit4,         f->Edit_Cn,
-                               f->DateTimePicker2, f->Box_JSFS->Edit(), f->Box_JSZH->Edit(), f->Box_JBR->Edit(),
-                               f->Edit3,           f->Box_Company->Edit(), f->Box_Department->Edit(),
-                               f->Box_YWXM->Edit(), f->Box_LinkInvoice->Edit(), f->Edit2, f->BitBtn1};
+  QWidget* const expected[] = {f->Edit1,
+                               f->EditOP,
+                               f->Edit4,
+                               f->Edit_Cn,
+                               f->DateTimePicker2,
+                               f->Box_JSFS->Edit(),
+                               f->Box_JSZH->Edit(),
+                               f->Box_JBR->Edit(),
+                               f->Edit3,
+                               f->Box_Company->Edit(),
+                               f->Box_Department->Edit(),
+                               f->Box_YWXM->Edit(),
+                               f->Box_LinkInvoice->Edit(),
+                               f->Edit2,
+                               f->BitBtn1};
   // The focus may sit in a child of the control (the remark box's edit).
   auto focused = [](QWidget* w) {
     QWidget* focus = QApplication::focusWidget();
@@ -215,6 +229,147 @@ TEST_F(BillWindowTest, CopyTakesTheSourceOnceAndOnlyOfItsOwnType) {
   EXPECT_EQ(income->BillFrame->DateTimePicker2->date(), QDate(2024, 2, 1));
   EXPECT_EQ(income->BillFrame->DateTimePicker1->date(), QDate(2024, 3, 5));
   EXPECT_NE(income->BillFrame->Edit1->text(), "SR-001");
+}
+
+// The texts a query grid shows under the columns of `fields`: its data rows, then its footer.
+QVector<QStringList> ShownTexts(const plat::ui::DataGrid& grid, const QStringList& fields) {
+  const plat::exporter::DisplayedRows shown = grid.Snapshot(plat::ui::RowScope::All);
+  QVector<QStringList> rows;
+  for (const plat::exporter::ExportRow& row : shown.rows) {
+    QStringList texts;
+    for (const QString& field : fields) {
+      int at = -1;
+      for (int c = 0; c < shown.columns.size(); ++c) {
+        if (shown.columns[c].field == field) at = c;
+      }
+      texts << (at >= 0 ? row.cells[at].text : QStringLiteral("<no column>"));
+    }
+    rows << texts;
+  }
+  return rows;
+}
+
+TEST_F(BillWindowTest, QueryGridShowsAmountsInTheSettingsFormatAndTheirTotal) {
+  Exec(
+      {"insert into ss_sale(saleid,billtype,billcode,billdate,actdate,t_amt,billstate) values"
+       "(11,0,'SR-011','2024-03-05','2024-03-05',1234.5,0),"
+       "(12,0,'SR-012','2024-03-05','2024-03-05',100200300.05,0),"
+       "(13,0,'SR-013','2024-03-05','2024-03-05',350.5,0)"});
+  ui::SetDisplaySettingsSource([] {
+    ui::DisplaySettings values;
+    values.amountDecimals = settings::AmountDecimals;
+    values.amountThousandsSep = settings::AmountThousandsSep;
+    return values;
+  });
+  struct Case {
+    int decimals;
+    int separators;
+    QStringList amounts;  // SR-013, SR-012, SR-011, SR-001 (newest first)
+    QString total;
+  };
+  const Case cases[] = {
+      {2, 1, {"350.50", "100,200,300.05", "1,234.50", "500.00"}, "100,202,385.05"},
+      {3, 0, {"350.500", "100200300.050", "1234.500", "500.000"}, "100202385.050"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total.toStdString());
+    settings::AmountDecimals = c.decimals;
+    settings::AmountThousandsSep = c.separators;
+    shell::QueryWindowType = 0;
+    auto query = std::make_unique<bills::TFrm_SS_SaleQuery1>();
+    QSignalSpy loaded(query.get(), &bills::DocumentQueryWindow::ListLoaded);
+    query->show();
+    ASSERT_TRUE(WaitFor([&] { return loaded.count() > 0 && query->ActiveWorkers() == 0; }));
+    // The first layout column (状态) carries the label, 收入金额 its sum.
+    const QVector<QStringList> shown = ShownTexts(*query->cxGrid1, {"billstate", "t_amt"});
+    ASSERT_EQ(shown.size(), 5) << "four bills and the footer";
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(shown[i][1], c.amounts[i]);
+    EXPECT_EQ(shown[4], (QStringList{"合计", c.total}));
+    query->close();
+  }
+  ui::SetDisplaySettingsSource({});
+}
+
+TEST_F(BillWindowTest, QueryCountsFollowDeletesAndVoidsThatMoveRowsOut) {
+  Exec(
+      {"insert into ss_sale(saleid,billtype,billcode,billdate,actdate,t_amt,billstate) values"
+       "(11,0,'SR-011','2024-03-05','2024-03-05',10,0),(12,0,'SR-012','2024-03-05','2024-03-05',20,0),"
+       "(13,0,'SR-013','2024-03-05','2024-03-05',30,0)"});
+  core::ListPageSize = 3;
+  shell::QueryWindowType = 0;
+  auto query = std::make_unique<bills::TFrm_SS_SaleQuery1>();
+  QSignalSpy loaded(query.get(), &bills::DocumentQueryWindow::ListLoaded);
+  QSignalSpy finished(query.get(), &bills::DocumentQueryWindow::OperationFinished);
+  query->show();
+  ASSERT_TRUE(WaitFor([&] { return loaded.count() > 0 && query->ActiveWorkers() == 0; }));
+  auto codes = [&] {
+    QStringList list;
+    for (int r = 0; r < query->FDM_Master1.RecordCount(); ++r)
+      list << query->FDM_Master1.Value(r, query->FDM_Master1.FieldIndex("billcode")).toString();
+    return list;
+  };
+  auto panels = [&] {
+    QStringList texts;
+    for (QLabel* panel : query->StatusPanels) texts << panel->text();
+    return texts.join(' ');
+  };
+  auto run = [&](int operation, const char* question) {
+    Prompts().ExpectQuestion(question, plat::ui::Answer::Yes);
+    const int before = finished.count();
+    query->StateCommand(operation);
+    ASSERT_TRUE(WaitFor([&] { return finished.count() > before && query->ActiveWorkers() == 0; }));
+  };
+  EXPECT_EQ(codes(), (QStringList{"SR-013", "SR-012", "SR-011"}));
+  EXPECT_EQ(panels(), "总记录：4 总页数：2 当前页：1");
+
+  // One of four bills deleted: three left, on one page, all of them shown.
+  query->cxGrid1->DataController().SelectRow(0, false);
+  run(2, "是否确定删除？");
+  EXPECT_EQ(codes(), (QStringList{"SR-012", "SR-011", "SR-001"}));
+  EXPECT_EQ(panels(), "总记录：3 总页数：1 当前页：1");
+  EXPECT_FALSE(query->SpBtNext->isEnabled());
+
+  // Voided under 今日 the bill stays; restored under 已作废 it leaves that list.
+  query->cxGrid1->DataController().SelectRow(0, false);
+  run(0, "是否确定作废单据？");
+  EXPECT_EQ(panels(), "总记录：3 总页数：1 当前页：1");
+  const int before = loaded.count();
+  query->TreeView1->setCurrentItem(query->TreeView1->topLevelItem(0)->child(8));
+  query->TreeView1Click();
+  ASSERT_TRUE(WaitFor([&] { return loaded.count() > before && query->ActiveWorkers() == 0; }));
+  EXPECT_EQ(codes(), (QStringList{"SR-012", "SR-002"}));
+  EXPECT_EQ(panels(), "总记录：2 总页数：1 当前页：1");
+  query->cxGrid1->DataController().SelectRow(0, false);
+  run(1, "是否确定反作废单据？");
+  EXPECT_EQ(codes(), (QStringList{"SR-002"}));
+  EXPECT_EQ(panels(), "总记录：1 总页数：1 当前页：1");
+  EXPECT_EQ(Rows("select billstate from ss_sale where saleid=12"), QStringList{"0"});
+}
+
+TEST_F(BillWindowTest, ARowReadAgainKeepsCentsThePageHadNoneOf) {
+  // The page's invoice amounts are all a whole 0 when it is loaded; the bill
+  // then gets an invoice of 350.50 and is voided, which reads its row again.
+  Exec(
+      {"insert into ss_invoicebill(invoicebillid,billtype,billcode,billdate,actdate,t_amt,yj_amt,wj_amt,"
+       "billstate) values(5,0,'KP-005','2024-03-05','2024-03-05',350.5,0,350.5,0)"});
+  shell::QueryWindowType = 0;
+  auto query = std::make_unique<bills::TFrm_SS_SaleQuery1>();
+  QSignalSpy loaded(query.get(), &bills::DocumentQueryWindow::ListLoaded);
+  QSignalSpy finished(query.get(), &bills::DocumentQueryWindow::OperationFinished);
+  query->show();
+  ASSERT_TRUE(WaitFor([&] { return loaded.count() > 0 && query->ActiveWorkers() == 0; }));
+  ASSERT_EQ(query->FDM_Master1.RecordCount(), 1);
+  Exec({"update ss_sale set invoicebillid=5 where saleid=1"});
+  query->cxGrid1->DataController().SelectRow(0, false);
+  Prompts().ExpectQuestion("是否确定作废单据？", plat::ui::Answer::Yes);
+  query->StateCommand(0);
+  ASSERT_TRUE(WaitFor([&] { return finished.count() > 0 && query->ActiveWorkers() == 0; }));
+  query->FDM_Master1.First();
+  EXPECT_EQ(query->FDM_Master1.FieldByName("billstate").AsInteger(), 2);
+  EXPECT_EQ(query->FDM_Master1.FieldByName("by_fp_t_amt").AsFloat(), 350.5);
+  const QVector<QStringList> shown = ShownTexts(*query->cxGrid1, {"billcode", "by_fp_t_amt"});
+  ASSERT_FALSE(shown.isEmpty());
+  EXPECT_EQ(shown[0], (QStringList{"SR-001", "350.50"}));
 }
 
 TEST_F(BillWindowTest, QueryListsSearchesAndVoids) {
@@ -263,7 +418,8 @@ TEST_F(BillWindowTest, QueryListsSearchesAndVoids) {
   // Without the right the refusal names the window and the operation.
   core::CurrentRightLevel = core::kRightLevelOther;
   Prompts().ExpectInfo(
-      "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->收入查询中添加【删除】权限！");
+      "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->"
+      "收入查询中添加【删除】权限！");
   query->StateCommand(2);
 }
 

@@ -1,17 +1,23 @@
 // The statistics windows over fixture rows, offscreen: bands, grouping, the
-// rows of the statement, a failing statement, and a window closed mid-load.
+// rows of the statement, a failing statement, the drill-down list of each
+// kind of row, and a window released mid-load.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 #include "StatsFixture.h"
-#include "report_WindowProbe.h"
+#include "core/Globals.h"
+#include "core/Rights.h"
 #include "data/DataModuleStyles.h"
+#include "platform/dataset/MemTableListener.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/WorkerHost.h"
+#include "report_WindowProbe.h"
 #include "reports/TFrm_RE_SaleDetail1.h"
+#include "reports/TFrm_RE_SaleDetail10.h"
 #include "reports/TFrm_RE_SaleDetail2.h"
 #include "reports/TFrm_RE_SaleDetail7.h"
 #include "reports/TFrm_RE_SaleTotal1.h"
@@ -29,8 +35,10 @@ class StatsWindows : public StatsTest {
           "insert into aa_chargetype (name,typeflag,useflag) values ('工资',0,0)",
           "insert into aa_chargetype (name,typeflag,useflag) values ('房租',1,0)",
           "insert into aa_companytype (companytypeid,name) values (1,'客户')",
-          "insert into aa_company (companyid,tablecode,name,companytypeid,useflag) values (1,'C01','华东贸易',1,0)",
-          "insert into aa_company (companyid,tablecode,name,companytypeid,useflag) values (2,'C02','城南物业',1,0)"});
+          "insert into aa_company (companyid,tablecode,name,companytypeid,useflag) values "
+          "(1,'C01','华东贸易',1,0)",
+          "insert into aa_company (companyid,tablecode,name,companytypeid,useflag) values "
+          "(2,'C02','城南物业',1,0)"});
     AddBills({{0, 0, "2024-03-01", "", "其他", 1200, 1},
               {1, 0, "2024-03-02", "", "其他", 300.5, 2},
               {0, 0, "2024-03-03", "", "工资", 8000, 1, 0, 1},
@@ -118,21 +126,115 @@ TEST_F(StatsWindows, LedgersAndSummaryLoadTheirRows) {
   {
     reports::TFrm_RE_SaleTotal1 summary;
     Show(summary);
-    EXPECT_EQ(BandCaptions(*summary.Grid()),
-              (QStringList{"往来单位", "期初", "收入", "支出", "本期", "收入", "支出", "期末", "收入", "支出"}));
+    EXPECT_EQ(BandCaptions(*summary.Grid()), (QStringList{"往来单位", "期初", "收入", "支出", "本期", "收入",
+                                                          "支出", "期末", "收入", "支出"}));
     EXPECT_EQ(summary.Rows().RecordCount(), 2);
     Shot(summary, "summary");
     summary.close();
   }
 }
 
+TEST_F(StatsWindows, DrillDownListOfEachKind) {
+  struct Case {
+    int kind;
+    const char* caption;
+    const char* statistics;  // named in the export refusal
+    const char* exportRight;
+  };
+  const Case cases[] = {
+      {0, "收入类别明细表", "收支类别统计", "0101506"}, {1, "收支账户明细表", "收支账户统计", "0101606"},
+      {2, "员工明细表", "员工统计", "0101706"},         {3, "往来单位明细表", "往来单位统计", "0101806"},
+      {4, "部门明细表", "部门统计", "0101906"},         {5, "业务项目明细表", "业务项目统计", "0102006"},
+  };
+  QStringList allRights;
+  for (const Case& c : cases) allRights << c.exportRight;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    reports::TFrm_RE_SaleDetail10 window;
+    window.DrillKind = c.kind;
+    window.DrillCondition = " and a.billstate=0";
+    Show(window);
+    EXPECT_EQ(window.windowTitle(), c.caption);
+    EXPECT_EQ(window.ReportName, c.caption) << "the layout is stored under the caption";
+    const plat::ui::DataGrid& grid = *window.Grid();
+    ASSERT_GE(ColumnOf(grid, "billtype"), 0) << "the factory layout has the bill type";
+
+    // 分组小计 groups income and expense bills, each with its subtotal; the
+    // first bill is an income, so the expense column met a whole 0 first.
+    auto shown = [&grid] {
+      QStringList kinds;
+      QStringList footer;
+      const plat::exporter::DisplayedRows rows = grid.Snapshot(plat::ui::RowScope::All);
+      int amount = -1;
+      for (int i = 0; i < rows.columns.size(); ++i) {
+        if (rows.columns[i].field == "by_f_t_amt") amount = i;
+      }
+      for (const plat::exporter::ExportRow& row : rows.rows) {
+        if (row.kind == plat::exporter::RowKind::GroupFooter) kinds << row.cells[0].text;
+        if (row.kind == plat::exporter::RowKind::Footer && amount >= 0) footer << row.cells[amount].text;
+      }
+      return std::make_pair(kinds, footer);
+    };
+    EXPECT_TRUE(window.CB_Group->isChecked());
+    EXPECT_EQ(grid.Columns()[ColumnOf(grid, "billtype")].groupIndex, 0);
+    EXPECT_EQ(window.Rows().RecordCount(), 5) << "the valid bills";
+    EXPECT_EQ(shown().first, (QStringList{"小计", "小计"}));
+    EXPECT_EQ(shown().second, QStringList{"2,800.50"});
+    WaitForLoad(window, [&] { window.CB_Group->click(); });
+    EXPECT_EQ(grid.Columns()[ColumnOf(grid, "billtype")].groupIndex, -1);
+    EXPECT_TRUE(shown().first.isEmpty());
+    EXPECT_EQ(shown().second, QStringList{"2,800.50"});
+
+    // Export needs the export right of the statistics that opened the list.
+    QStringList others = allRights;
+    others.removeAll(c.exportRight);
+    core::CurrentRightLevel = core::kRightLevelOther;
+    core::CurrentRightCodes = others.join(",");
+    Prompts().ExpectInfo(
+        QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->") +
+        c.statistics + QStringLiteral("中添加【导出】权限！"));
+    window.SpeedButton2Click();
+    EXPECT_EQ(Prompts().Pending(), 0);
+    core::CurrentRightCodes = QString();
+    core::CurrentRightLevel = core::kRightLevelAdministrator;
+    window.close();
+  }
+}
+
+// A window handed to ReleaseWindow while its load runs takes none of its
+// rows, whether it was closed first or only released (hidden).
 TEST_F(StatsWindows, WindowReleasedMidLoadTakesNoResults) {
-  auto* window = new reports::TFrm_RE_SaleDetail1;
-  window->show();  // the load starts
-  window->close();
-  plat::ui::ReleaseWindow(window);
-  // The worker ends on its own and the window goes with it; nothing may touch it meanwhile.
-  QTest::qWait(1500);
+  // Watches the window's rows until the table goes with the window.
+  struct RowsWatch : plat::db::MemTableListener {
+    plat::db::MemTable* table = nullptr;
+    int mostRows = 0;
+    bool gone = false;
+    void TableReset() override { mostRows = std::max(mostRows, table->Active() ? table->RecordCount() : 0); }
+    void RowChanged(int) override { ++mostRows; }
+    void CursorMoved(int) override {}
+    void TableDestroyed() override { gone = true; }
+  };
+  for (const bool closeFirst : {true, false}) {
+    SCOPED_TRACE(closeFirst ? "closed, then released" : "released only");
+    auto* window = new reports::TFrm_RE_SaleDetail1;
+    RowsWatch watch;
+    watch.table = &window->Rows();
+    window->Rows().AddListener(&watch);
+    QSignalSpy finished(window, &reports::ReportWindow::LoadFinished);
+    window->show();  // the load starts
+    ASSERT_TRUE(window->Loading());
+    if (closeFirst) window->close();
+    plat::ui::ReleaseWindow(window);
+    // The worker ends on its own and the window goes with it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.gone; }, 20000)) << "the window was never deleted";
+    EXPECT_EQ(watch.mostRows, 0) << "the released window received rows";
+    EXPECT_EQ(finished.count(), 0);
+  }
+  // The same statement does give rows to a window that stays.
+  reports::TFrm_RE_SaleDetail1 kept;
+  Show(kept);
+  EXPECT_GT(kept.Rows().RecordCount(), 0);
+  kept.close();
 }
 
 }  // namespace statstest

@@ -26,6 +26,7 @@
 #include "shell/TFrm_About.h"
 #include "shell/TFrm_Main.h"
 #include "shell/TFrm_XT_Welcome.h"
+#include "ui/common/PagedList.h"
 
 namespace {
 
@@ -311,6 +312,40 @@ TEST_F(RibbonCommandsTest, AboutClosesOnEsc) {
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(&about, &esc);
   EXPECT_FALSE(about.isVisible());
+}
+
+// A paged list window standing in for the real one: it counts its loads.
+class CountingList : public QWidget, public ui::PagedList {
+ public:
+  explicit CountingList(const QString& caption) { setWindowTitle(caption); }
+  void StartLoadList() override { ++loads; }
+  int loads = 0;
+};
+
+TEST_F(RibbonCommandsTest, AnImportReloadsTheOpenListOfWhatItImported) {
+  QHash<QString, CountingList*> lists;
+  for (const auto& [form, caption] : {std::pair<QString, QString>{"TFrm_SS_SaleQuery1", "收入查询"},
+                                      {"TFrm_AA_CompanyList", "往来单位目录"}}) {
+    shell::FormRegistry::RegisterTabWindow(form, [&lists, caption = caption](QWidget*) {
+      auto* list = new CountingList(caption);
+      lists.insert(caption, list);
+      return list;
+    });
+  }
+  RegisterStubForms();
+  auto main = StartMainWindow();
+  main->B_Y_SRCXClick();
+  main->B_B_CustomerListClick();
+  ASSERT_EQ(lists.size(), 2);
+  main->B_Y_Input_ZCClick();  // expense bills: no list of them is open
+  EXPECT_EQ(lists["收入查询"]->loads, 0);
+  EXPECT_EQ(lists["往来单位目录"]->loads, 0);
+  main->B_Y_Input_SRClick();
+  EXPECT_EQ(lists["收入查询"]->loads, 1);
+  EXPECT_EQ(lists["往来单位目录"]->loads, 0);
+  main->B_B_CustomerInputClick();
+  EXPECT_EQ(lists["收入查询"]->loads, 1);
+  EXPECT_EQ(lists["往来单位目录"]->loads, 1);
 }
 
 }  // namespace

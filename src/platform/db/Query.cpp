@@ -17,11 +17,24 @@ QString ParameterKey(const QString& name) {
 }
 
 // Columns without a declared type take the kind of their first non-NULL value.
+// A whole-number column that meets a floating value becomes a floating column
+// (CASE ... THEN t_amt ELSE 0 END gives 0 for one row and 0.9 for the next).
 struct ColumnState {
   FieldKind kind = FieldKind::String;
   bool decided = false;
   bool wide = false;
 };
+
+bool WholeNumberKind(FieldKind kind) { return kind == FieldKind::Integer || kind == FieldKind::Int64; }
+
+// The values read so far of column i become doubles.
+void WidenToFloat(QVector<QVector<QVariant>>& rows, int i, ColumnState& column) {
+  for (QVector<QVariant>& row : rows) {
+    if (row[i].isValid()) row[i] = QVariant(row[i].toDouble());
+  }
+  column.kind = FieldKind::Float;
+  column.wide = false;
+}
 
 }  // namespace
 
@@ -121,11 +134,15 @@ void Query::LoadRows(sqlite3_stmt* stmt, const QString& text) {
     QVector<QVariant> row(n);
     for (int i = 0; i < n; ++i) {
       ColumnState& c = columns[i];
+      const int storage = sqlite3_column_type(stmt, i);
       if (!c.decided) {
-        const int storage = sqlite3_column_type(stmt, i);
         if (storage == SQLITE_NULL) continue;
         c.kind = KindFromStorageClass(storage);
         c.decided = true;
+      } else if (storage == SQLITE_FLOAT && WholeNumberKind(c.kind)) {
+        // Never cut a fraction: a declared integer column holds a real only
+        // when the value has one.
+        WidenToFloat(rows, i, c);
       }
       row[i] = ReadColumn(stmt, i, c.kind, c.wide);
     }

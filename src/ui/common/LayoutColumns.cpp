@@ -66,7 +66,7 @@ QString ListSelectFields(const QString& keyColumn, const QVector<LayoutRow>& row
   return fields;
 }
 
-plat::ui::GridColumn LayoutColumn(const LayoutRow& row, const CodeColumnImages& images, bool report) {
+plat::ui::GridColumn LayoutColumn(const LayoutRow& row, const CodeColumnImages& images, bool formats) {
   plat::ui::GridColumn column;
   column.field = row.field;
   column.caption = row.caption;
@@ -86,7 +86,7 @@ plat::ui::GridColumn LayoutColumn(const LayoutRow& row, const CodeColumnImages& 
       column.images = images.billStatus;
     }
   }
-  if (report && column.kind == plat::ui::ColumnEditorKind::Currency) {
+  if (formats && column.kind == plat::ui::ColumnEditorKind::Currency) {
     column.decimals = row.decimals;
     column.displayFormat = GetColumnDisplayFormat(row.displayCode);
   }
@@ -94,16 +94,18 @@ plat::ui::GridColumn LayoutColumn(const LayoutRow& row, const CodeColumnImages& 
 }
 
 void BuildGridColumns(plat::ui::DataGrid& grid, const QVector<LayoutRow>& rows, const LayoutBuild& build) {
+  const bool summaries = build.report || build.totals;
   grid.BeginUpdate();
   grid.ClearColumns();
-  if (build.report) grid.ClearSummaries();
+  if (summaries) grid.ClearSummaries();
   for (const LayoutRow& row : rows) {
-    grid.AddColumn(LayoutColumn(row, build.images, build.report));
-    if (!build.report) continue;
-    if (row.groupFooter) grid.AddGroupSummary(Summary(row, row.groupFooterKind, row.groupFooterPosition));
-    if (row.footer) grid.AddFooterSummary(Summary(row, row.totalFooterKind, row.totalFooterPosition));
+    grid.AddColumn(LayoutColumn(row, build.images, summaries));
+    if (build.report && row.groupFooter)
+      grid.AddGroupSummary(Summary(row, row.groupFooterKind, row.groupFooterPosition));
+    if (summaries && row.footer)
+      grid.AddFooterSummary(Summary(row, row.totalFooterKind, row.totalFooterPosition));
   }
-  if (build.report && !rows.isEmpty() && !rows.first().groupFooter && !rows.first().footer) {
+  if (summaries && !rows.isEmpty() && !(build.report && rows.first().groupFooter) && !rows.first().footer) {
     plat::ui::SummaryItem total;
     total.field = rows.first().field;
     total.kind = plat::ui::SummaryKind::Count;

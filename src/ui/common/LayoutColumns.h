@@ -56,19 +56,21 @@ struct CodeColumnImages {
 // The column of one row: field, caption (centred header), width, editor kind,
 // read-only flag. A coded column (kind 3) gets its items by field: "billstate"
 // the void mark, "printqty" the print state, "billtype" the bill type. With
-// `report`, currency columns (kind 4) also get their decimals and display format.
-plat::ui::GridColumn LayoutColumn(const LayoutRow& row, const CodeColumnImages& images, bool report);
+// `formats`, currency columns (kind 4) also get their decimals and display format.
+plat::ui::GridColumn LayoutColumn(const LayoutRow& row, const CodeColumnImages& images, bool formats);
 
 struct LayoutBuild {
-  bool report = false;      // statistics reports: formats and summaries
+  bool report = false;      // statistics reports: formats, group and footer summaries
+  bool totals = false;      // document query grids: formats and footer summaries
   bool groupsRows = false;  // the report groups its rows: "小计" in the group footers
   CodeColumnImages images;
 };
 
-// Recreates the grid's columns (and, for reports, its summaries) from the
-// rows, in row order. Reports: a group summary for d_groupfooter, a total for
-// d_footer, each in its kind, position and format; when the first row has
-// neither, its column shows "合计" in the footer (and "小计" in group footers).
+// Recreates the grid's columns (and, for reports and query grids, their
+// summaries) from the rows, in row order. A group summary for d_groupfooter
+// (reports only), a total for d_footer, each in its kind, position and
+// format; when the first row has neither, its column shows "合计" in the
+// footer (and, in a report that groups its rows, "小计" in group footers).
 void BuildGridColumns(plat::ui::DataGrid& grid, const QVector<LayoutRow>& rows, const LayoutBuild& build);
 // The same from a loaded layout table, which is closed afterwards.
 void BuildGridColumns(plat::ui::DataGrid& grid, plat::db::MemTable& layout, const LayoutBuild& build);

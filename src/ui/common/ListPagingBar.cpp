@@ -18,6 +18,18 @@ ListPageRequest LastPageRequest(int pageCount) { return {true, qMax(1, pageCount
 
 ListPageRequest AllRowsRequest() { return {false, 1, kPagingAll}; }
 
+ListCounts CountsAfterRemoval(const ListCounts& before, int removed, bool paged, int pageSize) {
+  ListCounts after;
+  after.rowCount = qMax(0, before.rowCount - qMax(0, removed));
+  if (!paged || pageSize <= 0) {
+    after.pageCount = after.rowCount > 0 ? 1 : 0;
+  } else {
+    after.pageCount = (after.rowCount + pageSize - 1) / pageSize;
+  }
+  after.currentPage = qMax(1, qMin(before.currentPage, after.pageCount));
+  return after;
+}
+
 ListPagingBar::ListPagingBar(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("Panel4"));
   setFixedHeight(26);
@@ -72,6 +84,21 @@ int ListPagingBar::ShowPage(int rowCount, int pageCount, int currentPage, int ac
   StatusPanels[1]->setText(QStringLiteral("总页数：") + QString::number(pageCount));
   StatusPanels[2]->setText(QStringLiteral("当前页：") + QString::number(shown));
   return shown;
+}
+
+void ListPagingBar::ShowRemainingRows(const ListCounts& counts) {
+  if (counts.currentPage >= counts.pageCount) {
+    SpBtNext->setEnabled(false);
+    SpBtLast->setEnabled(false);
+  }
+  if (counts.currentPage <= 1) {
+    SpBtFirst->setEnabled(false);
+    SpBtPrior->setEnabled(false);
+  }
+  if (counts.pageCount <= 1) SpBtAll->setEnabled(false);
+  StatusPanels[0]->setText(QStringLiteral("总记录：") + QString::number(counts.rowCount));
+  StatusPanels[1]->setText(QStringLiteral("总页数：") + QString::number(counts.pageCount));
+  StatusPanels[2]->setText(QStringLiteral("当前页：") + QString::number(counts.currentPage));
 }
 
 }  // namespace ui

@@ -27,6 +27,17 @@ ListPageRequest NextPageRequest(int currentPage);
 ListPageRequest LastPageRequest(int pageCount);
 ListPageRequest AllRowsRequest();
 
+// The counts of a list after `removed` rows left the page shown (deleted, or
+// no longer matching the list's condition): the rows, the pages of
+// `pageSize` rows (one page when every row is shown, none without rows) and
+// the page shown, never past the last page.
+struct ListCounts {
+  int rowCount = 0;
+  int pageCount = 0;
+  int currentPage = 1;
+};
+ListCounts CountsAfterRemoval(const ListCounts& before, int removed, bool paged, int pageSize);
+
 // Named "Panel4"; the panels sit in "StatusBar1", the buttons in "Panel7".
 class ListPagingBar : public QFrame {
  public:
@@ -44,6 +55,9 @@ class ListPagingBar : public QFrame {
   // shown. Returns the page shown; a page past the end of an empty list reads
   // as page 1.
   int ShowPage(int rowCount, int pageCount, int currentPage, int action);
+  // After rows left the page shown: the counts shown, and the buttons that
+  // lead to pages no longer there disabled.
+  void ShowRemainingRows(const ListCounts& counts);
 };
 
 }  // namespace ui

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/Globals.h"
+#include "platform/dataset/MemTable.h"
 #include "platform/grid/DataGrid.h"
 #include "ui/common/ListControls.h"
 
@@ -43,6 +45,24 @@ void PagedList::ShowLoadedPage(plat::ui::DataGrid* grid, plat::db::MemTable& lis
   PageCount = counts.pageCount;
   grid->ClearSorting();
   ShowPageCounts();
+}
+
+void PagedList::RowsLeftList(plat::db::MemTable& list, int removed) {
+  if (removed <= 0 || PagingBar == nullptr) return;
+  const ListCounts after =
+      CountsAfterRemoval({RowCount, PageCount, CurrentPage}, removed, PagedMode != 0, core::ListPageSize);
+  RowCount = after.rowCount;
+  PageCount = after.pageCount;
+  CurrentPage = after.currentPage;
+  PagingBar->ShowRemainingRows(after);
+  // Rows of later pages now belong on the page shown (or the page shown is
+  // gone): it is read again, so that the rows and the figures agree.
+  const int shown = list.Active() ? list.RecordCount() : 0;
+  if (PagedMode != 0 && RowCount > (CurrentPage - 1) * core::ListPageSize + shown) {
+    const int action =
+        CurrentPage <= 1 ? kPagingFirst : (CurrentPage >= PageCount ? kPagingLast : kPagingNext);
+    LoadPage({true, CurrentPage, action});
+  }
 }
 
 }  // namespace ui

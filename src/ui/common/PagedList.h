@@ -67,6 +67,11 @@ class PagedList {
   // shows its counts and `grid` drops its sort.
   void ShowLoadedPage(plat::ui::DataGrid* grid, plat::db::MemTable& list, plat::db::MemTable& rows,
                       const core::QueryCounts& counts);
+  // Window thread, after `removed` rows left `list` (deleted, or no longer
+  // matching the list's condition): the counts and the bar follow. When rows
+  // of later pages now belong on the page shown, or the page shown is gone,
+  // that page (or the last one still there) is loaded again.
+  void RowsLeftList(plat::db::MemTable& list, int removed);
 
  private:
   std::atomic<int> m_loadNumber{0};

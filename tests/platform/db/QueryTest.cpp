@@ -82,6 +82,53 @@ TEST_F(QueryTest, KindsComeFromDeclaredTypesOrFirstValuesAndValuesHaveTheKindsTy
   }
 }
 
+TEST_F(QueryTest, ComputedAmountsKeepTheirFractionsWhicheverKindComesFirst) {
+  // An income of 1000 and an expense of 0.9, in either order: the columns
+  // "income" and "expense" meet a whole 0 first in one of the orders.
+  Exec(QStringLiteral(
+      "CREATE TABLE bill (id INTEGER PRIMARY KEY, kind INTEGER, amt REAL, cnt INTEGER);"
+      "INSERT INTO bill VALUES (1, 0, 1000, 2), (2, 1, 0.9, 3), (3, 0, 350.5, 4), (4, 1, 456.78, 5);"));
+  struct Case {
+    const char* order;
+    QVector<double> income, expense;
+  };
+  const Case cases[] = {
+      {"id", {1000, 0, 350.5, 0}, {0, 0.9, 0, 456.78}},
+      {"id DESC", {0, 350.5, 0, 1000}, {456.78, 0, 0.9, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    Query q(m_connection);
+    q.SetSQL(
+        QStringLiteral("SELECT CASE WHEN kind=0 THEN amt ELSE 0 END AS income,"
+                       " CASE WHEN kind=1 THEN amt ELSE 0 END AS expense,"
+                       " IFNULL(NULL, 0) + cnt AS n, CAST(amt AS INTEGER) AS whole FROM bill ORDER BY ") +
+        QLatin1String(c.order));
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 4);
+    const QVector<plat::db::FieldDef> fields = q.Data().Structure();
+    EXPECT_EQ(fields[0].kind, FieldKind::Float);
+    EXPECT_EQ(fields[1].kind, FieldKind::Float);
+    EXPECT_EQ(fields[2].kind, FieldKind::Integer) << "whole numbers stay whole";
+    EXPECT_EQ(fields[3].kind, FieldKind::Integer);
+    for (int row = 0; row < 4; ++row) {
+      EXPECT_EQ(q.Data().Value(row, 0).typeId(), QMetaType::Double) << "row " << row;
+      EXPECT_EQ(q.Data().Value(row, 0).toDouble(), c.income[row]) << "row " << row;
+      EXPECT_EQ(q.Data().Value(row, 1).typeId(), QMetaType::Double) << "row " << row;
+      EXPECT_EQ(q.Data().Value(row, 1).toDouble(), c.expense[row]) << "row " << row;
+    }
+  }
+
+  // A declared whole-number column holding a fraction is not cut either.
+  Exec(QStringLiteral("INSERT INTO k (id, n) VALUES (3, 2.5)"));
+  Query q(m_connection);
+  q.SetSQL(QStringLiteral("SELECT n FROM k ORDER BY id"));
+  q.Open();
+  EXPECT_EQ(q.Data().Structure()[0].kind, FieldKind::Float);
+  EXPECT_EQ(q.Data().Value(2, 0).toDouble(), 2.5);
+  EXPECT_EQ(q.Data().Value(1, 0).toDouble(), 5000000000.0);
+}
+
 TEST_F(QueryTest, EmptyResultKeepsNamesAndKindsAndNoStatementOutlivesOpen) {
   Query q(m_connection);
   q.SetSQL(

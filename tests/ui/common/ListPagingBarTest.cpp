@@ -72,4 +72,41 @@ TEST(ListPagingBar, AnEmptyListStaysOnPageOne) {
         {"尾页", kLast, true, 1, "----- 总记录：0 总页数：0 当前页：1"}});
 }
 
+TEST(ListPagingBar, CountsAndButtonsFollowRowsThatLeaveThePage) {
+  struct Case {
+    const char* name;
+    ui::ListCounts before;
+    int removed;
+    bool paged;
+    int pageAction;  // of the load that showed the page
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"one of four bills deleted",
+       {4, 1, 1},
+       1,
+       true,
+       ui::kPagingFirst,
+       "----- 总记录：3 总页数：1 当前页：1"},
+      {"pages stay", {46, 2, 1}, 1, true, ui::kPagingFirst, "--NLA 总记录：45 总页数：2 当前页：1"},
+      {"the second page goes", {31, 2, 1}, 1, true, ui::kPagingFirst, "----- 总记录：30 总页数：1 当前页：1"},
+      {"the last page emptied",
+       {46, 2, 2},
+       16,
+       true,
+       ui::kPagingLast,
+       "----- 总记录：30 总页数：1 当前页：1"},
+      {"middle page", {70, 3, 2}, 20, true, ui::kPagingNext, "FP--A 总记录：50 总页数：2 当前页：2"},
+      {"every row shown", {45, 1, 1}, 44, false, ui::kPagingAll, "----- 总记录：1 总页数：1 当前页：1"},
+      {"nothing left", {2, 1, 1}, 5, false, ui::kPagingAll, "----- 总记录：0 总页数：0 当前页：1"},
+  };
+  for (const Case& c : cases) {
+    ui::ListPagingBar bar(nullptr);
+    bar.ShowPage(c.before.rowCount, c.before.pageCount, c.before.currentPage, c.pageAction);
+    const ui::ListCounts after = ui::CountsAfterRemoval(c.before, c.removed, c.paged, 30);
+    bar.ShowRemainingRows(after);
+    EXPECT_EQ(Describe(bar), QString::fromUtf8(c.shown)) << c.name;
+  }
+}
+
 }  // namespace
