@@ -227,6 +227,7 @@ TEST_F(BackupLogWindowTest, OpensOnTodayPagesAndDeletesTheSelection) {
   Wait();
   EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_baklog where baklogid=35")), QStringList{"0"});
   EXPECT_EQ(m_window->FDM_Master1.RecordCount(), 29);
+  EXPECT_EQ(Panels(), QStringLiteral("总记录：34 总页数：2 当前页：1")) << "the counts follow the delete";
   EXPECT_EQ(m_prompts->Pending(), 0);
 }
 

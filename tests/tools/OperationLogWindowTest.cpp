@@ -130,7 +130,7 @@ TEST_F(SysLogWindowTest, DeletesTheTickedRowsThatCanGoAndListsTheOthers) {
   ASSERT_TRUE(WaitFor([&] { return w.FinishedDeletes() > before; }));
   EXPECT_EQ(Ids(w.FDM_Master1), QStringList({"4", "2"}));
   EXPECT_EQ(Rows("select logid from xt_log order by logid"), QStringList({"2", "4"}));
-  EXPECT_EQ(Status(w)[0], "总记录：4") << "the counts wait for the next load";
+  EXPECT_EQ(Status(w), QStringList({"总记录：2", "总页数：1", "当前页：1"})) << "the counts follow the deletes";
 
   // Nothing listed: nothing asked.
   Exec({"delete from xt_log where logid=4"});

@@ -104,4 +104,29 @@ TEST(LayoutColumns, ReportSummariesAndTheTotalLabel) {
   EXPECT_EQ(footer.cells[2].text, QStringLiteral("4"));
 }
 
+TEST(LayoutColumns, QueryGridTotalsWithoutGroupSummaries) {
+  plat::db::MemTable t;
+  FillLayout(t, {Row("状态", 60, 3, "billstate", "", 1, "", 0, 0, 4, 0, 0, 4, 0),
+                 Row("收入金额", 110, 4, "t_amt", "", 1, "#.####", 2, 1, 5, 0, 1, 5, 0)});
+  plat::ui::DataGrid grid;
+  ui::LayoutBuild build;
+  build.totals = true;
+  ui::BuildGridColumns(grid, t, build);
+  ASSERT_EQ(grid.Columns().size(), 2);
+  EXPECT_EQ(grid.Columns()[1].displayFormat, QStringLiteral("#,##0.00"));
+
+  plat::db::MemTable data;
+  data.SetStructure({{"billstate", FieldKind::Integer}, {"t_amt", FieldKind::Float}});
+  data.AppendLoadedRow({0, 1234.5});
+  data.AppendLoadedRow({2, 100200300.05});
+  data.OpenLoaded();
+  grid.SetDataSet(&data);
+  const plat::exporter::DisplayedRows rows = grid.Snapshot(plat::ui::RowScope::All);
+  ASSERT_EQ(rows.rows.size(), 3) << "two rows and the footer, no group rows";
+  EXPECT_EQ(rows.rows[0].cells[1].text, QStringLiteral("1,234.50"));
+  ASSERT_EQ(rows.rows[2].kind, plat::exporter::RowKind::Footer);
+  EXPECT_EQ(rows.rows[2].cells[0].text, QStringLiteral("合计"));
+  EXPECT_EQ(rows.rows[2].cells[1].text, QStringLiteral("100,201,534.55"));
+}
+
 }  // namespace
