@@ -4,11 +4,20 @@
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "platform/base/AppException.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 
 namespace basedata {
+namespace {
+
+QString RowLine(const BatchUpdateRow& row, const QString& reason) {
+  return QStringLiteral("序号：") + QString::number(row.rowNumber) + QStringLiteral("：") + reason +
+         QStringLiteral("\r\n");
+}
+
+}  // namespace
 
 BatchUpdateOutcome UpdateCounterparties(const BatchUpdateSpec& spec, const QList<BatchUpdateRow>& rows) {
   BatchUpdateOutcome outcome;
@@ -23,23 +32,29 @@ BatchUpdateOutcome UpdateCounterparties(const BatchUpdateSpec& spec, const QList
   try {
     plat::db::Connection connection(core::DbPoolName);
     connection.Open();
-    plat::db::TransactionGuard transaction(connection);
-    plat::db::Query update(connection);
-    update.SetSQL(QStringLiteral("update aa_company set ") + spec.column +
-                  QStringLiteral("=?,updatetime=?,updateop=? where companyid=?"));
+    const QString sql = QStringLiteral("update aa_company set ") + spec.column +
+                        QStringLiteral("=?,updatetime=?,updateop=? where companyid=?");
     for (const BatchUpdateRow& row : std::as_const(ordered)) {
-      update.Bind(1, spec.value);
-      update.Bind(2, spec.stamp);
-      update.Bind(3, spec.operatorName);
-      update.Bind(4, row.id);
-      if (update.ExecSQL() == 0) {
-        outcome.report += QStringLiteral("序号：") + QString::number(row.rowNumber) +
-                          QStringLiteral("：保存失败！该资料不存在！\r\n");
+      try {
+        plat::db::TransactionGuard transaction(connection);
+        plat::db::Query update(connection);
+        update.SetSQL(sql);
+        update.Bind(1, spec.value);
+        update.Bind(2, spec.stamp);
+        update.Bind(3, spec.operatorName);
+        update.Bind(4, row.id);
+        if (update.ExecSQL() == 0) {
+          outcome.report += RowLine(row, QStringLiteral("保存失败！该资料不存在！"));
+          continue;  // nothing written; the guard ends the transaction
+        }
+        transaction.Commit();
+        outcome.updatedIds.append(row.id);
+      } catch (const plat::DbError& e) {
+        // This row only: the database refused it (a lock held too long, a constraint).
+        core::WriteErrorLog(core::kErrorCodeUpdate, core::ExceptionText(e));
+        outcome.report += RowLine(row, QStringLiteral("保存失败！"));
       }
     }
-    if (!outcome.report.isEmpty()) return outcome;  // rolled back: all rows or none
-    transaction.Commit();
-    outcome.committed = true;
   } catch (const std::exception& e) {
     const QString message = core::ExceptionText(e);
     core::WriteErrorLog(core::kErrorCodeUpdate, message);

@@ -1,8 +1,9 @@
 #pragma once
 // Writing one value into a column of the ticked counterparties, stamped with
-// the run's time and the operator: every row or none, in one transaction on a
-// private connection of the data database. Worker thread; reads no control
-// and writes no operation-log row.
+// the run's time and the operator, row by row: each row is its own write in
+// its own transaction on a private connection of the data database, so a row
+// deleted meanwhile, or one the database refuses, leaves the others updated.
+// Worker thread; reads no control and writes no operation-log row.
 #include <QList>
 #include <QString>
 
@@ -21,16 +22,17 @@ struct BatchUpdateSpec {
 };
 
 struct BatchUpdateOutcome {
-  bool committed = false;  // true: every row was updated
-  // Empty when committed. Otherwise one "序号：" + N + "：" + reason + "\r\n"
-  // per row that stopped the run ("保存失败！该资料不存在！" for a row that is
-  // gone), or "更新失败：" + message + "！\r\n" after a database failure, which
-  // is also written to the error log ("A_10002").
+  QList<int> updatedIds;  // the companyid of every row written, in the order of the run
+  // Exactly the rows that were not changed, in the order of the run: one
+  // "序号：" + N + "：" + reason + "\r\n" per row ("保存失败！该资料不存在！" for
+  // a row that is gone, "保存失败！" for a row the database refused, logged
+  // "A_10002"). When the database cannot be reached at all, "更新失败：" +
+  // message + "！\r\n" (logged "A_10002") follows the lines so far, and the
+  // rows not yet reached are left alone. Empty when every row was updated.
   QString report;
 };
 
-// `rows` in any order; the report lists them from the last row to the first.
-// Nothing is written unless every row still exists and every update succeeds.
+// `rows` in any order; they are run from the last row to the first.
 BatchUpdateOutcome UpdateCounterparties(const BatchUpdateSpec& spec, const QList<BatchUpdateRow>& rows);
 
 }  // namespace basedata

@@ -6,29 +6,25 @@
 #include <QString>
 #include <optional>
 
+#include "core/ShownAmount.h"
 #include "platform/dataset/MemTable.h"
 
 namespace basedata {
 
-// Decimal places the amount edit keeps for the setting point_amt: 0 to 3 as
-// set, 4 for anything else.
+// Decimal places of the amount edit for the setting point_amt: 0 to 3 as
+// set, 4 for anything else. They only change how the balance is shown.
 int BalanceDecimalPlaces(int amountDecimals);
-
-// Largest opening balance accepted, in either sign (12 integer digits, so the
-// stored double keeps every cent).
-inline constexpr double kBalanceLimit = 1e12;
 
 struct BalanceInput {
   std::optional<double> value;  // none: refused, see message
   QString message;              // the refusal shown to the operator
 };
 
-// The amount of the typed text: blanks around ignored; empty reads as 0; one
-// leading "-"; digits with an optional "." and decimals, and thousands
-// separators "," only in their proper places ("1,234.5"). Decimals beyond
-// `decimalPlaces` are rounded half away from zero. Anything else, and amounts
-// beyond kBalanceLimit, are refused with a message.
-BalanceInput ParseBalanceText(const QString& text, int decimalPlaces);
+// The amount of the typed text by the program's amount rule
+// (core/AmountEntry.h): empty reads as 0; thousands separators only in their
+// proper places; refused with a message naming 初始余额 when it is no amount,
+// has a digit after the cents, or reaches core::kAmountLimit.
+BalanceInput ParseBalanceText(const QString& text);
 
 // The amount as it goes into the statement: general format with 15
 // significant digits ("650", "650.5", "-300", "0").

@@ -62,8 +62,8 @@ TFrm_AA_ChargeaccountEdit1::TFrm_AA_ChargeaccountEdit1(QWidget* owner) : ui::Edi
   Edit2->setFont(bold);
   Edit2->setMinimumWidth(210);
   // Digits, one sign, separators and a point; the full check runs before the save.
-  Edit2->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R"(-?[0-9,]*\.?[0-9]*)")),
-                                                      Edit2));
+  Edit2->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R"(-?[0-9,]*\.?[0-9]*)")), Edit2));
   ui::EditorForm::Edit1 = Edit2;
 
   auto* fields = new QVBoxLayout(Panel1);
@@ -101,8 +101,8 @@ TFrm_AA_ChargeaccountEdit1::TFrm_AA_ChargeaccountEdit1(QWidget* owner) : ui::Edi
 
 void TFrm_AA_ChargeaccountEdit1::showEvent(QShowEvent* event) {
   ui::EditorForm::showEvent(event);
-  if (m_shown) return;
-  m_shown = true;
+  if (m_formShown) return;
+  m_formShown = true;
   FormShow();
 }
 
@@ -112,7 +112,7 @@ void TFrm_AA_ChargeaccountEdit1::FormShow() {
 }
 
 void TFrm_AA_ChargeaccountEdit1::ShowAmount(double amount) {
-  Edit2->setText(plat::rtl::FormatFloat(DisplayFormat, amount));
+  Edit2->setText(m_shown.Show(amount, plat::rtl::FormatFloat(DisplayFormat, amount)));
 }
 
 void TFrm_AA_ChargeaccountEdit1::ShowRecord(int mode) {
@@ -130,7 +130,7 @@ void TFrm_AA_ChargeaccountEdit1::Edit2KeyPress() {
 }
 
 void TFrm_AA_ChargeaccountEdit1::BitBtn2Click() {
-  const BalanceInput input = ParseBalanceText(Edit2->text(), DecimalPlaces);
+  const BalanceInput input = ParseBalanceText(Edit2->text(), &m_shown);
   if (!input.value) {
     plat::ui::Prompt::Info(input.message);
     FocusFirstEdit(0);
@@ -162,7 +162,7 @@ bool TFrm_AA_ChargeaccountEdit1::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == Edit2 && event->type() == QEvent::FocusOut) {
     // The amount as it will be stored, in the display format.
-    const BalanceInput input = ParseBalanceText(Edit2->text(), DecimalPlaces);
+    const BalanceInput input = ParseBalanceText(Edit2->text(), &m_shown);
     if (input.value) ShowAmount(*input.value);
   }
   return ui::EditorForm::eventFilter(watched, event);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QString>
 
+#include "core/ShownAmount.h"
 #include "ui/common/EditorForm.h"
 
 class QFrame;
@@ -28,11 +29,12 @@ class TFrm_AA_ChargeaccountEdit1 : public ui::EditorForm {
   // The account name, read-only. (The editor base's first edit, which takes
   // the focus, is the amount.)
   QLineEdit* Edit1;
-  QLineEdit* Edit2;  // 初始余额
+  QLineEdit* Edit2;      // 初始余额
   QPushButton* BitBtn2;  // 保存
   QPushButton* BitBtn3;  // 退出
 
-  // Decimal places and display format of the amount, from the amount settings.
+  // Decimal places and display format of the amount, from the amount
+  // settings: they change how the balance shows, never what is stored.
   int DecimalPlaces = 2;
   QString DisplayFormat;
 
@@ -52,8 +54,9 @@ class TFrm_AA_ChargeaccountEdit1 : public ui::EditorForm {
 
  private:
   void ShowAmount(double amount);
-  bool m_shown = false;
-  double m_amount = 0;  // the checked amount, read by the save worker
+  bool m_formShown = false;
+  double m_amount = 0;        // the checked amount, read by the save worker
+  core::ShownAmount m_shown;  // the balance behind the shown text
 };
 
 }  // namespace basedata

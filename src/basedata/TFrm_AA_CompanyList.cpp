@@ -30,8 +30,9 @@ TFrm_AA_CompanyList::TFrm_AA_CompanyList(QWidget* owner) : DirectoryListWindow(o
   setup.keyColumn = QStringLiteral("companyid");
   setup.treeTab = QStringLiteral("类别");
   setup.stateTexts = {QStringLiteral("全部"), QStringLiteral("正常"), QStringLiteral("停用")};
-  setup.searchItems = {QStringLiteral("模糊查询"), QStringLiteral("按单位编号查询"), QStringLiteral("按单位名称查询"),
-                       QStringLiteral("按备注查询"), QStringLiteral("显示全部")};
+  setup.searchItems = {QStringLiteral("模糊查询"), QStringLiteral("按单位编号查询"),
+                       QStringLiteral("按单位名称查询"), QStringLiteral("按备注查询"),
+                       QStringLiteral("显示全部")};
   setup.rightModule = 5;
   setup.treeWidth = 195;
   FormShow(setup);
@@ -56,13 +57,14 @@ QString TFrm_AA_CompanyList::SearchConditionFor(int item, const QString& k) cons
   const QString like = QStringLiteral(" like '%") + k + QStringLiteral("%'");
   switch (item) {
     case 0:
-      return QStringLiteral(" ((a.name") + like + QStringLiteral(" or a.namecode") + like + QStringLiteral(") or") +
-             QStringLiteral(" a.tablecode") + like + QStringLiteral(" or") + QStringLiteral(" a.remark") + like +
-             QStringLiteral(")");
+      return QStringLiteral(" ((a.name") + like + QStringLiteral(" or a.namecode") + like +
+             QStringLiteral(") or") + QStringLiteral(" a.tablecode") + like + QStringLiteral(" or") +
+             QStringLiteral(" a.remark") + like + QStringLiteral(")");
     case 1:
       return QStringLiteral(" a.tablecode") + like;
     case 2:
-      return QStringLiteral(" (a.name") + like + QStringLiteral(" or a.namecode") + like + QStringLiteral(")");
+      return QStringLiteral(" (a.name") + like + QStringLiteral(" or a.namecode") + like +
+             QStringLiteral(")");
     case 3:
       return QStringLiteral(" a.remark") + like;
     default:
@@ -79,12 +81,13 @@ const TypeNodeData* TFrm_AA_CompanyList::NodeData(QTreeWidgetItem* node) const {
 QString TFrm_AA_CompanyList::TreeCondition(QTreeWidgetItem* node) const {
   const TypeNodeData* data = NodeData(node);
   if (data == nullptr) return QString();
-  return QStringLiteral(" and b.levelcode like '") + plat::db::QuoteSqlText(data->levelcode) + QStringLiteral("%'");
+  return QStringLiteral(" and b.levelcode like '") + plat::db::QuoteSqlText(data->levelcode) +
+         QStringLiteral("%'");
 }
 
 void TFrm_AA_CompanyList::QueryTree(plat::db::MemTable* rows) {
-  core::OpenPagedQuery(rows, 0, QStringLiteral("aa_companytype"), QStringLiteral("*"), QStringLiteral("tablecode asc"),
-                       QStringLiteral("companytypeid"), 1, QString());
+  core::OpenPagedQuery(rows, 0, QStringLiteral("aa_companytype"), QStringLiteral("*"),
+                       QStringLiteral("tablecode asc"), QStringLiteral("companytypeid"), 1, QString());
 }
 
 void TFrm_AA_CompanyList::FillTree(plat::db::MemTable& rows) {
@@ -111,7 +114,8 @@ void TFrm_AA_CompanyList::OpenEditor(int editMode) {
 }
 
 QString TFrm_AA_CompanyList::DeleteRow(int id) {
-  return core::DeleteWithReferenceCheck(QStringLiteral("aa_company"), QStringLiteral("companyid=") + QString::number(id));
+  return core::DeleteWithReferenceCheck(QStringLiteral("aa_company"),
+                                        QStringLiteral("companyid=") + QString::number(id));
 }
 
 // ---- batch updates ------------------------------------------------------------------------------
@@ -119,8 +123,8 @@ QString TFrm_AA_CompanyList::DeleteRow(int id) {
 void TFrm_AA_CompanyList::N20Click() {
   if (!CheckRight(core::kRightModify)) return;
   if (ListEmpty()) return;
-  const CategoryPick pick = RunCategoryTree(this, 1, QStringLiteral("aa_companytype"), QStringLiteral("companytypeid"),
-                                            QStringLiteral("往来单位分类"));
+  const CategoryPick pick = RunCategoryTree(this, 1, QStringLiteral("aa_companytype"),
+                                            QStringLiteral("companytypeid"), QStringLiteral("往来单位分类"));
   if (pick.picked == 0) return;
   BatchMode = -20;
   BatchDisplayColumn = QStringLiteral("by_companytype");
@@ -167,15 +171,17 @@ void TFrm_AA_CompanyList::BatchUpdateThread(QList<DirectoryRow> rows) {
   for (const DirectoryRow& row : std::as_const(rows)) targets.append({row.rowNumber, row.id});
   BatchUpdateOutcome outcome;
   if (!targets.isEmpty()) outcome = UpdateCounterparties(spec, targets);
-  if (outcome.committed) {
+  // Only the rows written show the new value; the others stay as they were.
+  if (!outcome.updatedIds.isEmpty()) {
     RunStep([&] {
       if (!FDM_Master1.Active()) return;
       FDM_Master1.DisableControls();
       try {
-        for (const BatchUpdateRow& row : std::as_const(targets)) {
-          if (!FDM_Master1.Locate(QStringLiteral("companyid"), row.id)) continue;
+        for (const int id : std::as_const(outcome.updatedIds)) {
+          if (!FDM_Master1.Locate(QStringLiteral("companyid"), id)) continue;
           FDM_Master1.Edit();
-          if (plat::db::Field* shown = displayColumn.isEmpty() ? nullptr : FDM_Master1.FindField(displayColumn))
+          if (plat::db::Field* shown =
+                  displayColumn.isEmpty() ? nullptr : FDM_Master1.FindField(displayColumn))
             shown->SetAsString(displayText);
           if (plat::db::Field* value = FDM_Master1.FindField(spec.column)) {
             if (value->DataType() == plat::db::FieldKind::Boolean) {
@@ -184,8 +190,10 @@ void TFrm_AA_CompanyList::BatchUpdateThread(QList<DirectoryRow> rows) {
               value->SetAsInteger(spec.value);
             }
           }
-          if (plat::db::Field* time = FDM_Master1.FindField(QStringLiteral("updatetime"))) time->SetValue(spec.stamp);
-          if (plat::db::Field* op = FDM_Master1.FindField(QStringLiteral("updateop"))) op->SetValue(spec.operatorName);
+          if (plat::db::Field* time = FDM_Master1.FindField(QStringLiteral("updatetime")))
+            time->SetValue(spec.stamp);
+          if (plat::db::Field* op = FDM_Master1.FindField(QStringLiteral("updateop")))
+            op->SetValue(spec.operatorName);
           FDM_Master1.Post();
         }
       } catch (...) {

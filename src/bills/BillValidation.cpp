@@ -1,7 +1,6 @@
 #include "bills/BillValidation.h"
 
 #include <QLocale>
-#include <cmath>
 
 namespace bills {
 
@@ -12,7 +11,8 @@ QString SaveRightCode(int editMode, int saleType) {
 }
 
 QString RightRefusal(const QString& windowName, const QString& operation) {
-  return QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->") +
+  return QStringLiteral(
+             "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->") +
          windowName + QStringLiteral("中添加【") + operation + QStringLiteral("】权限！");
 }
 
@@ -26,24 +26,17 @@ QString LabelName(const QString& caption) { return caption.left(qMax(0, caption.
 QString ValidateSaleBill(const BillCheck& check) {
   if (check.refund) {
     if (check.amount >= 0) {
-      return QStringLiteral("勾选退款标志时，") + LabelName(check.amountCaption) + QStringLiteral("必须为负数！");
+      return QStringLiteral("勾选退款标志时，") + LabelName(check.amountCaption) +
+             QStringLiteral("必须为负数！");
     }
   } else if (!check.allowNegative && check.amount < 0) {
     return LabelName(check.amountCaption) + QStringLiteral("不能为负数！");
   }
-  if (check.categoryText.isEmpty()) return LabelName(check.categoryCaption) + QStringLiteral("不能为空，请重新选择！");
-  if (check.accountText.isEmpty()) return LabelName(check.accountCaption) + QStringLiteral("不能为空，请重新选择！");
+  if (check.categoryText.isEmpty())
+    return LabelName(check.categoryCaption) + QStringLiteral("不能为空，请重新选择！");
+  if (check.accountText.isEmpty())
+    return LabelName(check.accountCaption) + QStringLiteral("不能为空，请重新选择！");
   return QString();
-}
-
-double AmountFromText(const QString& text) {
-  QString plain = text;
-  plain.remove(QLatin1Char(','));
-  bool ok = false;
-  const double value = plain.trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(value)) return 0;
-  // Written as decimal text and read back: at most 15 significant digits survive.
-  return QString::number(value, 'g', 15).toDouble();
 }
 
 QString AmountDisplayFormat(int decimals, int thousandsSep) {

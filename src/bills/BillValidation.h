@@ -33,10 +33,6 @@ struct BillCheck {
 // saved. Texts are compared as they stand: blanks are not empty.
 QString ValidateSaleBill(const BillCheck& check);
 
-// The amount as the frame takes it from its edit: thousands separators
-// dropped, anything that is no number read as 0, at most 15 significant digits.
-double AmountFromText(const QString& text);
-
 // The display format of the amount edit by the decimal places and the
 // thousands-separator setting (1 = on).
 QString AmountDisplayFormat(int decimals, int thousandsSep);

@@ -8,15 +8,13 @@
 namespace bills {
 namespace {
 
-// A saved invoice may change while it is normal and nothing of it is settled.
+// A saved invoice may change while it is normal. That nothing of it is
+// settled is checked by the engine inside the save's transaction, where no
+// bill can link to it in between.
 bool StillEditable(int invoiceId) {
   return StoredRowEditable(
-      QStringLiteral("select billstate,yj_amt from ss_invoicebill where invoicebillid=?"), invoiceId,
-      [](plat::db::Query& row) {
-        const plat::db::Field& settled = row.FieldByName(QStringLiteral("yj_amt"));
-        return row.FieldByName(QStringLiteral("billstate")).AsInteger() == 0 &&
-               (settled.IsNull() || settled.AsFloat() == 0);
-      });
+      QStringLiteral("select billstate from ss_invoicebill where invoicebillid=?"), invoiceId,
+      [](plat::db::Query& row) { return row.FieldByName(QStringLiteral("billstate")).AsInteger() == 0; });
 }
 
 DocumentSaveRun SaveRun(const InvoiceSave& save) {
@@ -69,7 +67,8 @@ QString InvoiceSetList(const InvoiceInput& invoice, const InvoiceInput& loaded) 
   lists.AddDateIfChanged(QStringLiteral("billdate"), invoice.billDate, loaded.storedBillDate);
   lists.AddTextIfChanged(QStringLiteral("billcode"), invoice.billCode, loaded.billCode);
   lists.AddTextIfChanged(QStringLiteral("company_name"), invoice.companyName, loaded.storedCompanyName);
-  if (invoice.companyId != loaded.companyId) lists.Add(QStringLiteral("companyid"), QString::number(invoice.companyId));
+  if (invoice.companyId != loaded.companyId)
+    lists.Add(QStringLiteral("companyid"), QString::number(invoice.companyId));
   lists.AddDateIfChanged(QStringLiteral("actdate"), invoice.actDate, loaded.storedActDate);
   lists.AddTextIfChanged(QStringLiteral("fplb_name"), invoice.categoryName, loaded.categoryName);
   lists.AddTextIfChanged(QStringLiteral("fplb_no"), invoice.number, loaded.number);
@@ -95,7 +94,8 @@ InvoiceSaveResult SaveInvoiceBill(const InvoiceSave& save) {
   // is reported, never overwritten: its unsettled amount would go wrong.
   result.reply = SaveRun(save).Run([&save] { return StillEditable(save.invoiceId); },
                                    [&save, &result](const records::SaveReply& reply) {
-                                     if (save.editMode == 0) result.invoiceId = reply.msg.isEmpty() ? reply.m_pkid : 0;
+                                     if (save.editMode == 0)
+                                       result.invoiceId = reply.msg.isEmpty() ? reply.m_pkid : 0;
                                    });
   return result;
 }

@@ -54,9 +54,10 @@ struct InvoiceSaveResult {
 };
 
 // Sends the request to the save engine. A saved invoice that is no longer
-// normal, or that a bill has settled part of since the dialog opened, answers
-// kBillStateChangedText without a request; any failure answers the engine's
-// message or "保存失败！".
+// normal answers kBillStateChangedText without a request; one that a bill has
+// settled part of since the dialog opened is refused with the same text by the
+// engine, inside its transaction; any failure answers the engine's message or
+// "保存失败！".
 InvoiceSaveResult SaveInvoiceBill(const InvoiceSave& save);
 
 }  // namespace bills

@@ -9,9 +9,9 @@
 #include <QTimer>
 
 #include "bills/AttachmentButton.h"
-#include "bills/DocumentFrame.h"
 #include "bills/BillSaveRequest.h"
 #include "bills/BillValidation.h"
+#include "bills/DocumentFrame.h"
 #include "bills/InvoiceSaveRequest.h"
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"
@@ -123,8 +123,8 @@ void TFrm_SS_InvoiceInfo1::BuildControls() {
   grid->addWidget(Edit2, 9, 3, 1, 3);
 
   SpdBillCnt = Named(new QPushButton(QStringLiteral("图文管理"), p), QStringLiteral("SpdBillCnt"));
-  SetUpAttachmentButton(SpdBillCnt, records::kReferInvoice, [this] { return EditMode != 0 ? InvoiceBillId : 0; },
-                        &FDM_File);
+  SetUpAttachmentButton(
+      SpdBillCnt, records::kReferInvoice, [this] { return EditMode != 0 ? InvoiceBillId : 0; }, &FDM_File);
   grid->addWidget(SpdBillCnt, 11, 5);
   AID_Cmmon = Named(new plat::ui::ActivityIndicator(p), QStringLiteral("AID_Cmmon"));
   AID_Cmmon->SetColor(QColor(0x40, 0x80, 0xc0));
@@ -166,13 +166,18 @@ void TFrm_SS_InvoiceInfo1::BuildControls() {
     WireLookupBox(box, box == Box_JBR || box == Box_Company ? PL_TwoQuery : PL_OneQuery, this,
                   [this, box] { OpenLookup(box); });
   }
-  for (QWidget* w : std::initializer_list<QWidget*>{Edit4, DateTimePicker1, Edit1, EditOP, DateTimePicker2, Edit14,
-                                                    Edit2}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{Edit4, DateTimePicker1, Edit1, EditOP, DateTimePicker2,
+                                                    Edit14, Edit2}) {
     w->installEventFilter(this);
   }
-  // Out of typing, the amount shows in the display format.
-  connect(Edit4, &QLineEdit::editingFinished, this,
-          [this] { Edit4->setText(FormatAmount(AmountFromText(Edit4->text()), AmountFormat)); });
+  // Out of typing, the amount shows in the display format; the amount typed
+  // stays behind the text unrounded. A text that is no amount stays as typed
+  // for the save to refuse.
+  connect(Edit4, &QLineEdit::editingFinished, this, [this] {
+    const core::AmountReading amount = m_shownAmount.Read(Edit4->text());
+    if (amount.Ok())
+      Edit4->setText(m_shownAmount.Show(amount.value, FormatAmount(amount.value, AmountFormat)));
+  });
   connect(BitBtn1, &QPushButton::clicked, this, &TFrm_SS_InvoiceInfo1::BitBtn1Click);
   connect(BitBtn3, &QPushButton::clicked, this, &TFrm_SS_InvoiceInfo1::BitBtn3Click);
 }
@@ -273,7 +278,7 @@ void TFrm_SS_InvoiceInfo1::PrepareInvoiceDialog() {
 }
 
 void TFrm_SS_InvoiceInfo1::FillControls(const InvoiceInput& invoice) {
-  Edit4->setText(FormatAmount(invoice.amount, AmountFormat));
+  Edit4->setText(m_shownAmount.Show(invoice.amount, FormatAmount(invoice.amount, AmountFormat)));
   DateTimePicker1->setDate(invoice.billDate);
   Edit1->setText(invoice.billCode);
   EditOP->setText(invoice.operatorName);
@@ -332,7 +337,7 @@ InvoiceInput TFrm_SS_InvoiceInfo1::ReadInput() const {
   invoice.handlerName = Box_JBR->Text();
   invoice.remark = Edit2->text();
   invoice.departmentName = Box_Department->Text();
-  invoice.amount = AmountFromText(Edit4->text());
+  invoice.amount = m_shownAmount.Read(Edit4->text()).value;
   return invoice;
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "bills/DocumentFrame.h"
+#include "core/ShownAmount.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/ui/WorkerHost.h"
 #include "records/SaveRequestBuilder.h"
@@ -41,7 +42,7 @@ class TFrm_SS_InvoiceInfo1 : public QDialog, public plat::ui::WorkerHost {
   int ViewOnly = 0;     // not 0: a saved invoice shown for reading only
   int InvoiceKind = 0;  // 0 issued, 1 received
   double InvoiceAmount = 0;
-  plat::db::MemTable FDM_Master1;          // the saved invoice as loaded
+  plat::db::MemTable FDM_Master1;           // the saved invoice as loaded
   QList<records::SaveAttachment> FDM_File;  // attachments staged for a new invoice
   QString AmountFormat;
 
@@ -121,6 +122,8 @@ class TFrm_SS_InvoiceInfo1 : public QDialog, public plat::ui::WorkerHost {
   QWidget* NextInChain(QWidget* from) const;
 
   bool m_shown = false;
+  // The amount behind Edit4's text, kept apart from its display form.
+  core::ShownAmount m_shownAmount;
 };
 
 }  // namespace bills

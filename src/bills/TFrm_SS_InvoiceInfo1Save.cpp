@@ -23,8 +23,13 @@ void TFrm_SS_InvoiceInfo1::BitBtn1Click() {
     plat::ui::Prompt::Info(InvoiceSaveRefusalText(EditMode, InvoiceKind));
     return;
   }
+  const core::AmountReading amount = m_shownAmount.Read(Edit4->text());
+  if (!amount.Ok()) {
+    plat::ui::Prompt::Info(core::AmountEntryRefusal(amount.fault, LabelName(Label5->text())));
+    return;
+  }
   InvoiceCheck check;
-  InvoiceAmount = AmountFromText(Edit4->text());
+  InvoiceAmount = amount.value;
   check.companyText = Box_Company->Text();
   check.amount = InvoiceAmount;
   check.allowNegative = settings::AllowNegativeAmount;

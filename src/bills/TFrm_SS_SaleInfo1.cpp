@@ -12,8 +12,8 @@
 #include <QTimer>
 
 #include "bills/AttachmentButton.h"
-#include "bills/DocumentFrame.h"
 #include "bills/BillValidation.h"
+#include "bills/DocumentFrame.h"
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"
 #include "core/Rights.h"
@@ -41,7 +41,8 @@ const QString kBillById = QStringLiteral("saleid=");
 
 }  // namespace
 
-TFrm_SS_SaleInfo1::TFrm_SS_SaleInfo1(plat::ui::WorkerHost* host, QWidget* owner) : QWidget(owner), m_host(host) {
+TFrm_SS_SaleInfo1::TFrm_SS_SaleInfo1(plat::ui::WorkerHost* host, QWidget* owner)
+    : QWidget(owner), m_host(host) {
   setObjectName(QStringLiteral("Frm_SS_SaleInfo1"));
   BuildControls();
   LabelGridName.clear();
@@ -148,7 +149,8 @@ void TFrm_SS_SaleInfo1::BuildControls() {
   grid->addWidget(CB_Useflag, 11, 4);
 
   SpdBillCnt = Named(new QPushButton(QStringLiteral("图文管理"), p), QStringLiteral("SpdBillCnt"));
-  SetUpAttachmentButton(SpdBillCnt, records::kReferBill, [this] { return EditMode == 1 ? SaleId : 0; }, &FDM_File);
+  SetUpAttachmentButton(
+      SpdBillCnt, records::kReferBill, [this] { return EditMode == 1 ? SaleId : 0; }, &FDM_File);
   grid->addWidget(SpdBillCnt, 12, 5);
   AID_Label = Named(new plat::ui::ActivityIndicator(p), QStringLiteral("AID_Label"));
   AID_Cmmon = Named(new plat::ui::ActivityIndicator(p), QStringLiteral("AID_Cmmon"));
@@ -206,14 +208,16 @@ void TFrm_SS_SaleInfo1::BuildControls() {
   });
 
   connect(Edit4, &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (FieldsReady) Edit_Cn->setText(records::FormatCapitalAmount(AmountFromText(text)));
+    if (!FieldsReady) return;
+    const core::AmountReading amount = m_shownAmount.Read(text);
+    Edit_Cn->setText(amount.Ok() ? records::FormatCapitalAmount(amount.value) : QString());
   });
   connect(BitBtn1, &QPushButton::clicked, this, &TFrm_SS_SaleInfo1::BitBtn1Click);
   connect(BitBtn4, &QPushButton::clicked, this, &TFrm_SS_SaleInfo1::BitBtn4Click);
   connect(BitBtn3, &QPushButton::clicked, this, &TFrm_SS_SaleInfo1::BitBtn3Click);
 
-  for (QWidget* w : std::initializer_list<QWidget*>{DateTimePicker1, Edit1, EditOP, Edit4, Edit_Cn, DateTimePicker2,
-                                                    Edit3, Edit2}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{DateTimePicker1, Edit1, EditOP, Edit4, Edit_Cn,
+                                                    DateTimePicker2, Edit3, Edit2}) {
     w->installEventFilter(this);
   }
 }
@@ -228,7 +232,8 @@ void TFrm_SS_SaleInfo1::OpenLookup(plat::ui::PopupEdit* box) {
     Frm_AA_TwoQuery1->OpenTwoQuery(PL_TwoQuery, box, QStringLiteral("ss_invoicebill"),
                                    QStringLiteral("invoicebillid"), QStringLiteral("*"),
                                    QStringLiteral(" billstate=0 and billtype=") + QString::number(SaleType) +
-                                       QStringLiteral(" and companyid=") + QString::number(Box_Company->Tag()));
+                                       QStringLiteral(" and companyid=") +
+                                       QString::number(Box_Company->Tag()));
   } else if (box == Box_Department) {
     OpenDepartmentLookup(panels, box);
   } else if (box == Box_JSFS) {
@@ -253,9 +258,10 @@ void TFrm_SS_SaleInfo1::CompanyChanged() {
 }
 
 QWidget* TFrm_SS_SaleInfo1::NextInChain(QWidget* from) const {
-  return bills::NextInChain({DateTimePicker1, Edit1, EditOP, Edit4, Edit_Cn, DateTimePicker2, Box_JSFS, Box_JSZH,
-                             Box_JBR, Edit3, Box_Company, Box_Department, Box_YWXM, Box_LinkInvoice, Edit2},
-                            from, BitBtn1, BitBtn3, false);
+  return bills::NextInChain(
+      {DateTimePicker1, Edit1, EditOP, Edit4, Edit_Cn, DateTimePicker2, Box_JSFS, Box_JSZH, Box_JBR, Edit3,
+       Box_Company, Box_Department, Box_YWXM, Box_LinkInvoice, Edit2},
+      from, BitBtn1, BitBtn3, false);
 }
 
 bool TFrm_SS_SaleInfo1::eventFilter(QObject* watched, QEvent* event) {
@@ -329,9 +335,9 @@ void TFrm_SS_SaleInfo1::PrepareBillFrame() {
     StartWorker([this, id] {
       RunStep([this] { SetLoadBusy(true); });
       plat::db::MemTable row;
-      const core::QueryCounts counts =
-          core::OpenQueryToMemTable(&row, core::SaleListFrom, core::SaleListFields, QStringLiteral("saleid asc"),
-                                    QStringLiteral("saleid"), QStringLiteral("a.saleid=") + QString::number(id));
+      const core::QueryCounts counts = core::OpenQueryToMemTable(
+          &row, core::SaleListFrom, core::SaleListFields, QStringLiteral("saleid asc"),
+          QStringLiteral("saleid"), QStringLiteral("a.saleid=") + QString::number(id));
       RunStep([this, &row, &counts] {
         ShowSaleBill(row, counts.loaded && counts.rowCount > 0);
         SetLoadBusy(false);
@@ -347,8 +353,8 @@ void TFrm_SS_SaleInfo1::PrepareBillFrame() {
       RunStep([this, &code] { ShowNewBill(code); });
       if (copyId > 0) {
         plat::db::MemTable row;
-        core::OpenQueryToMemTable(&row, core::SaleListFrom, core::SaleListFields, QStringLiteral("saleid asc"),
-                                  QStringLiteral("saleid"),
+        core::OpenQueryToMemTable(&row, core::SaleListFrom, core::SaleListFields,
+                                  QStringLiteral("saleid asc"), QStringLiteral("saleid"),
                                   QStringLiteral("a.saleid=") + QString::number(copyId) +
                                       QStringLiteral(" and a.billtype=") + QString::number(type));
         RunStep([this, &row] {
@@ -402,7 +408,7 @@ void TFrm_SS_SaleInfo1::StartLabelCaptions() {
 
 void TFrm_SS_SaleInfo1::FillBillControls(const BillInput& bill, bool withHeader) {
   CB_Useflag->setChecked(bill.refund);
-  Edit4->setText(FormatAmount(bill.amount, AmountFormat));
+  Edit4->setText(m_shownAmount.Show(bill.amount, FormatAmount(bill.amount, AmountFormat)));
   Edit_Cn->setText(bill.capitalText);
   if (withHeader) {
     DateTimePicker1->setDate(bill.billDate);
@@ -457,7 +463,8 @@ void TFrm_SS_SaleInfo1::ShowNewBill(const QString& code) {
   bill.actDate = today;
   bill.billCode = code;
   bill.operatorName = core::CurrentStaffName;
-  bill.categoryName = SaleType == 0 ? settings::DefaultIncomeTypeName.Get() : settings::DefaultExpenseTypeName.Get();
+  bill.categoryName =
+      SaleType == 0 ? settings::DefaultIncomeTypeName.Get() : settings::DefaultExpenseTypeName.Get();
   bill.accountName = settings::DefaultChargeAccountName;
   bill.handlerName = settings::DefaultHandlerName;
   bill.departmentName = core::CurrentDepartmentName;
@@ -506,7 +513,7 @@ BillInput TFrm_SS_SaleInfo1::ReadInput() const {
   bill.itemName = Box_YWXM->Text();
   bill.invoiceId = Box_LinkInvoice->Tag();
   bill.invoiceCode = Box_LinkInvoice->Text();
-  bill.amount = AmountFromText(Edit4->text());
+  bill.amount = m_shownAmount.Read(Edit4->text()).value;
   return bill;
 }
 

@@ -12,6 +12,7 @@
 
 #include "bills/BillInput.h"
 #include "bills/DocumentFrame.h"
+#include "core/ShownAmount.h"
 #include "platform/dataset/MemTable.h"
 #include "records/SaveRequestBuilder.h"
 
@@ -46,7 +47,7 @@ class TFrm_SS_SaleInfo1 : public QWidget {
   QString LabelGridName;
   double BillAmount = 0;
   bool FieldsReady = false;
-  plat::db::MemTable FDM_Master1;          // the saved bill as loaded
+  plat::db::MemTable FDM_Master1;           // the saved bill as loaded
   QList<records::SaveAttachment> FDM_File;  // attachments staged for a new bill
   QString AmountFormat;
 
@@ -150,6 +151,9 @@ class TFrm_SS_SaleInfo1 : public QWidget {
 
   plat::ui::WorkerHost* m_host;
   int m_shownCompanyId = 0;
+  // The amount behind Edit4's text: a loaded bill's stored amount stays
+  // exact however the display format rounds it.
+  core::ShownAmount m_shownAmount;
 };
 
 }  // namespace bills

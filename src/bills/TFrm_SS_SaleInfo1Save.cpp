@@ -23,8 +23,13 @@ void TFrm_SS_SaleInfo1::BitBtn1Click() {
     plat::ui::Prompt::Info(SaveRefusalText(EditMode, SaleType));
     return;
   }
+  const core::AmountReading amount = m_shownAmount.Read(Edit4->text());
+  if (!amount.Ok()) {
+    plat::ui::Prompt::Info(core::AmountEntryRefusal(amount.fault, LabelName(Label5->text())));
+    return;
+  }
   BillCheck check;
-  BillAmount = AmountFromText(Edit4->text());
+  BillAmount = amount.value;
   check.amount = BillAmount;
   check.refund = CB_Useflag->isChecked();
   check.allowNegative = settings::AllowNegativeAmount;

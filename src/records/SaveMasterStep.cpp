@@ -75,10 +75,12 @@ void RelinkEditedBill(SaveRun& run) {
   run.statement.ExecSQL();
 }
 
-// A bill or an invoice is edited only while it is still there and normal:
-// voided, audited or deleted since its window read it, the save is refused
-// inside the transaction, so a void landing between the window's own check
-// and the write cannot be overwritten.
+// A bill or an invoice is edited only while it is still there and normal, and
+// an invoice only while no bill has settled any of it: voided, audited,
+// deleted or linked by a bill since its window read it, the save is refused
+// inside the transaction, so a change landing between the window's own check
+// and the write cannot be overwritten (an invoice's new amount is written as
+// all unsettled).
 void CheckDocumentStillOpen(SaveRun& run) {
   if (!run.Logged()) return;
   const bool bill = run.head.billflag == kBillFlagBill && run.head.m_tbname == QLatin1String("ss_sale");
@@ -86,10 +88,14 @@ void CheckDocumentStillOpen(SaveRun& run) {
       run.head.billflag == kBillFlagInvoice && run.head.m_tbname == QLatin1String("ss_invoicebill");
   if (!bill && !invoice) return;
   run.lookup.Close();
-  run.lookup.SetSQL(QStringLiteral("select billstate from ") + run.head.m_tbname + QStringLiteral(" where ") +
+  run.lookup.SetSQL(QStringLiteral("select billstate") +
+                    (invoice ? QStringLiteral(",ifnull(yj_amt,0) as settled") : QString()) +
+                    QStringLiteral(" from ") + run.head.m_tbname + QStringLiteral(" where ") +
                     run.head.m_pkname + QStringLiteral("=") + QString::number(run.head.m_pkid));
   run.lookup.Open();
-  if (run.lookup.Data().IsEmpty() || run.lookup.FieldByName(QStringLiteral("billstate")).AsInteger() != 0) {
+  const bool gone = run.lookup.Data().IsEmpty();
+  if (gone || run.lookup.FieldByName(QStringLiteral("billstate")).AsInteger() != 0 ||
+      (invoice && run.lookup.FieldByName(QStringLiteral("settled")).AsFloat() != 0)) {
     run.message = kDocumentStateChangedText;
     throw plat::AbortMarker();
   }

@@ -8,7 +8,8 @@
 namespace records {
 
 inline const QString kSaveFailedText = QStringLiteral("保存失败！");
-// An edited bill or invoice that was voided, audited or deleted meanwhile.
+// An edited bill or invoice that was voided, audited or deleted meanwhile, or
+// an edited invoice that a bill has settled part of meanwhile.
 inline const QString kDocumentStateChangedText = QStringLiteral("单据状态已改变或已删除！");
 
 struct SaveReply {

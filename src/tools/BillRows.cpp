@@ -1,5 +1,6 @@
 #include "tools/BillRows.h"
 
+#include "core/AmountEntry.h"
 #include "core/QueryToMemTable.h"
 #include "platform/base/Clock.h"
 #include "platform/db/SqlText.h"
@@ -16,9 +17,12 @@ namespace {
 
 // The caption without the income or expense word: both variants are accepted whatever the kind.
 QString FieldOf(const QString& key) {
-  if (key == QStringLiteral("*收入金额") || key == QStringLiteral("*支出金额")) return QStringLiteral("amount");
-  if (key == QStringLiteral("*收入类别") || key == QStringLiteral("*支出类别")) return QStringLiteral("category");
-  if (key == QStringLiteral("*收入账户") || key == QStringLiteral("*支出账户")) return QStringLiteral("account");
+  if (key == QStringLiteral("*收入金额") || key == QStringLiteral("*支出金额"))
+    return QStringLiteral("amount");
+  if (key == QStringLiteral("*收入类别") || key == QStringLiteral("*支出类别"))
+    return QStringLiteral("category");
+  if (key == QStringLiteral("*收入账户") || key == QStringLiteral("*支出账户"))
+    return QStringLiteral("account");
   return key;
 }
 
@@ -49,7 +53,9 @@ QString ImportBillRow(ImportContext& context, const ImportCellReader& cell) {
       add(field == QStringLiteral("开单人") ? "op_name" : "jbr_name",
           plat::db::SqlTextLiteral(text.isEmpty() ? context.operatorName : text));
     } else if (field == QLatin1String("amount")) {
-      if (!ParseImportAmount(text, amount)) return kAmountFormatError;
+      const core::AmountReading cellAmount = core::ReadAmountText(text, core::AmountSyntax::Plain);
+      if (!cellAmount.Ok()) return core::AmountCellRefusal(cellAmount.fault);
+      amount = cellAmount.value;
       add("t_amt", plat::rtl::FloatToStr(amount));
       add("cnamt", plat::db::SqlTextLiteral(records::FormatCapitalAmount(amount)));
     } else if (field == QLatin1String("category")) {

@@ -22,35 +22,34 @@ using basedata::ParseBalanceText;
 TEST(OpeningBalanceInput, TypedTextsAndWhatTheyStoreAs) {
   struct Case {
     QString text;
-    int places;
     std::optional<double> value;  // none: refused
     QString sql;
   };
   const QString notNumber = "初始余额不是有效的金额，请重新输入！";
   const Case cases[] = {
-      {"650", 2, 650, "650"},
-      {" 650.5 ", 2, 650.5, "650.5"},
-      {"-300", 2, -300, "-300"},
-      {"", 2, 0, "0"},
-      {"1,234.50", 2, 1234.5, "1234.5"},
-      {"12,345,678", 2, 12345678, "12345678"},
-      {"0.125", 2, 0.13, "0.13"},     // rounded half away from zero
-      {"-0.125", 2, -0.13, "-0.13"},
-      {"2.5", 0, 3, "3"},
-      {"-0.001", 2, 0, "0"},          // no negative zero
-      {".5", 2, 0.5, "0.5"},
-      {"12,5", 2, std::nullopt, ""},  // a decimal comma is not a separator
-      {"1,23", 2, std::nullopt, ""},
-      {"abc", 2, std::nullopt, ""},
-      {"1e5", 2, std::nullopt, ""},
-      {"--5", 2, std::nullopt, ""},
-      {"-", 2, std::nullopt, ""},
-      {"999999999999.99", 2, 999999999999.99, "999999999999.99"},
-      {"1000000000000", 2, std::nullopt, ""},
-      {"-1,000,000,000,000", 2, std::nullopt, ""},
+      {"650", 650, "650"},
+      {" 650.5 ", 650.5, "650.5"},
+      {"-300", -300, "-300"},
+      {"", 0, "0"},
+      {"1,234.50", 1234.5, "1234.5"},
+      {"12,345,678", 12345678, "12345678"},
+      {"0.125", std::nullopt, ""},  // a third decimal is refused, never rounded
+      {"-0.001", std::nullopt, ""},
+      {"2.5", 2.5, "2.5"},
+      {"-0", 0, "0"},  // no negative zero
+      {".5", 0.5, "0.5"},
+      {"12,5", std::nullopt, ""},  // a decimal comma is not a separator
+      {"1,23", std::nullopt, ""},
+      {"abc", std::nullopt, ""},
+      {"1e5", std::nullopt, ""},
+      {"--5", std::nullopt, ""},
+      {"-", std::nullopt, ""},
+      {"999999999999.99", 999999999999.99, "999999999999.99"},
+      {"1000000000000", std::nullopt, ""},
+      {"-1,000,000,000,000", std::nullopt, ""},
   };
   for (const Case& c : cases) {
-    const basedata::BalanceInput input = ParseBalanceText(c.text, c.places);
+    const basedata::BalanceInput input = ParseBalanceText(c.text);
     ASSERT_EQ(input.value.has_value(), c.value.has_value()) << c.text.toStdString();
     if (c.value) {
       EXPECT_DOUBLE_EQ(*input.value, *c.value) << c.text.toStdString();
@@ -59,13 +58,15 @@ TEST(OpeningBalanceInput, TypedTextsAndWhatTheyStoreAs) {
       EXPECT_FALSE(input.message.isEmpty()) << c.text.toStdString();
     }
   }
-  EXPECT_EQ(ParseBalanceText("abc", 2).message, notNumber);
-  EXPECT_EQ(ParseBalanceText("1000000000000", 2).message, "初始余额超出范围，请重新输入！");
+  EXPECT_EQ(ParseBalanceText("abc").message, notNumber);
+  EXPECT_EQ(ParseBalanceText("1000000000000").message, "初始余额超出范围，请重新输入！");
+  EXPECT_EQ(ParseBalanceText("0.125").message, "初始余额最多只能有两位小数，请重新输入！");
 }
 
 TEST(OpeningBalanceInput, DecimalPlacesFollowTheAmountSetting) {
   const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {6, 4}, {-1, 4}};
-  for (const auto& [setting, places] : cases) EXPECT_EQ(basedata::BalanceDecimalPlaces(setting), places) << setting;
+  for (const auto& [setting, places] : cases)
+    EXPECT_EQ(basedata::BalanceDecimalPlaces(setting), places) << setting;
 }
 
 class OpeningBalanceTest : public DictionaryItemTest {
@@ -129,18 +130,22 @@ TEST_F(OpeningBalanceTest, DialogShowsTheAccountAndWritesTheNewBalanceIntoTheLis
   EXPECT_EQ(d->Edit2->text(), "500.00");
   EXPECT_TRUE(d->Edit2->hasFocus());
 
-  d->Edit2->setText("1,234.567");
+  d->Edit2->setText("1,234.56");
   d->BitBtn2->click();
   Settle(d);
   EXPECT_FALSE(d->isVisible());
-  EXPECT_EQ(Balances(), QStringList({"1,0", "2,1234.57"}));
+  EXPECT_EQ(Balances(), QStringList({"1,0", "2,1234.56"}));
   EXPECT_EQ(m_list.RecordCount(), 2) << "the row is rewritten in place";
   EXPECT_EQ(m_list.FieldByName("chargeaccountid").AsInteger(), 2);
-  EXPECT_DOUBLE_EQ(m_list.FieldByName("qc_amt").AsFloat(), 1234.57);
+  EXPECT_DOUBLE_EQ(m_list.FieldByName("qc_amt").AsFloat(), 1234.56);
 }
 
 TEST_F(OpeningBalanceTest, RefusedInputAndFailedSavesKeepTheDialogOpen) {
   auto* d = Open();
+  d->Edit2->setText("999999999999999999");
+  Prompts().ExpectInfo("初始余额超出范围，请重新输入！");
+  d->BitBtn2->click();
+  Settle(d);
   d->Edit2->setText("12,5");
   Prompts().ExpectInfo("初始余额不是有效的金额，请重新输入！");
   d->BitBtn2->click();
@@ -156,6 +161,46 @@ TEST_F(OpeningBalanceTest, RefusedInputAndFailedSavesKeepTheDialogOpen) {
   EXPECT_TRUE(d->isVisible());
   EXPECT_EQ(d->Edit2->text(), "80");
   EXPECT_DOUBLE_EQ(m_list.FieldByName("qc_amt").AsFloat(), 500) << "the list is untouched";
+}
+
+TEST_F(OpeningBalanceTest, TheDecimalsSettingChangesOnlyWhatIsShown) {
+  struct Case {
+    int decimals;
+    QString shown;       // the stored 650.55
+    QString typedShown;  // the typed 99.5 once the box is left
+  };
+  const Case cases[] = {{0, "651", "100"},
+                        {1, "650.6", "99.5"},
+                        {2, "650.55", "99.50"},
+                        {3, "650.550", "99.500"},
+                        {4, "650.5500", "99.5000"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.decimals);
+    settings::AmountDecimals = c.decimals;
+    Exec({"update aa_chargeaccount set qc_amt=650.55 where chargeaccountid=2"});
+    core::OpenQueryToMemTable(&m_list, "aa_chargeaccount", "*", "chargeaccountid asc", "chargeaccountid", "");
+    m_list.Locate("chargeaccountid", 2);
+    // Saved unchanged: the stored balance stays as it is, to the last bit.
+    auto* d = Open();
+    EXPECT_EQ(d->Edit2->text(), c.shown);
+    d->BitBtn2->click();
+    Settle(d);
+    EXPECT_EQ(Rows("select qc_amt=650.55 from aa_chargeaccount where chargeaccountid=2"), QStringList({"1"}));
+    // A third decimal is refused at every setting; a typed amount is stored as typed.
+    d = Open();
+    d->Edit2->setText("12.345");
+    Prompts().ExpectInfo("初始余额最多只能有两位小数，请重新输入！");
+    d->BitBtn2->click();
+    Settle(d);
+    EXPECT_TRUE(d->isVisible());
+    d->Edit2->setText("99.5");
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(d->Edit2, &out);
+    EXPECT_EQ(d->Edit2->text(), c.typedShown);
+    d->BitBtn2->click();
+    Settle(d);
+    EXPECT_EQ(Rows("select qc_amt=99.5 from aa_chargeaccount where chargeaccountid=2"), QStringList({"1"}));
+  }
 }
 
 TEST_F(OpeningBalanceTest, FailedLoadFailsTheSaveInsteadOfStoringBlindly) {

@@ -1,5 +1,5 @@
 // The batch updates of the counterparty directory: the value picker, the
-// category and stop-flag runs over the ticked rows (all rows or none), and
+// category and stop-flag runs over the ticked rows (row by row), and
 // what the list shows afterwards.
 #include <gtest/gtest.h>
 
@@ -27,11 +27,13 @@ class CounterpartyBatchTest : public deptest::BaseDataTest {
  protected:
   void SetUp() override {
     BaseDataTest::SetUp();
-    Exec({"insert into aa_companytype (companytypeid,name,parentid,tablecode,levelcode) values "
-          "(1,'供应商',-1,'01','01'),(2,'客户',-1,'02','02')",
-          "insert into aa_company (companyid,tablecode,name,companytypeid,useflag,updateop) values "
-          "(1,'DW001','甲',2,0,'旧'),(2,'DW002','乙',2,0,'旧'),(3,'DW003','丙',2,0,'旧'),(4,'DW004','丁',2,0,'旧')",
-          "insert into aa_unit (unitid,name,useflag) values (1,'箱',0),(2,'个',0),(3,'吨',1)"});
+    Exec(
+        {"insert into aa_companytype (companytypeid,name,parentid,tablecode,levelcode) values "
+         "(1,'供应商',-1,'01','01'),(2,'客户',-1,'02','02')",
+         "insert into aa_company (companyid,tablecode,name,companytypeid,useflag,updateop) values "
+         "(1,'DW001','甲',2,0,'旧'),(2,'DW002','乙',2,0,'旧'),(3,'DW003','丙',2,0,'旧'),(4,'DW004','丁',2,0,'"
+         "旧')",
+         "insert into aa_unit (unitid,name,useflag) values (1,'箱',0),(2,'个',0),(3,'吨',1)"});
   }
   void TearDown() override {
     if (m_list != nullptr) {
@@ -57,7 +59,8 @@ class CounterpartyBatchTest : public deptest::BaseDataTest {
     return t.Value(row, t.FieldIndex(field)).toString();
   }
   // Runs the picker in `mode`, lets `drive` act on it, returns the choice.
-  static std::pair<bool, TFrm_AA_PatchEdit1::Choice> Pick(int mode, std::function<void(TFrm_AA_PatchEdit1*)> drive,
+  static std::pair<bool, TFrm_AA_PatchEdit1::Choice> Pick(int mode,
+                                                          std::function<void(TFrm_AA_PatchEdit1*)> drive,
                                                           CounterpartyBatchTest* test) {
     test->DriveModals([drive](QDialog* dialog) { drive(qobject_cast<TFrm_AA_PatchEdit1*>(dialog)); });
     TFrm_AA_PatchEdit1::Choice choice;
@@ -106,22 +109,26 @@ TEST_F(CounterpartyBatchTest, PickerOffersTheValuesOfItsMode) {
     }
   }
   // Another item, and 退出.
-  auto [confirmed, choice] = Pick(-11, [](TFrm_AA_PatchEdit1* p) {
-    p->BoxGoodsFlag->setCurrentIndex(0);
-    p->BitBtn2->click();
-  }, this);
+  auto [confirmed, choice] = Pick(
+      -11,
+      [](TFrm_AA_PatchEdit1* p) {
+        p->BoxGoodsFlag->setCurrentIndex(0);
+        p->BitBtn2->click();
+      },
+      this);
   EXPECT_TRUE(confirmed);
   EXPECT_EQ(choice.valueId, 0);
   EXPECT_EQ(choice.valueText, "启用");
-  confirmed = Pick(-11, [](TFrm_AA_PatchEdit1* p) { p->BitBtn3->click(); }, this).first;
+  confirmed = Pick(
+                  -11, [](TFrm_AA_PatchEdit1* p) { p->BitBtn3->click(); }, this)
+                  .first;
   EXPECT_FALSE(confirmed);
 }
 
 TEST_F(CounterpartyBatchTest, PickerWithAFailedListChoosesNothing) {
   Exec({"drop table aa_unit"});
-  const auto [confirmed, choice] = Pick(2, [](TFrm_AA_PatchEdit1* p) {
-    p->BitBtn2->click();
-  }, this);
+  const auto [confirmed, choice] = Pick(
+      2, [](TFrm_AA_PatchEdit1* p) { p->BitBtn2->click(); }, this);
   // Only the empty entry and nothing selected: 确定 chooses nothing.
   EXPECT_FALSE(confirmed);
   EXPECT_EQ(choice.valueText, QString());
@@ -178,14 +185,37 @@ TEST_F(CounterpartyBatchTest, StopFlagRowsStayShownUntilTheNextLoad) {
   EXPECT_EQ(Rows("select count(*) from aa_company where useflag=1"), QStringList({"2"}));
 }
 
-TEST_F(CounterpartyBatchTest, ARowThatIsGoneStopsTheWholeRun) {
-  OpenListWithTicks({0, 1, 3});
-  Exec({"delete from aa_company where companyid=2"});
+TEST_F(CounterpartyBatchTest, RowsThatAreGoneAreReportedAndTheOthersAreUpdated) {
+  // Four rows ticked, two of them deleted meanwhile: exactly those two are
+  // reported, from the last row to the first, and the other two are changed.
+  OpenListWithTicks({0, 1, 2, 3});
+  Exec({"delete from aa_company where companyid in (2,4)"});
   DriveModals([](QDialog* dialog) { qobject_cast<TFrm_AA_PatchEdit1*>(dialog)->BitBtn2->click(); });
-  Prompts().ExpectInfoText(QStringLiteral("序号：2：保存失败！该资料不存在！\r\n"));
+  Prompts().ExpectInfoText(
+      QStringLiteral("序号：4：保存失败！该资料不存在！\r\n序号：2：保存失败！该资料不存在！\r\n"));
   Run([this] { m_list->N2Click(); });
-  EXPECT_EQ(Rows("select count(*) from aa_company where useflag=1"), QStringList({"0"}));
-  EXPECT_EQ(Shown(0, "useflag"), "0");
+  EXPECT_EQ(Rows("select companyid,useflag,ifnull(updatetime,'') from aa_company order by 1"),
+            QStringList({"1,1,2024-03-05 14:07:31", "3,1,2024-03-05 14:07:31"}));
+  EXPECT_EQ(Shown(0, "useflag"), "1");
+  EXPECT_EQ(Shown(1, "useflag"), "0") << "a row that was not changed keeps what it showed";
+  EXPECT_EQ(Shown(2, "useflag"), "1");
+  EXPECT_EQ(Shown(3, "useflag"), "0");
+}
+
+TEST_F(CounterpartyBatchTest, ARowTheDatabaseRefusesIsReportedAndTheOthersAreUpdated) {
+  Exec(
+      {"create trigger refuse3 before update on aa_company when old.companyid=3 "
+       "begin select raise(abort,'locked'); end"});
+  basedata::BatchUpdateSpec spec;
+  spec.column = QStringLiteral("useflag");
+  spec.value = 1;
+  spec.operatorName = QStringLiteral("管理员");
+  spec.stamp = QStringLiteral("2024-03-05 14:07:31");
+  const basedata::BatchUpdateOutcome outcome = basedata::UpdateCounterparties(spec, {{1, 1}, {3, 3}, {4, 4}});
+  EXPECT_EQ(outcome.report, QStringLiteral("序号：3：保存失败！\r\n"));
+  EXPECT_EQ(outcome.updatedIds, QList<int>({4, 1}));
+  EXPECT_EQ(Rows("select companyid from aa_company where useflag=1 order by 1"), QStringList({"1", "4"}));
+  EXPECT_EQ(LogEntries().filter("A_10002").size(), 1);
 }
 
 TEST_F(CounterpartyBatchTest, OnlyTheBatchColumnsCanBeWritten) {
@@ -193,7 +223,7 @@ TEST_F(CounterpartyBatchTest, OnlyTheBatchColumnsCanBeWritten) {
   spec.column = QStringLiteral("name=name,useflag");
   spec.value = 1;
   const basedata::BatchUpdateOutcome outcome = basedata::UpdateCounterparties(spec, {{1, 1}});
-  EXPECT_FALSE(outcome.committed);
+  EXPECT_TRUE(outcome.updatedIds.isEmpty());
   EXPECT_EQ(Rows("select count(*) from aa_company where useflag=1"), QStringList({"0"}));
 }
 

@@ -67,28 +67,26 @@ TEST(BillValidationTest, SaveRightsByModeAndType) {
   EXPECT_EQ(bills::SaveRightCode(0, 1), "0101103");
   EXPECT_EQ(bills::SaveRightCode(1, 7), "0101104");
   EXPECT_EQ(bills::SaveRefusalText(0, 0),
-            "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->收入开单中添加【新增】权限！");
+            "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->"
+            "收入开单中添加【新增】权限！");
   EXPECT_EQ(bills::SaveRefusalText(1, 1),
-            "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->支出开单中添加【修改】权限！");
+            "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->"
+            "支出开单中添加【修改】权限！");
 }
 
-TEST(BillValidationTest, AmountFormsAndReading) {
+TEST(BillValidationTest, AmountDisplayForms) {
   const struct {
     int decimals;
     int sep;
     const char* format;
-  } formats[] = {{0, 1, "#,##0"}, {2, 1, "#,##0.00"}, {4, 0, "0.0000"}, {5, 1, "#,##.####"}, {5, 2, "#.####"},
-                 {2, 2, "0.00"}};
+  } formats[] = {{0, 1, "#,##0"},     {2, 1, "#,##0.00"}, {4, 0, "0.0000"},
+                 {5, 1, "#,##.####"}, {5, 2, "#.####"},   {2, 2, "0.00"}};
   for (const auto& f : formats) {
     EXPECT_EQ(bills::AmountDisplayFormat(f.decimals, f.sep), f.format) << f.decimals << "/" << f.sep;
   }
   EXPECT_EQ(bills::FormatAmount(1234.5, "#,##0.00"), "1,234.50");
   EXPECT_EQ(bills::FormatAmount(-1234567.25, "#,##0.00"), "-1,234,567.25");
   EXPECT_EQ(bills::FormatAmount(12.5, "#.####"), "12.5");
-  EXPECT_DOUBLE_EQ(bills::AmountFromText("1,234.5"), 1234.5);
-  EXPECT_DOUBLE_EQ(bills::AmountFromText(""), 0);
-  EXPECT_DOUBLE_EQ(bills::AmountFromText("abc"), 0);
-  EXPECT_DOUBLE_EQ(bills::AmountFromText("-20.05"), -20.05);
 }
 
 }  // namespace

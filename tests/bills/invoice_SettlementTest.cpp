@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTreeWidget>
 
+#include "bills/InvoiceSaveRequest.h"
 #include "bills/TFrm_AA_ModalAdd1.h"
 #include "bills/TFrm_AA_ModalEdit1.h"
 #include "bills/TFrm_SS_InvoiceInfo1.h"
@@ -19,6 +20,8 @@
 #include "platform/grid/DataControllerFacade.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/PopupEdit.h"
+#include "records/SaveEngine.h"
+#include "records/SaveReply.h"
 #include "shell/ShellGlobals.h"
 #include "ui/common/TFrm_AA_TwoQuery.h"
 
@@ -53,7 +56,8 @@ class InvoiceSettlementTest : public InvoiceTest {
     return Rows("select saleid from ss_sale where m_summary='" + summary + "'").value(0).toInt();
   }
   // The bill query on the one bill with this summary, selected, then a state command.
-  void BillCommand(bills::TFrm_SS_SaleQuery1* query, const QString& summary, int operation, const char* question) {
+  void BillCommand(bills::TFrm_SS_SaleQuery1* query, const QString& summary, int operation,
+                   const char* question) {
     QSignalSpy loaded(query, &bills::DocumentQueryWindow::ListLoaded);
     query->TreeView1->setCurrentItem(query->TreeView1->topLevelItem(0));
     query->ComboBox1->setCurrentIndex(8);  // 按摘要查询
@@ -108,7 +112,8 @@ TEST_F(InvoiceSettlementTest, TheWorkedExampleThroughTheWindows) {
   edit->SaleId = SaleIdOf("b400");
   edit->SaleType = 0;
   edit->FormShow();
-  ASSERT_TRUE(WaitFor([&] { return edit->ActiveWorkers() == 0 && !edit->BillFrame->Edit1->text().isEmpty(); }));
+  ASSERT_TRUE(
+      WaitFor([&] { return edit->ActiveWorkers() == 0 && !edit->BillFrame->Edit1->text().isEmpty(); }));
   edit->BillFrame->Box_LinkInvoice->SetTag(1);
   edit->show();
   SaveBill(edit->BillFrame, edit.get());
@@ -124,9 +129,41 @@ TEST_F(InvoiceSettlementTest, TheWorkedExampleThroughTheWindows) {
   EXPECT_FALSE(settled->BitBtn1->isEnabled());
 }
 
+TEST_F(InvoiceSettlementTest, AnInvoiceEditIsRefusedInsideTheSaveOnceABillSettlesPartOfIt) {
+  // The dialog's check passes: nothing of KP-001 is settled when it opens.
+  auto dialog = OpenInvoice(1, 1, 0, 0);
+  ASSERT_TRUE(dialog->BitBtn1->isEnabled());
+  dialog->Edit4->setText("5000");
+  // Then a bill of 300 is linked to it in the new-bill window.
+  shell::NewBillType = 0;
+  auto add = std::make_unique<bills::TFrm_AA_ModalAdd1>();
+  add->show();
+  ASSERT_TRUE(WaitFor([&] { return add->ActiveWorkers() == 0 && !add->BillFrame->Edit1->text().isEmpty(); }));
+  EnterBill(add.get(), "300", false, 1, "b300");
+  ASSERT_EQ(Settled(1), "300.00|700.00|0.00");
+  const QStringList before = Rows("select * from ss_invoicebill where invoicebillid=1");
+
+  // The request itself, sent past every check of the window, is refused by the engine.
+  bills::InvoiceSave save;
+  save.editMode = 1;
+  save.invoiceId = 1;
+  save.invoice.amount = 5000;
+  save.loaded.amount = 1000;
+  save.operatorName = "管理员";
+  EXPECT_EQ(records::ExecuteSave(bills::BuildInvoiceRequest(save)).msg, "单据状态已改变或已删除！");
+  // And so is the dialog's save, with the window's text.
+  Prompts().ExpectInfo("单据状态已改变或已删除！");
+  Save(dialog.get());
+  EXPECT_EQ(dialog->BillSaved, 0);
+  EXPECT_EQ(Rows("select * from ss_invoicebill where invoicebillid=1"), before);
+  EXPECT_EQ(Settled(1), "300.00|700.00|0.00");
+  EXPECT_EQ(Rows("select count(*) from xt_log where billid=1 and logflag=1"), QStringList{"0"});
+}
+
 TEST_F(InvoiceSettlementTest, TheLinkLookupOffersOnlyNormalInvoicesOfTheBillsCounterpartyAndKind) {
   Exec({"insert into aa_company(companyid,name,namecode,useflag) values(2,'乙公司','YGS',0)",
-        "insert into ss_invoicebill(invoicebillid,billtype,billcode,billdate,actdate,companyid,t_amt,billstate) "
+        "insert into "
+        "ss_invoicebill(invoicebillid,billtype,billcode,billdate,actdate,companyid,t_amt,billstate) "
         "values(5,0,'KP-005','2024-03-05','2024-03-05',2,50,0)",
         "update ss_invoicebill set companyid=1 where invoicebillid=2"});
   shell::NewBillType = 0;
@@ -148,7 +185,8 @@ TEST_F(InvoiceSettlementTest, TheLinkLookupOffersOnlyNormalInvoicesOfTheBillsCou
   };
   frame->Box_Company->SetText("甲公司");
   frame->Box_Company->SetTag(1);
-  EXPECT_EQ(offered(), QStringList{"KP-001"}) << "not the voided KP-002, the received SP-001 or 乙公司's KP-005";
+  EXPECT_EQ(offered(), QStringList{"KP-001"})
+      << "not the voided KP-002, the received SP-001 or 乙公司's KP-005";
   frame->Box_Company->SetTag(2);
   EXPECT_EQ(offered(), QStringList{"KP-005"});
 }

@@ -1,0 +1,41 @@
+// Amount cells of an imported bill follow the program's amount rule at every
+// decimals setting: cents are stored as they stand, a third decimal or an
+// amount too large to keep is reported on its row and nothing of that row is
+// stored.
+#include "ImportFixture.h"
+#include "settings/SettingsValues.h"
+
+namespace importtest {
+namespace {
+
+QStringList IncomeBill(const QString& amount, const QString& summary) {
+  return {amount, QStringLiteral("服务收入"), QStringLiteral("现金"), summary};
+}
+
+TEST_F(ImportTest, AmountCellsAreKeptToTheCentAtEveryDecimalsSetting) {
+  const QStringList header = {"收入金额", "收入类别", "收入账户", "摘要"};
+  for (int decimals = 0; decimals <= 4; ++decimals) {
+    SCOPED_TRACE(decimals);
+    settings::AmountDecimals = decimals;
+    Exec({QStringLiteral("delete from ss_sale")});
+    const RunResult run =
+        RunImport(kImportIncomeBills,
+                  {header, IncomeBill("#n:44.444", "三位小数"), IncomeBill("12.34", "分"),
+                   IncomeBill("#n:999999999999999999", "过大"), IncomeBill("12.345", "文本三位小数"),
+                   IncomeBill("#n:350.5", "角"), IncomeBill("999999999999.99", "最大")});
+    EXPECT_EQ(run.failed, (QStringList{"导入失败！第(1)笔收入单！金额最多只能有两位小数！",
+                                       "导入失败！第(3)笔收入单！金额超出范围！",
+                                       "导入失败！第(4)笔收入单！金额最多只能有两位小数！"}));
+    EXPECT_EQ(run.imported.size(), 3);
+    // Stored to the last bit as the cells say, with the capital text of those cents.
+    EXPECT_EQ(
+        Rows(QStringLiteral("select m_summary,t_amt in (12.34,350.5,999999999999.99),cnamt from ss_sale "
+                            "order by saleid")),
+        (QStringList{"分,1,壹拾贰元叁角肆分", "角,1,叁佰伍拾元伍角",
+                     "最大,1,玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"}));
+  }
+  settings::ResetSettingsValues();
+}
+
+}  // namespace
+}  // namespace importtest
