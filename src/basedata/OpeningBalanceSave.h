@@ -23,8 +23,10 @@ struct BalanceInput {
 // The amount of the typed text by the program's amount rule
 // (core/AmountEntry.h): empty reads as 0; thousands separators only in their
 // proper places; refused with a message naming 初始余额 when it is no amount,
-// has a digit after the cents, or reaches core::kAmountLimit.
-BalanceInput ParseBalanceText(const QString& text);
+// has a digit after the cents, or reaches core::kAmountLimit. With `shown`,
+// the text the box was given for a stored balance stands for that balance
+// itself, unrounded.
+BalanceInput ParseBalanceText(const QString& text, const core::ShownAmount* shown = nullptr);
 
 // The amount as it goes into the statement: general format with 15
 // significant digits ("650", "650.5", "-300", "0").

@@ -4,6 +4,7 @@
 // with a third decimal or beyond what can be kept is refused with nothing saved.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

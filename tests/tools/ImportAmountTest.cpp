@@ -19,7 +19,7 @@ TEST_F(ImportTest, AmountCellsAreKeptToTheCentAtEveryDecimalsSetting) {
     settings::AmountDecimals = decimals;
     Exec({QStringLiteral("delete from ss_sale")});
     const RunResult run =
-        RunImport(kImportIncomeBills,
+        RunImport(tools::kImportIncomeBills,
                   {header, IncomeBill("#n:44.444", "三位小数"), IncomeBill("12.34", "分"),
                    IncomeBill("#n:999999999999999999", "过大"), IncomeBill("12.345", "文本三位小数"),
                    IncomeBill("#n:350.5", "角"), IncomeBill("999999999999.99", "最大")});
