@@ -41,7 +41,6 @@ class BillAmountTest : public InvoiceTest {
   int EnterBill(const QString& amount, bool saved = true) {
     shell::NewBillType = 0;
     auto add = std::make_unique<bills::TFrm_AA_ModalAdd1>();
-    QSignalSpy shown(add->BillFrame, &bills::TFrm_SS_SaleInfo1::BillShown);
     add->show();
     EXPECT_TRUE(
         WaitFor([&] { return add->ActiveWorkers() == 0 && !add->BillFrame->Edit1->text().isEmpty(); }));
