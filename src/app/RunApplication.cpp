@@ -7,6 +7,7 @@
 #include "data/InstallSettings.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Bootstrap.h"
+#include "platform/ui/ButtonEnterKey.h"
 #include "platform/ui/EventDispatchGuard.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/Prompts.h"
@@ -20,6 +21,7 @@ int RunApplication(int argc, char** argv) {
   plat::ui::FixProcessFormats();
   plat::ui::ApplyApplicationLook();
   plat::ui::LoadQtTranslations(application);
+  plat::ui::ButtonEnterKey::Install(application);
   application.setApplicationName(QStringLiteral("zoravin-cashier"));
   // Until the main window exists, closing the login dialog must not end the run
   // behind the start-up sequence's back.

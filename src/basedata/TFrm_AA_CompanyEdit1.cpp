@@ -30,11 +30,13 @@ namespace {
 const QString kAddRight = QStringLiteral("0100503");
 const QString kModifyRight = QStringLiteral("0100504");
 constexpr int kRemarkLength = 255;
+// Wide enough for the code box's whole hint "单位编号为空，保存新增时系统自动编号".
+constexpr int kFieldWidth = 254;
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int top, bool red = false) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
-  label->setGeometry(12, top, 210, 18);
+  label->setGeometry(12, top, kFieldWidth, 18);
   if (red) label->setStyleSheet(QStringLiteral("color: red;"));
   return label;
 }
@@ -43,7 +45,7 @@ QLineEdit* MakeEdit(QWidget* parent, const QString& name, int maxLength, int top
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(name);
   edit->setMaxLength(maxLength);
-  edit->setGeometry(12, top, 210, 24);
+  edit->setGeometry(12, top, kFieldWidth, 24);
   if (red) edit->setStyleSheet(QStringLiteral("color: red;"));
   return edit;
 }
@@ -52,7 +54,7 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& tex
   auto* button = new QPushButton(text, parent);
   button->setObjectName(name);
   button->setAutoDefault(false);
-  button->setGeometry(253, top, 90, 36);
+  button->setGeometry(kFieldWidth + 43, top, 90, 36);
   return button;
 }
 
@@ -78,13 +80,13 @@ TFrm_AA_CompanyEdit1::TFrm_AA_CompanyEdit1(QWidget* owner) : RecordEditor(owner)
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setModal(true);
-  setFixedSize(352, 464);
+  setFixedSize(kFieldWidth + 142, 464);
 
   Panel2 = new QFrame(this);
   Panel2->setObjectName(QStringLiteral("Panel2"));
   Panel2->setFrameShape(QFrame::Panel);
   Panel2->setFrameShadow(QFrame::Raised);
-  Panel2->setGeometry(8, 8, 234, 448);
+  Panel2->setGeometry(8, 8, kFieldWidth + 24, 448);
   Label11 = MakeLabel(Panel2, QStringLiteral("Label11"), QStringLiteral("单位名称："), 12, true);
   Edit1 = MakeEdit(Panel2, QStringLiteral("Edit1"), 200, 42, true);
   Label14 = MakeLabel(Panel2, QStringLiteral("Label14"), QStringLiteral("助记码："), 80);
@@ -95,24 +97,24 @@ TFrm_AA_CompanyEdit1::TFrm_AA_CompanyEdit1(QWidget* owner) : RecordEditor(owner)
   Label3 = MakeLabel(Panel2, QStringLiteral("Label3"), QStringLiteral("类别："), 216);
   Box_Goodstype = new plat::ui::PopupEdit(Panel2);
   Box_Goodstype->setObjectName(QStringLiteral("Box_Goodstype"));
-  Box_Goodstype->setGeometry(12, 246, 210, 24);
+  Box_Goodstype->setGeometry(12, 246, kFieldWidth, 24);
   Label21 = MakeLabel(Panel2, QStringLiteral("Label21"), QStringLiteral("备注："), 284);
   Memo1 = new QPlainTextEdit(Panel2);
   Memo1->setObjectName(QStringLiteral("Memo1"));
-  Memo1->setGeometry(12, 314, 210, 54);
+  Memo1->setGeometry(12, 314, kFieldWidth, 54);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   CheckBox1 = new QCheckBox(QStringLiteral("停用标志"), Panel2);
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-  CheckBox1->setGeometry(12, 384, 210, 20);
+  CheckBox1->setGeometry(12, 384, kFieldWidth, 20);
   LB_UpdateLog = new QLabel(QStringLiteral("管理员最后更新于2020-03-19 12:36:00"), Panel2);
   LB_UpdateLog->setObjectName(QStringLiteral("LB_UpdateLog"));
-  LB_UpdateLog->setGeometry(7, 418, 222, 18);
+  LB_UpdateLog->setGeometry(7, 418, kFieldWidth + 12, 18);
   LB_UpdateLog->setStyleSheet(QStringLiteral("color: maroon;"));
 
   AID_Tree = new plat::ui::ActivityIndicator(this);
   AID_Tree->setObjectName(QStringLiteral("AID_Tree"));
   AID_Tree->SetColor(Qt::darkGray);
-  AID_Tree->setGeometry(306, 20, 32, 32);
+  AID_Tree->setGeometry(kFieldWidth + 96, 20, 32, 32);
   AID_Tree->hide();
 
   BitBtn1 = MakeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("保存新增(&S)"), 332);
@@ -167,9 +169,9 @@ TFrm_AA_CompanyEdit1::TFrm_AA_CompanyEdit1(QWidget* owner) : RecordEditor(owner)
       Memo1->moveCursor(QTextCursor::End);
     }
   });
-  for (QObject* watched : {static_cast<QObject*>(Edit1), static_cast<QObject*>(Edit2),
-                           static_cast<QObject*>(Edit3), static_cast<QObject*>(Box_Goodstype->Edit()),
-                           static_cast<QObject*>(TreeView1)}) {
+  for (QObject* watched :
+       {static_cast<QObject*>(Edit1), static_cast<QObject*>(Edit2), static_cast<QObject*>(Edit3),
+        static_cast<QObject*>(Box_Goodstype->Edit()), static_cast<QObject*>(TreeView1)}) {
     watched->installEventFilter(this);
   }
   setTabOrder(Edit1, Edit2);
@@ -208,7 +210,9 @@ void TFrm_AA_CompanyEdit1::ShowRecord(int mode) {
     LB_UpdateLog->hide();
     return;
   }
-  auto text = [this](const char* field) { return FDM_Edit1.FieldByName(QString::fromLatin1(field)).AsString(); };
+  auto text = [this](const char* field) {
+    return FDM_Edit1.FieldByName(QString::fromLatin1(field)).AsString();
+  };
   Edit1->setText(text("name"));
   Edit2->setText(text("namecode"));
   Edit3->setText(text("tablecode"));
@@ -294,13 +298,16 @@ QList<ui::RequiredField> TFrm_AA_CompanyEdit1::RequiredFields() const {
 }
 
 void TFrm_AA_CompanyEdit1::PrepareSave() {
+  // A save straight from the name box (Alt+S) has not left it: the name gets
+  // its upper case and its mnemonic here as well.
+  Edit1Exit();
   m_request = CounterpartySaveRequest();
   m_request.saveAction = SaveAction;
   m_request.recordId = RecordId;
   m_request.repeatByName = settings::CompanyRepeatByName.load();
   m_request.operatorName = core::CurrentStaffName;
-  m_request.shown = {Edit1->text(), Edit2->text(), Edit3->text(), Box_Goodstype->Tag(), Memo1->toPlainText(),
-                     CheckBox1->isChecked()};
+  m_request.shown = {Edit1->text(),        Edit2->text(),        Edit3->text(),
+                     Box_Goodstype->Tag(), Memo1->toPlainText(), CheckBox1->isChecked()};
   m_request.loaded.reset();
   m_loadedKnown = FDM_Edit1.Active();
   try {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "bills/TFrm_SS_SaleInfo1.h"
+#include "platform/ui/RunModal.h"
 #include "platform/ui/WorkerHost.h"
 
 namespace bills {
@@ -35,12 +36,14 @@ void TFrm_AA_ModalEdit1::FormShow() {
     BillFrame->StartLabelCaptions();
   }
   setWindowTitle(ViewOnly != 0 ? QStringLiteral("单据明细") : QStringLiteral("修改单据"));
-  // Large enough for the whole bill without scroll bars where the screen
-  // allows; a smaller screen scrolls.
+  // Three quarters of the screen's work area, at least 835 x 500; a smaller
+  // window scrolls the bill.
   QSize want(835, 500);
-  if (BillFrame != nullptr) want = want.expandedTo(BillFrame->Panel1->size() + QSize(8, 8));
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    want = want.boundedTo(screen->availableGeometry().size()).expandedTo(minimumSize());
+  const QScreen* screen =
+      parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+  if (screen != nullptr) {
+    const QRect area = screen->availableGeometry();
+    want = QSize(area.width() / 4 * 3, area.height() / 4 * 3).expandedTo(minimumSize());
   }
   resize(want);
 }
@@ -71,7 +74,7 @@ int TFrm_AA_ModalEdit1::OpenBill(QWidget* owner, int saleId, int saleType, int v
   window->SaleId = saleId;
   window->SaleType = saleType;
   window->ViewOnly = viewOnly;
-  window->exec();
+  plat::ui::RunModal(window);
   const int saved = window->BillSaved;
   plat::ui::ReleaseWindow(window);
   return saved;

@@ -19,6 +19,7 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/RunModal.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
 #include "records/BillCode.h"
@@ -356,7 +357,7 @@ int TFrm_SS_InvoiceInfo1::OpenInvoice(QWidget* owner, int invoiceId, int editMod
   dialog->EditMode = editMode;
   dialog->ViewOnly = viewOnly;
   dialog->InvoiceKind = kind;
-  dialog->exec();
+  plat::ui::RunModal(dialog);
   const int saved = dialog->BillSaved;
   plat::ui::ReleaseWindow(dialog);
   return saved;

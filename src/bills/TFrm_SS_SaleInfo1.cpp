@@ -18,6 +18,7 @@
 #include "core/QueryToMemTable.h"
 #include "core/Rights.h"
 #include "platform/base/Clock.h"
+#include "platform/grid/DataGrid.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/LabelCaptions.h"
 #include "platform/ui/PopupEdit.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/WaitOverlaySteps.h"
 #include "platform/ui/WorkerHost.h"
 #include "records/BillCode.h"
+#include "records/BillReferences.h"
 #include "records/CapitalAmount.h"
 #include "settings/DefaultBillValues.h"
 #include "settings/SettingsValues.h"
@@ -229,11 +231,19 @@ void TFrm_SS_SaleInfo1::OpenLookup(plat::ui::PopupEdit* box) {
   } else if (box == Box_JBR) {
     OpenHandlerLookup(panels, box);
   } else if (box == Box_LinkInvoice) {
+    // A typed counterparty name carries no key yet: the invoices are those of
+    // the counterparty the save will link the bill to.
+    int companyId = Box_Company->Tag();
+    const bool typedName = companyId == 0 && Box_Company->PlainInput() && !Box_Company->Text().isEmpty();
+    if (typedName) companyId = records::CompanyIdOfName(Box_Company->Text());
     Frm_AA_TwoQuery1->OpenTwoQuery(PL_TwoQuery, box, QStringLiteral("ss_invoicebill"),
                                    QStringLiteral("invoicebillid"), QStringLiteral("*"),
                                    QStringLiteral(" billstate=0 and billtype=") + QString::number(SaleType) +
-                                       QStringLiteral(" and companyid=") +
-                                       QString::number(Box_Company->Tag()));
+                                       QStringLiteral(" and companyid=") + QString::number(companyId));
+    if (typedName && companyId == 0) {
+      Frm_AA_TwoQuery1->cxGrid1->SetNoDataText(QStringLiteral("提示：往来单位【") + Box_Company->Text() +
+                                               QStringLiteral("】是新单位，保存单据后才有可关联的发票！"));
+    }
   } else if (box == Box_Department) {
     OpenDepartmentLookup(panels, box);
   } else if (box == Box_JSFS) {
@@ -309,7 +319,7 @@ void TFrm_SS_SaleInfo1::SetCaptionsByType() {
 
 void TFrm_SS_SaleInfo1::PrepareBillFrame() {
   if (settings::InputCompanyName) {
-    Box_Company->SetPlainInput(true, QStringLiteral("请输入") + LabelName(Label1->text()));
+    Box_Company->SetPlainInput(true, LabelName(Label1->text()));  // the box puts "请输入" before it
   } else {
     Box_Company->SetPlainInput(false);
     Box_Company->SetPopupControl(PL_TwoQuery);

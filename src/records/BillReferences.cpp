@@ -3,6 +3,7 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/PinyinInitials.h"
+#include "core/QueryToMemTable.h"
 #include "core/TableKeys.h"
 #include "platform/base/Clock.h"
 #include "platform/db/Connection.h"
@@ -51,11 +52,13 @@ DocumentNames ReadDocument(int id, int kind, plat::db::Query& query) {
 }
 
 // Key of the counterparty named `name`: in use before stopped, then the lowest key; 0 when none.
+// Counterparties in use first, then the lowest key.
+const QString kCompanyOfNameOrder = QStringLiteral("case when useflag=0 then 0 else 1 end, companyid");
+
 int FindCompany(const QString& name, plat::db::Query& query) {
   query.Close();
-  query.SetSQL(
-      QStringLiteral("select companyid from aa_company where name=? "
-                     "order by case when useflag=0 then 0 else 1 end, companyid limit 1"));
+  query.SetSQL(QStringLiteral("select companyid from aa_company where name=? order by ") +
+               kCompanyOfNameOrder + QStringLiteral(" limit 1"));
   query.Bind(1, name);
   query.Open();
   if (query.Data().IsEmpty()) return 0;
@@ -134,6 +137,17 @@ void AutoCreateBillReferences(int id, int kind, plat::db::Connection& connection
     EnsureDictionaryName(names.invoiceTypeName, connection, QStringLiteral("aa_invoicetype"),
                          QStringLiteral("invoicetypeid"));
   }
+}
+
+int CompanyIdOfName(const QString& name) {
+  if (name.isEmpty()) return 0;
+  plat::db::MemTable rows;
+  core::OpenQueryToMemTable(&rows, QStringLiteral("aa_company"), QStringLiteral("top 1 companyid"),
+                            kCompanyOfNameOrder, QStringLiteral("companyid"),
+                            QStringLiteral("name=") + plat::db::SqlTextLiteral(name));
+  if (!rows.Active() || rows.IsEmpty()) return 0;
+  rows.First();
+  return rows.FieldByName(QStringLiteral("companyid")).AsInteger();
 }
 
 }  // namespace records

@@ -32,4 +32,10 @@ inline const QString kAutoCreatedCompanyRemark = QStringLiteral("[系统自动�
 // caller's save fails and rolls back.
 void AutoCreateBillReferences(int id, int kind, plat::db::Connection& connection);
 
+// The counterparty a typed name stands for, chosen as the save above links a
+// bill to it (the lowest key among those in use, else the lowest of all); 0
+// when no counterparty has that name, or the read failed (logged). Reads on a
+// private connection.
+int CompanyIdOfName(const QString& name);
+
 }  // namespace records

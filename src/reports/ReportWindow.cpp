@@ -44,6 +44,7 @@ ReportWindow::ReportWindow(QWidget* owner, const QString& caption, const QString
 
   // Left: the filter tab.
   auto* Panel5 = new QWidget(this);
+  m_filterPanel = Panel5;
   Panel5->setFixedWidth(240);
   auto* left = new QVBoxLayout(Panel5);
   left->setContentsMargins(0, 0, 0, 0);
@@ -135,7 +136,8 @@ ReportWindow::ReportWindow(QWidget* owner, const QString& caption, const QString
   root->addWidget(Panel2, 1);
 
   AutoResfreshPop1 = new QMenu(this);
-  QAction* Refresh1 = AutoResfreshPop1->addAction(QStringLiteral("刷新"), this, &ReportWindow::StartStatQuery);
+  QAction* Refresh1 =
+      AutoResfreshPop1->addAction(QStringLiteral("刷新"), this, &ReportWindow::StartStatQuery);
   Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
   Refresh1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   addAction(Refresh1);
@@ -148,7 +150,8 @@ ReportWindow::ReportWindow(QWidget* owner, const QString& caption, const QString
   cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(cxGrid1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { AutoResfreshPop1->popup(cxGrid1->mapToGlobal(at)); });
-  for (QWidget* view : {static_cast<QWidget*>(cxGrid1->MainView()), static_cast<QWidget*>(cxGrid1->FrozenView())}) {
+  for (QWidget* view :
+       {static_cast<QWidget*>(cxGrid1->MainView()), static_cast<QWidget*>(cxGrid1->FrozenView())}) {
     if (view == nullptr) continue;
     connect(static_cast<QAbstractItemView*>(view), &QAbstractItemView::doubleClicked, this, [this] {
       const int record = CurrentRecord();
@@ -225,7 +228,8 @@ void ReportWindow::StartLoad(bool withLayout) {
   const ReportStatement statement = BuildStatQuery();
   const QString layoutName = ReportName;
   if (RadioGroup1 && RadioGroup1->checkedButton()) {
-    LB_Msg->setText(CaptionPrefix() + QStringLiteral("按") + RadioGroup1->checkedButton()->text() + QStringLiteral("统计"));
+    LB_Msg->setText(CaptionPrefix() + QStringLiteral("按") + RadioGroup1->checkedButton()->text() +
+                    QStringLiteral("统计"));
   }
   ++m_running;
   plat::ui::TMyAnonymousProcedure worker(this, [this, generation, statement, layoutName, withLayout] {
@@ -240,16 +244,24 @@ void ReportWindow::StartLoad(bool withLayout) {
     };
     auto current = [this, generation] { return m_generation.load() == generation; };
     if (withLayout) {
-      step([&] { ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextGridConfig, plat::ui::GridAfterHide::SelectFirstRow); });
+      step([&] {
+        ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextGridConfig,
+                                   plat::ui::GridAfterHide::SelectFirstRow);
+      });
       plat::db::MemTable layout;
       ui::LoadGridLayout(layoutName, &layout);
       const QVector<ui::LayoutRow> rows = ui::ReadLayoutRows(layout);
       step([&] {
         if (current()) BuildColumns(rows);
       });
-      step([&] { ui::ShowWaitOverlayForGrid(this, cxGrid1, false, QString(), plat::ui::GridAfterHide::SelectFirstRow); });
+      step([&] {
+        ui::ShowWaitOverlayForGrid(this, cxGrid1, false, QString(), plat::ui::GridAfterHide::SelectFirstRow);
+      });
     }
-    step([&] { ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextLoading, plat::ui::GridAfterHide::SelectFirstRow); });
+    step([&] {
+      ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextLoading,
+                                 plat::ui::GridAfterHide::SelectFirstRow);
+    });
     plat::db::MemTable result;
     const core::QueryCounts counts = RunReportStatement(statement, &result);
     bool failed = false;
@@ -300,7 +312,8 @@ void ReportWindow::N5Click() {
     plat::ui::Prompt::Info(core::RightRefusalText(QStringLiteral("0102503"), core::kRightAdvicePathStaff));
     return;
   }
-  const shell::ModalDialogRunner runner = shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_GridCfg"));
+  const shell::ModalDialogRunner runner =
+      shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_GridCfg"));
   if (!runner) return;
   if (runner(this, {{QStringLiteral("GridName"), ReportName}}) == 1) StartStatLayout();
 }
@@ -317,6 +330,9 @@ void ReportWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (m_shown) return;
   m_shown = true;
+  // A list without filters (the bill list behind a statistics row) loads by
+  // itself: no empty filter tab with only a 统计 button.
+  if (GridPanel1->count() == 0 && Panel1->count() == 0) m_filterPanel->hide();
   if (DateTimePicker1) {
     const QDate today = plat::Clock::Now().date();
     DateTimePicker1->setDate(QDate(today.year(), today.month(), 1));

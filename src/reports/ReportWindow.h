@@ -42,8 +42,8 @@ class ReportWindow : public QWidget, public plat::ui::WorkerHost {
 
  public:
   // `dateTypes`: the two items of "日期类型" (index 0 the bill date); empty: no period filter.
-  ReportWindow(QWidget* owner, const QString& caption, const QString& reportName, const QStringList& dateTypes,
-               const QString& dateButtonCaption, bool banded);
+  ReportWindow(QWidget* owner, const QString& caption, const QString& reportName,
+               const QStringList& dateTypes, const QString& dateButtonCaption, bool banded);
   ~ReportWindow() override;
 
   QString ReportName;
@@ -138,6 +138,7 @@ class ReportWindow : public QWidget, public plat::ui::WorkerHost {
   QString m_caption;
   bool m_banded;
   bool m_shown = false;
+  QWidget* m_filterPanel = nullptr;  // the tab "统计条件" with the 统计 button
   QTabWidget* PageControl1 = nullptr;
   QGridLayout* GridPanel1 = nullptr;
   int m_filterRow = 0;

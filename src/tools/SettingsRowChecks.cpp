@@ -1,8 +1,34 @@
 #include "tools/SettingsRowChecks.h"
 
+#include <QRegularExpression>
+
+#include "platform/base/AppException.h"
 #include "platform/dataset/MemTable.h"
 
 namespace tools {
+
+bool NumericSettingRange(const QString& cfgkey, SettingRange& range) {
+  struct Entry {
+    const char* key;
+    SettingRange range;
+  };
+  // Decimals above 4 select the free format of up to four decimals.
+  static const Entry entries[] = {
+      {"pagesize", {1, 1000}},
+      {"point_qty", {0, 9}},
+      {"point_price", {0, 9}},
+      {"point_amt", {0, 9}},
+      {"desk_grid_title_fontsize", {6, 36}},
+      {"desk_grid_data_fontsize", {6, 36}},
+  };
+  for (const Entry& entry : entries) {
+    if (cfgkey == QLatin1String(entry.key)) {
+      range = entry.range;
+      return true;
+    }
+  }
+  return false;
+}
 
 QString NumberingExample(const QString& billmark, const QString& codetype, const QString& separator,
                          const QString& startno, bool dateSeparator, const QDate& day) {
@@ -28,6 +54,22 @@ QString NumberingExample(const QString& billmark, const QString& codetype, const
 }
 
 void CheckSettingRow(plat::db::MemTable& row) {
+  const plat::db::Field* key = row.FindField(QStringLiteral("cfgkey"));
+  SettingRange range;
+  if (key != nullptr && NumericSettingRange(key->AsString(), range)) {
+    const QString text = row.FieldByName(QStringLiteral("cfgvalues")).AsString();
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    bool ok = false;
+    const int number = digits.match(text).hasMatch() ? text.toInt(&ok) : 0;
+    if (!ok || number < range.min || number > range.max) {
+      const plat::db::Field* name = row.FindField(QStringLiteral("name"));
+      throw plat::AppException(QStringLiteral("【%1】必须是%2到%3之间的整数，请重新输入！")
+                                   .arg(name != nullptr ? name->AsString() : key->AsString())
+                                   .arg(range.min)
+                                   .arg(range.max));
+    }
+    return;
+  }
   if (row.FieldByName(QStringLiteral("remark")).AsString() != kOnOffRemark) return;
   plat::db::Field& value = row.FieldByName(QStringLiteral("cfgvalues"));
   const QString text = value.AsString();

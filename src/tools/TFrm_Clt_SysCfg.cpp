@@ -91,6 +91,9 @@ TFrm_Clt_SysCfg::TFrm_Clt_SysCfg(QWidget* owner) : GuardedDialog(owner) {
   FDM_Master2.BeforePost = [](plat::db::MemTable& row) { CheckNumberingRow(row, plat::Clock::Now().date()); };
   cxGrid1->SetDataSet(&FDM_Master1);
   cxGrid2->SetDataSet(&FDM_Master2);
+  // A refused value: the row keeps its old value and the operator is told why.
+  connect(cxGrid1, &plat::ui::DataGrid::editFailed, this,
+          [](const QString& message) { plat::ui::Prompt::Info(message); });
 
   Panel1 = new QFrame(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -208,6 +211,13 @@ void TFrm_Clt_SysCfg::StartSaveSettings() {
   if (m_running > 0) return;
   cxGrid1->PostEdit();
   cxGrid2->PostEdit();
+  // A value still waiting in its cell was refused (and reported): nothing is saved.
+  for (plat::db::MemTable* table : {&FDM_Master1, &FDM_Master2}) {
+    if (table->Active() && table->State() != plat::db::DataSetState::Browse) {
+      table->Cancel();
+      return;
+    }
+  }
   m_request = SystemSettingsRequest(&FDM_Master1, &FDM_Master2);
   Start(&TFrm_Clt_SysCfg::SaveSettingsThread);
 }

@@ -15,6 +15,7 @@
 #include "basedata/CounterpartyTypeTree.h"
 #include "basedata/TFrm_AA_CompanyEdit1.h"
 #include "core/Globals.h"
+#include "core/PinyinInitials.h"
 #include "core/QueryToMemTable.h"
 #include "core/Rights.h"
 #include "platform/dataset/MemTable.h"
@@ -32,13 +33,15 @@ class CounterpartyEditorTest : public DictionaryItemTest {
  protected:
   void SetUp() override {
     DictionaryItemTest::SetUp();
-    Exec({"insert into aa_companytype(companytypeid,name,parentid,tablecode) values "
-          "(7,'客户',-1,'01'),(8,'批发客户',7,'0101')",
-          "insert into aa_company(companyid,tablecode,name,namecode,companytypeid,remark,useflag,updateop,updatetime) "
-          "values (1,'DW0001','Acme Ltd','AL',8,'老客户',1,'张三','2024-01-02 08:00:00')",
-          "insert or replace into xt_tablekey(tablename,maxkey) values ('aa_company',1)"});
-    core::OpenQueryToMemTable(&m_list, core::CompanyListFrom, core::CompanyListFields, "companyid asc", "companyid",
-                              "");
+    Exec(
+        {"insert into aa_companytype(companytypeid,name,parentid,tablecode) values "
+         "(7,'客户',-1,'01'),(8,'批发客户',7,'0101')",
+         "insert into "
+         "aa_company(companyid,tablecode,name,namecode,companytypeid,remark,useflag,updateop,updatetime) "
+         "values (1,'DW0001','Acme Ltd','AL',8,'老客户',1,'张三','2024-01-02 08:00:00')",
+         "insert or replace into xt_tablekey(tablename,maxkey) values ('aa_company',1)"});
+    core::OpenQueryToMemTable(&m_list, core::CompanyListFrom, core::CompanyListFields, "companyid asc",
+                              "companyid", "");
     m_grid.SetDataSet(&m_list);
   }
   void TearDown() override {
@@ -67,7 +70,8 @@ class CounterpartyEditorTest : public DictionaryItemTest {
     QCoreApplication::processEvents();
   }
   QStringList Stored() {
-    return Rows("select companyid,tablecode,name,ifnull(companytypeid,'null'),useflag from aa_company order by 1");
+    return Rows(
+        "select companyid,tablecode,name,ifnull(companytypeid,'null'),useflag from aa_company order by 1");
   }
   QStringList ListedNames() {
     QStringList names;
@@ -101,6 +105,10 @@ TEST_F(CounterpartyEditorTest, EditShowsTheRecordAndTheCategoryTree) {
 
 TEST_F(CounterpartyEditorTest, AddFromALookupUsesThePresetOnceAndGeneratesTheCode) {
   auto* e = Open(0, "Zeta", 7, "客户");
+  // The code box's hint is shown whole.
+  const QString hint = e->Edit3->placeholderText();
+  EXPECT_EQ(hint, "单位编号为空，保存新增时系统自动编号");
+  EXPECT_LE(e->Edit3->fontMetrics().horizontalAdvance(hint) + 8, e->Edit3->width());
   EXPECT_EQ(e->Edit1->text(), "Zeta");
   EXPECT_EQ(e->Box_Goodstype->Text(), "客户");
   EXPECT_FALSE(e->LB_UpdateLog->isVisible());
@@ -158,7 +166,8 @@ TEST_F(CounterpartyEditorTest, SaveAndNewOnAnOpenedRecordNeverOverwritesIt) {
   e->BitBtn2->click();
   Settle(e);
   EXPECT_FALSE(e->isVisible());
-  EXPECT_EQ(Stored(), QStringList({"1,DW0001,Acme Ltd,8,1", "2,DW0002,Copy Co,8,1", "3,DW0003,Third Co,0,0"}));
+  EXPECT_EQ(Stored(),
+            QStringList({"1,DW0001,Acme Ltd,8,1", "2,DW0002,Copy Co,8,1", "3,DW0003,Third Co,0,0"}));
   EXPECT_EQ(ListedNames(), QStringList({"Acme Ltd", "Copy Co", "Third Co"}));
 }
 
@@ -210,6 +219,21 @@ TEST_F(CounterpartyEditorTest, FieldHandlersAndCategoryPick) {
   e->TreeView1DblClick();
   EXPECT_EQ(e->Box_Goodstype->Tag(), 0);
   EXPECT_EQ(e->Box_Goodstype->Text(), QString());
+}
+
+TEST_F(CounterpartyEditorTest, AltSStraightFromTheNameBoxStillStoresTheMnemonic) {
+  auto* e = Open(0);
+  e->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(e));
+  e->Edit1->setFocus();
+  QTest::keyClicks(e->Edit1, QStringLiteral("华夏商行"));
+  ASSERT_TRUE(e->Edit1->hasFocus());
+  QTest::keyClick(e->Edit1, Qt::Key_S, Qt::AltModifier);
+  ASSERT_TRUE(WaitFor([this] { return Stored().size() == 2; }));
+  Settle(e);
+  EXPECT_EQ(Rows("select namecode from aa_company where name='华夏商行'"),
+            QStringList({core::GetPinyinInitials(QStringLiteral("华夏商行"))}));
+  EXPECT_FALSE(core::GetPinyinInitials(QStringLiteral("华夏商行")).isEmpty());
 }
 
 TEST_F(CounterpartyEditorTest, SaveButtonsFollowTheRights) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -23,6 +24,7 @@
 #include "core/Rights.h"
 #include "platform/grid/DataControllerFacade.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/ui/ButtonEnterKey.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/WorkerHost.h"
 #include "settings/SettingsValues.h"
@@ -164,6 +166,10 @@ TEST_F(BillWindowTest, EditWindowShowsTheBillAndGuardsItsState) {
   EXPECT_EQ(edit->BillSaved, 1);
   EXPECT_EQ(Rows("select m_remark from ss_sale where saleid=1"), QStringList{"改过"});
 
+  // Three quarters of the screen's work area, never below 835 x 500.
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(edit->size(), QSize(std::max(835, area.width() / 4 * 3), std::max(500, area.height() / 4 * 3)));
+
   auto voided = OpenEdit(2, 0, 0);
   EXPECT_FALSE(voided->BillFrame->BitBtn1->isEnabled());
   auto viewOnly = OpenEdit(1, 0, 1);
@@ -199,12 +205,23 @@ TEST_F(BillWindowTest, EnterWalksTheBillFieldsToSaveOrExit) {
     QWidget* focus = QApplication::focusWidget();
     return focus == w || (focus != nullptr && w->isAncestorOf(focus));
   };
+  // The lookups hold their picks; everything else is typed, and Enter alone walks to a saved bill.
+  f->Box_JSFS->SetText("销售收入");
+  f->Box_JSZH->SetText("现金");
+  plat::ui::ButtonEnterKey::Install(*QCoreApplication::instance());
   QWidget* at = f->DateTimePicker1;
   for (QWidget* next : expected) {
     QTest::keyClick(at, Qt::Key_Return);
     EXPECT_TRUE(focused(next)) << next->objectName().toStdString();
+    if (next == f->Edit4) QTest::keyClicks(f->Edit4, "88");
     at = next;
   }
+  const QString code = f->Edit1->text();
+  QSignalSpy done(f, &bills::TFrm_SS_SaleInfo1::SaveFinished);
+  QTest::keyClick(f->BitBtn1, Qt::Key_Return);
+  ASSERT_TRUE(WaitFor([&] { return done.count() > 0 && window->ActiveWorkers() == 0; }));
+  EXPECT_EQ(Rows("select t_amt,jsfs_name from ss_sale where billcode='" + code + "'"),
+            QStringList{"88|销售收入"});
   auto viewOnly = OpenEdit(1, 0, 1);
   viewOnly->show();
   viewOnly->activateWindow();

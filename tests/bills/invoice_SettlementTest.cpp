@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "bills/InvoiceSaveRequest.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/PopupEdit.h"
 #include "records/SaveEngine.h"
 #include "records/SaveReply.h"
+#include "settings/SettingsValues.h"
 #include "shell/ShellGlobals.h"
 #include "ui/common/TFrm_AA_TwoQuery.h"
 
@@ -189,6 +191,67 @@ TEST_F(InvoiceSettlementTest, TheLinkLookupOffersOnlyNormalInvoicesOfTheBillsCou
       << "not the voided KP-002, the received SP-001 or 乙公司's KP-005";
   frame->Box_Company->SetTag(2);
   EXPECT_EQ(offered(), QStringList{"KP-005"});
+}
+
+TEST_F(InvoiceSettlementTest, ATypedCounterpartyNameOffersThatCounterpartysInvoicesAndSavesTheLink) {
+  // Two counterparties of one name: the one in use counts, as the save links it.
+  Exec(
+      {"insert into aa_company(companyid,name,namecode,useflag) "
+       "values(2,'乙公司','YGS',1),(3,'乙公司','YGS',0)",
+       "insert into ss_invoicebill(invoicebillid,billtype,billcode,billdate,actdate,companyid,t_amt,wj_amt,"
+       "billstate) values(5,0,'KP-005','2024-03-05','2024-03-05',2,50,50,0),"
+       "(6,0,'KP-006','2024-03-05','2024-03-05',3,60,60,0)"});
+  settings::InputCompanyName = true;
+  shell::NewBillType = 0;
+  auto add = std::make_unique<bills::TFrm_AA_ModalAdd1>();
+  add->show();
+  ASSERT_TRUE(WaitFor([&] { return add->ActiveWorkers() == 0 && !add->BillFrame->Edit1->text().isEmpty(); }));
+  bills::TFrm_SS_SaleInfo1* frame = add->BillFrame;
+  EXPECT_EQ(frame->Box_Company->Edit()->placeholderText(), "请输入往来单位");
+  auto pick = [&](bool take) {
+    QSignalSpy loaded(frame->Frm_AA_TwoQuery1, &ui::LookupFrame::LookupLoaded);
+    frame->Box_LinkInvoice->DropDown();
+    EXPECT_TRUE(WaitFor([&] { return loaded.count() > 0; }));
+    QStringList codes;
+    plat::db::MemTable& rows = frame->Frm_AA_TwoQuery1->FDM_Pop;
+    if (rows.Active()) {
+      for (rows.First(); !rows.Eof(); rows.Next()) codes << rows.FieldByName("billcode").AsString();
+    }
+    if (take && !codes.isEmpty()) {
+      rows.First();
+      frame->Frm_AA_TwoQuery1->ApplyLookupSelection();
+    }
+    frame->Box_LinkInvoice->ClosePopup();
+    return codes;
+  };
+  struct Case {
+    QString typed;
+    QStringList offered;
+    bool newName;
+  };
+  const Case cases[] = {{"甲公司", {"KP-001"}, false}, {"乙公司", {"KP-006"}, false}, {"丙公司", {}, true}};
+  for (const Case& c : cases) {
+    frame->Box_Company->Edit()->clear();
+    QTest::keyClicks(frame->Box_Company->Edit(), c.typed);
+    EXPECT_EQ(frame->Box_Company->Tag(), 0);
+    EXPECT_EQ(pick(false), c.offered) << c.typed.toStdString();
+    const QString noData = frame->Frm_AA_TwoQuery1->cxGrid1->NoDataText();
+    EXPECT_EQ(noData.contains(c.typed), c.newName) << noData.toStdString();
+  }
+
+  // The link picked for a typed name is saved with the bill.
+  frame->Box_Company->Edit()->clear();
+  QTest::keyClicks(frame->Box_Company->Edit(), "乙公司");
+  EXPECT_EQ(pick(true), QStringList{"KP-006"});
+  EXPECT_EQ(frame->Box_LinkInvoice->Text(), "KP-006");
+  frame->Edit4->setText("60");
+  frame->Box_JSFS->SetText("销售收入");
+  frame->Box_JSZH->SetText("现金");
+  QSignalSpy done(frame, &bills::TFrm_SS_SaleInfo1::SaveFinished);
+  frame->BitBtn1->click();
+  ASSERT_TRUE(WaitFor([&] { return done.count() > 0 && add->ActiveWorkers() == 0; }));
+  EXPECT_EQ(Rows("select companyid,invoicebillid from ss_sale where company_name='乙公司'"),
+            QStringList{"3|6"});
 }
 
 }  // namespace

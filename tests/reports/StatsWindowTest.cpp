@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <algorithm>
 
@@ -84,6 +85,17 @@ TEST_F(StatsWindows, CategoryWindowBandsGroupsAndRows) {
   const QString condition = window.DrillConditionOf(window.Rows().RecNo() - 1);
   EXPECT_TRUE(condition.contains("a.billtype=1")) << condition.toStdString();
   EXPECT_TRUE(condition.contains("a.actdate='2024-03-02'")) << condition.toStdString();
+
+  // That bill list loads by itself: no filter tab holding only a 统计 button.
+  reports::TFrm_RE_SaleDetail10 list;
+  list.DrillKind = 0;
+  list.DrillCondition = condition;
+  Show(list);
+  EXPECT_EQ(list.Rows().RecordCount(), 1);
+  ASSERT_NE(list.findChild<QTabWidget*>(), nullptr);
+  EXPECT_FALSE(list.findChild<QTabWidget*>()->isVisibleTo(&list));
+  EXPECT_TRUE(window.findChild<QTabWidget*>()->isVisibleTo(&window));
+  list.close();
   window.close();
 }
 

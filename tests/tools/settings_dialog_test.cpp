@@ -131,6 +131,21 @@ TEST_F(SysCfgDialogTest, TheMethodColumnOffersItsValuesAndAFailedSaveKeepsTheCha
   EXPECT_FALSE(w.isVisible());
 }
 
+TEST_F(SysCfgDialogTest, ANumericSettingRefusesTextWithAWordAndKeepsItsValue) {
+  TFrm_Clt_SysCfg w;
+  Open(w);
+  const int row = RowOf(w.FDM_Master1, "accountsetid", 1);  // 列表每页行数, 30
+  QAbstractItemModel* model = w.cxGrid1->TableModel();
+  Prompts().ExpectInfo("【列表每页行数】必须是1到1000之间的整数，请重新输入！");
+  EXPECT_FALSE(model->setData(model->index(row, w.FDM_Master1.FieldIndex("cfgvalues")), "abc", Qt::EditRole));
+  EXPECT_EQ(Value(w.FDM_Master1, "accountsetid", 1, "cfgvalues"), "30");
+  EXPECT_EQ(w.FDM_Master1.ChangeCount(), 0);
+
+  w.BitBtn4->click();
+  ASSERT_TRUE(WaitFor([&] { return !w.isVisible() && !w.Busy(); }));
+  EXPECT_EQ(Rows("select cfgvalues from xt_accountset where accountsetid=1"), QStringList({"30"}));
+}
+
 // ---- 我的设置 ---------------------------------------------------------------------
 
 class MyCfgDialogTest : public SettingsTest {

@@ -4,6 +4,7 @@
 
 #include <QDate>
 
+#include "platform/base/AppException.h"
 #include "platform/dataset/MemTable.h"
 #include "settings_fixture.h"
 #include "tools/SettingsRowChecks.h"
@@ -117,6 +118,55 @@ TEST(SettingsOnOffRow, KeepsZeroOrOneOnlyWhereTheRemarkMarksAnOnOffSetting) {
     EXPECT_EQ(t.FieldByName("cfgvalues").AsString(), c.expected)
         << c.remark.toStdString() << " / " << c.value.toStdString();
   }
+}
+
+TEST(SettingsNumericRow, RefusesWhatIsNoWholeNumberInRangeAndKeepsTheOldValue) {
+  struct Case {
+    QString key, name, value;
+    bool refused;
+  };
+  const QList<Case> cases = {
+      {"pagesize", "列表每页行数", "50", false},
+      {"pagesize", "列表每页行数", "abc", true},
+      {"pagesize", "列表每页行数", "", true},
+      {"pagesize", "列表每页行数", "0", true},
+      {"pagesize", "列表每页行数", "1001", true},
+      {"pagesize", "列表每页行数", " 50", true},
+      {"pagesize", "列表每页行数", "$20", true},
+      {"pagesize", "列表每页行数", "99999999999", true},
+      {"point_amt", "金额小数位数", "0", false},
+      {"point_amt", "金额小数位数", "-1", true},
+      {"point_amt", "金额小数位数", "1.5", true},
+      {"desk_grid_data_fontsize", "表格内容字号", "12", false},
+      {"desk_grid_data_fontsize", "表格内容字号", "5", true},
+      {"softname", "自定义软件标题", "abc", false},
+  };
+  for (const Case& c : cases) {
+    MemTable t;
+    t.SetStructure({{"cfgkey", FieldKind::String},
+                    {"name", FieldKind::String},
+                    {"cfgvalues", FieldKind::String},
+                    {"remark", FieldKind::String}});
+    t.AppendLoadedRow({c.key, c.name, QString("30"), QString("说明")});
+    t.OpenLoaded();
+    t.BeforePost = [](MemTable& row) { CheckSettingRow(row); };
+    t.Edit();
+    t.FieldByName("cfgvalues").SetAsString(c.value);
+    QString message;
+    try {
+      t.Post();
+    } catch (const plat::AppException& e) {
+      message = e.Message();
+      t.Cancel();
+    }
+    EXPECT_EQ(!message.isEmpty(), c.refused) << c.key.toStdString() << " / " << c.value.toStdString();
+    EXPECT_EQ(t.FieldByName("cfgvalues").AsString(), c.refused ? QString("30") : c.value);
+    if (c.refused) EXPECT_TRUE(message.startsWith("【" + c.name + "】必须是")) << message.toStdString();
+  }
+  SettingRange range;
+  ASSERT_TRUE(NumericSettingRange("pagesize", range));
+  EXPECT_EQ(range.min, 1);
+  EXPECT_FALSE(NumericSettingRange("amtminus", range));
 }
 
 }  // namespace

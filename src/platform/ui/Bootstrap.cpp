@@ -10,9 +10,15 @@
 
 namespace plat::ui {
 
+QLocale WidgetLocale() {
+  QLocale chinese(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
+  chinese.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+  return chinese;
+}
+
 void FixProcessFormats() {
   std::setlocale(LC_NUMERIC, "C");
-  QLocale::setDefault(QLocale::c());
+  QLocale::setDefault(WidgetLocale());
 }
 
 bool LoadQtTranslations(QCoreApplication& app, const QString& locale) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "platform/ui/DelphiFilter.h"
+#include "platform/ui/FileListFormats.h"
 #include "platform/ui/RunModal.h"
 #include "platform/ui/TFrm_Clt_ShowBillInfo.h"
 
@@ -90,6 +91,7 @@ SaveChoice QtPrompts::SaveFileTitled(const QString& title, const QString& propos
   QFileDialog dialog(QApplication::activeWindow());
   if (!title.isEmpty()) dialog.setWindowTitle(title);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  FileListFormats::Apply(dialog);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -123,6 +125,7 @@ QStringList QtPrompts::OpenFilesIn(const QString& delphiFilter, bool multi, cons
   QFileDialog dialog(QApplication::activeWindow());
   if (!folder.isEmpty()) dialog.setDirectory(folder);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  FileListFormats::Apply(dialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   const QStringList filters = ConvertDelphiFilter(delphiFilter);
@@ -134,6 +137,7 @@ QStringList QtPrompts::OpenFilesIn(const QString& delphiFilter, bool multi, cons
 QString QtPrompts::PickFolder(const QString& title, const QString& start) {
   QFileDialog dialog(QApplication::activeWindow(), title, start);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  FileListFormats::Apply(dialog);
   dialog.setOption(QFileDialog::ShowDirsOnly);
   dialog.setFileMode(QFileDialog::Directory);
   if (RunModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};

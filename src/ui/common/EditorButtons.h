@@ -1,7 +1,7 @@
 #pragma once
 // The right-hand column of a record editor: "保存新增(&S)", "保存退出(&A)" and
-// "取消退出(&C)" (BitBtn1..3), bottom-aligned. Enter never presses one of
-// them: in an editor it only moves the focus.
+// "取消退出(&C)" (BitBtn1..3), bottom-aligned. Enter in a field never presses
+// one of them (it only moves the focus); Enter on a focused button presses it.
 class QPushButton;
 class QVBoxLayout;
 class QWidget;

@@ -1,18 +1,22 @@
 #include "ui/common/LookupFrame.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/Globals.h"
 #include "core/PagedQuery.h"
 #include "core/QueryToMemTable.h"
 #include "core/RightCatalogue.h"
 #include "core/Rights.h"
+#include "platform/grid/BandHeaderView.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridStyles.h"
 #include "platform/grid/GridView.h"
@@ -67,7 +71,6 @@ LookupFrame::LookupFrame(QWidget* owner) : QFrame(owner) {
   cxGrid1->MainView()->setObjectName(QStringLiteral("cxGDBTV_Q"));
   cxGrid1->setToolTip(QStringLiteral("双击选择数据......"));
   for (plat::ui::GridView* view : {cxGrid1->MainView(), cxGrid1->FrozenView()}) {
-    view->setHeaderHidden(true);
     view->installEventFilter(this);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(view, &QAbstractItemView::doubleClicked, this,
@@ -162,6 +165,7 @@ void LookupFrame::Open(QWidget* hostPanel, plat::ui::PopupEdit* hostBox, const Q
   HostFilter = filter;
   SelectedId = hostBox != nullptr ? hostBox->Tag() : 0;
   SearchCondition = QStringLiteral(" 1=1");
+  cxGrid1->SetNoDataText(core::NoDataText);  // a host may say more after opening
   SpBtClear->show();
   SpBtAdd->setVisible(HostAllowsAdd() && LookupEditors::Find(TableName) != nullptr);
   PrepareOpen();
@@ -198,7 +202,43 @@ void LookupFrame::LookupLoadThread() {
     // The busy state is cleared whatever happened.
   }
   SetLookupBusy(false);
+  FitLookupColumns();
   emit LookupLoaded();
+}
+
+void LookupFrame::FitLookupColumns() {
+  plat::ui::GridView* view = cxGrid1->MainView();
+  const QAbstractItemModel* model = view->model();
+  QHeaderView* header = cxGrid1->MainHeader();
+  const int room = view->viewport()->width();
+  if (model == nullptr || room <= 0) return;
+  // What each shown column needs for its caption and the texts of the rows
+  // loaded (the first rows of a long list are enough to judge).
+  const int rows = std::min(model->rowCount(), 200);
+  const QFontMetrics text(view->font());
+  const QFontMetrics caption(header->font());
+  QVector<int> sections;
+  QVector<int> needs;
+  int total = 0;
+  for (int section = 1; section < header->count(); ++section) {
+    if (header->isSectionHidden(section)) continue;
+    int need = caption.horizontalAdvance(model->headerData(section, Qt::Horizontal).toString()) + 16;
+    for (int row = 0; row < rows; ++row) {
+      need = std::max(need, text.horizontalAdvance(model->index(row, section).data().toString()) + 12);
+    }
+    sections << section;
+    needs << need;
+    total += need;
+  }
+  if (sections.isEmpty()) return;
+  // The drop-down's width is shared out in proportion to the needs: spare room
+  // widens every column, too little narrows them alike.
+  int given = 0;
+  for (int i = 0; i < sections.size(); ++i) {
+    const int width = i + 1 < sections.size() ? needs[i] * room / total : room - given;
+    header->resizeSection(sections[i], std::max(width, 24));
+    given += width;
+  }
 }
 
 void LookupFrame::SetLookupBusy(bool busy) {
@@ -407,6 +447,7 @@ bool LookupFrame::eventFilter(QObject* watched, QEvent* event) {
 
 void LookupFrame::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
+  if (!m_loadQueued) FitLookupColumns();
   const QRect grid = cxGrid1->geometry();
   const QSize size = AID_PopData->sizeHint();
   AID_PopData->setGeometry(QRect(grid.center() - QPoint(size.width() / 2, size.height() / 2), size));

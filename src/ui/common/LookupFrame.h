@@ -1,6 +1,7 @@
 #pragma once
-// What the two drop-down lookup frames share: a search edit, a header-less
-// grid over FDM_Pop, the paging row with its page label, and the buttons
+// What the two drop-down lookup frames share: a search edit, a grid over
+// FDM_Pop with the layout's column captions, its columns sized to their
+// contents across the drop-down's width, the paging row with its page label, and the buttons
 // "清空数据", "新增" and "退出". A host carries one frame on the panel that is
 // the drop-down of its popup edits; each opening re-targets the frame to the
 // calling box and loads the first page of the table. The search runs on the
@@ -90,6 +91,8 @@ class LookupFrame : public QFrame {
   // True while a load is queued and has not run yet.
   bool LoadPending() const { return m_loadQueued; }
   void SetLookupBusy(bool busy);
+  // Shares the grid's width among its columns by what their captions and rows need.
+  void FitLookupColumns();
   void RunLookupQuery();
   void UpdateLookupPaging();
 

@@ -38,13 +38,19 @@ void TFrm_AA_OneQuery::PrepareOpen() {
       {u"aa_invoicetype", nullptr, u"类别", u"发票类别"},
   };
   NameFieldName = QStringLiteral("name");
+  QString nameCaption = QStringLiteral("名称");
   for (const Dictionary& d : dictionaries) {
     if (TableName != QString::fromUtf16(d.table)) continue;
     if (d.filter != nullptr && HostFilter != QString::fromUtf16(d.filter)) continue;
     ItemCaption = QString::fromUtf16(d.caption);
     ItemKind = QString::fromUtf16(d.kind);
+    nameCaption = ItemKind;
     break;
   }
+  if (TableName == QStringLiteral("aa_department")) nameCaption = QStringLiteral("部门名称");
+  cxGrid1->Column(0).caption = nameCaption;
+  cxGrid1->Column(1).caption = QStringLiteral("助记码");
+  cxGrid1->ApplyLayout();
 }
 
 QString TFrm_AA_OneQuery::SearchConditionFor(const QString& t) const {

@@ -1,8 +1,20 @@
 // Process set-up and the guard around event dispatch.
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QCoreApplication>
+#include <QDateEdit>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
 #include <clocale>
 #include <cstdio>
 #include <stdexcept>
@@ -10,7 +22,9 @@
 
 #include "platform/base/AppException.h"
 #include "platform/ui/Bootstrap.h"
+#include "platform/ui/ButtonEnterKey.h"
 #include "platform/ui/EventDispatchGuard.h"
+#include "platform/ui/FileListFormats.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "support/MissingTool.h"
 
@@ -27,8 +41,12 @@ TEST(BootstrapTest, NumbersStayInTheCFormatUnderAnotherLocale) {
   std::snprintf(text, sizeof text, "%.1f", 1.5);
   EXPECT_STREQ(text, "1.5");
   EXPECT_EQ(QLocale().toString(1.5), QStringLiteral("1.5"));
+  EXPECT_EQ(QLocale().toString(1234567.25, 'f', 2), QStringLiteral("1234567.25"));  // no group separators
+  bool ok = true;
+  QLocale().toDouble(QStringLiteral("1,234.5"), &ok);
+  EXPECT_FALSE(ok);
   std::setlocale(LC_ALL, before.c_str());
-  FixProcessFormats();
+  QLocale::setDefault(QLocale::c());
   // setup.sh generates the locale, so under CI the C library's half must have run too.
   if (!german && testsupport::RunsUnderCi())
     ADD_FAILURE() << "de_DE.UTF-8 is not installed (scripts/setup.sh makes it)";
@@ -40,6 +58,112 @@ TEST(BootstrapTest, QtTranslationsLoadWhenInstalledAndMissingOnesAreReported) {
   const bool loaded = LoadQtTranslations(*QCoreApplication::instance());
   if (!loaded) SKIP_OR_FAIL_MISSING_TOOL() << "qtbase_zh_CN.qm is not installed";
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+}
+
+// Run with LANG=de_DE.UTF-8 as well (ctest "plat_ui_tests_de_DE"): Qt's own
+// texts stay Chinese and the program's formats stay its own.
+class WidgetLocaleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FixProcessFormats();
+    LoadQtTranslations(*QCoreApplication::instance());
+  }
+  void TearDown() override { QLocale::setDefault(QLocale::c()); }
+};
+
+TEST_F(WidgetLocaleTest, CalendarsOfDateBoxesSpeakChinese) {
+  LoadQtTranslations(*QCoreApplication::instance());
+  QDateEdit edit;
+  edit.setCalendarPopup(true);
+  edit.setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  edit.setDate(QDate(2026, 2, 17));
+  EXPECT_EQ(edit.text(), QStringLiteral("2026-02-17"));
+  QCalendarWidget* calendar = edit.calendarWidget();
+  ASSERT_NE(calendar, nullptr);
+  auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+  ASSERT_NE(month, nullptr);
+  EXPECT_EQ(month->text(), QStringLiteral("二月"));
+  EXPECT_EQ(calendar->locale().dayName(1, QLocale::ShortFormat), QStringLiteral("周一"));
+  EXPECT_NE(QLocale::system().language(), QLocale::Chinese) << "run this test under a non-Chinese LANG too";
+}
+
+TEST_F(WidgetLocaleTest, FileDialogsListTimesAndSizesInTheProgramsFormat) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QFile file(folder.filePath(QStringLiteral("账本.txt")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(1536, 'x'));
+  const QDateTime stamp(QDate(2026, 12, 17), QTime(11, 36, 57));
+  ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+  file.close();
+
+  QFileDialog dialog(nullptr, QString(), folder.path());
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  FileListFormats::Apply(dialog);
+  auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  ASSERT_NE(list, nullptr);
+  QAbstractItemModel* model = list->model();
+  QModelIndex row;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QModelIndex root = list->rootIndex();
+        for (int i = 0; i < model->rowCount(root); ++i) {
+          if (model->index(i, 0, root).data().toString() == QStringLiteral("账本.txt"))
+            row = model->index(i, 0, root);
+        }
+        return row.isValid() && model->index(row.row(), 3, row.parent()).data().toString().size() > 0;
+      },
+      5000));
+  EXPECT_EQ(model->index(row.row(), 3, row.parent()).data().toString(), QStringLiteral("2026-12-17 11:36"));
+  EXPECT_EQ(model->index(row.row(), 1, row.parent()).data().toString(), QStringLiteral("1.5 KB"));
+  EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("修改日期"));
+}
+
+TEST(ButtonEnterKeyTest, EnterPressesTheFocusedButtonAndLeavesFieldsAlone) {
+  ButtonEnterKey::Install(*QCoreApplication::instance());
+  ButtonEnterKey::Install(*QCoreApplication::instance());  // once is enough
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* field = new QLineEdit(&window);
+  auto* push = new QPushButton(QStringLiteral("保存(&S)"), &window);
+  auto* tool = new QToolButton(&window);
+  auto* off = new QPushButton(QStringLiteral("退出(&C)"), &window);
+  for (QWidget* w : {static_cast<QWidget*>(field), static_cast<QWidget*>(push), static_cast<QWidget*>(tool),
+                     static_cast<QWidget*>(off)}) {
+    layout->addWidget(w);
+  }
+  tool->setFocusPolicy(Qt::StrongFocus);
+  int pushed = 0, tooled = 0, offed = 0, returned = 0;
+  QObject::connect(push, &QPushButton::clicked, [&] { ++pushed; });
+  QObject::connect(tool, &QToolButton::clicked, [&] { ++tooled; });
+  QObject::connect(off, &QPushButton::clicked, [&] { ++offed; });
+  QObject::connect(field, &QLineEdit::returnPressed, [&] { ++returned; });
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  struct Case {
+    QWidget* focus;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Case cases[] = {{push, Qt::Key_Return, Qt::NoModifier},
+                        {push, Qt::Key_Enter, Qt::KeypadModifier},
+                        {tool, Qt::Key_Return, Qt::NoModifier},
+                        {field, Qt::Key_Return, Qt::NoModifier},
+                        {push, Qt::Key_Return, Qt::ShiftModifier}};
+  for (const Case& c : cases) {
+    c.focus->setFocus();
+    QTest::keyClick(c.focus, c.key, c.modifiers);
+  }
+  EXPECT_EQ(pushed, 2);
+  EXPECT_EQ(tooled, 1);
+  EXPECT_EQ(returned, 1);  // the field keeps its Enter
+
+  off->setEnabled(false);
+  off->setFocus();
+  QTest::keyClick(off, Qt::Key_Return);
+  EXPECT_EQ(offed, 0);
 }
 
 TEST(EventDispatchGuardTest, ExceptionsAreLoggedShownAndStopped) {

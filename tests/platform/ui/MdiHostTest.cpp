@@ -143,6 +143,31 @@ TEST_F(MdiHostTest, TabCloseButtonClosesTheActiveWindowAndTheWindowTakesItsTab) 
   EXPECT_EQ(tabs->tabButton(0, QTabBar::RightSide), closeButton);
 }
 
+TEST_F(MdiHostTest, AWindowThatClosesItselfTakesItsFrameAndTabAlong) {
+  Open(kStartPage);
+  Form* income = Open(QStringLiteral("收入开单"));
+  QPointer<Form> form(income);
+  QPointer<QWidget> frame(income->parentWidget());
+
+  income->refuseClose = true;  // the window may still say no
+  EXPECT_FALSE(income->close());
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_EQ(host->TabCaptions(), QStringList({kStartPage, "收入开单"}));
+
+  income->refuseClose = false;  // its 退出 button or Esc
+  EXPECT_TRUE(income->close());
+  EXPECT_EQ(host->TabCaptions(), QStringList({kStartPage}));
+  EXPECT_EQ(host->Children().size(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull() && frame.isNull(); }, 5000));
+  EXPECT_EQ(host->Area()->subWindowList().size(), 1);
+
+  // The command opens a fresh window, not the empty frame.
+  Form* again = Open(QStringLiteral("收入开单"));
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->isVisible());
+  EXPECT_EQ(host->TabCaptions(), QStringList({kStartPage, "收入开单"}));
+}
+
 TEST_F(MdiHostTest, ClosedWindowWithARunningWorkerGoesWhenTheWorkerEnds) {
   Form* list = Open(QStringLiteral("员工目录"));
   QPointer<Form> form(list);

@@ -2,8 +2,12 @@
 // and table, and the pick of counterparties, staff and invoices.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+
 #include "LookupHost.h"
 #include "UiFixture.h"
+#include "platform/grid/BandHeaderView.h"
+#include "platform/grid/GridView.h"
 #include "ui/common/DisplaySettings.h"
 #include "ui/common/LookupEditors.h"
 
@@ -106,6 +110,36 @@ TEST_F(TwoQueryTest, ColumnsWidthAndAddButtonByHost) {
     EXPECT_EQ(Captions(host), c.captions);
     EXPECT_EQ(host.panel->width(), c.width);
     EXPECT_EQ(!host.Button("SpBtAdd")->isHidden(), c.add);
+  }
+}
+
+TEST_F(TwoQueryTest, ColumnsShowTheirCaptionsAndShareTheDropDownByContent) {
+  Exec({"update aa_company set name='北京华联商厦股份有限公司第一百货分公司' where companyid=1"});
+  Host host(QStringLiteral("aa_company"), QStringLiteral("companyid"));
+  ASSERT_TRUE(host.DropDown());
+  plat::ui::DataGrid* grid = host.frame->cxGrid1;
+  EXPECT_FALSE(grid->MainHeader()->isHidden());
+  QHeaderView* header = grid->MainHeader();
+  const QAbstractItemModel* model = grid->MainView()->model();
+  QStringList captions;
+  int total = 0;
+  int name = -1;
+  for (int section = 1; section < header->count(); ++section) {
+    if (header->isSectionHidden(section)) continue;
+    captions << model->headerData(section, Qt::Horizontal).toString();
+    total += header->sectionSize(section);
+    if (captions.last() == QStringLiteral("往来单位名称")) name = section;
+  }
+  EXPECT_EQ(captions, QStringList({"往来单位编号", "往来单位名称", "助记码"}));
+  // The whole width is used, and the long name gets the widest column, wide enough to read.
+  EXPECT_NEAR(total, grid->MainView()->viewport()->width(), 2);
+  ASSERT_GE(name, 1);
+  const int longName = grid->MainView()->fontMetrics().horizontalAdvance(
+      QStringLiteral("北京华联商厦股份有限公司第一百货分公司"));
+  EXPECT_GE(header->sectionSize(name), longName);
+  for (int section = 1; section < header->count(); ++section) {
+    if (section != name && !header->isSectionHidden(section))
+      EXPECT_LT(header->sectionSize(section), header->sectionSize(name));
   }
 }
 

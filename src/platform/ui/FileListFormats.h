@@ -1,0 +1,21 @@
+#pragma once
+// The file list of the program's file dialogs: sizes and modification times
+// written in the program's own formats ("2026-12-17 11:36", "1.5 KB") instead
+// of the desktop's locale, which the toolkit's file model would use.
+#include <QIdentityProxyModel>
+
+class QFileDialog;
+
+namespace plat::ui {
+
+class FileListFormats : public QIdentityProxyModel {
+  Q_OBJECT
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  // Puts the formats between `dialog` and its file model (a dialog drawn by Qt).
+  static void Apply(QFileDialog& dialog);
+
+  QVariant data(const QModelIndex& index, int role) const override;
+};
+
+}  // namespace plat::ui
