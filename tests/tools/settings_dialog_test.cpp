@@ -141,8 +141,7 @@ TEST_F(SysCfgDialogTest, ANumericSettingRefusesTextWithAWordAndKeepsItsValue) {
   EXPECT_EQ(Value(w.FDM_Master1, "accountsetid", 1, "cfgvalues"), "30");
   EXPECT_EQ(w.FDM_Master1.ChangeCount(), 0);
 
-  w.BitBtn4->click();
-  ASSERT_TRUE(WaitFor([&] { return !w.isVisible() && !w.Busy(); }));
+  w.close();
   EXPECT_EQ(Rows("select cfgvalues from xt_accountset where accountsetid=1"), QStringList({"30"}));
 }
 

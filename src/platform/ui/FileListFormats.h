@@ -1,6 +1,6 @@
 #pragma once
 // The file list of the program's file dialogs: sizes and modification times
-// written in the program's own formats ("2026-12-17 11:36", "1.5 KB") instead
+// written in the program's own formats ("2026-12-17 11:36", "1.5 kB") instead
 // of the desktop's locale, which the toolkit's file model would use.
 #include <QIdentityProxyModel>
 

@@ -93,6 +93,7 @@ TEST_F(WidgetLocaleTest, FileDialogsListTimesAndSizesInTheProgramsFormat) {
   QFile file(folder.filePath(QStringLiteral("账本.txt")));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(QByteArray(1536, 'x'));
+  file.flush();  // before the time is set: closing would not write again
   const QDateTime stamp(QDate(2026, 12, 17), QTime(11, 36, 57));
   ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
   file.close();
@@ -115,7 +116,7 @@ TEST_F(WidgetLocaleTest, FileDialogsListTimesAndSizesInTheProgramsFormat) {
       },
       5000));
   EXPECT_EQ(model->index(row.row(), 3, row.parent()).data().toString(), QStringLiteral("2026-12-17 11:36"));
-  EXPECT_EQ(model->index(row.row(), 1, row.parent()).data().toString(), QStringLiteral("1.5 KB"));
+  EXPECT_EQ(model->index(row.row(), 1, row.parent()).data().toString(), QStringLiteral("1.5 kB"));
   EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("修改日期"));
 }
 
