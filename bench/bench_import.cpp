@@ -1,8 +1,12 @@
 // The data import of income bills: 10,000 bill rows read from an .xlsx and
 // stored one by one through the import run (look-ups, save engine, one
-// transaction per bill) against reading the same workbook with the bare
-// reader plus 10,000 bare single-row insert transactions on the same kind of
-// data file. Each run works on a fresh copy of the factory data file.
+// transaction per bill) against a bare baseline that reads the same cells
+// with a reader that is not the program's own (a plain streaming XML read of
+// the package's parts, BareSheetRows.h) and inserts the same rows in 10,000
+// bare single-row transactions on the same kind of data file. Each run works
+// on a fresh copy of the factory data file. Run the two interleaved:
+//   bench_import --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
+//                --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
@@ -10,6 +14,7 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
+#include "BareSheetRows.h"
 #include "BenchPooledFile.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
@@ -82,20 +87,19 @@ void BM_BareReadAndInsert(benchmark::State& state) {
     state.PauseTiming();
     Program program(QStringLiteral("bench_import_bare"));
     state.ResumeTiming();
-    auto sheet = plat::sheet::SheetSource::Open(Sheet().path);
-    sheet->SelectSheet(QStringLiteral("收入单"));
-    const QStringList columns = sheet->ColumnNames();
+    const std::vector<QStringList> rows = ReadSheetBare(Sheet().path);
     sqlite3* db = plat::db::OpenKeyedHandle(program.file, program.password, plat::db::OpenMode::ReadWrite);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into ss_sale(saleid,billcode,billdate,t_amt,actdate,jsfs_name,jszh_name,jbr_name,"
-                       "m_summary,company_name)values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)",
-                       -1, &stmt, nullptr);
-    for (int r = 0; r < sheet->RecordCount(); ++r) {
+    sqlite3_prepare_v2(
+        db,
+        "insert into ss_sale(saleid,billcode,billdate,t_amt,actdate,jsfs_name,jszh_name,jbr_name,"
+        "m_summary,company_name)values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)",
+        -1, &stmt, nullptr);
+    for (size_t r = 1; r < rows.size(); ++r) {
       BenchExec(db, "BEGIN IMMEDIATE");
-      sqlite3_bind_int(stmt, 1, r + 1);
-      for (int c = 0; c < columns.size(); ++c) {
-        const QByteArray text = sheet->CellText(r, columns[c]).toUtf8();
+      sqlite3_bind_int(stmt, 1, int(r));
+      for (int c = 0; c < rows[r].size(); ++c) {
+        const QByteArray text = rows[r][c].toUtf8();
         sqlite3_bind_text(stmt, c + 2, text.constData(), int(text.size()), SQLITE_TRANSIENT);
       }
       if (sqlite3_step(stmt) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));

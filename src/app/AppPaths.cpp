@@ -66,7 +66,12 @@ QList<SeedEntry> SeedEntries() {
 void AddSeedEntry(const QString& source, const QString& target) {
   SeedList& list = Extra();
   std::lock_guard<std::mutex> lock(list.mutex);
-  list.extra.append({source, target.isEmpty() ? source : target});
+  const SeedEntry entry{source, target.isEmpty() ? source : target};
+  // A registration that runs twice adds its entries once.
+  for (const SeedEntry& known : list.extra) {
+    if (known.source == entry.source && known.target == entry.target) return;
+  }
+  list.extra.append(entry);
 }
 
 bool SeedIfEmpty(const QString& installDir, const QString& appBaseDir) {

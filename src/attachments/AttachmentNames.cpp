@@ -48,14 +48,6 @@ bool IsMediaType(const QString& fileType) {
 
 bool IsFlashType(const QString& fileType) { return plat::rtl::UpperAscii(fileType) == QLatin1String(".SWF"); }
 
-bool IsSafeStoredName(const QString& fileName) {
-  if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String("..")) return false;
-  for (const QChar c : fileName) {
-    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20) return false;
-  }
-  return true;
-}
-
 QString FileTypeIconFolder() { return core::AppBaseDir.Get() + QStringLiteral("/Filetype/"); }
 QString PasteFolder() { return core::AppBaseDir.Get() + QStringLiteral("/T_Paste/"); }
 QString CameraFolder() { return core::AppBaseDir.Get() + QStringLiteral("/T_Camera/"); }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "records/SaveAttachmentStep.h"
+#include "records/StoredFileName.h"
 
 namespace attachments {
 
@@ -28,10 +29,11 @@ bool IsPdfType(const QString& fileType);
 bool IsMediaType(const QString& fileType);
 bool IsFlashType(const QString& fileType);
 
-// A stored name that stays inside the attachment folder: not empty, no "/" or
-// "\", not "." or "..", no control characters. Rows read from the database or
-// handed in by another window are checked before a file is written or removed.
-bool IsSafeStoredName(const QString& fileName);
+// The stored-name rule of the save engine (records/StoredFileName.h): rows
+// read from the database or handed in by another window are checked with it
+// before a file is written, shown or removed.
+using records::IsSafeStoredName;
+using records::StoredFileName;
 
 // AppBaseDir + "/MyFile/" (the save engine's), "/Filetype/", "/T_Paste/",
 // "/T_Camera/", "/T_Video/".

@@ -17,11 +17,11 @@ QString AttachmentOwner::Filter() const {
 AttachmentRow NewAttachmentRow(const QString& path, int ownerKind, const QString& detailFileUid) {
   AttachmentRow row;
   const QString name = plat::fs::ExtractFileName(path);
-  const QString extension = LowerExtension(name);
   row.upstatus = kNotSaved;
   row.referbilltype = ownerKind;
   row.username = name;
-  row.filename = MakeAttachmentFileName() + extension;
+  row.filename = StoredFileName(MakeAttachmentFileName(), name);
+  const QString extension = LowerExtension(row.filename);
   row.filetype = extension;
   const bool picture = IsImageFileName(extension);
   row.showflag = picture ? 1 : 0;
@@ -39,7 +39,7 @@ AttachmentRow CopyOfRow(const AttachmentRow& row) {
   copy.opdate.clear();
   copy.defaultflag = false;
   copy.upstatus = kNotSaved;
-  copy.filename = MakeAttachmentFileName() + LowerExtension(row.filename);
+  copy.filename = StoredFileName(MakeAttachmentFileName(), row.filename);
   return copy;
 }
 

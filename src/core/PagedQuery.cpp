@@ -76,9 +76,11 @@ QueryCounts OpenPagedQuery(plat::db::MemTable* target, int mode, const QString& 
   } catch (const std::exception& e) {
     counts.error = ExceptionText(e);
     // The engine's text already names a failing data statement; the line names it once.
-    const QString named = QStringLiteral(" (") + statement + QLatin1Char(')');
+    // Both quote it as an excerpt: a statement with a huge value makes no huge line.
+    const QString excerpt = plat::db::StatementExcerpt(statement);
+    const QString named = QStringLiteral(" (") + excerpt + QLatin1Char(')');
     if (counts.error.endsWith(named)) counts.error.chop(named.size());
-    WriteErrorLog(kErrorCodeSelect, counts.error + QLatin1Char('(') + statement + QLatin1Char(')'));
+    WriteErrorLog(kErrorCodeSelect, counts.error + QLatin1Char('(') + excerpt + QLatin1Char(')'));
     if (target) {
       try {
         InstallLoadedTable(*target, nullptr);

@@ -22,7 +22,8 @@ bool AttachmentFiles::Prepare(const QString& folder, const QString& fileName) {
     if (known) continue;  // the same name twice in one save: the first state is the one to restore
     Entry entry{path, QString()};
     if (plat::fs::FileExists(path)) {
-      entry.aside = folder + QStringLiteral(".") + name + QStringLiteral(".") + plat::rtl::CreateGuidText();
+      // Hidden and short: a stored name near the longest a file name takes leaves no room for more.
+      entry.aside = folder + QStringLiteral(".") + plat::rtl::CreateGuidText();
       if (!QFile::rename(path, entry.aside)) return false;
     }
     m_entries.push_back(entry);

@@ -3,8 +3,10 @@
 #include "core/Globals.h"
 #include "core/TableKeys.h"
 #include "platform/base/AppException.h"
+#include "platform/db/SqlText.h"
 #include "platform/fs/Files.h"
 #include "platform/rtl/Delphi.h"
+#include "records/StoredFileName.h"
 
 namespace records {
 
@@ -26,6 +28,10 @@ void SaveRequestAttachments(SaveRun& run) {
     const QString values =
         ArrayElementText(slot, 5, key) + QStringLiteral(",") + owner + QStringLiteral(",") + owner;
     const QString source = ArrayElementText(slot, 6, key);
+    // A name the attachment windows could not show or delete is never stored.
+    if (!IsSafeStoredName(fileName) && !(fileName.isEmpty() && source.isEmpty())) {
+      throw plat::FileError(QStringLiteral("附件文件名无效：") + plat::db::TextExcerpt(fileName));
+    }
 
     const int picfileid = core::GetNextTableKey(QStringLiteral("aa_picfile"), run.lookup, run.statement);
     run.statement.Close();
@@ -39,10 +45,6 @@ void SaveRequestAttachments(SaveRun& run) {
     // Read whole before the target moves, so a source that is the target itself stays intact.
     const QByteArray data = plat::fs::ReadWholeFile(source);
     if (data.isEmpty()) continue;
-    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName == QLatin1String(".") ||
-        fileName == QLatin1String("..")) {
-      throw plat::FileError(QStringLiteral("附件文件名无效：") + fileName);
-    }
     if (!run.files.Prepare(folder, fileName)) {
       throw plat::FileError(QStringLiteral("无法替换附件文件：") + folder + fileName);
     }

@@ -84,6 +84,23 @@ ImportMap BuildImportMap(int kind, const QStringList& columns) {
   return map;
 }
 
+int ImportTextLimit(int kind, const QString& key) {
+  const QString bare = key.startsWith(QLatin1Char('*')) ? key.mid(1) : key;
+  if (bare == QStringLiteral("单位编号") || bare == QStringLiteral("产品编号") ||
+      bare == QStringLiteral("单据编号")) {
+    return 50;
+  }
+  if (bare == QStringLiteral("往来单位") || (kind == kImportCompanies && bare == QStringLiteral("单位名称")))
+    return 200;
+  if (kind == kImportCompanies && bare == QStringLiteral("类别")) return 50;
+  return 255;
+}
+
+QString ImportTooLongText(const QString& key, int limit) {
+  const QString bare = key.startsWith(QLatin1Char('*')) ? key.mid(1) : key;
+  return bare + QStringLiteral("过长，不能超过") + QString::number(limit) + QStringLiteral("个字符！");
+}
+
 int FirstUnmappedRequired(const ImportMap& map) {
   for (int i = 0; i < map.size(); ++i) {
     if (map[i].key.contains(QLatin1Char('*')) && map[i].value.isEmpty()) return i;

@@ -43,6 +43,14 @@ QString MatchSheetColumn(const QString& key, const QStringList& columns);
 // The lines of the kind, each pre-set with its matching column.
 ImportMap BuildImportMap(int kind, const QStringList& columns);
 
+// The most characters a field's cell may hold: the bound of the column it
+// fills where the table has one (codes 50, counterparty names 200, remarks and
+// summaries 255), 255 for the other texts.
+int ImportTextLimit(int kind, const QString& key);
+// The reason of a row whose cell for `key` is longer than `limit`:
+// "单位名称过长，不能超过200个字符！".
+QString ImportTooLongText(const QString& key, int limit);
+
 // Index of the first required line without a column; -1 when every one has one.
 int FirstUnmappedRequired(const ImportMap& map);
 

@@ -12,9 +12,14 @@
 namespace tools {
 namespace {
 
-// The key column of the first row of the table; 0 when it is closed or empty.
-int FirstKey(plat::db::MemTable& table, const QString& keyColumn) {
-  if (!table.Active() || table.IsEmpty()) return 0;
+// The key column of the first row of a look-up's table; 0 when it found
+// nothing. A look-up that could not run (its error is in the error log)
+// raises: "not found" is never assumed from a failure, so the row fails
+// instead of being linked to nothing or to a second, new counterparty.
+int FirstKey(const core::QueryCounts& counts, plat::db::MemTable& table, const QString& keyColumn,
+             const QString& failure) {
+  if (!counts.loaded || !table.Active()) throw plat::DbError(failure);
+  if (table.IsEmpty()) return 0;
   table.First();
   return table.FieldByName(keyColumn).AsInteger();
 }
@@ -23,18 +28,19 @@ int FirstKey(plat::db::MemTable& table, const QString& keyColumn) {
 
 int LookupImportReference(ImportContext& context, int kind, const QString& text) {
   if (kind == kReferenceInvoiceByCode) {
-    core::OpenQueryToMemTable(&context.FDM_Query, QStringLiteral("ss_invoicebill a"),
-                              QStringLiteral("top 1 *"), QStringLiteral("invoicebillid asc"),
-                              QStringLiteral("invoicebillid"),
-                              QStringLiteral("billcode=") + plat::db::SqlTextLiteral(text));
-    return FirstKey(context.FDM_Query, QStringLiteral("invoicebillid"));
+    const core::QueryCounts counts = core::OpenQueryToMemTable(
+        &context.FDM_Query, QStringLiteral("ss_invoicebill a"), QStringLiteral("top 1 *"),
+        QStringLiteral("invoicebillid asc"), QStringLiteral("invoicebillid"),
+        QStringLiteral("billcode=") + plat::db::SqlTextLiteral(text));
+    return FirstKey(counts, context.FDM_Query, QStringLiteral("invoicebillid"), kInvoiceLookupFailed);
   }
   if (kind != kReferenceCompanyByName) return 0;
 
-  core::OpenQueryToMemTable(&context.FDM_Query, QStringLiteral("aa_company a"), QStringLiteral("top 1 *"),
-                            QStringLiteral("companyid asc"), QStringLiteral("companyid"),
-                            QStringLiteral("a.useflag=0 and name=") + plat::db::SqlTextLiteral(text));
-  const int found = FirstKey(context.FDM_Query, QStringLiteral("companyid"));
+  const core::QueryCounts counts =
+      core::OpenQueryToMemTable(&context.FDM_Query, QStringLiteral("aa_company a"), QStringLiteral("top 1 *"),
+                                QStringLiteral("companyid asc"), QStringLiteral("companyid"),
+                                QStringLiteral("a.useflag=0 and name=") + plat::db::SqlTextLiteral(text));
+  const int found = FirstKey(counts, context.FDM_Query, QStringLiteral("companyid"), kCompanyLookupFailed);
   if (found != 0) return found;
 
   const QDateTime now = plat::Clock::Now();

@@ -8,6 +8,10 @@
 
 namespace tools {
 
+// The failures of a look-up that could not run; the row that asked fails with them.
+inline const QString kCompanyLookupFailed = QStringLiteral("往来单位查询失败！");
+inline const QString kInvoiceLookupFailed = QStringLiteral("关联发票查询失败！");
+
 enum ImportReferenceKind : int {
   kReferenceCompanyByName = 0,
   kReferenceInvoiceByCode = 1,
@@ -19,7 +23,9 @@ enum ImportReferenceKind : int {
 // rule 2) and its key returned; 0 when the creation fails. Invoice: the lowest
 // invoicebillid among the invoices whose code is `text`, 0 when none; nothing
 // is created. Any other kind: 0 without a query. The text is used as given.
-// Raises when the created row cannot be read back.
+// Raises kCompanyLookupFailed / kInvoiceLookupFailed (DbError) when the
+// look-up query fails, so nothing is created then, and raises when the
+// created row cannot be read back.
 int LookupImportReference(ImportContext& context, int kind, const QString& text);
 
 }  // namespace tools

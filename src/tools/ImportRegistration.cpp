@@ -1,5 +1,6 @@
 #include "tools/ImportRegistration.h"
 
+#include "app/AppPaths.h"
 #include "platform/ui/RunModal.h"
 #include "platform/ui/WorkerHost.h"
 #include "shell/FormRegistry.h"
@@ -8,15 +9,16 @@
 namespace tools {
 
 void RegisterImportWizard() {
-  shell::FormRegistry::RegisterModalDialog(QStringLiteral("TFrm_AA_InputData1"),
-                                           [](QWidget* owner, const QVariantMap& members) {
-                                             auto* wizard = new TFrm_AA_InputData1(owner);
-                                             wizard->ImportKind =
-                                                 members.value(shell::members::ImportKind, kImportCompanies).toInt();
-                                             plat::ui::RunModal(wizard);
-                                             plat::ui::ReleaseWindow(wizard);
-                                             return 0;
-                                           });
+  shell::FormRegistry::RegisterModalDialog(
+      QStringLiteral("TFrm_AA_InputData1"), [](QWidget* owner, const QVariantMap& members) {
+        auto* wizard = new TFrm_AA_InputData1(owner);
+        wizard->ImportKind = members.value(shell::members::ImportKind, kImportCompanies).toInt();
+        plat::ui::RunModal(wizard);
+        plat::ui::ReleaseWindow(wizard);
+        return 0;
+      });
+  // The import templates, one a kind ("查看导入模板").
+  app::AddSeedEntry(QStringLiteral("Template"));
 }
 
 }  // namespace tools

@@ -1,7 +1,9 @@
 #include "tools/ImportRun.h"
 
 #include "core/ErrorLog.h"
+#include "platform/db/SqlText.h"
 #include "tools/BillRows.h"
+#include "tools/ImportCells.h"
 #include "tools/MasterDataRows.h"
 
 namespace tools {
@@ -28,6 +30,17 @@ class FinishImportRows {
   const ImportRunHooks& m_hooks;
 };
 
+// The reason for the first mapped cell longer than its field takes; "" when
+// every one fits. Tested before the row writes or looks up anything.
+QString FirstTooLongCell(const ImportContext& context, const ImportCellReader& cell) {
+  for (const ImportMapLine& line : context.map) {
+    if (line.value.isEmpty()) continue;
+    const int limit = ImportTextLimit(context.kind, line.key);
+    if (ImportCellText(cell(line.value)).size() > limit) return ImportTooLongText(line.key, limit);
+  }
+  return QString();
+}
+
 }  // namespace
 
 ImportRunSummary ImportSheetRows(ImportContext& context, const plat::sheet::SheetSource& sheet,
@@ -41,9 +54,12 @@ ImportRunSummary ImportSheetRows(ImportContext& context, const plat::sheet::Shee
     const ImportCellReader cell = [&sheet, row](const QString& column) { return sheet.CellText(row, column); };
     QString message;
     try {
-      message = masterData ? ImportMasterDataRow(context, cell) : ImportBillRow(context, cell);
+      message = FirstTooLongCell(context, cell);
+      if (message.isEmpty())
+        message = masterData ? ImportMasterDataRow(context, cell) : ImportBillRow(context, cell);
     } catch (const std::exception& e) {
-      message = core::ExceptionText(e);
+      // The result line and its log line carry an excerpt, never a whole cell.
+      message = plat::db::TextExcerpt(core::ExceptionText(e));
       if (message.isEmpty()) message = QStringLiteral("导入失败！");
     }
     const bool failed = !message.isEmpty();

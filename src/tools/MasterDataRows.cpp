@@ -89,7 +89,10 @@ QString ImportMasterDataRow(ImportContext& context, const ImportCellReader& cell
   request.table = kind.table;
   request.columns = columns.join(QLatin1Char(','));
   request.values = values.join(QLatin1Char(','));
-  request.condition = QStringLiteral("tablecode=") + plat::db::SqlTextLiteral(code);
+  // An empty code cell asks for a generated code, as an empty code box does:
+  // it is never a duplicate, also when some row already holds an empty code.
+  request.condition = codeMissing ? kind.keyColumn + QStringLiteral("<0")
+                                  : QStringLiteral("tablecode=") + plat::db::SqlTextLiteral(code);
   request.caption = kind.caption;
   request.keyColumn = kind.keyColumn;
   request.generateCode = codeMissing;

@@ -13,7 +13,8 @@ inline const QString kPriceFormatError = QStringLiteral("价格格式错误！")
 
 // The row's message: "" imported, kPriceFormatError for a price cell that
 // is no plain number, "单位编号重复！" / "产品编号重复！" for a code in
-// use, "保存失败！" for a database failure. Raises when a mapped column is
+// use (an empty code cell gets a generated code and is never a duplicate),
+// "保存失败！" for a database failure. Raises when a mapped column is
 // missing from the sheet or a category look-up cannot run (nothing of the row
 // is written then).
 QString ImportMasterDataRow(ImportContext& context, const ImportCellReader& cell);

@@ -16,8 +16,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "core/Globals.h"
 #include "core/ErrorLog.h"
+#include "core/Globals.h"
 #include "platform/base/AppException.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/Prompts.h"
@@ -36,6 +36,7 @@ const QString kChooseFile = QStringLiteral("请选择您要导入的文件！");
 const QString kChooseSheet = QStringLiteral("请选择您要导入的工作表！");
 const QString kRequiredFields = QStringLiteral("带*号的为必选字段，请重新选择！");
 const QString kTemplateMissing = QStringLiteral("导入模板不存在！");
+const QString kNoDataRows = QStringLiteral("工作表中没有可导入的数据行，请先在表头下方填写数据！");
 const QString kExcelFilter = QStringLiteral("Excel文件(*.xls,*.xlsx)|*.xls;*.xlsx");
 
 enum Page { kFilePage = 0, kMappingPage = 1, kResultsPage = 2 };
@@ -128,16 +129,57 @@ void TFrm_AA_InputData1::OpenWorkbook(const QString& path) {
     return;
   }
   Edit1->setText(path);
+  m_workbook.reset();
+  Box_Sheet->clear();
+  m_loadPath = path;
+  m_loading.reset();
+  StartLoad(true, core::WaitTextLoading);
+}
+
+void TFrm_AA_InputData1::StartLoad(bool open, const QString& text) {
+  m_loadOpen = open;
+  m_loadError.clear();
+  m_running = true;
+  plat::ui::ShowWaitOverlay(this, true, text);
+  plat::ui::TMyAnonymousProcedure(this, &TFrm_AA_InputData1::LoadThread).Start();
+}
+
+void TFrm_AA_InputData1::LoadThread() {
   try {
-    m_workbook.reset();
-    Box_Sheet->clear();
-    m_workbook = plat::sheet::SheetSource::Open(path);
+    if (m_loadOpen) {
+      m_loading = plat::sheet::SheetSource::Open(m_loadPath);
+    } else {
+      m_loading->SelectSheet(m_loadSheet);
+    }
+  } catch (const std::bad_alloc&) {
+    m_loadError = QStringLiteral("内存不足，无法读取该文件");
+  } catch (const std::exception& e) {
+    m_loadError = core::ExceptionText(e);
+  } catch (...) {
+    m_loadError = QStringLiteral("无法读取该文件");
+  }
+  plat::ui::TMySyncProcedure(this, &TFrm_AA_InputData1::FinishLoad).Sync();
+}
+
+void TFrm_AA_InputData1::FinishLoad() {
+  plat::ui::ShowWaitOverlay(this, false, QString());
+  m_running = false;
+  if (!m_loadError.isEmpty()) {
+    m_loading.reset();
+    plat::ui::Prompt::Info(kFileError + m_loadError);
+    return;
+  }
+  if (m_loadOpen) {
+    m_workbook = std::move(m_loading);
     Box_Sheet->addItems(m_workbook->SheetNames());
     if (Box_Sheet->count() > 0) Box_Sheet->setCurrentIndex(0);
     Box_Sheet->setFocus();
-  } catch (const std::exception& e) {
-    plat::ui::Prompt::Info(kFileError + core::ExceptionText(e));
+    return;
   }
+  m_loading.reset();
+  const QStringList columns = m_workbook->ColumnNames();
+  FillMapping(BuildImportMap(ImportKind, columns), columns);
+  ShowPage(kMappingPage);
 }
 
 void TFrm_AA_InputData1::Label5Click() {
@@ -187,15 +229,9 @@ void TFrm_AA_InputData1::MappingStep() {
     Box_Sheet->setFocus();
     return;
   }
-  try {
-    m_workbook->SelectSheet(Box_Sheet->currentText());
-  } catch (const std::exception& e) {
-    plat::ui::Prompt::Info(kFileError + core::ExceptionText(e));
-    return;
-  }
-  const QStringList columns = m_workbook->ColumnNames();
-  FillMapping(BuildImportMap(ImportKind, columns), columns);
-  ShowPage(kMappingPage);
+  m_loadSheet = Box_Sheet->currentText();
+  m_loading = m_workbook;
+  StartLoad(false, core::WaitTextLoading);
 }
 
 void TFrm_AA_InputData1::FillMapping(const ImportMap& map, const QStringList& columns) {
@@ -243,6 +279,11 @@ void TFrm_AA_InputData1::StartStep() {
   const ImportMap map = CurrentMap();
   if (FirstUnmappedRequired(map) >= 0) {
     plat::ui::Prompt::Info(kRequiredFields);
+    return;
+  }
+  // A template as it ships holds its header row only.
+  if (m_workbook == nullptr || m_workbook->RecordCount() == 0) {
+    plat::ui::Prompt::Info(kNoDataRows);
     return;
   }
   ListView3->clear();

@@ -78,7 +78,9 @@ class TFrm_AA_InputData1 : public GuardedDialog {
   ImportMap CurrentMap() const;
   // The workbook opened by the file page (nullptr before one was chosen).
   plat::sheet::SheetSource* Workbook() const { return m_workbook.get(); }
-  // Opens `path` as SpeedButton1Click does after the file dialog.
+  // Opens `path` as SpeedButton1Click does after the file dialog: the
+  // workbook is read on a worker behind the wait overlay, and the sheet list
+  // is filled (or the reason shown) when the worker is done.
   void OpenWorkbook(const QString& path);
 
   // Main-thread steps of the import worker.
@@ -88,6 +90,11 @@ class TFrm_AA_InputData1 : public GuardedDialog {
 
   void StartImportThread();
   void ImportThread();
+
+  // Reading the workbook or the chosen sheet on a worker, and its main-thread
+  // ending: the sheet list, the mapping page, or the reason it failed.
+  void LoadThread();
+  void FinishLoad();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -104,7 +111,16 @@ class TFrm_AA_InputData1 : public GuardedDialog {
   void FillMapping(const ImportMap& map, const QStringList& columns);
   void ExportList(QTreeWidget* list, const QString& fileName);
 
+  void StartLoad(bool open, const QString& text);
+
   std::shared_ptr<plat::sheet::SheetSource> m_workbook;
+  // The read the load worker does: open m_loadPath, or select m_loadSheet of
+  // m_loading; its result and its failure text.
+  bool m_loadOpen = false;
+  QString m_loadPath;
+  QString m_loadSheet;
+  std::shared_ptr<plat::sheet::SheetSource> m_loading;
+  QString m_loadError;
   // What the running import reads; set before the worker starts.
   std::shared_ptr<plat::sheet::SheetSource> m_runSheet;
   std::unique_ptr<ImportContext> m_runContext;

@@ -54,10 +54,37 @@ TEST(AttachNames, TypeTestsCompareTheWholeUpperCasedType) {
 }
 
 TEST(AttachNames, StoredNamesThatLeaveTheFolderAreRefused) {
-  for (const char* bad : {"", ".", "..", "../x.jpg", "a/b.jpg", "a\\b.jpg", "x\n.jpg"})
+  for (const char* bad : {"", ".", "..", "../x.jpg", "a/b.jpg", "a\\b.jpg", "x\n.jpg", "x\x7f.jpg"})
     EXPECT_FALSE(IsSafeStoredName(QString::fromUtf8(bad))) << bad;
+  EXPECT_TRUE(IsSafeStoredName(QString(253, QLatin1Char('n'))));
+  EXPECT_FALSE(IsSafeStoredName(QString(254, QLatin1Char('n'))));  // its picture copies would not fit
   for (const char* good : {"20240305_090731042_ABC.jpg", "..hidden", "名字 'q'.png", "a..b"})
     EXPECT_TRUE(IsSafeStoredName(QString::fromUtf8(good))) << good;
+}
+
+TEST(AttachNames, StoredNamesKeepASafeExtensionWithinTheLengthAFileSystemTakes) {
+  const QString base = QStringLiteral("20240305_090731042_0123456789ABCDEF012");
+  const struct {
+    QString source;
+    QString extension;
+  } cases[] = {
+      {QStringLiteral("photo.JPG"), QStringLiteral(".jpg")},
+      {QStringLiteral("readme"), QString()},
+      {QStringLiteral("a.b.Tar"), QStringLiteral(".tar")},
+      {QStringLiteral("scan.jp\ng"), QStringLiteral(".jp_g")},
+      {QStringLiteral("x.b\\c\tD"), QStringLiteral(".b_c_d")},
+      {QStringLiteral("long.") + QString(300, QLatin1Char('E')),
+       QStringLiteral(".") + QString(214, QLatin1Char('e'))},
+      {QStringLiteral("宽.") + QString(100, QChar(u'汉')), QStringLiteral(".") + QString(71, QChar(u'汉'))},
+      {QStringLiteral("emoji.") + QString(60, QLatin1Char('a')) + QString::fromUtf8("😀").repeated(50),
+       QStringLiteral(".") + QString(60, QLatin1Char('a')) + QString::fromUtf8("😀").repeated(38)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source.toStdString());
+    const QString name = StoredFileName(base, c.source);
+    EXPECT_EQ(name, base + c.extension);
+    EXPECT_TRUE(IsSafeStoredName(name));
+  }
 }
 
 using AttachRows = AttachTest;
@@ -72,7 +99,8 @@ TEST_F(AttachRows, APickedFileBecomesAStagedRow) {
   } cases[] = {{"photo.JPG", QByteArray(1536, 'x'), ".jpg", 1, "1.50 K"},
                {"readme", QByteArray("abc"), "", 0, "3 B"},
                {"账单 'a'.Pdf", QByteArray(), ".pdf", 0, "0 B"},
-               {"icon.ico", QByteArray("i"), ".ico", 1, "1 B"}};
+               {"icon.ico", QByteArray("i"), ".ico", 1, "1 B"},
+               {"scan.jp\ng", QByteArray("j"), ".jp_g", 0, "1 B"}};
   for (const auto& c : cases) {
     const QString path = WriteSource(QString::fromUtf8(c.name), c.data);
     const AttachmentRow row = NewAttachmentRow(path, 2);

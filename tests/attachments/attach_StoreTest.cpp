@@ -185,6 +185,28 @@ TEST_F(AttachStore, HostileStoredNamesTouchNothingOutsideTheFolder) {
   EXPECT_FALSE(ExportStoredFile(relative, m_scratch->filePath("out.txt")));
 }
 
+// Every file a user can pick is stored under a name the windows can show and
+// delete again: line breaks and backslashes in its extension replaced, a long
+// extension shortened to fit the file system.
+TEST_F(AttachStore, FilesWithAwkwardNamesAreStoredAndDeletedAgain) {
+  const QString sources[] = {QStringLiteral("scan.jp\ng"), QStringLiteral("a.b\\c"),
+                             QStringLiteral("doc.") + QString(240, QLatin1Char('x')),
+                             QStringLiteral("图.") + QString(80, QChar(u'汉'))};
+  QVector<DeleteTarget> stored;
+  for (const QString& name : sources) {
+    SCOPED_TRACE(name.toStdString());
+    const AttachmentRow row = StoreFor(kBill, WriteSource(name, "data"));
+    EXPECT_TRUE(IsSafeStoredName(row.filename));
+    EXPECT_LE(row.filename.toUtf8().size(), 253);
+    EXPECT_TRUE(Stored(row.filename));
+    EXPECT_EQ(row.username, name);
+    stored.push_back({row.picfileid, row.filename});
+  }
+  EXPECT_EQ(DeleteAttachments(stored, nullptr), QString());
+  EXPECT_EQ(Count("select count(*) from aa_picfile"), 0);
+  EXPECT_TRUE(QDir(attachments::AttachmentFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 TEST_F(AttachStore, ExportCopiesTheStoredFileOverAnExistingTarget) {
   const AttachmentRow row = StoreFor(kBill, WriteSource("report.pdf", "%PDF-1.4 content"));
   const QString target = WriteSource("target.pdf", "old target");

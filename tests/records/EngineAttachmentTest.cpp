@@ -130,6 +130,9 @@ TEST_F(AttachmentTest, FailedSaveRemovesItsFilesAndRestoresReplacedOnes) {
   const Case cases[] = {
       {"missing source", {"z.txt", m_scratch->filePath("gone.txt")}},
       {"name leaving the folder", {"../escape.txt", m_text}},
+      {"backslash in the name", {"a\\b.txt", m_text}},
+      {"line break in the name", {"x.t\nxt", m_text}},
+      {"name longer than a file system takes", {QString(250, QLatin1Char('n')) + ".txt", m_text}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,7 +146,7 @@ TEST_F(AttachmentTest, FailedSaveRemovesItsFilesAndRestoresReplacedOnes) {
     EXPECT_EQ(Count("ss_sale"), 1);
   }
   EXPECT_FALSE(QFile::exists(m_app->Path() + "/escape.txt"));
-  EXPECT_EQ(LogEntries().size(), 2);
+  EXPECT_EQ(LogEntries().size(), int(std::size(cases)));
 }
 
 TEST_F(AttachmentTest, ShowflagThatIsNoNumberFailsTheSave) {

@@ -63,6 +63,40 @@ TEST_F(ImportTest, CellsThatAreNoAmountOrNoDateFailTheirRowAndStoreNothing) {
   EXPECT_EQ(Value(QStringLiteral("select count(*) from aa_company")), QStringLiteral("0"));
 }
 
+// A counterparty look-up that cannot run is no "not found": the row fails
+// with the reason, and no second counterparty of that name is created.
+TEST_F(ImportTest, AFailedCounterpartyLookupFailsTheRowAndCreatesNoCounterparty) {
+  Exec({QStringLiteral("alter table aa_company rename to t_company"),
+        QStringLiteral("insert into t_company(companyid,name,tablecode,useflag) values(40,'坏','K1',0)"),
+        QStringLiteral(
+            "create view aa_company as select companyid,tablecode,namecode,useflag,startdate,updatetime,"
+            "updateop,companytypeid,remark,case when name='坏' then abs(-9223372036854775808) else name "
+            "end as name from t_company"),
+        QStringLiteral(
+            "create trigger t_company_in instead of insert on aa_company begin insert into "
+            "t_company(companyid,name,namecode,startdate,updatetime,updateop,tablecode) values(new.companyid,"
+            "new.name,new.namecode,new.startdate,new.updatetime,new.updateop,new.tablecode); end")});
+  const RunResult run = RunImport(
+      kImportIncomeBills,
+      {kIncomeHeader, Bill({{"收入金额", "5"}, {"往来单位", "北京公司"}}), Bill({{"收入金额", "6"}})});
+  EXPECT_EQ(run.failed, QStringList{"导入失败！第(1)笔收入单！往来单位查询失败！"});
+  EXPECT_EQ(run.imported, QStringList{"导入成功！第(2)笔收入单！"});
+  EXPECT_EQ(Value(QStringLiteral("select count(*) from t_company")), QStringLiteral("1"));
+  EXPECT_EQ(Rows(QStringLiteral("select t_amt from ss_sale")), QStringList{"6"});
+}
+
+// A cell too long for its field fails the row before anything is looked up
+// or created for it.
+TEST_F(ImportTest, ABillCellTooLongForItsFieldFailsTheRowBeforeAnyLookup) {
+  const RunResult run =
+      RunImport(kImportIncomeBills,
+                {kIncomeHeader,
+                 Bill({{"收入金额", "5"}, {"往来单位", "新单位"}, {"摘要", QString(256, QChar(u'摘'))}})});
+  EXPECT_EQ(run.failed, QStringList{"导入失败！第(1)笔收入单！摘要过长，不能超过255个字符！"});
+  EXPECT_EQ(Value(QStringLiteral("select count(*) from aa_company")), QStringLiteral("0"));
+  EXPECT_EQ(Value(QStringLiteral("select count(*) from ss_sale")), QStringLiteral("0"));
+}
+
 TEST_F(ImportTest, BillCellsFollowTheirRules) {
   Exec({QStringLiteral("insert into aa_company(companyid,name,tablecode,useflag) values(21,'北京公司','DW0001',0)"),
         QStringLiteral("insert into ss_invoicebill(invoicebillid,billcode,billtype) values(5,'KP-1',0)"),

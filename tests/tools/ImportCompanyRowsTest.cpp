@@ -38,10 +38,35 @@ TEST_F(ImportTest, CounterpartyNamesAreUpperCasedWhenTheSettingSaysSoAndUnmapped
             QStringList{"ABC公司,ABCGS,0,"});
 }
 
-TEST_F(ImportTest, AnEmptyCodeFailsAgainstACounterpartyWhoseCodeIsEmpty) {
+// An empty code cell asks for a generated code, as an empty code box does: it
+// is never a duplicate, also beside rows whose stored code is empty.
+TEST_F(ImportTest, EmptyCodesGetGeneratedCodesBesideACounterpartyWhoseCodeIsEmpty) {
   Exec({QStringLiteral("insert into aa_company(companyid,name,tablecode) values(40,'空编号','')")});
-  const RunResult run = RunImport(kImportCompanies, {kHeader, {"", "甲", "", ""}});
-  EXPECT_EQ(run.failed, QStringList{"导入失败！行(2)单位编号重复！"});
+  const RunResult run = RunImport(kImportCompanies, {kHeader, {"", "甲", "", ""}, {" ", "乙", "", ""}});
+  EXPECT_EQ(run.imported, (QStringList{"导入成功！行(2)", "导入成功！行(3)"}));
+  EXPECT_TRUE(run.failed.isEmpty());
+  EXPECT_EQ(
+      Rows(QStringLiteral("select tablecode,name from aa_company where companyid<>40 order by companyid")),
+      (QStringList{"DW0001,甲", "DW0002,乙"}));
+}
+
+// A cell longer than its field takes fails its row with the field named; the
+// line and its log copy stay short, and nothing of the row is written.
+TEST_F(ImportTest, ACellTooLongForItsFieldFailsTheRowNamingTheField) {
+  const QString longName(201, QChar(u'名'));
+  const QString longRemark(32767, QLatin1Char('r'));
+  const RunResult run =
+      RunImport(kImportCompanies, {kHeader,
+                                   {"A1", longName, "", ""},
+                                   {QString(51, QLatin1Char('c')), "乙", "", ""},
+                                   {"A3", "丙", "", longRemark},
+                                   {"A4", longName.left(200), "", QString(255, QLatin1Char('r'))}});
+  EXPECT_EQ(run.failed, (QStringList{"导入失败！行(2)单位名称过长，不能超过200个字符！",
+                                     "导入失败！行(3)单位编号过长，不能超过50个字符！",
+                                     "导入失败！行(4)备注过长，不能超过255个字符！"}));
+  EXPECT_EQ(run.imported, QStringList{"导入成功！行(5)"});
+  EXPECT_EQ(ImportLogLines(), run.failed);
+  EXPECT_EQ(Rows(QStringLiteral("select tablecode from aa_company")), QStringList{"A4"});
 }
 
 // A row whose category look-up cannot run fails with the reason; the rows

@@ -7,15 +7,18 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "ImportFixture.h"
+#include "app/AppPaths.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/RunModal.h"
 #include "platform/ui/ScriptedPrompts.h"
@@ -100,6 +103,7 @@ TEST_F(ImportWizardTest, OffersOnlyTheOpenersKindAndChecksTheFilePage) {
   text.close();
   Prompts().ExpectInfo(QStringLiteral("您要导入的文件错误，请重新选择！详细信息：不是Excel工作簿（.xls或.xlsx）：text.xlsx"));
   wizard.OpenWorkbook(text.fileName());
+  WaitForWorker(wizard);
   EXPECT_EQ(wizard.Box_Sheet->count(), 0);
   // An encrypted workbook: an OLE2 container holding an EncryptedPackage stream.
   QFile locked(Path(QStringLiteral("locked.xlsx")));
@@ -109,6 +113,7 @@ TEST_F(ImportWizardTest, OffersOnlyTheOpenersKindAndChecksTheFilePage) {
   locked.close();
   Prompts().ExpectInfo(QStringLiteral("您要导入的文件错误，请重新选择！详细信息：工作簿已加密，请先在Excel中取消密码后再导入！"));
   wizard.OpenWorkbook(locked.fileName());
+  WaitForWorker(wizard);
   Prompts().ExpectInfo(QStringLiteral("请选择您要导入的工作表！"));
   wizard.BitBtn2->click();
   Prompts().ExpectOpenFiles({});  // the operator cancels the dialog: nothing changes
@@ -135,8 +140,10 @@ TEST_F(ImportWizardTest, MapsRunsShowsTheOutcomesAndRunsAgainAfterGoingBack) {
   wizard.show();
   Prompts().ExpectOpenFiles({path});
   wizard.SpeedButton1->click();
+  WaitForWorker(wizard);
   EXPECT_EQ(wizard.Box_Sheet->currentText(), QStringLiteral("往来单位"));
   wizard.BitBtn2->click();
+  WaitForWorker(wizard);
   ASSERT_EQ(wizard.PageControl1->currentIndex(), 1);
   ASSERT_EQ(wizard.ValueListEditor1->rowCount(), 4);
   EXPECT_EQ(ValueBox(wizard, 0)->currentText(), QStringLiteral("编号【单位编号】"));
@@ -184,6 +191,86 @@ TEST_F(ImportWizardTest, MapsRunsShowsTheOutcomesAndRunsAgainAfterGoingBack) {
   wizard.N1Click();
   EXPECT_FALSE(QFile::exists(Path(QStringLiteral("InSuccessInfo.txt"))));
   EXPECT_EQ(m_shell.opened.size(), 1);
+}
+
+// The workbook and its sheet are read on a worker behind the overlay: the
+// window stays responsive, and a workbook beyond the bounds is refused with
+// the reason and imports nothing.
+TEST_F(ImportWizardTest, ReadsTheWorkbookOnAWorkerAndRefusesOneBeyondTheBounds) {
+  const QString path = Path(QStringLiteral("corner.xlsx"));
+  WriteXlsx(path, {{"单位编号", "单位名称"}, {"K-01", "甲"}});
+  TFrm_AA_InputData1 wizard;
+  wizard.ImportKind = tools::kImportCompanies;
+  wizard.show();
+  wizard.OpenWorkbook(path);
+  EXPECT_EQ(wizard.Box_Sheet->count(), 0);  // not filled before the worker is done
+  WaitForWorker(wizard);
+  EXPECT_EQ(wizard.Box_Sheet->currentText(), QStringLiteral("Sheet1"));
+
+  const QString bad = Path(QStringLiteral("bad.xlsx"));
+  QFile file(bad);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray("PK\x03\x04", 4) + QByteArray(300, 'z'));
+  file.close();
+  Prompts().ExpectInfo(
+      QStringLiteral("您要导入的文件错误，请重新选择！详细信息：无法读取工作簿：Not a zip archive"));
+  wizard.OpenWorkbook(bad);
+  WaitForWorker(wizard);
+  EXPECT_EQ(wizard.Box_Sheet->count(), 0);
+  EXPECT_EQ(wizard.Workbook(), nullptr);
+  Prompts().ExpectInfo(QStringLiteral("请选择您要导入的工作表！"));
+  wizard.BitBtn2->click();
+  EXPECT_EQ(Value(QStringLiteral("select count(*) from aa_company")), QStringLiteral("0"));
+}
+
+// A new installation ships one template a kind, written with the captions
+// the field map expects: an unchanged one maps every field, imports nothing
+// and says so; the same columns with three rows import them.
+TEST_F(ImportWizardTest, ShippedTemplatesMapThemselvesAndImportTheRowsFilledIn) {
+  tools::RegisterImportWizard();
+  const QString installDir = qEnvironmentVariable("APP_FACTORY_DIR", QStringLiteral(APP_FACTORY_DIR_DEFAULT));
+  QTemporaryDir fresh;
+  ASSERT_TRUE(app::SeedIfEmpty(installDir, fresh.path()));
+  for (int kind : {tools::kImportCompanies, tools::kImportProducts, tools::kImportIncomeBills,
+                   tools::kImportExpenseBills}) {
+    const QString file = fresh.path() + tools::ImportTemplateFile(kind);
+    SCOPED_TRACE(file.toStdString());
+    ASSERT_TRUE(QFileInfo::exists(file));
+    auto sheet = plat::sheet::SheetSource::Open(file);
+    sheet->SelectSheet(sheet->SheetNames().value(0));
+    EXPECT_EQ(sheet->RecordCount(), 0);
+    const tools::ImportMap map = tools::BuildImportMap(kind, sheet->ColumnNames());
+    for (const tools::ImportMapLine& line : map) EXPECT_FALSE(line.value.isEmpty()) << line.key.toStdString();
+  }
+
+  const QString unchanged = fresh.path() + tools::ImportTemplateFile(tools::kImportCompanies);
+  TFrm_AA_InputData1 wizard;
+  wizard.ImportKind = tools::kImportCompanies;
+  wizard.show();
+  wizard.OpenWorkbook(unchanged);
+  WaitForWorker(wizard);
+  wizard.BitBtn2->click();
+  WaitForWorker(wizard);
+  ASSERT_EQ(wizard.PageControl1->currentIndex(), 1);
+  Prompts().ExpectInfo(QStringLiteral("工作表中没有可导入的数据行，请先在表头下方填写数据！"));
+  wizard.BitBtn2->click();
+  EXPECT_EQ(wizard.PageControl1->currentIndex(), 1);
+
+  const QString filled = Path(QStringLiteral("filled.xls"));
+  SheetRows rows{wizard.Workbook()->ColumnNames()};
+  rows << QStringList{"K-01", "甲", "", ""} << QStringList{"", "乙", "", "备"}
+       << QStringList{"K-03", "丙", "", ""};
+  WriteXls(filled, rows, plat::sheet::SheetSource::Open(unchanged)->SheetNames().value(0));
+  wizard.BitBtn1->click();
+  wizard.OpenWorkbook(filled);
+  WaitForWorker(wizard);
+  wizard.BitBtn2->click();
+  WaitForWorker(wizard);
+  wizard.BitBtn2->click();
+  WaitForWorker(wizard);
+  EXPECT_EQ(Lines(wizard.ListView3), (QStringList{"导入成功！行(2)", "导入成功！行(3)", "导入成功！行(4)"}));
+  EXPECT_EQ(Rows(QStringLiteral("select name from aa_company order by companyid")),
+            (QStringList{"甲", "乙", "丙"}));
 }
 
 TEST_F(ImportWizardTest, TheMainWindowCommandsOpenTheWizardWithTheirKind) {

@@ -1,6 +1,7 @@
 #include "platform/db/EngineError.h"
 
 #include "platform/base/AppException.h"
+#include "platform/db/SqlText.h"
 #include "platform/db/Sqlite.h"
 
 namespace plat::db {
@@ -11,7 +12,7 @@ QString EngineMessage(sqlite3* db) {
 
 void ThrowEngineError(sqlite3* db, int rc, const QString& context) {
   QString message = EngineMessage(db);
-  if (!context.isEmpty()) message += QStringLiteral(" (") + context + QLatin1Char(')');
+  if (!context.isEmpty()) message += QStringLiteral(" (") + StatementExcerpt(context) + QLatin1Char(')');
   throw DbError(message, rc);
 }
 

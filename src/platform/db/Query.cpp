@@ -5,6 +5,7 @@
 #include "platform/base/AppException.h"
 #include "platform/db/Connection.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/SqlText.h"
 #include "platform/db/SqlValue.h"
 #include "platform/db/Sqlite.h"
 
@@ -72,14 +73,14 @@ Query::Statement Query::Prepare(const QString& text) {
   const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()) + 1, &raw, &tail);
   Statement stmt(raw);
   if (rc != SQLITE_OK) ThrowEngineError(db, rc, text);
-  if (!stmt) throw DbError(QStringLiteral("empty statement (%1)").arg(text));
+  if (!stmt) throw DbError(QStringLiteral("empty statement (%1)").arg(StatementExcerpt(text)));
   // Whatever follows must be blanks, semicolons or comments.
   sqlite3_stmt* extra = nullptr;
   while (tail && *tail && sqlite3_prepare_v2(db, tail, -1, &extra, &tail) == SQLITE_OK && !extra) {
   }
   if (extra || (tail && *tail)) {
     sqlite3_finalize(extra);
-    throw DbError(QStringLiteral("one statement at a time (%1)").arg(text));
+    throw DbError(QStringLiteral("one statement at a time (%1)").arg(StatementExcerpt(text)));
   }
   BindAll(stmt.get(), text);
   return stmt;
@@ -88,7 +89,7 @@ Query::Statement Query::Prepare(const QString& text) {
 void Query::BindAll(sqlite3_stmt* stmt, const QString& text) {
   const int count = sqlite3_bind_parameter_count(stmt);
   if (!m_byIndex.isEmpty() && (m_byIndex.firstKey() < 1 || m_byIndex.lastKey() > count)) {
-    throw DbError(QStringLiteral("parameter index out of range (%1)").arg(text));
+    throw DbError(QStringLiteral("parameter index out of range (%1)").arg(StatementExcerpt(text)));
   }
   for (int i = 1; i <= count; ++i) {
     const char* name = sqlite3_bind_parameter_name(stmt, i);
@@ -100,7 +101,7 @@ void Query::BindAll(sqlite3_stmt* stmt, const QString& text) {
     }
     if (!value) {
       const QString label = name ? QString::fromUtf8(name) : QString::number(i);
-      throw DbError(QStringLiteral("parameter %1 has no value (%2)").arg(label, text));
+      throw DbError(QStringLiteral("parameter %1 has no value (%2)").arg(label, StatementExcerpt(text)));
     }
     const int rc = BindValue(stmt, i, *value);
     if (rc != SQLITE_OK) ThrowEngineError(sqlite3_db_handle(stmt), rc, text);
@@ -112,7 +113,7 @@ void Query::Open() {
   const QString text = StatementText();
   Statement stmt = Prepare(text);
   if (sqlite3_column_count(stmt.get()) == 0) {
-    throw DbError(QStringLiteral("the statement returns no rows (%1)").arg(text));
+    throw DbError(QStringLiteral("the statement returns no rows (%1)").arg(StatementExcerpt(text)));
   }
   LoadRows(stmt.get(), text);
 }

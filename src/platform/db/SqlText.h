@@ -16,4 +16,17 @@ QString QuoteSqlText(const QString& text);
 // The whole quoted literal: "'" + QuoteSqlText(text) + "'".
 QString SqlTextLiteral(const QString& text);
 
+// A statement as an error message quotes it: every quoted literal longer than
+// kExcerptLength characters keeps its first kExcerptLength and says how long
+// it was ("'abc…(共70000字符)'"), and the whole text stops after
+// kStatementExcerptLength characters. A statement carrying a huge value never
+// makes a huge message or error-log line.
+inline constexpr int kExcerptLength = 200;
+inline constexpr int kStatementExcerptLength = 8000;
+QString StatementExcerpt(const QString& statement);
+
+// A text cut to its first `length` characters with the length it had
+// ("abc…(共70000字符)"); shorter texts unchanged.
+QString TextExcerpt(const QString& text, int length = kExcerptLength);
+
 }  // namespace plat::db

@@ -1,19 +1,54 @@
 #pragma once
 // The cells of one worksheet as text, filled cell by cell in any order by a
-// workbook reader: row and column count from 0.
+// workbook reader: row and column count from 0. Only the cells that hold a
+// value are kept, so a sheet with a single cell far down and far right costs
+// no more than one with a single cell at A1.
+//
+// The grid takes what Excel itself can hold and nothing beyond: 1,048,576
+// rows, 16,384 columns and 32,767 characters in a cell. A cell outside those
+// bounds raises FileError with a message for the operator, so a workbook
+// that could never have come from Excel is refused instead of read.
+#include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 namespace plat::sheet {
 
 class SheetGrid {
  public:
-  void Set(int row, int column, const QString& text);
-  // Rows 0..last row holding a non-empty cell; every row as wide as the widest.
-  std::vector<QStringList> Rows() const;
+  static constexpr int kMaxRows = 1048576;
+  static constexpr int kMaxColumns = 16384;
+  static constexpr int kMaxCellText = 32767;
+
+  // Stores the text of a cell; an empty text clears nothing and stores nothing.
+  // FileError for a row or column outside the sheet or a text too long.
+  void Set(int row, int column, QString text);
+
+  // One past the last row holding a value (0 for an empty sheet).
+  int RowCount() const { return m_rows.empty() ? 0 : m_rows.back().index + 1; }
+  // One past the rightmost column holding a value in any row.
+  int ColumnCount() const { return m_width; }
+  // "" for a cell without a value.
+  QString Cell(int row, int column) const;
+  // The cells of a row from column 0 to ColumnCount() - 1.
+  QStringList RowTexts(int row) const;
+
+  // The message of a sheet beyond the bounds above.
+  static QString TooLargeText();
+  // The message of a cell beyond kMaxCellText, with its place ("B7").
+  static QString CellTooLongText(int row, int column);
+  // "A", "B"... "XFD" for column 0, 1... 16383.
+  static QString ColumnLetters(int column);
 
  private:
-  std::vector<QStringList> m_rows;
+  struct Row {
+    int index = 0;
+    std::vector<std::pair<int, QString>> cells;  // by column
+  };
+  const Row* FindRow(int row) const;
+
+  std::vector<Row> m_rows;  // by index
   int m_width = 0;
 };
 

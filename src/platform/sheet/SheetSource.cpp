@@ -53,20 +53,19 @@ std::unique_ptr<SheetSource> SheetSource::Open(const QString& path) {
 void SheetSource::SelectSheet(const QString& name) {
   const int index = m_sheetNames.indexOf(name);
   if (index < 0) throw FileError(QStringLiteral("工作表不存在：") + name);
-  std::vector<QStringList> rows = ReadSheet(index).Rows();
+  SheetGrid grid = ReadSheet(index);
   m_selected = name;
-  m_columns = rows.empty() ? QStringList() : MakeColumnNames(rows.front());
+  m_columns = grid.RowCount() == 0 ? QStringList() : MakeColumnNames(grid.RowTexts(0));
   m_index.clear();
   for (int i = 0; i < m_columns.size(); ++i) m_index.insert(m_columns[i], i);
-  m_rows.clear();
-  if (rows.size() > 1) m_rows.assign(std::make_move_iterator(rows.begin() + 1), std::make_move_iterator(rows.end()));
+  m_grid = std::move(grid);
 }
 
 QString SheetSource::CellText(int row, const QString& column) const {
   const int index = ColumnIndex(column);
   if (index < 0) throw FileError(QStringLiteral("工作表中没有列：") + column);
-  if (row < 0 || row >= int(m_rows.size())) return QString();
-  return m_rows[size_t(row)].value(index);
+  if (row < 0 || row >= RecordCount()) return QString();
+  return m_grid.Cell(row + 1, index);
 }
 
 QStringList MakeColumnNames(const QStringList& header) {

@@ -8,12 +8,16 @@
 // Column names: an empty header cell is named "F" + its column number (1 for
 // the first); a name met again gets "1", "2"... appended in the order met.
 // Rows: every row below the header down to the last row that holds a value;
-// empty rows in between are kept.
+// empty rows in between are kept. Only the cells that hold a value take
+// memory; a sheet beyond Excel's own bounds is refused (SheetGrid).
+//
+// Opening and selecting read the file and may take a while: callers with a
+// window run them on a worker. A source is used by one thread at a time.
+#include <QHash>
 #include <QString>
 #include <QStringList>
-#include <QHash>
+#include <algorithm>
 #include <memory>
-#include <vector>
 
 #include "platform/sheet/SheetGrid.h"
 
@@ -35,7 +39,7 @@ class SheetSource {
   QString SelectedSheet() const { return m_selected; }
 
   QStringList ColumnNames() const { return m_columns; }
-  int RecordCount() const { return int(m_rows.size()); }
+  int RecordCount() const { return std::max(0, m_grid.RowCount() - 1); }
   // Row 0 is the first data row. FileError for a column the sheet lacks;
   // "" for a row outside the sheet.
   QString CellText(int row, const QString& column) const;
@@ -53,7 +57,7 @@ class SheetSource {
   QString m_selected;
   QStringList m_columns;
   QHash<QString, int> m_index;
-  std::vector<QStringList> m_rows;
+  SheetGrid m_grid;  // row 0 the header
 };
 
 // The column names of a header row as SheetSource gives them.

@@ -15,6 +15,14 @@ namespace {
 
 const QString kOfficeDocument = QStringLiteral("/officeDocument");
 
+// The most a part of the package may unpack to. The sheet of 10,000 bills
+// takes about 2 MB; a part beyond this holds more than an import can use.
+constexpr zip_uint64_t kMaxPartBytes = zip_uint64_t(128) << 20;
+
+QString PartTooLargeText(const QString& name) {
+  return QStringLiteral("工作簿中的") + name + QStringLiteral("超过128MB，无法导入！");
+}
+
 // The folder part of a part path, with a trailing "/" ("" at the root).
 QString PartFolder(const QString& part) {
   const int slash = part.lastIndexOf(QLatin1Char('/'));
@@ -35,6 +43,11 @@ QString RelsPartOf(const QString& part) {
   return folder + QStringLiteral("_rels/") + part.mid(folder.size()) + QStringLiteral(".rels");
 }
 
+// A reader of one part. Entities a document declares are never expanded: a
+// workbook part has no use for them, and their expansion is how a small file
+// asks for a huge amount of memory.
+void Guard(QXmlStreamReader& xml) { xml.setEntityExpansionLimit(0); }
+
 struct Relationship {
   QString id, type, target;
 };
@@ -42,6 +55,7 @@ struct Relationship {
 QList<Relationship> ReadRelationships(const QByteArray& bytes) {
   QList<Relationship> list;
   QXmlStreamReader xml(bytes);
+  Guard(xml);
   while (!xml.atEnd()) {
     xml.readNext();
     if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
@@ -61,20 +75,22 @@ QString RelationshipId(const QXmlStreamAttributes& attributes) {
   return QString();
 }
 
-// Column and row (from 0) of a reference like "AB12"; false when it is none.
+// Column and row (from 0) of a reference like "AB12". False when it is no
+// reference at all; FileError when it names a cell beyond the sheet's bounds.
 bool ParseCellReference(QStringView ref, int& row, int& column) {
   int i = 0;
   int col = 0;
   while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
     col = col * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
-    if (col > 16384) return false;
+    if (col > SheetGrid::kMaxColumns) throw FileError(SheetGrid::TooLargeText());
     ++i;
   }
   if (i == 0 || i == ref.size()) return false;
   bool ok = false;
-  const int r = ref.mid(i).toInt(&ok);
-  if (!ok || r < 1 || r > 1048576) return false;
-  row = r - 1;
+  const qlonglong r = ref.mid(i).toLongLong(&ok);
+  if (!ok || r < 1) return false;
+  if (r > SheetGrid::kMaxRows) throw FileError(SheetGrid::TooLargeText());
+  row = int(r - 1);
   column = col - 1;
   return true;
 }
@@ -155,10 +171,10 @@ QByteArray XlsxSheetSource::ReadPart(const QString& name, bool* found) const {
   if (index < 0) return QByteArray();
   zip_stat_t st;
   zip_stat_init(&st);
-  if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
-      st.size > zip_uint64_t(1) << 30) {
+  if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
     throw FileError(QStringLiteral("无法读取工作簿中的") + name);
   }
+  if (st.size > kMaxPartBytes) throw FileError(PartTooLargeText(name));
   zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
   if (file == nullptr) throw FileError(QStringLiteral("无法读取工作簿中的") + name);
   QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
@@ -186,6 +202,7 @@ void XlsxSheetSource::ReadWorkbook(const QString& workbookPath) {
   }
 
   QXmlStreamReader xml(bytes);
+  Guard(xml);
   while (!xml.atEnd()) {
     xml.readNext();
     if (!xml.isStartElement()) continue;
@@ -209,6 +226,7 @@ void XlsxSheetSource::ReadSharedStrings(const QString& partPath) {
   const QByteArray bytes = ReadPart(partPath, &found);
   if (!found) return;
   QXmlStreamReader xml(bytes);
+  Guard(xml);
   while (!xml.atEnd()) {
     xml.readNext();
     if (xml.isStartElement() && xml.name() == QLatin1String("si")) m_shared << ReadStringItem(xml);
@@ -222,6 +240,7 @@ void XlsxSheetSource::ReadStyles(const QString& partPath) {
   if (!found) return;
   QHash<int, QString> codes;
   QXmlStreamReader xml(bytes);
+  Guard(xml);
   bool inCellXfs = false;
   while (!xml.atEnd()) {
     xml.readNext();
@@ -277,6 +296,7 @@ SheetGrid XlsxSheetSource::ReadSheet(int index) {
   if (!found) throw FileError(QStringLiteral("工作簿中缺少") + part);
   SheetGrid grid;
   QXmlStreamReader xml(bytes);
+  Guard(xml);
   int row = -1;
   int column = -1;
   while (!xml.atEnd()) {
@@ -284,8 +304,9 @@ SheetGrid XlsxSheetSource::ReadSheet(int index) {
     if (!xml.isStartElement()) continue;
     if (xml.name() == QLatin1String("row")) {
       bool ok = false;
-      const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
-      row = ok && r >= 1 ? r - 1 : row + 1;
+      const qlonglong r = xml.attributes().value(QLatin1String("r")).toLongLong(&ok);
+      if (ok && r > SheetGrid::kMaxRows) throw FileError(SheetGrid::TooLargeText());
+      row = ok && r >= 1 ? int(r - 1) : row + 1;
       column = -1;
     } else if (xml.name() == QLatin1String("c")) {
       const auto a = xml.attributes();

@@ -1,0 +1,137 @@
+// What the reader takes from a workbook a user brings: only the cells that are
+// there, and nothing beyond Excel's own bounds (1,048,576 rows, 16,384
+// columns, 32,767 characters a cell, parts that unpack to at most 128 MB, no
+// entity expansion). A workbook beyond them is refused with the operator's
+// message instead of being read.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "SheetFiles.h"
+#include "platform/base/AppException.h"
+#include "platform/sheet/SheetGrid.h"
+#include "platform/sheet/SheetSource.h"
+
+namespace sheettest {
+namespace {
+
+using plat::sheet::SheetGrid;
+using plat::sheet::SheetSource;
+
+class SheetBounds : public ::testing::Test {
+ protected:
+  QString Write(const char* name, const QByteArray& sheetXml) {
+    const QString path = m_dir.filePath(QString::fromUtf8(name));
+    WritePackage(path, OneSheetPackage(sheetXml));
+    return path;
+  }
+  // The message a sheet gives when it is selected; "" when it reads.
+  static QString SelectFailure(const QString& path) {
+    try {
+      auto source = SheetSource::Open(path);
+      source->SelectSheet(source->SheetNames().value(0));
+    } catch (const plat::FileError& e) {
+      return e.Message();
+    }
+    return QString();
+  }
+  QTemporaryDir m_dir;
+};
+
+TEST_F(SheetBounds, ATinyWorkbookWithCellsAtA1AndXfd1048576ReadsSparsely) {
+  const QString path =
+      Write("corner.xlsx",
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>编号</t></is></c></row>"
+            "<row r=\"1048576\"><c r=\"XFD1048576\" t=\"inlineStr\"><is><t>角</t></is></c></row>");
+  EXPECT_LT(QFileInfo(path).size(), 2048);
+  auto source = SheetSource::Open(path);
+  source->SelectSheet(source->SheetNames().value(0));
+  ASSERT_EQ(source->RecordCount(), 1048575);
+  const QStringList columns = source->ColumnNames();
+  ASSERT_EQ(columns.size(), 16384);
+  EXPECT_EQ(columns.first(), QStringLiteral("编号"));
+  EXPECT_EQ(columns.last(), QStringLiteral("F16384"));
+  EXPECT_EQ(source->CellText(1048574, QStringLiteral("F16384")), QStringLiteral("角"));
+  EXPECT_EQ(source->CellText(1048574, QStringLiteral("编号")), QString());
+  EXPECT_EQ(source->CellText(500000, QStringLiteral("F16384")), QString());
+}
+
+TEST_F(SheetBounds, RowsColumnsAndCellsBeyondExcelsBoundsAreRefused) {
+  const QString tooLarge = SheetGrid::TooLargeText();
+  const QString longCell = QString(32768, QLatin1Char('x'));
+  const struct Case {
+    const char* name;
+    QByteArray xml;
+    QString failure;
+  } cases[] = {
+      {"row-attribute.xlsx", "<row r=\"1048577\"><c t=\"inlineStr\"><is><t>x</t></is></c></row>", tooLarge},
+      {"row-huge.xlsx", "<row r=\"99999999999\"><c t=\"inlineStr\"><is><t>x</t></is></c></row>", tooLarge},
+      {"cell-row.xlsx", "<row><c r=\"A1048577\" t=\"inlineStr\"><is><t>x</t></is></c></row>", tooLarge},
+      {"cell-column.xlsx", "<row r=\"1\"><c r=\"XFE1\" t=\"inlineStr\"><is><t>x</t></is></c></row>",
+       tooLarge},
+      {"long-cell.xlsx",
+       "<row r=\"3\"><c r=\"B3\" t=\"inlineStr\"><is><t>" + longCell.toUtf8() + "</t></is></c></row>",
+       QStringLiteral("工作表的单元格B3超过32767个字符，无法导入！")},
+      {"longest-cell.xlsx",
+       "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + longCell.left(32767).toUtf8() +
+           "</t></is></c></row>",
+       QString()},
+      {"last-cell.xlsx", "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>", QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SelectFailure(Write(c.name, c.xml)), c.failure);
+  }
+}
+
+TEST_F(SheetBounds, ACellOf64MiBIsRefusedAndSoIsAPartBeyond128MB) {
+  QByteArray huge = "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>";
+  huge += QByteArray(64 << 20, 'y');
+  huge += "</t></is></c></row>";
+  EXPECT_EQ(SelectFailure(Write("cell64.xlsx", huge)),
+            QStringLiteral("工作表的单元格A2超过32767个字符，无法导入！"));
+  huge.clear();
+
+  // Blanks between the rows unpack to more than the reader takes of one part.
+  QByteArray padded = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+  padded += QByteArray((128 << 20) + 1, ' ');
+  EXPECT_EQ(SelectFailure(Write("part.xlsx", padded)),
+            QStringLiteral("工作簿中的xl/worksheets/sheet1.xml超过128MB，无法导入！"));
+}
+
+TEST_F(SheetBounds, EntitiesADocumentDeclaresAreNeverExpanded) {
+  const QString path = m_dir.filePath(QStringLiteral("laughs.xlsx"));
+  QMap<QString, QByteArray> parts =
+      OneSheetPackage("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&lol3;</t></is></c></row>");
+  QByteArray& sheet = parts[QStringLiteral("xl/worksheets/sheet1.xml")];
+  sheet.prepend(
+      "<!DOCTYPE worksheet [<!ENTITY lol \"lollollollollollollollollollol\">"
+      "<!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">"
+      "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">]>");
+  WritePackage(path, parts);
+  EXPECT_TRUE(SelectFailure(path).startsWith(QStringLiteral("工作簿内容损坏")))
+      << SelectFailure(path).toStdString();
+}
+
+TEST(SheetGridCells, CellsInAnyOrderReadBackByPlace) {
+  SheetGrid grid;
+  grid.Set(5, 2, QStringLiteral("c"));
+  grid.Set(0, 0, QStringLiteral("a"));
+  grid.Set(5, 0, QStringLiteral("b"));
+  grid.Set(2, 7, QStringLiteral("d"));
+  grid.Set(5, 2, QStringLiteral("e"));  // written again: the last text counts
+  grid.Set(9, 1, QString());            // an empty text is no value
+  EXPECT_EQ(grid.RowCount(), 6);
+  EXPECT_EQ(grid.ColumnCount(), 8);
+  EXPECT_EQ(grid.RowTexts(5), (QStringList{"b", "", "e", "", "", "", "", ""}));
+  EXPECT_EQ(grid.RowTexts(1), QStringList(8, QString()));
+  EXPECT_EQ(grid.Cell(2, 7), QStringLiteral("d"));
+  EXPECT_EQ(grid.Cell(2, 6), QString());
+  EXPECT_EQ(SheetGrid::ColumnLetters(0), QStringLiteral("A"));
+  EXPECT_EQ(SheetGrid::ColumnLetters(26), QStringLiteral("AA"));
+  EXPECT_EQ(SheetGrid::ColumnLetters(16383), QStringLiteral("XFD"));
+}
+
+}  // namespace
+}  // namespace sheettest
