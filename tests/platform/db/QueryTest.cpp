@@ -4,6 +4,7 @@
 #include "platform/base/AppException.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
 #include "platform/db/Sqlite.h"
 
 namespace dbtest {
@@ -240,6 +241,27 @@ TEST_F(QueryTest, StatementErrorsLeaveTheDataClosed) {
   q.SetSQL(QStringLiteral("SELECT billdate FROM k"));
   EXPECT_THROW(q.Open(), ConvertError);
   EXPECT_FALSE(q.Data().Active());
+}
+
+// A failing statement that carries a huge value is quoted with an excerpt of
+// each long literal, so its message and error-log line stay short.
+TEST_F(QueryTest, AFailingStatementWithAHugeValueIsQuotedShort) {
+  const QString huge(1 << 20, QLatin1Char('x'));
+  Query q(m_connection);
+  q.SetSQL(QStringLiteral("INSERT INTO nosuch(name, code) VALUES ('it''s', '") + huge + QStringLiteral("')"));
+  try {
+    q.ExecSQL();
+    ADD_FAILURE() << "no error";
+  } catch (const DbError& e) {
+    EXPECT_LT(e.Message().size(), 1000);
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("no such table: nosuch"))) << e.what();
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("VALUES ('it''s', '") + huge.left(200) +
+                                     QStringLiteral("…(共1048576字符)')")))
+        << e.what();
+  }
+  EXPECT_EQ(plat::db::StatementExcerpt(QStringLiteral("SELECT 'a''b', 'c")), QStringLiteral("SELECT 'a''b', 'c"));
+  EXPECT_EQ(plat::db::StatementExcerpt(QString(9000, QLatin1Char('s'))).size(),
+            QStringLiteral("…(共9000字符)").size() + 8000);
 }
 
 }  // namespace
