@@ -5,7 +5,8 @@
 namespace tools {
 
 // Registers TFrm_AA_InputData1 as a modal dialog; the command hands the
-// import kind as the member "ImportKind".
+// import kind as the member "ImportKind". A first start copies the import
+// templates (the install folder's "Template") into the data folder.
 void RegisterImportWizard();
 
 }  // namespace tools

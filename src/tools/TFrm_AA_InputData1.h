@@ -3,8 +3,9 @@
 // worksheet of an Excel workbook (.xls or .xlsx). Three pages shown one at a
 // time: the file page (kind, template, workbook, sheet), the mapping page
 // (which sheet column feeds which system field) and the results page (rows
-// imported, rows refused with their reason). The import runs on a worker
-// behind the wait overlay; the wizard cannot be closed while it runs.
+// imported, rows refused with their reason). Reading the workbook, reading
+// its sheet and the import run on a worker behind the wait overlay; the
+// wizard cannot be closed while one runs.
 // Opening: construct, set ImportKind, plat::ui::RunModal, plat::ui::ReleaseWindow.
 #include <QString>
 #include <memory>
