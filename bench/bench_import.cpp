@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
+#include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
 #include <stdexcept>
@@ -26,6 +27,7 @@
 namespace {
 
 constexpr int kRows = 10000;
+const QDate kDay0(1899, 12, 30);
 
 // The workbook: a typed code, dates, an amount, category, account, handler,
 // summary and one of 50 counterparties per row.
@@ -77,7 +79,10 @@ void BM_ImportTenThousandBills(benchmark::State& state) {
     tools::PrepareImportContext(context, tools::kImportIncomeBills,
                                 tools::BuildImportMap(tools::kImportIncomeBills, sheet->ColumnNames()));
     const tools::ImportRunSummary summary = tools::ImportSheetRows(context, *sheet, {});
-    if (summary.imported != kRows) state.SkipWithError("rows failed");
+    if (summary.imported != kRows) {
+      state.SkipWithError(summary.failureLines.value(0).toUtf8().constData());
+      break;
+    }
   }
 }
 BENCHMARK(BM_ImportTenThousandBills)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -99,10 +104,15 @@ void BM_BareReadAndInsert(benchmark::State& state) {
       BenchExec(db, "BEGIN IMMEDIATE");
       sqlite3_bind_int(stmt, 1, int(r));
       for (int c = 0; c < rows[r].size(); ++c) {
-        const QByteArray text = rows[r][c].toUtf8();
+        // The two date columns hold day numbers: the table takes "yyyy-mm-dd".
+        const QByteArray text = c == 1 || c == 3 ? kDay0.addDays(rows[r][c].toLongLong()).toString(Qt::ISODate).toUtf8()
+                                                 : rows[r][c].toUtf8();
         sqlite3_bind_text(stmt, c + 2, text.constData(), int(text.size()), SQLITE_TRANSIENT);
       }
-      if (sqlite3_step(stmt) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
+      if (sqlite3_step(stmt) != SQLITE_DONE) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        break;
+      }
       sqlite3_reset(stmt);
       BenchExec(db, "COMMIT");
     }
