@@ -259,7 +259,8 @@ TEST_F(QueryTest, AFailingStatementWithAHugeValueIsQuotedShort) {
                                      QStringLiteral("…(共1048576字符)')")))
         << e.what();
   }
-  EXPECT_EQ(plat::db::StatementExcerpt(QStringLiteral("SELECT 'a''b', 'c")), QStringLiteral("SELECT 'a''b', 'c"));
+  EXPECT_EQ(plat::db::StatementExcerpt(QStringLiteral("SELECT 'a''b', 'c")),
+            QStringLiteral("SELECT 'a''b', 'c"));
   EXPECT_EQ(plat::db::StatementExcerpt(QString(9000, QLatin1Char('s'))).size(),
             QStringLiteral("…(共9000字符)").size() + 8000);
 }
