@@ -1,6 +1,6 @@
 // Upload of a 100 MB archive to a local FTP server: the backup's FTP transfer
 // (login, feature list, folder walk, one STOR streamed in 1 MiB reads)
-// against one bare libcurl STOR of the same file.
+// against one bare libcurl STOR of the same file, interleaved round by round.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -10,8 +10,9 @@
 #include <atomic>
 #include <cstdio>
 
-#include "backup/FtpTransfer.h"
+#include "BenchInterleaved.h"
 #include "BenchUploadArchive.h"
+#include "backup/FtpTransfer.h"
 #include "platform/net/LocalFtpServer.h"
 
 namespace {
@@ -41,7 +42,6 @@ void BM_FtpTransfer(benchmark::State& state) {
     if (!result.isEmpty()) state.SkipWithError(result.toStdString().c_str());
   }
 }
-BENCHMARK(BM_FtpTransfer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_BareCurlStor(benchmark::State& state) {
   Setup& s = Shared();
@@ -59,15 +59,13 @@ void BM_BareCurlStor(benchmark::State& state) {
     std::fclose(in);
   }
 }
-BENCHMARK(BM_BareCurlStor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunInterleaved(argc, argv, [](int rounds) {
+    RegisterInterleaved({{"upload_100MB", BM_FtpTransfer, BM_BareCurlStor}}, rounds);
+  });
 }

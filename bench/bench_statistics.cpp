@@ -3,15 +3,17 @@
 // select helper into a memory table) against the same statement stepped bare
 // with sqlite3 on one handle, every row kept in plain vectors of values.
 // The ledger: two years of bills (2023 and 2024) over 10,000 counterparties
-// and 40 categories, a tenth of them voided; invoices likewise.
+// and 40 categories, a tenth of them voided; invoices likewise. Each round
+// runs every report and then its bare statement, so that neither side gets
+// a warmer page cache by running first (BenchInterleaved.h).
 #include <benchmark/benchmark.h>
-
-#include "BareRows.h"
-#include "BenchReports.h"
 
 #include <stdexcept>
 #include <string>
 
+#include "BareRows.h"
+#include "BenchInterleaved.h"
+#include "BenchReports.h"
 #include "platform/db/Sqlite.h"
 #include "reports/CategoryStatement.h"
 #include "reports/LedgerStatement.h"
@@ -29,8 +31,8 @@ void Fill(sqlite3* db) {
   BenchExec(db, "BEGIN IMMEDIATE");
   BenchExec(db, "delete from aa_chargetype");
   sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db, "insert into aa_chargetype(name,typeflag,useflag) values('类别' || ?1, ?1 % 2, 0)", -1,
-                     &stmt, nullptr);
+  sqlite3_prepare_v2(db, "insert into aa_chargetype(name,typeflag,useflag) values('类别' || ?1, ?1 % 2, 0)",
+                     -1, &stmt, nullptr);
   for (int i = 0; i < kCategories; ++i) {
     sqlite3_bind_int(stmt, 1, i);
     sqlite3_step(stmt);
@@ -48,19 +50,21 @@ void Fill(sqlite3* db) {
   }
   sqlite3_finalize(stmt);
   // Day d of 730 from 2023-01-01.
-  InsertNumberedRows(db,
-                     "insert into ss_invoicebill(invoicebillid,billtype,billstate,billcode,billdate,actdate,companyid,"
-                     "t_amt,yj_amt,wj_amt) values(?1,?1 % 2,CASE WHEN ?1 % 10=0 THEN 2 ELSE 0 END,'FP' || ?1,"
-                     "date('2023-01-01','+' || (?1 % 730) || ' days'),date('2023-01-01','+' || (?1 % 730) || ' days'),"
-                     "1 + ?1 % 10000,(?1 % 997) * 1.25,0,(?1 % 997) * 1.25)",
-                     kInvoices);
-  InsertNumberedRows(db,
-                     "insert into ss_sale(saleid,billtype,billstate,billcode,billdate,actdate,companyid,jsfs_name,"
-                     "jszh_name,t_amt,invoicebillid) values(?1,?1 % 2,CASE WHEN ?1 % 10=0 THEN 2 ELSE 0 END,"
-                     "'SR' || ?1,date('2023-01-01','+' || (?1 % 730) || ' days'),"
-                     "date('2023-01-01','+' || (?1 % 730) || ' days'),1 + ?1 % 10000,'类别' || (?1 % 40),'现金',"
-                     "(?1 % 1999) * 0.35,CASE WHEN ?1 % 5=0 THEN 1 + ?1 % 200000 ELSE 0 END)",
-                     kBills);
+  InsertNumberedRows(
+      db,
+      "insert into ss_invoicebill(invoicebillid,billtype,billstate,billcode,billdate,actdate,companyid,"
+      "t_amt,yj_amt,wj_amt) values(?1,?1 % 2,CASE WHEN ?1 % 10=0 THEN 2 ELSE 0 END,'FP' || ?1,"
+      "date('2023-01-01','+' || (?1 % 730) || ' days'),date('2023-01-01','+' || (?1 % 730) || ' days'),"
+      "1 + ?1 % 10000,(?1 % 997) * 1.25,0,(?1 % 997) * 1.25)",
+      kInvoices);
+  InsertNumberedRows(
+      db,
+      "insert into ss_sale(saleid,billtype,billstate,billcode,billdate,actdate,companyid,jsfs_name,"
+      "jszh_name,t_amt,invoicebillid) values(?1,?1 % 2,CASE WHEN ?1 % 10=0 THEN 2 ELSE 0 END,"
+      "'SR' || ?1,date('2023-01-01','+' || (?1 % 730) || ' days'),"
+      "date('2023-01-01','+' || (?1 % 730) || ' days'),1 + ?1 % 10000,'类别' || (?1 % 40),'现金',"
+      "(?1 % 1999) * 0.35,CASE WHEN ?1 % 5=0 THEN 1 + ?1 % 200000 ELSE 0 END)",
+      kBills);
   BenchExec(db, "COMMIT");
 }
 
@@ -106,38 +110,33 @@ reports::ReportStatement Statement(int report, int months) {
 
 const char* const kNames[] = {"category", "bill_ledger", "invoice_ledger", "summary"};
 
-std::string Label(const benchmark::State& state) {
-  return std::string(kNames[state.range(0)]) + (state.range(1) == 1 ? " month" : " year");
-}
-
-void BM_Report(benchmark::State& state) {
+void Report(benchmark::State& state, int report, int months) {
   Data();
-  const int rows = TimeReport(state, Statement(int(state.range(0)), int(state.range(1))));
-  state.SetLabel(Label(state));
-  state.counters["rows"] = rows;
+  state.counters["rows"] = TimeReport(state, Statement(report, months));
 }
 
-void BM_Bare(benchmark::State& state) {
+void Bare(benchmark::State& state, int report, int months) {
   BenchData& data = Data();
-  const QByteArray sql = Statement(int(state.range(0)), int(state.range(1))).Sql().toUtf8();
-  const int rows = TimeBareReport(state, data.bare, sql, [](sqlite3_stmt* stmt) {
+  const QByteArray sql = Statement(report, months).Sql().toUtf8();
+  state.counters["rows"] = TimeBareReport(state, data.bare, sql, [](sqlite3_stmt* stmt) {
     // The rows kept in memory, as any window that shows them must.
     const auto kept = StepIntoVectors(stmt);
     return int(kept.size());
   });
-  state.SetLabel(Label(state));
-  state.counters["rows"] = rows;
 }
 
-void Args(benchmark::internal::Benchmark* b) {
+void RegisterCases(int rounds) {
+  std::vector<InterleavedCase> cases;
   for (int report = 0; report < 4; ++report) {
-    for (int months : {1, 12}) b->Args({report, months});
+    for (int months : {1, 12}) {
+      const std::string name = std::string(kNames[report]) + (months == 1 ? "_month" : "_year");
+      cases.push_back({name, [report, months](benchmark::State& s) { Report(s, report, months); },
+                       [report, months](benchmark::State& s) { Bare(s, report, months); }});
+    }
   }
+  RegisterInterleaved(cases, rounds);
 }
-
-BENCHMARK(BM_Report)->Apply(Args)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Bare)->Apply(Args)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunInterleaved(argc, argv, RegisterCases); }

@@ -8,6 +8,7 @@ CREATE INDEX ix_ss_sale_company    ON ss_sale(companyid, actdate);
 CREATE INDEX ix_ss_sale_invoice    ON ss_sale(invoicebillid);
 CREATE INDEX ix_ss_sale_code       ON ss_sale(billcode);
 CREATE INDEX ix_ss_sale_type_code  ON ss_sale(billtype, billcode);
+CREATE INDEX ix_ss_sale_state_account ON ss_sale(billstate, jszh_name, billtype, t_amt);
 
 CREATE INDEX ix_ss_invoicebill_type_act   ON ss_invoicebill(billtype, actdate);
 CREATE INDEX ix_ss_invoicebill_type_bill  ON ss_invoicebill(billtype, billdate);

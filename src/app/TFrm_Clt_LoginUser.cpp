@@ -25,6 +25,7 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "data/DatabaseUpgrade.h"
+#include "data/PlannerStatistics.h"
 #include "platform/fs/Files.h"
 #include "platform/os/DesktopEntry.h"
 #include "platform/os/Shell.h"
@@ -411,6 +412,7 @@ void TFrm_Clt_LoginUser::LoginPrepareThread() {
       MakeBoundWaitStep(this, true, kUpgradeWaitText, 0).Sync();
       ++shown;
       data::UpgradeDatabase();
+      data::PlannerStatistics::Ensure();
       MakeBoundWaitStep(this, false, QString(), 0).Sync();
       --shown;
     }

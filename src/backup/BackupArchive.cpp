@@ -100,7 +100,10 @@ QString WriteBackupArchive(const BackupJob& job) {
   if (job.withPrintStyles == 1) {
     plat::fs::CopyFolderTree(base + QStringLiteral("/Print/"), staging + QStringLiteral("Print/"));
   }
-  plat::archive::ZipDirectoryContents(job.archivePath, staging);
+  // The snapshot is encrypted and does not compress: it goes in stored.
+  const QString stagedName = names.StagedDataFileName();
+  plat::archive::ZipDirectoryContents(job.archivePath, staging,
+                                      [&stagedName](const QString& name) { return name == stagedName; });
 
   const QString values = Literal(job.kind) + QLatin1Char(',') + Literal(BackupDateText(job.time)) +
                          QLatin1Char(',') + Literal(job.archivePath) + QLatin1Char(',') +

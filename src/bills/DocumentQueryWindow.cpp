@@ -247,17 +247,36 @@ void DocumentQueryWindow::LoadListThread(int generation, QString condition, bool
   plat::db::MemTable rows;
   core::QueryCounts counts;
   try {
-    counts = LoadDocumentPage(&rows, ListSql(), condition, paged, page);
+    // The page first; a count that its rows do not show follows while the
+    // page is already on screen.
+    counts = LoadDocumentPage(&rows, ListSql(), condition, paged, page, false);
   } catch (...) {
     counts = core::QueryCounts();
   }
-  RunStep([this, generation, &rows, &counts] {
+  const bool counting = counts.loaded && counts.rowCount < 0;
+  RunStep([this, generation, &rows, &counts, counting] {
     // A newer request has been made meanwhile: its own load shows its rows.
-    if (LatestLoad(generation)) ShowLoadedPage(cxGrid1, FDM_Master1, rows, counts);
+    if (!LatestLoad(generation)) return;
+    if (counting) {
+      ShowCountingPage(cxGrid1, FDM_Master1, rows);
+    } else {
+      ShowLoadedPage(cxGrid1, FDM_Master1, rows, counts);
+    }
   });
   RunStep([this] {
     SetOverlay(false, QString(), 0);
     emit ListLoaded();
+  });
+  if (!counting || !LatestLoad(generation)) return;
+  try {
+    counts = CountDocuments(ListSql(), condition);
+  } catch (...) {
+    counts = core::QueryCounts();
+  }
+  RunStep([this, generation, &counts] {
+    if (!LatestLoad(generation)) return;
+    ShowCountedRows(counts);
+    emit ListCounted();
   });
 }
 

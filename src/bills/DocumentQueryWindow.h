@@ -106,7 +106,10 @@ class DocumentQueryWindow : public QWidget, public plat::ui::WorkerHost, public 
   int FocusedId() const;
 
  signals:
+  // The page of the latest load is shown (its count may still be running).
   void ListLoaded();
+  // The count of the latest load arrived after its page (a full page).
+  void ListCounted();
   void OperationFinished(const QString& report);
 
  protected:

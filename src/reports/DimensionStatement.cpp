@@ -58,15 +58,15 @@ QString PeriodFigures(const QString& billColumn, const PeriodFilter& period) {
          QStringLiteral(")b");
 }
 
-// Income minus expense of every valid bill of an account, of any date. Most
-// bills are valid, so one pass over the table beats the state index (the unary
-// plus keeps the planner off it).
+// Income minus expense of every valid bill of an account, of any date: read
+// from the index on (billstate, jszh_name, billtype, t_amt) alone, in account
+// order, without touching the bills themselves.
 QString AccountBalances(const DimensionFilter& filter) {
   QString text = QStringLiteral(
       "(select s.jszh_name as by_key,"
       "round(sum(CASE WHEN s.billtype=0 THEN s.t_amt WHEN s.billtype=1 THEN -s.t_amt ELSE 0 END),6) as "
       "by_b_amt"
-      " from ss_sale s where +s.billstate=0");
+      " from ss_sale s where s.billstate=0");
   if (filter.HasMember())
     text += QStringLiteral(" and s.jszh_name='") + core::QuoteSqlText(filter.memberText) + QLatin1Char('\'');
   return text + QStringLiteral(" group by s.jszh_name)d");

@@ -24,6 +24,7 @@
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
 #include "platform/archive/ZipReader.h"
+#include "platform/archive/ZipWriter.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/DatabaseCheck.h"
 
@@ -147,6 +148,35 @@ TEST_F(RestoreEngineTest, BareDataFileRoundTripAndUpperCaseExtensions) {
   const QString upperZip = m_scratch.filePath(QStringLiteral("B.ZIP"));
   ASSERT_TRUE(QFile::copy(m_zip, upperZip));
   EXPECT_EQ(CheckBackupFile(upperZip).entries.size(), 3);
+}
+
+// The encrypted data file goes in stored and the styles deflated; an archive
+// of earlier versions, every entry deflated, restores all the same.
+TEST_F(RestoreEngineTest, DataFileIsStoredAndDeflatedArchivesStillRestore) {
+  int code = 0;
+  zip_t* zip = zip_open(QFile::encodeName(m_zip).constData(), ZIP_RDONLY, &code);
+  ASSERT_NE(zip, nullptr);
+  QStringList methods;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+    zip_stat_t st;
+    ASSERT_EQ(zip_stat_index(zip, zip_uint64_t(i), 0, &st), 0);
+    methods << QString::fromUtf8(st.name).section(QLatin1Char('_'), -1) + QLatin1Char('=') +
+                   QString::number(st.comp_method);
+  }
+  zip_discard(zip);
+  methods.sort();
+  EXPECT_EQ(methods, QStringList({QStringLiteral("Print/sub/支出单.fr3=8"),
+                                  QStringLiteral("Print/收入单.fr3=8"), QStringLiteral("data.bak=0")}));
+
+  const QString folder = m_scratch.filePath(QStringLiteral("older"));
+  plat::archive::ZipReader(m_zip).ExtractZipFile(folder);
+  const QString older = m_scratch.filePath(QStringLiteral("older.zip"));
+  plat::archive::ZipDirectoryContents(older, folder);  // every entry deflated
+  ChangeEverything();
+  const ArchiveCheckResult check = CheckBackupFile(older);
+  ASSERT_EQ(check.message, QString());
+  EXPECT_EQ(RestoreFiles(check.entries), QString());
+  EXPECT_EQ(Dump(), m_atBackup);
 }
 
 TEST_F(RestoreEngineTest, RefusedFilesSayWhyAndLeaveTheStagingFolderEmpty) {

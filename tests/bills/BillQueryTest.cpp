@@ -3,8 +3,10 @@
 
 #include "BillFixture.h"
 #include "bills/DocumentPageQuery.h"
+#include "bills/InvoiceSearch.h"
 #include "bills/QueryConditions.h"
 #include "core/Globals.h"
+#include "data/PlannerStatistics.h"
 #include "platform/dataset/MemTable.h"
 
 namespace billtest {
@@ -71,9 +73,12 @@ TEST_F(BillQueryTest, EveryListStatementIsServedByAnIndex) {
     QString condition;
     const char* index;
   } cases[] = {
-      {"today by booking date", bills::ListCondition("1=1", 1, "a.actdate", 0, kToday), "ix_ss_sale_type_act"},
-      {"this month by bill date", bills::ListCondition("1=1", 5, "a.billdate", 0, kToday), "ix_ss_sale_type_bill"},
-      {"last year by bill date", bills::ListCondition("1=1", 8, "a.billdate", 1, kToday), "ix_ss_sale_type_bill"},
+      {"today by booking date", bills::ListCondition("1=1", 1, "a.actdate", 0, kToday),
+       "ix_ss_sale_type_act"},
+      {"this month by bill date", bills::ListCondition("1=1", 5, "a.billdate", 0, kToday),
+       "ix_ss_sale_type_bill"},
+      {"last year by bill date", bills::ListCondition("1=1", 8, "a.billdate", 1, kToday),
+       "ix_ss_sale_type_bill"},
   };
   for (const auto& c : cases) {
     const bills::DocumentPageStatements sql = bills::DocumentPageSql(Sql(), c.condition, true, 1, 30);
@@ -82,16 +87,62 @@ TEST_F(BillQueryTest, EveryListStatementIsServedByAnIndex) {
     EXPECT_TRUE(Plan(sql.rows).contains(c.index)) << c.name << "\n" << Plan(sql.rows).toStdString();
   }
   // A search on the counterparty needs the joins for its count too.
-  const QString joined =
-      bills::ListCondition(bills::BillSearchCondition(9, "甲"), 1, "a.actdate", 0, kToday);
+  const QString joined = bills::ListCondition(bills::BillSearchCondition(9, "甲"), 1, "a.actdate", 0, kToday);
   EXPECT_TRUE(bills::DocumentPageSql(Sql(), joined, true, 1, 30).count.contains("left join aa_company"));
+}
+
+// With the statistics every data file carries, the pages over the whole
+// book (全部, the searches, 已作废) walk the documents newest first and stop
+// after their rows: no sort of every match, on a small and on a large file
+// alike. The date nodes read their range from the date index.
+TEST_F(BillQueryTest, PagesOverTheWholeBookNeedNoSortOnSmallAndLargeFiles) {
+  ASSERT_TRUE(data::PlannerStatistics::Ensure());
+  const bills::DocumentListSql invoices{core::InvoiceListFrom, core::InvoiceListFields,
+                                        QStringLiteral("ss_invoicebill"), QStringLiteral("invoicebillid")};
+  const struct {
+    const char* name;
+    bills::DocumentListSql sql;
+    QString condition;
+  } cases[] = {
+      {"bills, all", Sql(), bills::ListCondition(" 1=1", 0, "a.actdate", 0, kToday)},
+      {"bills, fuzzy search", Sql(),
+       bills::ListCondition(bills::BillSearchCondition(0, "差旅"), 0, "a.actdate", 0, kToday)},
+      {"bills, counterparty", Sql(),
+       bills::ListCondition(bills::BillSearchCondition(9, "甲"), 0, "a.actdate", 1, kToday)},
+      {"bills, summary", Sql(),
+       bills::ListCondition(bills::BillSearchCondition(8, "差旅"), 0, "a.billdate", 0, kToday)},
+      {"bills, voided", Sql(), bills::ListCondition(" 1=1", 9, "a.actdate", 0, kToday)},
+      {"invoices, all", invoices, bills::ListCondition(" 1=1", 0, "a.actdate", 0, kToday)},
+      {"invoices, search", invoices,
+       bills::ListCondition(bills::InvoiceSearchCondition(0, "FP"), 0, "a.actdate", 1, kToday)},
+  };
+  const auto check = [&](const char* file) {
+    for (const auto& c : cases) {
+      for (int page : {1, 3}) {
+        const QString plan = Plan(bills::DocumentPageSql(c.sql, c.condition, true, page, 30).rows);
+        EXPECT_FALSE(plan.contains("TEMP B-TREE")) << file << ", " << c.name << "\n" << plan.toStdString();
+      }
+    }
+  };
+  check("small file");
+  Exec({QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i+1 FROM n WHERE i<40999) "
+            "INSERT INTO ss_sale(saleid,billtype,billstate,billcode,billdate,actdate,companyid,t_amt) "
+            "SELECT i,i % 2,CASE WHEN i % 10=0 THEN 2 ELSE 0 END,'B' || i,'2023-06-01','2023-06-01',"
+            "1,i FROM n"),
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i+1 FROM n WHERE i<20999) "
+            "INSERT INTO ss_invoicebill(invoicebillid,billtype,billcode,billdate,actdate,companyid,t_amt) "
+            "SELECT i,i % 2,'F' || i,'2023-06-01','2023-06-01',1,i FROM n")});
+  check("large file");
 }
 
 TEST_F(BillQueryTest, PagesCountsAndAllRows) {
   QStringList inserts;
   for (int i = 0; i < 45; ++i) {
-    inserts << QStringLiteral("insert into ss_sale(saleid,billtype,billcode,billdate,actdate,t_amt) "
-                              "values(%1,0,'P%1','2024-03-05','2024-03-05',1)")
+    inserts << QStringLiteral(
+                   "insert into ss_sale(saleid,billtype,billcode,billdate,actdate,t_amt) "
+                   "values(%1,0,'P%1','2024-03-05','2024-03-05',1)")
                    .arg(100 + i);
   }
   Exec(inserts);
@@ -109,14 +160,34 @@ TEST_F(BillQueryTest, PagesCountsAndAllRows) {
   page.Last();
   EXPECT_EQ(page.FieldByName("saleid").AsInteger(), 1);
   EXPECT_EQ(page.FieldByName("by_companyname").AsString(), "甲公司");
+  // The page alone: a full page leaves the count to CountDocuments, a short
+  // page is the last one and tells it.
+  counts = bills::LoadDocumentPage(&page, Sql(), condition, true, 1, false);
+  EXPECT_EQ(page.RecordCount(), 30);
+  EXPECT_EQ(counts.rowCount, -1);
+  EXPECT_EQ(counts.pageCount, -1);
+  EXPECT_TRUE(counts.loaded);
+  counts = bills::CountDocuments(Sql(), condition);
+  EXPECT_EQ(counts.rowCount, 46);
+  EXPECT_EQ(counts.pageCount, 2);
+  counts = bills::LoadDocumentPage(&page, Sql(), condition, true, 2, false);
+  EXPECT_EQ(page.RecordCount(), 16);
+  EXPECT_EQ(counts.rowCount, 46);
+  EXPECT_EQ(counts.pageCount, 2);
+  counts = bills::LoadDocumentPage(&page, Sql(), bills::ListCondition("1=1", 9, "a.actdate", 1, kToday), true,
+                                   1, false);
+  EXPECT_EQ(counts.rowCount, 0);
+  EXPECT_EQ(counts.pageCount, 0);
   counts = bills::LoadDocumentPage(&page, Sql(), condition, false, 1);
   EXPECT_EQ(counts.rowCount, 46);
   EXPECT_EQ(counts.pageCount, 1);
-  counts = bills::LoadDocumentPage(&page, Sql(), bills::ListCondition("1=1", 9, "a.actdate", 1, kToday), false, 1);
+  counts =
+      bills::LoadDocumentPage(&page, Sql(), bills::ListCondition("1=1", 9, "a.actdate", 1, kToday), false, 1);
   EXPECT_EQ(counts.rowCount, 0);
   EXPECT_EQ(counts.pageCount, 0);
   // The voided node lists only voided bills of the kind.
-  counts = bills::LoadDocumentPage(&page, Sql(), bills::ListCondition("1=1", 9, "a.actdate", 0, kToday), true, 1);
+  counts =
+      bills::LoadDocumentPage(&page, Sql(), bills::ListCondition("1=1", 9, "a.actdate", 0, kToday), true, 1);
   EXPECT_EQ(counts.rowCount, 1);
 }
 

@@ -2,6 +2,7 @@
 // counterparty against independent sums over the fixture's rows.
 #include <cmath>
 
+#include "data/PlannerStatistics.h"
 #include "dimension_Fixture.h"
 #include "reports/LedgerStatement.h"
 
@@ -157,6 +158,7 @@ TEST_F(DimensionTest, BillsBehindEachRowAddUpToTheRow) {
 }
 
 TEST_F(DimensionTest, EveryStatementReadsThePeriodsBillsThroughAnIndex) {
+  ASSERT_TRUE(data::PlannerStatistics::Ensure());  // as every data file carries them
   for (const Kind& kind : kKinds) {
     SCOPED_TRACE(kind.name);
     reports::DimensionFilter filter;
@@ -173,9 +175,12 @@ TEST_F(DimensionTest, EveryStatementReadsThePeriodsBillsThroughAnIndex) {
       else
         ++scans;
     }
-    EXPECT_EQ(indexed, 1) << plan.join("\n").toStdString();
-    // Only the account balance reads every valid bill.
-    EXPECT_EQ(scans, kind.dimension == Dimension::Account ? 1 : 0) << plan.join("\n").toStdString();
+    // The account balance reads every valid bill, from its own index alone.
+    EXPECT_EQ(indexed, kind.dimension == Dimension::Account ? 2 : 1) << plan.join("\n").toStdString();
+    EXPECT_EQ(scans, 0) << plan.join("\n").toStdString();
+    if (kind.dimension == Dimension::Account)
+      EXPECT_TRUE(plan.join("\n").contains("COVERING INDEX ix_ss_sale_state_account"))
+          << plan.join("\n").toStdString();
   }
 }
 

@@ -51,7 +51,8 @@ void WriteEmptyArchive(const QString& path, const QString& zipPath) {
 }
 
 void WriteArchive(const QString& path, const QString& zipPath,
-                  const std::vector<std::pair<QString, QString>>& files) {
+                  const std::vector<std::pair<QString, QString>>& files,
+                  const std::function<bool(const QString& name)>& stored) {
   int code = 0;
   zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (zip == nullptr) {
@@ -69,7 +70,8 @@ void WriteArchive(const QString& path, const QString& zipPath,
       index = zip_file_add(zip, utf8.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
       if (index < 0) zip_source_free(source);
     }
-    if (index < 0 || zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) < 0) {
+    const zip_int32_t method = stored && stored(name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+    if (index < 0 || zip_set_file_compression(zip, zip_uint64_t(index), method, 0) < 0) {
       const QString reason = ErrorText(zip_get_error(zip));
       zip_discard(zip);
       Fail(zipPath, filePath + QStringLiteral(": ") + reason);
@@ -102,7 +104,8 @@ int RemovePartialArchives(const QString& folder) {
   return removed;
 }
 
-void ZipDirectoryContents(const QString& zipPath, const QString& folder) {
+void ZipDirectoryContents(const QString& zipPath, const QString& folder,
+                          const std::function<bool(const QString& name)>& stored) {
   if (QFileInfo(zipPath).isDir()) Fail(zipPath, QStringLiteral("A folder has this name."));
   if (!QFileInfo(folder).isDir()) {
     throw FileError(QStringLiteral("Directory not found. \"%1\"").arg(folder));
@@ -114,7 +117,7 @@ void ZipDirectoryContents(const QString& zipPath, const QString& folder) {
     if (files.empty()) {
       WriteEmptyArchive(partial, zipPath);
     } else {
-      WriteArchive(partial, zipPath, files);
+      WriteArchive(partial, zipPath, files, stored);
     }
     if (!plat::fs::SyncFile(partial))
       Fail(zipPath, QStringLiteral("The archive could not be flushed to the disk."));

@@ -1,6 +1,7 @@
 #pragma once
 // Writing ZIP archives of a whole folder.
 #include <QString>
+#include <functional>
 
 namespace plat::archive {
 
@@ -15,7 +16,11 @@ namespace plat::archive {
 // failure (the folder or one of its files cannot be read, the archive cannot
 // be written or flushed); afterwards zipPath is as before and no partial
 // file is left beside it.
-void ZipDirectoryContents(const QString& zipPath, const QString& folder);
+// `stored`, when given, names the entries (by their relative name) kept
+// without compression (method "store"): files that do not compress, such as
+// encrypted ones, go in at the speed of a copy.
+void ZipDirectoryContents(const QString& zipPath, const QString& folder,
+                          const std::function<bool(const QString& name)>& stored = {});
 
 // The name an archive is written under until it is whole: zipPath +
 // ".zoravin-partial", a name no other program uses.

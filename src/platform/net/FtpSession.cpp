@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QStringEncoder>
+#include <utility>
 
 #include "platform/base/AppException.h"
 
@@ -52,10 +53,40 @@ QByteArray LastReply(const QByteArray& replies) {
 
 int ReplyCode(const QByteArray& reply) { return reply.left(3).toInt(); }
 
+// The longest a request sleeps between two turns of its transfer. libcurl's
+// own blocking perform waits up to a second whenever it has armed neither a
+// socket nor a timer, which it does while it sets up a data connection: a
+// listing could take a second for a few bytes. Short turns end that wait.
+constexpr int kTurnMs = 10;
+
+// Runs the request of `easy` to its end on `multi`; the connection stays in
+// the multi handle's cache for the next request.
+CURLcode PerformTurns(CURLM* multi, CURL* easy) {
+  if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
+  int running = 1;
+  CURLMcode mc = CURLM_OK;
+  while (running && mc == CURLM_OK) {
+    mc = curl_multi_perform(multi, &running);
+    if (running && mc == CURLM_OK) mc = curl_multi_poll(multi, nullptr, 0, kTurnMs, nullptr);
+  }
+  CURLcode result = mc == CURLM_OK ? CURLE_OK : CURLE_RECV_ERROR;
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+    if (message->msg == CURLMSG_DONE && message->easy_handle == easy) result = message->data.result;
+  }
+  curl_multi_remove_handle(multi, easy);
+  return result;
+}
+
 }  // namespace
 
-FtpSession::FtpSession(FtpSettings settings) : m_settings(std::move(settings)), m_curl(curl_easy_init()) {
-  if (!m_curl) throw NetError(QStringLiteral("Cannot create an FTP client"));
+FtpSession::FtpSession(FtpSettings settings)
+    : m_settings(std::move(settings)), m_curl(curl_easy_init()), m_multi(curl_multi_init()) {
+  if (!m_curl || !m_multi) {
+    if (m_curl) curl_easy_cleanup(m_curl);
+    if (m_multi) curl_multi_cleanup(m_multi);
+    throw NetError(QStringLiteral("Cannot create an FTP client"));
+  }
   curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
   const QByteArray user = m_settings.user.toUtf8();
   const QByteArray password = m_settings.password.toUtf8();
@@ -69,9 +100,16 @@ FtpSession::FtpSession(FtpSettings settings) : m_settings(std::move(settings)), 
   curl_easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long((m_settings.readMs + 999) / 1000));
   curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, KeepReplies);
   curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, &m_replies);
+  curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, KeepBody);
+  curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &m_body);
 }
 
-FtpSession::~FtpSession() { curl_easy_cleanup(m_curl); }
+FtpSession::~FtpSession() {
+  // The handle first: its connection, kept by the multi handle, says QUIT
+  // when the multi handle closes it.
+  curl_easy_cleanup(m_curl);
+  curl_multi_cleanup(m_multi);
+}
 
 QByteArray FtpSession::Encode(const QString& text) const { return NameBytes(text).toPercentEncoding("/"); }
 
@@ -92,7 +130,7 @@ QByteArray FtpSession::Url(const QString& folder, const QString& name) const {
 void FtpSession::Perform(const char* what) {
   char error[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, error);
-  const CURLcode code = curl_easy_perform(m_curl);
+  const CURLcode code = PerformTurns(m_multi, m_curl);
   curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, nullptr);
   if (code != CURLE_OK) {
     QString text = QString::fromUtf8(error[0] ? error : curl_easy_strerror(code));
@@ -160,13 +198,11 @@ int FtpSession::Quote(const QString& command) {
 }
 
 QStringList FtpSession::NameList(const QString& folder) {
-  QByteArray body;
   m_replies.clear();
+  m_body.clear();
   curl_easy_setopt(m_curl, CURLOPT_URL, Url(folder).constData());
   curl_easy_setopt(m_curl, CURLOPT_NOBODY, 0L);
   curl_easy_setopt(m_curl, CURLOPT_DIRLISTONLY, 1L);
-  curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, KeepBody);
-  curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &body);
   try {
     Perform("NLST");
   } catch (...) {
@@ -174,6 +210,7 @@ QStringList FtpSession::NameList(const QString& folder) {
     throw;
   }
   curl_easy_setopt(m_curl, CURLOPT_DIRLISTONLY, 0L);
+  const QByteArray body = std::exchange(m_body, QByteArray());
   QStringList names;
   QStringDecoder gb("GB18030");
   for (const QByteArray& line : body.split('\n')) {

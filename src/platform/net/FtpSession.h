@@ -7,6 +7,7 @@
 #include <functional>
 
 typedef void CURL;
+typedef void CURLM;
 
 namespace plat::net {
 
@@ -56,10 +57,13 @@ class FtpSession {
 
   FtpSettings m_settings;
   CURL* m_curl = nullptr;
+  // Drives each request and keeps the control connection between requests.
+  CURLM* m_multi = nullptr;
   QStringList m_features;
   bool m_utf8 = true;
   QByteArray m_entry = "/";  // the login directory
   QByteArray m_replies;      // server replies of the last request
+  QByteArray m_body;         // the data of the last listing
 };
 
 }  // namespace plat::net

@@ -67,11 +67,12 @@ ListPagingBar::ListPagingBar(QWidget* parent) : QFrame(parent) {
 
 int ListPagingBar::ShowPage(int rowCount, int pageCount, int currentPage, int action) {
   LookupPaging paging;
-  paging.first = SpBtFirst->isEnabled();
-  paging.prior = SpBtPrior->isEnabled();
-  paging.next = SpBtNext->isEnabled();
-  paging.last = SpBtLast->isEnabled();
-  paging.all = SpBtAll->isEnabled();
+  paging.first = m_counting ? m_before[0] : SpBtFirst->isEnabled();
+  paging.prior = m_counting ? m_before[1] : SpBtPrior->isEnabled();
+  paging.next = m_counting ? m_before[2] : SpBtNext->isEnabled();
+  paging.last = m_counting ? m_before[3] : SpBtLast->isEnabled();
+  paging.all = m_counting ? m_before[4] : SpBtAll->isEnabled();
+  m_counting = false;
   paging.currentPage = currentPage;
   paging = NextLookupPaging(paging, pageCount, rowCount, action);
   const int shown = qMax(1, paging.currentPage);
@@ -99,6 +100,23 @@ void ListPagingBar::ShowRemainingRows(const ListCounts& counts) {
   StatusPanels[0]->setText(QStringLiteral("总记录：") + QString::number(counts.rowCount));
   StatusPanels[1]->setText(QStringLiteral("总页数：") + QString::number(counts.pageCount));
   StatusPanels[2]->setText(QStringLiteral("当前页：") + QString::number(counts.currentPage));
+}
+
+void ListPagingBar::ShowCounting(int currentPage) {
+  const int shown = qMax(1, currentPage);
+  if (!m_counting) {
+    const QToolButton* buttons[5] = {SpBtFirst, SpBtPrior, SpBtNext, SpBtLast, SpBtAll};
+    for (int i = 0; i < 5; ++i) m_before[i] = buttons[i]->isEnabled();
+    m_counting = true;
+  }
+  SpBtFirst->setEnabled(shown > 1);
+  SpBtPrior->setEnabled(shown > 1);
+  SpBtNext->setEnabled(false);
+  SpBtLast->setEnabled(false);
+  SpBtAll->setEnabled(true);
+  StatusPanels[0]->setText(QStringLiteral("总记录：计数中…"));
+  StatusPanels[1]->setText(QStringLiteral("总页数：计数中…"));
+  StatusPanels[2]->setText(QStringLiteral("当前页：") + QString::number(shown));
 }
 
 }  // namespace ui

@@ -58,6 +58,16 @@ class ListPagingBar : public QFrame {
   // After rows left the page shown: the counts shown, and the buttons that
   // lead to pages no longer there disabled.
   void ShowRemainingRows(const ListCounts& counts);
+
+  // While the rows of a shown page `currentPage` are still being counted:
+  // the panels say so, 首页 and 上一页 lead back when there is a page before,
+  // 下一页 and 尾页 wait for the count, 全部 stays. The ShowPage that follows
+  // with the count starts from the buttons as they were before.
+  void ShowCounting(int currentPage);
+
+ private:
+  bool m_counting = false;
+  bool m_before[5] = {};  // the buttons' state before ShowCounting
 };
 
 }  // namespace ui

@@ -65,4 +65,17 @@ void PagedList::RowsLeftList(plat::db::MemTable& list, int removed) {
   }
 }
 
+void PagedList::ShowCountingPage(plat::ui::DataGrid* grid, plat::db::MemTable& list,
+                                 plat::db::MemTable& rows) {
+  TakeLoadedRows(list, rows);
+  grid->ClearSorting();
+  PagingBar->ShowCounting(CurrentPage);
+}
+
+void PagedList::ShowCountedRows(const core::QueryCounts& counts) {
+  RowCount = counts.rowCount;
+  PageCount = counts.pageCount;
+  ShowPageCounts();
+}
+
 }  // namespace ui

@@ -73,6 +73,12 @@ class PagedList {
   // that page (or the last one still there) is loaded again.
   void RowsLeftList(plat::db::MemTable& list, int removed);
 
+  // Window thread, after the latest load's page while its rows are still
+  // being counted: `list` takes the rows and the bar says it is counting;
+  // ShowCountedRows follows with the count.
+  void ShowCountingPage(plat::ui::DataGrid* grid, plat::db::MemTable& list, plat::db::MemTable& rows);
+  void ShowCountedRows(const core::QueryCounts& counts);
+
  private:
   std::atomic<int> m_loadNumber{0};
 };

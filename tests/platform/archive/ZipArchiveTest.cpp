@@ -63,7 +63,8 @@ class ZipArchiveTest : public ::testing::Test {
       zip_source_t* src = zip_source_buffer(zip, e.data.constData(), zip_uint64_t(e.data.size()), 0);
       const zip_int64_t index = zip_file_add(zip, e.name.constData(), src, ZIP_FL_ENC_RAW);
       ASSERT_GE(index, 0) << e.name.constData();
-      zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(e.mode) << 16);
+      zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                       zip_uint32_t(e.mode) << 16);
     }
     ASSERT_EQ(zip_close(zip), 0);
   }
@@ -81,8 +82,8 @@ TEST_F(ZipArchiveTest, FolderRoundTripKeepsChineseNamesAndFlagsThemForOtherTools
 
   ZipDirectoryContents(P("backup.zip"), P("stage"));
 
-  const QStringList expected = {".hidden", "26.1_出纳_手动备份_20240115093012_data.bak", "Print/子目录/支出单.fr3",
-                                "Print/收入单.fr3"};
+  const QStringList expected = {".hidden", "26.1_出纳_手动备份_20240115093012_data.bak",
+                                "Print/子目录/支出单.fr3", "Print/收入单.fr3"};
   ASSERT_TRUE(ZipReader::IsValid(P("backup.zip")));
   const ZipReader reader(P("backup.zip"));
   QStringList names;
@@ -117,6 +118,33 @@ TEST_F(ZipArchiveTest, FolderRoundTripKeepsChineseNamesAndFlagsThemForOtherTools
   EXPECT_EQ(FilesBelow(P("out")).join('|'), expected.join('|'));
   EXPECT_EQ(Get(P("out/26.1_出纳_手动备份_20240115093012_data.bak")), QByteArray(300000, 'd'));
   EXPECT_EQ(Get(P("out/Print/子目录/支出单.fr3")), "<report kind='2'/>");
+}
+
+// Entries named by the predicate go in stored (method 0) at their own size,
+// the rest deflated; both kinds read back byte for byte, by us and Info-ZIP.
+TEST_F(ZipArchiveTest, NamedEntriesAreStoredAndTheRestDeflated) {
+  QByteArray noise(200000, Qt::Uninitialized);
+  quint32 x = 12345;
+  for (char& c : noise) c = char((x = x * 1103515245u + 12345u) >> 24);  // does not compress
+  Put(P("stage/26.1_出纳_手动备份_20240115093012_data.bak"), noise);
+  Put(P("stage/Print/收入单.fr3"), QByteArray(50000, 'r'));
+
+  ZipDirectoryContents(P("backup.zip"), P("stage"),
+                       [](const QString& name) { return name.endsWith(QStringLiteral("_data.bak")); });
+
+  const auto central = CentralDirectory(P("backup.zip"));
+  ASSERT_EQ(central.size(), size_t(2));
+  for (const auto& e : central) {
+    const bool data = e.rawName.endsWith("_data.bak");
+    EXPECT_EQ(e.method, data ? 0 : 8) << e.rawName.constData();
+  }
+  EXPECT_LT(QFileInfo(P("backup.zip")).size(), noise.size() + 2000);  // the text deflated, the noise as is
+  ZipReader(P("backup.zip")).ExtractZipFile(P("out"));
+  EXPECT_EQ(Get(P("out/26.1_出纳_手动备份_20240115093012_data.bak")), noise);
+  EXPECT_EQ(Get(P("out/Print/收入单.fr3")), QByteArray(50000, 'r'));
+  const QByteArray test = RunTool(QStringLiteral("unzip"), {QStringLiteral("-t"), P("backup.zip")});
+  if (test.isNull()) GTEST_SKIP() << "Info-ZIP is not installed";
+  EXPECT_TRUE(test.contains("No errors detected")) << test.constData();
 }
 
 TEST_F(ZipArchiveTest, EmptyFolderGivesAValidEmptyArchive) {
@@ -208,11 +236,20 @@ TEST_F(ZipArchiveTest, ValidityOfDamagedAndMissingFiles) {
 
 TEST(ZipEntryNameTest, SafePaths) {
   const std::pair<const char*, const char*> cases[] = {
-      {"a.bak", "a.bak"},           {"Print/a.fr3", "Print/a.fr3"}, {"Print\\a.fr3", "Print/a.fr3"},
-      {"folder/", "folder"},        {"../x", ""},                   {"/etc/x", ""},
-      {"C:\\x", ""},                {"c:x", ""},                    {"a\\..\\..\\x", ""},
-      {"a//b", ""},                 {"./a", ""},                    {"", ""},
-      {"名字/文件.fr3", "名字/文件.fr3"}, {"a..b/c", "a..b/c"},
+      {"a.bak", "a.bak"},
+      {"Print/a.fr3", "Print/a.fr3"},
+      {"Print\\a.fr3", "Print/a.fr3"},
+      {"folder/", "folder"},
+      {"../x", ""},
+      {"/etc/x", ""},
+      {"C:\\x", ""},
+      {"c:x", ""},
+      {"a\\..\\..\\x", ""},
+      {"a//b", ""},
+      {"./a", ""},
+      {"", ""},
+      {"名字/文件.fr3", "名字/文件.fr3"},
+      {"a..b/c", "a..b/c"},
   };
   for (const auto& [in, out] : cases) {
     EXPECT_EQ(SafeEntryPath(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;

@@ -74,6 +74,7 @@ TEST(FtpSessionTest, FolderListingAndStoresOverOneConnection) {
   EXPECT_TRUE(journal.filter(QStringLiteral("APPE ")).isEmpty());
   EXPECT_EQ(journal.count(QStringLiteral("USER bak")), 1);  // one control connection
   EXPECT_EQ(journal.count(QStringLiteral("PASS")), 1);
+  EXPECT_EQ(journal.count(QStringLiteral("QUIT")), 1);  // leave taken when the session ends
 }
 
 TEST(FtpSessionTest, StoreStoppedByTheCallerRaisesAndKeepsWhatArrived) {

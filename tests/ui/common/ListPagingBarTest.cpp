@@ -109,4 +109,37 @@ TEST(ListPagingBar, CountsAndButtonsFollowRowsThatLeaveThePage) {
   }
 }
 
+// A page shown before its rows are counted: the panels say so and only the
+// buttons that need no count lead on; the count, when it comes, leaves the
+// bar exactly as a load that counted first would have.
+TEST(ListPagingBar, APageShownWhileCountingThenCounted) {
+  const struct {
+    const char* press;
+    std::function<ListPageRequest(int page, int pageCount)> request;
+    const char* counting;
+    const char* counted;
+  } steps[] = {
+      {"首页", kFirst, "----A 总记录：计数中… 总页数：计数中… 当前页：1",
+       "--NLA 总记录：45 总页数：3 当前页：1"},
+      {"下一页", kNext, "FP--A 总记录：计数中… 总页数：计数中… 当前页：2",
+       "FPNLA 总记录：45 总页数：3 当前页：2"},
+      {"下一页", kNext, "FP--A 总记录：计数中… 总页数：计数中… 当前页：3",
+       "FP--A 总记录：45 总页数：3 当前页：3"},
+      {"上一页", kPrior, "FP--A 总记录：计数中… 总页数：计数中… 当前页：2",
+       "FPNLA 总记录：45 总页数：3 当前页：2"},
+  };
+  ui::ListPagingBar counting(nullptr);
+  ui::ListPagingBar counted(nullptr);  // the same loads, each counted first
+  int page = 1;
+  for (const auto& step : steps) {
+    const ListPageRequest request = step.request(page, 3);
+    counting.ShowCounting(request.page);
+    EXPECT_EQ(Describe(counting), QString::fromUtf8(step.counting)) << step.press;
+    page = counting.ShowPage(45, 3, request.page, request.action);
+    EXPECT_EQ(Describe(counting), QString::fromUtf8(step.counted)) << step.press;
+    counted.ShowPage(45, 3, request.page, request.action);
+    EXPECT_EQ(Describe(counted), Describe(counting)) << step.press;
+  }
+}
+
 }  // namespace

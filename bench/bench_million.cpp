@@ -1,0 +1,225 @@
+// What a cashier waits for in a book of a million bills over four years
+// (BenchMillionBook.h), each project run interleaved with the same statements
+// stepped bare on one handle, the rows kept in plain vectors:
+//  - the bill query's 模糊查询 with hits (one bill in twenty): the first page
+//    alone and the count that follows it; a search without hits (page and
+//    count); the 全部 first page and its count;
+//  - the statistics of the year 2023: by account (with the balances), by
+//    category, the monthly sums;
+//  - the bill and invoice ledgers of 2023, with the growth of the resident
+//    memory while the ledger is held (counter rss_mb).
+// The book carries the planner statistics and indexes the program writes at
+// its start; with BENCH_BOOK_AS_GENERATED=1 in the environment it is used as
+// generated (for a copy kept without them, to compare).
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "BareRows.h"
+#include "BenchInterleaved.h"
+#include "BenchMillionBook.h"
+#include "bills/DocumentPageQuery.h"
+#include "bills/QueryConditions.h"
+#include "core/Globals.h"
+#include "data/PlannerStatistics.h"
+#include "platform/db/ConnectionPool.h"
+#include "reports/CategoryStatement.h"
+#include "reports/DimensionStatement.h"
+#include "reports/LedgerStatement.h"
+#include "reports/MonthStatement.h"
+
+namespace {
+
+const QString kDef = QStringLiteral("bench_million");
+
+// BENCH_BOOK_NAME names another file of the folder (a copy).
+QString BookName() {
+  const char* name = std::getenv("BENCH_BOOK_NAME");
+  return name && *name ? QString::fromLocal8Bit(name) : QStringLiteral("million.mdb");
+}
+
+struct Book {
+  QTemporaryDir appDir;
+  QString path = MillionBookDir() + QStringLiteral("/") + BookName();
+  QByteArray password = BenchFactoryPassword();
+  sqlite3* bare = nullptr;
+
+  Book() {
+    EnsureBenchDataFile(path, BenchFactoryDataFile(), password, [](sqlite3* db) {
+      WithIndexesDropped(db, "ss_sale", [db] { FillMillionBook(db); });
+    });
+    plat::db::ConnectionPool::instance().AddDefinition(kDef, path, password, false);
+    core::AppBaseDir = appDir.path();
+    core::DbPoolName = kDef;
+    const char* asGenerated = std::getenv("BENCH_BOOK_AS_GENERATED");
+    if (!(asGenerated && *asGenerated == '1') && !data::PlannerStatistics::Ensure())
+      throw std::runtime_error("planner statistics not written");
+    core::CurrentStaffName = QStringLiteral("管理员");
+    core::ListPageSize = 30;
+    plat::Clock::SetFixed(QDateTime(kMillionToday, QTime(10, 0)));
+    bare = plat::db::OpenKeyedHandle(path, password, plat::db::OpenMode::ReadOnly);
+  }
+};
+
+Book& TheBook() {
+  static Book book;
+  return book;
+}
+
+bills::DocumentListSql BillSql() {
+  return {core::SaleListFrom, core::SaleListFields, QStringLiteral("ss_sale"), QStringLiteral("saleid")};
+}
+
+QString Search(const QString& text) {
+  return bills::ListCondition(bills::BillSearchCondition(0, text), bills::kTreeRoot,
+                              QStringLiteral("a.actdate"), 0, kMillionToday);
+}
+
+// The statement stepped bare, its rows kept; answers the number of rows.
+int StepBare(const QString& sql) {
+  sqlite3* db = TheBook().bare;
+  const QByteArray utf8 = sql.toUtf8();
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, utf8.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+    throw std::runtime_error(sqlite3_errmsg(db));
+  const int rows = int(StepIntoVectors(stmt).size());
+  sqlite3_finalize(stmt);
+  return rows;
+}
+
+void RunBare(benchmark::State& state, const std::function<QStringList()>& statements) {
+  TheBook();
+  for (auto _ : state) {
+    for (const QString& sql : statements()) {
+      if (!sql.isEmpty()) benchmark::DoNotOptimize(StepBare(sql));
+    }
+  }
+}
+
+// ---- the bill query ----------------------------------------------------------------------------
+
+void FirstPage(benchmark::State& state, const QString& condition) {
+  TheBook();
+  for (auto _ : state) {
+    plat::db::MemTable page;
+    const core::QueryCounts counts = bills::LoadDocumentPage(&page, BillSql(), condition, true, 1, false);
+    if (!counts.loaded) state.SkipWithError(counts.error.toStdString().c_str());
+    state.counters["rows"] = page.RecordCount();
+  }
+}
+
+void Count(benchmark::State& state, const QString& condition) {
+  TheBook();
+  for (auto _ : state) {
+    const core::QueryCounts counts = bills::CountDocuments(BillSql(), condition);
+    if (!counts.loaded) state.SkipWithError(counts.error.toStdString().c_str());
+    state.counters["count"] = counts.rowCount;
+  }
+}
+
+void PageAndCount(benchmark::State& state, const QString& condition) {
+  TheBook();
+  for (auto _ : state) {
+    plat::db::MemTable page;
+    core::QueryCounts counts = bills::LoadDocumentPage(&page, BillSql(), condition, true, 1, false);
+    if (counts.rowCount < 0) counts = bills::CountDocuments(BillSql(), condition);
+    if (!counts.loaded) state.SkipWithError(counts.error.toStdString().c_str());
+    state.counters["count"] = counts.rowCount;
+  }
+}
+
+bills::DocumentPageStatements PageSql(const QString& condition) {
+  return bills::DocumentPageSql(BillSql(), condition, true, 1, 30);
+}
+
+// ---- statistics and ledgers --------------------------------------------------------------------
+
+const reports::PeriodFilter kYear{true, 1, {QDate(2023, 1, 1), QDate(2023, 12, 31)}};
+
+reports::ReportStatement Statement(const std::string& name) {
+  if (name == "account") {
+    reports::DimensionFilter f;
+    f.period = kYear;
+    return reports::DimensionStatement(reports::Dimension::Account, f);
+  }
+  if (name == "category") {
+    reports::CategoryFilter f;
+    f.period = kYear;
+    return reports::CategoryStatement(f);
+  }
+  if (name == "month") {
+    reports::MonthFilter f;
+    f.year = 2023;
+    return reports::MonthStatement(f);
+  }
+  reports::LedgerFilter f;
+  f.period = kYear;
+  return name == "bill_ledger" ? reports::BillLedgerStatement(f) : reports::InvoiceLedgerStatement(f);
+}
+
+// The resident set of this process in MB.
+double ResidentMb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+  }
+  return 0;
+}
+
+void Report(benchmark::State& state, const std::string& name) {
+  TheBook();
+  const reports::ReportStatement statement = Statement(name);
+  for (auto _ : state) {
+    const double before = ResidentMb();
+    plat::db::MemTable table;
+    const core::QueryCounts counts = reports::RunReportStatement(statement, &table);
+    if (!counts.loaded) state.SkipWithError(counts.error.left(200).toStdString().c_str());
+    state.counters["rows"] = counts.rowCount;
+    state.counters["rss_mb"] = ResidentMb() - before;
+  }
+}
+
+void BareReport(benchmark::State& state, const std::string& name) {
+  TheBook();
+  const QString sql = Statement(name).Sql();
+  for (auto _ : state) {
+    const double before = ResidentMb();
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_prepare_v2(TheBook().bare, utf8.constData(), -1, &stmt, nullptr);
+    const auto rows = StepIntoVectors(stmt);
+    sqlite3_finalize(stmt);
+    state.counters["rows"] = double(rows.size());
+    state.counters["rss_mb"] = ResidentMb() - before;
+  }
+}
+
+void RegisterCases(int rounds) {
+  const QString hit = Search(QStringLiteral("差旅"));
+  const QString none = Search(QStringLiteral("不存在的词"));
+  const QString all = bills::ListCondition(QStringLiteral("1=1"), bills::kTreeRoot,
+                                           QStringLiteral("a.actdate"), 0, kMillionToday);
+  std::vector<InterleavedCase> cases = {
+      {"search_hit_first_page", [hit](auto& s) { FirstPage(s, hit); },
+       [hit](auto& s) { RunBare(s, [hit] { return QStringList{PageSql(hit).rows}; }); }},
+      {"search_hit_count", [hit](auto& s) { Count(s, hit); },
+       [hit](auto& s) { RunBare(s, [hit] { return QStringList{PageSql(hit).count}; }); }},
+      {"search_none_page_and_count", [none](auto& s) { PageAndCount(s, none); },
+       [none](auto& s) { RunBare(s, [none] { return QStringList{PageSql(none).rows}; }); }},
+      {"all_first_page", [all](auto& s) { FirstPage(s, all); },
+       [all](auto& s) { RunBare(s, [all] { return QStringList{PageSql(all).rows}; }); }},
+      {"all_count", [all](auto& s) { Count(s, all); },
+       [all](auto& s) { RunBare(s, [all] { return QStringList{PageSql(all).count}; }); }},
+  };
+  for (const char* name : {"account", "category", "month", "bill_ledger", "invoice_ledger"}) {
+    const std::string n = name;
+    cases.push_back({n + "_year", [n](auto& s) { Report(s, n); }, [n](auto& s) { BareReport(s, n); }});
+  }
+  RegisterInterleaved(cases, rounds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunInterleaved(argc, argv, RegisterCases); }

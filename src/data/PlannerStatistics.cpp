@@ -1,0 +1,147 @@
+#include "data/PlannerStatistics.h"
+
+#include <set>
+#include <tuple>
+
+#include "core/ErrorLog.h"
+#include "core/Globals.h"
+#include "platform/db/Connection.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/Sqlite.h"
+
+namespace data {
+namespace {
+
+struct AddedIndex {
+  const char* name;
+  const char* create;
+};
+
+// Account balances sum every valid bill per account: read from this index
+// alone, in account order.
+const std::vector<AddedIndex> kAddedIndexes = {
+    {"ix_ss_sale_state_account",
+     "create index if not exists ix_ss_sale_state_account on ss_sale(billstate, jszh_name, billtype, t_amt)"},
+};
+
+using StatKey = std::tuple<QString, QString, QString>;
+
+StatKey Key(const char* table, const char* index, const char* stat) {
+  return {QString::fromUtf8(table), index ? QString::fromUtf8(index) : QString(), QString::fromUtf8(stat)};
+}
+
+std::set<StatKey> WantedRows() {
+  std::set<StatKey> rows;
+  for (const PlannerStatRow& r : PlannerStatistics::Rows()) rows.insert(Key(r.table, r.index, r.stat));
+  return rows;
+}
+
+bool HasObject(sqlite3* db, const char* type, const char* name) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "select 1 from sqlite_master where type=?1 and name=?2", -1, &stmt, nullptr) !=
+      SQLITE_OK)
+    plat::db::ThrowEngineError(db, sqlite3_errcode(db), QStringLiteral("sqlite_master"));
+  sqlite3_bind_text(stmt, 1, type, -1, SQLITE_STATIC);
+  sqlite3_bind_text(stmt, 2, name, -1, SQLITE_STATIC);
+  const bool found = sqlite3_step(stmt) == SQLITE_ROW;
+  sqlite3_finalize(stmt);
+  return found;
+}
+
+QString Text(sqlite3_stmt* stmt, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  return text ? QString::fromUtf8(text) : QString();
+}
+
+}  // namespace
+
+const std::vector<PlannerStatRow>& PlannerStatistics::Rows() {
+  // Measured with ANALYZE on a generated book of that size (the log and the
+  // account index estimated alike).
+  static const std::vector<PlannerStatRow> rows = {
+      {"ss_sale", "ix_ss_sale_type_act", "1000000 500000 343"},
+      {"ss_sale", "ix_ss_sale_type_bill", "1000000 500000 343"},
+      {"ss_sale", "ix_ss_sale_state_act", "1000000 500000 343"},
+      {"ss_sale", "ix_ss_sale_state_bill", "1000000 500000 343"},
+      {"ss_sale", "ix_ss_sale_company", "1000000 100 1"},
+      {"ss_sale", "ix_ss_sale_invoice", "1000000 25"},
+      {"ss_sale", "ix_ss_sale_code", "1000000 1"},
+      {"ss_sale", "ix_ss_sale_type_code", "1000000 500000 1"},
+      {"ss_sale", "ix_ss_sale_state_account", "1000000 500000 50000 25000 20"},
+      {"ss_invoicebill", "ix_ss_invoicebill_type_act", "200000 100000 69"},
+      {"ss_invoicebill", "ix_ss_invoicebill_type_bill", "200000 100000 69"},
+      {"ss_invoicebill", "ix_ss_invoicebill_state_act", "200000 100000 69"},
+      {"ss_invoicebill", "ix_ss_invoicebill_state_bill", "200000 100000 69"},
+      {"ss_invoicebill", "ix_ss_invoicebill_link", "200000 20 10 8"},
+      {"ss_invoicebill", "ix_ss_invoicebill_code", "200000 1"},
+      {"aa_company", "ix_aa_company_name", "10000 1"},
+      {"aa_company", "ix_aa_company_code", "10000 1"},
+      {"xt_log", "ix_xt_log_doc", "1000000 3 2"},
+      {"xt_log", "ix_xt_log_date", "1000000 2"},
+  };
+  return rows;
+}
+
+bool PlannerStatistics::Current(sqlite3* db) {
+  for (const AddedIndex& index : kAddedIndexes) {
+    if (!HasObject(db, "index", index.name)) return false;
+  }
+  if (!HasObject(db, "table", "sqlite_stat1")) return false;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "select tbl,idx,stat from sqlite_stat1", -1, &stmt, nullptr) != SQLITE_OK)
+    plat::db::ThrowEngineError(db, sqlite3_errcode(db), QStringLiteral("sqlite_stat1"));
+  std::set<StatKey> held;
+  while (sqlite3_step(stmt) == SQLITE_ROW) held.insert({Text(stmt, 0), Text(stmt, 1), Text(stmt, 2)});
+  sqlite3_finalize(stmt);
+  return held == WantedRows();
+}
+
+void PlannerStatistics::Write(sqlite3* db) {
+  plat::db::ExecDirect(db, "BEGIN IMMEDIATE");
+  try {
+    for (const AddedIndex& index : kAddedIndexes) plat::db::ExecDirect(db, index.create);
+    // Creates sqlite_stat1 when the file has none; measures nothing else.
+    plat::db::ExecDirect(db, "ANALYZE sqlite_master");
+    plat::db::ExecDirect(db, "DELETE FROM sqlite_stat1");
+    sqlite3_stmt* insert = nullptr;
+    if (sqlite3_prepare_v2(db, "insert into sqlite_stat1(tbl,idx,stat) values(?1,?2,?3)", -1, &insert,
+                           nullptr) != SQLITE_OK)
+      plat::db::ThrowEngineError(db, sqlite3_errcode(db), QStringLiteral("sqlite_stat1"));
+    for (const PlannerStatRow& row : Rows()) {
+      sqlite3_bind_text(insert, 1, row.table, -1, SQLITE_STATIC);
+      if (row.index) {
+        sqlite3_bind_text(insert, 2, row.index, -1, SQLITE_STATIC);
+      } else {
+        sqlite3_bind_null(insert, 2);
+      }
+      sqlite3_bind_text(insert, 3, row.stat, -1, SQLITE_STATIC);
+      const int rc = sqlite3_step(insert);
+      sqlite3_reset(insert);
+      if (rc != SQLITE_DONE) {
+        sqlite3_finalize(insert);
+        plat::db::ThrowEngineError(db, rc, QStringLiteral("sqlite_stat1"));
+      }
+    }
+    sqlite3_finalize(insert);
+    // Loads the rows just written into this handle's planner.
+    plat::db::ExecDirect(db, "ANALYZE sqlite_master");
+    plat::db::ExecDirect(db, "COMMIT");
+  } catch (...) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+bool PlannerStatistics::Ensure() {
+  try {
+    plat::db::Connection connection(core::DbPoolName);
+    connection.Open();
+    if (!Current(connection.Handle())) Write(connection.Handle());
+    return true;
+  } catch (const std::exception& e) {
+    core::WriteErrorLog(QStringLiteral("U_10003"), core::ExceptionText(e), -1, -1);
+    return false;
+  }
+}
+
+}  // namespace data
