@@ -51,7 +51,7 @@ class InterleavedReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.skipped) continue;
+      if (run.error_occurred) continue;
       const std::string name = run.benchmark_name();
       const std::size_t round = name.rfind("/round:");
       const std::string key = round == std::string::npos ? name : name.substr(0, round);

@@ -1,7 +1,10 @@
 // A backup of a 200 MB data file (consistent snapshot into the staging folder,
-// Deflate archive, log row) against a bare sqlcipher_export of the same file
-// followed by a bare libzip Deflate of the result.
+// the archive with the encrypted snapshot stored, log row) against a bare
+// sqlcipher_export of the same file followed by a bare libzip archive that
+// stores the result, and against a plain copy of the data file with fsync
+// (the floor of any backup that writes the file once more).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <QCoreApplication>
@@ -11,8 +14,8 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "backup/ManualBackup.h"
 #include "BenchProgramFolder.h"
+#include "backup/ManualBackup.h"
 #include "core/Globals.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
@@ -40,7 +43,7 @@ void BareZip(const QString& zipPath, const QString& file) {
   if (zip == nullptr) throw std::runtime_error("zip_open");
   zip_source_t* source = zip_source_file(zip, QFile::encodeName(file).constData(), 0, -1);
   const zip_int64_t index = zip_file_add(zip, "bare.bak", source, ZIP_FL_ENC_UTF_8);
-  zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
+  zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0);  // ciphertext does not compress
   if (zip_close(zip) < 0) throw std::runtime_error("zip_close");
 }
 
@@ -59,6 +62,17 @@ void BM_BareExportAndZip(benchmark::State& state) {
   state.counters["MB"] = double(QFileInfo(data::DataFilePath()).size()) / (1024 * 1024);
 }
 
+void BM_PlainCopyWithFsync(benchmark::State& state) {
+  const QString copy = Folder() + QStringLiteral("/plain.copy");
+  for (auto _ : state) {
+    QFile::remove(copy);
+    if (!QFile::copy(data::DataFilePath(), copy)) state.SkipWithError("copy failed");
+    QFile file(copy);
+    if (!file.open(QIODevice::ReadWrite) || ::fsync(file.handle()) != 0) state.SkipWithError("fsync failed");
+  }
+  QFile::remove(copy);
+}
+
 void BM_ManualBackup(benchmark::State& state) {
   data::BackupSettings settings;
   settings.BakWithPrintStyles = 0;
@@ -68,9 +82,9 @@ void BM_ManualBackup(benchmark::State& state) {
   const QString zipPath = Folder() + QStringLiteral("/manual.zip");
   int n = 0;
   for (auto _ : state) {
-    const backup::ManualBackupResult result = backup::RunManualBackup(
-        zipPath, QDateTime(QDate(2024, 3, 5), QTime(9, 0, 0)).addSecs(++n), settings, backup::TransferSet{}, files,
-        cancel);
+    const backup::ManualBackupResult result =
+        backup::RunManualBackup(zipPath, QDateTime(QDate(2024, 3, 5), QTime(9, 0, 0)).addSecs(++n), settings,
+                                backup::TransferSet{}, files, cancel);
     if (!result.ok) state.SkipWithError(result.reason.toUtf8().constData());
   }
   state.counters["zipMB"] = double(QFileInfo(zipPath).size()) / (1024 * 1024);
@@ -79,6 +93,7 @@ void BM_ManualBackup(benchmark::State& state) {
 
 BENCHMARK(BM_BareExportAndZip)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ManualBackup)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainCopyWithFsync)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

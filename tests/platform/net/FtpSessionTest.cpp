@@ -42,7 +42,8 @@ TEST(FtpSessionTest, FolderListingAndStoresOverOneConnection) {
   const QString folder = QStringLiteral("备份/子 目录");
   QList<qint64> reads;
   {
-    FtpSession ftp({QStringLiteral("127.0.0.1"), server.Port(), QStringLiteral("bak"), QStringLiteral("ftp-密码-1"), 10000});
+    FtpSession ftp({QStringLiteral("127.0.0.1"), server.Port(), QStringLiteral("bak"),
+                    QStringLiteral("ftp-密码-1"), 10000});
     ftp.Connect();
     EXPECT_TRUE(ftp.Features().contains(QStringLiteral("UTF8")));
     EXPECT_EQ(ftp.Quote(QStringLiteral("NOOP")), 200);
@@ -82,10 +83,12 @@ TEST(FtpSessionTest, StoreStoppedByTheCallerRaisesAndKeepsWhatArrived) {
   QTemporaryDir local;
   const QByteArray data = Pattern(4 * plat::net::kFtpReadSize);
   ASSERT_TRUE(WriteFile(local.filePath("data"), data));
-  FtpSession ftp({QStringLiteral("127.0.0.1"), server.Port(), QStringLiteral("bak"), QStringLiteral("ftp-密码-1"), 10000});
+  FtpSession ftp({QStringLiteral("127.0.0.1"), server.Port(), QStringLiteral("bak"),
+                  QStringLiteral("ftp-密码-1"), 10000});
   ftp.Connect();
   try {
-    ftp.Store(QString(), QStringLiteral("part.zip"), local.filePath("data"), [](qint64 done) { return done < 2 * plat::net::kFtpReadSize; });
+    ftp.Store(QString(), QStringLiteral("part.zip"), local.filePath("data"),
+              [](qint64 done) { return done < 2 * plat::net::kFtpReadSize; });
     ADD_FAILURE() << "the store was not stopped";
   } catch (const plat::AppException& e) {
     EXPECT_EQ(e.Message(), QStringLiteral("Upload cancelled."));
@@ -98,7 +101,8 @@ TEST(FtpSessionTest, StoreStoppedByTheCallerRaisesAndKeepsWhatArrived) {
 TEST(FtpSessionTest, RefusedLoginAndClosedPortRaiseWithoutThePassword) {
   nettest::LocalFtpServer server;
   for (const quint16 port : {server.Port(), nettest::UnusedPort()}) {
-    FtpSession ftp({QStringLiteral("127.0.0.1"), port, QStringLiteral("bak"), QStringLiteral("wrong-口令"), 10000});
+    FtpSession ftp(
+        {QStringLiteral("127.0.0.1"), port, QStringLiteral("bak"), QStringLiteral("wrong-口令"), 10000});
     try {
       ftp.Connect();
       ADD_FAILURE() << "connected on " << port;
