@@ -3,6 +3,7 @@
 #include "app/LoginPassword.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "core/SaveFailure.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
@@ -59,7 +60,7 @@ QString ChangeLoginPassword(unsigned mode, const QString& oldPassword, const QSt
     return QString();
   } catch (const std::exception& e) {
     core::WriteErrorLog(core::kErrorCodeUpdate, core::ExceptionText(e));
-    return QStringLiteral("保存失败！");
+    return core::SaveFailedText(e);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "data/TClt_DM1.h"
 #include "platform/db/Connection.h"
 #include "platform/fs/Files.h"
+#include "platform/fs/WriteFailure.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/SingleInstance.h"
 #include "platform/ui/Prompts.h"
@@ -44,6 +45,7 @@ StartupSequence::~StartupSequence() {
 
 StartupOutcome StartupSequence::Run() {
   InitStartupGlobals(m_appBaseDir);
+  if (!CheckDataFolderWritable()) return StartupOutcome::DataFolderReadOnly;
   StartupOutcome refused = StartupOutcome::MainWindowShown;
   if (!CheckSingleInstance(refused)) return refused;
   ResolveInterruptedCompaction();
@@ -71,8 +73,7 @@ StartupOutcome StartupSequence::Run() {
   // key derivation; the login dialog is built meanwhile and shown only when the
   // check passed. Nothing runs an event loop yet, so waiting here holds up no
   // hand-back.
-  std::future<QString> engineCheck =
-      std::async(std::launch::async, &StartupSequence::DatabaseEngineFailure);
+  std::future<QString> engineCheck = std::async(std::launch::async, &StartupSequence::DatabaseEngineFailure);
   auto* login = new TFrm_Clt_LoginUser(nullptr);
   login->LoginMode = 1;
   const QString engineFailure = engineCheck.get();
@@ -113,6 +114,16 @@ bool StartupSequence::CheckSingleInstance(StartupOutcome& refused) {
   m_lock.reset();
   plat::ui::Prompt::Info(QStringLiteral("软件已启动，不能重复启动！"));
   refused = StartupOutcome::AlreadyRunning;
+  return false;
+}
+
+// The data file, the logs, the backups and the temporary files all live in the
+// data folder: a folder that takes no write ends the start with that said, not
+// with a database failure later. Nothing can be logged there.
+bool StartupSequence::CheckDataFolderWritable() {
+  const QString cause = plat::fs::FolderWriteFailure(m_appBaseDir);
+  if (cause.isEmpty()) return true;
+  plat::ui::Prompt::Info(plat::fs::DataFolderNotWritableText(m_appBaseDir, cause));
   return false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The program's start, in a fixed order: start-up values, single instance, the
+// The program's start, in a fixed order: start-up values, a data folder that
+// takes a write, single instance, the
 // three database files, the file-manager menu entry, the data module, the
 // database-engine check, the login, the company prompt and the main window.
 // Every refusal is an information box titled "提示"; the program then ends.
@@ -22,11 +23,12 @@ enum class StartupOutcome {
   RestartPassFailed,  // "系统启动失败！详细信息：" + message: the one-time pass could not be reset
   DataFileMissing,    // "数据文件丢失！"
   GridFileMissing,    // "表格文件丢失！"
-  UpdateFileMissing,  // "更新文件丢失！"
-  DataModuleFailed,   // "系统启动失败！详细信息：" + message
-  EngineMissing,      // "当前操作系统未安装数据库引擎！详细信息：" + the cause
-  NoLogin,            // the login dialog was left without a login
-  MainWindowShown,    // the message loop may run
+  UpdateFileMissing,   // "更新文件丢失！"
+  DataFolderReadOnly,  // "数据文件夹不能写入：" + the folder + the cause
+  DataModuleFailed,    // "系统启动失败！详细信息：" + message
+  EngineMissing,       // "当前操作系统未安装数据库引擎！详细信息：" + the cause
+  NoLogin,             // the login dialog was left without a login
+  MainWindowShown,     // the message loop may run
 };
 
 class StartupSequence {
@@ -47,6 +49,7 @@ class StartupSequence {
  private:
   bool CheckSingleInstance(StartupOutcome& refused);
   bool CheckDatabaseFiles();
+  bool CheckDataFolderWritable();
   static void ResolveInterruptedCompaction();
   static void ApplyExplorerMenuEntry();
   bool CreateDataModule();

@@ -2,7 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDirIterator>
+#include <QCollator>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "attachments/AttachmentBatch.h"
 #include "attachments/AttachmentNames.h"
@@ -198,17 +200,26 @@ int TFrm_Clt_PicFile3::CurrentRow() const {
 QStringList TFrm_Clt_PicFile3::FolderFiles(const QString& folder) {
   QStringList files;
   if (folder.isEmpty() || !plat::fs::DirectoryExists(folder)) return files;
-  QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    const QFileInfo info = it.fileInfo();
+  QFileInfoList entries = QDir(folder).entryInfoList(
+      QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+  // As a file manager lists them: "2.jpg" before "10.jpg", letter case aside.
+  QCollator collator;
+  collator.setNumericMode(true);
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::stable_sort(entries.begin(), entries.end(), [&collator](const QFileInfo& a, const QFileInfo& b) {
+    const int order = collator.compare(a.fileName(), b.fileName());
+    return order != 0 ? order < 0 : a.fileName() < b.fileName();
+  });
+  QStringList folders;
+  for (const QFileInfo& info : entries) {
     // Links to folders are not walked, so a link back up cannot loop.
     if (info.isDir()) {
-      if (!info.isSymLink()) files += FolderFiles(path);
+      if (!info.isSymLink()) folders << info.filePath();
     } else {
-      files << path;
+      files << info.filePath();
     }
   }
+  for (const QString& sub : folders) files += FolderFiles(sub);
   return files;
 }
 

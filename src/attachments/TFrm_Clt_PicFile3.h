@@ -71,7 +71,8 @@ class TFrm_Clt_PicFile3 : public AttachmentDialog {
   // Adds the files in the given order, or every file under a folder, on a worker.
   void StartAddFiles(const QStringList& paths);
   void StartAddFolder(const QString& folder);
-  // The files under a folder at every depth, hidden ones included, depth first.
+  // The files under a folder at every depth, hidden ones included: a folder's own files in
+  // name order, then its subfolders' files, the subfolders in name order.
   static QStringList FolderFiles(const QString& folder);
 
  signals:

@@ -14,6 +14,7 @@
 #include <QVideoWidget>
 
 #include "attachments/AttachmentNames.h"
+#include "attachments/MediaControlBar.h"
 #include "attachments/MediaPage.h"
 #include "platform/fs/Files.h"
 #include "platform/rtl/Delphi.h"
@@ -23,7 +24,10 @@ namespace attachments {
 
 namespace {
 const QString kFlashText = QStringLiteral("若该视频/音频/Flash不能正常在线播放，请导出后再播放！！！");
-}
+// The notice with its link, which exports the shown file.
+const QString kExportNotice =
+    QStringLiteral("<a href=\"ShowForm_DC\" title=\"点击导出\">") + kFlashText + QStringLiteral("</a>");
+}  // namespace
 
 TFrm_Clt_PicFileVideo::TFrm_Clt_PicFileVideo(QWidget* owner) : AttachmentDialog(owner) {
   setObjectName(QStringLiteral("TFrm_Clt_PicFileVideo"));
@@ -50,8 +54,16 @@ TFrm_Clt_PicFileVideo::TFrm_Clt_PicFileVideo(QWidget* owner) : AttachmentDialog(
   ViewStack = new QStackedWidget(this);
   ViewStack->addWidget(VideoView);
   ViewStack->addWidget(LB_Notice);
+  Player = new QMediaPlayer(this);
+  AudioOutput = new QAudioOutput(this);
+  Player->setAudioOutput(AudioOutput);
+  Player->setVideoOutput(VideoView);
+  Controls = new MediaControlBar(Player, this);
+  auto* screen = new QVBoxLayout();
+  screen->addWidget(ViewStack, 1);
+  screen->addWidget(Controls);
   body->addWidget(RichEdit1);
-  body->addWidget(ViewStack, 1);
+  body->addLayout(screen, 1);
   layout->addLayout(body, 1);
 
   auto* status = new QStatusBar(this);
@@ -63,10 +75,13 @@ TFrm_Clt_PicFileVideo::TFrm_Clt_PicFileVideo(QWidget* owner) : AttachmentDialog(
   status->addWidget(StatusIndex);
   layout->addWidget(status);
 
-  Player = new QMediaPlayer(this);
-  AudioOutput = new QAudioOutput(this);
-  Player->setAudioOutput(AudioOutput);
-  Player->setVideoOutput(VideoView);
+  // A file the player cannot play shows the notice with its export link, not a black pane.
+  connect(Player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
+    if (error != QMediaPlayer::NoError) ShowUnplayable();
+  });
+  connect(Player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+    if (status == QMediaPlayer::InvalidMedia) ShowUnplayable();
+  });
 
   connect(SpBtFirst, &QAction::triggered, this, [this] { Navigate(1); });
   connect(SpBtPrior, &QAction::triggered, this, [this] { Navigate(RecordIndex - 1); });
@@ -126,16 +141,18 @@ void TFrm_Clt_PicFileVideo::ShowRow() {
   Player->stop();
   Player->setSource(QUrl());
   m_copy.clear();
+  m_unplayable = false;
+  Controls->setEnabled(false);
   if (RecordIndex < 1) return;
   const AttachmentRow& row = m_rows[RecordIndex - 1];
   ShowAttachmentInfo();
-  const QString notice = QStringLiteral("<a href=\"ShowForm_DC\" title=\"点击导出\">") + kFlashText +
-                         QStringLiteral("</a>");
+  const QString notice = kExportNotice;
   // The copy carries the shown row's own stored name, so its extension is the row's type.
   const QString source = AttachmentFolder() + row.filename;
   if (IsSafeStoredName(row.filename) && plat::fs::FileExists(source)) {
     plat::fs::ForceDirectories(VideoFolder());
-    if (plat::fs::CopyFileReplace(source, VideoFolder() + row.filename)) m_copy = VideoFolder() + row.filename;
+    if (plat::fs::CopyFileReplace(source, VideoFolder() + row.filename))
+      m_copy = VideoFolder() + row.filename;
   }
   if (!m_copy.isEmpty()) WriteMediaPage(m_copy, qMax(0, ViewStack->height() - 190));
   if (m_copy.isEmpty()) {
@@ -146,18 +163,30 @@ void TFrm_Clt_PicFileVideo::ShowRow() {
     ViewStack->setCurrentWidget(LB_Notice);
   } else {
     const QString type = plat::rtl::UpperAscii(row.filetype);
-    const bool audio = type == QLatin1String(".MP3") || type == QLatin1String(".AAC") ||
-                       type == QLatin1String(".WAV");
+    const bool audio =
+        type == QLatin1String(".MP3") || type == QLatin1String(".AAC") || type == QLatin1String(".WAV");
     if (audio) {
-      LB_Notice->setText(QStringLiteral("♪ ") + row.username.toHtmlEscaped() + QStringLiteral("<br><br>") + notice);
+      LB_Notice->setText(QStringLiteral("♪ ") + row.username.toHtmlEscaped() + QStringLiteral("<br><br>") +
+                         notice);
       ViewStack->setCurrentWidget(LB_Notice);
     } else {
       ViewStack->setCurrentWidget(VideoView);
     }
+    Controls->setEnabled(true);
     Player->setSource(QUrl::fromLocalFile(m_copy));
-    Player->play();
+    if (!m_unplayable) Player->play();
   }
   emit RowShown();
+}
+
+void TFrm_Clt_PicFileVideo::ShowUnplayable() {
+  if (m_copy.isEmpty() || m_unplayable) return;
+  m_unplayable = true;
+  Controls->setEnabled(false);
+  // An audio file shows the notice already, under its name.
+  if (ViewStack->currentWidget() != LB_Notice) LB_Notice->setText(kExportNotice);
+  ViewStack->setCurrentWidget(LB_Notice);
+  emit Unplayable();
 }
 
 void TFrm_Clt_PicFileVideo::ShowAttachmentInfo() {

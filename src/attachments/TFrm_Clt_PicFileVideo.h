@@ -1,8 +1,9 @@
 #pragma once
 // The media player (在线播放视频/音频/Flash): the audio, video and Flash
 // attachments of the opener one at a time. The shown row's stored file is
-// copied into T_Video under its own stored name and played from there; a
-// Flash file is not played: the window asks for an export instead.
+// copied into T_Video under its own stored name and played from there, with
+// play, pause, replay and a position under the picture; a Flash file, and a
+// file the player cannot play, show the notice with its export link instead.
 #include "attachments/AttachmentDialog.h"
 #include "attachments/AttachmentRow.h"
 
@@ -16,6 +17,8 @@ class QToolBar;
 class QVideoWidget;
 
 namespace attachments {
+
+class MediaControlBar;
 
 class TFrm_Clt_PicFileVideo : public AttachmentDialog {
   Q_OBJECT
@@ -45,6 +48,7 @@ class TFrm_Clt_PicFileVideo : public AttachmentDialog {
   QLabel* StatusIndex;
   QMediaPlayer* Player;
   QAudioOutput* AudioOutput;
+  MediaControlBar* Controls;
 
   // The copy being played ("" when none), and the rows the window steps through.
   QString PlayingCopy() const { return m_copy; }
@@ -57,6 +61,8 @@ class TFrm_Clt_PicFileVideo : public AttachmentDialog {
 
  signals:
   void RowShown();
+  // The shown file turned out to be one the player cannot play.
+  void Unplayable();
 
  protected:
   void FormShow() override;
@@ -65,9 +71,11 @@ class TFrm_Clt_PicFileVideo : public AttachmentDialog {
   void ShowRow();
   void ShowAttachmentInfo();
   void UpdateNavigation();
+  void ShowUnplayable();
 
   AttachmentRows m_rows;
   QString m_copy;
+  bool m_unplayable = false;
 };
 
 }  // namespace attachments

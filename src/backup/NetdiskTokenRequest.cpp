@@ -2,6 +2,7 @@
 
 #include "core/ErrorLog.h"
 #include "data/ConfigFile.h"
+#include "data/InstallSettings.h"
 #include "platform/base/AppException.h"
 #include "platform/base/Clock.h"
 #include "platform/net/JsonMembers.h"
@@ -14,20 +15,23 @@ using plat::net::QueryValue;
 const QString kFailed = QStringLiteral("获取Token失败！");
 const QString kDetails = QStringLiteral("获取Token失败！详细信息：");
 
-QString TokenUrl(const NetdiskService& s, const QString& code, const NetdiskTokens& tokens, NetdiskTokenKind kind) {
+QString TokenUrl(const NetdiskService& s, const QString& code, const NetdiskTokens& tokens,
+                 NetdiskTokenKind kind) {
   if (kind == NetdiskTokenKind::ExchangeCode) {
-    return s.authUrl + QStringLiteral("/oauth/2.0/token?grant_type=authorization_code&code=") + QueryValue(code) +
-           QStringLiteral("&client_id=") + QueryValue(s.apiKey) + QStringLiteral("&client_secret=") +
-           QueryValue(s.secretKey) + QStringLiteral("&redirect_uri=oob");
+    return s.authUrl + QStringLiteral("/oauth/2.0/token?grant_type=authorization_code&code=") +
+           QueryValue(code) + QStringLiteral("&client_id=") + QueryValue(s.apiKey) +
+           QStringLiteral("&client_secret=") + QueryValue(s.secretKey) + QStringLiteral("&redirect_uri=oob");
   }
   return s.authUrl + QStringLiteral("/oauth/2.0/token?grant_type=refresh_token&refresh_token=") +
          QueryValue(tokens.refresh) + QStringLiteral("&client_id=") + QueryValue(s.apiKey) +
          QStringLiteral("&client_secret=") + QueryValue(s.secretKey);
 }
 
-const plat::net::JsonRawValue& Member(const QMap<QString, plat::net::JsonRawValue>& members, const QString& name) {
+const plat::net::JsonRawValue& Member(const QMap<QString, plat::net::JsonRawValue>& members,
+                                      const QString& name) {
   const auto it = members.constFind(name);
-  if (it == members.constEnd()) throw plat::AppException(QStringLiteral("JSON member \"%1\" not found").arg(name));
+  if (it == members.constEnd())
+    throw plat::AppException(QStringLiteral("JSON member \"%1\" not found").arg(name));
   return *it;
 }
 
@@ -44,6 +48,10 @@ void StoreTokens(const NetdiskTokens& t) {
 
 QString RequestNetdiskToken(const NetdiskService& service, const QString& code, NetdiskTokens& tokens,
                             NetdiskTokenKind kind) {
+  // Without the application's registration the service can only refuse: nothing is sent.
+  if (service.apiKey.trimmed().isEmpty() || service.secretKey.trimmed().isEmpty()) {
+    return kFailed + data::MissingNetdiskRegistrationText();
+  }
   const auto clean = [&](const QString& text) { return WithoutNetdiskSecrets(text, service, tokens, code); };
   QByteArray body;
   try {

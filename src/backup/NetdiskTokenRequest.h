@@ -15,7 +15,8 @@ enum class NetdiskTokenKind { ExchangeCode, Refresh };
 // Otherwise a text beginning "获取Token失败！" and `tokens` as it was. A
 // transport failure writes an "S_10002" line, a reply that cannot be read or a
 // refused write of config.ini an "S_10003" line; no line carries a URL or a
-// secret.
+// secret. Without the application's API key or secret key nothing is requested: the text then
+// names the missing registration.
 QString RequestNetdiskToken(const NetdiskService& service, const QString& code, NetdiskTokens& tokens,
                             NetdiskTokenKind kind);
 

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <atomic>
 
 #include "backup/BackupSettingsRules.h"
@@ -40,7 +41,8 @@ const QString kWaitVerifying = QStringLiteral("正在验证，请稍候......");
 const QString kHelpMailCode = QStringLiteral("/help/smtp_authcode.html");
 const QString kHelpNetdiskFolder = QStringLiteral("/help/netdisk_folder.html");
 
-QLabel* Caption(const QString& text, QWidget* parent, Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter) {
+QLabel* Caption(const QString& text, QWidget* parent,
+                Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter) {
   auto* label = new QLabel(text, parent);
   label->setAlignment(align);
   return label;
@@ -75,8 +77,8 @@ TFrm_Clt_BakCfg::TFrm_Clt_BakCfg(QWidget* owner) : QDialog(owner) {
   RefuseCloseWhileBusy = true;
   setObjectName(QStringLiteral("Frm_Clt_BakCfg"));
   setWindowTitle(QStringLiteral("备份配置"));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                 Qt::WindowSystemMenuHint);
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint);
   BuildLayout();
   setFixedSize(494, 641);
   ShownNextDate.clear();
@@ -169,7 +171,8 @@ void TFrm_Clt_BakCfg::BuildLayout() {
   atLayout->addWidget(days);
   atLayout->addWidget(DateTimePicker1, 1);
   auto* run = Caption(QStringLiteral("进行备份"), grid, Qt::AlignLeft | Qt::AlignVCenter);
-  for (QWidget* w : std::initializer_list<QWidget*>{every, Edit12, days, DateTimePicker1, run}) w->setEnabled(false);
+  for (QWidget* w : std::initializer_list<QWidget*>{every, Edit12, days, DateTimePicker1, run})
+    w->setEnabled(false);
   g->addWidget(every, 2, 0, 1, 2);
   g->addWidget(Edit12, 2, 2);
   g->addWidget(at, 2, 3, 1, 2);
@@ -181,7 +184,8 @@ void TFrm_Clt_BakCfg::BuildLayout() {
   Edit_OldPath->setReadOnly(true);
   Edit_OldPath->setToolTip(QStringLiteral("*本机电脑路径"));
   Edit_OldPath->setPlaceholderText(QStringLiteral("*本机电脑路径"));
-  QAction* browse = Edit_OldPath->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+  QAction* browse =
+      Edit_OldPath->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
   browse->setToolTip(QStringLiteral("..."));
   connect(browse, &QAction::triggered, this, &TFrm_Clt_BakCfg::Edit_OldPathPropertiesButtonClick);
   g->addWidget(Edit_OldPath, 3, 2, 1, 4);
@@ -226,6 +230,13 @@ void TFrm_Clt_BakCfg::BuildLayout() {
   Edit14->setPlaceholderText(QStringLiteral("网盘目录"));
   Label23 = HelpMark(QStringLiteral("点击查看如何设置网盘存放目录"), grid);
   g->addWidget(Label23, 17, 6);
+  LB_NetdiskNotice = new QLabel(grid);
+  LB_NetdiskNotice->setObjectName(QStringLiteral("LB_NetdiskNotice"));
+  LB_NetdiskNotice->setWordWrap(true);
+  LB_NetdiskNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  LB_NetdiskNotice->setStyleSheet(QStringLiteral("color:#c00000;"));
+  LB_NetdiskNotice->hide();
+  g->addWidget(LB_NetdiskNotice, 18, 0, 1, 7);
 
   // Buttons and links.
   BitBtn1 = Button(QStringLiteral("保存(&S)"), grid);
@@ -249,12 +260,13 @@ void TFrm_Clt_BakCfg::BuildLayout() {
   for (QLabel* link : {Label19, Label20, Label21, Label23, LB_CopyRight_S, LB_OfficialURL}) {
     link->installEventFilter(this);
   }
-  for (QWidget* w : std::initializer_list<QWidget*>{Edit12, DateTimePicker1, Edit_OldPath, Edit6, Edit1, Edit7, Edit2,
-                                                   Edit3, Edit4, Edit5, Edit8, Edit9, Edit10, Edit11, Edit13, Edit14}) {
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{Edit12, DateTimePicker1, Edit_OldPath, Edit6, Edit1, Edit7, Edit2,
+                                       Edit3, Edit4, Edit5, Edit8, Edit9, Edit10, Edit11, Edit13, Edit14}) {
     w->installEventFilter(this);
   }
-  const QList<QWidget*> order{CheckBox0, CheckBox5, Edit12, DateTimePicker1, Edit_OldPath, Edit6, CheckBox3,
-                              BitBtn3,   Edit1,     Edit7,  Edit2,           Edit3,        Edit4, CheckBox4,
+  const QList<QWidget*> order{CheckBox0, CheckBox5, Edit12, DateTimePicker1, Edit_OldPath, Edit6,  CheckBox3,
+                              BitBtn3,   Edit1,     Edit7,  Edit2,           Edit3,        Edit4,  CheckBox4,
                               BitBtn4,   Edit5,     Edit8,  Edit9,           Edit10,       Edit11, CheckBox6,
                               BitBtn5,   Edit13,    Edit14, BitBtn1,         BitBtn2};
   for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
@@ -276,6 +288,7 @@ void TFrm_Clt_BakCfg::showEvent(QShowEvent* event) {
 void TFrm_Clt_BakCfg::FormShow() {
   // A missing or unreadable file shows the defaults.
   SetValues(LoadBackupConfigValues(data::config::ConfigFile(), plat::Clock::Now()));
+  ShowNetdiskRegistration();
   Edit_OldPath->setFocus();
   Edit_OldPath->setCursorPosition(Edit_OldPath->text().size());
 }
@@ -342,22 +355,38 @@ void TFrm_Clt_BakCfg::ShowNumbers(const BackupConfigValues& v) {
 
 QLineEdit* TFrm_Clt_BakCfg::FieldEdit(BackupConfigField field) const {
   switch (field) {
-    case BackupConfigField::None: return nullptr;
-    case BackupConfigField::IntervalDays: return Edit12;
-    case BackupConfigField::LocalFolder: return Edit_OldPath;
-    case BackupConfigField::RetentionDays: return Edit6;
-    case BackupConfigField::MailHost: return Edit1;
-    case BackupConfigField::MailPort: return Edit7;
-    case BackupConfigField::MailUser: return Edit2;
-    case BackupConfigField::MailPassword: return Edit3;
-    case BackupConfigField::MailRecipients: return Edit4;
-    case BackupConfigField::FtpHost: return Edit5;
-    case BackupConfigField::FtpPort: return Edit8;
-    case BackupConfigField::FtpUser: return Edit9;
-    case BackupConfigField::FtpPassword: return Edit10;
-    case BackupConfigField::FtpFolder: return Edit11;
-    case BackupConfigField::NetdiskCode: return Edit13;
-    case BackupConfigField::NetdiskFolder: return Edit14;
+    case BackupConfigField::None:
+      return nullptr;
+    case BackupConfigField::IntervalDays:
+      return Edit12;
+    case BackupConfigField::LocalFolder:
+      return Edit_OldPath;
+    case BackupConfigField::RetentionDays:
+      return Edit6;
+    case BackupConfigField::MailHost:
+      return Edit1;
+    case BackupConfigField::MailPort:
+      return Edit7;
+    case BackupConfigField::MailUser:
+      return Edit2;
+    case BackupConfigField::MailPassword:
+      return Edit3;
+    case BackupConfigField::MailRecipients:
+      return Edit4;
+    case BackupConfigField::FtpHost:
+      return Edit5;
+    case BackupConfigField::FtpPort:
+      return Edit8;
+    case BackupConfigField::FtpUser:
+      return Edit9;
+    case BackupConfigField::FtpPassword:
+      return Edit10;
+    case BackupConfigField::FtpFolder:
+      return Edit11;
+    case BackupConfigField::NetdiskCode:
+      return Edit13;
+    case BackupConfigField::NetdiskFolder:
+      return Edit14;
   }
   return nullptr;
 }
@@ -368,12 +397,18 @@ void TFrm_Clt_BakCfg::Refuse(const BackupConfigRefusal& refusal) {
 }
 
 bool TFrm_Clt_BakCfg::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    if (watched == Label19) Label19Click();
-    else if (watched == Label20 || watched == Label21) Label20Click();
-    else if (watched == Label23) Label23Click();
-    else if (watched == LB_CopyRight_S) LB_CopyRight_SClick();
-    else if (watched == LB_OfficialURL) LB_OfficialURLClick();
+  if (event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (watched == Label19)
+      Label19Click();
+    else if (watched == Label20 || watched == Label21)
+      Label20Click();
+    else if (watched == Label23)
+      Label23Click();
+    else if (watched == LB_CopyRight_S)
+      LB_CopyRight_SClick();
+    else if (watched == LB_OfficialURL)
+      LB_OfficialURLClick();
   } else if (event->type() == QEvent::FocusOut) {
     const struct {
       QLineEdit* edit;
@@ -388,17 +423,35 @@ bool TFrm_Clt_BakCfg::eventFilter(QObject* watched, QEvent* event) {
   } else if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      const QList<QPair<QObject*, QWidget*>> next{
-          {Edit12, DateTimePicker1}, {DateTimePicker1, Edit_OldPath}, {Edit_OldPath, Edit6}, {Edit6, Edit1},
-          {Edit1, Edit7},   {Edit7, Edit2},   {Edit2, Edit3},   {Edit3, Edit4},  {Edit4, Edit5},
-          {Edit5, Edit8},   {Edit8, Edit9},   {Edit9, Edit10},  {Edit10, Edit11}, {Edit11, Edit13},
-          {Edit13, Edit14}, {Edit14, BitBtn1}};
-      for (const auto& [from, to] : next) {
-        if (watched == from) {
-          to->setFocus();
+      const QList<QPair<QObject*, QWidget*>> next{{Edit12, DateTimePicker1},
+                                                  {DateTimePicker1, Edit_OldPath},
+                                                  {Edit_OldPath, Edit6},
+                                                  {Edit6, Edit1},
+                                                  {Edit1, Edit7},
+                                                  {Edit7, Edit2},
+                                                  {Edit2, Edit3},
+                                                  {Edit3, Edit4},
+                                                  {Edit4, Edit5},
+                                                  {Edit5, Edit8},
+                                                  {Edit8, Edit9},
+                                                  {Edit9, Edit10},
+                                                  {Edit10, Edit11},
+                                                  {Edit11, Edit13},
+                                                  {Edit13, Edit14},
+                                                  {Edit14, BitBtn1}};
+      // A disabled field (the netdisk's, without its registration) is passed over.
+      QObject* at = watched;
+      for (int hop = 0; hop < next.size(); ++hop) {
+        const auto it =
+            std::find_if(next.begin(), next.end(), [at](const auto& step) { return step.first == at; });
+        if (it == next.end()) break;
+        if (it->second->isEnabled()) {
+          it->second->setFocus();
           return true;  // a dialog would otherwise take Enter for its default button
         }
+        at = it->second;
       }
+      if (at != watched) return true;
     }
   }
   return QDialog::eventFilter(watched, event);
@@ -418,6 +471,32 @@ void TFrm_Clt_BakCfg::Edit_OldPathPropertiesButtonClick() {
   Edit_OldPath->setText(path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'));
   Edit_OldPath->setFocus();
   Edit_OldPath->setCursorPosition(Edit_OldPath->text().size());
+}
+
+bool TFrm_Clt_BakCfg::NetdiskRegistered() {
+  if (data::Clt_DM1 != nullptr) {
+    return data::HasNetdiskRegistration(data::Clt_DM1->NetdiskAppId, data::Clt_DM1->NetdiskApiKey,
+                                        data::Clt_DM1->NetdiskSecretKey);
+  }
+  try {
+    const data::InstallSettings install = data::LoadInstallSettings();
+    return data::HasNetdiskRegistration(install.NetdiskAppId, install.NetdiskApiKey,
+                                        install.NetdiskSecretKey);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// Without the registration the netdisk cannot take a backup: it is switched off on screen, its
+// commands are disabled and the notice says where the registration goes.
+void TFrm_Clt_BakCfg::ShowNetdiskRegistration() {
+  const bool registered = NetdiskRegistered();
+  LB_NetdiskNotice->setText(registered ? QString() : data::MissingNetdiskRegistrationText());
+  LB_NetdiskNotice->setVisible(!registered);
+  if (!registered) CheckBox6->setChecked(false);
+  for (QWidget* w : std::initializer_list<QWidget*>{CheckBox6, BitBtn5, Label20, Label21, Edit13, Edit14}) {
+    w->setEnabled(registered);
+  }
 }
 
 QString TFrm_Clt_BakCfg::NetdiskAuthorizeUrl() {
@@ -441,8 +520,16 @@ QString TFrm_Clt_BakCfg::NetdiskAuthorizeUrl() {
          QStringLiteral("&redirect_uri=oob&scope=basic,netdisk&device_id=") + QueryValue(appId);
 }
 
-void TFrm_Clt_BakCfg::Label19Click() { plat::os::Shell::Instance().ShellOpen(core::WebsiteUrl + kHelpMailCode); }
-void TFrm_Clt_BakCfg::Label20Click() { plat::os::Shell::Instance().ShellOpen(NetdiskAuthorizeUrl()); }
+void TFrm_Clt_BakCfg::Label19Click() {
+  plat::os::Shell::Instance().ShellOpen(core::WebsiteUrl + kHelpMailCode);
+}
+void TFrm_Clt_BakCfg::Label20Click() {
+  if (!NetdiskRegistered()) {
+    Prompt::Info(data::MissingNetdiskRegistrationText());
+    return;
+  }
+  plat::os::Shell::Instance().ShellOpen(NetdiskAuthorizeUrl());
+}
 void TFrm_Clt_BakCfg::Label23Click() {
   plat::os::Shell::Instance().ShellOpen(core::WebsiteUrl + kHelpNetdiskFolder);
 }
@@ -512,6 +599,10 @@ void TFrm_Clt_BakCfg::BitBtn5Click() { StartVerifyTarget(BackupTarget::Netdisk);
 
 void TFrm_Clt_BakCfg::StartVerifyTarget(BackupTarget target) {
   if (ActiveWorkers() > 0) return;
+  if (target == BackupTarget::Netdisk && !NetdiskRegistered()) {
+    Prompt::Info(data::MissingNetdiskRegistrationText());
+    return;
+  }
   BackupConfigValues v = Values();
   const BackupConfigRefusal refusal = CheckBeforeTest(v, target);
   Edit7->setText(v.mailPort);
@@ -530,7 +621,9 @@ void TFrm_Clt_BakCfg::StartVerifyTarget(BackupTarget target) {
     base = data::Clt_DM1->Backup();
   }
   const data::BackupSettings settings = SettingsForTest(base, v, target);
-  plat::ui::TMyAnonymousProcedure(this, [this, settings, target] { VerifyTargetThread(settings, target); }).Start();
+  plat::ui::TMyAnonymousProcedure(this, [this, settings, target] {
+    VerifyTargetThread(settings, target);
+  }).Start();
 }
 
 void TFrm_Clt_BakCfg::VerifyTargetThread(const data::BackupSettings& settings, BackupTarget target) {

@@ -46,6 +46,9 @@ class TFrm_Clt_BakCfg : public QDialog, public plat::ui::WorkerHost {
   void LB_OfficialURLClick();
   // The netdisk's authorisation page for this installation's application.
   static QString NetdiskAuthorizeUrl();
+  // The installation registers the netdisk application (install.ini): without it the netdisk
+  // section says so and its commands stay disabled.
+  static bool NetdiskRegistered();
 
   QCheckBox *CheckBox0, *CheckBox1, *CheckBox2, *CheckBox3, *CheckBox4, *CheckBox5, *CheckBox6;
   QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9, *Edit10, *Edit11, *Edit12,
@@ -53,6 +56,7 @@ class TFrm_Clt_BakCfg : public QDialog, public plat::ui::WorkerHost {
   QDateTimeEdit* DateTimePicker1;
   QPushButton *BitBtn1, *BitBtn2, *BitBtn3, *BitBtn4, *BitBtn5;
   QLabel *Label19, *Label20, *Label21, *Label23, *LB_CopyRight_S, *LB_OfficialURL;
+  QLabel* LB_NetdiskNotice;  // shown while the netdisk application is not registered
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -64,6 +68,7 @@ class TFrm_Clt_BakCfg : public QDialog, public plat::ui::WorkerHost {
   QLineEdit* FieldEdit(BackupConfigField field) const;
   void ShowNumbers(const BackupConfigValues& v);
   void Refuse(const BackupConfigRefusal& refusal);
+  void ShowNetdiskRegistration();
   void StartVerifyTarget(BackupTarget target);
   void VerifyTargetThread(const data::BackupSettings& settings, BackupTarget target);
   void StartSaveBackupConfig(const BackupConfigValues& v);

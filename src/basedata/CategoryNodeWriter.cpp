@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/PinyinInitials.h"
 #include "core/QueryToMemTable.h"
+#include "core/SaveFailure.h"
 #include "core/TableKeys.h"
 #include "core/UpdateWithDuplicateCheck.h"
 #include "platform/db/Connection.h"
@@ -113,7 +114,7 @@ QString InsertNewNode(const CategoryNodeInsert& node, int* newKey) {
     if (newKey != nullptr) *newKey = key;
   } catch (const std::exception& e) {
     core::WriteErrorLog(core::kErrorCodeInsert, core::ExceptionText(e));
-    return QStringLiteral("保存失败！");
+    return core::SaveFailedText(e);
   }
   return refused;
 }

@@ -3,6 +3,7 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"
+#include "core/SaveFailure.h"
 #include "core/TableKeys.h"
 #include "core/UpdateWithDuplicateCheck.h"
 #include "platform/base/Clock.h"
@@ -27,7 +28,8 @@ QString NowText() { return plat::Clock::Now().toString(QStringLiteral("yyyy-MM-d
 
 void ReadBack(int key, plat::db::MemTable& storedRow) {
   core::OpenQueryToMemTable(&storedRow, core::CompanyListFrom, core::CompanyListFields,
-                            kKey + QStringLiteral(" asc"), kKey, kKey + QLatin1Char('=') + QString::number(key));
+                            kKey + QStringLiteral(" asc"), kKey,
+                            kKey + QLatin1Char('=') + QString::number(key));
 }
 
 QString Insert(const CounterpartySaveRequest& request, plat::db::MemTable& storedRow) {
@@ -73,20 +75,22 @@ QString Insert(const CounterpartySaveRequest& request, plat::db::MemTable& store
       readQuery.SetSQL(QStringLiteral("select count(") + kKey + QStringLiteral(") as iCnt from ") + kTable +
                        QStringLiteral(" where ") + duplicateCondition);
       readQuery.Open();
-      if (readQuery.FieldByName(QStringLiteral("iCnt")).AsInteger() > 0) return caption + QStringLiteral("重复！");
+      if (readQuery.FieldByName(QStringLiteral("iCnt")).AsInteger() > 0)
+        return caption + QStringLiteral("重复！");
       readQuery.Close();
     }
     key = core::GetNextTableKey(kTable, readQuery, writeQuery);
     if (generateCode) values << Quoted(records::MakeBillCode(records::kBillConfigCompany, readQuery));
     writeQuery.Close();
-    writeQuery.SetSQL(QStringLiteral("insert into ") + kTable + QLatin1Char('(') + columns.join(QLatin1Char(',')) +
-                      QLatin1Char(',') + kKey + QStringLiteral(")values(") + values.join(QLatin1Char(',')) +
-                      QLatin1Char(',') + QString::number(key) + QLatin1Char(')'));
+    writeQuery.SetSQL(QStringLiteral("insert into ") + kTable + QLatin1Char('(') +
+                      columns.join(QLatin1Char(',')) + QLatin1Char(',') + kKey + QStringLiteral(")values(") +
+                      values.join(QLatin1Char(',')) + QLatin1Char(',') + QString::number(key) +
+                      QLatin1Char(')'));
     writeQuery.ExecSQL();
     transaction.Commit();
   } catch (const std::exception& e) {
     core::WriteErrorLog(core::kErrorCodeInsert, core::ExceptionText(e));
-    return QStringLiteral("保存失败！");
+    return core::SaveFailedText(e);
   }
   ReadBack(key, storedRow);
   return QString();
@@ -104,7 +108,8 @@ QString Update(const CounterpartySaveRequest& request, plat::db::MemTable& store
                        (now.typeId != 0 ? QString::number(now.typeId) : QStringLiteral("NULL"));
   }
   if (now.remark != was.remark) assignments << QStringLiteral("remark=") + Quoted(now.remark);
-  if (now.stopped != was.stopped) assignments << QStringLiteral("useflag=") + QString::number(now.stopped ? 1 : 0);
+  if (now.stopped != was.stopped)
+    assignments << QStringLiteral("useflag=") + QString::number(now.stopped ? 1 : 0);
   assignments << QStringLiteral("updatetime=") + Quoted(NowText());
   assignments << QStringLiteral("updateop=") + Quoted(request.operatorName);
 

@@ -3,6 +3,7 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"
+#include "core/SaveFailure.h"
 #include "core/TableKeys.h"
 #include "core/UpdateWithDuplicateCheck.h"
 #include "platform/db/Connection.h"
@@ -50,7 +51,7 @@ QString InsertDepartment(const DepartmentValues& v, plat::db::MemTable* savedRow
     transaction.Commit();
   } catch (const std::exception& e) {
     core::WriteErrorLog(core::kErrorCodeInsert, core::ExceptionText(e));
-    return QStringLiteral("保存失败！");
+    return core::SaveFailedText(e);
   }
   core::OpenQueryToMemTable(savedRow, kTable, QStringLiteral("*"), kKey + QStringLiteral(" asc"), kKey,
                             KeyCondition(key));

@@ -3,6 +3,7 @@
 #include "app/LoginPassword.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "core/SaveFailure.h"
 #include "platform/base/AppException.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -49,9 +50,11 @@ QString ResetLoginPassword(int staffId) {
     connection.Open();
     plat::db::TransactionGuard transaction(connection);
     plat::db::Query query(connection);
-    if (Count(query, QStringLiteral("select count(staffid) as iCnt from aa_staff where staffid=?"), staffId) == 0)
+    if (Count(query, QStringLiteral("select count(staffid) as iCnt from aa_staff where staffid=?"),
+              staffId) == 0)
       return QStringLiteral("操作员不存在！");
-    if (Count(query, QStringLiteral("select count(staffid) as iCnt from aa_staff where staffid<0"), staffId) > 0)
+    if (Count(query, QStringLiteral("select count(staffid) as iCnt from aa_staff where staffid<0"), staffId) >
+        0)
       return QStringLiteral("保存失败！该资料已存在！");
     plat::db::Query update(connection);
     update.SetSQL(QStringLiteral("update aa_staff set loginpwd=? where staffid=?"));
@@ -62,8 +65,9 @@ QString ResetLoginPassword(int staffId) {
     return QString();
   } catch (const std::exception& e) {
     core::WriteErrorLog(core::kErrorCodeUpdate, core::ExceptionText(e));
+    return core::SaveFailedText(e);
   }
-  return QStringLiteral("保存失败！");
+  return core::kSaveFailedText;
 }
 
 }  // namespace basedata

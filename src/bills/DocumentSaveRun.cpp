@@ -5,6 +5,7 @@
 #include "bills/BillSaveRequest.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "core/SaveFailure.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "records/SaveEngine.h"
@@ -12,7 +13,8 @@
 
 namespace bills {
 
-void AddStagedAttachments(records::SaveRequestBuilder& builder, const QList<records::SaveAttachment>& staged) {
+void AddStagedAttachments(records::SaveRequestBuilder& builder,
+                          const QList<records::SaveAttachment>& staged) {
   int gone = 0;
   for (const records::SaveAttachment& attachment : staged) {
     if (QFileInfo::exists(attachment.sourcePath)) {
@@ -24,7 +26,8 @@ void AddStagedAttachments(records::SaveRequestBuilder& builder, const QList<reco
   for (int i = 0; i < gone; ++i) builder.AddAttachmentSlot();
 }
 
-bool StoredRowEditable(const QString& sql, int id, const std::function<bool(plat::db::Query& row)>& editable) {
+bool StoredRowEditable(const QString& sql, int id,
+                       const std::function<bool(plat::db::Query& row)>& editable) {
   plat::db::Connection connection(core::DbPoolName);
   connection.Open();
   plat::db::Query query(connection);
@@ -60,6 +63,7 @@ QString DocumentSaveRun::Run(const std::function<bool()>& stillEditable,
     return reply.msg;
   } catch (const std::exception& e) {
     core::WriteErrorLog(records::kSaveErrorCode, QString::fromUtf8(e.what()));
+    return core::SaveFailedText(e);
   } catch (...) {
     core::WriteErrorLog(records::kSaveErrorCode, QStringLiteral("unknown failure"));
   }

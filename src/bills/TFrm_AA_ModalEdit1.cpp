@@ -36,14 +36,20 @@ void TFrm_AA_ModalEdit1::FormShow() {
     BillFrame->StartLabelCaptions();
   }
   setWindowTitle(ViewOnly != 0 ? QStringLiteral("单据明细") : QStringLiteral("修改单据"));
-  // Three quarters of the screen's work area, at least 835 x 500; a smaller
-  // window scrolls the bill.
+  // Three quarters of the screen's work area, at least 835 x 500 and the
+  // whole bill, never more than the work area; a smaller window scrolls.
   QSize want(835, 500);
+  if (BillFrame != nullptr) {
+    want = want.expandedTo(TFrm_SS_SaleInfo1::kFieldsFullSize +
+                           QSize(8, 8 + TFrm_SS_SaleInfo1::kCommandBarHeight));
+  }
   const QScreen* screen =
       parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
   if (screen != nullptr) {
     const QRect area = screen->availableGeometry();
-    want = QSize(area.width() / 4 * 3, area.height() / 4 * 3).expandedTo(minimumSize());
+    want = want.expandedTo(QSize(area.width() / 4 * 3, area.height() / 4 * 3))
+               .boundedTo(area.size())
+               .expandedTo(minimumSize());
   }
   resize(want);
 }

@@ -65,9 +65,12 @@ void TFrm_SS_SaleInfo1::BuildControls() {
   ScrollBox1 = Named(new QScrollArea(this), QStringLiteral("ScrollBox1"));
   ScrollBox1->setFrameShape(QFrame::NoFrame);
   ScrollBox1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  outer->addWidget(ScrollBox1);
+  // The fields take the width and height there are, up to their full size, and scroll only
+  // below the least they need; the command bar stays in view under them on any screen.
+  ScrollBox1->setWidgetResizable(true);
+  outer->addWidget(ScrollBox1, 1);
   Panel1 = Named(new QWidget, QStringLiteral("Panel1"));
-  Panel1->setFixedSize(1100, 600);
+  Panel1->setMaximumSize(kFieldsFullSize);
   Panel1->setAutoFillBackground(true);
   Panel1->setStyleSheet(QStringLiteral("#Panel1{background:white;border:1px solid #c8c8c8;}"));
   ScrollBox1->setWidget(Panel1);
@@ -169,9 +172,15 @@ void TFrm_SS_SaleInfo1::BuildControls() {
   for (int column : {1, 3, 5}) grid->setColumnStretch(column, 1);
   for (int row : {2, 4, 6, 8, 10}) grid->setRowMinimumHeight(row, 8);
 
-  auto* panel8 = Named(new QWidget(Panel1), QStringLiteral("Panel8"));
-  panel8->setFixedHeight(60);
-  panelLayout->addWidget(panel8);
+  auto* panel8 = Named(new QWidget(this), QStringLiteral("Panel8"));
+  panel8->setFixedHeight(kCommandBarHeight);
+  panel8->setMaximumWidth(kFieldsFullSize.width());
+  auto* barRow = new QHBoxLayout();
+  barRow->setContentsMargins(0, 0, 0, 0);
+  barRow->addStretch(0);
+  barRow->addWidget(panel8, 1);
+  barRow->addStretch(0);
+  outer->addLayout(barRow);
   auto* bar = new QHBoxLayout(panel8);
   LB_Fixed_Print = Named(new QLabel(QStringLiteral("打印样式："), panel8), QStringLiteral("LB_Fixed_Print"));
   BoxPrintStyle = Named(new QComboBox(panel8), QStringLiteral("BoxPrintStyle"));

@@ -7,6 +7,7 @@
 // Every value a worker needs is read on the window thread before it starts;
 // every step a worker hands back is skipped once the frame has gone.
 #include <QList>
+#include <QSize>
 #include <QWidget>
 #include <functional>
 
@@ -34,6 +35,10 @@ class TFrm_SS_SaleInfo1 : public QWidget {
   Q_OBJECT
 
  public:
+  // The fields at their full size (Panel1 at most) and the command bar under them.
+  static constexpr QSize kFieldsFullSize{1100, 540};
+  static constexpr int kCommandBarHeight = 60;
+
   // `host` is the window that keeps the frame's workers' window alive.
   TFrm_SS_SaleInfo1(plat::ui::WorkerHost* host, QWidget* owner);
   ~TFrm_SS_SaleInfo1() override;

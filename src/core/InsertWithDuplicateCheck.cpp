@@ -2,6 +2,7 @@
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "core/SaveFailure.h"
 #include "core/TableKeys.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -37,7 +38,7 @@ QString InsertWithDuplicateCheck(const QString& table, const QString& columns, c
     if (committedKey != nullptr) *committedKey = key;
   } catch (const std::exception& e) {
     WriteErrorLog(kErrorCodeInsert, ExceptionText(e));
-    return QStringLiteral("保存失败！");
+    return SaveFailedText(e);
   }
   return QString();
 }

@@ -3,6 +3,7 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"
+#include "core/SaveFailure.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
@@ -76,7 +77,7 @@ QString UpdateWithDuplicateCheck(const QString& table, const QString& assignment
     transaction.Commit();
   } catch (const std::exception& e) {
     WriteErrorLog(kErrorCodeUpdate, ExceptionText(e));
-    return QStringLiteral("保存失败！");
+    return SaveFailedText(e);
   }
   // The private connection is back in the pool; the reload takes one of its own.
   if (reloadTarget) {

@@ -94,4 +94,16 @@ InstallSettings LoadInstallSettings() {
 
 QByteArray DatabasePassword() { return LoadInstallSettings().DbPassword; }
 
+bool HasNetdiskRegistration(const QString& appId, const QString& apiKey, const QString& secretKey) {
+  return !appId.trimmed().isEmpty() && !apiKey.trimmed().isEmpty() && !secretKey.trimmed().isEmpty();
+}
+
+QString MissingNetdiskRegistrationText() {
+  return QStringLiteral(
+             "本软件安装时没有登记百度网盘应用，不能备份到百度网盘！\n"
+             "请在安装设置文件 %1 的 [Install] 节中填写 NetdiskAppId、NetdiskApiKey 和 "
+             "NetdiskSecretKey，然后重新启动本软件。")
+      .arg(InstallDataDir() + QStringLiteral("/install.ini"));
+}
+
 }  // namespace data

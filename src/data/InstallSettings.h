@@ -42,4 +42,10 @@ QString InstallFolder();
 InstallSettings LoadInstallSettings();
 QByteArray DatabasePassword();
 
+// The netdisk application is registered when its app id, API key and secret key are all given.
+bool HasNetdiskRegistration(const QString& appId, const QString& apiKey, const QString& secretKey);
+// What the operator reads while it is not: that the netdisk cannot be used, and in which file and
+// under which keys the registration goes.
+QString MissingNetdiskRegistrationText();
+
 }  // namespace data

@@ -7,6 +7,7 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"
+#include "core/SaveFailure.h"
 #include "core/TableKeys.h"
 #include "platform/base/AppException.h"
 #include "platform/db/Connection.h"
@@ -31,8 +32,9 @@ int Count(plat::db::Query& query, const QString& condition) {
 
 void Reload(plat::db::MemTable* saved, int key) {
   if (saved == nullptr) return;
-  core::OpenQueryToMemTable(saved, QStringLiteral("pr_printcfg"), QStringLiteral("*"), QStringLiteral("printcfgid asc"),
-                            QStringLiteral("printcfgid"), QStringLiteral("printcfgid=") + QString::number(key));
+  core::OpenQueryToMemTable(saved, QStringLiteral("pr_printcfg"), QStringLiteral("*"),
+                            QStringLiteral("printcfgid asc"), QStringLiteral("printcfgid"),
+                            QStringLiteral("printcfgid=") + QString::number(key));
 }
 
 QString DuplicateCondition(const PrintStyleEntry& e) {
@@ -44,7 +46,8 @@ QString SaveChange(const PrintStyleEntry& e, plat::db::MemTable* saved) {
   const bool nameChanged = e.loadedStylename != e.stylename;
   QStringList assignments;
   if (nameChanged) assignments << QStringLiteral("stylename=") + Quoted(e.stylename);
-  if (e.loadedMydefineName != e.MydefineName) assignments << QStringLiteral("MydefineName=") + Quoted(e.MydefineName);
+  if (e.loadedMydefineName != e.MydefineName)
+    assignments << QStringLiteral("MydefineName=") + Quoted(e.MydefineName);
   if (e.loadedRemark != e.remark) assignments << QStringLiteral("remark=") + Quoted(e.remark);
   if (e.loadedDefault != e.defaultstyle)
     assignments << QStringLiteral("defaultstyle=") + QLatin1String(e.defaultstyle ? "1" : "0");
@@ -66,7 +69,7 @@ QString SaveChange(const PrintStyleEntry& e, plat::db::MemTable* saved) {
     transaction.Commit();
   } catch (const std::exception& ex) {
     core::WriteErrorLog(core::kErrorCodeUpdate, core::ExceptionText(ex));
-    return QStringLiteral("保存失败！");
+    return core::SaveFailedText(ex);
   }
   Reload(saved, e.PrintCfgId);
   return message;
@@ -89,20 +92,21 @@ QString SaveNew(const PrintStyleEntry& e, plat::db::MemTable* saved) {
     if (!QFile::copy(e.TemplateSource, target)) return QStringLiteral("保存失败！");
     copied = target;
     const int key = core::GetNextTableKey(QStringLiteral("pr_printcfg"), count, write);
-    write.SetSQL(QStringLiteral("insert into pr_printcfg(stylename,DefaultName,MydefineName,remark,PrintFile,curno,"
-                                "flag,defaultstyle,printcfgid)values(") +
-                 Quoted(e.stylename) + QLatin1Char(',') + Quoted(e.DefaultName) + QLatin1Char(',') +
-                 Quoted(e.MydefineName) + QLatin1Char(',') + Quoted(e.remark) + QLatin1Char(',') + Quoted(fileName) +
-                 QLatin1Char(',') + QString::number(number) + QLatin1Char(',') + QString::number(e.StyleKind) +
-                 QLatin1Char(',') + QLatin1String(e.defaultstyle ? "1" : "0") + QLatin1Char(',') +
-                 QString::number(key) + QLatin1Char(')'));
+    write.SetSQL(
+        QStringLiteral("insert into pr_printcfg(stylename,DefaultName,MydefineName,remark,PrintFile,curno,"
+                       "flag,defaultstyle,printcfgid)values(") +
+        Quoted(e.stylename) + QLatin1Char(',') + Quoted(e.DefaultName) + QLatin1Char(',') +
+        Quoted(e.MydefineName) + QLatin1Char(',') + Quoted(e.remark) + QLatin1Char(',') + Quoted(fileName) +
+        QLatin1Char(',') + QString::number(number) + QLatin1Char(',') + QString::number(e.StyleKind) +
+        QLatin1Char(',') + QLatin1String(e.defaultstyle ? "1" : "0") + QLatin1Char(',') +
+        QString::number(key) + QLatin1Char(')'));
     write.ExecSQL();
     transaction.Commit();
     newKey = key;
   } catch (const std::exception& ex) {
     if (!copied.isEmpty()) QFile::remove(copied);
     core::WriteErrorLog(core::kErrorCodeInsert, core::ExceptionText(ex));
-    return QStringLiteral("保存失败！");
+    return core::SaveFailedText(ex);
   }
   Reload(saved, newKey);
   return QString();

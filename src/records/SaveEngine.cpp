@@ -2,6 +2,7 @@
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "core/SaveFailure.h"
 #include "platform/db/TransactionGuard.h"
 #include "records/SaveAttachmentStep.h"
 #include "records/SaveCompletionStep.h"
@@ -42,7 +43,7 @@ void Release(SaveRun& run) noexcept {
 void FailSaveRequest(SaveRun& run, const plat::AppException& failure) noexcept {
   if (!core::IsAbortMarker(failure)) core::WriteErrorLog(kSaveErrorCode, failure.Message());
   run.files.Rollback();
-  if (run.message.isEmpty()) run.message = kSaveFailedText;
+  if (run.message.isEmpty()) run.message = core::SaveFailedText(failure);
   run.masterId = 0;
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "app/TFrm_Clt_LoginUser.h"
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/ErrorLog.h"
 #include "data/InstallSettings.h"
@@ -12,6 +13,7 @@
 #include "data/UpdateGlobals.h"
 #include "platform/base/Clock.h"
 #include "platform/fs/Files.h"
+#include "platform/fs/WriteFailure.h"
 #include "platform/os/IdleSource.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/MdiHost.h"
@@ -31,6 +33,21 @@ constexpr int kLoginLock = 3;
 constexpr std::chrono::seconds kExitDrainLimit{10};
 
 bool UpgraderWaiting() { return !data::UpgradeCancelled && plat::fs::FileExists(data::UpdaterPath); }
+
+// The backup routine's own answer to a failure; anything else it answers says more.
+const QString kBackupFailedText = QStringLiteral("备份失败！");
+
+// What the operator reads before the program ends when the exit backup did not complete:
+// the routine's answer when it says more than that it failed, and the data folder when it
+// takes no write (the error log lives there, so nothing else keeps the failure).
+QString ExitBackupFailureText(const QString& answer) {
+  QString text = QStringLiteral("退出系统时的自动备份没有完成！");
+  if (!answer.isEmpty() && answer != kBackupFailedText) text += QStringLiteral("\n") + answer;
+  const QString folder = core::AppBaseDir.Get();
+  const QString cause = plat::fs::FolderWriteFailure(folder);
+  if (!cause.isEmpty()) text += QStringLiteral("\n") + plat::fs::DataFolderNotWritableText(folder, cause);
+  return text;
+}
 
 }  // namespace
 
@@ -66,17 +83,32 @@ void TFrm_Main::ExitThread() {
     TMySyncProcedure2<bool, QString>(this, &TFrm_Main::ShowWaitOverlay, true, core::WaitTextBackup).Sync();
   } catch (const std::exception&) {
   }
+  bool backupFailed = false;
+  QString answer;
   try {
     const ShellRoutines routines = FormRegistry::Routines();
     if (data::Clt_DM1 != nullptr && data::Clt_DM1->Backup().BakOnExit == 1 && routines.RunExitBackup) {
-      routines.RunExitBackup(plat::Clock::Now());
+      answer = routines.RunExitBackup(plat::Clock::Now());
+      backupFailed = !answer.isEmpty();
     }
+  } catch (const std::exception& e) {
+    backupFailed = true;
+    answer = core::ExceptionText(e);
+  }
+  try {
     ClearTempFolder();
   } catch (const std::exception&) {
   }
   try {
     TMySyncProcedure2<bool, QString>(this, &TFrm_Main::ShowWaitOverlay, false, QString()).Sync();
   } catch (const std::exception&) {
+  }
+  // A backup that did not complete is shown before the program ends.
+  if (backupFailed) {
+    try {
+      plat::ui::Prompt::Info(ExitBackupFailureText(answer));
+    } catch (const std::exception&) {
+    }
   }
   plat::ui::MakeSyncProc(this, &TFrm_Main::FinishExit).Sync();
 }

@@ -1,5 +1,6 @@
 #include "tools/SystemSettingsSave.h"
 
+#include "core/SaveFailure.h"
 #include "platform/dataset/MemTable.h"
 #include "records/SaveEngine.h"
 #include "records/SaveRequestBuilder.h"
@@ -19,8 +20,8 @@ QJsonObject SystemSettingsRequest(plat::db::MemTable* settings, plat::db::MemTab
 QString SaveSystemSettings(const QJsonObject& request) {
   try {
     return records::ExecuteSave(request).msg;
-  } catch (const std::exception&) {
-    return records::kSaveFailedText;
+  } catch (const std::exception& e) {
+    return core::SaveFailedText(e);
   }
 }
 

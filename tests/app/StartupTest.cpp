@@ -158,8 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("更新文件丢失！"), StartupOutcome::UpdateFileMissing, false},
         RefusalCase{"installation settings missing", false,
                     [](const QString& dir) { data::SetInstallDataDir(dir + QStringLiteral("/no-install")); },
-                    QStringLiteral(
-                        "系统启动失败！详细信息：安装设置文件不存在：%1/no-install/install.ini"),
+                    QStringLiteral("系统启动失败！详细信息：安装设置文件不存在：%1/no-install/install.ini"),
                     StartupOutcome::DataModuleFailed, false}),
     [](const auto& info) {
       std::string name;
@@ -233,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
                           ASSERT_TRUE(QFile::remove(path));
                           sqlite3* db = nullptr;
                           ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-                          sqlite3_exec(db, "create table aa_staff(staffid integer)", nullptr, nullptr, nullptr);
+                          sqlite3_exec(db, "create table aa_staff(staffid integer)", nullptr, nullptr,
+                                       nullptr);
                           sqlite3_close(db);
                         },
                         QStringLiteral("file is encrypted or is not a database (%1)")},
@@ -242,20 +242,22 @@ INSTANTIATE_TEST_SUITE_P(
                           MakeKeyedFile(path, "another", "create table aa_staff(staffid integer)");
                         },
                         QStringLiteral("file is encrypted or is not a database (%1)")},
-        BadDataFileCase{"without the factory tables",
-                        [](const QString& path) {
-                          MakeKeyedFile(path, testsupport::FactoryPassword(), "create table other(x integer)");
-                        },
-                        QStringLiteral("file is damaged or not this program's database: no table aa_staff (%1)")},
+        BadDataFileCase{
+            "without the factory tables",
+            [](const QString& path) {
+              MakeKeyedFile(path, testsupport::FactoryPassword(), "create table other(x integer)");
+            },
+            QStringLiteral("file is damaged or not this program's database: no table aa_staff (%1)")},
         BadDataFileCase{"grid-layout file of zero bytes",
                         [](const QString& path) { plat::fs::WriteWholeFile(path, QByteArray()); },
                         QStringLiteral("file is empty, not a database (%1)"), testsupport::GridFileName},
-        BadDataFileCase{"upgrade file without its table",
-                        [](const QString& path) {
-                          MakeKeyedFile(path, testsupport::FactoryPassword(), "create table other(x integer)");
-                        },
-                        QStringLiteral("file is damaged or not this program's database: no table detaildb (%1)"),
-                        testsupport::UpdateFileName}),
+        BadDataFileCase{
+            "upgrade file without its table",
+            [](const QString& path) {
+              MakeKeyedFile(path, testsupport::FactoryPassword(), "create table other(x integer)");
+            },
+            QStringLiteral("file is damaged or not this program's database: no table detaildb (%1)"),
+            testsupport::UpdateFileName}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // A compaction stopped between its renames by an older program left the data
@@ -295,13 +297,18 @@ TEST_F(StartupTest, RestartPassSkipsTheInstanceCheckOnceAndIsConsumed) {
   EXPECT_EQ(again.Run(), StartupOutcome::AlreadyRunning);
 }
 
-TEST_F(StartupTest, RestartPassThatCannotBeResetEndsTheStart) {
+// A data folder that takes no write (here: a disk that lets no file grow) is named as such,
+// with its cause, before anything is built on it; the database would otherwise fail later with
+// the engine's English text. The restart pass is left for the next start.
+TEST_F(StartupTest, ADataFolderThatTakesNoWriteEndsTheStartNamingTheFolder) {
   plat::os::IniFile(ConfigPath()).WriteInteger(QStringLiteral("Other"), QStringLiteral("VodaRedo"), 1);
-  (*m_prompts)->ExpectInfo(QStringLiteral("系统启动失败！详细信息：Unable to write to ") + ConfigPath());
+  (*m_prompts)
+      ->ExpectInfo(QStringLiteral("数据文件夹不能写入：") + m_app->Path() +
+                   QStringLiteral("\n原因：文件大小超出系统限制"));
   {
     app::StartupSequence startup(m_app->Path());
     testsupport::FileWritesRefused refused;
-    EXPECT_EQ(startup.Run(), StartupOutcome::RestartPassFailed);
+    EXPECT_EQ(startup.Run(), StartupOutcome::DataFolderReadOnly);
     EXPECT_EQ(startup.MainWindow(), nullptr);
   }
   EXPECT_EQ(m_loginsShown, 0);

@@ -116,6 +116,21 @@ TEST_F(AttachEditor, AFolderAddsEveryFileAtEveryDepth) {
   EXPECT_EQ(RowsShown().size(), 5);
 }
 
+// The rows come in the order a file manager lists the names, whatever order the disk keeps.
+TEST_F(AttachEditor, AFolderAddsItsFilesInNameOrder) {
+  QDir scratch(m_scratch->path());
+  scratch.mkpath("pick/sub");
+  for (const char* name : {"pick/c.txt", "pick/10.jpg", "pick/sub/z.txt", "pick/B.txt", "pick/2.jpg",
+                           "pick/a.txt", "pick/sub/y.txt", "pick/1.jpg"}) {
+    WriteSource(name, name);
+  }
+  Open();
+  Prompts().ExpectPickFolder(m_scratch->filePath("pick"));
+  m_editor->SpBtAdd_DirClick();
+  ASSERT_TRUE(Wait());
+  EXPECT_EQ(Names(), (QStringList{"1.jpg", "2.jpg", "10.jpg", "a.txt", "B.txt", "c.txt", "y.txt", "z.txt"}));
+}
+
 TEST_F(AttachEditor, CopyDeleteAndClearKeepSavedRows) {
   AttachmentRows rows = {Staged(WriteSource("a.txt", "a")), Staged(WriteSource("b.txt", "b")),
                          Staged(WriteSource("c.txt", "c")), Staged(WriteSource("d.txt", "d"))};

@@ -2,18 +2,23 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QMediaPlayer>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QtEndian>
 
 #include "attach_Fixture.h"
 #include "attachments/AttachmentNames.h"
 #include "attachments/AttachmentStore.h"
+#include "attachments/MediaControlBar.h"
 #include "attachments/MediaPage.h"
 #include "attachments/TFrm_Clt_PicFile2.h"
 #include "attachments/TFrm_Clt_PicFilePDF.h"
@@ -53,9 +58,9 @@ class AttachViewer : public AttachTest {
 };
 
 TEST_F(AttachViewer, TheImageViewerStepsThroughThePicturesOnly) {
-  AttachmentRows rows = {StoreFor(m_bill, WritePicture("1.png", 40, 30)), StoreFor(m_bill, WriteSource("x.pdf", "%PDF")),
-                         StoreFor(m_bill, WritePicture("2.jpg", 1200, 900)),
-                         StoreFor(m_bill, WritePicture("3.bmp", 20, 20))};
+  AttachmentRows rows = {
+      StoreFor(m_bill, WritePicture("1.png", 40, 30)), StoreFor(m_bill, WriteSource("x.pdf", "%PDF")),
+      StoreFor(m_bill, WritePicture("2.jpg", 1200, 900)), StoreFor(m_bill, WritePicture("3.bmp", 20, 20))};
   // A "picture" that is none: the viewer says so.
   AttachmentRow fake = Staged(WriteSource("fake.jpg", "not a picture at all"));
   ASSERT_EQ(InsertAttachment(fake, m_bill), QString());
@@ -154,7 +159,8 @@ TEST_F(AttachViewer, ThePdfViewerOpensGoodFilesAndRefusesBrokenOnes) {
     ASSERT_TRUE(WaitFor([&] { return loaded.count() == 1; }));
     EXPECT_EQ(viewer->DocumentShown(), cases[i].shown) << cases[i].name;
     EXPECT_EQ(viewer->LB_Message->isVisible(), !cases[i].shown) << cases[i].name;
-    EXPECT_TRUE(viewer->RichEdit1->toPlainText().contains(QStringLiteral("文件名称：\n") + QString::fromUtf8(cases[i].name)));
+    EXPECT_TRUE(viewer->RichEdit1->toPlainText().contains(QStringLiteral("文件名称：\n") +
+                                                          QString::fromUtf8(cases[i].name)));
   }
 
   // An editor row not saved yet: the source file, without tool bar and details.
@@ -170,11 +176,10 @@ TEST_F(AttachViewer, ThePdfViewerOpensGoodFilesAndRefusesBrokenOnes) {
 }
 
 TEST_F(AttachViewer, TheMediaPlayerPlaysACopyUnderTheShownRowsOwnName) {
-  AttachmentRows rows = {StoreFor(m_bill, WriteSource("clip.mp4", "video bytes")),
-                         StoreFor(m_bill, WritePicture("p.png", 5, 5)),
-                         StoreFor(m_bill, WriteSource("song.MP3", "audio bytes")),
-                         StoreFor(m_bill, WriteSource("anim.swf", "FWS")),
-                         StoreFor(m_bill, WriteSource("lost.wav", "w"))};
+  AttachmentRows rows = {
+      StoreFor(m_bill, WriteSource("clip.mp4", "video bytes")), StoreFor(m_bill, WritePicture("p.png", 5, 5)),
+      StoreFor(m_bill, WriteSource("song.MP3", "audio bytes")),
+      StoreFor(m_bill, WriteSource("anim.swf", "FWS")), StoreFor(m_bill, WriteSource("lost.wav", "w"))};
   QFile::remove(StoredPath(rows[4].filename));
   auto* player = Keep(new TFrm_Clt_PicFileVideo());
   player->FDM_Master1 = &rows;
@@ -203,7 +208,8 @@ TEST_F(AttachViewer, TheMediaPlayerPlaysACopyUnderTheShownRowsOwnName) {
 
   player->SpBtNext->trigger();
   EXPECT_EQ(player->ViewStack->currentWidget(), player->LB_Notice);
-  EXPECT_TRUE(player->LB_Notice->text().contains(QStringLiteral("若该视频/音频/Flash不能正常在线播放，请导出后再播放！！！")));
+  EXPECT_TRUE(player->LB_Notice->text().contains(
+      QStringLiteral("若该视频/音频/Flash不能正常在线播放，请导出后再播放！！！")));
 
   ScriptedPrompts::Scope prompts;
   const QString target = m_scratch->filePath("export.swf");
@@ -219,17 +225,118 @@ TEST_F(AttachViewer, TheMediaPlayerPlaysACopyUnderTheShownRowsOwnName) {
   EXPECT_EQ(prompts->Pending(), 0);
 }
 
+// Two seconds of a quiet tone as 8 kHz 16-bit mono PCM.
+QByteArray TwoSecondWave() {
+  const int rate = 8000;
+  const int samples = 2 * rate;
+  QByteArray data(samples * 2, Qt::Uninitialized);
+  for (int i = 0; i < samples; ++i)
+    qToLittleEndian<qint16>(qint16((i / 20 % 2) ? 800 : -800), data.data() + 2 * i);
+  QByteArray wave("RIFF");
+  auto u32 = [&wave](quint32 v) {
+    char b[4];
+    qToLittleEndian(v, b);
+    wave.append(b, 4);
+  };
+  auto u16 = [&wave](quint16 v) {
+    char b[2];
+    qToLittleEndian(v, b);
+    wave.append(b, 2);
+  };
+  u32(36 + data.size());
+  wave += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  wave += "data";
+  u32(data.size());
+  return wave + data;
+}
+
+// A file the player cannot read shows the notice with its export link, not a black pane, and
+// the controls wait for a file they can play.
+TEST_F(AttachViewer, AFileThePlayerCannotPlayShowsTheNoticeWithItsExportLink) {
+  AttachmentRows rows = {StoreFor(m_bill, WriteSource("broken.mp4", QByteArray(4096, 'x')))};
+  auto* player = Keep(new TFrm_Clt_PicFileVideo());
+  QSignalSpy unplayable(player, &TFrm_Clt_PicFileVideo::Unplayable);
+  player->FDM_Master1 = &rows;
+  player->PicFileId = rows[0].picfileid;
+  player->show();
+  ASSERT_TRUE(WaitFor([&] { return unplayable.count() > 0; }, 15000)) << "no failure reported";
+  EXPECT_EQ(player->ViewStack->currentWidget(), player->LB_Notice);
+  EXPECT_TRUE(player->LB_Notice->text().contains(
+      QStringLiteral("若该视频/音频/Flash不能正常在线播放，请导出后再播放！！！")));
+  EXPECT_TRUE(player->LB_Notice->text().contains(QStringLiteral("href=\"ShowForm_DC\"")));
+  EXPECT_FALSE(player->Controls->isEnabled());
+  // The link exports the file as it is.
+  ScriptedPrompts::Scope prompts;
+  const QString target = m_scratch->filePath("kept.mp4");
+  prompts->ExpectSaveFile({target, 1, true});
+  emit player->LB_Notice->linkActivated(QStringLiteral("ShowForm_DC"));
+  EXPECT_TRUE(QFile::exists(target));
+}
+
+TEST_F(AttachViewer, TheMediaPlayerPlaysPausesReplaysAndShowsThePosition) {
+  AttachmentRows rows = {StoreFor(m_bill, WriteSource("tone.wav", TwoSecondWave()))};
+  auto* player = Keep(new TFrm_Clt_PicFileVideo());
+  player->FDM_Master1 = &rows;
+  player->PicFileId = rows[0].picfileid;
+  player->show();
+  MediaControlBar* bar = player->Controls;
+  if (!WaitFor([&] { return player->Player->duration() > 0 || !player->Controls->isEnabled(); }, 15000) ||
+      !bar->isEnabled()) {
+    GTEST_SKIP() << "no media backend that plays sound on this machine: "
+                 << player->Player->errorString().toStdString();
+  }
+  EXPECT_NEAR(double(player->Player->duration()), 2000.0, 50.0);
+  EXPECT_EQ(bar->TrackPosition->maximum(), int(player->Player->duration()));
+  EXPECT_TRUE(bar->LB_Time->text().endsWith(QStringLiteral(" / 00:02")))
+      << bar->LB_Time->text().toStdString();
+  ASSERT_TRUE(WaitFor([&] { return player->Player->playbackState() == QMediaPlayer::PlayingState; }));
+  EXPECT_EQ(bar->BtnPlayPause->text(), QStringLiteral("暂停"));
+
+  bar->BtnPlayPause->click();
+  EXPECT_EQ(player->Player->playbackState(), QMediaPlayer::PausedState);
+  EXPECT_EQ(bar->BtnPlayPause->text(), QStringLiteral("播放"));
+  bar->BtnPlayPause->click();
+  EXPECT_EQ(player->Player->playbackState(), QMediaPlayer::PlayingState);
+
+  // Played to its end, replay starts it again from the start.
+  player->Player->setPosition(1900);
+  ASSERT_TRUE(WaitFor([&] { return player->Player->playbackState() == QMediaPlayer::StoppedState; }, 5000));
+  EXPECT_EQ(bar->BtnPlayPause->text(), QStringLiteral("播放"));
+  bar->BtnReplay->click();
+  EXPECT_EQ(player->Player->playbackState(), QMediaPlayer::PlayingState);
+  EXPECT_LT(player->Player->position(), 1000);
+}
+
+TEST(AttachMediaControls, TimesReadAsMinutesAndSeconds) {
+  const struct {
+    qint64 ms;
+    const char* text;
+  } cases[] = {{-5, "00:00"},
+               {0, "00:00"},
+               {999, "00:00"},
+               {65000, "01:05"},
+               {3599000, "59:59"},
+               {3600000, "1:00:00"},
+               {4 * 3600000 + 61000, "4:01:01"}};
+  for (const auto& c : cases) EXPECT_EQ(MediaControlBar::TimeText(c.ms), QString::fromUtf8(c.text)) << c.ms;
+}
+
 TEST(AttachMediaPage, OnlyPagesLoadAndThePageLinkExports) {
   const struct {
     const char* url;
     MediaLink action;
-  } cases[] = {{"/data/MyWeb/video.html", MediaLink::Open},
-               {"C:\\prog\\MyWeb\\video.html", MediaLink::Open},
-               {"ShowForm_DC", MediaLink::Export},
-               {"file:///data/MyWeb/ShowForm_DC", MediaLink::Export},
-               {"https://example.com/", MediaLink::Refuse},
-               {"https://example.com/page.HTML", MediaLink::Refuse},
-               {"/tmp/evil.sh", MediaLink::Refuse}};
+  } cases[] = {
+      {"/data/MyWeb/video.html", MediaLink::Open}, {"C:\\prog\\MyWeb\\video.html", MediaLink::Open},
+      {"ShowForm_DC", MediaLink::Export},          {"file:///data/MyWeb/ShowForm_DC", MediaLink::Export},
+      {"https://example.com/", MediaLink::Refuse}, {"https://example.com/page.HTML", MediaLink::Refuse},
+      {"/tmp/evil.sh", MediaLink::Refuse}};
   for (const auto& c : cases) EXPECT_EQ(MediaLinkAction(QString::fromUtf8(c.url)), c.action) << c.url;
 }
 

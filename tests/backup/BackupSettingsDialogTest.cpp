@@ -14,17 +14,17 @@
 #include "backup/Registration.h"
 #include "backup/TFrm_Clt_BakCfg.h"
 #include "backup/TransferRegistration.h"
-#include "data/InstallSettings.h"
-#include "platform/net/LocalFileServer.h"
-#include "platform/os/Shell.h"
-#include "support/TempAppDir.h"
 #include "core/Globals.h"
 #include "data/ConfigFile.h"
+#include "data/InstallSettings.h"
 #include "data/TClt_DM1.h"
+#include "platform/net/LocalFileServer.h"
+#include "platform/os/Shell.h"
 #include "platform/ui/RunModal.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/WaitOverlay.h"
 #include "shell/FormRegistry.h"
+#include "support/TempAppDir.h"
 
 namespace backuptest {
 namespace {
@@ -53,7 +53,8 @@ class CapturingTransfer : public backup::BackupTransfer {
 void Wait(backup::TFrm_Clt_BakCfg* w) {
   QElapsedTimer timer;
   timer.start();
-  while (w->ActiveWorkers() > 0 && timer.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (w->ActiveWorkers() > 0 && timer.elapsed() < 30000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   QCoreApplication::processEvents();
 }
 
@@ -68,10 +69,12 @@ class BackupSettingsDialogTest : public BackupTest {
     BackupTest::SetUp();
     QFile f(AppPath(QStringLiteral("config.ini")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Email_Cfg]\nE_flag=1\nE_host=saved.test\nE_port=587\nE_username=me@saved.test\nE_password=pw\n"
-            "E_rcvname=you@saved.test\n");
+    f.write(
+        "[Email_Cfg]\nE_flag=1\nE_host=saved.test\nE_port=587\nE_username=me@saved.test\nE_password=pw\n"
+        "E_rcvname=you@saved.test\n");
     f.close();
     m_dm = std::make_unique<data::TClt_DM1>();
+    Register(QStringLiteral("12345678"), QStringLiteral("api"), QStringLiteral("sec"));
     m_previous = backup::TransferSet::Installed();
     auto prompts = std::make_unique<ScriptedPrompts>();
     m_prompts = prompts.get();
@@ -94,6 +97,12 @@ class BackupSettingsDialogTest : public BackupTest {
   }
   QString Config(const QString& section, const QString& key) {
     return data::config::ConfigFile().ReadText(section, key);
+  }
+  // The netdisk application's registration as the data module read it from install.ini.
+  void Register(const QString& appId, const QString& apiKey, const QString& secretKey) {
+    m_dm->NetdiskAppId = appId;
+    m_dm->NetdiskApiKey = apiKey;
+    m_dm->NetdiskSecretKey = secretKey;
   }
 
   std::unique_ptr<data::TClt_DM1> m_dm;
@@ -121,8 +130,8 @@ TEST_F(BackupSettingsDialogTest, ShowsTheFileAndFocusesTheLocalFolder) {
 TEST_F(BackupSettingsDialogTest, EnterMovesAlongTheFieldsAndNumbersAreNormalisedOnLeaving) {
   backup::TFrm_Clt_BakCfg& w = *m_window;
   const QList<QPair<QWidget*, QWidget*>> order{
-      {w.Edit6, w.Edit1},   {w.Edit1, w.Edit7},   {w.Edit7, w.Edit2},   {w.Edit2, w.Edit3},
-      {w.Edit3, w.Edit4},   {w.Edit4, w.Edit5},   {w.Edit10, w.Edit11}, {w.Edit11, w.Edit13},
+      {w.Edit6, w.Edit1},   {w.Edit1, w.Edit7},    {w.Edit7, w.Edit2},       {w.Edit2, w.Edit3},
+      {w.Edit3, w.Edit4},   {w.Edit4, w.Edit5},    {w.Edit10, w.Edit11},     {w.Edit11, w.Edit13},
       {w.Edit13, w.Edit14}, {w.Edit14, w.BitBtn1}, {w.Edit_OldPath, w.Edit6}};
   for (const auto& [from, to] : order) {
     from->setFocus();
@@ -160,7 +169,8 @@ TEST_F(BackupSettingsDialogTest, FolderChooserRefusesNothingChosenAndAddsTheSepa
   m_prompts->ExpectPickFolder(QString()).ExpectInfo(QStringLiteral("本地备份路径不能为空，请重新选择！"));
   m_window->Edit_OldPathPropertiesButtonClick();
   EXPECT_EQ(m_window->Edit_OldPath->text(), before);
-  m_prompts->ExpectPickFolder(QString(501, QLatin1Char('d'))).ExpectInfo(QStringLiteral("本地备份路径太长，请重新选择！"));
+  m_prompts->ExpectPickFolder(QString(501, QLatin1Char('d')))
+      .ExpectInfo(QStringLiteral("本地备份路径太长，请重新选择！"));
   m_window->Edit_OldPathPropertiesButtonClick();
   EXPECT_EQ(m_window->Edit_OldPath->text(), before);
   m_prompts->ExpectPickFolder(QStringLiteral("/srv/备份"));
@@ -203,7 +213,8 @@ TEST_F(BackupSettingsDialogTest, TheRibbonOpenerSavesAndReportsTheSavedFlag) {
   EXPECT_EQ(Config(QStringLiteral("Email_Cfg"), QStringLiteral("E_host")), QStringLiteral("new.test"));
   EXPECT_EQ(Config(QStringLiteral("Email_Cfg"), QStringLiteral("E_port")), QStringLiteral("25"));
   EXPECT_EQ(Config(QStringLiteral("Ftp_Cfg"), QStringLiteral("F_password")), QStringLiteral("ftp-pw"));
-  EXPECT_EQ(Config(QStringLiteral("Bak_Cfg"), QStringLiteral("B_nextdate1")), QStringLiteral("2024-03-06 09:00:00"));
+  EXPECT_EQ(Config(QStringLiteral("Bak_Cfg"), QStringLiteral("B_nextdate1")),
+            QStringLiteral("2024-03-06 09:00:00"));
 }
 
 TEST_F(BackupSettingsDialogTest, ATestRunsOnACopyAndShowsTheTransfersText) {
@@ -271,8 +282,8 @@ TEST_F(BackupSettingsDialogTest, LinksOpenTheirPagesAndBothCodeLinksTheAuthorisa
   m_dm->NetdiskApiKey = QStringLiteral("key&1");
   m_dm->NetdiskAppId = QStringLiteral("12345678");
   const auto click = [](QWidget* label) {
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), label->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), label->mapToGlobal(QPointF(2, 2)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(label, &release);
   };
   click(m_window->Label20);
@@ -287,16 +298,75 @@ TEST_F(BackupSettingsDialogTest, LinksOpenTheirPagesAndBothCodeLinksTheAuthorisa
   EXPECT_EQ(shell.opened, QStringList({authorize, authorize, core::WebsiteUrl}));
 }
 
+// Without the application's registration (the factory install.ini has none) the netdisk section
+// says so, naming the file, is switched off and never opens the authorisation page or runs a test
+// with empty ids.
+TEST_F(BackupSettingsDialogTest, WithoutTheRegistrationTheNetdiskSaysSoAndStaysDisabled) {
+  struct RecordingShell : plat::os::Shell {
+    void ShellOpen(const QString& target) override { opened << target; }
+    QStringList opened;
+  } shell;
+  plat::os::Shell::SetInstance(&shell);
+  auto netdisk = std::make_shared<CapturingTransfer>();
+  backup::TransferSet::Install(backup::TransferTarget::Netdisk, netdisk);
+  const QString missing = data::MissingNetdiskRegistrationText();
+  EXPECT_TRUE(missing.contains(data::InstallDataDir() + QStringLiteral("/install.ini")));
+  EXPECT_TRUE(missing.contains(QStringLiteral("NetdiskApiKey")));
+
+  struct Case {
+    const char* what;
+    QString appId, apiKey, secretKey;
+  };
+  const Case cases[] = {{"nothing", "", "", ""},
+                        {"no app id", "", "api", "sec"},
+                        {"no API key", "1234", "", "sec"},
+                        {"no secret key", "1234", "api", " "}};
+  for (const Case& c : cases) {
+    Register(c.appId, c.apiKey, c.secretKey);
+    {
+      QFile f(AppPath(QStringLiteral("config.ini")));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("[Baidu_NetDisk_Cfg]\nB_N_flag=1\n");
+    }
+    m_window = std::make_unique<backup::TFrm_Clt_BakCfg>();
+    m_window->show();
+    backup::TFrm_Clt_BakCfg& w = *m_window;
+    EXPECT_TRUE(w.LB_NetdiskNotice->isVisible()) << c.what;
+    EXPECT_EQ(w.LB_NetdiskNotice->text(), missing) << c.what;
+    EXPECT_FALSE(w.CheckBox6->isChecked()) << c.what;
+    for (QWidget* command :
+         std::initializer_list<QWidget*>{w.CheckBox6, w.BitBtn5, w.Label20, w.Label21, w.Edit13}) {
+      EXPECT_FALSE(command->isEnabled()) << c.what << " " << command->objectName().toStdString();
+    }
+    m_prompts->ExpectInfo(missing).ExpectInfo(missing);
+    w.Label20Click();
+    w.BitBtn5Click();
+    Wait(m_window.get());
+  }
+  plat::os::Shell::SetInstance(nullptr);
+  EXPECT_TRUE(shell.opened.isEmpty());
+  EXPECT_TRUE(netdisk->settings.isEmpty()) << "no test ran";
+
+  // With the registration the section is as before.
+  Register(QStringLiteral("1234"), QStringLiteral("api"), QStringLiteral("sec"));
+  m_window = std::make_unique<backup::TFrm_Clt_BakCfg>();
+  m_window->show();
+  EXPECT_FALSE(m_window->LB_NetdiskNotice->isVisible());
+  EXPECT_TRUE(m_window->CheckBox6->isChecked());
+  EXPECT_TRUE(m_window->BitBtn5->isEnabled());
+}
+
 TEST_F(BackupSettingsDialogTest, TheNetdiskTestUsesTheInstallationsServerAndKeepsTheDataModule) {
   nettest::LocalFileServer server;
   ASSERT_FALSE(server.BaseUrl().isEmpty());
   QTemporaryDir installDir;
   QFile install(installDir.filePath(QStringLiteral("install.ini")));
   ASSERT_TRUE(install.open(QIODevice::WriteOnly));
-  install.write("[Install]\nDbPassword=" + testsupport::FactoryPassword() + "\nNetdiskApiKey=api\nNetdiskSecretKey=sec\n" +
-                "NetdiskAuthUrl=" + server.BaseUrl().toUtf8() + "\nNetdiskFileUrl=" + server.BaseUrl().toUtf8() +
-                "\nNetdiskUploadUrl=" + server.BaseUrl().toUtf8() + "/\nNetdiskCaBundle=" + server.CaBundle().toUtf8() +
-                "\n");
+  install.write(
+      "[Install]\nDbPassword=" + testsupport::FactoryPassword() +
+      "\nNetdiskApiKey=api\nNetdiskSecretKey=sec\n" + "NetdiskAuthUrl=" + server.BaseUrl().toUtf8() +
+      "\nNetdiskFileUrl=" + server.BaseUrl().toUtf8() + "\nNetdiskUploadUrl=" + server.BaseUrl().toUtf8() +
+      "/\nNetdiskCaBundle=" + server.CaBundle().toUtf8() + "\n");
   install.close();
   data::SetInstallDataDir(installDir.path());
   struct Restore {
@@ -306,11 +376,15 @@ TEST_F(BackupSettingsDialogTest, TheNetdiskTestUsesTheInstallationsServerAndKeep
 
   m_window->Edit13->setText(QStringLiteral("good-code"));
   m_window->Edit14->setText(QStringLiteral("我的 目录"));
-  m_prompts->ExpectQuestion(QStringLiteral("是否确定验证百度网盘？"), Answer::Yes).ExpectInfo(QStringLiteral("验证成功！"));
+  m_prompts->ExpectQuestion(QStringLiteral("是否确定验证百度网盘？"), Answer::Yes)
+      .ExpectInfo(QStringLiteral("验证成功！"));
   m_window->BitBtn5Click();
   Wait(m_window.get());
   EXPECT_EQ(m_window->VerifyKind, 2);
-  EXPECT_FALSE(server.NetdiskFile(QStringLiteral("/apps/Zoravin图文助理/我的 目录/Zoravin数据备份_百度网盘验证文件.txt")).isEmpty());
+  EXPECT_FALSE(
+      server
+          .NetdiskFile(QStringLiteral("/apps/Zoravin图文助理/我的 目录/Zoravin数据备份_百度网盘验证文件.txt"))
+          .isEmpty());
   const QString stored = Config(QStringLiteral("Baidu_NetDisk_Cfg"), QStringLiteral("B_N_access_token"));
   EXPECT_TRUE(stored.startsWith(QStringLiteral("AT-"))) << stored.toStdString();
   EXPECT_TRUE(m_dm->Backup().NetdiskAccessToken.isEmpty()) << "a test never changes the running settings";

@@ -18,6 +18,7 @@
 #include "backup/NetdiskTransfer.h"
 #include "backup/NetdiskUpload.h"
 #include "data/ConfigFile.h"
+#include "data/InstallSettings.h"
 #include "platform/base/Clock.h"
 #include "platform/net/LocalFileServer.h"
 #include "platform/net/TestCertificate.h"
@@ -44,7 +45,8 @@ QString Md5(const QByteArray& data) {
 
 QStringList Values(const QJsonObject& request, const char* group, const char* name) {
   QStringList values;
-  for (const QJsonValue& v : request.value(QLatin1String(group)).toObject().value(QLatin1String(name)).toArray()) {
+  for (const QJsonValue& v :
+       request.value(QLatin1String(group)).toObject().value(QLatin1String(name)).toArray()) {
     values << v.toString();
   }
   return values;
@@ -72,7 +74,8 @@ class NetdiskTransferTest : public transfertest::TransferTest {
       p->connectMs = 3000;
       p->responseMs = responseMs;
       p->caBundle = m_server.CaBundle();
-      p->headers = {QByteArrayLiteral("Accept: application/json;"), QByteArrayLiteral("Content-Type: multipart/form-data;")};
+      p->headers = {QByteArrayLiteral("Accept: application/json;"),
+                    QByteArrayLiteral("Content-Type: multipart/form-data;")};
     }
     return s;
   }
@@ -103,7 +106,8 @@ class NetdiskTransferTest : public transfertest::TransferTest {
   // transfer keeps on purpose (config.ini, the error log, the test file).
   QStringList LeftOver() const {
     QStringList names;
-    QDirIterator it(AppPath(QString()), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(AppPath(QString()), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
       const QString name = QDir(AppPath(QString())).relativeFilePath(it.next());
       if (!name.startsWith(QStringLiteral("archive")) && !name.startsWith(QStringLiteral("ErrorLog")) &&
@@ -116,8 +120,9 @@ class NetdiskTransferTest : public transfertest::TransferTest {
   // Nothing that opens the account may reach a log line.
   void ExpectNoSecretLogged() const {
     const QString log = LogText();
-    for (const QString& secret : {kSecret, QStringLiteral("good-code"), QStringLiteral("AT-"), QStringLiteral("RT-"),
-                                  QStringLiteral("access_token"), QStringLiteral("https://")}) {
+    for (const QString& secret :
+         {kSecret, QStringLiteral("good-code"), QStringLiteral("AT-"), QStringLiteral("RT-"),
+          QStringLiteral("access_token"), QStringLiteral("https://")}) {
       EXPECT_FALSE(log.contains(secret)) << secret.toStdString() << " in " << log.toStdString();
     }
   }
@@ -138,8 +143,10 @@ TEST_F(NetdiskTransferTest, ArchivesArriveByteIdenticalInFourMebibyteBlocks) {
     EXPECT_EQ(m_server.NetdiskFile(remote), data) << size;
 
     QStringList md5s;
-    for (qint64 at = 0; at < size; at += backup::kNetdiskBlockSize) md5s << Md5(data.mid(at, backup::kNetdiskBlockSize));
-    const QString list = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(md5s)).toJson(QJsonDocument::Compact));
+    for (qint64 at = 0; at < size; at += backup::kNetdiskBlockSize)
+      md5s << Md5(data.mid(at, backup::kNetdiskBlockSize));
+    const QString list =
+        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(md5s)).toJson(QJsonDocument::Compact));
     const QList<QJsonObject> all = m_server.NetdiskRequests().mid(before);
     QStringList steps, partseqs;
     for (const QJsonObject& r : all) {
@@ -206,7 +213,8 @@ TEST_F(NetdiskTransferTest, TokensAreStoredProtectedAndRenewedAfterTwentyEightDa
       EXPECT_EQ(data::config::ConfigFile().ReadText(section, data::config::kNetdiskTokenTime),
                 data::config::FormatConfigDateTime(c.now));
       s.NetdiskAccessToken = data::config::ConfigFile().ReadText(section, data::config::kNetdiskAccessToken);
-      s.NetdiskRefreshToken = data::config::ConfigFile().ReadText(section, data::config::kNetdiskRefreshToken);
+      s.NetdiskRefreshToken =
+          data::config::ConfigFile().ReadText(section, data::config::kNetdiskRefreshToken);
     }
   }
   // An unreadable issue date: logged, and the stored token goes on working.
@@ -215,7 +223,8 @@ TEST_F(NetdiskTransferTest, TokensAreStoredProtectedAndRenewedAfterTwentyEightDa
   EXPECT_EQ(Send(s, files), QString());
   EXPECT_EQ(Requests(QStringLiteral("token")).size(), before);
   ASSERT_EQ(LogEntries().size(), 1);
-  EXPECT_TRUE(LogEntries().first().contains(QStringLiteral("[S_10004]"))) << LogEntries().first().toStdString();
+  EXPECT_TRUE(LogEntries().first().contains(QStringLiteral("[S_10004]")))
+      << LogEntries().first().toStdString();
   ExpectNoSecretLogged();
 }
 
@@ -238,37 +247,44 @@ TEST_F(NetdiskTransferTest, QueryValuesReachTheServerAsOneValueEach) {
 }
 
 TEST_F(NetdiskTransferTest, VerificationExchangesTheCodeAndUploadsTheTestFile) {
-  EXPECT_EQ(Send([&] {
-              data::BackupSettings s = Settings();
-              s.NetdiskAuthCode.clear();
-              return s;
-            }(),
-                 {}, 0),
+  EXPECT_EQ(Send(
+                [&] {
+                  data::BackupSettings s = Settings();
+                  s.NetdiskAuthCode.clear();
+                  return s;
+                }(),
+                {}, 0),
             QStringLiteral("授权码为空，请重新输入！"));
   EXPECT_TRUE(m_server.NetdiskRequests().isEmpty());
 
   ASSERT_EQ(Send(Settings(), {}, 0), QString());
   const QByteArray file = m_server.NetdiskFile(backup::kNetdiskAppFolder + kFolder +
                                                QStringLiteral("/Zoravin数据备份_百度网盘验证文件.txt"));
-  EXPECT_EQ(QString::fromUtf8(file),
-            QStringLiteral("测试公司，您好：\r\n这是一份来自Zoravin软件数据备份测试，备份数据将上传到您的百度网盘上。\r\n"
-                           "请注意当数据备份文件过大时可能会发送不成功，请手动上传到您的百度网盘上！\r\n2024-03-05 09:00:00\r\n"));
+  EXPECT_EQ(
+      QString::fromUtf8(file),
+      QStringLiteral(
+          "测试公司，您好：\r\n这是一份来自Zoravin软件数据备份测试，备份数据将上传到您的百度网盘上。\r\n"
+          "请注意当数据备份文件过大时可能会发送不成功，请手动上传到您的百度网盘上！\r\n2024-03-05 "
+          "09:00:00\r\n"));
   EXPECT_EQ(Values(Requests(QStringLiteral("token")).last(), "query", "grant_type"),
             QStringList{QStringLiteral("authorization_code")});
 }
 
 TEST_F(NetdiskTransferTest, TheListWalkReportsMissingFilesStopsAndShortLists) {
   const QStringList good = Archive(QStringLiteral("archive.zip"), "ok");
-  const QStringList missing{QString(), AppPath(QStringLiteral("archive-gone.zip")), QStringLiteral("26.1.zip")};
+  const QStringList missing{QString(), AppPath(QStringLiteral("archive-gone.zip")),
+                            QStringLiteral("26.1.zip")};
   EXPECT_EQ(Send(Settings(), missing + good), QStringLiteral("序号1：上传图文失败！原始图文不存在！"));
-  EXPECT_EQ(m_server.NetdiskFile(backup::kNetdiskAppFolder + kFolder + QStringLiteral("/archive.zip")), QByteArray("ok"));
+  EXPECT_EQ(m_server.NetdiskFile(backup::kNetdiskAppFolder + kFolder + QStringLiteral("/archive.zip")),
+            QByteArray("ok"));
   EXPECT_EQ(Requests(QStringLiteral("create")).size(), 1);
 
   EXPECT_EQ(Send(Settings(), good, 1, 10000, true), QStringLiteral("序号1：终止传输！"));
   EXPECT_EQ(Requests(QStringLiteral("precreate")).size(), 1);
 
   const QString shortList = Send(Settings(), good + QStringList{QString()});
-  EXPECT_TRUE(shortList.startsWith(QStringLiteral("序号4：上传图文失败！详细信息："))) << shortList.toStdString();
+  EXPECT_TRUE(shortList.startsWith(QStringLiteral("序号4：上传图文失败！详细信息：")))
+      << shortList.toStdString();
   ASSERT_EQ(LogEntries().size(), 1);
   EXPECT_TRUE(LogEntries().first().contains(QStringLiteral("[S_10005]")));
 }
@@ -286,25 +302,84 @@ TEST_F(NetdiskTransferTest, EveryFailureHasItsTextAndNeverPassesForSuccess) {
   const QString html = QStringLiteral("<html><body>502 Bad Gateway</body></html>");
   const QString expired = QStringLiteral("{\"errno\": -6, \"errmsg\": \"Invalid Bduss\", \"request_id\": 1}");
   const Case cases[] = {
-      {"code refused", "token", "refuse", QStringLiteral("获取Token失败！详细信息：invalid_grant[Invalid Authorization Code]"),
-       false, {}, false, 10000},
-      {"token page", "token", "html", QStringLiteral("获取Token失败！详细信息：") + html, false, {}, false, 10000},
-      {"token never answered", "token", "hang", QStringLiteral("获取Token失败！详细信息："), false, "S_10002", false, 1500},
-      {"expired token", "expired", "AT-old", QStringLiteral("序号1：预上传解析uploadid失败！详细信息：") + expired, false, {},
-       true, 10000},
-      {"precreate page", "precreate", "html", QStringLiteral("序号1：预上传失败！详细信息：") + html, false, {}, false, 10000},
-      {"precreate error", "precreate", "error", QStringLiteral("序号1：预上传解析uploadid失败！详细信息："), true, {}, false,
+      {"code refused",
+       "token",
+       "refuse",
+       QStringLiteral("获取Token失败！详细信息：invalid_grant[Invalid Authorization Code]"),
+       false,
+       {},
+       false,
        10000},
-      {"precreate empty id", "precreate", "empty", QStringLiteral("序号1：预上传获取uploadid失败！详细信息："), true, {},
-       false, 10000},
-      {"precreate never answered", "precreate", "hang", QStringLiteral("序号1：上传失败！详细信息："), true, "S_10006",
+      {"token page",
+       "token",
+       "html",
+       QStringLiteral("获取Token失败！详细信息：") + html,
+       false,
+       {},
+       false,
+       10000},
+      {"token never answered", "token", "hang", QStringLiteral("获取Token失败！详细信息："), false, "S_10002",
        false, 1500},
-      {"block refused", "block_fail_at", "1", QStringLiteral("序号1：分片1上传解析md5失败！详细信息："), true, {}, false,
+      {"expired token",
+       "expired",
+       "AT-old",
+       QStringLiteral("序号1：预上传解析uploadid失败！详细信息：") + expired,
+       false,
+       {},
+       true,
        10000},
-      {"connection cut in a block", "block_cut_at", "1", QStringLiteral("序号1：上传失败！详细信息："), true, "S_10006",
-       false, 10000},
-      {"create refused", "create", "error", QStringLiteral("序号1：创建图文失败！详细信息：-8"), false, {}, false, 10000},
-      {"create page", "create", "html", QStringLiteral("序号1：创建图文失败！详细信息：") + html, false, {}, false, 10000},
+      {"precreate page",
+       "precreate",
+       "html",
+       QStringLiteral("序号1：预上传失败！详细信息：") + html,
+       false,
+       {},
+       false,
+       10000},
+      {"precreate error",
+       "precreate",
+       "error",
+       QStringLiteral("序号1：预上传解析uploadid失败！详细信息："),
+       true,
+       {},
+       false,
+       10000},
+      {"precreate empty id",
+       "precreate",
+       "empty",
+       QStringLiteral("序号1：预上传获取uploadid失败！详细信息："),
+       true,
+       {},
+       false,
+       10000},
+      {"precreate never answered", "precreate", "hang", QStringLiteral("序号1：上传失败！详细信息："), true,
+       "S_10006", false, 1500},
+      {"block refused",
+       "block_fail_at",
+       "1",
+       QStringLiteral("序号1：分片1上传解析md5失败！详细信息："),
+       true,
+       {},
+       false,
+       10000},
+      {"connection cut in a block", "block_cut_at", "1", QStringLiteral("序号1：上传失败！详细信息："), true,
+       "S_10006", false, 10000},
+      {"create refused",
+       "create",
+       "error",
+       QStringLiteral("序号1：创建图文失败！详细信息：-8"),
+       false,
+       {},
+       false,
+       10000},
+      {"create page",
+       "create",
+       "html",
+       QStringLiteral("序号1：创建图文失败！详细信息：") + html,
+       false,
+       {},
+       false,
+       10000},
   };
   const QStringList files = Archive(QStringLiteral("archive.zip"), Pattern(9 * MiB, 7));
   const QString remote = backup::kNetdiskAppFolder + kFolder + QStringLiteral("/archive.zip");
@@ -320,8 +395,8 @@ TEST_F(NetdiskTransferTest, EveryFailureHasItsTextAndNeverPassesForSuccess) {
     const QString result = Send(s, files, 1, c.responseMs);
     m_server.SetNetdiskMode(c.modeKey, QString());
     if (c.prefixOnly) {
-      EXPECT_TRUE(result.startsWith(c.expected) && result.size() > c.expected.size()) << c.name << ": "
-                                                                                     << result.toStdString();
+      EXPECT_TRUE(result.startsWith(c.expected) && result.size() > c.expected.size())
+          << c.name << ": " << result.toStdString();
     } else {
       EXPECT_EQ(result, c.expected) << c.name;
     }
@@ -334,7 +409,8 @@ TEST_F(NetdiskTransferTest, EveryFailureHasItsTextAndNeverPassesForSuccess) {
       EXPECT_TRUE(newLines.first().contains(QStringLiteral("[0_-1_-1]"))) << c.name;
     }
     if (QString::fromUtf8(c.name) != QStringLiteral("create page")) {
-      EXPECT_EQ(Requests(QStringLiteral("create")).size(), creates + (c.modeKey == QStringLiteral("create") ? 1 : 0))
+      EXPECT_EQ(Requests(QStringLiteral("create")).size(),
+                creates + (c.modeKey == QStringLiteral("create") ? 1 : 0))
           << c.name;
     }
     EXPECT_TRUE(m_server.NetdiskFile(remote).isNull()) << c.name;
@@ -355,6 +431,21 @@ TEST_F(NetdiskTransferTest, AServerThatIsNotThereIsATransportFailure) {
   ASSERT_EQ(LogEntries().size(), 1);
   EXPECT_TRUE(LogEntries().first().contains(QStringLiteral("[S_10002]")));
   ExpectNoSecretLogged();
+}
+
+// Without the application's registration no request is sent: the answer says what is missing.
+TEST_F(NetdiskTransferTest, WithoutTheRegistrationNothingIsRequested) {
+  for (const bool keyMissing : {true, false}) {
+    NetdiskTransfer transfer([this, keyMissing] {
+      backup::NetdiskService s = Service();
+      (keyMissing ? s.apiKey : s.secretKey).clear();
+      return s;
+    });
+    std::atomic<bool> cancel{false};
+    EXPECT_EQ(transfer.Send({Archive(QStringLiteral("archive.zip"), "x"), Settings(), cancel, 1}),
+              QStringLiteral("获取Token失败！") + data::MissingNetdiskRegistrationText());
+  }
+  EXPECT_TRUE(m_server.NetdiskRequests().isEmpty());
 }
 
 TEST(NetdiskBlocksTest, DigestsAndRemotePaths) {

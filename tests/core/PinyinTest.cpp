@@ -28,7 +28,7 @@ char Level1LetterByBounds(int hi, int lo) {
 TEST(MnemonicCodeTest, TheDocumentedExamples) {
   const std::pair<const char*, const char*> cases[] = {
       {"公司", "GS"},       {"北京", "BJ"}, {"啊", "A"},       {"座", "Z"},    {"ABC公司123", "ABCGS123"},
-      {"abc公司", "abcGS"}, {"亍", "C"},    {"丨", "["},       {"银行", "YX"}, {"重庆", "ZQ"},
+      {"abc公司", "abcGS"}, {"亍", "C"},    {"丨", "["},       {"银行", "YH"}, {"重庆", "CQ"},
       {"Ａ（", "Ａ（"},     {"", ""},       {"鳌鞣骰", "ART"},
   };
   for (const auto& [name, code] : cases) {

@@ -8,6 +8,7 @@
 #include "platform/base/AppException.h"
 #include "records/SaveEngine.h"
 #include "records/SaveRequestBuilder.h"
+#include "support/FileWritesRefused.h"
 
 namespace enginetest {
 namespace {
@@ -100,6 +101,21 @@ TEST_F(FailureTest, DataFileThatCannotBeOpenedIsAnsweredAndLogged) {
   EXPECT_EQ(reply.msg, QStringLiteral("保存失败！"));
   EXPECT_EQ(reply.m_billcode, QStringLiteral("SR-X"));
   EXPECT_EQ(LogEntries().size(), 1);
+}
+
+// A disk that takes no more data: the answer names the cause after "保存失败！" and nothing is
+// stored (the error-log line cannot be written either, so the operator's box is all there is).
+TEST_F(FailureTest, ADiskThatTakesNoMoreDataIsNamedInTheAnswer) {
+  const QStringList keys = TableKeys();
+  SaveReply reply;
+  {
+    testsupport::FileWritesRefused refused;
+    reply = records::ExecuteSave(LinkedBill());
+  }
+  EXPECT_EQ(reply.msg, QStringLiteral("保存失败！文件大小超出系统限制！"));
+  EXPECT_EQ(reply.m_pkid, 0);
+  EXPECT_EQ(Count("ss_sale"), 0);
+  EXPECT_EQ(TableKeys(), keys);
 }
 
 TEST_F(FailureTest, ForeignErrorIsRolledBackAndPassedOn) {

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <optional>
 
 #include "ShellFixture.h"
 #include "app/TFrm_Clt_LoginUser.h"
@@ -19,6 +20,7 @@
 #include "data/InstallSettings.h"
 #include "data/TClt_DM1.h"
 #include "data/UpdateGlobals.h"
+#include "platform/base/AppException.h"
 #include "platform/ui/MdiChildWindow.h"
 #include "platform/ui/MdiHost.h"
 #include "platform/ui/RunModal.h"
@@ -30,6 +32,7 @@
 #include "shell/StartPageBrowser.h"
 #include "shell/TFrm_Main.h"
 #include "shell/TFrm_XT_Welcome.h"
+#include "support/FileWritesRefused.h"
 #include "support/TempAppDir.h"
 
 namespace {
@@ -225,6 +228,48 @@ TEST_F(MainWindowTest, ExitBackupRunsWhenEnabledAndAWaitingUpgraderSkipsTheQuest
   // It installs into the program's folder and writes its output beside the error log.
   EXPECT_EQ(m_shell.startArguments, QList<QStringList>({{data::InstallFolder()}}));
   EXPECT_EQ(m_shell.startOutputs, QStringList({core::ErrorLogFolder() + "Upgrader_2024-03-05.txt"}));
+}
+
+// An exit backup that did not complete is shown before the program ends, with the routine's
+// answer and, when the data folder takes no write, that folder; a thrown failure likewise.
+TEST_F(MainWindowTest, AFailedExitBackupIsShownBeforeTheProgramEnds) {
+  struct Case {
+    const char* what;
+    std::function<QString()> backup;
+    bool folderRefusesWrites;
+    QString shown;  // "%1" stands for the data folder
+  };
+  const QString head = QStringLiteral("退出系统时的自动备份没有完成！");
+  const Case cases[] = {
+      {"plain failure", [] { return QStringLiteral("备份失败！"); }, false, head},
+      {"failure with a reason", [] { return QStringLiteral("备份日志保存失败！"); }, false,
+       head + QStringLiteral("\n备份日志保存失败！")},
+      {"thrown", []() -> QString { throw plat::FileError(QStringLiteral("Cannot create file x")); }, false,
+       head + QStringLiteral("\nCannot create file x")},
+      {"data folder takes no write", [] { return QStringLiteral("备份失败！"); }, true,
+       head + QStringLiteral("\n数据文件夹不能写入：%1\n原因：文件大小超出系统限制")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_terminated = 0;
+    shell::ShellRoutines routines = shell::FormRegistry::Routines();
+    routines.RunExitBackup = [&c](const QDateTime&) { return c.backup(); };
+    shell::FormRegistry::SetRoutines(routines);
+    auto main = StartMainWindow();
+    data::BackupSettings backup = m_dm->Backup();
+    backup.BakOnExit = 1;
+    m_dm->SetBackup(backup);
+    (*m_prompts)->ExpectQuestion(QStringLiteral("是否确定退出系统？"), plat::ui::Answer::Yes);
+    (*m_prompts)->ExpectInfo(QString(c.shown).replace(QStringLiteral("%1"), core::AppBaseDir.Get()));
+    {
+      std::optional<testsupport::FileWritesRefused> refused;
+      if (c.folderRefusesWrites) refused.emplace();
+      main->close();
+      WaitForWorkers();
+    }
+    EXPECT_EQ(m_terminated, 1);
+    EXPECT_EQ((*m_prompts)->Pending(), 0);
+  }
 }
 
 TEST_F(MainWindowTest, TabWindowsOnePerCaptionAndTheStartPageStays) {

@@ -16,17 +16,19 @@ using tools::RunDataMaintenance;
 // Every keyed table: its counter, and the largest key it holds.
 QStringList CountersBelowKeys(MaintenanceTest* t, const std::function<QStringList(const QString&)>& rows) {
   QStringList wrong;
-  const QStringList tables = rows(QStringLiteral(
-      "select name from sqlite_master where type='table' and substr(name,3,1)='_' and name not like 'sqlite%' "
-      "and name not in ('xt_tablekey','aa_stafflvcfg')"));
+  const QStringList tables =
+      rows(QStringLiteral("select name from sqlite_master where type='table' and substr(name,3,1)='_' and "
+                          "name not like 'sqlite%' "
+                          "and name not in ('xt_tablekey','aa_stafflvcfg')"));
   for (const QString& table : tables) {
     const QString key = table.mid(3) + QStringLiteral("id");
-    const QString largest = rows(QStringLiteral("select coalesce(max(") + key + QStringLiteral("),0) from ") + table)
-                                .value(0);
+    const QString largest =
+        rows(QStringLiteral("select coalesce(max(") + key + QStringLiteral("),0) from ") + table).value(0);
     const QString counter =
         rows(QStringLiteral("select maxkey from xt_tablekey where tablename='") + table + QStringLiteral("'"))
             .value(0, QStringLiteral("none"));
-    if (counter != largest) wrong << table + QStringLiteral(": counter ") + counter + QStringLiteral(", key ") + largest;
+    if (counter != largest)
+      wrong << table + QStringLiteral(": counter ") + counter + QStringLiteral(", key ") + largest;
   }
   (void)t;
   return wrong;
@@ -34,17 +36,21 @@ QStringList CountersBelowKeys(MaintenanceTest* t, const std::function<QStringLis
 
 TEST_F(MaintenanceTest, KeyRefreshSetsEveryCounterToItsTablesLargestKey) {
   AddBusinessRows();
-  Exec({QStringLiteral("update xt_tablekey set maxkey=0"), QStringLiteral("delete from xt_tablekey where tablename='ss_sale'"),
+  Exec({QStringLiteral("update xt_tablekey set maxkey=0"),
+        QStringLiteral("delete from xt_tablekey where tablename='ss_sale'"),
         QStringLiteral("insert into xt_tablekey(tablename,maxkey) values('gone_table',99)"),
-        QStringLiteral("create table tmp_leftover(a INTEGER)"), QStringLiteral("insert into tmp_leftover values(5)")});
+        QStringLiteral("create table tmp_leftover(a INTEGER)"),
+        QStringLiteral("insert into tmp_leftover values(5)")});
   auto rows = [this](const QString& sql) { return Rows(sql); };
   ASSERT_FALSE(CountersBelowKeys(this, rows).isEmpty());
 
   EXPECT_EQ(RunDataMaintenance(tools::kRefreshKeys), QStringLiteral("刷新成功！"));
 
   EXPECT_EQ(CountersBelowKeys(this, rows), QStringList());
-  EXPECT_EQ(Rows(QStringLiteral("select maxkey from xt_tablekey where tablename='ss_sale'")), QStringList{"12"});
-  EXPECT_EQ(Rows(QStringLiteral("select maxkey from xt_tablekey where tablename='aa_remark'")), QStringList{"0"});
+  EXPECT_EQ(Rows(QStringLiteral("select maxkey from xt_tablekey where tablename='ss_sale'")),
+            QStringList{"12"});
+  EXPECT_EQ(Rows(QStringLiteral("select maxkey from xt_tablekey where tablename='aa_remark'")),
+            QStringList{"0"});
   // No counter for the counters, the grid layouts, a table outside the naming
   // rule, or a table that no longer exists.
   EXPECT_EQ(Rows(QStringLiteral("select tablename from xt_tablekey where tablename in "
@@ -53,7 +59,8 @@ TEST_F(MaintenanceTest, KeyRefreshSetsEveryCounterToItsTablesLargestKey) {
 }
 
 TEST_F(MaintenanceTest, KeyRefreshOnATableWithoutItsKeyColumnFailsAndKeepsTheOldCounters) {
-  Exec({QStringLiteral("update xt_tablekey set maxkey=maxkey+100"), QStringLiteral("create table zz_nokey(a INTEGER)")});
+  Exec({QStringLiteral("update xt_tablekey set maxkey=maxkey+100"),
+        QStringLiteral("create table zz_nokey(a INTEGER)")});
   const QStringList before = Rows(QStringLiteral("select * from xt_tablekey order by tablename"));
 
   EXPECT_EQ(RunDataMaintenance(tools::kRefreshKeys), QStringLiteral("刷新失败！"));
@@ -84,6 +91,25 @@ TEST_F(MaintenanceTest, NameCodeRefreshRewritesTheBaseTablesOnly) {
   EXPECT_EQ(Rows(QStringLiteral("select namecode from zz_named")), QStringList{"x"});
 }
 
+// The factory rows keep the initials they were shipped with (银行存款 stays YHCK, so "yhck" still
+// finds it), and new names with the same words get the same initials.
+TEST_F(MaintenanceTest, NameCodeRefreshKeepsTheFactoryRowsInitials) {
+  const QString codes = QStringLiteral(
+      "select 'account',chargeaccountid,name,namecode from aa_chargeaccount union all "
+      "select 'type',chargetypeid,name,namecode from aa_chargetype union all "
+      "select 'item',chargeitemid,name,namecode from aa_chargeitem union all "
+      "select 'invoice',invoicetypeid,name,namecode from aa_invoicetype union all "
+      "select 'staff',staffid,name,namecode from aa_staff order by 1,2");
+  const QStringList factory = Rows(codes);
+  ASSERT_TRUE(factory.contains(QStringLiteral("account,2,银行存款,YHCK")));
+  Exec({QStringLiteral("insert into aa_company(companyid,name,namecode) values(1,'招商银行深圳分行','x')")});
+
+  EXPECT_EQ(RunDataMaintenance(tools::kRefreshNameCodes), QStringLiteral("刷新成功！"));
+
+  EXPECT_EQ(Rows(codes), factory);
+  EXPECT_EQ(Rows(QStringLiteral("select namecode from aa_company")), QStringList{"ZSYHSZFH"});
+}
+
 TEST_F(MaintenanceTest, NameCodeRefreshFailingOnALaterTableUndoesTheEarlierCodes) {
   Exec({QStringLiteral("update aa_chargetype set namecode='stale'"),
         QStringLiteral("create table aa_zkeyless(a INTEGER, name TEXT, namecode TEXT)"),
@@ -95,7 +121,8 @@ TEST_F(MaintenanceTest, NameCodeRefreshFailingOnALaterTableUndoesTheEarlierCodes
 
 TEST_F(MaintenanceTest, RepairKeepsEveryRowAndCompactsWithItsOwnConnectionClosed) {
   AddBusinessRows();
-  Exec({QStringLiteral("create table 粘贴错误2(a INTEGER)"), QStringLiteral("create table xt_empty(emptyid INTEGER)")});
+  Exec({QStringLiteral("create table 粘贴错误2(a INTEGER)"),
+        QStringLiteral("create table xt_empty(emptyid INTEGER)")});
   const QStringList before = Dump();
   int checkedOutAtCompaction = -1;
   tools::MaintenanceOptions options;
@@ -127,7 +154,8 @@ TEST_F(MaintenanceTest, RepairAnswersWhatTheCompactionReallyDid) {
          return data::CompactDataFile(failing);
        },
        QStringLiteral("压缩失败！")},
-      {"compaction throws", []() -> QString { throw std::runtime_error("pool"); }, QStringLiteral("压缩失败！")},
+      {"compaction throws", []() -> QString { throw std::runtime_error("pool"); },
+       QStringLiteral("压缩失败！")},
       {"compaction done", [] { return QStringLiteral("压缩成功！"); }, QStringLiteral("修复成功！")},
   };
   for (const Case& c : cases) {
@@ -161,13 +189,15 @@ TEST_F(MaintenanceTest, RepairFailingOnATableRollsBackAndDoesNotCompact) {
 
 TEST_F(MaintenanceTest, BaseEraseEmptiesTheBaseTablesButKeepsStaffAttachmentsAndDocuments) {
   AddBusinessRows();
-  Exec({QStringLiteral("create table AA_upper(upperid INTEGER)"), QStringLiteral("insert into AA_upper values(1)")});
+  Exec({QStringLiteral("create table AA_upper(upperid INTEGER)"),
+        QStringLiteral("insert into AA_upper values(1)")});
   const QStringList staff = Rows(QStringLiteral("select staffid,name,loginflag,gly_flag from aa_staff"));
 
   EXPECT_EQ(RunDataMaintenance(tools::kEraseBase), QString());
 
-  for (const char* table : {"aa_company", "aa_department", "aa_chargetype", "aa_chargeaccount", "aa_chargeitem",
-                            "aa_invoicetype", "aa_remark", "aa_stafflvcfg", "aa_companytype", "aa_unit"}) {
+  for (const char* table :
+       {"aa_company", "aa_department", "aa_chargetype", "aa_chargeaccount", "aa_chargeitem", "aa_invoicetype",
+        "aa_remark", "aa_stafflvcfg", "aa_companytype", "aa_unit"}) {
     EXPECT_EQ(Count(QString::fromLatin1(table)), 0) << table;
   }
   EXPECT_EQ(Rows(QStringLiteral("select staffid,name,loginflag,gly_flag from aa_staff")), staff);
@@ -184,7 +214,8 @@ TEST_F(MaintenanceTest, BusinessEraseEmptiesDocumentsAndLogsAndSetsBalancesBack)
   AddBusinessRows();
   Exec({QStringLiteral("create table tmp_left(a INTEGER)"), QStringLiteral("insert into tmp_left values(1)"),
         QStringLiteral("create table sm_sms(smsid INTEGER)"), QStringLiteral("insert into sm_sms values(1)"),
-        QStringLiteral("create table sm_keep(keepid INTEGER)"), QStringLiteral("insert into sm_keep values(1)")});
+        QStringLiteral("create table sm_keep(keepid INTEGER)"),
+        QStringLiteral("insert into sm_keep values(1)")});
   const int printStyles = Count(QStringLiteral("pr_printcfg"));
 
   EXPECT_EQ(RunDataMaintenance(tools::kEraseBusiness), QString());

@@ -1,5 +1,7 @@
 #include "platform/cn/PinyinInitials.h"
 
+#include <QHash>
+#include <QVector>
 #include <algorithm>
 #include <iterator>
 
@@ -59,19 +61,76 @@ QByteArray InitialsOfBytes(const QByteArray& bytes) {
   return result;
 }
 
+// The initials of a text without phrases and without NUL, character by character.
+QString CharacterInitials(const QString& text) {
+  QString result;
+  for (const Cp936Run& run : SplitToCp936(text)) {
+    result += run.unmapped.isEmpty() ? FromCp936(InitialsOfBytes(run.bytes)) : run.unmapped;
+  }
+  return result;
+}
+
+// The phrase table by first character, the longest phrase first.
+class PhraseIndex {
+ public:
+  PhraseIndex() {
+    for (int i = 0; i < kPinyinPhraseCount; ++i) {
+      const QString text = QString::fromUtf16(kPinyinPhrases[i].text);
+      m_byFirst[text.front()].append({text, QString::fromLatin1(kPinyinPhrases[i].initials)});
+    }
+    for (QVector<Entry>& list : m_byFirst) {
+      std::sort(list.begin(), list.end(),
+                [](const Entry& a, const Entry& b) { return a.text.size() > b.text.size(); });
+    }
+  }
+
+  // The phrase starting at `at`, or nullptr.
+  const QString* InitialsAt(const QString& text, qsizetype at, qsizetype& length) const {
+    const auto it = m_byFirst.constFind(text.at(at));
+    if (it == m_byFirst.constEnd()) return nullptr;
+    for (const Entry& entry : *it) {
+      if (QStringView(text).mid(at, entry.text.size()) == entry.text) {
+        length = entry.text.size();
+        return &entry.initials;
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  struct Entry {
+    QString text;
+    QString initials;
+  };
+  QHash<QChar, QVector<Entry>> m_byFirst;
+};
+
+const PhraseIndex& Phrases() {
+  static const PhraseIndex index;
+  return index;
+}
+
 }  // namespace
 
 QString GetPinyinInitials(const QString& text) {
+  const qsizetype nul = text.indexOf(QChar(u'\0'));
+  const QString whole = nul < 0 ? text : text.left(nul);
+  const PhraseIndex& phrases = Phrases();
   QString result;
-  for (const Cp936Run& run : SplitToCp936(text)) {
-    if (!run.unmapped.isEmpty()) {
-      result += run.unmapped;
+  qsizetype plainFrom = 0;
+  for (qsizetype i = 0; i < whole.size();) {
+    qsizetype length = 0;
+    const QString* initials = phrases.InitialsAt(whole, i, length);
+    if (initials == nullptr) {
+      ++i;
       continue;
     }
-    const qsizetype end = run.bytes.indexOf('\0');
-    result += FromCp936(InitialsOfBytes(end < 0 ? run.bytes : run.bytes.left(end)));
-    if (end >= 0) break;
+    result += CharacterInitials(whole.mid(plainFrom, i - plainFrom));
+    result += *initials;
+    i += length;
+    plainFrom = i;
   }
+  result += CharacterInitials(whole.mid(plainFrom));
   return result;
 }
 

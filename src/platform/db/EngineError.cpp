@@ -3,6 +3,7 @@
 #include "platform/base/AppException.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/Sqlite.h"
+#include "platform/fs/WriteFailure.h"
 
 namespace plat::db {
 
@@ -13,7 +14,27 @@ QString EngineMessage(sqlite3* db) {
 void ThrowEngineError(sqlite3* db, int rc, const QString& context) {
   QString message = EngineMessage(db);
   if (!context.isEmpty()) message += QStringLiteral(" (") + StatementExcerpt(context) + QLatin1Char(')');
+  const int primary = (db != nullptr ? sqlite3_extended_errcode(db) : rc) & 0xff;
+  if (primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_READONLY ||
+      primary == SQLITE_CANTOPEN) {
+    throw StorageError(message, rc, primary, db != nullptr ? sqlite3_system_errno(db) : 0);
+  }
   throw DbError(message, rc);
+}
+
+QString StorageFailureCause(const std::exception& failure) {
+  const auto* storage = dynamic_cast<const StorageError*>(&failure);
+  if (storage == nullptr) return QString();
+  if (storage->PrimaryCode() == SQLITE_FULL) return QStringLiteral("磁盘空间不足");
+  if (storage->SystemError() != 0) return fs::WriteFailureCause(storage->SystemError());
+  switch (storage->PrimaryCode()) {
+    case SQLITE_READONLY:
+      return QStringLiteral("数据文件或其文件夹为只读");
+    case SQLITE_CANTOPEN:
+      return QStringLiteral("数据文件无法打开");
+    default:
+      return QStringLiteral("磁盘读写错误");
+  }
 }
 
 void ExecDirect(sqlite3* db, const char* sql) {

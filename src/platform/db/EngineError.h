@@ -3,15 +3,39 @@
 // it. Texts carry the engine's own message and the statement or file
 // concerned; they never carry a key.
 #include <QString>
+#include <exception>
+
+#include "platform/base/AppException.h"
 
 struct sqlite3;
 
 namespace plat::db {
 
+// An engine failure of the storage under the database (a full disk, a file or
+// folder that cannot be written, an input/output error), with the engine's
+// primary result code and the system's error number behind it (0 when none).
+class StorageError : public DbError {
+ public:
+  StorageError(const QString& message, int engineCode, int primaryCode, int systemError)
+      : DbError(message, engineCode), m_primary(primaryCode), m_systemError(systemError) {}
+  int PrimaryCode() const noexcept { return m_primary; }
+  int SystemError() const noexcept { return m_systemError; }
+
+ private:
+  int m_primary;
+  int m_systemError;
+};
+
+// The cause of a storage failure in the operator's words ("磁盘空间不足", or
+// what plat::fs::WriteFailureCause gives for the system's error); empty for
+// any other failure.
+QString StorageFailureCause(const std::exception& failure);
+
 // The engine's message for the last failure on the handle.
 QString EngineMessage(sqlite3* db);
 
-// Throws DbError "<engine message> (<context>)" with the result code rc.
+// Throws DbError "<engine message> (<context>)" with the result code rc; a
+// StorageError when the engine failed on its storage.
 [[noreturn]] void ThrowEngineError(sqlite3* db, int rc, const QString& context);
 
 // Runs statements without parameters or results (BEGIN, PRAGMA, ...); DbError on failure.

@@ -52,6 +52,12 @@ exporter::DisplayedRows GridSnapshot::Take(RowScope scope) const {
       out.bandRows[cell.level] << BandCell{cell.caption, cell.firstSection - 1, cell.lastSection - 1,
                                            cell.spansLevels};
 
+  // A code shown as its description (状态 "已作废", 打印 "待打印") is written as the grid shows
+  // it, and a code without a description as the empty cell the grid shows, never as the code.
+  QVector<bool> shownAsText(columns + 1, false);
+  for (int c = 1; c <= columns; ++c)
+    shownAsText[c] = proxy->ShownColumn(c).def.kind == ColumnEditorKind::ImageCombo;
+
   auto rowOf = [&](const GroupingProxy::RowRef& ref) {
     ExportRow row;
     row.kind = ref.kind == GridRowKind::Data    ? RowKind::Data
@@ -61,7 +67,8 @@ exporter::DisplayedRows GridSnapshot::Take(RowScope scope) const {
     row.cells.resize(columns);
     for (int c = 1; c <= columns; ++c) {
       row.cells[c - 1].text = proxy->CellText(ref, c);
-      if (ref.kind == GridRowKind::Data) row.cells[c - 1].value = TypedValue(proxy->CellValue(ref, c));
+      if (ref.kind == GridRowKind::Data && !shownAsText[c])
+        row.cells[c - 1].value = TypedValue(proxy->CellValue(ref, c));
     }
     if (ref.kind == GridRowKind::Group && columns > 0) row.cells[0].text = proxy->GroupTitle(ref);
     return row;

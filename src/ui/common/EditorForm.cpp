@@ -5,6 +5,7 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"
+#include "core/SaveFailure.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
@@ -84,7 +85,9 @@ QString EditorForm::GuardedSaveRecord() {
   try {
     return SaveRecord();
   } catch (const std::exception& e) {
-    if (!core::IsAbortMarker(e)) core::WriteErrorLog(code, core::ExceptionText(e));
+    if (core::IsAbortMarker(e)) return kSaveFailed;
+    core::WriteErrorLog(code, core::ExceptionText(e));
+    return core::SaveFailedText(e);
   } catch (...) {
     core::WriteErrorLog(code, QStringLiteral("unknown failure"));
   }

@@ -33,8 +33,8 @@ TEST(PinyinInitialsTest, ConvertsNames) {
       {u"亍"_s, u"C"_s},  // first level-2 character
       {u"丨"_s, u"["_s},  // radical form
       {u"鳌鞣骰"_s, u"ART"_s},
-      {u"银行"_s, u"YX"_s},  // several readings: filed where GB2312 puts them
-      {u"重庆"_s, u"ZQ"_s},
+      {u"行"_s, u"X"_s},  // several readings: alone, filed where GB2312 puts it
+      {u"重"_s, u"Z"_s},
       {u"Ａ（１"_s, u"Ａ（１"_s},  // full-width forms and symbols stay
       {u"丂公"_s, u"丂G"_s},       // GBK extension character, trail byte below 0xA1
       {u"伆A"_s, u"伆A"_s},        // extension character, trail byte 0xB0 left alone
@@ -42,6 +42,48 @@ TEST(PinyinInitialsTest, ConvertsNames) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GetPinyinInitials(c.text), c.expected) << c.text.toStdString();
+  }
+}
+
+// Common words read their polyphones as the word does; the characters alone keep their reading.
+TEST(PinyinInitialsTest, CommonWordsTakeTheirUsualReading) {
+  struct Case {
+    QString text;
+    QString expected;
+  };
+  const Case cases[] = {
+      {u"银行存款"_s, u"YHCK"_s},
+      {u"中国工商银行北京分行"_s, u"ZGGSYHBJFH"_s},
+      {u"华联商行"_s, u"HLSH"_s},
+      {u"股票发行费"_s, u"GPFHF"_s},
+      {u"行业协会会费"_s, u"HYXHHF"_s},
+      {u"银行行长"_s, u"YHHZ"_s},  // two phrases side by side
+      {u"银行卡"_s, u"YHK"_s},
+      {u"执行旅行进行"_s, u"ZXLXJX"_s},  // 行 read xíng outside the words
+      {u"会计师事务所"_s, u"KJSSWS"_s},
+      {u"会议费"_s, u"HYF"_s},
+      {u"重庆长安汽车"_s, u"CQCAQC"_s},
+      {u"重要客户"_s, u"ZYKH"_s},
+      {u"空调维修"_s, u"KTWX"_s},
+      {u"调拨"_s, u"DB"_s},
+      {u"董事长办公室"_s, u"DSZBGS"_s},
+      {u"ABC银行1"_s, u"ABCYH1"_s},
+      {u"银\0行"_s, u"Y"_s},  // the text still ends at NUL
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetPinyinInitials(c.text), c.expected) << c.text.toStdString();
+  }
+}
+
+// Every phrase of the table gives its own initials, one letter a character; the table is sorted.
+TEST(PinyinInitialsTest, EveryPhraseGivesItsInitials) {
+  ASSERT_GT(plat::kPinyinPhraseCount, 0);
+  for (int i = 0; i < plat::kPinyinPhraseCount; ++i) {
+    const QString text = QString::fromUtf16(plat::kPinyinPhrases[i].text);
+    const QString initials = QString::fromLatin1(plat::kPinyinPhrases[i].initials);
+    EXPECT_EQ(initials.size(), text.size()) << text.toStdString();
+    EXPECT_EQ(GetPinyinInitials(text), initials) << text.toStdString();
+    if (i > 0) EXPECT_LT(QString::fromUtf16(plat::kPinyinPhrases[i - 1].text), text);
   }
 }
 

@@ -317,7 +317,8 @@ TEST_F(DataGridTest, GroupsOpenByButtonOrKeysAndKeepTheTicksOfOpenRows) {
   Show();
   GridView* view = grid.MainView();
   const GroupingProxy* proxy = grid.Proxy();
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->ExpandButtonRect(proxy->index(0, 0)).center());
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                    view->ExpandButtonRect(proxy->index(0, 0)).center());
   ASSERT_EQ(proxy->rowCount(), 2 + 3);  // 收入 opened: bills 10, 30, 50
   Tick(proxy->index(2, 0));
   EXPECT_EQ(grid.DataController().GetRecordId(grid.DataController().SelectedRecordIndex(0)).toInt(), 30);
@@ -409,6 +410,35 @@ TEST_F(DataGridTest, ChangingASharedStyleRestylesTheGrid) {
   GridStyles::Instance().SetFontSize(styles::kContent, GridStyles::Instance().GridDataFontSize());
   EXPECT_EQ(grid.Look().rowHeight, before);
   EXPECT_EQ(grid.NoDataText(), "提示：当前没有可显示的数据！");
+}
+
+}  // namespace
+
+namespace {
+
+// A code column shown as its description goes out as the grid shows it: the description, or an
+// empty cell for a code without one, never the code itself.
+TEST_F(DataGridTest, ASnapshotTakesCodeColumnsAsTheirShownText) {
+  Load(3);  // billstate 0, 0, 2
+  grid.BeginUpdate();
+  grid.ClearColumns();
+  GridColumn state = Col("billstate");
+  state.kind = ColumnEditorKind::ImageCombo;
+  state.items = {{2, QStringLiteral("已作废"), -1}};
+  grid.AddColumn(Col("billid"));
+  grid.AddColumn(state);
+  grid.EndUpdate();
+
+  const auto snapshot = grid.Snapshot(RowScope::All);
+  ASSERT_EQ(snapshot.rows.size(), 3);
+  QStringList shown;
+  for (const auto& row : snapshot.rows) {
+    EXPECT_TRUE(row.cells[0].value.isValid()) << "other columns keep their typed values";
+    EXPECT_FALSE(row.cells[1].value.isValid())
+        << "the code is not written: " << row.cells[1].value.toString().toStdString();
+    shown << row.cells[1].text;
+  }
+  EXPECT_EQ(shown, (QStringList{"", "", "已作废"}));
 }
 
 }  // namespace

@@ -1,0 +1,14 @@
+#pragma once
+// The answer of a save that failed on an exception: "保存失败！", and after it
+// the cause when the failure names one the operator can act on, such as a full
+// disk ("保存失败！磁盘空间不足！").
+#include <QString>
+#include <exception>
+
+namespace core {
+
+inline const QString kSaveFailedText = QStringLiteral("保存失败！");
+
+QString SaveFailedText(const std::exception& failure);
+
+}  // namespace core

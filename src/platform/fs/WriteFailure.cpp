@@ -1,0 +1,58 @@
+#include "platform/fs/WriteFailure.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace plat::fs {
+
+QString WriteFailureCause(int systemError) {
+  switch (systemError) {
+    case 0:
+      return QString();
+    case ENOSPC:
+    case EDQUOT:
+      return QStringLiteral("磁盘空间不足");
+    case EROFS:
+      return QStringLiteral("磁盘或文件夹为只读");
+    case EACCES:
+    case EPERM:
+      return QStringLiteral("没有写入权限");
+    case EFBIG:
+      return QStringLiteral("文件大小超出系统限制");
+    case EIO:
+      return QStringLiteral("磁盘读写错误");
+    case ENOENT:
+    case ENOTDIR:
+      return QStringLiteral("文件夹不存在");
+    default:
+      return QString::fromLocal8Bit(std::strerror(systemError));
+  }
+}
+
+QString FolderWriteFailure(const QString& folder) {
+  static std::atomic<int> serial{0};
+  const QString probe =
+      folder +
+      QStringLiteral("/.write-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(serial.fetch_add(1));
+  const QByteArray path = QFile::encodeName(probe);
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return WriteFailureCause(errno);
+  int failure = 0;
+  if (::write(fd, "0", 1) != 1) failure = errno != 0 ? errno : EIO;
+  if (failure == 0 && ::fsync(fd) != 0 && errno != EINVAL) failure = errno;
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  ::unlink(path.constData());
+  return WriteFailureCause(failure);
+}
+
+QString DataFolderNotWritableText(const QString& folder, const QString& cause) {
+  return QStringLiteral("数据文件夹不能写入：%1\n原因：%2").arg(folder, cause);
+}
+
+}  // namespace plat::fs

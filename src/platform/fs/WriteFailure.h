@@ -1,0 +1,24 @@
+#pragma once
+// Why a write failed, in the operator's words, and whether a folder takes a
+// write at all.
+#include <QString>
+
+namespace plat::fs {
+
+// The cause of a failed write for a system error number (errno): "磁盘空间不足"
+// for a full disk or quota, "磁盘或文件夹为只读" for a read-only file system,
+// "没有写入权限" for refused access, "文件大小超出系统限制" for a file the system
+// will not let grow, "磁盘读写错误" for an input/output error, else the
+// system's own text. Empty for 0.
+QString WriteFailureCause(int systemError);
+
+// Writes a small file in the folder and removes it again: "" when that worked,
+// else the cause of the failure as WriteFailureCause gives it ("文件夹不存在"
+// for a folder that is not there).
+QString FolderWriteFailure(const QString& folder);
+
+// What the operator reads when the program's data folder takes no write:
+// "数据文件夹不能写入：<folder>\n原因：<cause>".
+QString DataFolderNotWritableText(const QString& folder, const QString& cause);
+
+}  // namespace plat::fs
