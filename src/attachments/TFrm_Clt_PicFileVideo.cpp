@@ -59,11 +59,11 @@ TFrm_Clt_PicFileVideo::TFrm_Clt_PicFileVideo(QWidget* owner) : AttachmentDialog(
   Player->setAudioOutput(AudioOutput);
   Player->setVideoOutput(VideoView);
   Controls = new MediaControlBar(Player, this);
-  auto* screen = new QVBoxLayout();
-  screen->addWidget(ViewStack, 1);
-  screen->addWidget(Controls);
+  auto* picture = new QVBoxLayout();
+  picture->addWidget(ViewStack, 1);
+  picture->addWidget(Controls);
   body->addWidget(RichEdit1);
-  body->addLayout(screen, 1);
+  body->addLayout(picture, 1);
   layout->addLayout(body, 1);
 
   auto* status = new QStatusBar(this);
