@@ -104,6 +104,30 @@ TEST_F(BillWindowTest, ANewIncomeBillIsSavedAndTheNextOneIsProposed) {
   EXPECT_TRUE(frame->Edit3->text().isEmpty());
 }
 
+// On a 1024x700 screen the tab area leaves about 1010x480 to the bill window: its save and
+// exit buttons stay inside it, and so does every field at the least width the form needs.
+TEST_F(BillWindowTest, SaveAndExitStayInsideTheWindowOnASmallScreen) {
+  auto window = OpenAdd(0);
+  bills::TFrm_SS_SaleInfo1* frame = window->BillFrame;
+  for (const QSize size : {QSize(1010, 480), QSize(1010, 420), QSize(1200, 720)}) {
+    window->resize(size);
+    QTest::qWait(50);
+    QApplication::processEvents();
+    const QRect inside = window->rect();
+    for (QPushButton* button : {frame->BitBtn1, frame->BitBtn3}) {
+      const QRect at(button->mapTo(window.get(), QPoint(0, 0)), button->size());
+      EXPECT_TRUE(inside.contains(at)) << button->text().toStdString() << " at " << at.x() << "," << at.y()
+                                       << " in " << size.width() << "x" << size.height();
+      EXPECT_TRUE(button->isVisible());
+    }
+  }
+  if (!qEnvironmentVariableIsEmpty("BILL_SCREENSHOTS")) {
+    window->resize(1010, 480);
+    QTest::qWait(200);
+    window->grab().save(qEnvironmentVariable("BILL_SCREENSHOTS") + "/bill_1024x700.png");
+  }
+}
+
 TEST_F(BillWindowTest, RefusalsLeaveTheEnteredBillInTheWindow) {
   auto window = OpenAdd(1);
   bills::TFrm_SS_SaleInfo1* frame = window->BillFrame;

@@ -83,7 +83,9 @@ TEST(PinyinInitialsTest, EveryPhraseGivesItsInitials) {
     const QString initials = QString::fromLatin1(plat::kPinyinPhrases[i].initials);
     EXPECT_EQ(initials.size(), text.size()) << text.toStdString();
     EXPECT_EQ(GetPinyinInitials(text), initials) << text.toStdString();
-    if (i > 0) EXPECT_LT(QString::fromUtf16(plat::kPinyinPhrases[i - 1].text), text);
+    if (i > 0) {
+      EXPECT_LT(QString::fromUtf16(plat::kPinyinPhrases[i - 1].text), text);
+    }
   }
 }
 

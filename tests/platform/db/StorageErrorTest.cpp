@@ -21,13 +21,13 @@ class StorageErrorTest : public DbTest {};
 // A file that may not grow (as on a full disk): the commit fails as a storage failure naming
 // its cause, and the row is not stored.
 TEST_F(StorageErrorTest, AWriteTheDiskRefusesNamesItsCause) {
-  Exec(QStringLiteral("CREATE TABLE t (v BLOB)"));
+  Exec(QStringLiteral("CREATE TABLE blobs (v BLOB)"));
   QString cause;
   {
     plat::db::Connection connection(m_def);
     plat::db::TransactionGuard guard(connection);
     plat::db::Query q(connection);
-    q.SetSQL(QStringLiteral("INSERT INTO t VALUES (zeroblob(200000))"));
+    q.SetSQL(QStringLiteral("INSERT INTO blobs VALUES (zeroblob(200000))"));
     testsupport::FileWritesRefused refused;
     try {
       q.ExecSQL();
@@ -40,7 +40,7 @@ TEST_F(StorageErrorTest, AWriteTheDiskRefusesNamesItsCause) {
     }
   }
   EXPECT_EQ(cause, QStringLiteral("文件大小超出系统限制"));
-  EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM t")), QStringList{"0"});
+  EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM blobs")), QStringList{"0"});
 }
 
 TEST(StorageFailureCauseTest, NamesTheCausesAnOperatorCanActOn) {
