@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QCollator>
 #include <QDir>
+#include <QLocale>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
@@ -203,7 +204,9 @@ QStringList TFrm_Clt_PicFile3::FolderFiles(const QString& folder) {
   QFileInfoList entries = QDir(folder).entryInfoList(
       QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
   // As a file manager lists them: "2.jpg" before "10.jpg", letter case aside.
-  QCollator collator;
+  // The C locale's collator ignores the numeric mode, so the program's own
+  // language is named whatever the process locale is.
+  QCollator collator(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
   collator.setNumericMode(true);
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   std::stable_sort(entries.begin(), entries.end(), [&collator](const QFileInfo& a, const QFileInfo& b) {

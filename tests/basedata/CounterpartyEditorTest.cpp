@@ -23,6 +23,7 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/PopupEdit.h"
 #include "settings/SettingsValues.h"
+#include "support/TypeText.h"
 
 namespace dictionarytest {
 namespace {
@@ -226,7 +227,7 @@ TEST_F(CounterpartyEditorTest, AltSStraightFromTheNameBoxStillStoresTheMnemonic)
   e->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(e));
   e->Edit1->setFocus();
-  QTest::keyClicks(e->Edit1, QStringLiteral("华夏商行"));
+  testsupport::TypeText(e->Edit1, QStringLiteral("华夏商行"));
   ASSERT_TRUE(e->Edit1->hasFocus());
   e->BitBtn1->click();  // as Alt+S does when the focus never leaves the name box
   ASSERT_TRUE(WaitFor([this] { return Stored().size() == 2; }));

@@ -13,6 +13,7 @@
 #include "platform/dataset/MemTable.h"
 #include "platform/grid/DataGrid.h"
 #include "settings/SettingsValues.h"
+#include "ui/common/DisplaySettings.h"
 
 namespace dictionarytest {
 namespace {
@@ -166,18 +167,24 @@ TEST_F(OpeningBalanceTest, RefusedInputAndFailedSavesKeepTheDialogOpen) {
 TEST_F(OpeningBalanceTest, TheDecimalsSettingChangesOnlyWhatIsShown) {
   struct Case {
     int decimals;
-    QString shown;       // the stored 650.55
+    QString shown;       // the stored 650.56
     QString typedShown;  // the typed 99.5 once the box is left
   };
   const Case cases[] = {{0, "651", "100"},
                         {1, "650.6", "99.5"},
-                        {2, "650.55", "99.50"},
-                        {3, "650.550", "99.500"},
-                        {4, "650.5500", "99.5000"}};
+                        {2, "650.56", "99.50"},
+                        {3, "650.560", "99.500"},
+                        {4, "650.5600", "99.5000"}};
+  // As the shell does at start: the editors read the display settings through their source.
+  ui::SetDisplaySettingsSource([] {
+    ui::DisplaySettings values;
+    values.amountDecimals = settings::AmountDecimals;
+    return values;
+  });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.decimals);
     settings::AmountDecimals = c.decimals;
-    Exec({"update aa_chargeaccount set qc_amt=650.55 where chargeaccountid=2"});
+    Exec({"update aa_chargeaccount set qc_amt=650.56 where chargeaccountid=2"});
     core::OpenQueryToMemTable(&m_list, "aa_chargeaccount", "*", "chargeaccountid asc", "chargeaccountid", "");
     m_list.Locate("chargeaccountid", 2);
     // Saved unchanged: the stored balance stays as it is, to the last bit.
@@ -185,7 +192,7 @@ TEST_F(OpeningBalanceTest, TheDecimalsSettingChangesOnlyWhatIsShown) {
     EXPECT_EQ(d->Edit2->text(), c.shown);
     d->BitBtn2->click();
     Settle(d);
-    EXPECT_EQ(Rows("select qc_amt=650.55 from aa_chargeaccount where chargeaccountid=2"), QStringList({"1"}));
+    EXPECT_EQ(Rows("select qc_amt=650.56 from aa_chargeaccount where chargeaccountid=2"), QStringList({"1"}));
     // A third decimal is refused at every setting; a typed amount is stored as typed.
     d = Open();
     d->Edit2->setText("12.345");
@@ -201,6 +208,7 @@ TEST_F(OpeningBalanceTest, TheDecimalsSettingChangesOnlyWhatIsShown) {
     Settle(d);
     EXPECT_EQ(Rows("select qc_amt=99.5 from aa_chargeaccount where chargeaccountid=2"), QStringList({"1"}));
   }
+  ui::SetDisplaySettingsSource({});
 }
 
 TEST_F(OpeningBalanceTest, FailedLoadFailsTheSaveInsteadOfStoringBlindly) {

@@ -190,9 +190,17 @@ TEST_F(BillWindowTest, EditWindowShowsTheBillAndGuardsItsState) {
   EXPECT_EQ(edit->BillSaved, 1);
   EXPECT_EQ(Rows("select m_remark from ss_sale where saleid=1"), QStringList{"改过"});
 
-  // Three quarters of the screen's work area, never below 835 x 500.
+  // At least three quarters of the screen's work area, 835 x 500 and the whole
+  // bill, as far as the work area allows.
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-  EXPECT_EQ(edit->size(), QSize(std::max(835, area.width() / 4 * 3), std::max(500, area.height() / 4 * 3)));
+  const QSize atLeast = QSize(835, 500)
+                            .expandedTo(QSize(area.width() / 4 * 3, area.height() / 4 * 3))
+                            .expandedTo(bills::TFrm_SS_SaleInfo1::kFieldsFullSize)
+                            .boundedTo(area.size());
+  EXPECT_GE(edit->width(), atLeast.width());
+  EXPECT_GE(edit->height(), atLeast.height());
+  EXPECT_LE(edit->width(), std::max(area.width(), 835));
+  EXPECT_LE(edit->height(), std::max(area.height(), 500));
 
   auto voided = OpenEdit(2, 0, 0);
   EXPECT_FALSE(voided->BillFrame->BitBtn1->isEnabled());

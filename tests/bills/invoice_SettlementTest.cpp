@@ -26,6 +26,7 @@
 #include "settings/SettingsValues.h"
 #include "shell/ShellGlobals.h"
 #include "ui/common/TFrm_AA_TwoQuery.h"
+#include "support/TypeText.h"
 
 namespace billtest {
 namespace {
@@ -232,7 +233,7 @@ TEST_F(InvoiceSettlementTest, ATypedCounterpartyNameOffersThatCounterpartysInvoi
   const Case cases[] = {{"甲公司", {"KP-001"}, false}, {"乙公司", {"KP-006"}, false}, {"丙公司", {}, true}};
   for (const Case& c : cases) {
     frame->Box_Company->Edit()->clear();
-    QTest::keyClicks(frame->Box_Company->Edit(), c.typed);
+    testsupport::TypeText(frame->Box_Company->Edit(), c.typed);
     EXPECT_EQ(frame->Box_Company->Tag(), 0);
     EXPECT_EQ(pick(false), c.offered) << c.typed.toStdString();
     const QString noData = frame->Frm_AA_TwoQuery1->cxGrid1->NoDataText();
@@ -241,7 +242,7 @@ TEST_F(InvoiceSettlementTest, ATypedCounterpartyNameOffersThatCounterpartysInvoi
 
   // The link picked for a typed name is saved with the bill.
   frame->Box_Company->Edit()->clear();
-  QTest::keyClicks(frame->Box_Company->Edit(), "乙公司");
+  testsupport::TypeText(frame->Box_Company->Edit(), QStringLiteral("乙公司"));
   EXPECT_EQ(pick(true), QStringList{"KP-006"});
   EXPECT_EQ(frame->Box_LinkInvoice->Text(), "KP-006");
   frame->Edit4->setText("60");

@@ -42,7 +42,7 @@ TEST_F(NumberingReferenceTest, ADictionaryNameIsFoundOrAddedOnce) {
       {"name of the other type", "日常费用", "aa_chargetype", "chargetypeid", 0, ""},
       {"several rows, other letter case", "OFFICE", "aa_chargeitem", "chargeitemid", {}, ""},
       {"new category of an expense", "杂费", "aa_chargetype", "chargetypeid", 1, "6,杂费,ZF,1,0,0"},
-      {"new account", "招商银行", "aa_chargeaccount", "chargeaccountid", {}, "3,招商银行,ZSYX,0,0,0,0"},
+      {"new account", "招商银行", "aa_chargeaccount", "chargeaccountid", {}, "3,招商银行,ZSYH,0,0,0,0"},
       {"quote and blanks kept", " Xi'an  ", "aa_invoicetype", "invoicetypeid", {}, "3, Xi'an  , Xi'an  ,0,0"},
   };
   for (const Case& c : cases) {

@@ -25,6 +25,7 @@
 #include "platform/ui/MdiHost.h"
 #include "platform/ui/RunModal.h"
 #include "platform/ui/WaitOverlay.h"
+#include "platform/ui/WorkerRegistry.h"
 #include "settings/DefaultBillValues.h"
 #include "settings/SettingsValues.h"
 #include "shell/FormRegistry.h"
@@ -252,6 +253,7 @@ TEST_F(MainWindowTest, AFailedExitBackupIsShownBeforeTheProgramEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     m_terminated = 0;
+    plat::ui::WorkerRegistry::Reopen();  // the previous case's exit drained the workers
     shell::ShellRoutines routines = shell::FormRegistry::Routines();
     routines.RunExitBackup = [&c](const QDateTime&) { return c.backup(); };
     shell::FormRegistry::SetRoutines(routines);
