@@ -233,10 +233,19 @@ void TFrm_Clt_BakCfg::BuildLayout() {
   LB_NetdiskNotice = new QLabel(grid);
   LB_NetdiskNotice->setObjectName(QStringLiteral("LB_NetdiskNotice"));
   LB_NetdiskNotice->setWordWrap(true);
+  LB_NetdiskNotice->setContentsMargins(16, 0, 16, 0);
   LB_NetdiskNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
   LB_NetdiskNotice->setStyleSheet(QStringLiteral("color:#c00000;"));
   LB_NetdiskNotice->hide();
-  g->addWidget(LB_NetdiskNotice, 18, 0, 1, 7);
+  g->addWidget(LB_NetdiskNotice, 16, 0, 3, 7);
+  for (int row : {16, 17}) {
+    for (int column = 0; column < g->columnCount(); ++column) {
+      const QLayoutItem* item = g->itemAtPosition(row, column);
+      if (item != nullptr && item->widget() != nullptr && item->widget() != LB_NetdiskNotice &&
+          !NetdiskRows.contains(item->widget()))
+        NetdiskRows << item->widget();
+    }
+  }
 
   // Buttons and links.
   BitBtn1 = Button(QStringLiteral("保存(&S)"), grid);
@@ -497,6 +506,7 @@ void TFrm_Clt_BakCfg::ShowNetdiskRegistration() {
   for (QWidget* w : std::initializer_list<QWidget*>{CheckBox6, BitBtn5, Label20, Label21, Edit13, Edit14}) {
     w->setEnabled(registered);
   }
+  for (QWidget* w : NetdiskRows) w->setVisible(registered);
 }
 
 QString TFrm_Clt_BakCfg::NetdiskAuthorizeUrl() {

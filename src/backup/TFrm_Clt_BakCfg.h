@@ -6,6 +6,7 @@
 // closes the dialog; SavedFlag then tells the opener to reload the settings.
 // A test never changes the settings later backups run with.
 #include <QDialog>
+#include <QList>
 #include <QString>
 
 #include "backup/BackupConfigValues.h"
@@ -57,6 +58,9 @@ class TFrm_Clt_BakCfg : public QDialog, public plat::ui::WorkerHost {
   QPushButton *BitBtn1, *BitBtn2, *BitBtn3, *BitBtn4, *BitBtn5;
   QLabel *Label19, *Label20, *Label21, *Label23, *LB_CopyRight_S, *LB_OfficialURL;
   QLabel* LB_NetdiskNotice;  // shown while the netdisk application is not registered
+  // The rows of the authorisation code and the netdisk folder; the notice takes
+  // their place while there is no registration, so the dialog keeps its size.
+  QList<QWidget*> NetdiskRows;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -333,6 +333,12 @@ TEST_F(BackupSettingsDialogTest, WithoutTheRegistrationTheNetdiskSaysSoAndStaysD
     backup::TFrm_Clt_BakCfg& w = *m_window;
     EXPECT_TRUE(w.LB_NetdiskNotice->isVisible()) << c.what;
     EXPECT_EQ(w.LB_NetdiskNotice->text(), missing) << c.what;
+    // The whole notice is readable inside the dialog, above its buttons.
+    QApplication::processEvents();
+    const QRect notice(w.LB_NetdiskNotice->mapTo(&w, QPoint(0, 0)), w.LB_NetdiskNotice->size());
+    EXPECT_TRUE(w.rect().contains(notice)) << c.what;
+    EXPECT_GE(notice.height(), w.LB_NetdiskNotice->heightForWidth(notice.width())) << c.what;
+    EXPECT_LT(notice.bottom(), w.BitBtn1->mapTo(&w, QPoint(0, 0)).y()) << c.what;
     EXPECT_FALSE(w.CheckBox6->isChecked()) << c.what;
     for (QWidget* command :
          std::initializer_list<QWidget*>{w.CheckBox6, w.BitBtn5, w.Label20, w.Label21, w.Edit13}) {
@@ -352,6 +358,8 @@ TEST_F(BackupSettingsDialogTest, WithoutTheRegistrationTheNetdiskSaysSoAndStaysD
   m_window = std::make_unique<backup::TFrm_Clt_BakCfg>();
   m_window->show();
   EXPECT_FALSE(m_window->LB_NetdiskNotice->isVisible());
+  EXPECT_TRUE(m_window->Edit13->isVisible());
+  EXPECT_TRUE(m_window->Edit14->isVisible());
   EXPECT_TRUE(m_window->CheckBox6->isChecked());
   EXPECT_TRUE(m_window->BitBtn5->isEnabled());
 }
