@@ -271,14 +271,7 @@ void TFrm_Clt_BakLog::ShowPageStatus(const core::QueryCounts& counts, int action
   Paging.currentPage = CurrentPage;
   Paging = NextBackupLogPaging(Paging, counts, action);
   CurrentPage = Paging.currentPage;
-  SpBtFirst->setEnabled(Paging.first);
-  SpBtPrior->setEnabled(Paging.prior);
-  SpBtNext->setEnabled(Paging.next);
-  SpBtLast->setEnabled(Paging.last);
-  SpBtAll->setEnabled(Paging.all);
-  StatusPanels[0]->setText(Paging.RowsText());
-  StatusPanels[1]->setText(Paging.PagesText());
-  StatusPanels[2]->setText(Paging.PageText());
+  ShowPaging();
 }
 
 void TFrm_Clt_BakLog::ShowRowsLeft(int removed) {
@@ -290,6 +283,12 @@ void TFrm_Clt_BakLog::ShowRowsLeft(int removed) {
   Paging.currentPage = CurrentPage = after.currentPage;
   if (CurrentPage >= Paging.pageCount) Paging.next = Paging.last = false;
   if (Paging.pageCount <= 1) Paging.all = false;
+  ShowPaging();
+}
+
+void TFrm_Clt_BakLog::ShowPaging() {
+  SpBtFirst->setEnabled(Paging.first);
+  SpBtPrior->setEnabled(Paging.prior);
   SpBtNext->setEnabled(Paging.next);
   SpBtLast->setEnabled(Paging.last);
   SpBtAll->setEnabled(Paging.all);

@@ -67,6 +67,8 @@ class TFrm_Clt_BakLog : public QDialog, public plat::ui::WorkerHost {
   void ShowPageStatus(const core::QueryCounts& counts, int action);
   // After `removed` rows were deleted from the page shown: counts, panels and buttons.
   void ShowRowsLeft(int removed);
+  // The paging buttons and the status panels as Paging says.
+  void ShowPaging();
   int SelectedNode() const;
   void Step(const std::function<void()>& step);
   bool m_shownOnce = false;

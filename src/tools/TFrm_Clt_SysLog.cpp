@@ -285,14 +285,7 @@ void TFrm_Clt_SysLog::RefreshListPage() {
   const LogPagingState state = RefreshLogPaging(m_buttons, PageAction, CurrentPage, PageCount);
   m_buttons = state.buttons;
   CurrentPage = state.currentPage;
-  SpBtFirst->setEnabled(m_buttons.first);
-  SpBtPrior->setEnabled(m_buttons.prior);
-  SpBtNext->setEnabled(m_buttons.next);
-  SpBtLast->setEnabled(m_buttons.last);
-  SpBtAll->setEnabled(m_buttons.all);
-  StatusPanels[0]->setText(QStringLiteral("总记录：%1").arg(m_counts.rowCount));
-  StatusPanels[1]->setText(QStringLiteral("总页数：%1").arg(PageCount));
-  StatusPanels[2]->setText(QStringLiteral("当前页：%1").arg(CurrentPage));
+  ShowPaging();
 }
 
 void TFrm_Clt_SysLog::ShowRowsLeft(int removed) {
@@ -304,6 +297,12 @@ void TFrm_Clt_SysLog::ShowRowsLeft(int removed) {
   CurrentPage = after.currentPage;
   if (CurrentPage >= PageCount) m_buttons.next = m_buttons.last = false;
   if (PageCount <= 1) m_buttons.all = false;
+  ShowPaging();
+}
+
+void TFrm_Clt_SysLog::ShowPaging() {
+  SpBtFirst->setEnabled(m_buttons.first);
+  SpBtPrior->setEnabled(m_buttons.prior);
   SpBtNext->setEnabled(m_buttons.next);
   SpBtLast->setEnabled(m_buttons.last);
   SpBtAll->setEnabled(m_buttons.all);

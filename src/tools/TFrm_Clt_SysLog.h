@@ -90,6 +90,8 @@ class TFrm_Clt_SysLog : public QWidget, public plat::ui::WorkerHost {
 
   // After `removed` rows were deleted from the page shown: counts, panels and buttons.
   void ShowRowsLeft(int removed);
+  // The paging buttons and the status panels as the counts say.
+  void ShowPaging();
   core::QueryCounts m_counts;
   LogPagingButtons m_buttons;
   QVector<Doomed> m_doomed;
