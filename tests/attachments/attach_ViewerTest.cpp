@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QtEndian>
@@ -259,6 +260,15 @@ QByteArray TwoSecondWave() {
 
 // A file the player cannot read shows the notice with its export link, not a black pane, and
 // the controls wait for a file they can play.
+// With ATTACH_SCREENSHOTS set to a folder, the player is grabbed there as a PNG
+// at the size it opens with.
+void GrabForLooking(QWidget* window, const char* name) {
+  const QString folder = qEnvironmentVariable("ATTACH_SCREENSHOTS");
+  if (folder.isEmpty()) return;
+  QTest::qWait(200);
+  window->grab().save(folder + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".png"));
+}
+
 TEST_F(AttachViewer, AFileThePlayerCannotPlayShowsTheNoticeWithItsExportLink) {
   AttachmentRows rows = {StoreFor(m_bill, WriteSource("broken.mp4", QByteArray(4096, 'x')))};
   auto* player = Keep(new TFrm_Clt_PicFileVideo());
@@ -272,6 +282,7 @@ TEST_F(AttachViewer, AFileThePlayerCannotPlayShowsTheNoticeWithItsExportLink) {
       QStringLiteral("若该视频/音频/Flash不能正常在线播放，请导出后再播放！！！")));
   EXPECT_TRUE(player->LB_Notice->text().contains(QStringLiteral("href=\"ShowForm_DC\"")));
   EXPECT_FALSE(player->Controls->isEnabled());
+  GrabForLooking(player, "player_unplayable");
   // The link exports the file as it is.
   ScriptedPrompts::Scope prompts;
   const QString target = m_scratch->filePath("kept.mp4");
@@ -298,6 +309,7 @@ TEST_F(AttachViewer, TheMediaPlayerPlaysPausesReplaysAndShowsThePosition) {
       << bar->LB_Time->text().toStdString();
   ASSERT_TRUE(WaitFor([&] { return player->Player->playbackState() == QMediaPlayer::PlayingState; }));
   EXPECT_EQ(bar->BtnPlayPause->text(), QStringLiteral("暂停"));
+  GrabForLooking(player, "player_playing");
 
   bar->BtnPlayPause->click();
   EXPECT_EQ(player->Player->playbackState(), QMediaPlayer::PausedState);
