@@ -1,0 +1,58 @@
+#pragma once
+// Drives the real program from inside its own run: logs in at the login dialog
+// as the administrator, puts the company prompt off with Esc, then, once the
+// main window runs its message loop, opens every window of the ribbon in turn.
+// Each is closed once with its 退出 button (Esc where it has none) and once
+// with Esc; after each close no empty sub-window, no tab but the start page and
+// no other window may remain, no message box may have come and the error log
+// must be empty. At the end the program is left through 退出系统. Findings are
+// test failures; screenshots of every window go to $WALK_SCREENSHOTS when set.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+
+#include "ModalWatcher.h"
+
+namespace shell {
+class TFrm_Main;
+struct RibbonCommand;
+}  // namespace shell
+
+namespace walktest {
+
+class WindowWalker : public QObject {
+  Q_OBJECT
+ public:
+  explicit WindowWalker(QObject* parent = nullptr);
+
+  // Names of the commands whose windows were walked, and whether the exit was asked for.
+  static QStringList& Walked();
+  static bool& ExitRequested();
+  // Where the version checks ask, in place of the program's own address.
+  static QString& UpdateInfoUrl();
+
+ private:
+  void PollStart();
+  void Walk();
+  void WalkCommand(shell::TFrm_Main& main, const shell::RibbonCommand& command, CloseBy how);
+  void CheckClean(shell::TFrm_Main& main);
+  void Screenshot(const QString& name);
+  QStringList NewLogLines();
+  void ExpectNoLogLines(const char* when);
+
+  static bool WaitFor(const std::function<bool()>& done, int ms);
+  static void Settle();
+  static void Activate(QWidget& window);
+
+  QTimer m_startPoll;
+  bool m_loginSent = false;
+  bool m_promptSent = false;
+  ModalWatcher* m_watcher = nullptr;
+  QString m_shotDir;
+  int m_shots = 0;
+  int m_logLines = 0;
+};
+
+}  // namespace walktest
