@@ -37,6 +37,9 @@ namespace {
 
 using plat::ui::Prompt;
 
+// The window's designed size; it grows only to show the netdisk notice whole.
+constexpr int kWidth = 494;
+constexpr int kHeight = 641;
 const QString kWaitVerifying = QStringLiteral("正在验证，请稍候......");
 const QString kHelpMailCode = QStringLiteral("/help/smtp_authcode.html");
 const QString kHelpNetdiskFolder = QStringLiteral("/help/netdisk_folder.html");
@@ -80,7 +83,7 @@ TFrm_Clt_BakCfg::TFrm_Clt_BakCfg(QWidget* owner) : QDialog(owner) {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint);
   BuildLayout();
-  setFixedSize(494, 641);
+  setFixedSize(kWidth, kHeight);
   ShownNextDate.clear();
   SavedFlag = 0;
   LB_CopyRight_S->setText(core::CopyrightShort);
@@ -497,6 +500,9 @@ void TFrm_Clt_BakCfg::ShowNetdiskRegistration() {
   for (QWidget* w : std::initializer_list<QWidget*>{CheckBox6, BitBtn5, Label20, Label21, Edit13, Edit14}) {
     w->setEnabled(registered);
   }
+  // The notice takes three lines: the window grows to show them whole.
+  const int needed = layout()->totalHeightForWidth(kWidth);
+  setFixedSize(kWidth, std::max(kHeight, needed));
 }
 
 QString TFrm_Clt_BakCfg::NetdiskAuthorizeUrl() {

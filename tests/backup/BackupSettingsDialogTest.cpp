@@ -333,6 +333,10 @@ TEST_F(BackupSettingsDialogTest, WithoutTheRegistrationTheNetdiskSaysSoAndStaysD
     backup::TFrm_Clt_BakCfg& w = *m_window;
     EXPECT_TRUE(w.LB_NetdiskNotice->isVisible()) << c.what;
     EXPECT_EQ(w.LB_NetdiskNotice->text(), missing) << c.what;
+    // Shown whole, above the buttons.
+    EXPECT_GE(w.LB_NetdiskNotice->height(), w.LB_NetdiskNotice->heightForWidth(w.LB_NetdiskNotice->width()))
+        << c.what;
+    EXPECT_LT(w.LB_NetdiskNotice->geometry().bottom(), w.BitBtn1->geometry().top()) << c.what;
     EXPECT_FALSE(w.CheckBox6->isChecked()) << c.what;
     for (QWidget* command :
          std::initializer_list<QWidget*>{w.CheckBox6, w.BitBtn5, w.Label20, w.Label21, w.Edit13}) {

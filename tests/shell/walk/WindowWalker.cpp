@@ -163,6 +163,8 @@ void WindowWalker::Walk() {
     WalkCommand(*main, command, CloseBy::Escape);
   }
 
+  WalkTwoOpenWindows(*main);
+
   // The end of the run: 退出系统, and Yes to its question.
   m_watcher->Answer(kExitQuestion, QStringLiteral("是"));
   ExitRequested() = true;
@@ -200,6 +202,35 @@ void WindowWalker::WalkCommand(shell::TFrm_Main& main, const shell::RibbonComman
   } else {
     EXPECT_FALSE(m_watcher->TakeSeen().isEmpty() && m_watcher->TakeStuck().isEmpty())
         << "the command opened no window";
+  }
+  CheckClean(main);
+}
+
+// With several tab windows open, Esc closes the one in front and only that one.
+void WindowWalker::WalkTwoOpenWindows(shell::TFrm_Main& main) {
+  SCOPED_TRACE("收入开单 and 收入查询 open together / Esc");
+  const QStringList commands = {QStringLiteral("B_Y_SRCX"), QStringLiteral("B_Y_ZCKD"),
+                                QStringLiteral("B_Y_SRKD")};
+  for (const QString& name : commands) {
+    main.dxRibbon1->Command(name)->trigger();
+    Settle();
+  }
+  QStringList expected = {kStartPage, QStringLiteral("收入查询"), QStringLiteral("支出开单"),
+                          QStringLiteral("收入开单")};
+  ASSERT_EQ(main.MdiHost1->TabCaptions(), expected);
+  while (expected.size() > 1) {
+    Activate(main);
+    plat::ui::MdiChildWindow* front = main.MdiHost1->ActiveChild();
+    ASSERT_NE(front, nullptr);
+    ASSERT_EQ(front->Caption(), expected.last());
+    front->Form()->setFocus();
+    ModalWatcher::PressEscape(front->Form());
+    Settle();
+    expected.removeLast();
+    if (!WaitFor([&] { return main.MdiHost1->TabCaptions() == expected; }, 3000)) {
+      ADD_FAILURE() << "after Esc the tabs are " << main.MdiHost1->TabCaptions().join(", ").toStdString();
+      break;
+    }
   }
   CheckClean(main);
 }

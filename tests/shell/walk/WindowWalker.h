@@ -37,6 +37,7 @@ class WindowWalker : public QObject {
   void PollStart();
   void Walk();
   void WalkCommand(shell::TFrm_Main& main, const shell::RibbonCommand& command, CloseBy how);
+  void WalkTwoOpenWindows(shell::TFrm_Main& main);
   void CheckClean(shell::TFrm_Main& main);
   void Screenshot(const QString& name);
   QStringList NewLogLines();
