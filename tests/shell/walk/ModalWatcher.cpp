@@ -27,6 +27,11 @@ QList<ModalSeen> ModalWatcher::TakeSeen() { return std::exchange(m_seen, {}); }
 
 QStringList ModalWatcher::TakeStuck() { return std::exchange(m_stuck, {}); }
 
+QStringList& ModalWatcher::WithoutExitButton() {
+  static QStringList windows;
+  return windows;
+}
+
 QAbstractButton* ModalWatcher::ExitButton(QWidget* window) {
   for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
     QString text = button->text();
@@ -87,6 +92,7 @@ void ModalWatcher::Act(QWidget* modal) {
       QMetaObject::invokeMethod(exit, &QAbstractButton::click, Qt::QueuedConnection);
       return;
     }
+    WithoutExitButton() << modal->windowTitle();
   }
   QMetaObject::invokeMethod(
       this,

@@ -42,6 +42,8 @@ class ModalWatcher : public QObject {
   QList<ModalSeen> TakeSeen();
   // Modal windows that did not close after repeated attempts (closed by force).
   QStringList TakeStuck();
+  // Windows that had no 退出 button when one was asked for (closed with Esc instead).
+  static QStringList& WithoutExitButton();
 
   // The 退出 button of `window` ("退出", "退出(&C)", "取消退出(&C)"), shown and enabled.
   static QAbstractButton* ExitButton(QWidget* window);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <iostream>
 
 #include "WindowWalker.h"
 #include "app/RunApplication.h"
@@ -53,7 +54,7 @@ TEST(WindowWalk, EveryRibbonWindowOpensAndClosesWithoutTraces) {
   // The update service answers that this is the current version.
   nettest::LocalFileServer updates;
   ASSERT_FALSE(updates.BaseUrl().isEmpty());
-  updates.Serve(kInfoPath, R"({"version":"35","title":"t","content":"c"})");
+  updates.Serve(kInfoPath, R"({"version":"35","title":"2026103001","content":"修复若干问题"})");
   shell::SetVersionCheckCaBundle(updates.CaBundle());
   WindowWalker::UpdateInfoUrl() = updates.BaseUrl() + kInfoPath;
   const QByteArray factory = qgetenv("APP_FACTORY_DIR");
@@ -75,6 +76,9 @@ TEST(WindowWalk, EveryRibbonWindowOpensAndClosesWithoutTraces) {
 
   EXPECT_TRUE(WindowWalker::ExitRequested()) << "the walk did not reach its end";
   EXPECT_GE(WindowWalker::Walked().size(), 35);
+  std::cout << "walked " << WindowWalker::Walked().size()
+            << " commands; closed with Esc for want of a 退出 button: "
+            << ModalWatcher::WithoutExitButton().join(QStringLiteral(", ")).toStdString() << std::endl;
   const QDir log(work.filePath(QStringLiteral("data/ErrorLog")));
   for (const QString& name : log.entryList(QDir::Files)) {
     ADD_FAILURE() << "the error log after the exit:\n"

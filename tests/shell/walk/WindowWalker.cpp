@@ -192,6 +192,7 @@ void WindowWalker::WalkCommand(shell::TFrm_Main& main, const shell::RibbonComman
     if (how == CloseBy::ExitButton && exit != nullptr) {
       exit->click();
     } else {
+      if (how == CloseBy::ExitButton) ModalWatcher::WithoutExitButton() << command.caption;
       Activate(main);
       if (QApplication::focusWidget() == nullptr || !form->isAncestorOf(QApplication::focusWidget())) {
         form->setFocus();
