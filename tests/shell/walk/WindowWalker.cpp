@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -151,11 +152,15 @@ void WindowWalker::Walk() {
   Settle();
   EXPECT_EQ(main->MdiHost1->TabCaptions(), QStringList{kStartPage});
   Screenshot(QStringLiteral("main"));
+  CheckFits(*main);
   m_logLines = 0;
   ExpectNoLogLines("after the login");
 
   m_watcher = new ModalWatcher(this);
-  m_watcher->OnShown([this](QWidget* window) { Screenshot(window->windowTitle()); });
+  m_watcher->OnShown([this](QWidget* window) {
+    Screenshot(window->windowTitle());
+    CheckFits(*window);
+  });
   for (const shell::RibbonCommand& command : shell::RibbonCommands()) {
     if (!OpensWindow(command) || !shell::TFrm_Main::CommandAvailable(command)) continue;
     Walked() << command.name;
@@ -187,7 +192,10 @@ void WindowWalker::WalkCommand(shell::TFrm_Main& main, const shell::RibbonComman
     plat::ui::MdiChildWindow* child = main.MdiHost1->ActiveChild();
     ASSERT_NE(child, nullptr);
     QWidget* form = child->Form();
-    if (how == CloseBy::ExitButton) Screenshot(command.caption);
+    if (how == CloseBy::ExitButton) {
+      Screenshot(command.caption);
+      CheckFits(*form);
+    }
     QAbstractButton* exit = ModalWatcher::ExitButton(form);
     if (how == CloseBy::ExitButton && exit != nullptr) {
       exit->click();
@@ -234,6 +242,40 @@ void WindowWalker::WalkTwoOpenWindows(shell::TFrm_Main& main) {
     }
   }
   CheckClean(main);
+}
+
+// A window stands inside the screen's work area and shows its buttons and
+// boxes whole; a text that does not fit its label is cut off.
+void WindowWalker::CheckFits(QWidget& window) {
+  const QString name = window.windowTitle();
+  if (window.isWindow()) {
+    const QRect area = window.screen()->availableGeometry();
+    if (!area.contains(window.geometry())) {
+      ADD_FAILURE() << name.toStdString() << ": the window reaches out of the screen";
+    }
+  }
+  const QRect inside = window.rect();
+  for (QWidget* control : window.findChildren<QWidget*>()) {
+    if (!control->isVisibleTo(&window) || control->isWindow()) continue;
+    const bool button = qobject_cast<QAbstractButton*>(control) != nullptr;
+    const bool edit = qobject_cast<QLineEdit*>(control) != nullptr;
+    if (!button && !edit) continue;
+    const QRect place(control->mapTo(&window, QPoint(0, 0)), control->size());
+    if (!inside.contains(place)) {
+      ADD_FAILURE() << name.toStdString() << ": " << control->metaObject()->className() << " \""
+                    << control->objectName().toStdString() << "\" stands outside the window";
+    }
+  }
+  for (QLabel* label : window.findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(&window) || label->text().isEmpty() || label->pixmap().isNull() == false)
+      continue;
+    const bool cut = label->wordWrap() ? label->height() < label->heightForWidth(label->width())
+                                       : label->width() < label->minimumSizeHint().width();
+    if (cut) {
+      ADD_FAILURE() << name.toStdString() << ": the text \"" << label->text().toStdString()
+                    << "\" is cut off";
+    }
+  }
 }
 
 void WindowWalker::CheckClean(shell::TFrm_Main& main) {

@@ -39,6 +39,7 @@ class WindowWalker : public QObject {
   void WalkCommand(shell::TFrm_Main& main, const shell::RibbonCommand& command, CloseBy how);
   void WalkTwoOpenWindows(shell::TFrm_Main& main);
   void CheckClean(shell::TFrm_Main& main);
+  static void CheckFits(QWidget& window);
   void Screenshot(const QString& name);
   QStringList NewLogLines();
   void ExpectNoLogLines(const char* when);
