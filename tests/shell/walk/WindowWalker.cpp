@@ -15,11 +15,14 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <QThread>
 
 #include "app/TFrm_Clt_LoginUser.h"
+#include "bills/TFrm_AA_ModalAdd1.h"
+#include "bills/TFrm_SS_SaleInfo1.h"
 #include "core/Globals.h"
 #include "data/UpdateGlobals.h"
 #include "platform/ui/MdiChildWindow.h"
@@ -30,6 +33,7 @@
 #include "shell/RibbonCommands.h"
 #include "shell/ShellGlobals.h"
 #include "shell/TFrm_Main.h"
+#include "support/DbRows.h"
 #include "support/ErrorLogFile.h"
 
 namespace walktest {
@@ -168,6 +172,7 @@ void WindowWalker::Walk() {
     WalkCommand(*main, command, CloseBy::Escape);
   }
 
+  EnterABillAfterExit(*main);
   WalkTwoOpenWindows(*main);
 
   // The end of the run: 退出系统, and Yes to its question.
@@ -212,6 +217,35 @@ void WindowWalker::WalkCommand(shell::TFrm_Main& main, const shell::RibbonComman
     EXPECT_FALSE(m_watcher->TakeSeen().isEmpty() && m_watcher->TakeStuck().isEmpty())
         << "the command opened no window";
   }
+  CheckClean(main);
+}
+
+// 收入开单 opened again after its 退出 is a fresh, working window: a bill
+// typed into it is saved.
+void WindowWalker::EnterABillAfterExit(shell::TFrm_Main& main) {
+  SCOPED_TRACE("收入开单 after 退出: a bill is entered and saved");
+  main.dxRibbon1->Command(QStringLiteral("B_Y_SRKD"))->trigger();
+  Settle();
+  ASSERT_EQ(main.MdiHost1->TabCaptions(), QStringList({kStartPage, QStringLiteral("收入开单")}));
+  auto* window = qobject_cast<bills::TFrm_AA_ModalAdd1*>(main.MdiHost1->ActiveChild()->Form());
+  ASSERT_NE(window, nullptr);
+  bills::TFrm_SS_SaleInfo1* bill = window->BillFrame;
+  ASSERT_TRUE(WaitFor([&] { return !bill->Edit1->text().isEmpty(); }, 10000)) << "no bill code was proposed";
+  const QString code = bill->Edit1->text();
+  Activate(main);
+  bill->Edit4->setFocus();
+  bill->Edit4->selectAll();
+  QTest::keyClicks(bill->Edit4, QStringLiteral("66.5"));
+  QSignalSpy saved(bill, &bills::TFrm_SS_SaleInfo1::SaveFinished);
+  QTest::keyClick(bill->Edit4, Qt::Key_S, Qt::AltModifier);  // 保存(&S)
+  ASSERT_TRUE(WaitFor([&] { return saved.count() > 0; }, 20000)) << "the save did not finish";
+  Settle();
+  EXPECT_EQ(testsupport::QueryRows(core::DbPoolName,
+                                   QStringLiteral("select t_amt,jsfs_name from ss_sale where billcode='") +
+                                       code + QLatin1Char('\'')),
+            QStringList{QStringLiteral("66.5,销售收入")});
+  ModalWatcher::ExitButton(window)->click();
+  Settle();
   CheckClean(main);
 }
 

@@ -5,8 +5,11 @@
 // Each is closed once with its 退出 button (Esc where it has none) and once
 // with Esc; after each close no empty sub-window, no tab but the start page and
 // no other window may remain, no message box may have come and the error log
-// must be empty. At the end the program is left through 退出系统. Findings are
-// test failures; screenshots of every window go to $WALK_SCREENSHOTS when set.
+// must be empty; each window must fit the screen and show its buttons, boxes
+// and texts whole. Then 收入开单, opened again after its 退出, saves a bill;
+// three tab windows open together close one by one with Esc, front first; and
+// the program is left through 退出系统. Findings are test failures;
+// screenshots of every window go to $WALK_SCREENSHOTS when set.
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -37,6 +40,7 @@ class WindowWalker : public QObject {
   void PollStart();
   void Walk();
   void WalkCommand(shell::TFrm_Main& main, const shell::RibbonCommand& command, CloseBy how);
+  void EnterABillAfterExit(shell::TFrm_Main& main);
   void WalkTwoOpenWindows(shell::TFrm_Main& main);
   void CheckClean(shell::TFrm_Main& main);
   static void CheckFits(QWidget& window);
