@@ -251,7 +251,7 @@ void WindowWalker::EnterABillAfterExit(shell::TFrm_Main& main) {
 
 // With several tab windows open, Esc closes the one in front and only that one.
 void WindowWalker::WalkTwoOpenWindows(shell::TFrm_Main& main) {
-  SCOPED_TRACE("收入开单 and 收入查询 open together / Esc");
+  SCOPED_TRACE("收入查询, 支出开单 and 收入开单 open together / Esc");
   const QStringList commands = {QStringLiteral("B_Y_SRCX"), QStringLiteral("B_Y_ZCKD"),
                                 QStringLiteral("B_Y_SRKD")};
   for (const QString& name : commands) {
@@ -301,8 +301,7 @@ void WindowWalker::CheckFits(QWidget& window) {
     }
   }
   for (QLabel* label : window.findChildren<QLabel*>()) {
-    if (!label->isVisibleTo(&window) || label->text().isEmpty() || label->pixmap().isNull() == false)
-      continue;
+    if (!label->isVisibleTo(&window) || label->text().isEmpty() || !label->pixmap().isNull()) continue;
     const bool cut = label->wordWrap() ? label->height() < label->heightForWidth(label->width())
                                        : label->width() < label->minimumSizeHint().width();
     if (cut) {
