@@ -19,6 +19,8 @@
 #include <QTabBar>
 #include <QTest>
 #include <QThread>
+#include <cstdlib>
+#include <iostream>
 
 #include "app/TFrm_Clt_LoginUser.h"
 #include "bills/TFrm_AA_ModalAdd1.h"
@@ -40,6 +42,7 @@ namespace walktest {
 namespace {
 
 const QString kStartPage = QStringLiteral("导航窗口");
+constexpr qint64 kStartLimitMs = 60000;
 const QString kCompanyPrompt = QStringLiteral("请填写您的公司或个人信息");
 const QString kExitQuestion = QStringLiteral("是否确定退出系统？");
 
@@ -59,6 +62,7 @@ QString Describe(const QWidget* window) {
 
 WindowWalker::WindowWalker(QObject* parent)
     : QObject(parent), m_shotDir(qEnvironmentVariable("WALK_SCREENSHOTS")) {
+  m_sinceStart.start();
   m_startPoll.setInterval(50);
   connect(&m_startPoll, &QTimer::timeout, this, &WindowWalker::PollStart);
   m_startPoll.start();
@@ -107,6 +111,12 @@ void WindowWalker::Settle() {
 // window's own message loop runs (not a dialog's loop inside the start-up).
 void WindowWalker::PollStart() {
   QWidget* modal = QApplication::activeModalWidget();
+  if (m_sinceStart.elapsed() > kStartLimitMs) {
+    // No message loop of the test's own can end a start-up that waits in a dialog.
+    std::cerr << "the start-up did not reach the main window within a minute; in front: "
+              << (modal != nullptr ? Describe(modal).toStdString() : std::string("no dialog")) << std::endl;
+    std::_Exit(1);
+  }
   const bool idle = plat::ui::WorkerRegistry::Running() == 0;
   if (auto* login = qobject_cast<app::TFrm_Clt_LoginUser*>(modal)) {
     // The data module has set the program's own address by now.

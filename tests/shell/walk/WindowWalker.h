@@ -10,6 +10,7 @@
 // three tab windows open together close one by one with Esc, front first; and
 // the program is left through 退出系统. Findings are test failures;
 // screenshots of every window go to $WALK_SCREENSHOTS when set.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,7 @@ class WindowWalker : public QObject {
   static void Activate(QWidget& window);
 
   QTimer m_startPoll;
+  QElapsedTimer m_sinceStart;
   bool m_loginSent = false;
   bool m_promptSent = false;
   ModalWatcher* m_watcher = nullptr;
