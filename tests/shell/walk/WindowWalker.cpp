@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,6 +21,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "WindowFit.h"
 #include "app/TFrm_Clt_LoginUser.h"
 #include "bills/TFrm_AA_ModalAdd1.h"
 #include "bills/TFrm_SS_SaleInfo1.h"
@@ -166,14 +166,14 @@ void WindowWalker::Walk() {
   Settle();
   EXPECT_EQ(main->MdiHost1->TabCaptions(), QStringList{kStartPage});
   Screenshot(QStringLiteral("main"));
-  CheckFits(*main);
+  ExpectFits(*main);
   m_logLines = 0;
   ExpectNoLogLines("after the login");
 
   m_watcher = new ModalWatcher(this);
   m_watcher->OnShown([this](QWidget* window) {
     Screenshot(window->windowTitle());
-    CheckFits(*window);
+    ExpectFits(*window);
   });
   for (const shell::RibbonCommand& command : shell::RibbonCommands()) {
     if (!OpensWindow(command) || !shell::TFrm_Main::CommandAvailable(command)) continue;
@@ -209,7 +209,7 @@ void WindowWalker::WalkCommand(shell::TFrm_Main& main, const shell::RibbonComman
     QWidget* form = child->Form();
     if (how == CloseBy::ExitButton) {
       Screenshot(command.caption);
-      CheckFits(*form);
+      ExpectFits(*form);
     }
     QAbstractButton* exit = ModalWatcher::ExitButton(form);
     if (how == CloseBy::ExitButton && exit != nullptr) {
@@ -286,39 +286,6 @@ void WindowWalker::WalkTwoOpenWindows(shell::TFrm_Main& main) {
     }
   }
   CheckClean(main);
-}
-
-// A window stands inside the screen's work area and shows its buttons and
-// boxes whole; a text that does not fit its label is cut off.
-void WindowWalker::CheckFits(QWidget& window) {
-  const QString name = window.windowTitle();
-  if (window.isWindow()) {
-    const QRect area = window.screen()->availableGeometry();
-    if (!area.contains(window.geometry())) {
-      ADD_FAILURE() << name.toStdString() << ": the window reaches out of the screen";
-    }
-  }
-  const QRect inside = window.rect();
-  for (QWidget* control : window.findChildren<QWidget*>()) {
-    if (!control->isVisibleTo(&window) || control->isWindow()) continue;
-    const bool button = qobject_cast<QAbstractButton*>(control) != nullptr;
-    const bool edit = qobject_cast<QLineEdit*>(control) != nullptr;
-    if (!button && !edit) continue;
-    const QRect place(control->mapTo(&window, QPoint(0, 0)), control->size());
-    if (!inside.contains(place)) {
-      ADD_FAILURE() << name.toStdString() << ": " << control->metaObject()->className() << " \""
-                    << control->objectName().toStdString() << "\" stands outside the window";
-    }
-  }
-  for (QLabel* label : window.findChildren<QLabel*>()) {
-    if (!label->isVisibleTo(&window) || label->text().isEmpty() || !label->pixmap().isNull()) continue;
-    const bool cut = label->wordWrap() ? label->height() < label->heightForWidth(label->width())
-                                       : label->width() < label->minimumSizeHint().width();
-    if (cut) {
-      ADD_FAILURE() << name.toStdString() << ": the text \"" << label->text().toStdString()
-                    << "\" is cut off";
-    }
-  }
 }
 
 void WindowWalker::CheckClean(shell::TFrm_Main& main) {

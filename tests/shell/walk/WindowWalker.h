@@ -44,7 +44,6 @@ class WindowWalker : public QObject {
   void EnterABillAfterExit(shell::TFrm_Main& main);
   void WalkTwoOpenWindows(shell::TFrm_Main& main);
   void CheckClean(shell::TFrm_Main& main);
-  static void CheckFits(QWidget& window);
   void Screenshot(const QString& name);
   QStringList NewLogLines();
   void ExpectNoLogLines(const char* when);
