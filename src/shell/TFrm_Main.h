@@ -69,6 +69,9 @@ class TFrm_Main : public QMainWindow {
   void ShowWaitOverlay(bool show, QString text);
   void ShowInfoBox(QString text);
   void ShowStartupStatus();
+  // The install folder panel: its whole text while it fits, else shortened in
+  // the middle; the whole text is its tip.
+  void FitInstallFolderPanel();
   void SetLockTimerEnabled(bool enabled);
   void FinishExit();
 

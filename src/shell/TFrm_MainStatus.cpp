@@ -21,11 +21,18 @@ void TFrm_Main::ShowStartupStatus() {
     data::Clt_DM1->SetGridFontSizes(settings::GridTitleFontSize, settings::GridDataFontSize);
   }
   setWindowTitle(MainCaption(settings::CustomSoftName));
-  StatusPanels[1]->setText(InstallFolderPanelText(core::AppBaseDir));
+  StatusPanels[1]->setToolTip(InstallFolderPanelText(core::AppBaseDir));
+  FitInstallFolderPanel();
   StatusPanels[2]->setText(TodayPanelText(plat::Clock::Today()));
   StatusPanels[3]->setText(OperatorPanelText(core::CurrentStaffName, core::CurrentRightLevel));
   StatusPanels[4]->setText(WebsitePanelText(core::WebsiteUrl));
   if (!m_exiting) LockTM->start();
+}
+
+void TFrm_Main::FitInstallFolderPanel() {
+  QLabel* panel = StatusPanels[1];
+  const QString text = panel->toolTip();
+  panel->setText(panel->fontMetrics().elidedText(text, Qt::ElideMiddle, panel->contentsRect().width()));
 }
 
 void TFrm_Main::dxRibbonStatusBar1Panels1Click() { plat::os::Shell::Instance().ShellOpen(core::AppBaseDir); }
