@@ -170,8 +170,8 @@ function(_app_write_layer_map)
   add_test(NAME layer_map_finds_faults
            COMMAND ${CMAKE_COMMAND} -DMAP=${_fixture}/layer_map.cmake -DFIXTURE=${_fixture}
                    -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
-  set_tests_properties(layer_map_finds_faults PROPERTIES WILL_FAIL FALSE
-    PASS_REGULAR_EXPRESSION "engine_lib links plat_ui_lib.*engine_lib links Qt6::Widgets.*engine_lib/Bad.cpp includes ui_lib/Window.h.*engine_lib/Bad.cpp includes <QWidget>")
+  set_tests_properties(layer_map_finds_faults PROPERTIES FAIL_REGULAR_EXPRESSION "ui_lib links|Good"
+    PASS_REGULAR_EXPRESSION "4 fault.*engine_lib links Qt6::Widgets.*engine_lib links plat_ui_lib.*engine_lib/Bad.cpp includes <QWidget>.*engine_lib/Bad.cpp includes ui_lib/Window.h")
 endfunction()
 if(NOT COMMAND _app_layer_map_deferred)
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _app_write_layer_map)

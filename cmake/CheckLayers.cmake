@@ -118,6 +118,7 @@ foreach(_lib ${LIBRARIES})
 endforeach()
 
 if(_faults)
+  list(SORT _faults)
   list(LENGTH _faults _count)
   list(JOIN _faults "\n  " _text)
   message(FATAL_ERROR "${_count} fault(s) against the layers of docs/ARCHITECTURE.md:\n  ${_text}")
