@@ -8,6 +8,7 @@
 # fresh process per test case says so with app_test_per_case(<name>).
 
 include(CheckLinkerFlag)
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 check_linker_flag(CXX -fuse-ld=lld APP_HAVE_LLD)
 if(APP_HAVE_LLD)
   # Links the test programs with their debug information several times faster.
@@ -49,8 +50,12 @@ set(APP_PCH_HEADERS
   <algorithm>
 )
 set(APP_TEST_PCH_HEADERS ${APP_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+# The libraries of the engine layers see no widget header.
+set(APP_ENGINE_PCH_HEADERS ${APP_PCH_HEADERS})
+list(FILTER APP_ENGINE_PCH_HEADERS EXCLUDE REGEX "^<QtWidgets/")
 
-# The two targets whose precompiled headers every other target reuses. A target
+# The three targets whose precompiled headers every other target reuses (the
+# engine's holds no widget header). A target
 # reusing one must be compiled with the same options; the headers hold nothing
 # that reads the per-target definitions.
 function(_app_pch_targets)
@@ -60,6 +65,11 @@ function(_app_pch_targets)
   set(_dir ${PROJECT_BINARY_DIR}/app_pch)
   file(WRITE ${_dir}/pch_lib.cpp "// Holds the shared precompiled header of the libraries.\n")
   file(WRITE ${_dir}/pch_test.cpp "// Holds the shared precompiled header of the test programs.\n")
+  file(WRITE ${_dir}/pch_engine.cpp "// Holds the shared precompiled header of the engine libraries.\n")
+  add_library(app_pch_engine STATIC ${_dir}/pch_engine.cpp)
+  target_link_libraries(app_pch_engine PRIVATE Qt6::Core Qt6::Gui)
+  app_warnings(app_pch_engine)
+  target_precompile_headers(app_pch_engine PRIVATE ${APP_ENGINE_PCH_HEADERS})
   add_library(app_pch_lib STATIC ${_dir}/pch_lib.cpp)
   target_link_libraries(app_pch_lib PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
   app_warnings(app_pch_lib)
@@ -82,11 +92,92 @@ function(app_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_LIBS})
   app_warnings(${name})
   _app_pch_targets()
+  app_layer_of(${name} _layer)
+  if(NOT _layer)
+    message(FATAL_ERROR "Library ${name} belongs to no layer: name it in cmake/Layers.cmake")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY APP_LAYERED_LIBRARIES ${name})
   # The shared header is valid only where Qt's module macros are the ones it
   # was built with.
-  target_link_libraries(${name} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
-  target_precompile_headers(${name} REUSE_FROM app_pch_lib)
+  if(_layer IN_LIST APP_LAYERS_WITHOUT_WIDGETS)
+    target_link_libraries(${name} PRIVATE Qt6::Core Qt6::Gui)
+    target_precompile_headers(${name} REUSE_FROM app_pch_engine)
+  else()
+    target_link_libraries(${name} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
+    target_precompile_headers(${name} REUSE_FROM app_pch_lib)
+  endif()
 endfunction()
+
+# Writes what the layer check reads (every library's layer, direct links and
+# source files, and the header names of the widget modules) and registers the
+# check as the test layer_map. Runs once the whole tree has been read.
+function(_app_write_layer_map)
+  set(_map ${PROJECT_BINARY_DIR}/layer_map.cmake)
+  set(_text "# Written by cmake/AppTargets.cmake for cmake/CheckLayers.cmake.\n")
+  string(APPEND _text "set(SOURCE_ROOT [[${PROJECT_SOURCE_DIR}/src]])\n")
+  foreach(_l ${APP_LAYERS})
+    string(APPEND _text "set(ALLOWS_${_l} ${APP_LAYER_ALLOWS_${_l}})\n")
+  endforeach()
+  string(APPEND _text "set(LAYERS ${APP_LAYERS})\n")
+  string(APPEND _text "set(LAYERS_WITHOUT_WIDGETS ${APP_LAYERS_WITHOUT_WIDGETS})\n")
+  string(APPEND _text "set(WIDGET_MODULES ${APP_WIDGET_MODULES})\n")
+  string(REPLACE ";" "|" _exceptions "${APP_LAYER_EXCEPTIONS}")
+  string(APPEND _text "set(EXCEPTIONS [[${_exceptions}]])\n")
+  set(_headers)
+  foreach(_module ${APP_WIDGET_MODULES})
+    if(TARGET Qt6::${_module})
+      get_target_property(_dirs Qt6::${_module} INTERFACE_INCLUDE_DIRECTORIES)
+      foreach(_d ${_dirs})
+        if(_d MATCHES "/Qt${_module}$" AND IS_DIRECTORY ${_d})
+          file(GLOB _names RELATIVE ${_d} ${_d}/Q*)
+          list(APPEND _headers ${_names})
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  list(FILTER _headers EXCLUDE REGEX "[.]")
+  list(REMOVE_DUPLICATES _headers)
+  string(APPEND _text "set(WIDGET_HEADERS ${_headers})\n")
+  get_property(_libs GLOBAL PROPERTY APP_LAYERED_LIBRARIES)
+  string(APPEND _text "set(LIBRARIES ${_libs})\n")
+  foreach(_lib ${_libs})
+    app_layer_of(${_lib} _layer)
+    get_target_property(_links ${_lib} LINK_LIBRARIES)
+    get_target_property(_sources ${_lib} SOURCES)
+    get_target_property(_dir ${_lib} SOURCE_DIR)
+    set(_files)
+    foreach(_s ${_sources})
+      if(NOT IS_ABSOLUTE ${_s})
+        set(_s ${_dir}/${_s})
+      endif()
+      if(_s MATCHES "[.](cpp|h)$")
+        list(APPEND _files ${_s})
+      endif()
+    endforeach()
+    set(_linked)
+    foreach(_link ${_links})
+      if(NOT _link MATCHES "[$<>]")
+        list(APPEND _linked ${_link})
+      endif()
+    endforeach()
+    string(APPEND _text "set(LAYER_${_lib} ${_layer})\nset(DIR_${_lib} [[${_dir}]])\n")
+    string(APPEND _text "set(LINKS_${_lib} ${_linked})\nset(FILES_${_lib} [[${_files}]])\n")
+  endforeach()
+  file(WRITE ${_map} "${_text}")
+  add_test(NAME layer_map COMMAND ${CMAKE_COMMAND} -DMAP=${_map} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
+  # The check itself, on a small tree that breaks the map in each way it knows.
+  set(_fixture ${PROJECT_SOURCE_DIR}/tests/support/layer_fixture)
+  add_test(NAME layer_map_finds_faults
+           COMMAND ${CMAKE_COMMAND} -DMAP=${_fixture}/layer_map.cmake -DFIXTURE=${_fixture}
+                   -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
+  set_tests_properties(layer_map_finds_faults PROPERTIES FAIL_REGULAR_EXPRESSION "ui_lib links|Good"
+    PASS_REGULAR_EXPRESSION "4 fault.*engine_lib links Qt6::Widgets.*engine_lib links plat_ui_lib.*engine_lib/Bad.cpp includes <QWidget>.*engine_lib/Bad.cpp includes ui_lib/Window.h")
+endfunction()
+if(NOT COMMAND _app_layer_map_deferred)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _app_write_layer_map)
+  macro(_app_layer_map_deferred)
+  endmacro()
+endif()
 
 # app_test(<name> SOURCES ... LIBS ...): one GoogleTest executable, run by ctest
 # as one test.

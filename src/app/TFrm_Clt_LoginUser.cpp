@@ -440,6 +440,7 @@ void TFrm_Clt_LoginUser::LoginThread() {
     m_loginRunning = false;
     throw;
   } catch (...) {
+    core::WriteCaughtErrorLog(QStringLiteral("Clt_LoginUser_10001"));
     result = kLoginErrorText;
   }
   try {

@@ -6,7 +6,10 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "attachments/AttachmentStore.h"
+#include "core/ErrorLog.h"
 #include "platform/ui/RunModal.h"
+#include "platform/ui/StepDropped.h"
 #include "platform/ui/Synchronize.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
@@ -34,15 +37,24 @@ void AttachmentDialog::WorkThenFinish(const std::function<void()>& work,
                                       const std::function<void()>& finish) {
   try {
     work();
+  } catch (const plat::ui::StepDropped&) {
+    // The program is closing; the finishing step below is dropped as well.
   } catch (...) {
+    // The finishing step still runs, so the window is never left busy.
+    core::WriteCaughtErrorLog(kErrorCodeAttachmentFile);
   }
   try {
     finish();
+  } catch (const plat::ui::StepDropped&) {
+    // The program is closing: nothing is left to show.
   } catch (...) {
+    core::WriteCaughtErrorLog(kErrorCodeAttachmentFile);
   }
 }
 
-void AttachmentDialog::ShowOverlay(bool show, const QString& text) { plat::ui::ShowWaitOverlay(this, show, text); }
+void AttachmentDialog::ShowOverlay(bool show, const QString& text) {
+  plat::ui::ShowWaitOverlay(this, show, text);
+}
 
 QVBoxLayout* AttachmentDialog::MakeColumn() {
   auto* layout = new QVBoxLayout(this);

@@ -4,8 +4,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QToolBar>
@@ -13,10 +13,13 @@
 #include <cmath>
 
 #include "attachments/AttachmentNames.h"
+#include "attachments/AttachmentStore.h"
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "platform/fs/Files.h"
 #include "platform/img/Image.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/StepDropped.h"
 
 namespace attachments {
 
@@ -180,7 +183,11 @@ void TFrm_Clt_PicFile2::StartLoadPicture() {
         tried = true;
         image = plat::img::Load(path);
       }
+    } catch (const plat::ui::StepDropped&) {
+      return;  // the program is closing
     } catch (...) {
+      // The picture area stays empty.
+      core::WriteCaughtErrorLog(kErrorCodeAttachmentFile);
     }
     try {
       RunStep([this, &image, tried, single] {
@@ -189,7 +196,10 @@ void TFrm_Clt_PicFile2::StartLoadPicture() {
         if (!single) FillInfoText();
         emit PictureLoaded();
       });
+    } catch (const plat::ui::StepDropped&) {
+      // The program is closing: nothing is left to show.
     } catch (...) {
+      core::WriteCaughtErrorLog(kErrorCodeAttachmentFile);
     }
   });
 }
@@ -250,9 +260,10 @@ void TFrm_Clt_PicFile2::ApplyZoom() {
   const int width = qMax(1, static_cast<int>(m_picture.width() * ZoomScale));
   const int height = qMax(1, static_cast<int>(m_picture.height() * ZoomScale));
   ScrollBox1->setWidgetResizable(false);
-  IMG_View->setPixmap(QPixmap::fromImage(m_picture.scaled(width, height, Qt::IgnoreAspectRatio,
-                                                          Qt::SmoothTransformation)));
-  IMG_View->resize(qMax(width, ScrollBox1->viewport()->width()), qMax(height, ScrollBox1->viewport()->height()));
+  IMG_View->setPixmap(
+      QPixmap::fromImage(m_picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+  IMG_View->resize(qMax(width, ScrollBox1->viewport()->width()),
+                   qMax(height, ScrollBox1->viewport()->height()));
 }
 
 void TFrm_Clt_PicFile2::ToolButton5Click() {

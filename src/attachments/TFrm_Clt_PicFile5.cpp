@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 
 #include "attachments/AttachmentNames.h"
+#include "attachments/AttachmentStore.h"
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "platform/fs/Files.h"
 #include "platform/img/Image.h"
@@ -30,7 +32,8 @@ TFrm_Clt_PicFile5::TFrm_Clt_PicFile5(QWidget* owner) : AttachmentDialog(owner), 
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout();
   top->addStretch(1);
-  SpBtClose = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("退出"), this);
+  SpBtClose =
+      new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("退出"), this);
   SpBtClose->setObjectName(QStringLiteral("SpBtClose"));
   SpBtClose->setFixedSize(80, 36);
   SpBtClose->setAutoDefault(false);
@@ -88,7 +91,8 @@ TFrm_Clt_PicFile5::TFrm_Clt_PicFile5(QWidget* owner) : AttachmentDialog(owner), 
   connect(SpeedButton3, &QPushButton::clicked, this, &TFrm_Clt_PicFile5::SpeedButton3Click);
   connect(Box_Resolutions, &QComboBox::currentIndexChanged, this,
           &TFrm_Clt_PicFile5::Box_ResolutionsPropertiesChange);
-  connect(m_camera.get(), &CameraControl::StateChanged, this, &TFrm_Clt_PicFile5::dxCameraControl1StateChanged);
+  connect(m_camera.get(), &CameraControl::StateChanged, this,
+          &TFrm_Clt_PicFile5::dxCameraControl1StateChanged);
 }
 
 TFrm_Clt_PicFile5::~TFrm_Clt_PicFile5() {
@@ -152,6 +156,9 @@ void TFrm_Clt_PicFile5::dxCameraControl1StateChanged(CameraControl::State state)
     }
     Box_Resolutions->show();
   } catch (...) {
+    // A camera that cannot tell its sizes keeps the box as filled so far; it
+    // still takes pictures at its own size.
+    core::WriteCaughtErrorLog(kErrorCodeAttachmentFile);
   }
   ResolutionsFilled = true;
 }
@@ -224,6 +231,8 @@ void TFrm_Clt_PicFile5::done(int result) {
                     {kSection, QStringLiteral("ResolutionIndex"),
                      QString::number(qMax(0, Box_Resolutions->currentIndex()))}});
     } catch (...) {
+      // The dialog closes all the same; the camera choice is asked again next time.
+      core::WriteCaughtErrorLog(kErrorCodeAttachmentFile);
     }
   }
   AttachmentDialog::done(result);

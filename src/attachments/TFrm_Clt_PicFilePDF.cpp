@@ -12,8 +12,11 @@
 #include <QVBoxLayout>
 
 #include "attachments/AttachmentNames.h"
+#include "attachments/AttachmentStore.h"
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "platform/fs/Files.h"
+#include "platform/ui/StepDropped.h"
 
 namespace attachments {
 
@@ -78,7 +81,11 @@ void TFrm_Clt_PicFilePDF::StartLoadDocument() {
     try {
       RunStep([this] { ShowOverlay(true, QStringLiteral("正在打开文件，请稍候.......")); });
       exists = !path.isEmpty() && plat::fs::FileExists(path);
+    } catch (const plat::ui::StepDropped&) {
+      return;  // the program is closing
     } catch (...) {
+      // Shown as a missing file.
+      core::WriteCaughtErrorLog(kErrorCodeAttachmentFile);
     }
     try {
       RunStep([this, &path, exists, saved] {
@@ -92,7 +99,10 @@ void TFrm_Clt_PicFilePDF::StartLoadDocument() {
         if (saved) ShowDocumentInfo();
         emit DocumentLoaded();
       });
+    } catch (const plat::ui::StepDropped&) {
+      // The program is closing: nothing is left to show.
     } catch (...) {
+      core::WriteCaughtErrorLog(kErrorCodeAttachmentFile);
     }
   });
 }

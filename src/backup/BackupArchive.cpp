@@ -31,6 +31,7 @@ struct StagingCleanup {
     try {
       if (plat::fs::DirectoryExists(folder)) plat::fs::EmptyFolder(folder);
     } catch (...) {
+      // Nothing may leave a destructor; the folder is emptied again before the next use.
     }
   }
 };

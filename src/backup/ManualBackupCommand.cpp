@@ -40,6 +40,7 @@ void ManualBackupThread(const QPointer<QWidget>& owner, const QString& path, con
     text = kBackupFailed + QStringLiteral("详细信息：") + core::ExceptionText(e);
     core::WriteErrorLog(kBackupErrorCode, core::ExceptionText(e), -1, -1);
   } catch (...) {
+    core::WriteCaughtErrorLog(kBackupErrorCode, -1, -1);
     text = kBackupFailed;
   }
   ShowOverlay(owner, false);

@@ -25,6 +25,8 @@ void EmptyStaging(const QString& staging) {
   try {
     if (plat::fs::DirectoryExists(staging)) plat::fs::EmptyFolder(staging);
   } catch (...) {
+    // Best effort: the staging folder is emptied again before every check and
+    // restore, so a leftover costs disk space only.
   }
 }
 

@@ -1,5 +1,6 @@
 #include "backup/RestoreRestart.h"
 
+#include "backup/RestoreArchiveCheck.h"
 #include "core/ErrorLog.h"
 #include "data/ConfigFile.h"
 #include "platform/os/SingleInstance.h"
@@ -34,6 +35,9 @@ bool RestartAfterRestore() {
       plat::os::RelaunchAndExit();
     }
   } catch (...) {
+    // The data is restored and takes effect at the next start, which the
+    // operator then makes by hand.
+    core::WriteCaughtErrorLog(kRestoreErrorCode, -1, -1);
   }
   return true;
 }

@@ -19,6 +19,7 @@
 
 #include "backup/BackupSettingsRules.h"
 #include "backup/BackupTransfer.h"
+#include "backup/ExitBackup.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "data/ConfigFile.h"
@@ -558,6 +559,7 @@ void TFrm_Clt_BakCfg::ShowWaitOverlay(bool show, const QString& text) {
       if (!self.isNull() && !Released()) plat::ui::ShowWaitOverlay(this, show, text);
     });
   } catch (...) {
+    // The overlay is a courtesy, and the window may be closing or the program exiting.
   }
 }
 
@@ -654,6 +656,7 @@ void TFrm_Clt_BakCfg::VerifyTargetThread(const data::BackupSettings& settings, B
   } catch (const std::exception& e) {
     result = QStringLiteral("验证失败！详细信息：") + core::ExceptionText(e);
   } catch (...) {
+    core::WriteCaughtErrorLog(kBackupErrorCode, -1, -1);
     result = QStringLiteral("验证失败！");
   }
   ShowWaitOverlay(false, QString());

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "backup/BackupLogDelete.h"
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridStyles.h"
@@ -257,6 +258,8 @@ void TFrm_Clt_BakLog::LoadListThread(int mode, int page, int action, const QStri
   try {
     counts = LoadBackupLogPage(&loaded, mode, page, filter);
   } catch (...) {
+    // The list shows no rows.
+    core::WriteCaughtErrorLog(core::kErrorCodeSelect);
   }
   Step([&] {
     FDM_Master1.TakeData(std::move(loaded));
@@ -331,6 +334,8 @@ void TFrm_Clt_BakLog::DeleteRowsThread(const QVector<BackupLogRow>& rows) {
   try {
     result = DeleteBackupLogRows(rows);
   } catch (...) {
+    // The list drops no row; what was deleted shows at the next load.
+    core::WriteCaughtErrorLog(core::kErrorCodeDelete);
   }
   Step([&] {
     int removed = 0;

@@ -13,8 +13,10 @@
 #include <QVBoxLayout>
 
 #include "backup/BackupArchive.h"
+#include "backup/RestoreArchiveCheck.h"
 #include "backup/RestoreFiles.h"
 #include "backup/RestoreRestart.h"
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "platform/fs/Files.h"
 #include "platform/ui/Prompts.h"
@@ -212,6 +214,7 @@ void TFrm_Clt_RestoreFile::ShowWaitOverlayForList(bool show, const QString& text
   try {
     plat::ui::ShowWaitOverlay(this, show, text);
   } catch (...) {
+    // The overlay is a courtesy; the check or restore goes on without it.
   }
   ListView1->setUpdatesEnabled(!show);
 }
@@ -226,6 +229,8 @@ void TFrm_Clt_RestoreFile::ArchiveCheckThread(const QString& path) {
   try {
     result = CheckBackupFile(path);
   } catch (...) {
+    // The archive counts as unreadable: nothing is offered for restore.
+    core::WriteCaughtErrorLog(kRestoreErrorCode, -1, -1);
   }
   Step([&] {
     BackupEntries = result.entries;
@@ -295,6 +300,7 @@ void TFrm_Clt_RestoreFile::reject() {
       try {
         plat::fs::EmptyFolder(staging);
       } catch (...) {
+        // Best effort on closing: the next check empties the folder again.
       }
     }
   }

@@ -272,6 +272,8 @@ void DirectoryListWindow::LoadListThread(int generation, QString condition, int 
     counts = core::OpenPagedQuery(&rows, mode, from, fields, m_keyColumn + QStringLiteral(" asc"),
                                   m_keyColumn, page, condition);
   } catch (...) {
+    // The query logs its own failures; this is anything else that ended it.
+    core::WriteCaughtErrorLog(core::kErrorCodeSelect);
     counts = core::QueryCounts();
   }
   RunStep([this, generation, &rows, &counts] {

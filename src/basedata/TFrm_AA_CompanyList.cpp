@@ -8,6 +8,7 @@
 #include "basedata/TFrm_AA_PatchEdit1.h"
 #include "basedata/TFrm_Clt_TreeList.h"
 #include "core/DeleteWithReferenceCheck.h"
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/PagedQuery.h"
 #include "core/RightCatalogue.h"
@@ -197,6 +198,8 @@ void TFrm_AA_CompanyList::BatchUpdateThread(QList<DirectoryRow> rows) {
           FDM_Master1.Post();
         }
       } catch (...) {
+        // The rows are stored; the list shows them as they were until the next refresh.
+        core::WriteCaughtErrorLog(core::kErrorCodeUpdate);
         if (FDM_Master1.State() != plat::db::DataSetState::Browse) FDM_Master1.Cancel();
       }
       FDM_Master1.EnableControls();

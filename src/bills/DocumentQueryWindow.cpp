@@ -18,6 +18,7 @@
 #include "bills/BillStatusBatch.h"
 #include "bills/BillValidation.h"
 #include "bills/QueryConditions.h"
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/RightCatalogue.h"
 #include "core/Rights.h"
@@ -26,6 +27,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridView.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/StepDropped.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "settings/SettingsValues.h"
 #include "shell/FormRegistry.h"
@@ -251,6 +253,8 @@ void DocumentQueryWindow::LoadListThread(int generation, QString condition, bool
     // page is already on screen.
     counts = LoadDocumentPage(&rows, ListSql(), condition, paged, page, false);
   } catch (...) {
+    // The query logs its own failures; this is anything else that ended it.
+    core::WriteCaughtErrorLog(core::kErrorCodeSelect);
     counts = core::QueryCounts();
   }
   const bool counting = counts.loaded && counts.rowCount < 0;
@@ -271,6 +275,8 @@ void DocumentQueryWindow::LoadListThread(int generation, QString condition, bool
   try {
     counts = CountDocuments(ListSql(), condition);
   } catch (...) {
+    // The query logs its own failures; this is anything else that ended it.
+    core::WriteCaughtErrorLog(core::kErrorCodeSelect);
     counts = core::QueryCounts();
   }
   RunStep([this, generation, &counts] {
@@ -432,7 +438,11 @@ void DocumentQueryWindow::StartRefreshRows(const QList<int>& ids) {
     for (int id : ids) {
       try {
         RefreshRow(id);
+      } catch (const plat::ui::StepDropped&) {
+        throw;  // the program is closing: nothing is left to refresh
       } catch (...) {
+        // The other rows are refreshed all the same.
+        core::WriteCaughtErrorLog(core::kErrorCodeSelect);
       }
     }
     RunStep([this] { SetOverlay(false, QString(), 1); });

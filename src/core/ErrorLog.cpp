@@ -1,5 +1,7 @@
 #include "core/ErrorLog.h"
 
+#include <exception>
+
 #include "core/Globals.h"
 #include "platform/base/AppException.h"
 #include "platform/base/Clock.h"
@@ -22,6 +24,18 @@ void WriteErrorLog(const QString& code, const QString& text, int a, int b) noexc
     plat::fs::AppendErrorLogLine(ErrorLogFolder(), line);
   } catch (...) {
     // The error log never adds a failure of its own.
+  }
+}
+
+void WriteCaughtErrorLog(const QString& code, int a, int b) noexcept {
+  const std::exception_ptr caught = std::current_exception();
+  if (!caught) return;
+  try {
+    std::rethrow_exception(caught);
+  } catch (const std::exception& e) {
+    if (!IsAbortMarker(e)) WriteErrorLog(code, ExceptionText(e), a, b);
+  } catch (...) {
+    WriteErrorLog(code, QStringLiteral("unknown failure"), a, b);
   }
 }
 

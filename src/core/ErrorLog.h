@@ -21,6 +21,12 @@ inline const QString kErrorCodeDelete = QStringLiteral("A_10003");
 // writable) is dropped.
 void WriteErrorLog(const QString& code, const QString& text, int a = -1, int b = 0) noexcept;
 
+// Inside a catch block: the line of the exception being handled, under `code`:
+// its message for a std::exception, "unknown failure" for anything else, no
+// line for a deliberate abort (IsAbortMarker). Outside a catch block it writes
+// nothing. Never raises.
+void WriteCaughtErrorLog(const QString& code, int a = -1, int b = 0) noexcept;
+
 // The folder the lines go to, ending with "/".
 QString ErrorLogFolder();
 

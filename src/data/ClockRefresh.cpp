@@ -12,6 +12,7 @@ QString SyncClockWithNtp(const TimeServer& server, plat::net::ClockSetter* sette
     plat::net::ClockSetter& clock = setter ? *setter : systemClock;
     return clock.Set(answer.utc) ? kClockRefreshed : kClockRefreshFailed;
   } catch (...) {
+    // The answer is the failure text, which the caller shows; the clock stays as it was.
     return kClockRefreshFailed;
   }
 }

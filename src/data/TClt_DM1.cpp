@@ -42,6 +42,8 @@ void RemoveInterruptedBackups(const QString& configuredFolder) {
       plat::archive::RemovePartialArchives(configuredFolder);
     }
   } catch (...) {
+    // Best effort: a leftover archive is tried again at the next start, and a
+    // start never fails on it.
   }
 }
 
@@ -107,6 +109,7 @@ void TClt_DM1::CleanUpLeftovers() {
       if (plat::fs::DirectoryExists(folder)) plat::fs::EmptyFolder(folder);
     }
   } catch (...) {
+    // Best effort (see above): the next start tries again.
   }
 }
 

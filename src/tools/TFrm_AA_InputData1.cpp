@@ -64,7 +64,8 @@ TFrm_AA_InputData1::TFrm_AA_InputData1(QWidget* owner)
   BuildResultsPage();
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  for (QWidget* page : {TabSheet1, TabSheet2, TabSheet3}) PageControl1->addTab(page, QStringLiteral("请操作......"));
+  for (QWidget* page : {TabSheet1, TabSheet2, TabSheet3})
+    PageControl1->addTab(page, QStringLiteral("请操作......"));
   PageControl1->tabBar()->hide();
   QWidget* footer = BuildFooter();
 
@@ -75,7 +76,8 @@ TFrm_AA_InputData1::TFrm_AA_InputData1(QWidget* owner)
   layout->addWidget(PageControl1, 1);
   layout->addWidget(footer);
 
-  connect(Box_InputFlag, &QComboBox::currentIndexChanged, this, &TFrm_AA_InputData1::Box_InputFlagPropertiesChange);
+  connect(Box_InputFlag, &QComboBox::currentIndexChanged, this,
+          &TFrm_AA_InputData1::Box_InputFlagPropertiesChange);
   connect(SpeedButton1, &QPushButton::clicked, this, &TFrm_AA_InputData1::SpeedButton1Click);
   connect(Label5, &QLabel::linkActivated, this, [this] { Label5Click(); });
   connect(LB_OfficialURL, &QLabel::linkActivated, this, [this] { LB_OfficialURLClick(); });
@@ -156,6 +158,8 @@ void TFrm_AA_InputData1::LoadThread() {
   } catch (const std::exception& e) {
     m_loadError = core::ExceptionText(e);
   } catch (...) {
+    // A workbook the operator chose that cannot be read: the reason is shown
+    // to the operator (FinishLoad), and nothing of the program failed.
     m_loadError = QStringLiteral("无法读取该文件");
   }
   plat::ui::TMySyncProcedure(this, &TFrm_AA_InputData1::FinishLoad).Sync();
@@ -256,7 +260,8 @@ void TFrm_AA_InputData1::FillMapping(const ImportMap& map, const QStringList& co
 bool TFrm_AA_InputData1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if (auto* box = qobject_cast<QComboBox*>(watched); box != nullptr && (key == Qt::Key_Delete || key == Qt::Key_Backspace)) {
+    if (auto* box = qobject_cast<QComboBox*>(watched);
+        box != nullptr && (key == Qt::Key_Delete || key == Qt::Key_Backspace)) {
       box->setCurrentIndex(0);
       return true;
     }
@@ -308,8 +313,8 @@ void TFrm_AA_InputData1::ImportThread() {
     plat::ui::TMySyncProcedure1<int>(this, &TFrm_AA_InputData1::UpdateImportProgress, mode).Sync();
   };
   hooks.result = [this](bool failed, int n, const QString& reason) {
-    plat::ui::TMySyncProcedure3<int, int, QString>(this, &TFrm_AA_InputData1::AddImportResultItem, failed ? 1 : 0, n,
-                                                   reason)
+    plat::ui::TMySyncProcedure3<int, int, QString>(this, &TFrm_AA_InputData1::AddImportResultItem,
+                                                   failed ? 1 : 0, n, reason)
         .Sync();
   };
   try {
@@ -362,7 +367,8 @@ void TFrm_AA_InputData1::N2Click() { ExportList(ListView2, QStringLiteral("InErr
 void TFrm_AA_InputData1::ExportList(QTreeWidget* list, const QString& fileName) {
   if (list->topLevelItemCount() == 0) return;
   QString text;
-  for (int i = 0; i < list->topLevelItemCount(); ++i) text += list->topLevelItem(i)->text(0) + QStringLiteral("\r\n");
+  for (int i = 0; i < list->topLevelItemCount(); ++i)
+    text += list->topLevelItem(i)->text(0) + QStringLiteral("\r\n");
   const QString path = core::AppBaseDir.Get() + QLatin1Char('/') + fileName;
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0) {

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
+#include <stdexcept>
 
 #include "CoreFixture.h"
 #include "core/ErrorLog.h"
@@ -72,6 +74,28 @@ TEST_F(ErrorLogTest, AnUnwritableOrUnknownFolderDropsTheLineQuietly) {
   core::AppBaseDir = QString();
   EXPECT_NO_THROW(core::WriteErrorLog(QStringLiteral("A_10000"), QStringLiteral("lost")));
   EXPECT_FALSE(QFile::exists(QStringLiteral("/ErrorLog/2024-03-05.txt")));
+}
+
+TEST_F(ErrorLogTest, ACaughtFailureIsLoggedOnceWithItsMessageAndAnAbortNotAtAll) {
+  const auto logCaught = [](const std::function<void()>& fail) {
+    try {
+      fail();
+    } catch (...) {
+      core::WriteCaughtErrorLog(QStringLiteral("B_10008"), 7, -1);
+    }
+  };
+  logCaught([] { throw plat::DbError(QStringLiteral("磁盘已满")); });
+  logCaught([] { throw std::runtime_error("no such table: ss_sale"); });
+  logCaught([] { throw 42; });
+  logCaught([] { throw plat::AbortMarker(); });
+  core::WriteCaughtErrorLog(QStringLiteral("B_10008"));  // nothing is being handled
+
+  EXPECT_EQ(LogEntries(),
+            (QStringList{
+                QStringLiteral("[2024-03-05 14:07:31] [B_10008] [0_7_-1] 磁盘已满\r\n"),
+                QStringLiteral("[2024-03-05 14:07:31] [B_10008] [0_7_-1] no such table: ss_sale\r\n"),
+                QStringLiteral("[2024-03-05 14:07:31] [B_10008] [0_7_-1] unknown failure\r\n"),
+            }));
 }
 
 TEST(AbortMarkerTest, OnlyTheMarkerCountsAsADeliberateAbort) {

@@ -32,6 +32,19 @@ void EventDispatchGuard::SetErrorHook(ErrorHook hook) {
   g_hook = std::move(hook);
 }
 
+void EventDispatchGuard::LogError(const QString& message) noexcept {
+  try {
+    ErrorHook hook;
+    {
+      std::lock_guard lock(g_mutex);
+      hook = g_hook;
+    }
+    if (hook) hook(message);
+  } catch (...) {
+    // Nothing more can be done about a failing report.
+  }
+}
+
 bool EventDispatchGuard::Run(const std::function<bool()>& dispatch) {
   try {
     return dispatch();

@@ -13,6 +13,9 @@ class EventDispatchGuard {
 
   // Where the message of a caught exception is written (the error log).
   static void SetErrorHook(ErrorHook hook);
+  // Writes `message` through the hook only, without a box: a failure on a
+  // worker thread that nothing else reported. Any thread; never raises.
+  static void LogError(const QString& message) noexcept;
   // Runs one dispatch; returns its result, or true after a caught exception.
   static bool Run(const std::function<bool()>& dispatch);
 };

@@ -3,6 +3,9 @@
 #include <thread>
 #include <utility>
 
+#include "platform/base/AppException.h"
+#include "platform/ui/EventDispatchGuard.h"
+#include "platform/ui/StepDropped.h"
 #include "platform/ui/WorkerRegistry.h"
 
 namespace plat::ui {
@@ -19,8 +22,17 @@ void TMyAnonymousProcedure::Start() {
       WorkerRegistry::EnterWorker(id);
       try {
         body();
+      } catch (const StepDropped&) {
+        // The program is closing: the body ends here on purpose.
+      } catch (const AbortMarker&) {
+        // A deliberate abort: its result is already set.
+      } catch (const std::exception& e) {
+        // The body reports the failures it expects; one it let through ends the
+        // worker and is logged here.
+        const QString text = QString::fromUtf8(e.what());
+        if (text != AbortMarker::Text()) EventDispatchGuard::LogError(text);
       } catch (...) {
-        // The body reports its own failures; anything left over ends the worker.
+        EventDispatchGuard::LogError(QStringLiteral("unknown failure"));
       }
       body = nullptr;  // the closure's copies go before the window may go
       if (host != nullptr) host->ReleaseWorker();

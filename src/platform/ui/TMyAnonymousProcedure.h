@@ -1,8 +1,9 @@
 #pragma once
 // One background operation of a window: Start() runs the bound body once on a
 // new thread of its own and returns at once. The window is kept alive until the
-// body has returned (WorkerHost); an exception leaving the body ends the worker
-// quietly.
+// body has returned (WorkerHost). An exception leaving the body ends the
+// worker; its message goes to the error log through EventDispatchGuard's hook,
+// except for the exit's StepDropped and a deliberate abort (AbortMarker).
 #include <functional>
 #include <type_traits>
 

@@ -9,10 +9,12 @@
 #include <atomic>
 #include <latch>
 #include <memory>
+#include <mutex>
 #include <semaphore>
 #include <stdexcept>
 
 #include "platform/base/AppException.h"
+#include "platform/ui/EventDispatchGuard.h"
 #include "platform/ui/StepDropped.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/TMySyncProcedure.h"
@@ -180,6 +182,24 @@ TEST_F(WorkerTest, BodyThatThrowsEndsQuietlyAndFreesItsWindow) {
   });
   ASSERT_TRUE(QTest::qWaitFor([&] { return w->ActiveWorkers() == 0 && log->size() == 1; }, kBoundMs));
   EXPECT_TRUE(w->CloseAllowed());
+}
+
+TEST_F(WorkerTest, AFailureLeftOverByABodyIsLoggedOnceButTheExitAndAnAbortAreNot) {
+  std::mutex mutex;
+  QStringList logged;
+  EventDispatchGuard::SetErrorHook([&](const QString& message) {
+    std::lock_guard lock(mutex);
+    logged << message;
+  });
+  Window* w = MakeWindow();
+  Start(w, [] { throw plat::DbError(QStringLiteral("磁盘已满")); });
+  Start(w, [] { throw StepDropped(); });
+  Start(w, [] { throw plat::AbortMarker(); });
+  Start(w, [] { throw 42; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->ActiveWorkers() == 0; }, kBoundMs));
+  EventDispatchGuard::SetErrorHook({});
+  logged.sort();
+  EXPECT_EQ(logged, QStringList({"unknown failure", "磁盘已满"}));
 }
 
 TEST_F(WorkerTest, ThreeWorkersOfOneWindowRunAtTheSameTime) {

@@ -1,0 +1,4 @@
+#include <QWidget>
+
+#include "engine_lib/Good.h"
+#include "ui_lib/Window.h"

@@ -1,0 +1,4 @@
+#include "engine_lib/Good.h"
+
+#include <QString>
+#include <vector>

@@ -1,0 +1,3 @@
+#include "ui_lib/Window.h"
+
+#include "engine_lib/Good.h"
