@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/PinyinInitials.h"
+#include "core/RightCatalogue.h"
 #include "core/Rights.h"
 
 namespace basedata {
@@ -19,8 +20,8 @@ namespace {
 
 constexpr int kNameLength = 50;
 constexpr int kRemarkLength = 255;
-const QString kAddRight = QStringLiteral("0100103");
-const QString kModifyRight = QStringLiteral("0100104");
+const QString kAddRight = core::RightCode(1, core::kRightAdd);
+const QString kModifyRight = core::RightCode(1, core::kRightModify);
 
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text) {
   auto* button = new QPushButton(text, parent);

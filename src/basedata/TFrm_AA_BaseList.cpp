@@ -38,10 +38,10 @@ namespace {
 
 using plat::ui::Prompt;
 
-const QString kAddRight = QStringLiteral("0100103");
-const QString kModifyRight = QStringLiteral("0100104");
-const QString kDeleteRight = QStringLiteral("0100105");
-const QString kExportRight = QStringLiteral("0100106");
+const QString kAddRight = core::RightCode(1, core::kRightAdd);
+const QString kModifyRight = core::RightCode(1, core::kRightModify);
+const QString kDeleteRight = core::RightCode(1, core::kRightDelete);
+const QString kExportRight = core::RightCode(1, core::kRightExport);
 
 QToolButton* MakeSpeedButton(QWidget* parent, const QString& name, const QString& caption) {
   auto* button = new QToolButton(parent);
@@ -77,7 +77,8 @@ const QString TFrm_AA_BaseList::kGridName = QStringLiteral("系统字典主项")
 TFrm_AA_BaseList::TFrm_AA_BaseList(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("Frm_AA_BaseList"));
   setWindowTitle(QStringLiteral("系统字典"));
-  setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::WindowMaximizeButtonHint);
   setModal(true);
   resize(664, 687);
   RefuseCloseWhileBusy = true;
@@ -183,8 +184,10 @@ void TFrm_AA_BaseList::BuildColumns() {
   cxGrid1->ClearColumns();
   cxGrid1->AddColumn(Column(QStringLiteral("name"), QStringLiteral("名称"), 168));
   cxGrid1->AddColumn(Column(QStringLiteral("namecode"), QStringLiteral("助记码"), 120));
-  cxGrid1->AddColumn(Column(QStringLiteral("defaultflag"), QStringLiteral("默认标志"), 90, ColumnEditorKind::CheckBox));
-  cxGrid1->AddColumn(Column(QStringLiteral("useflag"), QStringLiteral("停用标志"), 90, ColumnEditorKind::CheckBox));
+  cxGrid1->AddColumn(
+      Column(QStringLiteral("defaultflag"), QStringLiteral("默认标志"), 90, ColumnEditorKind::CheckBox));
+  cxGrid1->AddColumn(
+      Column(QStringLiteral("useflag"), QStringLiteral("停用标志"), 90, ColumnEditorKind::CheckBox));
   cxGrid1->ApplyLayout();
 }
 
@@ -317,7 +320,8 @@ void TFrm_AA_BaseList::DeleteRowsThread() {
   const QString table = m_deleteTable;
   const QString keyField = m_deleteKeyField;
   const QList<DictionaryDeleteTarget> targets = m_deleteTargets;
-  BoundSyncStep<bool, QString, int>(this, &TFrm_AA_BaseList::ShowWaitOverlayForGrid, true, core::WaitTextDeleting, 1)
+  BoundSyncStep<bool, QString, int>(this, &TFrm_AA_BaseList::ShowWaitOverlayForGrid, true,
+                                    core::WaitTextDeleting, 1)
       .Sync();
   const DictionaryDeleteOutcome outcome = DeleteDictionaryRows(table, keyField, targets);
   try {
@@ -325,8 +329,10 @@ void TFrm_AA_BaseList::DeleteRowsThread() {
   } catch (...) {
     // The rows are deleted; a list that could not drop them shows them until the next refresh.
   }
-  BoundSyncStep<bool, QString, int>(this, &TFrm_AA_BaseList::ShowWaitOverlayForGrid, false, QString(), 1).Sync();
-  if (!outcome.report.isEmpty()) BoundSyncStep<QString>(this, &TFrm_AA_BaseList::ShowDeleteReport, outcome.report).Sync();
+  BoundSyncStep<bool, QString, int>(this, &TFrm_AA_BaseList::ShowWaitOverlayForGrid, false, QString(), 1)
+      .Sync();
+  if (!outcome.report.isEmpty())
+    BoundSyncStep<QString>(this, &TFrm_AA_BaseList::ShowDeleteReport, outcome.report).Sync();
 }
 
 void TFrm_AA_BaseList::RemoveDeletedRows(QList<int> ids) {

@@ -16,6 +16,7 @@
 #include "core/Globals.h"
 #include "core/PinyinInitials.h"
 #include "core/QueryToMemTable.h"
+#include "core/RightCatalogue.h"
 #include "core/Rights.h"
 #include "platform/base/AppException.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -27,8 +28,8 @@
 namespace basedata {
 namespace {
 
-const QString kAddRight = QStringLiteral("0100503");
-const QString kModifyRight = QStringLiteral("0100504");
+const QString kAddRight = core::RightCode(5, core::kRightAdd);
+const QString kModifyRight = core::RightCode(5, core::kRightModify);
 constexpr int kRemarkLength = 255;
 // Wide enough for the code box's whole hint "单位编号为空，保存新增时系统自动编号".
 constexpr int kFieldWidth = 254;

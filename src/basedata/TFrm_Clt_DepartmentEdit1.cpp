@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/PinyinInitials.h"
+#include "core/RightCatalogue.h"
 #include "core/Rights.h"
 #include "platform/ui/RunModal.h"
 #include "platform/ui/WorkerHost.h"
@@ -20,8 +21,8 @@
 namespace basedata {
 namespace {
 
-const QString kRightAdd = QStringLiteral("0100203");
-const QString kRightModify = QStringLiteral("0100204");
+const QString kRightAdd = core::RightCode(2, core::kRightAdd);
+const QString kRightModify = core::RightCode(2, core::kRightModify);
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, int maxLength) {
   auto* edit = new QLineEdit(parent);

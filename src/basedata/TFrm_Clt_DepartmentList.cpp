@@ -34,10 +34,10 @@ const QString TFrm_Clt_DepartmentList::GridName = QStringLiteral("部门目录�
 
 namespace {
 
-const QString kRightAdd = QStringLiteral("0100203");
-const QString kRightModify = QStringLiteral("0100204");
-const QString kRightDelete = QStringLiteral("0100205");
-const QString kRightExport = QStringLiteral("0100206");
+const QString kRightAdd = core::RightCode(2, core::kRightAdd);
+const QString kRightModify = core::RightCode(2, core::kRightModify);
+const QString kRightDelete = core::RightCode(2, core::kRightDelete);
+const QString kRightExport = core::RightCode(2, core::kRightExport);
 
 QToolButton* MakeSpeedButton(QWidget* parent, const char* name, const QString& text,
                              QStyle::StandardPixmap icon) {

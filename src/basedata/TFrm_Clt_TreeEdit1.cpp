@@ -11,6 +11,7 @@
 
 #include "basedata/CategoryNodeWriter.h"
 #include "core/PinyinInitials.h"
+#include "core/RightCatalogue.h"
 #include "core/Rights.h"
 #include "platform/ui/Prompts.h"
 #include "ui/common/EditorButtons.h"
@@ -97,8 +98,10 @@ void TFrm_Clt_TreeEdit1::showEvent(QShowEvent* event) {
 
 void TFrm_Clt_TreeEdit1::FormShow() {
   const bool goods = TableName == QLatin1String("aa_goodstype");
-  BitBtn1->setEnabled(core::HasRight(goods ? QStringLiteral("0100703") : QStringLiteral("0100403")));
-  BitBtn2->setEnabled(core::HasRight(goods ? QStringLiteral("0100704") : QStringLiteral("0100404")));
+  BitBtn1->setEnabled(
+      core::HasRight(goods ? core::RightCode(7, core::kRightAdd) : core::RightCode(4, core::kRightAdd)));
+  BitBtn2->setEnabled(core::HasRight(goods ? core::RightCode(7, core::kRightModify)
+                                           : core::RightCode(4, core::kRightModify)));
   if (EditMode > 1) {
     OriginalName = Edit1->text();
     OriginalCode = Edit2->text();

@@ -220,20 +220,20 @@ void TFrm_Clt_TreeList::OpenEditor(int editMode, int parentId, const TCategoryNo
 }
 
 void TFrm_Clt_TreeList::SpBtAdd1Click() {
-  if (!Allowed(QStringLiteral("0100403"))) return;
+  if (!Allowed(core::RightCode(4, core::kRightAdd))) return;
   QTreeWidgetItem* item = SelectedItem();
   const TCategoryNodeData* parent = item != nullptr ? NodeOf(item->parent()) : nullptr;
   OpenEditor(0, parent != nullptr ? parent->key : -1, nullptr);
 }
 
 void TFrm_Clt_TreeList::SpBtAdd2Click() {
-  if (!Allowed(QStringLiteral("0100403"))) return;
+  if (!Allowed(core::RightCode(4, core::kRightAdd))) return;
   const TCategoryNodeData* node = SelectedNode();
   OpenEditor(1, node != nullptr ? node->key : -1, nullptr);
 }
 
 void TFrm_Clt_TreeList::SpBtEditClick() {
-  if (!Allowed(QStringLiteral("0100404"))) return;
+  if (!Allowed(core::RightCode(4, core::kRightModify))) return;
   QTreeWidgetItem* item = SelectedItem();
   if (item == nullptr) return;
   const TCategoryNodeData* parent = NodeOf(item->parent());
@@ -242,7 +242,7 @@ void TFrm_Clt_TreeList::SpBtEditClick() {
 }
 
 void TFrm_Clt_TreeList::SpBtDeleteClick() {
-  if (!Allowed(QStringLiteral("0100405"))) return;
+  if (!Allowed(core::RightCode(4, core::kRightDelete))) return;
   QTreeWidgetItem* item = SelectedItem();
   if (item == nullptr) return;
   const int key = NodeOf(item)->key;
@@ -260,7 +260,7 @@ void TFrm_Clt_TreeList::SpBtDeleteClick() {
 }
 
 void TFrm_Clt_TreeList::N4Click() {
-  if (!Allowed(QStringLiteral("0100405"))) return;
+  if (!Allowed(core::RightCode(4, core::kRightDelete))) return;
   if (plat::ui::Prompt::Question(QStringLiteral("是否确定删除所有数据？")) != plat::ui::Answer::Yes) return;
   const QString result = core::DeleteWithReferenceCheck(TableName, QString());
   if (!result.isEmpty()) {

@@ -2,12 +2,15 @@
 
 #include <QLocale>
 
+#include "core/RightCatalogue.h"
+
 namespace bills {
 
 QString SaveRightCode(int editMode, int saleType) {
   const bool income = saleType == 0;
-  if (editMode == 0) return income ? QStringLiteral("0100903") : QStringLiteral("0101103");
-  return income ? QStringLiteral("0100904") : QStringLiteral("0101104");
+  if (editMode == 0)
+    return income ? core::RightCode(9, core::kRightAdd) : core::RightCode(11, core::kRightAdd);
+  return income ? core::RightCode(9, core::kRightModify) : core::RightCode(11, core::kRightModify);
 }
 
 QString RightRefusal(const QString& windowName, const QString& operation) {

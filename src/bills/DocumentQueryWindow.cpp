@@ -480,7 +480,7 @@ void DocumentQueryWindow::ExportCommand() {
 }
 
 void DocumentQueryWindow::GridConfigCommand() {
-  if (!core::HasRight(QStringLiteral("0102503"))) {
+  if (!core::HasRight(core::RightCode(25, core::kRightAdd))) {
     plat::ui::Prompt::Info(RightRefusal(QStringLiteral("表格列配置"), QStringLiteral("新增")));
     return;
   }

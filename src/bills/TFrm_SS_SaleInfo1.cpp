@@ -16,6 +16,7 @@
 #include "bills/DocumentFrame.h"
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"
+#include "core/RightCatalogue.h"
 #include "core/Rights.h"
 #include "platform/base/Clock.h"
 #include "platform/grid/DataGrid.h"
@@ -334,7 +335,8 @@ void TFrm_SS_SaleInfo1::PrepareBillFrame() {
     Box_Company->SetPopupControl(PL_TwoQuery);
   }
   SetCaptionsByType();
-  const QString printRight = SaleType == 0 ? QStringLiteral("0100907") : QStringLiteral("0101107");
+  const QString printRight =
+      SaleType == 0 ? core::RightCode(9, core::kRightPrint) : core::RightCode(11, core::kRightPrint);
   // Printing after a save needs the bill printer as well as the right.
   if (core::HasRight(printRight) && HasBillPrinter()) {
     CheckBox1->setEnabled(true);

@@ -8,6 +8,7 @@
 #include "bills/TFrm_AA_ModalEdit1.h"
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"
+#include "core/RightCatalogue.h"
 #include "core/Rights.h"
 #include "platform/ui/Prompts.h"
 #include "settings/SettingsValues.h"
@@ -50,10 +51,13 @@ QString TFrm_SS_SaleQuery1::RightsWindowName() const { return Caption(); }
 
 void TFrm_SS_SaleQuery1::OpenDocument(int id, int type) {
   plat::db::MemTable bill;
-  core::OpenQueryToMemTable(&bill, QStringLiteral("ss_sale a"), QStringLiteral("*"), QStringLiteral("saleid asc"),
-                            QStringLiteral("saleid"), QStringLiteral("saleid=") + QString::number(id));
-  if (bill.Active() && bill.RecordCount() > 0 && bill.FieldByName(QStringLiteral("printqty")).AsInteger() > 0 &&
-      plat::ui::Prompt::Question(QStringLiteral("单据已被打印，是否确定再次修改？")) != plat::ui::Answer::Yes) {
+  core::OpenQueryToMemTable(&bill, QStringLiteral("ss_sale a"), QStringLiteral("*"),
+                            QStringLiteral("saleid asc"), QStringLiteral("saleid"),
+                            QStringLiteral("saleid=") + QString::number(id));
+  if (bill.Active() && bill.RecordCount() > 0 &&
+      bill.FieldByName(QStringLiteral("printqty")).AsInteger() > 0 &&
+      plat::ui::Prompt::Question(QStringLiteral("单据已被打印，是否确定再次修改？")) !=
+          plat::ui::Answer::Yes) {
     return;
   }
   if (TFrm_AA_ModalEdit1::OpenBill(this, id, type, 0) != 0) StartRefreshRow(id);
@@ -63,7 +67,8 @@ void TFrm_SS_SaleQuery1::CopyDocument(int id, int type) {
   shell::TFrm_Main* main = shell::Frm_Main;
   if (main == nullptr) return;
   // The main window tests the new-bill right; a refused copy leaves no request behind.
-  const bool allowed = core::HasRight(type == 0 ? QStringLiteral("0100902") : QStringLiteral("0101102"));
+  const bool allowed = core::HasRight(type == 0 ? core::RightCode(9, core::kRightBrowse)
+                                                : core::RightCode(11, core::kRightBrowse));
   core::CopySourceSaleId = id;
   main->CopyBillToNewWindow(type);
   if (!allowed) core::CopySourceSaleId = 0;

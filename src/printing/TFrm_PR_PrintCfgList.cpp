@@ -11,10 +11,11 @@
 
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"
+#include "core/RightCatalogue.h"
 #include "core/Rights.h"
 #include "platform/grid/DataGrid.h"
-#include "platform/grid/GridView.h"
 #include "platform/grid/GridStyles.h"
+#include "platform/grid/GridView.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RunModal.h"
 #include "platform/ui/Synchronize.h"
@@ -32,7 +33,9 @@ namespace {
 using plat::ui::Prompt;
 
 QString Refusal(const QString& operation) {
-  return QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->打印配置中添加【") +
+  return QStringLiteral(
+             "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->"
+             "打印配置中添加【") +
          operation + QStringLiteral("】权限！");
 }
 
@@ -127,7 +130,8 @@ TFrm_PR_PrintCfgList::TFrm_PR_PrintCfgList(QWidget* owner) : QDialog(owner) {
   panel2->setObjectName(QStringLiteral("Panel2"));
   panel2->setFixedHeight(47);
   auto* exitRow = new QHBoxLayout(panel2);
-  BitBtn3 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("退出(&C)"), panel2);
+  BitBtn3 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("退出(&C)"),
+                            panel2);
   BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
   BitBtn3->setFixedSize(120, 36);
   BitBtn3->setAutoDefault(false);
@@ -207,24 +211,31 @@ void TFrm_PR_PrintCfgList::StartLoadList() {
   ListFilter = BaseFilter + QStringLiteral(" and flag=") + QString::number(StyleKind);
   const int generation = ++m_generation;
   const QString filter = ListFilter;
-  plat::ui::TMyAnonymousProcedure(this, [this, generation, filter] { LoadListThread(generation, filter); }).Start();
+  plat::ui::TMyAnonymousProcedure(this, [this, generation, filter] {
+    LoadListThread(generation, filter);
+  }).Start();
 }
 
 void TFrm_PR_PrintCfgList::LoadListThread(int generation, QString filter) {
-  Step([this] { ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextLoading, ui::GridAfterHideOf(0)); });
+  Step([this] {
+    ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextLoading, ui::GridAfterHideOf(0));
+  });
   plat::db::MemTable rows;
   core::QueryCounts counts;
   try {
     counts = core::OpenQueryToMemTable(&rows, QStringLiteral("pr_printcfg"), QStringLiteral("*"),
-                                       QStringLiteral("defaultstyle,curno asc"), QStringLiteral("printcfgid"), filter);
+                                       QStringLiteral("defaultstyle,curno asc"), QStringLiteral("printcfgid"),
+                                       filter);
   } catch (const std::exception& e) {
     counts.loaded = false;
     counts.error = e.what();
   }
   Step([this, generation, &rows] {
     if (generation != m_generation) return;  // a newer load shows its own rows
-    if (rows.Active()) FDM_Master1.TakeData(std::move(rows));
-    else FDM_Master1.Close();
+    if (rows.Active())
+      FDM_Master1.TakeData(std::move(rows));
+    else
+      FDM_Master1.Close();
     cxGrid1->ClearSorting();
   });
   Step([this, counts] {
@@ -248,16 +259,18 @@ QString TFrm_PR_PrintCfgList::CurrentTemplate(const QString& emptyMessage) {
 }
 
 void TFrm_PR_PrintCfgList::BitBtn1Click() {
-  if (!Allowed(QStringLiteral("0102104"), QStringLiteral("修改"))) return;
+  if (!Allowed(core::RightCode(21, core::kRightModify), QStringLiteral("修改"))) return;
   if (!FDM_Master1.Active() || FDM_Master1.IsEmpty()) return;
   if (CurrentTemplate(QStringLiteral("请选择您要编辑的样式！")).isEmpty()) return;
-  PrintSaleBill(1, 0, nullptr, 0, FDM_Master1.FieldByName(QStringLiteral("printcfgid")).AsInteger(), false, this);
+  PrintSaleBill(1, 0, nullptr, 0, FDM_Master1.FieldByName(QStringLiteral("printcfgid")).AsInteger(), false,
+                this);
 }
 
 void TFrm_PR_PrintCfgList::BitBtn5Click() {
   if (!FDM_Master1.Active() || FDM_Master1.IsEmpty()) return;
   if (CurrentTemplate(QStringLiteral("请选择您要预览的样式！")).isEmpty()) return;
-  PrintSaleBill(0, 0, nullptr, 0, FDM_Master1.FieldByName(QStringLiteral("printcfgid")).AsInteger(), false, this);
+  PrintSaleBill(0, 0, nullptr, 0, FDM_Master1.FieldByName(QStringLiteral("printcfgid")).AsInteger(), false,
+                this);
 }
 
 void TFrm_PR_PrintCfgList::OpenEditor(int mode, const QString& importFile) {
@@ -272,25 +285,25 @@ void TFrm_PR_PrintCfgList::OpenEditor(int mode, const QString& importFile) {
 }
 
 void TFrm_PR_PrintCfgList::BitBtn2Click() {
-  if (!Allowed(QStringLiteral("0102103"), QStringLiteral("新增"))) return;
+  if (!Allowed(core::RightCode(21, core::kRightAdd), QStringLiteral("新增"))) return;
   OpenEditor(0, QString());
 }
 
 void TFrm_PR_PrintCfgList::BitBtn8Click() {
-  if (!Allowed(QStringLiteral("0102104"), QStringLiteral("修改"))) return;
+  if (!Allowed(core::RightCode(21, core::kRightModify), QStringLiteral("修改"))) return;
   if (!FDM_Master1.Active() || FDM_Master1.IsEmpty()) return;
   OpenEditor(1, QString());
 }
 
 void TFrm_PR_PrintCfgList::BitBtn10Click() {
-  if (!Allowed(QStringLiteral("0102103"), QStringLiteral("新增"))) return;
+  if (!Allowed(core::RightCode(21, core::kRightAdd), QStringLiteral("新增"))) return;
   const QStringList files = Prompt::OpenFiles(QStringLiteral("*.fr3|*.fr3;*.FR3"), false);
   if (files.isEmpty()) return;
   OpenEditor(0, files.first());
 }
 
 void TFrm_PR_PrintCfgList::BitBtn4Click() {
-  if (!Allowed(QStringLiteral("0102106"), QStringLiteral("导出"))) return;
+  if (!Allowed(core::RightCode(21, core::kRightExport), QStringLiteral("导出"))) return;
   if (!FDM_Master1.Active() || FDM_Master1.IsEmpty()) return;
   const QString printFile = FDM_Master1.FieldByName(QStringLiteral("PrintFile")).AsString();
   const plat::ui::SaveChoice choice = Prompt::SaveFile(
@@ -305,7 +318,7 @@ void TFrm_PR_PrintCfgList::BitBtn4Click() {
 }
 
 void TFrm_PR_PrintCfgList::BitBtn9Click() {
-  if (!Allowed(QStringLiteral("0102104"), QStringLiteral("修改"))) return;
+  if (!Allowed(core::RightCode(21, core::kRightModify), QStringLiteral("修改"))) return;
   if (!FDM_Master1.Active() || FDM_Master1.IsEmpty()) return;
   if (Prompt::Question(QStringLiteral("是否确定恢复默认样式？")) != plat::ui::Answer::Yes) return;
   const QString printFile = FDM_Master1.FieldByName(QStringLiteral("PrintFile")).AsString();
@@ -317,7 +330,7 @@ void TFrm_PR_PrintCfgList::BitBtn9Click() {
 }
 
 void TFrm_PR_PrintCfgList::BitBtn7Click() {
-  if (!Allowed(QStringLiteral("0102105"), QStringLiteral("删除"))) return;
+  if (!Allowed(core::RightCode(21, core::kRightDelete), QStringLiteral("删除"))) return;
   if (!FDM_Master1.Active() || FDM_Master1.IsEmpty()) return;
   if (Prompt::Question(QStringLiteral("是否确定删除？")) != plat::ui::Answer::Yes) return;
   // The ticked rows, their numbers and templates are taken here, before the worker starts.
@@ -336,12 +349,15 @@ void TFrm_PR_PrintCfgList::BitBtn7Click() {
 }
 
 void TFrm_PR_PrintCfgList::DeleteRowsThread(QList<StyleRowToDelete> rows) {
-  Step([this] { ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextDeleting, ui::GridAfterHideOf(1)); });
+  Step([this] {
+    ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextDeleting, ui::GridAfterHideOf(1));
+  });
   QString result;
   try {
     result = DeleteStyles(rows, [this](int key) {
       Step([this, key] {
-        if (FDM_Master1.Active() && FDM_Master1.Locate(QStringLiteral("printcfgid"), key)) FDM_Master1.Delete();
+        if (FDM_Master1.Active() && FDM_Master1.Locate(QStringLiteral("printcfgid"), key))
+          FDM_Master1.Delete();
       });
     });
   } catch (...) {

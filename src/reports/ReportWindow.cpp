@@ -308,8 +308,9 @@ void ReportWindow::SpeedButton2Click() {
 }
 
 void ReportWindow::N5Click() {
-  if (!core::HasRight(QStringLiteral("0102503"))) {
-    plat::ui::Prompt::Info(core::RightRefusalText(QStringLiteral("0102503"), core::kRightAdvicePathStaff));
+  if (!core::HasRight(core::RightCode(25, core::kRightAdd))) {
+    plat::ui::Prompt::Info(
+        core::RightRefusalText(core::RightCode(25, core::kRightAdd), core::kRightAdvicePathStaff));
     return;
   }
   const shell::ModalDialogRunner runner =

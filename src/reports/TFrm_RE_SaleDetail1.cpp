@@ -17,7 +17,8 @@ namespace reports {
 
 TFrm_RE_SaleDetail1::TFrm_RE_SaleDetail1(QWidget* owner)
     : ReportWindow(owner, QStringLiteral("收支类别统计"), QStringLiteral("收支类别统计"),
-                   {QStringLiteral("开单日期"), QStringLiteral("记账日期")}, QStringLiteral("记账日期："), true) {
+                   {QStringLiteral("开单日期"), QStringLiteral("记账日期")}, QStringLiteral("记账日期："),
+                   true) {
   CheckBox6 = new QCheckBox(this);
   Box_JSFS = new plat::ui::PopupEdit(this);
   Box_JSFS->setObjectName(QStringLiteral("Box_JSFS"));
@@ -74,16 +75,19 @@ void TFrm_RE_SaleDetail1::ArrangeColumns(const QVector<ui::LayoutRow>& rows) {
 
 bool TFrm_RE_SaleDetail1::GroupsRows() const { return CheckBox23->isChecked(); }
 
-QString TFrm_RE_SaleDetail1::ZeroFilter() const { return CB_Filter->isChecked() ? kCategoryZeroFilter : QString(); }
+QString TFrm_RE_SaleDetail1::ZeroFilter() const {
+  return CB_Filter->isChecked() ? kCategoryZeroFilter : QString();
+}
 
 void TFrm_RE_SaleDetail1::DrawCell(const plat::ui::CellContext& cell, plat::ui::CellStyle& style) const {
   ColourStatAmounts(cell, style);
 }
 
 QString TFrm_RE_SaleDetail1::DrillConditionOf(int record) {
-  return CategoryDrillCondition(m_loaded, RowValue(record, QStringLiteral("name")).toString(),
-                                RowValue(record, QStringLiteral("by_s_cnt")).toInt(),
-                                m_loaded.byDay ? RowValue(record, QStringLiteral("by_date")).toString() : QString());
+  return CategoryDrillCondition(
+      m_loaded, RowValue(record, QStringLiteral("name")).toString(),
+      RowValue(record, QStringLiteral("by_s_cnt")).toInt(),
+      m_loaded.byDay ? RowValue(record, QStringLiteral("by_date")).toString() : QString());
 }
 
 void TFrm_RE_SaleDetail1::OpenRow(int record) {
@@ -91,7 +95,7 @@ void TFrm_RE_SaleDetail1::OpenRow(int record) {
 }
 
 std::optional<ui::ExportRight> TFrm_RE_SaleDetail1::ExportRightOf() const {
-  return ui::ExportRight{QStringLiteral("0101506"), core::kRightAdvicePathStaff};
+  return ui::ExportRight{core::RightCode(15, core::kRightExport), core::kRightAdvicePathStaff};
 }
 
 }  // namespace reports

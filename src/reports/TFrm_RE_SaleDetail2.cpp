@@ -18,7 +18,7 @@ void TFrm_RE_SaleDetail2::OpenRow(int record) {
 }
 
 std::optional<ui::ExportRight> TFrm_RE_SaleDetail2::ExportRightOf() const {
-  return ui::ExportRight{QStringLiteral("0101306"), core::kRightAdvicePathStaff};
+  return ui::ExportRight{core::RightCode(13, core::kRightExport), core::kRightAdvicePathStaff};
 }
 
 }  // namespace reports

@@ -7,12 +7,14 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include "core/RightCatalogue.h"
+
 namespace reports {
 
 TFrm_RE_SaleDetail5::TFrm_RE_SaleDetail5(QWidget* owner)
     : DimensionWindow(owner, {Dimension::Staff, QStringLiteral("员工统计"), QStringLiteral("经办人："),
                               QStringLiteral("员工"), QStringLiteral("过滤无相关业务的员工"),
-                              QStringLiteral("0101706"), 2, QString(), QString()}) {
+                              core::RightCode(17, core::kRightExport), 2, QString(), QString()}) {
   auto* box = new QGroupBox(QStringLiteral("员工类型"), this);
   auto* layout = new QHBoxLayout(box);
   RadioGroup2 = new QButtonGroup(this);

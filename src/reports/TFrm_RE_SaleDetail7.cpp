@@ -26,7 +26,7 @@ void TFrm_RE_SaleDetail7::OpenRow(int record) {
 }
 
 std::optional<ui::ExportRight> TFrm_RE_SaleDetail7::ExportRightOf() const {
-  return ui::ExportRight{QStringLiteral("0103206"), core::kRightAdvicePathStaff};
+  return ui::ExportRight{core::RightCode(32, core::kRightExport), core::kRightAdvicePathStaff};
 }
 
 }  // namespace reports

@@ -15,7 +15,8 @@ namespace reports {
 
 TFrm_RE_SaleTotal1::TFrm_RE_SaleTotal1(QWidget* owner)
     : ReportWindow(owner, QStringLiteral("记账汇总统计"), QStringLiteral("记账汇总统计"),
-                   {QStringLiteral("开单日期"), QStringLiteral("记账/发票日期")}, QStringLiteral("记账/发票："), true) {
+                   {QStringLiteral("开单日期"), QStringLiteral("记账/发票日期")},
+                   QStringLiteral("记账/发票："), true) {
   CheckBox1->setEnabled(false);  // the period always applies
   CheckBox6 = new QCheckBox(this);
   Box_Company = MakeCompanyBox();
@@ -51,8 +52,10 @@ void TFrm_RE_SaleTotal1::ArrangeColumns(const QVector<ui::LayoutRow>& rows) {
       column.band = bands.Top(QString(), {QStringLiteral("往来单位"), -1, true, plat::ui::styles::kBand1});
     } else if (periods.contains(row.byField)) {
       const int period = bands.Top(row.byField, {row.byField, -1, false, plat::ui::styles::kBand2});
-      const QString child = row.groupFooterFormat == QStringLiteral("收入") ? QStringLiteral("收入") : QStringLiteral("\x01other");
-      column.band = bands.Child(period, child, {row.groupFooterFormat, period, false, plat::ui::styles::kBand4});
+      const QString child = row.groupFooterFormat == QStringLiteral("收入") ? QStringLiteral("收入")
+                                                                            : QStringLiteral("\x01other");
+      column.band =
+          bands.Child(period, child, {row.groupFooterFormat, period, false, plat::ui::styles::kBand4});
     }
     if (CheckBox23->isChecked() && row.field == QStringLiteral("by_companytype")) column.groupIndex = 0;
   }
@@ -60,14 +63,18 @@ void TFrm_RE_SaleTotal1::ArrangeColumns(const QVector<ui::LayoutRow>& rows) {
 
 bool TFrm_RE_SaleTotal1::GroupsRows() const { return CheckBox23->isChecked(); }
 
-QString TFrm_RE_SaleTotal1::ZeroFilter() const { return CB_Filter->isChecked() ? SummaryZeroFilter() : QString(); }
+QString TFrm_RE_SaleTotal1::ZeroFilter() const {
+  return CB_Filter->isChecked() ? SummaryZeroFilter() : QString();
+}
 
 void TFrm_RE_SaleTotal1::DrawCell(const plat::ui::CellContext& cell, plat::ui::CellStyle& style) const {
   if (cell.field == QStringLiteral("by_bq_sk_t_amt") || cell.field == QStringLiteral("by_bq_fk_t_amt")) {
     ColourAmount(cell, style, 2);
-  } else if (cell.field == QStringLiteral("by_qm_sr_c_amt") || cell.field == QStringLiteral("by_qm_zc_c_amt")) {
+  } else if (cell.field == QStringLiteral("by_qm_sr_c_amt") ||
+             cell.field == QStringLiteral("by_qm_zc_c_amt")) {
     ColourAmount(cell, style, 7);
-  } else if (cell.field == QStringLiteral("by_qm_sr_prompt") || cell.field == QStringLiteral("by_qm_zc_prompt")) {
+  } else if (cell.field == QStringLiteral("by_qm_sr_prompt") ||
+             cell.field == QStringLiteral("by_qm_zc_prompt")) {
     const QString text = cell.value.toString();
     if (!text.isEmpty()) {
       style.textColor = text.contains(QStringLiteral("小于")) ? QColor(0, 128, 0) : QColor(255, 0, 255);
@@ -79,7 +86,7 @@ void TFrm_RE_SaleTotal1::DrawCell(const plat::ui::CellContext& cell, plat::ui::C
 }
 
 std::optional<ui::ExportRight> TFrm_RE_SaleTotal1::ExportRightOf() const {
-  return ui::ExportRight{QStringLiteral("0103106"), core::kRightAdvicePathStaff};
+  return ui::ExportRight{core::RightCode(31, core::kRightExport), core::kRightAdvicePathStaff};
 }
 
 }  // namespace reports
