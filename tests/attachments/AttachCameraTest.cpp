@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "attach_Fixture.h"
+#include "AttachFixture.h"
 #include "attachments/AttachmentNames.h"
 #include "attachments/CameraControl.h"
 #include "attachments/TFrm_Clt_PicFile5.h"

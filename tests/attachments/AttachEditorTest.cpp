@@ -12,7 +12,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 
-#include "attach_Fixture.h"
+#include "AttachFixture.h"
 #include "attachments/AttachmentNames.h"
 #include "attachments/AttachmentRowsModel.h"
 #include "attachments/Registration.h"

@@ -1,4 +1,4 @@
-#include "attach_Fixture.h"
+#include "AttachFixture.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -12,7 +12,7 @@
 #include <QThread>
 #include <cstdio>
 
-#include "attach_Fixture.h"
+#include "AttachFixture.h"
 #include "attachments/AttachmentBatch.h"
 #include "attachments/AttachmentNames.h"
 #include "core/Globals.h"

@@ -8,7 +8,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 
-#include "attach_Fixture.h"
+#include "AttachFixture.h"
 #include "attachments/AttachmentNames.h"
 #include "attachments/AttachmentStore.h"
 #include "attachments/TFrm_Clt_PicFile1.h"

@@ -2,7 +2,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include "attach_Fixture.h"
+#include "AttachFixture.h"
 #include "attachments/AttachmentNames.h"
 #include "platform/base/Clock.h"
 

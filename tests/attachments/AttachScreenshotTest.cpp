@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 
-#include "attach_Fixture.h"
+#include "AttachFixture.h"
 #include "attachments/AttachmentStore.h"
 #include "attachments/TFrm_Clt_PicFile1.h"
 #include "attachments/TFrm_Clt_PicFile2.h"

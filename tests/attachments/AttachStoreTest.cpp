@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "attach_Fixture.h"
+#include "AttachFixture.h"
 #include "attachments/AttachmentBatch.h"
 #include "attachments/AttachmentNames.h"
 #include "attachments/AttachmentStore.h"

@@ -16,7 +16,7 @@
 #include <QToolBar>
 #include <QtEndian>
 
-#include "attach_Fixture.h"
+#include "AttachFixture.h"
 #include "attachments/AttachmentNames.h"
 #include "attachments/AttachmentStore.h"
 #include "attachments/MediaControlBar.h"

@@ -14,7 +14,7 @@
 #include "bills/TFrm_AA_ModalEdit1.h"
 #include "bills/TFrm_SS_InvoiceInfo1.h"
 #include "bills/TFrm_SS_SaleInfo1.h"
-#include "invoice_Fixture.h"
+#include "InvoiceFixture.h"
 #include "platform/ui/PopupEdit.h"
 #include "settings/SettingsValues.h"
 #include "shell/ShellGlobals.h"

@@ -13,7 +13,7 @@
 #include "bills/TFrm_SS_InvoiceInfo1.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
-#include "invoice_Fixture.h"
+#include "InvoiceFixture.h"
 #include "platform/ui/PopupEdit.h"
 #include "settings/SettingsValues.h"
 

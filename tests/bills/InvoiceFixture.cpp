@@ -1,4 +1,4 @@
-#include "invoice_Fixture.h"
+#include "InvoiceFixture.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

@@ -15,7 +15,7 @@
 #include "bills/TFrm_SS_InvoiceQuery1.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
-#include "invoice_Fixture.h"
+#include "InvoiceFixture.h"
 #include "platform/grid/DataControllerFacade.h"
 #include "platform/grid/DataGrid.h"
 #include "shell/ShellGlobals.h"

@@ -17,7 +17,7 @@
 #include "bills/TFrm_SS_InvoiceInfo1.h"
 #include "bills/TFrm_SS_SaleInfo1.h"
 #include "bills/TFrm_SS_SaleQuery1.h"
-#include "invoice_Fixture.h"
+#include "InvoiceFixture.h"
 #include "platform/grid/DataControllerFacade.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/PopupEdit.h"

@@ -13,7 +13,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/report/PreviewDialog.h"
 #include "platform/report/TfrxReport.h"
-#include "print_Fixture.h"
+#include "PrintFixture.h"
 #include "printing/BatchPrint.h"
 #include "printing/Registration.h"
 #include "printing/TFrm_Clt_FrxExport1.h"

@@ -13,7 +13,7 @@
 #include "platform/report/ExportFilter.h"
 #include "platform/report/PreviewDialog.h"
 #include "platform/report/TfrxReport.h"
-#include "print_Fixture.h"
+#include "PrintFixture.h"
 #include "printing/BillPrintEngine.h"
 #include "printing/Registration.h"
 #include "records/CapitalAmount.h"

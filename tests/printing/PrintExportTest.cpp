@@ -11,7 +11,7 @@
 
 #include "core/Globals.h"
 #include "platform/dataset/MemTable.h"
-#include "print_Fixture.h"
+#include "PrintFixture.h"
 #include "printing/PictureExport.h"
 #include "printing/TFrm_Clt_FrxExport1.h"
 #include "settings/SettingsValues.h"

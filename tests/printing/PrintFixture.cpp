@@ -1,4 +1,4 @@
-#include "print_Fixture.h"
+#include "PrintFixture.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <optional>
 
-#include "print_Fixture.h"
+#include "PrintFixture.h"
 #include "printing/BillPrintEngine.h"
 #include "printing/PrintStyleFiles.h"
 #include "support/FileWritesRefused.h"

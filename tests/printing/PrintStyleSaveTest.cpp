@@ -5,7 +5,7 @@
 
 #include "core/Globals.h"
 #include "platform/dataset/MemTable.h"
-#include "print_Fixture.h"
+#include "PrintFixture.h"
 #include "printing/BillPrintEngine.h"
 #include "printing/PrintStyleSave.h"
 

@@ -15,7 +15,7 @@
 #include "core/Globals.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/report/PreviewDialog.h"
-#include "print_Fixture.h"
+#include "PrintFixture.h"
 #include "printing/BillPrintEngine.h"
 #include "printing/TFrm_Clt_FrxExport1.h"
 #include "printing/TFrm_PR_PrintCfgEdit1.h"

@@ -1,6 +1,6 @@
 // The monthly sums of 收支月度图 against independent sums over fixture rows,
 // and the years the window offers.
-#include "dimension_Fixture.h"
+#include "DimensionFixture.h"
 #include "platform/dataset/MemTable.h"
 #include "reports/MonthStatement.h"
 

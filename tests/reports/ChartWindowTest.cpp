@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "data/DataModuleStyles.h"
-#include "dimension_Fixture.h"
+#include "DimensionFixture.h"
 #include "platform/base/Clock.h"
 #include "platform/chart/SeriesChart.h"
 #include "platform/dataset/MemTable.h"

@@ -1,4 +1,4 @@
-#include "dimension_Fixture.h"
+#include "DimensionFixture.h"
 
 #include "platform/dataset/MemTable.h"
 

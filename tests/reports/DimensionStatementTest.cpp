@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "data/PlannerStatistics.h"
-#include "dimension_Fixture.h"
+#include "DimensionFixture.h"
 #include "reports/LedgerStatement.h"
 
 namespace statstest {

@@ -1,4 +1,4 @@
-#include "report_WindowProbe.h"
+#include "ReportWindowProbe.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "data/DataModuleStyles.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/grid/DataGrid.h"
-#include "report_WindowProbe.h"
+#include "ReportWindowProbe.h"
 #include "reports/CategoryStatement.h"
 #include "reports/DimensionStatement.h"
 #include "reports/LedgerStatement.h"

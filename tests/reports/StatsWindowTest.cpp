@@ -16,7 +16,7 @@
 #include "platform/dataset/MemTableListener.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/WorkerHost.h"
-#include "report_WindowProbe.h"
+#include "ReportWindowProbe.h"
 #include "reports/TFrm_RE_SaleDetail1.h"
 #include "reports/TFrm_RE_SaleDetail10.h"
 #include "reports/TFrm_RE_SaleDetail2.h"

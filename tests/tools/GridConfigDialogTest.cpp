@@ -11,7 +11,7 @@
 #include "platform/grid/GridView.h"
 #include "platform/grid/GroupingProxy.h"
 #include "platform/ui/RunModal.h"
-#include "settings_fixture.h"
+#include "SettingsFixture.h"
 #include "shell/FormRegistry.h"
 #include "tools/SettingsRegistration.h"
 #include "tools/TFrm_Clt_GridCfg.h"

@@ -5,7 +5,7 @@
 
 #include "core/Globals.h"
 #include "platform/dataset/MemTable.h"
-#include "settings_fixture.h"
+#include "SettingsFixture.h"
 #include "tools/GridLayoutSave.h"
 #include "ui/common/GridLayouts.h"
 

@@ -20,7 +20,7 @@
 #include "platform/grid/GroupingProxy.h"
 #include "platform/os/IniFile.h"
 #include "platform/ui/RunModal.h"
-#include "settings_fixture.h"
+#include "SettingsFixture.h"
 #include "shell/FormRegistry.h"
 #include "support/DbRows.h"
 #include "tools/SettingsRegistration.h"

@@ -1,4 +1,4 @@
-#include "settings_fixture.h"
+#include "SettingsFixture.h"
 
 #include <QWidget>
 

@@ -6,7 +6,7 @@
 
 #include "platform/base/AppException.h"
 #include "platform/dataset/MemTable.h"
-#include "settings_fixture.h"
+#include "SettingsFixture.h"
 #include "tools/SettingsRowChecks.h"
 
 namespace {

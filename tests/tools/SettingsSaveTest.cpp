@@ -7,7 +7,7 @@
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"
 #include "platform/dataset/MemTable.h"
-#include "settings_fixture.h"
+#include "SettingsFixture.h"
 #include "support/DbRows.h"
 #include "tools/CompanyInfoSave.h"
 #include "tools/OperatorPreferences.h"

@@ -5,7 +5,7 @@
 #include <QThread>
 
 #include "core/Globals.h"
-#include "print_Fixture.h"
+#include "PrintFixture.h"
 #include "printing/BillPrintEngine.h"
 #include "records/CapitalAmount.h"
 #include "support/MissingTool.h"
