@@ -6,12 +6,15 @@
 //    count); the 全部 first page and its count;
 //  - the statistics of the year 2023: by account (with the balances), by
 //    category, the monthly sums;
-//  - the bill and invoice ledgers of 2023, with the growth of the resident
-//    memory while the ledger is held (counter rss_mb).
+//  - the bill and invoice ledgers of 2023 as their windows read them (the
+//    fields of the factory layout's shown columns) and with every column
+//    ("_all"), with the growth of the resident memory while the ledger is
+//    held (counter rss_mb).
 // The book carries the planner statistics and indexes the program writes at
 // its start; with BENCH_BOOK_AS_GENERATED=1 in the environment it is used as
 // generated (for a copy kept without them, to compare).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,10 +31,13 @@
 #include "reports/DimensionStatement.h"
 #include "reports/LedgerStatement.h"
 #include "reports/MonthStatement.h"
+#include "ui/common/GridLayouts.h"
+#include "ui/common/LayoutColumns.h"
 
 namespace {
 
 const QString kDef = QStringLiteral("bench_million");
+const QString kGridDef = QStringLiteral("bench_million_grid");
 
 // BENCH_BOOK_NAME names another file of the folder (a copy).
 QString BookName() {
@@ -55,6 +61,9 @@ struct Book {
     const char* asGenerated = std::getenv("BENCH_BOOK_AS_GENERATED");
     if (!(asGenerated && *asGenerated == '1') && !data::PlannerStatistics::Ensure())
       throw std::runtime_error("planner statistics not written");
+    plat::db::ConnectionPool::instance().AddDefinition(
+        kGridDef, QStringLiteral(BENCH_FACTORY_DIR "/TP_gridcfg" BENCH_VERSION ".mdb"), password, true);
+    core::GridCfgPoolName = kGridDef;
     core::CurrentStaffName = QStringLiteral("管理员");
     core::ListPageSize = 30;
     plat::Clock::SetFixed(QDateTime(kMillionToday, QTime(10, 0)));
@@ -137,6 +146,16 @@ bills::DocumentPageStatements PageSql(const QString& condition) {
 
 const reports::PeriodFilter kYear{true, 1, {QDate(2023, 1, 1), QDate(2023, 12, 31)}};
 
+// The fields of the shown columns of a grid's factory layout.
+QStringList LayoutFields(const char* grid) {
+  plat::db::MemTable layout;
+  ui::LoadGridLayout(QString::fromUtf8(grid), &layout);
+  QStringList fields;
+  for (const ui::LayoutRow& row : ui::ReadLayoutRows(layout)) fields << row.field;
+  if (fields.isEmpty()) throw std::runtime_error("no layout");
+  return fields;
+}
+
 reports::ReportStatement Statement(const std::string& name) {
   if (name == "account") {
     reports::DimensionFilter f;
@@ -153,13 +172,20 @@ reports::ReportStatement Statement(const std::string& name) {
     f.year = 2023;
     return reports::MonthStatement(f);
   }
+  // The ledgers read the fields of the columns their window shows (the
+  // factory layout), as the window runs them; "_all" reads every column.
   reports::LedgerFilter f;
   f.period = kYear;
-  return name == "bill_ledger" ? reports::BillLedgerStatement(f) : reports::InvoiceLedgerStatement(f);
+  const bool invoices = name.rfind("invoice_ledger", 0) == 0;
+  const bool all = name.size() > 4 && name.substr(name.size() - 4) == "_all";
+  const QStringList fields = all ? QStringList() : LayoutFields(invoices ? "发票明细账" : "收支明细账");
+  return invoices ? reports::InvoiceLedgerStatement(f, fields) : reports::BillLedgerStatement(f, fields);
 }
 
-// The resident set of this process in MB.
-double ResidentMb() {
+// The resident set of this process in MB; with `trim`, after the heap gave
+// back what earlier runs freed, so that a run's growth is its own.
+double ResidentMb(bool trim = false) {
+  if (trim) malloc_trim(0);
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray& line : status.readAll().split('\n')) {
@@ -172,7 +198,7 @@ void Report(benchmark::State& state, const std::string& name) {
   TheBook();
   const reports::ReportStatement statement = Statement(name);
   for (auto _ : state) {
-    const double before = ResidentMb();
+    const double before = ResidentMb(true);
     plat::db::MemTable table;
     const core::QueryCounts counts = reports::RunReportStatement(statement, &table);
     if (!counts.loaded) state.SkipWithError(counts.error.left(200).toStdString().c_str());
@@ -185,7 +211,7 @@ void BareReport(benchmark::State& state, const std::string& name) {
   TheBook();
   const QString sql = Statement(name).Sql();
   for (auto _ : state) {
-    const double before = ResidentMb();
+    const double before = ResidentMb(true);
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_prepare_v2(TheBook().bare, utf8.constData(), -1, &stmt, nullptr);
@@ -213,7 +239,8 @@ void RegisterCases(int rounds) {
       {"all_count", [all](auto& s) { Count(s, all); },
        [all](auto& s) { RunBare(s, [all] { return QStringList{PageSql(all).count}; }); }},
   };
-  for (const char* name : {"account", "category", "month", "bill_ledger", "invoice_ledger"}) {
+  for (const char* name : {"account", "category", "month", "bill_ledger", "invoice_ledger", "bill_ledger_all",
+                           "invoice_ledger_all"}) {
     const std::string n = name;
     cases.push_back({n + "_year", [n](auto& s) { Report(s, n); }, [n](auto& s) { BareReport(s, n); }});
   }
