@@ -122,6 +122,14 @@ QString NarrowedFields(const QString& full, const QStringList& columns, const QS
   return chosen.join(QLatin1Char(','));
 }
 
+// The ledger's rows picked by their keys: the keys of the condition come from
+// an index, and the rows are then read in key order, so the ledger is never
+// sorted as whole rows (a year of a large book would hold hundreds of
+// megabytes of them in the sorter).
+QString RowsByKey(const QString& key, const QString& table, const QString& condition) {
+  return QStringLiteral("a.%1 in (select a.%1 from %2 a where %3)").arg(key, table, condition);
+}
+
 }  // namespace
 
 QString LedgerCondition(const LedgerFilter& filter, bool invoices) {
@@ -146,12 +154,15 @@ QString LedgerFields(bool invoices, const QStringList& fields) {
 }
 
 ReportStatement BillLedgerStatement(const LedgerFilter& filter, const QStringList& fields) {
-  return {LedgerFields(false, fields), core::SaleListFrom, LedgerCondition(filter, false),
+  return {LedgerFields(false, fields), core::SaleListFrom,
+          RowsByKey(QStringLiteral("saleid"), QStringLiteral("ss_sale"), LedgerCondition(filter, false)),
           QStringLiteral("a.saleid asc")};
 }
 
 ReportStatement InvoiceLedgerStatement(const LedgerFilter& filter, const QStringList& fields) {
-  return {LedgerFields(true, fields), core::InvoiceListFrom, LedgerCondition(filter, true),
+  return {LedgerFields(true, fields), core::InvoiceListFrom,
+          RowsByKey(QStringLiteral("invoicebillid"), QStringLiteral("ss_invoicebill"),
+                    LedgerCondition(filter, true)),
           QStringLiteral("a.invoicebillid asc")};
 }
 
