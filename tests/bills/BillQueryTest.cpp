@@ -173,6 +173,14 @@ TEST_F(BillQueryTest, FuzzySearchFindsCounterpartiesAndLinkedInvoicesWithoutJoin
     for (page.First(); !page.Eof(); page.Next()) found << page.FieldByName("saleid").AsString();
     EXPECT_EQ(found, c.saleids);
   }
+  // Every invoice's code and number are matched from an index, not the invoice table.
+  ASSERT_TRUE(data::PlannerStatistics::Ensure());
+  const QString plan =
+      Plan(bills::DocumentPageSql(
+               Sql(), bills::ListCondition(bills::BillSearchCondition(0, "x"), 0, "a.actdate", 0, kToday),
+               true, 1, 30)
+               .count);
+  EXPECT_TRUE(plan.contains("COVERING INDEX ix_ss_invoicebill_search")) << plan.toStdString();
 }
 
 TEST_F(BillQueryTest, PagesCountsAndAllRows) {
