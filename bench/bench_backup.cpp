@@ -31,6 +31,15 @@ constexpr qint64 kTargetBytes = 200LL * 1024 * 1024;
 
 QString Folder() { return QStringLiteral(BENCH_DATA_DIR "/backup"); }
 
+// Where the archive and the plain copy are written: beside the build folder,
+// on the same disk, since a backup may not be written into the program's own
+// folder (this benchmark's folder).
+QString OutFolder() {
+  const QString folder = QStringLiteral(BENCH_DATA_DIR "/../bench-backup-out");
+  QDir().mkpath(folder);
+  return folder;
+}
+
 // A program folder whose data file holds ~200 MB of operation-log rows; made once and kept.
 // BENCH_BACKUP_DATA names a data file (e.g. the million-bill book) to back up
 // instead: it is copied into the folder as its data file once.
@@ -79,7 +88,7 @@ void BM_BareExportAndZip(benchmark::State& state) {
 }
 
 void BM_PlainCopyWithFsync(benchmark::State& state) {
-  const QString copy = Folder() + QStringLiteral("/plain.copy");
+  const QString copy = OutFolder() + QStringLiteral("/plain.copy");
   for (auto _ : state) {
     QFile::remove(copy);
     if (!QFile::copy(data::DataFilePath(), copy)) state.SkipWithError("copy failed");
@@ -95,7 +104,7 @@ void BM_ManualBackup(benchmark::State& state) {
   settings.BakRetentionDays = 0;
   QStringList files;
   std::atomic<bool> cancel{false};
-  const QString zipPath = Folder() + QStringLiteral("/manual.zip");
+  const QString zipPath = OutFolder() + QStringLiteral("/manual.zip");
   int n = 0;
   for (auto _ : state) {
     const backup::ManualBackupResult result =

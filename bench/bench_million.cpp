@@ -9,7 +9,9 @@
 //  - the bill and invoice ledgers of 2023 as their windows read them (the
 //    fields of the factory layout's shown columns) and with every column
 //    ("_all"), with the growth of the resident memory while the ledger is
-//    held (counter rss_mb).
+//    held (counter rss_mb);
+//  - 300 bills saved one transaction each into a copy of the book with the
+//    account index, against a copy without it (its cost on a save).
 // The book carries the planner statistics and indexes the program writes at
 // its start; with BENCH_BOOK_AS_GENERATED=1 in the environment it is used as
 // generated (for a copy kept without them, to compare).
@@ -222,6 +224,58 @@ void BareReport(benchmark::State& state, const std::string& name) {
   }
 }
 
+// ---- the cost of the account index on a save -----------------------------------------------
+
+// A copy of the book with the account index (project) or without it (bare),
+// made once beside the book; 300 bills are then saved into it one transaction
+// each, every commit synced as the program's handles do.
+QString SaveCopy(bool withIndex) {
+  TheBook();
+  const QString path = MillionBookDir() + (withIndex ? QStringLiteral("/save-with-index.mdb")
+                                                     : QStringLiteral("/save-without-index.mdb"));
+  if (!QFile::exists(path)) {
+    const QString building = path + QStringLiteral(".building");
+    QFile::remove(building);
+    if (!QFile::copy(TheBook().path, building)) throw std::runtime_error("book not copied");
+    if (!withIndex) {
+      sqlite3* db = plat::db::OpenKeyedHandle(building, TheBook().password, plat::db::OpenMode::ReadWrite);
+      BenchExec(db, "drop index ix_ss_sale_state_account");
+      plat::db::CloseHandle(db);
+    }
+    QFile::rename(building, path);
+  }
+  return path;
+}
+
+void SaveBills(benchmark::State& state, bool withIndex) {
+  const QString path = SaveCopy(withIndex);
+  sqlite3* db = plat::db::OpenKeyedHandle(path, TheBook().password, plat::db::OpenMode::ReadWrite);
+  sqlite3_stmt* key = nullptr;
+  sqlite3_prepare_v2(db, "select ifnull(max(saleid),0)+1 from ss_sale", -1, &key, nullptr);
+  sqlite3_step(key);
+  qint64 next = sqlite3_column_int64(key, 0);
+  sqlite3_finalize(key);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(
+      db,
+      "insert into ss_sale(saleid,billdate,op_name,billtype,billcode,companyid,actdate,jsfs_name,"
+      "jszh_name,m_summary,t_amt,billstate) values(?1,'2024-03-05','操作员1',?1 % 2,"
+      "printf('SV-%08d',?1),1 + ?1 % 10000,'2024-03-05','类别' || (1 + ?1 % 40),"
+      "'账户' || (1 + ?1 % 8),'日常收支摘要',(?1 % 1999) * 0.35,0)",
+      -1, &insert, nullptr);
+  for (auto _ : state) {
+    for (int i = 0; i < 300; ++i) {
+      BenchExec(db, "BEGIN IMMEDIATE");
+      sqlite3_bind_int64(insert, 1, next++);
+      if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
+      sqlite3_reset(insert);
+      BenchExec(db, "COMMIT");
+    }
+  }
+  sqlite3_finalize(insert);
+  plat::db::CloseHandle(db);
+}
+
 void RegisterCases(int rounds) {
   const QString hit = Search(QStringLiteral("差旅"));
   const QString none = Search(QStringLiteral("不存在的词"));
@@ -244,6 +298,8 @@ void RegisterCases(int rounds) {
     const std::string n = name;
     cases.push_back({n + "_year", [n](auto& s) { Report(s, n); }, [n](auto& s) { BareReport(s, n); }});
   }
+  cases.push_back({"save_300_bills_account_index", [](auto& s) { SaveBills(s, true); },
+                   [](auto& s) { SaveBills(s, false); }});
   RegisterInterleaved(cases, rounds);
 }
 
