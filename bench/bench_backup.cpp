@@ -2,7 +2,8 @@
 // the archive with the encrypted snapshot stored, log row) against a bare
 // sqlcipher_export of the same file followed by a bare libzip archive that
 // stores the result, and against a plain copy of the data file with fsync
-// (the floor of any backup that writes the file once more).
+// (the floor of any backup that writes the file once more), in interleaved
+// rounds (BenchInterleaved.h).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zip.h>
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "BenchInterleaved.h"
 #include "BenchProgramFolder.h"
 #include "backup/ManualBackup.h"
 #include "core/Globals.h"
@@ -29,9 +31,32 @@ constexpr qint64 kTargetBytes = 200LL * 1024 * 1024;
 
 QString Folder() { return QStringLiteral(BENCH_DATA_DIR "/backup"); }
 
+// Where the archive and the plain copy are written: beside the build folder,
+// on the same disk, since a backup may not be written into the program's own
+// folder (this benchmark's folder).
+QString OutFolder() {
+  const QString folder = QStringLiteral(BENCH_DATA_DIR "/../bench-backup-out");
+  QDir().mkpath(folder);
+  return folder;
+}
+
 // A program folder whose data file holds ~200 MB of operation-log rows; made once and kept.
+// BENCH_BACKUP_DATA names a data file (e.g. the million-bill book) to back up
+// instead: it is copied into the folder as its data file once.
 void PrepareProgramFolder() {
   PrepareLargeProgramFolder(Folder(), QStringLiteral(BENCH_FACTORY_DIR), kTargetBytes);
+  const char* data = std::getenv("BENCH_BACKUP_DATA");
+  if (data && *data) {
+    const QString source = QString::fromLocal8Bit(data);
+    const QString target = data::DataFilePath();
+    if (QFileInfo(target).size() != QFileInfo(source).size()) {
+      QFile::remove(target);
+      QFile::remove(target + QStringLiteral("-wal"));
+      QFile::remove(target + QStringLiteral("-shm"));
+      if (!QFile::copy(source, target)) throw std::runtime_error("BENCH_BACKUP_DATA not copied");
+      QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    }
+  }
   core::CurrentStaffName = QStringLiteral("出纳");
   data::OpenConnectionPool();
 }
@@ -63,7 +88,7 @@ void BM_BareExportAndZip(benchmark::State& state) {
 }
 
 void BM_PlainCopyWithFsync(benchmark::State& state) {
-  const QString copy = Folder() + QStringLiteral("/plain.copy");
+  const QString copy = OutFolder() + QStringLiteral("/plain.copy");
   for (auto _ : state) {
     QFile::remove(copy);
     if (!QFile::copy(data::DataFilePath(), copy)) state.SkipWithError("copy failed");
@@ -79,7 +104,7 @@ void BM_ManualBackup(benchmark::State& state) {
   settings.BakRetentionDays = 0;
   QStringList files;
   std::atomic<bool> cancel{false};
-  const QString zipPath = Folder() + QStringLiteral("/manual.zip");
+  const QString zipPath = OutFolder() + QStringLiteral("/manual.zip");
   int n = 0;
   for (auto _ : state) {
     const backup::ManualBackupResult result =
@@ -91,10 +116,14 @@ void BM_ManualBackup(benchmark::State& state) {
   QFile::remove(zipPath);
 }
 
-BENCHMARK(BM_BareExportAndZip)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ManualBackup)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PlainCopyWithFsync)->Unit(benchmark::kMillisecond)->Iterations(3);
-
 }  // namespace
 
-int main(int argc, char** argv) { return RunProgramFolderBenchmarks(argc, argv, PrepareProgramFolder); }
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  PrepareProgramFolder();
+  return RunInterleaved(argc, argv, [](int rounds) {
+    RegisterInterleaved({{"backup", BM_ManualBackup, BM_PlainCopyWithFsync},
+                         {"bare_export_and_zip", BM_BareExportAndZip, nullptr}},
+                        rounds);
+  });
+}

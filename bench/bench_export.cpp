@@ -1,7 +1,10 @@
 // Grid export to XLSX: 100,000 displayed rows through GridExporter against
 // libxlsxwriter writing the same cells from ready-made C strings in a bare loop
-// (the floor for any XLSX writer built on that library). The legacy XLS writer
-// is measured on the same rows for reference.
+// (the floor for any XLSX writer built on that library). The bare loop opens
+// its workbook with the options the exporter uses (constant_memory off: the
+// shared string table kept), so both write in the same mode; the rounds are
+// interleaved (BenchInterleaved.h). The legacy XLS writer is measured on the
+// same rows for reference.
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchInterleaved.h"
 #include "platform/export/GridExporter.h"
 
 using namespace plat::exporter;
@@ -81,7 +85,9 @@ void BM_BareLibxlsxwriter(benchmark::State& state) {
   QTemporaryDir dir;
   const std::string path = QFile::encodeName(dir.filePath("bare.xlsx")).toStdString();
   for (auto _ : state) {
-    lxw_workbook* book = workbook_new(path.c_str());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_FALSE;  // as the exporter: the shared string table kept
+    lxw_workbook* book = workbook_new_opt(path.c_str(), &options);
     lxw_format* header = workbook_add_format(book);
     format_set_bold(header);
     format_set_align(header, LXW_ALIGN_CENTER);
@@ -118,8 +124,10 @@ void BM_GridExporterXls(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BareLibxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GridExporterXlsx)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GridExporterXls)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return RunInterleaved(argc, argv, [](int rounds) {
+    RegisterInterleaved({{"xlsx_100k_rows", BM_GridExporterXlsx, BM_BareLibxlsxwriter},
+                         {"xls_100k_rows", BM_GridExporterXls, nullptr}},
+                        rounds);
+  });
+}

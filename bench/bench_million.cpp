@@ -6,12 +6,17 @@
 //    count); the 全部 first page and its count;
 //  - the statistics of the year 2023: by account (with the balances), by
 //    category, the monthly sums;
-//  - the bill and invoice ledgers of 2023, with the growth of the resident
-//    memory while the ledger is held (counter rss_mb).
+//  - the bill and invoice ledgers of 2023 as their windows read them (the
+//    fields of the factory layout's shown columns) and with every column
+//    ("_all"), with the growth of the resident memory while the ledger is
+//    held (counter rss_mb);
+//  - 300 bills saved one transaction each into a copy of the book with the
+//    account index, against a copy without it (its cost on a save).
 // The book carries the planner statistics and indexes the program writes at
 // its start; with BENCH_BOOK_AS_GENERATED=1 in the environment it is used as
 // generated (for a copy kept without them, to compare).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,10 +33,13 @@
 #include "reports/DimensionStatement.h"
 #include "reports/LedgerStatement.h"
 #include "reports/MonthStatement.h"
+#include "ui/common/GridLayouts.h"
+#include "ui/common/LayoutColumns.h"
 
 namespace {
 
 const QString kDef = QStringLiteral("bench_million");
+const QString kGridDef = QStringLiteral("bench_million_grid");
 
 // BENCH_BOOK_NAME names another file of the folder (a copy).
 QString BookName() {
@@ -55,6 +63,9 @@ struct Book {
     const char* asGenerated = std::getenv("BENCH_BOOK_AS_GENERATED");
     if (!(asGenerated && *asGenerated == '1') && !data::PlannerStatistics::Ensure())
       throw std::runtime_error("planner statistics not written");
+    plat::db::ConnectionPool::instance().AddDefinition(
+        kGridDef, QStringLiteral(BENCH_FACTORY_DIR "/TP_gridcfg" BENCH_VERSION ".mdb"), password, true);
+    core::GridCfgPoolName = kGridDef;
     core::CurrentStaffName = QStringLiteral("管理员");
     core::ListPageSize = 30;
     plat::Clock::SetFixed(QDateTime(kMillionToday, QTime(10, 0)));
@@ -137,6 +148,16 @@ bills::DocumentPageStatements PageSql(const QString& condition) {
 
 const reports::PeriodFilter kYear{true, 1, {QDate(2023, 1, 1), QDate(2023, 12, 31)}};
 
+// The fields of the shown columns of a grid's factory layout.
+QStringList LayoutFields(const char* grid) {
+  plat::db::MemTable layout;
+  ui::LoadGridLayout(QString::fromUtf8(grid), &layout);
+  QStringList fields;
+  for (const ui::LayoutRow& row : ui::ReadLayoutRows(layout)) fields << row.field;
+  if (fields.isEmpty()) throw std::runtime_error("no layout");
+  return fields;
+}
+
 reports::ReportStatement Statement(const std::string& name) {
   if (name == "account") {
     reports::DimensionFilter f;
@@ -153,13 +174,20 @@ reports::ReportStatement Statement(const std::string& name) {
     f.year = 2023;
     return reports::MonthStatement(f);
   }
+  // The ledgers read the fields of the columns their window shows (the
+  // factory layout), as the window runs them; "_all" reads every column.
   reports::LedgerFilter f;
   f.period = kYear;
-  return name == "bill_ledger" ? reports::BillLedgerStatement(f) : reports::InvoiceLedgerStatement(f);
+  const bool invoices = name.rfind("invoice_ledger", 0) == 0;
+  const bool all = name.size() > 4 && name.substr(name.size() - 4) == "_all";
+  const QStringList fields = all ? QStringList() : LayoutFields(invoices ? "发票明细账" : "收支明细账");
+  return invoices ? reports::InvoiceLedgerStatement(f, fields) : reports::BillLedgerStatement(f, fields);
 }
 
-// The resident set of this process in MB.
-double ResidentMb() {
+// The resident set of this process in MB; with `trim`, after the heap gave
+// back what earlier runs freed, so that a run's growth is its own.
+double ResidentMb(bool trim = false) {
+  if (trim) malloc_trim(0);
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray& line : status.readAll().split('\n')) {
@@ -172,7 +200,7 @@ void Report(benchmark::State& state, const std::string& name) {
   TheBook();
   const reports::ReportStatement statement = Statement(name);
   for (auto _ : state) {
-    const double before = ResidentMb();
+    const double before = ResidentMb(true);
     plat::db::MemTable table;
     const core::QueryCounts counts = reports::RunReportStatement(statement, &table);
     if (!counts.loaded) state.SkipWithError(counts.error.left(200).toStdString().c_str());
@@ -185,7 +213,7 @@ void BareReport(benchmark::State& state, const std::string& name) {
   TheBook();
   const QString sql = Statement(name).Sql();
   for (auto _ : state) {
-    const double before = ResidentMb();
+    const double before = ResidentMb(true);
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_prepare_v2(TheBook().bare, utf8.constData(), -1, &stmt, nullptr);
@@ -194,6 +222,58 @@ void BareReport(benchmark::State& state, const std::string& name) {
     state.counters["rows"] = double(rows.size());
     state.counters["rss_mb"] = ResidentMb() - before;
   }
+}
+
+// ---- the cost of the account index on a save -----------------------------------------------
+
+// A copy of the book with the account index (project) or without it (bare),
+// made once beside the book; 300 bills are then saved into it one transaction
+// each, every commit synced as the program's handles do.
+QString SaveCopy(bool withIndex) {
+  TheBook();
+  const QString path = MillionBookDir() + (withIndex ? QStringLiteral("/save-with-index.mdb")
+                                                     : QStringLiteral("/save-without-index.mdb"));
+  if (!QFile::exists(path)) {
+    const QString building = path + QStringLiteral(".building");
+    QFile::remove(building);
+    if (!QFile::copy(TheBook().path, building)) throw std::runtime_error("book not copied");
+    if (!withIndex) {
+      sqlite3* db = plat::db::OpenKeyedHandle(building, TheBook().password, plat::db::OpenMode::ReadWrite);
+      BenchExec(db, "drop index ix_ss_sale_state_account");
+      plat::db::CloseHandle(db);
+    }
+    QFile::rename(building, path);
+  }
+  return path;
+}
+
+void SaveBills(benchmark::State& state, bool withIndex) {
+  const QString path = SaveCopy(withIndex);
+  sqlite3* db = plat::db::OpenKeyedHandle(path, TheBook().password, plat::db::OpenMode::ReadWrite);
+  sqlite3_stmt* key = nullptr;
+  sqlite3_prepare_v2(db, "select ifnull(max(saleid),0)+1 from ss_sale", -1, &key, nullptr);
+  sqlite3_step(key);
+  qint64 next = sqlite3_column_int64(key, 0);
+  sqlite3_finalize(key);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(
+      db,
+      "insert into ss_sale(saleid,billdate,op_name,billtype,billcode,companyid,actdate,jsfs_name,"
+      "jszh_name,m_summary,t_amt,billstate) values(?1,'2024-03-05','操作员1',?1 % 2,"
+      "printf('SV-%08d',?1),1 + ?1 % 10000,'2024-03-05','类别' || (1 + ?1 % 40),"
+      "'账户' || (1 + ?1 % 8),'日常收支摘要',(?1 % 1999) * 0.35,0)",
+      -1, &insert, nullptr);
+  for (auto _ : state) {
+    for (int i = 0; i < 300; ++i) {
+      BenchExec(db, "BEGIN IMMEDIATE");
+      sqlite3_bind_int64(insert, 1, next++);
+      if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
+      sqlite3_reset(insert);
+      BenchExec(db, "COMMIT");
+    }
+  }
+  sqlite3_finalize(insert);
+  plat::db::CloseHandle(db);
 }
 
 void RegisterCases(int rounds) {
@@ -213,10 +293,13 @@ void RegisterCases(int rounds) {
       {"all_count", [all](auto& s) { Count(s, all); },
        [all](auto& s) { RunBare(s, [all] { return QStringList{PageSql(all).count}; }); }},
   };
-  for (const char* name : {"account", "category", "month", "bill_ledger", "invoice_ledger"}) {
+  for (const char* name : {"account", "category", "month", "bill_ledger", "invoice_ledger", "bill_ledger_all",
+                           "invoice_ledger_all"}) {
     const std::string n = name;
     cases.push_back({n + "_year", [n](auto& s) { Report(s, n); }, [n](auto& s) { BareReport(s, n); }});
   }
+  cases.push_back({"save_300_bills_account_index", [](auto& s) { SaveBills(s, true); },
+                   [](auto& s) { SaveBills(s, false); }});
   RegisterInterleaved(cases, rounds);
 }
 

@@ -16,6 +16,7 @@ CREATE INDEX ix_ss_invoicebill_state_act  ON ss_invoicebill(billstate, actdate);
 CREATE INDEX ix_ss_invoicebill_state_bill ON ss_invoicebill(billstate, billdate);
 CREATE INDEX ix_ss_invoicebill_link       ON ss_invoicebill(companyid, billtype, billstate);
 CREATE INDEX ix_ss_invoicebill_code       ON ss_invoicebill(billcode);
+CREATE INDEX ix_ss_invoicebill_search     ON ss_invoicebill(billcode, fplb_no);
 
 CREATE INDEX ix_aa_company_name ON aa_company(name);
 CREATE INDEX ix_aa_company_code ON aa_company(tablecode);

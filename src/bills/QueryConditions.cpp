@@ -16,6 +16,23 @@ QString Range(const QString& column, const QDate& lo, const QDate& hi) {
 
 QString Like(const QString& column, const QString& text) { return LikeCondition(column, text); }
 
+// The bills whose counterparty's name or name code holds the text, and those
+// whose linked invoice's code or number holds it. Tested on the bill's own
+// key columns, each counterparty and invoice matched once, a search over the
+// whole book steps through the bills alone instead of joining every bill to
+// its counterparty and invoice first.
+QString CompanyLike(const QString& text) {
+  return QStringLiteral(" a.companyid in (select companyid from aa_company where") +
+         Like(QStringLiteral("name"), text) + QStringLiteral(" or") + Like(QStringLiteral("namecode"), text) +
+         QStringLiteral(")");
+}
+
+QString LinkedInvoiceLike(const QString& text) {
+  return QStringLiteral(" a.invoicebillid in (select invoicebillid from ss_invoicebill where") +
+         Like(QStringLiteral("billcode"), text) + QStringLiteral(" or") +
+         Like(QStringLiteral("fplb_no"), text) + QStringLiteral(")");
+}
+
 }  // namespace
 
 QString LikeCondition(const QString& column, const QString& quoted) {
@@ -23,10 +40,10 @@ QString LikeCondition(const QString& column, const QString& quoted) {
 }
 
 const QStringList& DateTreeNodes() {
-  static const QStringList nodes = {
-      QStringLiteral("全部"), QStringLiteral("今日"), QStringLiteral("昨日"), QStringLiteral("本周"),
-      QStringLiteral("上周"), QStringLiteral("本月"), QStringLiteral("上月"), QStringLiteral("今年"),
-      QStringLiteral("去年"), QStringLiteral("已作废")};
+  static const QStringList nodes = {QStringLiteral("全部"),  QStringLiteral("今日"), QStringLiteral("昨日"),
+                                    QStringLiteral("本周"),  QStringLiteral("上周"), QStringLiteral("本月"),
+                                    QStringLiteral("上月"),  QStringLiteral("今年"), QStringLiteral("去年"),
+                                    QStringLiteral("已作废")};
   return nodes;
 }
 
@@ -84,14 +101,14 @@ QString BillSearchCondition(int item, const QString& typed) {
   switch (item) {
     case 0:
       return QStringLiteral(" (") + Like(QStringLiteral("a.billcode"), t).mid(1) + QStringLiteral(" or") +
-             Like(QStringLiteral("a.billdate"), t) + QStringLiteral(" or") + Like(QStringLiteral("a.actdate"), t) +
-             QStringLiteral(" or") + Like(QStringLiteral("b.name"), t) + QStringLiteral(" or") +
-             Like(QStringLiteral("b.namecode"), t) + QStringLiteral(" or") + Like(QStringLiteral("d.billcode"), t) +
-             QStringLiteral(" or") + Like(QStringLiteral("d.fplb_no"), t) + QStringLiteral(" or") +
-             Like(QStringLiteral("a.ywxm_name"), t) + QStringLiteral(" or") + Like(QStringLiteral("a.m_summary"), t) +
-             QStringLiteral(" or") + Like(QStringLiteral("a.jsfs_name"), t) + QStringLiteral(" or") +
-             Like(QStringLiteral("a.jszh_name"), t) + QStringLiteral(" or") + Like(QStringLiteral("a.m_remark"), t) +
-             QStringLiteral(")");
+             Like(QStringLiteral("a.billdate"), t) + QStringLiteral(" or") +
+             Like(QStringLiteral("a.actdate"), t) + QStringLiteral(" or") + CompanyLike(t) +
+             QStringLiteral(" or") + LinkedInvoiceLike(t) + QStringLiteral(" or") +
+             Like(QStringLiteral("a.ywxm_name"), t) + QStringLiteral(" or") +
+             Like(QStringLiteral("a.m_summary"), t) + QStringLiteral(" or") +
+             Like(QStringLiteral("a.jsfs_name"), t) + QStringLiteral(" or") +
+             Like(QStringLiteral("a.jszh_name"), t) + QStringLiteral(" or") +
+             Like(QStringLiteral("a.m_remark"), t) + QStringLiteral(")");
     case 1:
       return Like(QStringLiteral("a.billcode"), t);
     case 2:

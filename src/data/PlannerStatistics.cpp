@@ -17,11 +17,14 @@ struct AddedIndex {
   const char* create;
 };
 
-// Account balances sum every valid bill per account: read from this index
-// alone, in account order.
+// Account balances sum every valid bill per account: read from the first
+// index alone, in account order. A bill search matches the codes and numbers
+// of every invoice once: read from the second, a fraction of the table.
 const std::vector<AddedIndex> kAddedIndexes = {
     {"ix_ss_sale_state_account",
      "create index if not exists ix_ss_sale_state_account on ss_sale(billstate, jszh_name, billtype, t_amt)"},
+    {"ix_ss_invoicebill_search",
+     "create index if not exists ix_ss_invoicebill_search on ss_invoicebill(billcode, fplb_no)"},
 };
 
 using StatKey = std::tuple<QString, QString, QString>;
@@ -74,6 +77,7 @@ const std::vector<PlannerStatRow>& PlannerStatistics::Rows() {
       {"ss_invoicebill", "ix_ss_invoicebill_state_bill", "200000 100000 69"},
       {"ss_invoicebill", "ix_ss_invoicebill_link", "200000 20 10 8"},
       {"ss_invoicebill", "ix_ss_invoicebill_code", "200000 1"},
+      {"ss_invoicebill", "ix_ss_invoicebill_search", "200000 1 1"},
       {"aa_company", "ix_aa_company_name", "10000 1"},
       {"aa_company", "ix_aa_company_code", "10000 1"},
       {"xt_log", "ix_xt_log_doc", "1000000 3 2"},

@@ -3,6 +3,7 @@
 // filters of its window), the drill-down bill list (by the condition its
 // opener hands over) and 发票明细账 (the ledger of invoices).
 #include <QString>
+#include <QStringList>
 
 #include "reports/QuickDateRange.h"
 #include "reports/ReportStatement.h"
@@ -28,8 +29,13 @@ struct LedgerFilter {
 // "1=1" and the tests of the filter, every column with alias a.
 QString LedgerCondition(const LedgerFilter& filter, bool invoices);
 
-ReportStatement BillLedgerStatement(const LedgerFilter& filter);
-ReportStatement InvoiceLedgerStatement(const LedgerFilter& filter);
+// `fields`: the columns the ledger's layout names; the statement reads those
+// and the keys a row is opened by. Empty, or naming a field the ledger does
+// not know: every column.
+// The select list of a ledger narrowed to `fields` as above.
+QString LedgerFields(bool invoices, const QStringList& fields);
+ReportStatement BillLedgerStatement(const LedgerFilter& filter, const QStringList& fields = {});
+ReportStatement InvoiceLedgerStatement(const LedgerFilter& filter, const QStringList& fields = {});
 // The drill-down list: "1=1 " + the opener's condition, in bill-key order.
 ReportStatement DrillStatement(const QString& drillCondition);
 

@@ -28,40 +28,42 @@ QCheckBox* Ticked(QWidget* parent) {
 }  // namespace
 
 LedgerWindow::LedgerWindow(QWidget* owner, bool invoices)
-    : ReportWindow(owner, invoices ? QStringLiteral("发票明细账") : QStringLiteral("收支明细账"),
-                   invoices ? QStringLiteral("发票明细账") : QStringLiteral("收支明细账"),
-                   {QStringLiteral("开单日期"), invoices ? QStringLiteral("发票日期") : QStringLiteral("记账日期")},
-                   invoices ? QStringLiteral("发票日期：") : QStringLiteral("记账日期："), false),
+    : ReportWindow(
+          owner, invoices ? QStringLiteral("发票明细账") : QStringLiteral("收支明细账"),
+          invoices ? QStringLiteral("发票明细账") : QStringLiteral("收支明细账"),
+          {QStringLiteral("开单日期"), invoices ? QStringLiteral("发票日期") : QStringLiteral("记账日期")},
+          invoices ? QStringLiteral("发票日期：") : QStringLiteral("记账日期："), false),
       m_invoices(invoices) {
   CheckBox6 = new QCheckBox(this);
   Box_Company = MakeCompanyBox();
   AddFilterRow(CheckBox6, new QLabel(QStringLiteral("往来单位："), this), Box_Company);
   CheckBox7 = Ticked(this);
-  Box_Type = Choice(this,
-                    invoices ? QStringList{QStringLiteral("全部"), QStringLiteral("收款发票"), QStringLiteral("付款发票")}
-                             : QStringList{QStringLiteral("全部"), QStringLiteral("收入单"), QStringLiteral("支出单")},
-                    0);
+  Box_Type = Choice(
+      this,
+      invoices ? QStringList{QStringLiteral("全部"), QStringLiteral("收款发票"), QStringLiteral("付款发票")}
+               : QStringList{QStringLiteral("全部"), QStringLiteral("收入单"), QStringLiteral("支出单")},
+      0);
   AddFilterRow(CheckBox7, new QLabel(QStringLiteral("单据类别："), this), Box_Type);
   CheckBox2 = Ticked(this);
   Box_State = Choice(this, {QStringLiteral("全部"), QStringLiteral("未作废"), QStringLiteral("已作废")}, 1);
   AddFilterRow(CheckBox2, new QLabel(QStringLiteral("单据状态："), this), Box_State);
   if (!invoices) {
     CheckBox3 = Ticked(this);
-    Box_Refund = Choice(this, {QStringLiteral("全部"), QStringLiteral("未退款"), QStringLiteral("已退款")}, 0);
+    Box_Refund =
+        Choice(this, {QStringLiteral("全部"), QStringLiteral("未退款"), QStringLiteral("已退款")}, 0);
     AddFilterRow(CheckBox3, new QLabel(QStringLiteral("退款标志："), this), Box_Refund);
   }
   CheckBox23 = AddSubtotalSwitch(QStringLiteral("分组小计"), true);
-  RadioGroup2 = Choice(this,
-                       invoices ? QStringList{QStringLiteral("单据类别"), QStringLiteral("发票日期"),
-                                              QStringLiteral("发票类别"), QStringLiteral("经办人"),
-                                              QStringLiteral("单位类别"), QStringLiteral("往来单位"),
-                                              QStringLiteral("业务部门")}
-                                : QStringList{QStringLiteral("单据类别"), QStringLiteral("记账日期"),
-                                              QStringLiteral("收支类别"), QStringLiteral("收支账户"),
-                                              QStringLiteral("经办人"), QStringLiteral("单位类别"),
-                                              QStringLiteral("往来单位"), QStringLiteral("业务部门"),
-                                              QStringLiteral("业务项目")},
-                       0);
+  RadioGroup2 = Choice(
+      this,
+      invoices
+          ? QStringList{QStringLiteral("单据类别"), QStringLiteral("发票日期"), QStringLiteral("发票类别"),
+                        QStringLiteral("经办人"), QStringLiteral("单位类别"), QStringLiteral("往来单位"),
+                        QStringLiteral("业务部门")}
+          : QStringList{QStringLiteral("单据类别"), QStringLiteral("记账日期"), QStringLiteral("收支类别"),
+                        QStringLiteral("收支账户"), QStringLiteral("经办人"), QStringLiteral("单位类别"),
+                        QStringLiteral("往来单位"), QStringLiteral("业务部门"), QStringLiteral("业务项目")},
+      0);
   RadioGroup2->setToolTip(QStringLiteral("分组小计类型"));
   connect(RadioGroup2, &QComboBox::activated, this, &ReportWindow::StartStatLayout);
   auto* groupBox = new QWidget(this);
@@ -74,13 +76,15 @@ LedgerWindow::LedgerWindow(QWidget* owner, bool invoices)
 
 QStringList LedgerWindow::GroupFields() const {
   if (m_invoices) {
-    return {QStringLiteral("billtype"),       QStringLiteral("actdate"),        QStringLiteral("fplb_name"),
-            QStringLiteral("jbr_name"),       QStringLiteral("by_companytype"), QStringLiteral("by_companyname"),
+    return {QStringLiteral("billtype"),       QStringLiteral("actdate"),
+            QStringLiteral("fplb_name"),      QStringLiteral("jbr_name"),
+            QStringLiteral("by_companytype"), QStringLiteral("by_companyname"),
             QStringLiteral("department_name")};
   }
-  return {QStringLiteral("billtype"),       QStringLiteral("actdate"),        QStringLiteral("jsfs_name"),
-          QStringLiteral("jszh_name"),      QStringLiteral("jbr_name"),       QStringLiteral("by_companytype"),
-          QStringLiteral("by_companyname"), QStringLiteral("department_name"), QStringLiteral("ywxm_name")};
+  return {
+      QStringLiteral("billtype"),       QStringLiteral("actdate"),         QStringLiteral("jsfs_name"),
+      QStringLiteral("jszh_name"),      QStringLiteral("jbr_name"),        QStringLiteral("by_companytype"),
+      QStringLiteral("by_companyname"), QStringLiteral("department_name"), QStringLiteral("ywxm_name")};
 }
 
 void LedgerWindow::ShowConditions() {
@@ -106,6 +110,13 @@ void LedgerWindow::ReadConditions() {
 
 ReportStatement LedgerWindow::BuildStatQuery() const {
   return m_invoices ? InvoiceLedgerStatement(m_conditions) : BillLedgerStatement(m_conditions);
+}
+
+ReportStatement LedgerWindow::FitToLayout(const ReportStatement& statement,
+                                          const QStringList& layoutFields) const {
+  ReportStatement fitted = statement;
+  fitted.fields = LedgerFields(m_invoices, layoutFields);
+  return fitted;
 }
 
 void LedgerWindow::ArrangeColumns(const QVector<ui::LayoutRow>& rows) {

@@ -33,6 +33,8 @@ class LedgerWindow : public ReportWindow {
   void ReadConditions() override;
   void ShowConditions() override;
   ReportStatement BuildStatQuery() const override;
+  ReportStatement FitToLayout(const ReportStatement& statement,
+                              const QStringList& layoutFields) const override;
   void ArrangeColumns(const QVector<ui::LayoutRow>& rows) override;
   bool GroupsRows() const override;
 

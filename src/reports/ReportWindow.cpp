@@ -33,6 +33,20 @@
 #include "ui/common/OverlaySteps.h"
 
 namespace reports {
+namespace {
+
+// The fields the columns of a layout show, each named once.
+QStringList LayoutFields(const QVector<ui::LayoutRow>& rows) {
+  QStringList fields;
+  for (const ui::LayoutRow& row : rows) {
+    for (const QString& field : {row.field, row.byField}) {
+      if (!field.isEmpty() && !fields.contains(field, Qt::CaseInsensitive)) fields << field;
+    }
+  }
+  return fields;
+}
+
+}  // namespace
 
 ReportWindow::ReportWindow(QWidget* owner, const QString& caption, const QString& reportName,
                            const QStringList& dateTypes, const QString& dateButtonCaption, bool banded)
@@ -225,14 +239,17 @@ void ReportWindow::ApplyZeroRowFilter() {
 
 void ReportWindow::StartLoad(bool withLayout) {
   const int generation = ++m_generation;
-  const ReportStatement statement = BuildStatQuery();
+  // A rows-only load reads the fields of the columns built last; a layout load
+  // those of the layout it reads.
+  const ReportStatement built = BuildStatQuery();
+  const ReportStatement statement = m_layoutFields.isEmpty() ? built : FitToLayout(built, m_layoutFields);
   const QString layoutName = ReportName;
   if (RadioGroup1 && RadioGroup1->checkedButton()) {
     LB_Msg->setText(CaptionPrefix() + QStringLiteral("按") + RadioGroup1->checkedButton()->text() +
                     QStringLiteral("统计"));
   }
   ++m_running;
-  plat::ui::TMyAnonymousProcedure worker(this, [this, generation, statement, layoutName, withLayout] {
+  plat::ui::TMyAnonymousProcedure worker(this, [this, generation, built, statement, layoutName, withLayout] {
     // Steps of a window that was closed are dropped; steps of a superseded load only balance the overlay.
     auto step = [this](const std::function<void()>& body) {
       try {
@@ -243,6 +260,7 @@ void ReportWindow::StartLoad(bool withLayout) {
       }
     };
     auto current = [this, generation] { return m_generation.load() == generation; };
+    ReportStatement toRun = statement;
     if (withLayout) {
       step([&] {
         ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextGridConfig,
@@ -251,8 +269,12 @@ void ReportWindow::StartLoad(bool withLayout) {
       plat::db::MemTable layout;
       ui::LoadGridLayout(layoutName, &layout);
       const QVector<ui::LayoutRow> rows = ui::ReadLayoutRows(layout);
+      const QStringList fields = LayoutFields(rows);
+      toRun = fields.isEmpty() ? built : FitToLayout(built, fields);
       step([&] {
-        if (current()) BuildColumns(rows);
+        if (!current()) return;
+        BuildColumns(rows);
+        m_layoutFields = fields;
       });
       step([&] {
         ui::ShowWaitOverlayForGrid(this, cxGrid1, false, QString(), plat::ui::GridAfterHide::SelectFirstRow);
@@ -263,11 +285,11 @@ void ReportWindow::StartLoad(bool withLayout) {
                                  plat::ui::GridAfterHide::SelectFirstRow);
     });
     plat::db::MemTable result;
-    const core::QueryCounts counts = RunReportStatement(statement, &result);
+    const core::QueryCounts counts = RunReportStatement(toRun, &result);
     bool failed = false;
     step([&] {
       if (!current()) return;
-      m_lastStatement = statement;
+      m_lastStatement = toRun;
       if (counts.loaded) {
         FDM_Master1.TakeData(std::move(result));
         m_lastError.clear();

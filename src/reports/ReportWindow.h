@@ -87,6 +87,13 @@ class ReportWindow : public QWidget, public plat::ui::WorkerHost {
   virtual void ShowConditions() = 0;
   // The statement of the conditions as they stand (GUI thread).
   virtual ReportStatement BuildStatQuery() const = 0;
+  // The statement fitted to the fields of the layout's columns (worker thread:
+  // reads nothing that changes after construction). Default: as it stands.
+  virtual ReportStatement FitToLayout(const ReportStatement& statement,
+                                      const QStringList& layoutFields) const {
+    Q_UNUSED(layoutFields);
+    return statement;
+  }
   // Bands, grouping and hidden columns after the layout's columns were made.
   virtual void ArrangeColumns(const QVector<ui::LayoutRow>& rows) { Q_UNUSED(rows); }
   // Whether the first column reads "小计" in group footers.
@@ -151,6 +158,7 @@ class ReportWindow : public QWidget, public plat::ui::WorkerHost {
   int m_running = 0;
   QString m_lastError;
   ReportStatement m_lastStatement;
+  QStringList m_layoutFields;  // the fields of the columns built last (GUI thread)
 };
 
 }  // namespace reports

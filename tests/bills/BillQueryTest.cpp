@@ -137,6 +137,52 @@ TEST_F(BillQueryTest, PagesOverTheWholeBookNeedNoSortOnSmallAndLargeFiles) {
   check("large file");
 }
 
+// The fuzzy search finds a bill through its counterparty's name or name code
+// and through its linked invoice's code or number, as joining them would, and
+// needs no join for its count or for the keys of its page.
+TEST_F(BillQueryTest, FuzzySearchFindsCounterpartiesAndLinkedInvoicesWithoutJoiningEveryBill) {
+  Exec({QStringLiteral("insert into aa_company(companyid,name,namecode,tablecode,useflag) "
+                       "values(7,'乙商行','YSH','C007',0)"),
+        QStringLiteral("insert into ss_invoicebill(invoicebillid,billtype,billcode,fplb_no,billdate,actdate,"
+                       "companyid,t_amt) values(50,0,'FPX-1','NO-777','2024-03-01','2024-03-01',7,1)"),
+        // 201 by its counterparty; 202 by its invoice; 203 names a counterparty and an invoice that do not
+        // exist.
+        QStringLiteral(
+            "insert into ss_sale(saleid,billtype,billcode,billdate,actdate,companyid,invoicebillid,t_amt) "
+            "values(201,0,'S201','2024-03-01','2024-03-01',7,0,1),"
+            "(202,0,'S202','2024-03-01','2024-03-01',0,50,1),"
+            "(203,0,'S203','2024-03-01','2024-03-01',99,99,1)")});
+  const struct {
+    const char* typed;
+    QStringList saleids;  // newest first
+  } cases[] = {
+      {"乙商", {"201"}},  {"ysh", {"201"}}, {"甲公司", {"1"}},
+      {"FPX", {"202"}},   {"777", {"202"}}, {"S20", {"203", "202", "201"}},
+      {"不存在的词", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const QString condition =
+        bills::ListCondition(bills::BillSearchCondition(0, c.typed), 0, "a.actdate", 0, kToday);
+    EXPECT_TRUE(bills::NamesOnlyMainTable(condition)) << condition.toStdString();
+    plat::db::MemTable page;
+    const core::QueryCounts counts = bills::LoadDocumentPage(&page, Sql(), condition, true, 1);
+    ASSERT_TRUE(counts.loaded) << counts.error.toStdString();
+    EXPECT_EQ(counts.rowCount, c.saleids.size());
+    QStringList found;
+    for (page.First(); !page.Eof(); page.Next()) found << page.FieldByName("saleid").AsString();
+    EXPECT_EQ(found, c.saleids);
+  }
+  // Every invoice's code and number are matched from an index, not the invoice table.
+  ASSERT_TRUE(data::PlannerStatistics::Ensure());
+  const QString plan =
+      Plan(bills::DocumentPageSql(
+               Sql(), bills::ListCondition(bills::BillSearchCondition(0, "x"), 0, "a.actdate", 0, kToday),
+               true, 1, 30)
+               .count);
+  EXPECT_TRUE(plan.contains("COVERING INDEX ix_ss_invoicebill_search")) << plan.toStdString();
+}
+
 TEST_F(BillQueryTest, PagesCountsAndAllRows) {
   QStringList inserts;
   for (int i = 0; i < 45; ++i) {

@@ -181,6 +181,19 @@ TEST_P(StatsFractions, LedgerGridAndFooterShowTheCents) {
         << row.join(" ").toStdString();
   }
   EXPECT_EQ(shown.footer, QStringList({"", "1,000.00", "0.90", "999.10"}));
+
+  // The rows hold the fields of the shown columns and the keys a row opens
+  // by, not every column of the bill; a reload of the rows alone reads the same.
+  for (int load = 0; load < 2; ++load) {
+    SCOPED_TRACE(load == 0 ? "layout load" : "rows-only load");
+    if (load == 1) WaitForLoad(window, [&window] { window.StartStatQuery(); });
+    plat::db::MemTable& rows = window.Rows();
+    for (const char* field : {"saleid", "billtype", "billcode", "by_c_t_amt", "by_fp_billcode"})
+      EXPECT_TRUE(rows.FindField(field)) << field;
+    for (const char* field : {"cnamt", "f1", "qy1", "companyid"})
+      EXPECT_FALSE(rows.FindField(field)) << field;
+    EXPECT_EQ(rows.RecordCount(), 2);
+  }
   window.close();
 }
 

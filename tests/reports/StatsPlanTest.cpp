@@ -77,6 +77,9 @@ TEST_F(StatsPlans, EveryStatementReadsBillsAndInvoicesThroughAnIndex) {
       }
     }
     EXPECT_TRUE(touched) << plan.join("\n").toStdString();
+    // A ledger reads its rows in key order: a year of a large book is never sorted as whole rows.
+    if (QString::fromUtf8(name).contains("ledger"))
+      EXPECT_FALSE(plan.join("\n").contains("TEMP B-TREE")) << plan.join("\n").toStdString();
   }
 }
 

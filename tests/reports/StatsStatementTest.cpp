@@ -24,8 +24,8 @@ QVector<Bill> CategoryBills() {
   return {
       {0, 0, "2024-03-01", "2024-02-28", "其他", 100, 1},
       {1, 0, "2024-03-31", "2024-03-31", "其他", 50, 1},
-      {0, 0, "2024-02-29", "2024-03-02", "其他", 7, 2},   // booked before the period
-      {0, 0, "2024-04-01", "2024-03-30", "其他", 9, 2},   // booked after it
+      {0, 0, "2024-02-29", "2024-03-02", "其他", 7, 2},     // booked before the period
+      {0, 0, "2024-04-01", "2024-03-30", "其他", 9, 2},     // booked after it
       {0, 2, "2024-03-10", "2024-03-10", "其他", 1000, 1},  // void
       {0, 1, "2024-03-10", "2024-03-10", "工资", 500, 1},   // audited
       {0, 0, "2024-03-15", "2024-03-15", "工资", 0.1, 2, 1},
@@ -115,8 +115,8 @@ TEST_F(CategoryStats, NameOfBothKindsCountedOncePerKindAndDrillDownSumsToItsRow)
   }
   // The statement the drill-down window runs lists the same bills.
   const QStringList first = rows[0].split('|');
-  const QStringList listed =
-      Rows(reports::DrillStatement(reports::CategoryDrillCondition(filter, first[0], first[3].toInt(), {})).Sql());
+  const QStringList listed = Rows(
+      reports::DrillStatement(reports::CategoryDrillCondition(filter, first[0], first[3].toInt(), {})).Sql());
   EXPECT_EQ(listed.size(), first[3].toInt() + first[5].toInt());
 }
 
@@ -150,7 +150,8 @@ TEST_F(CategoryStats, DaySplitCategoryChoiceAndResidueFreeZero) {
 
 TEST_F(CategoryStats, ZeroDifferenceIsPositiveZero) {
   Exec({"insert into aa_chargetype (name,typeflag,useflag) values ('杂项',0,0)"});
-  AddBills({{0, 0, "2024-03-02", "", "杂项", 0.1}, {0, 0, "2024-03-02", "", "杂项", 0.2},
+  AddBills({{0, 0, "2024-03-02", "", "杂项", 0.1},
+            {0, 0, "2024-03-02", "", "杂项", 0.2},
             {1, 0, "2024-03-02", "", "杂项", 0.3}});
   reports::CategoryFilter filter;
   filter.period = {true, 1, kMarch};
@@ -240,12 +241,59 @@ TEST_F(LedgerStats, InvoiceLedgerTotalsWithSeveralSettlingBills) {
   AddBills({{0, 0, "2024-03-02", "", "其他", 200, 1, 0, 1}, {0, 0, "2024-03-03", "", "其他", 50, 1, 0, 1}});
   reports::LedgerFilter filter;
   filter.period = {true, 1, kMarch};
-  const QStringList rows =
-      Rows("select count(1),sum(by_s_kp_amt),sum(by_f_kp_amt),sum(by_ys_amt),sum(by_ws_amt),sum(by_wf_amt) from (" +
-           reports::InvoiceLedgerStatement(filter).Sql() + ")");
+  const QStringList rows = Rows(
+      "select count(1),sum(by_s_kp_amt),sum(by_f_kp_amt),sum(by_ys_amt),sum(by_ws_amt),sum(by_wf_amt) from "
+      "(" +
+      reports::InvoiceLedgerStatement(filter).Sql() + ")");
   EXPECT_EQ(rows[0].toStdString(), "2|300|80|250|50|80");
   filter.billType.index = 2;
   EXPECT_EQ(Rows(reports::InvoiceLedgerStatement(filter).Sql()).size(), 1);
+}
+
+TEST_F(LedgerStats, LedgersReadTheLayoutsFieldsWithTheFiguresOfTheWholeRow) {
+  AddInvoices({{1, 0, 0, "2024-03-01", 300, 250, 1}, {2, 1, 0, "2024-03-31", 80, 0, 2}});
+  AddBills({{0, 0, "2024-03-02", "", "其他", 200, 1, 0, 1},
+            {1, 0, "2024-03-03", "", "工资", 50.3, 2, 1, 0},
+            {0, 2, "2024-03-04", "", "其他", 9, 1}});
+  reports::LedgerFilter filter;
+  filter.period = {true, 1, kMarch};
+  struct Case {
+    const char* name;
+    bool invoices;
+    QStringList fields;
+    int columns;      // read: the keys and the fields, each once; 0: every column
+    const char* sum;  // a figure of the ledger
+  };
+  const Case cases[] = {
+      {"bill fields",
+       false,
+       {"billcode", "by_s_t_amt", "by_c_t_amt", "by_fp_billcode", "jszh_name", "BillType"},
+       7,
+       "by_c_t_amt"},
+      {"bill fields with the computed invoice amount",
+       false,
+       {"by_fp_t_amt", "by_companyname"},
+       4,
+       "by_fp_t_amt"},
+      {"invoice fields", true, {"fplb_no", "by_ys_amt", "by_tk_c_amt", "invoicebillid"}, 5, "by_ys_amt"},
+      {"a field of someone's own layout", false, {"billcode", "no_such_field"}, 0, "by_c_t_amt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const reports::ReportStatement narrowed = c.invoices ? reports::InvoiceLedgerStatement(filter, c.fields)
+                                                         : reports::BillLedgerStatement(filter, c.fields);
+    const reports::ReportStatement whole =
+        c.invoices ? reports::InvoiceLedgerStatement(filter) : reports::BillLedgerStatement(filter);
+    if (c.columns == 0) {
+      EXPECT_EQ(narrowed.Sql(), whole.Sql());
+      continue;
+    }
+    const QStringList first = Rows("select * from (" + narrowed.Sql() + ") limit 1");
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(first[0].count('|') + 1, c.columns) << first[0].toStdString();
+    const QString figures = QStringLiteral("select count(1),group_concat(%1,';') from (").arg(c.sum);
+    EXPECT_EQ(Rows(figures + narrowed.Sql() + ")"), Rows(figures + whole.Sql() + ")"));
+  }
 }
 
 class SummaryStats : public StatsTest {};
@@ -264,8 +312,10 @@ TEST_F(SummaryStats, OpeningPeriodAndClosingMatchIndependentSums) {
       {1, 0, "2023-06-01", "", "其他", 60, 2},
       {0, 0, "2024-01-15", "", "其他", 70, 3},  // counterparty out of use
   };
-  const QVector<Invoice> invoices = {{1, 0, 0, "2023-11-30", 90, 0, 1}, {2, 0, 0, "2024-01-31", 50, 0, 1},
-                                     {3, 1, 0, "2024-01-02", 60, 0, 2}, {4, 1, 2, "2024-01-02", 7, 0, 2}};
+  const QVector<Invoice> invoices = {{1, 0, 0, "2023-11-30", 90, 0, 1},
+                                     {2, 0, 0, "2024-01-31", 50, 0, 1},
+                                     {3, 1, 0, "2024-01-02", 60, 0, 2},
+                                     {4, 1, 2, "2024-01-02", 7, 0, 2}};
   AddBills(bills);
   AddInvoices(invoices);
   reports::SummaryFilter filter;
@@ -291,15 +341,18 @@ TEST_F(SummaryStats, OpeningPeriodAndClosingMatchIndependentSums) {
       e[span + "_" + kind + "_t_amt"] += i.amount;
       e[span + "_" + kind + "_cnt"] += 1;
     }
-    for (const QString& f : {"sk_t_amt", "sk_cnt", "kp_t_amt", "kp_cnt", "fk_t_amt", "fk_cnt", "sp_t_amt", "sp_cnt"})
+    for (const QString& f :
+         {"sk_t_amt", "sk_cnt", "kp_t_amt", "kp_cnt", "fk_t_amt", "fk_cnt", "sp_t_amt", "sp_cnt"})
       e["qm_" + f] = e["qc_" + f] + e["bq_" + f];
     for (const QString& p : {"qc", "bq", "qm"}) {
       e[p + "_sr_c_amt"] = e[p + "_sk_t_amt"] - e[p + "_kp_t_amt"];
       e[p + "_zc_c_amt"] = e[p + "_fk_t_amt"] - e[p + "_sp_t_amt"];
     }
     const QStringList figures = reports::SummaryFigureFields();
-    const QStringList got = Rows("select " + QStringList(figures).join(',') + ",by_qm_sr_prompt,by_qm_zc_prompt,"
-                                 "by_companytype from (" + sql + ") where companyid=" + QString::number(company))[0]
+    const QStringList got = Rows("select " + QStringList(figures).join(',') +
+                                 ",by_qm_sr_prompt,by_qm_zc_prompt,"
+                                 "by_companytype from (" +
+                                 sql + ") where companyid=" + QString::number(company))[0]
                                 .split('|');
     for (int k = 0; k < figures.size(); ++k) {
       EXPECT_NEAR(got[k].toDouble(), e.value(figures[k].mid(3)), 1e-9) << figures[k].toStdString();

@@ -5,6 +5,7 @@
 #include "platform/base/AppException.h"
 #include "platform/db/Connection.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/SharedTexts.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/SqlValue.h"
 #include "platform/db/Sqlite.h"
@@ -122,6 +123,7 @@ void Query::LoadRows(sqlite3_stmt* stmt, const QString& text) {
   const int n = sqlite3_column_count(stmt);
   QVector<FieldDef> fields(n);
   std::vector<ColumnState> columns(n);
+  std::vector<SharedTexts> texts(n);
   for (int i = 0; i < n; ++i) {
     fields[i].name = QString::fromUtf8(sqlite3_column_name(stmt, i));
     if (const auto kind = KindFromDeclType(sqlite3_column_decltype(stmt, i))) {
@@ -145,7 +147,12 @@ void Query::LoadRows(sqlite3_stmt* stmt, const QString& text) {
         // when the value has one.
         WidenToFloat(rows, i, c);
       }
-      row[i] = ReadColumn(stmt, i, c.kind, c.wide);
+      if (c.kind == FieldKind::String && storage == SQLITE_TEXT) {
+        row[i] = QVariant(texts[i].Read(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                        sqlite3_column_bytes(stmt, i)));
+      } else {
+        row[i] = ReadColumn(stmt, i, c.kind, c.wide);
+      }
     }
     rows.append(std::move(row));
   }

@@ -5,7 +5,7 @@
 #include "platform/base/AppException.h"
 #include "platform/db/Connection.h"
 #include "platform/db/EngineError.h"
-#include "platform/db/Query.h"
+#include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
 
 namespace plat::db {
@@ -23,8 +23,8 @@ void RemoveFileAndJournal(const QString& path) {
 void SnapshotDatabase(const QString& defName, const QString& destPath) {
   const ConnectionPool::DefinitionInfo info = ConnectionPool::instance().Describe(defName);
   RemoveFileAndJournal(destPath);
-  // Pooled handles never create files, and an attached file is opened like
-  // its handle's own: an empty file is an empty database to the engine.
+  // The file is made here so that a folder that cannot take it is named
+  // plainly; an empty file is an empty database to the engine.
   QFile empty(destPath);
   if (!empty.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
     throw DbError(QStringLiteral("cannot create %1: %2").arg(destPath, empty.errorString()));
@@ -32,31 +32,29 @@ void SnapshotDatabase(const QString& defName, const QString& destPath) {
   empty.close();
 
   Connection connection(defName);
-  Query attach(connection);
-  // Path and key are bound: neither may appear in a statement text.
-  attach.SetSQL(QStringLiteral("ATTACH DATABASE ? AS snap KEY ?"));
-  attach.Bind(1, destPath);
-  attach.Bind(2, info.password);
+  sqlite3* dest = nullptr;
   try {
-    attach.ExecSQL();
+    dest = OpenKeyedHandle(destPath, info.password, OpenMode::Create);
+    // The snapshot is one self-contained file, with nothing left in a
+    // write-ahead log beside it.
+    ExecDirect(dest, "PRAGMA journal_mode=DELETE");
+    // The pages are copied as they stand (decrypted and encrypted again with
+    // the same key) in one step: one read transaction over the source, so
+    // every table comes from the same state while writers go on. Rebuilding
+    // every table and index row by row would cost a large book a minute.
+    sqlite3_backup* backup = sqlite3_backup_init(dest, "main", connection.Handle(), "main");
+    if (!backup) ThrowEngineError(dest, sqlite3_errcode(dest), destPath);
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE) ThrowEngineError(dest, stepped, destPath);
+    if (finished != SQLITE_OK) ThrowEngineError(dest, finished, destPath);
+    // The copied header carries the source's WAL mode: set back, so that
+    // opening the snapshot later leaves no log beside it.
+    ExecDirect(dest, "PRAGMA journal_mode=DELETE");
+    CloseHandle(dest);
+    dest = nullptr;
   } catch (...) {
-    RemoveFileAndJournal(destPath);
-    throw;
-  }
-  try {
-    // The handle's own journal mode (WAL) is the default of every file it
-    // attaches; the snapshot must be one self-contained file, with nothing
-    // left in a write-ahead log beside it.
-    ExecDirect(connection.Handle(), "PRAGMA snap.journal_mode=DELETE");
-    // One read transaction over the source: every table comes from the same state.
-    ExecDirect(connection.Handle(), "BEGIN");
-    ExecDirect(connection.Handle(), "SELECT sqlcipher_export('snap')");
-    ExecDirect(connection.Handle(), "COMMIT");
-    ExecDirect(connection.Handle(), "DETACH DATABASE snap");
-  } catch (...) {
-    sqlite3* db = connection.Handle();
-    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "DETACH DATABASE snap", nullptr, nullptr, nullptr);
+    CloseHandle(dest);
     RemoveFileAndJournal(destPath);
     throw;
   }

@@ -130,6 +130,34 @@ TEST_F(QueryTest, ComputedAmountsKeepTheirFractionsWhicheverKindComesFirst) {
   EXPECT_EQ(q.Data().Value(1, 0).toDouble(), 5000000000.0);
 }
 
+TEST_F(QueryTest, RepeatedTextsShareOneCopyAndEveryTextReadsExactly) {
+  // 20,000 rows: a name out of 40 (repeats), a code per row (never repeats,
+  // so its column stops being pooled), an empty text every seventh row.
+  Exec(
+      QStringLiteral("CREATE TABLE texts (id INTEGER PRIMARY KEY, name TEXT, code TEXT);"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000)"
+                     " INSERT INTO texts SELECT i, CASE WHEN i % 7 = 0 THEN '' ELSE '类别' || (i % 40) END, "
+                     "printf('C%06d', i) FROM n"));
+  Query q(m_connection);
+  q.SetSQL(QStringLiteral("SELECT id, name, code FROM texts ORDER BY id"));
+  q.Open();
+  ASSERT_EQ(q.RecordCount(), 20000);
+  const plat::db::MemTable& rows = q.Data();
+  QHash<QString, const QChar*> firstCopy;
+  for (int row = 0; row < 20000; ++row) {
+    const int id = row + 1;
+    const QString name = rows.Value(row, 1).toString();
+    const QString code = rows.Value(row, 2).toString();
+    ASSERT_EQ(name, id % 7 == 0 ? QString() : QStringLiteral("类别") + QString::number(id % 40)) << id;
+    ASSERT_EQ(code, QStringLiteral("C%1").arg(id, 6, 10, QLatin1Char('0'))) << id;
+    if (name.isEmpty()) continue;
+    const QChar* copy = firstCopy.value(name, name.constData());
+    firstCopy.insert(name, copy);
+    EXPECT_EQ(name.constData(), copy) << "row " << id << " holds its own copy of " << name.toStdString();
+  }
+  EXPECT_EQ(firstCopy.size(), 40);
+}
+
 TEST_F(QueryTest, EmptyResultKeepsNamesAndKindsAndNoStatementOutlivesOpen) {
   Query q(m_connection);
   q.SetSQL(
