@@ -1,14 +1,14 @@
 #pragma once
 // The baseline the loaders are measured against: every row of a prepared
 // statement stepped into plain vectors, with no field kinds or conversions.
-#include "platform/db/Sqlite.h"
-
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <vector>
+
+#include "platform/db/Sqlite.h"
 
 inline std::vector<std::vector<QVariant>> StepIntoVectors(sqlite3_stmt* stmt) {
   const int n = sqlite3_column_count(stmt);

@@ -15,7 +15,8 @@
 
 // One statement on a raw handle; raises with the engine's message.
 inline void BenchExec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+    throw std::runtime_error(sqlite3_errmsg(db));
 }
 inline void BenchExec(sqlite3* db, const QString& sql) { BenchExec(db, sql.toUtf8().constData()); }
 

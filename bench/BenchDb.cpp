@@ -2,15 +2,13 @@
 // (b) loading 100,000 bill rows into a MemTable against a bare step loop.
 #include <benchmark/benchmark.h>
 
-#include "BenchDataFile.h"
-
-#include "BareRows.h"
-
 #include <QTemporaryDir>
 #include <QVariant>
 #include <stdexcept>
 #include <vector>
 
+#include "BareRows.h"
+#include "BenchDataFile.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/KeyedHandle.h"
@@ -79,7 +77,8 @@ struct BenchFiles {
 
   BenchFiles() {
     sqlite3* db = OpenKeyedHandle(smallPath, kPassword, OpenMode::Create);
-    BenchExec(db, "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT); INSERT INTO t VALUES (1, 'a'), (2, 'b')");
+    BenchExec(db,
+              "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT); INSERT INTO t VALUES (1, 'a'), (2, 'b')");
     plat::db::CloseHandle(db);
     db = OpenKeyedHandle(billsPath, kPassword, OpenMode::Create);
     FillBills(db);

@@ -33,15 +33,16 @@ inline bool PrepareLargeProgramFolder(const QString& folder, const QString& fact
   for (const QString& name : {data::DataFileName(), data::GridCfgFileName(), data::UpdateCfgFileName()}) {
     const QString target = folder + QLatin1Char('/') + name;
     QFile::remove(target);
-    if (!QFile::copy(factoryDir + QLatin1Char('/') + name, target)) throw std::runtime_error("factory files missing");
+    if (!QFile::copy(factoryDir + QLatin1Char('/') + name, target))
+      throw std::runtime_error("factory files missing");
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
   }
   sqlite3* db = plat::db::OpenKeyedHandle(dataPath, data::DatabasePassword(), plat::db::OpenMode::ReadWrite);
   qint64 next = 1;
   while (QFileInfo(dataPath).size() + QFileInfo(dataPath + QStringLiteral("-wal")).size() < targetBytes) {
     const QByteArray sql =
-        "WITH RECURSIVE c(x) AS (SELECT " + QByteArray::number(next) + " UNION ALL SELECT x+1 FROM c WHERE x<" +
-        QByteArray::number(next + 99999) +
+        "WITH RECURSIVE c(x) AS (SELECT " + QByteArray::number(next) +
+        " UNION ALL SELECT x+1 FROM c WHERE x<" + QByteArray::number(next + 99999) +
         ") INSERT INTO xt_log(logid,op_name,opdate,opcontent,billcode,billid) SELECT x,'管理员',"
         "'2024-03-05 09:00:00',hex(randomblob(120)),'SR20240305'||x,x%5000 FROM c";
     plat::db::ExecDirect(db, sql.constData());

@@ -9,11 +9,11 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QListWidget>
 #include <QLocale>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QListWidget>
 #include <QThread>
 #include <clocale>
 #include <stdexcept>
@@ -52,7 +52,8 @@ struct BenchData {
       const QString source = appDir.filePath(QStringLiteral("photo%1.jpg").arg(i));
       photo.save(source);
       attachments::AttachmentRow row = attachments::NewAttachmentRow(source, 1);
-      if (!attachments::InsertAttachment(row, {1, 25, 25}).isEmpty()) throw std::runtime_error("store failed");
+      if (!attachments::InsertAttachment(row, {1, 25, 25}).isEmpty())
+        throw std::runtime_error("store failed");
       thumbnails << attachments::AttachmentFolder() + QStringLiteral("l_") + row.filename;
     }
   }

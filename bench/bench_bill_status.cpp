@@ -6,13 +6,12 @@
 // states.
 #include <benchmark/benchmark.h>
 
-#include "BenchPooledFile.h"
-
 #include <QFile>
 #include <QList>
 #include <QTemporaryDir>
 #include <stdexcept>
 
+#include "BenchPooledFile.h"
 #include "bills/BillStatusBatch.h"
 #include "bills/BillStatusChange.h"
 #include "core/Globals.h"
@@ -30,15 +29,17 @@ const QString kDef = QStringLiteral("bench_bill_status");
 void FillLedger(sqlite3* db) {
   BenchExec(db, "BEGIN IMMEDIATE");
   sqlite3_stmt* stmt = nullptr;
-  InsertNumberedRows(db,
-                     "insert into ss_invoicebill(invoicebillid,billtype,billcode,billdate,actdate,t_amt,yj_amt,wj_amt)"
-                     " values(?1,0,'KP-' || ?1,'2024-01-02','2024-01-02',10000,0,10000)",
-                     kInvoices);
-  sqlite3_prepare_v2(db,
-                     "insert into ss_sale(saleid,billdate,op_name,billtype,billcode,actdate,jsfs_name,jszh_name,"
-                     "invoicebillid,t_amt) values(?1,'2024-03-01','管理员',?1 % 2,'SR-' || ?1,'2024-03-01',"
-                     "'销售收入','现金',?2,?1 * 0.25)",
-                     -1, &stmt, nullptr);
+  InsertNumberedRows(
+      db,
+      "insert into ss_invoicebill(invoicebillid,billtype,billcode,billdate,actdate,t_amt,yj_amt,wj_amt)"
+      " values(?1,0,'KP-' || ?1,'2024-01-02','2024-01-02',10000,0,10000)",
+      kInvoices);
+  sqlite3_prepare_v2(
+      db,
+      "insert into ss_sale(saleid,billdate,op_name,billtype,billcode,actdate,jsfs_name,jszh_name,"
+      "invoicebillid,t_amt) values(?1,'2024-03-01','管理员',?1 % 2,'SR-' || ?1,'2024-03-01',"
+      "'销售收入','现金',?2,?1 * 0.25)",
+      -1, &stmt, nullptr);
   for (int i = 1; i <= kBills; ++i) {
     sqlite3_bind_int(stmt, 1, i);
     sqlite3_bind_int(stmt, 2, i % 5 == 0 ? 1 + i % kInvoices : 0);
@@ -52,7 +53,9 @@ void FillLedger(sqlite3* db) {
 }
 
 struct BenchData : BenchPooledFile {
-  BenchData() : BenchPooledFile(QStringLiteral("bench_bill_status"), kDef, FillLedger) { core::CurrentStaffName = QStringLiteral("管理员"); }
+  BenchData() : BenchPooledFile(QStringLiteral("bench_bill_status"), kDef, FillLedger) {
+    core::CurrentStaffName = QStringLiteral("管理员");
+  }
 };
 
 BenchData& Data() {

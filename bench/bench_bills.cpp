@@ -9,7 +9,6 @@
 
 #include "BareRows.h"
 #include "BenchDocumentPages.h"
-
 #include "bills/BillSaveRequest.h"
 #include "bills/QueryConditions.h"
 #include "core/Globals.h"
@@ -25,12 +24,15 @@ const QDate kToday(2024, 3, 5);
 // Bills over four years up to today, newest keys on the latest days.
 void FillBills(sqlite3* db) {
   BenchExec(db, "BEGIN IMMEDIATE");
-  BenchExec(db, "insert into aa_company(companyid,name,namecode,tablecode,useflag) values(1,'甲公司','JGS','C1',0)");
-  InsertOverFourYears(db,
-                      "insert into ss_sale(saleid,billdate,op_name,billtype,billcode,actdate,companyid,company_name,"
-                      "jsfs_name,jszh_name,m_summary,t_amt) values(?1,?2,'管理员',?1 % 2,'SR-' || ?1,?2,?1 % 3,"
-                      "'甲公司','销售收入','现金','摘要' || ?1,?1 * 0.25)",
-                      kBills, kToday);
+  BenchExec(
+      db,
+      "insert into aa_company(companyid,name,namecode,tablecode,useflag) values(1,'甲公司','JGS','C1',0)");
+  InsertOverFourYears(
+      db,
+      "insert into ss_sale(saleid,billdate,op_name,billtype,billcode,actdate,companyid,company_name,"
+      "jsfs_name,jszh_name,m_summary,t_amt) values(?1,?2,'管理员',?1 % 2,'SR-' || ?1,?2,?1 % 3,"
+      "'甲公司','销售收入','现金','摘要' || ?1,?1 * 0.25)",
+      kBills, kToday);
   BenchExec(db, "update xt_tablekey set maxkey=1000000 where tablename='ss_sale'");
   BenchExec(db, "COMMIT");
 }
@@ -44,7 +46,9 @@ bills::DocumentListSql Sql() {
   return {core::SaleListFrom, core::SaleListFields, QStringLiteral("ss_sale"), QStringLiteral("saleid")};
 }
 
-QString Condition(int node) { return bills::ListCondition(QStringLiteral("1=1"), node, "a.actdate", 0, kToday); }
+QString Condition(int node) {
+  return bills::ListCondition(QStringLiteral("1=1"), node, "a.actdate", 0, kToday);
+}
 
 void Window(benchmark::State& state, int node, bool paged) {
   Data();
@@ -101,10 +105,11 @@ void BM_BareInsertTransaction(benchmark::State& state) {
   for (auto _ : state) {
     BenchExec(db, "BEGIN IMMEDIATE");
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into ss_sale(saleid,billdate,op_name,billtype,billcode,actdate,jsfs_name,jszh_name,"
-                       "t_amt) values(?1,'2024-03-05','管理员',0,'B-' || ?1,'2024-03-05','销售收入','现金',1234.5)",
-                       -1, &stmt, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "insert into ss_sale(saleid,billdate,op_name,billtype,billcode,actdate,jsfs_name,jszh_name,"
+        "t_amt) values(?1,'2024-03-05','管理员',0,'B-' || ?1,'2024-03-05','销售收入','现金',1234.5)",
+        -1, &stmt, nullptr);
     sqlite3_bind_int(stmt, 1, ++key);
     if (sqlite3_step(stmt) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);

@@ -59,7 +59,9 @@ void FillCategories(sqlite3* db) {
 }
 
 struct BenchData : BenchPooledFile {
-  BenchData() : BenchPooledFile(QStringLiteral("bench_category_tree"), kDef, FillCategories) { core::CurrentRightLevel = core::kRightLevelAdministrator; }
+  BenchData() : BenchPooledFile(QStringLiteral("bench_category_tree"), kDef, FillCategories) {
+    core::CurrentRightLevel = core::kRightLevelAdministrator;
+  }
 };
 
 BenchData& Data() {

@@ -7,12 +7,11 @@
 // The 1,000,000-row file is built once beside the program and reused.
 #include <benchmark/benchmark.h>
 
-#include "BareRows.h"
-#include "BenchPooledFile.h"
-
 #include <QDate>
 #include <stdexcept>
 
+#include "BareRows.h"
+#include "BenchPooledFile.h"
 #include "core/Globals.h"
 #include "core/PagedQuery.h"
 #include "core/TableKeys.h"
@@ -98,7 +97,9 @@ void FillBills(sqlite3* db) {
 }
 
 struct BenchData : BenchPooledFile {
-  BenchData() : BenchPooledFile(QStringLiteral("bench_core_bills"), kDef, FillBills) { core::ListPageSize = 30; }
+  BenchData() : BenchPooledFile(QStringLiteral("bench_core_bills"), kDef, FillBills) {
+    core::ListPageSize = 30;
+  }
 };
 
 BenchData& Data() {

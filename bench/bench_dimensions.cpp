@@ -55,15 +55,16 @@ void Fill(sqlite3* db) {
   }
   sqlite3_finalize(stmt);
   // Day d of 730 from 2023-01-01; the bill date a day before the booking date.
-  InsertNumberedRows(db,
-                     "insert into ss_sale(saleid,billtype,billstate,billcode,billdate,actdate,companyid,jszh_name,"
-                     "ywxm_name,department_name,op_name,jbr_name,t_amt) values(?1,?1 % 2,"
-                     "CASE WHEN ?1 % 10=0 THEN 2 ELSE 0 END,'SR' || ?1,"
-                     "date('2023-01-01','+' || (?1 % 730) || ' days','-1 day'),"
-                     "date('2023-01-01','+' || (?1 % 730) || ' days'),1 + ?1 % 10000,'账户' || (?1 % 20),"
-                     "'项目' || (?1 % 60),'部门' || (?1 % 30),'员工' || (?1 % 200),'员工' || ((?1 / 7) % 200),"
-                     "(?1 % 1999) * 0.35)",
-                     kBills);
+  InsertNumberedRows(
+      db,
+      "insert into ss_sale(saleid,billtype,billstate,billcode,billdate,actdate,companyid,jszh_name,"
+      "ywxm_name,department_name,op_name,jbr_name,t_amt) values(?1,?1 % 2,"
+      "CASE WHEN ?1 % 10=0 THEN 2 ELSE 0 END,'SR' || ?1,"
+      "date('2023-01-01','+' || (?1 % 730) || ' days','-1 day'),"
+      "date('2023-01-01','+' || (?1 % 730) || ' days'),1 + ?1 % 10000,'账户' || (?1 % 20),"
+      "'项目' || (?1 % 60),'部门' || (?1 % 30),'员工' || (?1 % 200),'员工' || ((?1 / 7) % 200),"
+      "(?1 % 1999) * 0.35)",
+      kBills);
   BenchExec(db, "COMMIT");
 }
 

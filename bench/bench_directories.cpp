@@ -74,12 +74,18 @@ void BM_CompanyListSearch_Window(benchmark::State& state) {
   for (auto _ : state) {
     list.SpeedButton3Click();
     WaitForLoad(list);
-    if (list.FDM_Master1.RecordCount() != kCompanySearchRows[state.range(0)]) state.SkipWithError("wrong rows");
+    if (list.FDM_Master1.RecordCount() != kCompanySearchRows[state.range(0)])
+      state.SkipWithError("wrong rows");
     benchmark::DoNotOptimize(list.RowCount);
   }
   state.SetLabel(kCompanySearches[state.range(0)]);
 }
-BENCHMARK(BM_CompanyListSearch_Window)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
+BENCHMARK(BM_CompanyListSearch_Window)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(1)
+    ->MinTime(3);
 
 // The list's query routine alone (count and page into a table), on this thread.
 void BM_CompanyListSearch_Query(benchmark::State& state) {
@@ -87,18 +93,24 @@ void BM_CompanyListSearch_Query(benchmark::State& state) {
   const QString k = QString::fromUtf8(kCompanySearches[state.range(0)]);
   const QString like = QStringLiteral(" like '%") + k + QStringLiteral("%'");
   const QString condition = QStringLiteral(" ((a.name") + like + QStringLiteral(" or a.namecode") + like +
-                            QStringLiteral(") or a.tablecode") + like + QStringLiteral(" or a.remark") + like +
-                            QStringLiteral(") and a.useflag=0");
+                            QStringLiteral(") or a.tablecode") + like + QStringLiteral(" or a.remark") +
+                            like + QStringLiteral(") and a.useflag=0");
   for (auto _ : state) {
     plat::db::MemTable rows;
-    const core::QueryCounts counts = core::OpenPagedQuery(&rows, 1, core::CompanyListFrom, core::CompanyListFields,
-                                                          QStringLiteral("companyid asc"), QString(), 1, condition);
+    const core::QueryCounts counts =
+        core::OpenPagedQuery(&rows, 1, core::CompanyListFrom, core::CompanyListFields,
+                             QStringLiteral("companyid asc"), QString(), 1, condition);
     if (rows.RecordCount() != kCompanySearchRows[state.range(0)]) state.SkipWithError("wrong rows");
     benchmark::DoNotOptimize(counts.rowCount);
   }
   state.SetLabel(kCompanySearches[state.range(0)]);
 }
-BENCHMARK(BM_CompanyListSearch_Query)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
+BENCHMARK(BM_CompanyListSearch_Query)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(1)
+    ->MinTime(3);
 
 // The same two statements prepared and stepped by hand on one open handle.
 void BM_CompanyListSearch_Bare(benchmark::State& state) {
@@ -107,20 +119,27 @@ void BM_CompanyListSearch_Bare(benchmark::State& state) {
   const QString k = QString::fromUtf8(kCompanySearches[state.range(0)]);
   const QString like = QStringLiteral(" like '%") + k + QStringLiteral("%'");
   const QString from = QStringLiteral(
-      " from (aa_company a left join aa_companytype b on a.companytypeid=b.companytypeid) where  ((a.name") +
-      like + QStringLiteral(" or a.namecode") + like + QStringLiteral(") or a.tablecode") + like +
-      QStringLiteral(" or a.remark") + like + QStringLiteral(") and a.useflag=0");
+                           " from (aa_company a left join aa_companytype b on "
+                           "a.companytypeid=b.companytypeid) where  ((a.name") +
+                       like + QStringLiteral(" or a.namecode") + like + QStringLiteral(") or a.tablecode") +
+                       like + QStringLiteral(" or a.remark") + like + QStringLiteral(") and a.useflag=0");
   const QByteArray count = (QStringLiteral("select count(1) as iCnt") + from).toUtf8();
   const QByteArray page = (QStringLiteral("select a.*,b.levelcode,b.name as by_companytype") + from +
                            QStringLiteral(" order by companyid asc LIMIT 30 OFFSET 0"))
                               .toUtf8();
   for (auto _ : state) {
-    if (StepCountAndPage(db, count, page) != kCompanySearchRows[state.range(0)]) state.SkipWithError("wrong rows");
+    if (StepCountAndPage(db, count, page) != kCompanySearchRows[state.range(0)])
+      state.SkipWithError("wrong rows");
   }
   plat::db::CloseHandle(db);
   state.SetLabel(kCompanySearches[state.range(0)]);
 }
-BENCHMARK(BM_CompanyListSearch_Bare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
+BENCHMARK(BM_CompanyListSearch_Bare)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(1)
+    ->MinTime(3);
 
 }  // namespace
 

@@ -39,7 +39,8 @@ struct Workbook {
     lxw_worksheet* sheet = workbook_add_worksheet(book, "收入单");
     lxw_format* date = workbook_add_format(book);
     format_set_num_format(date, "yyyy-mm-dd");
-    const char* header[] = {"单据编号", "开单日期", "收入金额", "记账日期", "收入类别", "收入账户", "经办人", "摘要", "往来单位"};
+    const char* header[] = {"单据编号", "开单日期", "收入金额", "记账日期", "收入类别",
+                            "收入账户", "经办人",   "摘要",     "往来单位"};
     for (int c = 0; c < 9; ++c) worksheet_write_string(sheet, 0, lxw_col_t(c), header[c], nullptr);
     for (int r = 1; r <= kRows; ++r) {
       const QByteArray code = "IMP-" + QByteArray::number(r);
@@ -105,8 +106,9 @@ void BM_BareReadAndInsert(benchmark::State& state) {
       sqlite3_bind_int(stmt, 1, int(r));
       for (int c = 0; c < rows[r].size(); ++c) {
         // The two date columns hold day numbers: the table takes "yyyy-mm-dd".
-        const QByteArray text = c == 1 || c == 3 ? kDay0.addDays(rows[r][c].toLongLong()).toString(Qt::ISODate).toUtf8()
-                                                 : rows[r][c].toUtf8();
+        const QByteArray text = c == 1 || c == 3
+                                    ? kDay0.addDays(rows[r][c].toLongLong()).toString(Qt::ISODate).toUtf8()
+                                    : rows[r][c].toUtf8();
         sqlite3_bind_text(stmt, c + 2, text.constData(), int(text.size()), SQLITE_TRANSIENT);
       }
       if (sqlite3_step(stmt) != SQLITE_DONE) {

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchDocumentPages.h"
-
 #include "bills/InvoiceSearch.h"
 #include "bills/QueryConditions.h"
 #include "core/Globals.h"
@@ -21,12 +20,15 @@ const QDate kToday(2024, 3, 5);
 // Invoices over four years up to today, both kinds, newest keys on the latest days.
 void FillInvoices(sqlite3* db) {
   BenchExec(db, "BEGIN IMMEDIATE");
-  BenchExec(db, "insert into aa_company(companyid,name,namecode,tablecode,useflag) values(1,'甲公司','JGS','C1',0)");
-  InsertOverFourYears(db,
-                      "insert into ss_invoicebill(invoicebillid,billdate,op_name,billtype,billcode,actdate,companyid,"
-                      "company_name,fplb_name,fplb_no,t_amt,yj_amt,wj_amt,tk_amt,billstate) values(?1,?2,'管理员',"
-                      "?1 % 2,'KP-' || ?1,?2,?1 % 3,'甲公司','专用发票','NO-' || ?1,?1 * 0.25,0,?1 * 0.25,0,0)",
-                      kInvoices, kToday);
+  BenchExec(
+      db,
+      "insert into aa_company(companyid,name,namecode,tablecode,useflag) values(1,'甲公司','JGS','C1',0)");
+  InsertOverFourYears(
+      db,
+      "insert into ss_invoicebill(invoicebillid,billdate,op_name,billtype,billcode,actdate,companyid,"
+      "company_name,fplb_name,fplb_no,t_amt,yj_amt,wj_amt,tk_amt,billstate) values(?1,?2,'管理员',"
+      "?1 % 2,'KP-' || ?1,?2,?1 % 3,'甲公司','专用发票','NO-' || ?1,?1 * 0.25,0,?1 * 0.25,0,0)",
+      kInvoices, kToday);
   BenchExec(db, "update xt_tablekey set maxkey=200000 where tablename='ss_invoicebill'");
   BenchExec(db, "COMMIT");
 }
@@ -56,11 +58,13 @@ void Window(benchmark::State& state, int node, bool search) {
 // The same statements, stepped through on one handle opened once.
 void Bare(benchmark::State& state, int node, bool search) {
   BenchDocumentData& data = Data();
-  const bills::DocumentPageStatements sql = bills::DocumentPageSql(Sql(), Condition(node, search), true, 1, 30);
+  const bills::DocumentPageStatements sql =
+      bills::DocumentPageSql(Sql(), Condition(node, search), true, 1, 30);
   TimeBareDocumentPage(state, data.path, data.password, sql, [](sqlite3_stmt* stmt) {
     int rows = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-      for (int c = 0; c < sqlite3_column_count(stmt); ++c) benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+      for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+        benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
       ++rows;
     }
     benchmark::DoNotOptimize(rows);

@@ -57,7 +57,7 @@ void BM_LookupPage_Frame(benchmark::State& state) {
   frame.OpenTwoQuery(nullptr, nullptr, QStringLiteral("aa_company"), QStringLiteral("companyid"),
                      QStringLiteral("*"), QString());
   frame.Edit1->setText(QString::fromUtf8(kCompanySearches[state.range(0)]));  // sets the search condition
-  QCoreApplication::processEvents();                                   // the queued load
+  QCoreApplication::processEvents();                                          // the queued load
   for (auto _ : state) {
     frame.SetLookupBusy(true);
     frame.RunLookupQuery();
@@ -91,7 +91,8 @@ void BM_LookupPage_Bare(benchmark::State& state) {
                            QStringLiteral(" order by companyid asc LIMIT 30 OFFSET 0"))
                               .toUtf8();
   for (auto _ : state) {
-    if (StepCountAndPage(db, count, page) != kCompanySearchRows[state.range(0)]) state.SkipWithError("wrong rows");
+    if (StepCountAndPage(db, count, page) != kCompanySearchRows[state.range(0)])
+      state.SkipWithError("wrong rows");
   }
   plat::db::CloseHandle(db);
   state.SetLabel(kCompanySearches[state.range(0)]);

@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <atomic>
 
+#include "BenchUploadArchive.h"
 #include "backup/NetdiskTransfer.h"
 #include "backup/NetdiskUpload.h"
-#include "BenchUploadArchive.h"
 #include "platform/net/LocalFileServer.h"
 
 namespace {
@@ -56,15 +56,18 @@ BENCHMARK(BM_Digests)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_BareCurlBlocks(benchmark::State& state) {
   Setup& s = Shared();
-  const QByteArray base = s.server.BaseUrl().toUtf8() +
-                          "/rest/2.0/pcs/superfile2?method=upload&access_token=AT-bench&type=tmpfile&path=%2Fbare&uploadid=U-bare&partseq=";
+  const QByteArray base =
+      s.server.BaseUrl().toUtf8() +
+      "/rest/2.0/pcs/"
+      "superfile2?method=upload&access_token=AT-bench&type=tmpfile&path=%2Fbare&uploadid=U-bare&partseq=";
   const QByteArray ca = s.server.CaBundle().toLocal8Bit();
   for (auto _ : state) {
     QFile in(s.archive);
     in.open(QIODevice::ReadOnly);
     CURL* curl = curl_easy_init();
     curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t n, void*) { return size * n; });
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t n, void*) { return size * n; });
     for (int part = 0; !in.atEnd(); ++part) {
       const QByteArray block = in.read(backup::kNetdiskBlockSize);
       curl_mime* mime = curl_mime_init(curl);

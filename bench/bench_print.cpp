@@ -21,8 +21,8 @@
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
 #include "data/TClt_DM1.h"
-#include "platform/db/ConnectionPool.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/db/ConnectionPool.h"
 #include "platform/fs/Files.h"
 #include "platform/report/TfrxReport.h"
 #include "printing/BatchPrint.h"
@@ -62,27 +62,32 @@ struct Setup {
     dm = std::make_unique<data::TClt_DM1>();
     QStringList sql;
     for (int i = 1; i <= kBills; ++i) {
-      sql << QStringLiteral("insert into ss_sale(saleid,billtype,billcode,billdate,actdate,op_name,company_name,"
-                            "jsfs_name,jszh_name,m_summary,t_amt,cnamt,y1,j1,f1) values(%1,0,'SR-20240305-%2',"
-                            "'2024-03-05','2024-03-05','出纳','华东商贸','销售收入','现金','货款',%3,'壹佰元整','0','0','0')")
+      sql << QStringLiteral(
+                 "insert into ss_sale(saleid,billtype,billcode,billdate,actdate,op_name,company_name,"
+                 "jsfs_name,jszh_name,m_summary,t_amt,cnamt,y1,j1,f1) values(%1,0,'SR-20240305-%2',"
+                 "'2024-03-05','2024-03-05','出纳','华东商贸','销售收入','现金','货款',%3,'壹佰元整','0','0',"
+                 "'0')")
                  .arg(i)
                  .arg(i, 4, 10, QLatin1Char('0'))
                  .arg(100 + i);
-      sql << QStringLiteral("insert into xt_log(op_name,opdate,opcontent,billcode,billid,logflag,logid) values("
-                            "'出纳','2024-03-05 09:00:00','【新增】单据','SR-20240305-%1',%2,0,%2)")
+      sql << QStringLiteral(
+                 "insert into xt_log(op_name,opdate,opcontent,billcode,billid,logflag,logid) values("
+                 "'出纳','2024-03-05 09:00:00','【新增】单据','SR-20240305-%1',%2,0,%2)")
                  .arg(i, 4, 10, QLatin1Char('0'))
                  .arg(i);
       ids << i;
     }
-    sql << QStringLiteral("insert or replace into xt_tablekey(tablename,maxkey) values('xt_log',%1)").arg(kBills);
+    sql << QStringLiteral("insert or replace into xt_tablekey(tablename,maxkey) values('xt_log',%1)")
+               .arg(kBills);
     testsupport::ExecStatements(core::DbPoolName, sql);
     // The plain run: the same template, the same rows, read once into memory.
     plain.LoadFromFile(printing::TemplatePath(QStringLiteral("ss_sale_s1.fr3")));
     plain.SetDataset(QStringLiteral("frxDBDataset1"), &plainData);
     for (int id : ids) {
       auto row = std::make_unique<plat::db::MemTable>();
-      core::OpenQueryToMemTable(row.get(), core::SaleListFrom, shell::MakeBillPrintFields(), QStringLiteral("saleid"),
-                                QStringLiteral("saleid"), QStringLiteral("saleid=") + QString::number(id));
+      core::OpenQueryToMemTable(row.get(), core::SaleListFrom, shell::MakeBillPrintFields(),
+                                QStringLiteral("saleid"), QStringLiteral("saleid"),
+                                QStringLiteral("saleid=") + QString::number(id));
       rows.push_back(std::move(row));
     }
   }
@@ -96,8 +101,9 @@ Setup& Data() {
 // Takes back what a timed run recorded: its log rows and the bills' counts.
 void TakeBackPrints(benchmark::State& state) {
   state.PauseTiming();
-  testsupport::ExecStatements(core::DbPoolName, {QStringLiteral("delete from xt_log where logid>%1").arg(kBills),
-                                                 QStringLiteral("update ss_sale set printqty=0")});
+  testsupport::ExecStatements(core::DbPoolName,
+                              {QStringLiteral("delete from xt_log where logid>%1").arg(kBills),
+                               QStringLiteral("update ss_sale set printqty=0")});
   state.ResumeTiming();
 }
 
@@ -137,7 +143,8 @@ BENCHMARK(BM_RecordOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   benchmark::Initialize(&argc, argv);

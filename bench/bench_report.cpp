@@ -100,8 +100,10 @@ void BM_BareLayout(benchmark::State& state) {
         y = top;
       }
       add(0, y + 4, 120, f.bills.Value(r, 0).toString());
-      add(120, y + 4, 120, plat::rtl::FormatFloat(QStringLiteral("#,##0.00"), f.bills.Value(r, 1).toDouble()));
-      add(240, y + 4, 120, plat::rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd"), f.bills.Value(r, 2).toDateTime()));
+      add(120, y + 4, 120,
+          plat::rtl::FormatFloat(QStringLiteral("#,##0.00"), f.bills.Value(r, 1).toDouble()));
+      add(240, y + 4, 120,
+          plat::rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd"), f.bills.Value(r, 2).toDateTime()));
       add(360, y + 4, 300, f.bills.Value(r, 3).toString());
       y += kRowHeight;
     }

@@ -10,11 +10,11 @@
 #include <QFileInfo>
 #include <stdexcept>
 
+#include "BenchProgramFolder.h"
 #include "backup/BackupArchive.h"
 #include "backup/BackupNames.h"
 #include "backup/RestoreArchiveCheck.h"
 #include "backup/RestoreFiles.h"
-#include "BenchProgramFolder.h"
 #include "core/Globals.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
@@ -32,12 +32,13 @@ QString ArchivePath() { return Folder() + QStringLiteral("/backup.zip"); }
 // A program folder whose data file holds ~200 MB of operation-log rows, and its archive.
 void PrepareProgramFolder() {
   // A rebuilt data file needs a new archive.
-  if (PrepareLargeProgramFolder(Folder(), QStringLiteral(BENCH_FACTORY_DIR), kTargetBytes)) QFile::remove(ArchivePath());
+  if (PrepareLargeProgramFolder(Folder(), QStringLiteral(BENCH_FACTORY_DIR), kTargetBytes))
+    QFile::remove(ArchivePath());
   core::CurrentStaffName = QStringLiteral("出纳");
   data::OpenConnectionPool();
   if (!QFile::exists(ArchivePath())) {
-    backup::WriteBackupArchive(
-        {backup::kKindManual, QDateTime(QDate(2024, 3, 5), QTime(9, 0, 0)), ArchivePath(), QStringLiteral("出纳"), 0});
+    backup::WriteBackupArchive({backup::kKindManual, QDateTime(QDate(2024, 3, 5), QTime(9, 0, 0)),
+                                ArchivePath(), QStringLiteral("出纳"), 0});
   }
 }
 
@@ -53,7 +54,8 @@ void BM_BareUnzipAndCopy(benchmark::State& state) {
     target.open(QIODevice::WriteOnly | QIODevice::Truncate);
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     zip_int64_t n = 0;
-    while ((n = zip_fread(entry, buffer.data(), zip_uint64_t(buffer.size()))) > 0) target.write(buffer.constData(), n);
+    while ((n = zip_fread(entry, buffer.data(), zip_uint64_t(buffer.size()))) > 0)
+      target.write(buffer.constData(), n);
     target.close();
     zip_fclose(entry);
     zip_discard(zip);

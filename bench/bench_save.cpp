@@ -35,13 +35,13 @@ constexpr int kInvoices = 1000;
 void AddInvoices(sqlite3* db) {
   BenchExec(db, QStringLiteral("BEGIN IMMEDIATE"));
   for (int i = 1; i <= kInvoices; ++i) {
-    BenchExec(db,
-              QStringLiteral("insert into ss_invoicebill(invoicebillid,billtype,billcode,billdate,actdate,t_amt)"
-                             " values(%1,0,'KP-%1','2024-01-02','2024-01-02',1000)")
-                  .arg(i));
+    BenchExec(db, QStringLiteral(
+                      "insert into ss_invoicebill(invoicebillid,billtype,billcode,billdate,actdate,t_amt)"
+                      " values(%1,0,'KP-%1','2024-01-02','2024-01-02',1000)")
+                      .arg(i));
   }
-  BenchExec(db,
-            QStringLiteral("update xt_tablekey set maxkey=%1 where tablename='ss_invoicebill'").arg(kInvoices));
+  BenchExec(
+      db, QStringLiteral("update xt_tablekey set maxkey=%1 where tablename='ss_invoicebill'").arg(kInvoices));
   BenchExec(db, QStringLiteral("COMMIT"));
 }
 

@@ -104,25 +104,28 @@ std::vector<std::string> Column(sqlite3* db, const std::string& sql) {
 // character has its key column substr(name,4)||'id', except the counters
 // themselves and the two layout tables.
 void FillTableKeys(sqlite3* db) {
-  const auto tables = Column(db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' "
-                                 "ESCAPE '\\' ORDER BY name");
+  const auto tables =
+      Column(db,
+             "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' "
+             "ESCAPE '\\' ORDER BY name");
   bool hasCounters = false;
   for (const auto& t : tables) hasCounters = hasCounters || t == "xt_tablekey";
   if (!hasCounters) return;
   Exec(db, "DELETE FROM xt_tablekey", "clear xt_tablekey");
   for (const auto& t : tables) {
-    if (t.size() < 4 || t[2] != '_' || t == "xt_tablekey" || t == "xt_gridcfg" || t == "aa_stafflvcfg") continue;
+    if (t.size() < 4 || t[2] != '_' || t == "xt_tablekey" || t == "xt_gridcfg" || t == "aa_stafflvcfg")
+      continue;
     const std::string key = t.substr(3) + "id";
     Exec(db,
-         "INSERT INTO xt_tablekey (tablename, maxkey) SELECT '" + t + "', IFNULL(MAX(" + key + "),0) FROM " + t,
+         "INSERT INTO xt_tablekey (tablename, maxkey) SELECT '" + t + "', IFNULL(MAX(" + key + "),0) FROM " +
+             t,
          "key counter of " + t);
   }
 }
 
 // A label lookup takes the first row of a caption, so no grid may repeat one.
 void CheckLayoutCaptions(sqlite3* db) {
-  const auto dup = Column(db,
-                          "SELECT name FROM sqlite_master WHERE type='table' AND name='xt_gridcfg'");
+  const auto dup = Column(db, "SELECT name FROM sqlite_master WHERE type='table' AND name='xt_gridcfg'");
   if (dup.empty()) return;
   const auto rows = Column(db,
                            "SELECT gridname || ' / ' || d_colcaption FROM xt_gridcfg "
@@ -131,7 +134,8 @@ void CheckLayoutCaptions(sqlite3* db) {
 }
 
 int BuildDatabase(int argc, char** argv) {
-  if (argc < 7) Fail("usage: mkfactorydb db <factory.ini> <out.mdb> <wal|delete> <fragments-dir> <script>...");
+  if (argc < 7)
+    Fail("usage: mkfactorydb db <factory.ini> <out.mdb> <wal|delete> <fragments-dir> <script>...");
   const auto settings = ReadInstallSection(argv[2]);
   const auto pw = settings.find("DbPassword");
   if (pw == settings.end() || pw->second.empty()) Fail("DbPassword missing in the factory configuration");

@@ -24,7 +24,8 @@ struct LunarDay {
   bool operator==(const LunarDay&) const = default;
 };
 
-inline constexpr std::chrono::year_month_day kFirstDayOf1900{std::chrono::year(1900) / std::chrono::January / 31};
+inline constexpr std::chrono::year_month_day kFirstDayOf1900{std::chrono::year(1900) / std::chrono::January /
+                                                             31};
 
 // Lines "<year> 0x<word>", '#' comments and blank lines; the years must follow each other from 1900.
 inline std::vector<PublishedYear> ReadPublishedYears(const std::string& path) {

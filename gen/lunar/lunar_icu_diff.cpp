@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
     LunarDay published{}, icuDay{};
     auto closeRun = [&] {
       if (runStart == std::chrono::sys_days{}) return;
-      std::cout << runStart << " to " << previous << ": published " << published << ", ICU " << icuDay << '\n';
+      std::cout << runStart << " to " << previous << ": published " << published << ", ICU " << icuDay
+                << '\n';
       runStart = {};
     };
     ForEachDay(ReadPublishedYears(argv[1]), [&](std::chrono::sys_days date, const LunarDay& day) {

@@ -8,8 +8,6 @@
 // the lunar year; bits 19 down to 7 the lengths of its months in calendar order (set = 30 days); bits
 // 20-23 the number of the leap month, 0 for none. The first day of each year is counted from the
 // first day of lunar year 1900 (1900-01-31) by adding up the month lengths of the years before.
-#include "LunarMonthData.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -21,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "LunarMonthData.h"
+
 namespace {
 
 using namespace lunar_data;
@@ -29,8 +29,7 @@ constexpr int kFirstYear = 1901;
 constexpr int kLastYear = 2099;
 
 std::uint32_t Encode(const PublishedYear& year, std::chrono::year_month_day firstDay) {
-  std::uint32_t word =
-      static_cast<unsigned>(firstDay.day()) | static_cast<unsigned>(firstDay.month()) << 5;
+  std::uint32_t word = static_cast<unsigned>(firstDay.day()) | static_cast<unsigned>(firstDay.month()) << 5;
   const std::vector<int> lengths = MonthLengths(year);
   for (std::size_t k = 0; k < lengths.size(); ++k) {
     if (lengths[k] == 30) word |= 1u << (19 - k);
@@ -44,11 +43,13 @@ std::vector<std::uint32_t> BuildTable(const std::vector<PublishedYear>& years) {
     if (year.year < kFirstYear || year.year > kLastYear) continue;
     const std::chrono::year_month_day first(FirstDay(years, year.year));
     if (first.year() != std::chrono::year(year.year) || first.month() > std::chrono::February) {
-      throw std::runtime_error("lunar year " + std::to_string(year.year) + " does not begin in January or February");
+      throw std::runtime_error("lunar year " + std::to_string(year.year) +
+                               " does not begin in January or February");
     }
     words.push_back(Encode(year, first));
   }
-  if (words.size() != kLastYear - kFirstYear + 1) throw std::runtime_error("the data does not cover 1901 to 2099");
+  if (words.size() != kLastYear - kFirstYear + 1)
+    throw std::runtime_error("the data does not cover 1901 to 2099");
   return words;
 }
 

@@ -18,7 +18,8 @@ QString MakeAttachmentFileName() {
 QString FormatFileSizeText(qint64 size) {
   if (size < 1024) return QString::number(size) + QStringLiteral(" B");
   const double value = static_cast<double>(size);
-  if (size < 1048576) return plat::rtl::FormatFloat(QStringLiteral("#,##0.00"), value / 1024.0) + QStringLiteral(" K");
+  if (size < 1048576)
+    return plat::rtl::FormatFloat(QStringLiteral("#,##0.00"), value / 1024.0) + QStringLiteral(" K");
   if (size < 1073741824)
     return plat::rtl::FormatFloat(QStringLiteral("#,##0.00"), value / 1048576.0) + QStringLiteral(" M");
   return plat::rtl::FormatFloat(QStringLiteral("#,##0.00"), value / 1073741824.0) + QStringLiteral(" G");
@@ -40,9 +41,9 @@ QString LowerExtension(const QString& fileName) {
 bool IsPdfType(const QString& fileType) { return plat::rtl::UpperAscii(fileType) == QLatin1String(".PDF"); }
 
 bool IsMediaType(const QString& fileType) {
-  static const QStringList kMedia = {QStringLiteral(".MP4"), QStringLiteral(".AVI"), QStringLiteral(".OGG"),
+  static const QStringList kMedia = {QStringLiteral(".MP4"),  QStringLiteral(".AVI"), QStringLiteral(".OGG"),
                                      QStringLiteral(".WEBM"), QStringLiteral(".SWF"), QStringLiteral(".MP3"),
-                                     QStringLiteral(".AAC"), QStringLiteral(".WAV")};
+                                     QStringLiteral(".AAC"),  QStringLiteral(".WAV")};
   return kMedia.contains(plat::rtl::UpperAscii(fileType));
 }
 

@@ -9,7 +9,8 @@ namespace attachments {
 namespace {
 
 QIcon StateIcon(int upstatus) {
-  static const QColor colours[] = {QColor(0xb0, 0xb0, 0xb0), QColor(0x2e, 0xa0, 0x43), QColor(0xd9, 0x30, 0x25)};
+  static const QColor colours[] = {QColor(0xb0, 0xb0, 0xb0), QColor(0x2e, 0xa0, 0x43),
+                                   QColor(0xd9, 0x30, 0x25)};
   QPixmap pixmap(14, 14);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
@@ -35,9 +36,13 @@ QString StateText(int upstatus) {
 
 AttachmentRowsModel::AttachmentRowsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-int AttachmentRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows.size(); }
+int AttachmentRowsModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : m_rows.size();
+}
 
-int AttachmentRowsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
+int AttachmentRowsModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kColumnCount;
+}
 
 QVariant AttachmentRowsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= m_rows.size()) return {};
@@ -48,7 +53,8 @@ QVariant AttachmentRowsModel::data(const QModelIndex& index, int role) const {
       if (role == Qt::ToolTipRole) return StateText(row.upstatus);
       return {};
     case kDefault:
-      return role == Qt::CheckStateRole ? QVariant(row.defaultflag ? Qt::Checked : Qt::Unchecked) : QVariant();
+      return role == Qt::CheckStateRole ? QVariant(row.defaultflag ? Qt::Checked : Qt::Unchecked)
+                                        : QVariant();
     case kSecret:
       return role == Qt::CheckStateRole ? QVariant(row.bm ? Qt::Checked : Qt::Unchecked) : QVariant();
     default:

@@ -19,7 +19,9 @@ namespace {
 
 const QString kTable = QStringLiteral("aa_picfile");
 
-QString Literal(const QString& text) { return QStringLiteral("'") + core::QuoteSqlText(text) + QStringLiteral("'"); }
+QString Literal(const QString& text) {
+  return QStringLiteral("'") + core::QuoteSqlText(text) + QStringLiteral("'");
+}
 QString Flag(bool value) { return value ? QStringLiteral("-1") : QStringLiteral("0"); }
 
 QString Text(plat::db::MemTable& table, const char* name) {
@@ -57,9 +59,9 @@ AttachmentRow ReadRow(plat::db::MemTable& table) {
 
 std::optional<AttachmentRows> LoadAttachmentRows(const QString& filter, const QString& order) {
   plat::db::MemTable table;
-  const core::QueryCounts counts = core::OpenQueryToMemTable(&table, QStringLiteral("aa_picfile a"),
-                                                             QStringLiteral("*"), order,
-                                                             QStringLiteral("picfileid"), filter);
+  const core::QueryCounts counts =
+      core::OpenQueryToMemTable(&table, QStringLiteral("aa_picfile a"), QStringLiteral("*"), order,
+                                QStringLiteral("picfileid"), filter);
   if (!counts.loaded) return std::nullopt;
   AttachmentRows rows;
   rows.reserve(table.RecordCount());
@@ -131,11 +133,11 @@ QString InsertAttachment(AttachmentRow& row, const AttachmentOwner& owner) {
 
 QString UpdateAttachment(const AttachmentRow& row) {
   const QString key = QStringLiteral("picfileid=") + QString::number(row.picfileid);
-  const QString assignments = QStringLiteral("defaultflag=") + Flag(row.defaultflag) + QStringLiteral(",bm=") +
-                              Flag(row.bm) + QStringLiteral(",username=") + Literal(row.username) +
-                              QStringLiteral(",remark=") + Literal(row.remark);
-  return core::UpdateWithDuplicateCheck(kTable, assignments, key, QStringLiteral("picfileid=0"), key, QString(),
-                                        QStringLiteral("picfileid"), QString());
+  const QString assignments = QStringLiteral("defaultflag=") + Flag(row.defaultflag) +
+                              QStringLiteral(",bm=") + Flag(row.bm) + QStringLiteral(",username=") +
+                              Literal(row.username) + QStringLiteral(",remark=") + Literal(row.remark);
+  return core::UpdateWithDuplicateCheck(kTable, assignments, key, QStringLiteral("picfileid=0"), key,
+                                        QString(), QStringLiteral("picfileid"), QString());
 }
 
 QString DeleteAttachment(int picfileid, const QString& fileName) {

@@ -17,16 +17,20 @@ QString MediaPageText(const QString& source, int height) {
       "\t</head>",
       "\t<body>",
       "\t\t<div style=\"text-align:center;\">",
-      "\t\t\t<embed src=\"$u_d_src$\" width=\"100%\" height=\"$u_d_height$\" autostart=true allowFullScreen='true' "
+      "\t\t\t<embed src=\"$u_d_src$\" width=\"100%\" height=\"$u_d_height$\" autostart=true "
+      "allowFullScreen='true' "
       "align='middle'>",
       "\t\t\t</embed>",
       "\t\t</div>",
-      "\t\t<div style=\"text-align:center;margin:50px 0; font-size:16px; font-family:tahoma,arial,simsun,sans-serif;\">",
+      "\t\t<div style=\"text-align:center;margin:50px 0; font-size:16px; "
+      "font-family:tahoma,arial,simsun,sans-serif;\">",
       "\t\t\t<p>",
-      "\t\t\t\t<a href=\"ShowForm_DC\" title=\"点击导出\">若该视频/音频/Flash不能正常在线播放，请导出后再播放！！！</a>",
+      "\t\t\t\t<a href=\"ShowForm_DC\" "
+      "title=\"点击导出\">若该视频/音频/Flash不能正常在线播放，请导出后再播放！！！</a>",
       "\t\t\t</p>",
       "\t\t</div>",
-      "\t\t<div style=\"text-align:center;margin:50px 0; font-size:12px; font-family:tahoma,arial,simsun,sans-serif;\">",
+      "\t\t<div style=\"text-align:center;margin:50px 0; font-size:12px; "
+      "font-family:tahoma,arial,simsun,sans-serif;\">",
       "\t\t\t<p>$u_m_footer$</p>",
       "\t\t</div>",
       "\t</body>",
@@ -45,7 +49,8 @@ bool WriteMediaPage(const QString& source, int height) {
   const QString folder = core::AppBaseDir.Get() + QStringLiteral("/MyWeb/");
   plat::fs::ForceDirectories(folder);
   try {
-    plat::fs::WriteWholeFile(folder + QStringLiteral("video.html"), (MediaPageText(source, height) + "\n").toUtf8());
+    plat::fs::WriteWholeFile(folder + QStringLiteral("video.html"),
+                             (MediaPageText(source, height) + "\n").toUtf8());
     return true;
   } catch (const std::exception&) {
     return false;

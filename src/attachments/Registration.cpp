@@ -41,13 +41,13 @@ bool EditStaged(QWidget* owner, int kind, QList<records::SaveAttachment>& staged
 void RegisterWindows() {
   records::AttachmentHooks::Install({OpenList, EditStaged});
   // The bill and invoice query lists open the list by form name.
-  shell::FormRegistry::RegisterModalDialog(QStringLiteral("TFrm_Clt_PicFile1"),
-                                           [](QWidget* owner, const QVariantMap& members) {
-                                             const int id = members.value(QStringLiteral("ReferMasterId")).toInt();
-                                             if (id <= 0) return 0;
-                                             OpenList(owner, members.value(QStringLiteral("ReferBillType")).toInt(), id);
-                                             return 0;
-                                           });
+  shell::FormRegistry::RegisterModalDialog(
+      QStringLiteral("TFrm_Clt_PicFile1"), [](QWidget* owner, const QVariantMap& members) {
+        const int id = members.value(QStringLiteral("ReferMasterId")).toInt();
+        if (id <= 0) return 0;
+        OpenList(owner, members.value(QStringLiteral("ReferBillType")).toInt(), id);
+        return 0;
+      });
 }
 
 }  // namespace attachments

@@ -76,7 +76,8 @@ void SystemCamera::SetActive(bool active) {
     m_session->setCamera(m_camera);
     m_session->setImageCapture(m_capture);
     if (m_view) m_session->setVideoOutput(m_view.data());
-    connect(m_camera, &QCamera::activeChanged, this, [this](bool on) { SetState(on ? ccsRunning : ccsInactive); });
+    connect(m_camera, &QCamera::activeChanged, this,
+            [this](bool on) { SetState(on ? ccsRunning : ccsInactive); });
     connect(m_camera, &QCamera::errorOccurred, this, [this](QCamera::Error error, const QString&) {
       if (error != QCamera::NoError) SetState(ccsDeviceIsBusy);
     });
@@ -119,11 +120,11 @@ bool SystemCamera::Capture(QString* error) {
     frame = image;
     loop.quit();
   });
-  const auto failed =
-      connect(m_capture, &QImageCapture::errorOccurred, &loop, [&](int, QImageCapture::Error, const QString& text) {
-        failure = text;
-        loop.quit();
-      });
+  const auto failed = connect(m_capture, &QImageCapture::errorOccurred, &loop,
+                              [&](int, QImageCapture::Error, const QString& text) {
+                                failure = text;
+                                loop.quit();
+                              });
   QTimer::singleShot(5000, &loop, [&] {
     failure = QStringLiteral("等待图像超时");
     loop.quit();

@@ -88,8 +88,9 @@ TFrm_Clt_PicFile1::TFrm_Clt_PicFile1(QWidget* owner) : AttachmentDialog(owner) {
   connect(N3, &QAction::triggered, this, &TFrm_Clt_PicFile1::N3Click);
   connect(N4, &QAction::triggered, this, &TFrm_Clt_PicFile1::N4Click);
   connect(N10, &QAction::triggered, this, &TFrm_Clt_PicFile1::N10Click);
-  connect(dxGalleryControl1, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& pos) { AutoResfreshPop1->popup(dxGalleryControl1->viewport()->mapToGlobal(pos)); });
+  connect(dxGalleryControl1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    AutoResfreshPop1->popup(dxGalleryControl1->viewport()->mapToGlobal(pos));
+  });
   connect(dxGalleryControl1, &QListWidget::itemDoubleClicked, this, &TFrm_Clt_PicFile1::OpenAttachment);
   connect(dxGalleryControl1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
     StatusPanel1->setText(QStringLiteral("当前：") + QString::number(dxGalleryControl1->row(item) + 1));
@@ -212,7 +213,8 @@ void TFrm_Clt_PicFile1::ToolButton7Click() {
   }
   QString filter;
   for (int i = 0; i < ids.size(); ++i) {
-    filter += (i == 0 ? QStringLiteral(" picfileid=") : QStringLiteral(" or picfileid=")) + QString::number(ids[i]);
+    filter +=
+        (i == 0 ? QStringLiteral(" picfileid=") : QStringLiteral(" or picfileid=")) + QString::number(ids[i]);
   }
   RunEditor(true, filter);
 }
@@ -254,11 +256,13 @@ void TFrm_Clt_PicFile1::StartDeleteAttachments() {
 
 void TFrm_Clt_PicFile1::RemoveDeletedRows(const QVector<int>& deleted) {
   for (int i = dxGalleryControl1->count() - 1; i >= 0; --i) {
-    if (deleted.contains(dxGalleryControl1->item(i)->data(kRoleId).toInt())) delete dxGalleryControl1->takeItem(i);
+    if (deleted.contains(dxGalleryControl1->item(i)->data(kRoleId).toInt()))
+      delete dxGalleryControl1->takeItem(i);
   }
-  FDM_Master1.erase(std::remove_if(FDM_Master1.begin(), FDM_Master1.end(),
-                                   [&deleted](const AttachmentRow& row) { return deleted.contains(row.picfileid); }),
-                    FDM_Master1.end());
+  FDM_Master1.erase(
+      std::remove_if(FDM_Master1.begin(), FDM_Master1.end(),
+                     [&deleted](const AttachmentRow& row) { return deleted.contains(row.picfileid); }),
+      FDM_Master1.end());
 }
 
 void TFrm_Clt_PicFile1::N6Click() { StartLoadList(); }
@@ -268,7 +272,8 @@ void TFrm_Clt_PicFile1::N3Click() {
 }
 
 void TFrm_Clt_PicFile1::N4Click() {
-  for (int i = 0; i < dxGalleryControl1->count(); ++i) dxGalleryControl1->item(i)->setCheckState(Qt::Unchecked);
+  for (int i = 0; i < dxGalleryControl1->count(); ++i)
+    dxGalleryControl1->item(i)->setCheckState(Qt::Unchecked);
 }
 
 void TFrm_Clt_PicFile1::N10Click() {

@@ -4,11 +4,11 @@
 #include <QClipboard>
 #include <QCollator>
 #include <QDir>
-#include <QLocale>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>

@@ -38,10 +38,11 @@ BackupConfigRefusal FirstEmpty(std::initializer_list<Required> fields) {
 }
 
 BackupConfigRefusal MailFields(const BackupConfigValues& v) {
-  return FirstEmpty({{&v.mailHost, BackupConfigField::MailHost, u"邮件服务器不能为空，请重新输入！"},
-                     {&v.mailUser, BackupConfigField::MailUser, u"发件邮箱不能为空，请重新输入！"},
-                     {&v.mailPassword, BackupConfigField::MailPassword, u"授权码/密码不能为空，请重新输入！"},
-                     {&v.mailRecipients, BackupConfigField::MailRecipients, u"收件邮箱不能为空，请重新输入！"}});
+  return FirstEmpty(
+      {{&v.mailHost, BackupConfigField::MailHost, u"邮件服务器不能为空，请重新输入！"},
+       {&v.mailUser, BackupConfigField::MailUser, u"发件邮箱不能为空，请重新输入！"},
+       {&v.mailPassword, BackupConfigField::MailPassword, u"授权码/密码不能为空，请重新输入！"},
+       {&v.mailRecipients, BackupConfigField::MailRecipients, u"收件邮箱不能为空，请重新输入！"}});
 }
 
 BackupConfigRefusal FtpFields(const BackupConfigValues& v) {
@@ -52,8 +53,9 @@ BackupConfigRefusal FtpFields(const BackupConfigValues& v) {
 }
 
 BackupConfigRefusal NetdiskFields(const BackupConfigValues& v) {
-  return FirstEmpty({{&v.netdiskCode, BackupConfigField::NetdiskCode, u"授权码不能为空，请重新输入！"},
-                     {&v.netdiskFolder, BackupConfigField::NetdiskFolder, u"百度网盘存放目录不能为空，请重新输入！"}});
+  return FirstEmpty(
+      {{&v.netdiskCode, BackupConfigField::NetdiskCode, u"授权码不能为空，请重新输入！"},
+       {&v.netdiskFolder, BackupConfigField::NetdiskFolder, u"百度网盘存放目录不能为空，请重新输入！"}});
 }
 
 }  // namespace

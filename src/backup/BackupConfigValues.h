@@ -45,8 +45,22 @@ BackupConfigValues LoadBackupConfigValues(const data::config::ConfigFile& file, 
 
 // The fields the save and the tests can send the focus back to.
 enum class BackupConfigField {
-  None, IntervalDays, LocalFolder, RetentionDays, MailHost, MailPort, MailUser, MailPassword, MailRecipients,
-  FtpHost, FtpPort, FtpUser, FtpPassword, FtpFolder, NetdiskCode, NetdiskFolder,
+  None,
+  IntervalDays,
+  LocalFolder,
+  RetentionDays,
+  MailHost,
+  MailPort,
+  MailUser,
+  MailPassword,
+  MailRecipients,
+  FtpHost,
+  FtpPort,
+  FtpUser,
+  FtpPassword,
+  FtpFolder,
+  NetdiskCode,
+  NetdiskFolder,
 };
 
 struct BackupConfigRefusal {
@@ -67,7 +81,8 @@ BackupConfigRefusal CheckBeforeTest(BackupConfigValues& v, BackupTarget target);
 // Writes the 24 keys of the dialog together, with the next planned backup
 // time computed from the stored one (an unreadable one counts as empty).
 // Raises plat::FileError when config.ini cannot be written; it is then unchanged.
-void SaveBackupConfigValues(data::config::ConfigFile& file, const BackupConfigValues& v, const QDateTime& now);
+void SaveBackupConfigValues(data::config::ConfigFile& file, const BackupConfigValues& v,
+                            const QDateTime& now);
 
 // `base` with the tested target's values replaced as typed: the settings a
 // test runs on. The netdisk test drops the stored tokens, so the typed code is

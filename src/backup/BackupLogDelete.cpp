@@ -9,9 +9,7 @@
 namespace backup {
 namespace {
 
-QString FailureLine(int number) {
-  return QStringLiteral("序号%1：删除失败！\r\n").arg(number);
-}
+QString FailureLine(int number) { return QStringLiteral("序号%1：删除失败！\r\n").arg(number); }
 
 // The archive's name while its log row is being deleted: the file is moved
 // aside first, so a file that cannot be removed is known before the row goes.
@@ -28,8 +26,7 @@ BackupLogDeleteResult DeleteBackupLogRows(const QVector<BackupLogRow>& rows) {
       if (hasFile) {
         QFile::remove(aside);
         if (!QFile::rename(row.bakfile, aside)) {
-          core::WriteErrorLog(QStringLiteral("A_10003"),
-                              QStringLiteral("备份文件无法删除：") + row.bakfile);
+          core::WriteErrorLog(QStringLiteral("A_10003"), QStringLiteral("备份文件无法删除：") + row.bakfile);
           result.text += FailureLine(row.number);
           continue;
         }

@@ -44,7 +44,8 @@ core::QueryCounts LoadBackupLogPage(plat::db::MemTable* target, int mode, int pa
                               QStringLiteral("baklogid desc"), QStringLiteral("baklogid"), page, filter);
 }
 
-BackupLogPaging NextBackupLogPaging(const BackupLogPaging& before, const core::QueryCounts& counts, int action) {
+BackupLogPaging NextBackupLogPaging(const BackupLogPaging& before, const core::QueryCounts& counts,
+                                    int action) {
   BackupLogPaging p = before;
   p.pageCount = counts.pageCount;
   p.rowCount = counts.rowCount;

@@ -39,6 +39,7 @@ struct BackupLogPaging {
 
 // The buttons and panels after a load of page `before.currentPage` that found
 // `counts`, started by `action`. Buttons the rules do not decide keep their state.
-BackupLogPaging NextBackupLogPaging(const BackupLogPaging& before, const core::QueryCounts& counts, int action);
+BackupLogPaging NextBackupLogPaging(const BackupLogPaging& before, const core::QueryCounts& counts,
+                                    int action);
 
 }  // namespace backup

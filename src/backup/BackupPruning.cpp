@@ -23,8 +23,9 @@ QStringList DeleteOldRows(int retentionDays) {
   connection.Open();
   plat::db::TransactionGuard transaction(connection);
   plat::db::Query select(connection);
-  select.SetSQL(QStringLiteral("select baklogid,bakfile from xt_baklog where (datediff('d',bakdate,date()))>") +
-                QString::number(retentionDays) + QStringLiteral(" order by bakdate"));
+  select.SetSQL(
+      QStringLiteral("select baklogid,bakfile from xt_baklog where (datediff('d',bakdate,date()))>") +
+      QString::number(retentionDays) + QStringLiteral(" order by bakdate"));
   select.Open();
   QStringList files;
   plat::db::Query remove(connection);

@@ -7,10 +7,14 @@ namespace backup {
 
 int BackupNumberDefault(BackupNumberField field) {
   switch (field) {
-    case BackupNumberField::IntervalDays: return 1;
-    case BackupNumberField::RetentionDays: return 0;
-    case BackupNumberField::MailPort: return 25;
-    case BackupNumberField::FtpPort: return 21;
+    case BackupNumberField::IntervalDays:
+      return 1;
+    case BackupNumberField::RetentionDays:
+      return 0;
+    case BackupNumberField::MailPort:
+      return 25;
+    case BackupNumberField::FtpPort:
+      return 21;
   }
   return 0;
 }
@@ -25,7 +29,8 @@ QString NormalizeBackupNumber(BackupNumberField field, const QString& text) {
 }
 
 QString DefaultRemoteBackupFolder() {
-  return QStringLiteral("u_DataBackup/") + core::VersionText() + QLatin1Char('/') + settings::CompanyName.Get();
+  return QStringLiteral("u_DataBackup/") + core::VersionText() + QLatin1Char('/') +
+         settings::CompanyName.Get();
 }
 
 }  // namespace backup

@@ -18,9 +18,15 @@ TransferSet TransferSet::Installed() {
 void TransferSet::Install(TransferTarget target, std::shared_ptr<BackupTransfer> transfer) {
   std::lock_guard<std::mutex> lock(g_mutex);
   switch (target) {
-    case TransferTarget::Mail: g_installed.mail = std::move(transfer); break;
-    case TransferTarget::Netdisk: g_installed.netdisk = std::move(transfer); break;
-    case TransferTarget::Ftp: g_installed.ftp = std::move(transfer); break;
+    case TransferTarget::Mail:
+      g_installed.mail = std::move(transfer);
+      break;
+    case TransferTarget::Netdisk:
+      g_installed.netdisk = std::move(transfer);
+      break;
+    case TransferTarget::Ftp:
+      g_installed.ftp = std::move(transfer);
+      break;
   }
 }
 

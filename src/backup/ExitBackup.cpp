@@ -15,7 +15,7 @@ namespace backup {
 QString ExitBackupFolder(const QString& configuredFolder) {
   if (!configuredFolder.isEmpty() && plat::fs::DirectoryExists(configuredFolder)) {
     return configuredFolder.endsWith(QLatin1Char('/')) ? configuredFolder
-                                                        : configuredFolder + QLatin1Char('/');
+                                                       : configuredFolder + QLatin1Char('/');
   }
   const QString folder = core::AppBaseDir.Get() + QStringLiteral("/自动备份数据/");
   if (!plat::fs::DirectoryExists(folder)) plat::fs::ForceDirectories(folder);
@@ -51,7 +51,8 @@ QString RunExitBackup(const QDateTime& backupTime, const data::BackupSettings& s
 QString RunExitBackup(const QDateTime& backupTime) {
   data::TClt_DM1* dm = data::Clt_DM1;
   if (dm == nullptr) return kBackupFailed;
-  return RunExitBackup(backupTime, dm->Backup(), TransferSet::Installed(), dm->TransferFiles, dm->TransferCancel);
+  return RunExitBackup(backupTime, dm->Backup(), TransferSet::Installed(), dm->TransferFiles,
+                       dm->TransferCancel);
 }
 
 }  // namespace backup

@@ -32,8 +32,10 @@ void KeepInDataModule(const NetdiskTokens& t) {
 
 QString NetdiskTransfer::RemotePath(const QString& folder, const QString& localPath) {
   qsizetype cut = -1;
-  for (QChar c : {QLatin1Char('\\'), QLatin1Char('/'), QLatin1Char(':')}) cut = qMax(cut, localPath.lastIndexOf(c));
-  return kNetdiskAppFolder + (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + localPath.mid(cut + 1);
+  for (QChar c : {QLatin1Char('\\'), QLatin1Char('/'), QLatin1Char(':')})
+    cut = qMax(cut, localPath.lastIndexOf(c));
+  return kNetdiskAppFolder + (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) +
+         localPath.mid(cut + 1);
 }
 
 QString NetdiskTransfer::VerificationFilePath() {
@@ -84,16 +86,19 @@ QString NetdiskTransfer::Send(const TransferRequest& request) {
       if (QFileInfo(local).isFile()) {
         result += NetdiskUploadFile(service, tokens.access, job, request.cancel);
       } else {
-        result += QStringLiteral("序号") + QString::number(seq) + QStringLiteral("：上传图文失败！原始图文不存在！");
+        result += QStringLiteral("序号") + QString::number(seq) +
+                  QStringLiteral("：上传图文失败！原始图文不存在！");
       }
     }
   } catch (const std::exception& e) {
     if (core::IsAbortMarker(e)) {
-      if (request.cancel.load()) result = QStringLiteral("序号") + QString::number(seq) + QStringLiteral("：终止传输！");
+      if (request.cancel.load())
+        result = QStringLiteral("序号") + QString::number(seq) + QStringLiteral("：终止传输！");
     } else {
       const QString text = WithoutNetdiskSecrets(core::ExceptionText(e), service, tokens, s.NetdiskAuthCode);
       core::WriteErrorLog(kNetdiskWalkErrorCode, text, -1, -1);
-      result = QStringLiteral("序号") + QString::number(seq) + QStringLiteral("：上传图文失败！详细信息：") + text;
+      result =
+          QStringLiteral("序号") + QString::number(seq) + QStringLiteral("：上传图文失败！详细信息：") + text;
     }
   }
   return result;

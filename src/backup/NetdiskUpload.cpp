@@ -87,9 +87,7 @@ NetdiskDigests NetdiskFileDigests(const QString& path) {
   std::exception_ptr blockFailure;
   std::thread blocks([&] {
     try {
-      ForEachBlock(path, d.size, [&](const QByteArray& block) {
-        d.blockMd5s << Md5::Of(block);
-      });
+      ForEachBlock(path, d.size, [&](const QByteArray& block) { d.blockMd5s << Md5::Of(block); });
     } catch (...) {
       blockFailure = std::current_exception();
     }
@@ -109,8 +107,9 @@ NetdiskDigests NetdiskFileDigests(const QString& path) {
 
 QString TextMd5Hex(const QString& text) { return Md5::Of(text.toUtf8()); }
 
-QString NetdiskUploadFile(const NetdiskService& service, const QString& accessToken, const NetdiskFileJob& job,
-                          const std::atomic<bool>& cancel, NetdiskUploadTrace* trace) {
+QString NetdiskUploadFile(const NetdiskService& service, const QString& accessToken,
+                          const NetdiskFileJob& job, const std::atomic<bool>& cancel,
+                          NetdiskUploadTrace* trace) {
   NetdiskUploadTrace local;
   NetdiskUploadTrace& t = trace != nullptr ? *trace : local;
   t = NetdiskUploadTrace();
@@ -126,11 +125,13 @@ QString NetdiskUploadFile(const NetdiskService& service, const QString& accessTo
     // Precreate: the service opens an upload and names it.
     QString reply = QString::fromUtf8(
         control
-            .PostMultipart(service.fileUrl + QStringLiteral("/rest/2.0/xpan/file?method=precreate&access_token=") + token,
-                           {MimePart::Text("path", path), MimePart::Text("size", size), MimePart::Text("isdir", "0"),
-                            MimePart::Text("block_list", digests.BlockListText().toUtf8()),
-                            MimePart::Text("autoinit", "1"), MimePart::Text("rtype", "3"),
-                            MimePart::Text("content-md5", digests.contentMd5.toUtf8())})
+            .PostMultipart(
+                service.fileUrl + QStringLiteral("/rest/2.0/xpan/file?method=precreate&access_token=") +
+                    token,
+                {MimePart::Text("path", path), MimePart::Text("size", size), MimePart::Text("isdir", "0"),
+                 MimePart::Text("block_list", digests.BlockListText().toUtf8()),
+                 MimePart::Text("autoinit", "1"), MimePart::Text("rtype", "3"),
+                 MimePart::Text("content-md5", digests.contentMd5.toUtf8())})
             .body);
     auto members = plat::net::ReadJsonMembers(reply.toUtf8());
     if (!members) return Seq(job) + QStringLiteral("：预上传失败！详细信息：") + reply;
@@ -138,21 +139,23 @@ QString NetdiskUploadFile(const NetdiskService& service, const QString& accessTo
       return Seq(job) + QStringLiteral("：预上传解析uploadid失败！详细信息：") + reply;
     }
     t.uploadId = members->value(QStringLiteral("uploadid")).text;
-    if (t.uploadId.isEmpty()) return Seq(job) + QStringLiteral("：预上传获取uploadid失败！详细信息：") + reply;
+    if (t.uploadId.isEmpty())
+      return Seq(job) + QStringLiteral("：预上传获取uploadid失败！详细信息：") + reply;
 
     // Blocks, each streamed from its range of the file.
     plat::net::HttpClient blocks(service.blockProfile);
     for (t.blockIndex = 0; t.blockIndex < t.blockCount; ++t.blockIndex) {
       if (cancel.load()) throw plat::AbortMarker();
       const int n = t.blockIndex;
-      const QString url = service.uploadUrl + QStringLiteral("/rest/2.0/pcs/superfile2?method=upload&access_token=") +
-                          token + QStringLiteral("&type=tmpfile&path=") + QueryValue(job.remotePath) +
-                          QStringLiteral("&uploadid=") + QueryValue(t.uploadId) + QStringLiteral("&partseq=") +
-                          QString::number(n);
+      const QString url =
+          service.uploadUrl + QStringLiteral("/rest/2.0/pcs/superfile2?method=upload&access_token=") + token +
+          QStringLiteral("&type=tmpfile&path=") + QueryValue(job.remotePath) + QStringLiteral("&uploadid=") +
+          QueryValue(t.uploadId) + QStringLiteral("&partseq=") + QString::number(n);
       reply = QString::fromUtf8(
           blocks
-              .PostMultipart(url, {MimePart::File("file", job.localFile, "T_BlockList" + QByteArray::number(n),
-                                                  qint64(n) * kNetdiskBlockSize, kNetdiskBlockSize)})
+              .PostMultipart(url,
+                             {MimePart::File("file", job.localFile, "T_BlockList" + QByteArray::number(n),
+                                             qint64(n) * kNetdiskBlockSize, kNetdiskBlockSize)})
               .body);
       const QString head = Seq(job) + QStringLiteral("：分片") + QString::number(n);
       members = plat::net::ReadJsonMembers(reply.toUtf8());
@@ -172,22 +175,26 @@ QString NetdiskUploadFile(const NetdiskService& service, const QString& accessTo
     // Create: the blocks become the remote file.
     reply = QString::fromUtf8(
         control
-            .PostMultipart(service.fileUrl + QStringLiteral("/rest/2.0/xpan/file?method=create&access_token=") + token,
-                           {MimePart::Text("path", path), MimePart::Text("size", size), MimePart::Text("isdir", "0"),
-                            MimePart::Text("rtype", "3"), MimePart::Text("uploadid", t.uploadId.toUtf8()),
-                            MimePart::Text("block_list", JsonList(t.uploadedMd5s).toUtf8()),
-                            MimePart::Text("mode", "3")})
+            .PostMultipart(
+                service.fileUrl + QStringLiteral("/rest/2.0/xpan/file?method=create&access_token=") + token,
+                {MimePart::Text("path", path), MimePart::Text("size", size), MimePart::Text("isdir", "0"),
+                 MimePart::Text("rtype", "3"), MimePart::Text("uploadid", t.uploadId.toUtf8()),
+                 MimePart::Text("block_list", JsonList(t.uploadedMd5s).toUtf8()),
+                 MimePart::Text("mode", "3")})
             .body);
     members = plat::net::ReadJsonMembers(reply.toUtf8());
     if (!members) return Seq(job) + QStringLiteral("：创建图文失败！详细信息：") + reply;
     const QString errnoText = members->value(QStringLiteral("errno")).text;
-    result = errnoText == QStringLiteral("0") ? QString() : Seq(job) + QStringLiteral("：创建图文失败！详细信息：") + errnoText;
+    result = errnoText == QStringLiteral("0")
+                 ? QString()
+                 : Seq(job) + QStringLiteral("：创建图文失败！详细信息：") + errnoText;
   } catch (const std::exception& e) {
     if (core::IsAbortMarker(e)) {
       // A block's own failure text stands; a stop request replaces it.
       if (cancel.load()) result = Seq(job) + QStringLiteral("：终止传输！");
     } else {
-      const QString text = WithoutNetdiskSecrets(core::ExceptionText(e), service, NetdiskTokens{accessToken, {}, 0, {}}, {});
+      const QString text =
+          WithoutNetdiskSecrets(core::ExceptionText(e), service, NetdiskTokens{accessToken, {}, 0, {}}, {});
       core::WriteErrorLog(kNetdiskUploadErrorCode, text, -1, -1);
       result = Seq(job) + QStringLiteral("：上传失败！详细信息：") + text;
     }

@@ -16,8 +16,8 @@ inline constexpr qint64 kNetdiskBlockSize = 4194304;
 // The digests the precreate request announces.
 struct NetdiskDigests {
   qint64 size = 0;
-  QString contentMd5;      // the whole file, 32 lower-case hex digits
-  QStringList blockMd5s;   // one per block, in block order
+  QString contentMd5;             // the whole file, 32 lower-case hex digits
+  QStringList blockMd5s;          // one per block, in block order
   QString BlockListText() const;  // compact JSON array
 };
 
@@ -44,7 +44,8 @@ struct NetdiskUploadTrace {
 // text for the operator, beginning "序号" + the file's number. A stop request
 // seen before a block gives "序号N：终止传输！". An exception of the work
 // writes one "S_10006" line; failures a reply shows write none.
-QString NetdiskUploadFile(const NetdiskService& service, const QString& accessToken, const NetdiskFileJob& job,
-                          const std::atomic<bool>& cancel, NetdiskUploadTrace* trace = nullptr);
+QString NetdiskUploadFile(const NetdiskService& service, const QString& accessToken,
+                          const NetdiskFileJob& job, const std::atomic<bool>& cancel,
+                          NetdiskUploadTrace* trace = nullptr);
 
 }  // namespace backup

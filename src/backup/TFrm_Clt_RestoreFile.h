@@ -24,12 +24,12 @@ class TFrm_Clt_RestoreFile : public QDialog, public plat::ui::WorkerHost {
   ~TFrm_Clt_RestoreFile() override;
 
   // Commands, as the buttons and the list's pop-up menu run them.
-  void SpBtAddClick();        // "选择备份文件"
-  void SpeedButton2Click();   // "删除": removes the ticked rows
-  void BitBtn4Click();        // "恢复(&O)"
-  void N16Click();            // "全选"
-  void N18Click();            // "全清"
-  void N4Click();             // "反选"
+  void SpBtAddClick();       // "选择备份文件"
+  void SpeedButton2Click();  // "删除": removes the ticked rows
+  void BitBtn4Click();       // "恢复(&O)"
+  void N16Click();           // "全选"
+  void N18Click();           // "全清"
+  void N4Click();            // "反选"
 
   QTreeWidget* ListView1 = nullptr;
   QLabel* LB_Msg = nullptr;

@@ -18,8 +18,8 @@ namespace basedata {
 struct CounterpartyValues {
   QString name;
   QString nameCode;
-  QString code;      // tablecode
-  int typeId = 0;    // companytypeid; 0 = no category
+  QString code;    // tablecode
+  int typeId = 0;  // companytypeid; 0 = no category
   QString remark;
   bool stopped = false;  // useflag 1
 };

@@ -45,8 +45,8 @@ void OpenDictionaryItemEditor(const DictionaryEditorOpening& opening) {
 
 void RegisterDictionaryItemEditor() {
   const auto factory = std::make_shared<DictionaryItemEditorFactory>();
-  for (const char16_t* table : {u"aa_chargetype", u"aa_chargeaccount", u"aa_chargeitem", u"aa_invoicetype",
-                                u"aa_remark"}) {
+  for (const char16_t* table :
+       {u"aa_chargetype", u"aa_chargeaccount", u"aa_chargeitem", u"aa_invoicetype", u"aa_remark"}) {
     ui::LookupEditors::Register(QString::fromUtf16(table), factory);
   }
 }

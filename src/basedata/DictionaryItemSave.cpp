@@ -42,9 +42,9 @@ QString InsertItem(const DictionaryItemSaveRequest& request, plat::db::MemTable&
   values += Flag(shown.defaultFlag) + QLatin1Char(',') + Flag(shown.stopFlag);
 
   int key = 0;
-  const QString result =
-      core::InsertWithDuplicateCheck(request.tableName, columns, values, NameCondition(request, request.nameField),
-                                     request.fieldLabel, request.keyField, &key);
+  const QString result = core::InsertWithDuplicateCheck(request.tableName, columns, values,
+                                                        NameCondition(request, request.nameField),
+                                                        request.fieldLabel, request.keyField, &key);
   if (result.isEmpty()) ReadBack(request, key, storedRow);
   return result;
 }
@@ -66,7 +66,8 @@ QString UpdateItem(const DictionaryItemSaveRequest& request, plat::db::MemTable&
     duplicateCondition = NameCondition(request, QStringLiteral("name"));
   }
   if (was.nameCode != now.nameCode) assignments << QStringLiteral("namecode=") + Quoted(now.nameCode);
-  if (was.defaultFlag != now.defaultFlag) assignments << QStringLiteral("defaultflag=") + Flag(now.defaultFlag);
+  if (was.defaultFlag != now.defaultFlag)
+    assignments << QStringLiteral("defaultflag=") + Flag(now.defaultFlag);
   if (was.stopFlag != now.stopFlag) assignments << QStringLiteral("useflag=") + Flag(now.stopFlag);
 
   const QString keyCondition = request.keyField + QLatin1Char('=') + QString::number(request.recordId);

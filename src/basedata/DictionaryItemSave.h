@@ -26,11 +26,11 @@ struct DictionaryItemSaveRequest {
   // 0 and 1 insert a new entry, 2 updates the entry `recordId`.
   int saveAction = 0;
   int recordId = 0;
-  QString tableName;   // aa_chargetype, aa_chargeaccount, aa_remark, aa_chargeitem, aa_invoicetype
-  QString nameField;   // "name"
-  QString keyField;    // chargetypeid ...
+  QString tableName;  // aa_chargetype, aa_chargeaccount, aa_remark, aa_chargeitem, aa_invoicetype
+  QString nameField;  // "name"
+  QString keyField;   // chargetypeid ...
   QString fieldLabel;  // "类别", "账户", "备注", "说明", "项目": start of the insert's duplicate message
-  QString kindCaption; // "收入类别", "支出备注" ...: chooses the typeflag
+  QString kindCaption;  // "收入类别", "支出备注" ...: chooses the typeflag
   DictionaryItemValues shown;
   // The entry as it was loaded into the editor; an update compares with it.
   // Absent when the editor holds no loaded record at all.

@@ -8,7 +8,8 @@ namespace basedata {
 DictionaryDeleteOutcome DeleteDictionaryRows(const QString& table, const QString& keyField,
                                              const QList<DictionaryDeleteTarget>& targets,
                                              const DictionaryRowDeleter& deleter) {
-  const DictionaryRowDeleter remove = deleter ? deleter : DictionaryRowDeleter(&core::DeleteWithReferenceCheck);
+  const DictionaryRowDeleter remove =
+      deleter ? deleter : DictionaryRowDeleter(&core::DeleteWithReferenceCheck);
   DictionaryDeleteOutcome outcome;
   try {
     for (qsizetype i = targets.size() - 1; i >= 0; --i) {

@@ -3,9 +3,9 @@
 #include <QVariantMap>
 
 #include "basedata/DictionaryWindowsRegistration.h"
-#include "basedata/TFrm_Clt_DepartmentEdit1.h"
 #include "basedata/TFrm_AA_CompanyList.h"
 #include "basedata/TFrm_AA_StaffEdit1.h"
+#include "basedata/TFrm_Clt_DepartmentEdit1.h"
 #include "basedata/TFrm_Clt_DepartmentList.h"
 #include "basedata/TFrm_Clt_StaffList.h"
 #include "basedata/TFrm_Clt_TreeList.h"
@@ -32,10 +32,12 @@ void RegisterWindows() {
             .picked;
       });
   RegisterDepartmentLookupEditor();
-  shell::FormRegistry::RegisterTabWindow(QStringLiteral("TFrm_AA_CompanyList"),
-                                         [](QWidget* owner) -> QWidget* { return new TFrm_AA_CompanyList(owner); });
-  shell::FormRegistry::RegisterTabWindow(QStringLiteral("TFrm_Clt_StaffList"),
-                                         [](QWidget* owner) -> QWidget* { return new TFrm_Clt_StaffList(owner); });
+  shell::FormRegistry::RegisterTabWindow(
+      QStringLiteral("TFrm_AA_CompanyList"),
+      [](QWidget* owner) -> QWidget* { return new TFrm_AA_CompanyList(owner); });
+  shell::FormRegistry::RegisterTabWindow(
+      QStringLiteral("TFrm_Clt_StaffList"),
+      [](QWidget* owner) -> QWidget* { return new TFrm_Clt_StaffList(owner); });
   RegisterStaffLookupEditor();
   RegisterDictionaryWindows();
 }

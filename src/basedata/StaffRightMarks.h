@@ -21,7 +21,7 @@ inline const QString RightMark = QStringLiteral("√");
 
 class StaffRightMarks {
  public:
-  static constexpr int kRows = core::kRightModuleCount;  // modules 1..32
+  static constexpr int kRows = core::kRightModuleCount;    // modules 1..32
   static constexpr int kFirstColumn = core::kRightBrowse;  // operation 02
   static constexpr int kLastColumn = core::kRightUnvoid;   // operation 09
 

@@ -48,7 +48,8 @@ class RightsCellDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-StaffRightsGrid::StaffRightsGrid(StaffRightMarks& marks, QWidget* parent) : QTableWidget(parent), m_marks(marks) {
+StaffRightsGrid::StaffRightsGrid(StaffRightMarks& marks, QWidget* parent)
+    : QTableWidget(parent), m_marks(marks) {
   setObjectName(QStringLiteral("StringGrid1"));
   horizontalHeader()->hide();
   verticalHeader()->hide();

@@ -25,14 +25,26 @@ bool IsDateColumn(const QString& column) { return StaffDateColumns().contains(co
 // The columns in the order of the record: texts and dates interleaved as the
 // form lists them, then the flags.
 const QStringList& InsertColumns() {
-  static const QStringList columns = {
-      QStringLiteral("name"),         QStringLiteral("namecode"),        QStringLiteral("phone"),
-      QStringLiteral("birthday"),     QStringLiteral("sex"),             QStringLiteral("place"),
-      QStringLiteral("education"),    QStringLiteral("professional"),    QStringLiteral("school"),
-      QStringLiteral("job"),          QStringLiteral("department_name"), QStringLiteral("entrydate"),
-      QStringLiteral("leavedate"),    QStringLiteral("idcard"),          QStringLiteral("zip"),
-      QStringLiteral("adr"),          QStringLiteral("wxcode"),          QStringLiteral("e_mail"),
-      QStringLiteral("qq"),           QStringLiteral("remark")};
+  static const QStringList columns = {QStringLiteral("name"),
+                                      QStringLiteral("namecode"),
+                                      QStringLiteral("phone"),
+                                      QStringLiteral("birthday"),
+                                      QStringLiteral("sex"),
+                                      QStringLiteral("place"),
+                                      QStringLiteral("education"),
+                                      QStringLiteral("professional"),
+                                      QStringLiteral("school"),
+                                      QStringLiteral("job"),
+                                      QStringLiteral("department_name"),
+                                      QStringLiteral("entrydate"),
+                                      QStringLiteral("leavedate"),
+                                      QStringLiteral("idcard"),
+                                      QStringLiteral("zip"),
+                                      QStringLiteral("adr"),
+                                      QStringLiteral("wxcode"),
+                                      QStringLiteral("e_mail"),
+                                      QStringLiteral("qq"),
+                                      QStringLiteral("remark")};
   return columns;
 }
 
@@ -52,7 +64,8 @@ struct Stamp {
 
 Stamp MakeStamp() {
   const QDateTime now = plat::Clock::Now();
-  return {now.date().toString(QStringLiteral("yyyy-MM-dd")), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
+  return {now.date().toString(QStringLiteral("yyyy-MM-dd")),
+          now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
 }
 
 bool Flag(const StaffValues& values, const QString& column) {
@@ -109,9 +122,9 @@ QJsonObject BuildStaffSaveRequest(const StaffSaveRequest& request, plat::db::Mem
     builder.Insert(fields.join(QLatin1Char(',')), values.join(QLatin1Char(',')), code);
     // An empty code box asks for a generated code, which the engine checks
     // itself: an empty code stored on another row is no duplicate of it.
-    builder.CheckCondition(code.isEmpty() ? QStringLiteral("staffid<0")
-                                          : records::SaveRequestBuilder::CodeCondition(QStringLiteral("tablecode"),
-                                                                                       code));
+    builder.CheckCondition(
+        code.isEmpty() ? QStringLiteral("staffid<0")
+                       : records::SaveRequestBuilder::CodeCondition(QStringLiteral("tablecode"), code));
   } else {
     const StaffValues& loaded = request.loaded;
     QString assignments;
@@ -148,7 +161,8 @@ QJsonObject BuildStaffSaveRequest(const StaffSaveRequest& request, plat::db::Mem
 
 QString SaveStaffRecord(const StaffSaveRequest& request, plat::db::MemTable* rights, int* storedId) {
   const records::SaveReply reply = records::ExecuteSave(BuildStaffSaveRequest(request, rights));
-  if (reply.Saved() && storedId != nullptr) *storedId = request.saveMode == 2 ? request.staffId : reply.m_pkid;
+  if (reply.Saved() && storedId != nullptr)
+    *storedId = request.saveMode == 2 ? request.staffId : reply.m_pkid;
   return reply.msg;
 }
 
@@ -167,7 +181,8 @@ StaffValues LoadedStaffValues(plat::db::MemTable& row) {
   for (const QString& column : StaffDateColumns()) values.insert(column, text(column).left(10));
   for (const QString& column : StaffFlagColumns()) {
     const QString flag = text(column);
-    values.insert(column, !flag.isEmpty() && flag != QLatin1String("0") && flag.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0
+    values.insert(column, !flag.isEmpty() && flag != QLatin1String("0") &&
+                                  flag.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0
                               ? QStringLiteral("1")
                               : QStringLiteral("0"));
   }

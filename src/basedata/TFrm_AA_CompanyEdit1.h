@@ -32,9 +32,9 @@ class TFrm_AA_CompanyEdit1 : public RecordEditor {
   explicit TFrm_AA_CompanyEdit1(QWidget* owner = nullptr);
 
   // Set by the opener (EditMode and RecordId are the editor base's).
-  int PresetTypeId = 0;     // category of new entries; 0 none
-  QString PresetTypeName;   // its name
-  QString PresetName;       // name of the first new entry, used once
+  int PresetTypeId = 0;    // category of new entries; 0 none
+  QString PresetTypeName;  // its name
+  QString PresetName;      // name of the first new entry, used once
   plat::ui::DataGrid*& ListView = OwnerView;
 
   QFrame* Panel2;

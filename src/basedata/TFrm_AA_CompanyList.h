@@ -19,7 +19,7 @@ class TFrm_AA_CompanyList : public DirectoryListWindow {
  public:
   explicit TFrm_AA_CompanyList(QWidget* owner = nullptr);
 
-  QMenu* N3;    // 批量更新
+  QMenu* N3;     // 批量更新
   QAction* N20;  // 更新单位类别
   QAction* N2;   // 更新单位标志
 

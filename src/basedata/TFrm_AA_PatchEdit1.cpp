@@ -68,11 +68,20 @@ void TFrm_AA_PatchEdit1::FormShow() {
       BoxGoodsFlag->addItem(QStringLiteral("是"), 1);
     }
     switch (PatchMode) {
-      case -11: Label4->setText(QStringLiteral("更新往来单位停用标志为：")); break;
-      case -10: Label4->setText(QStringLiteral("更新产品停用标志为：")); break;
-      case -12: Label4->setText(QStringLiteral("更新往来单位客户标志为：")); break;
-      case -13: Label4->setText(QStringLiteral("更新往来单位厂商标志为：")); break;
-      default: break;
+      case -11:
+        Label4->setText(QStringLiteral("更新往来单位停用标志为："));
+        break;
+      case -10:
+        Label4->setText(QStringLiteral("更新产品停用标志为："));
+        break;
+      case -12:
+        Label4->setText(QStringLiteral("更新往来单位客户标志为："));
+        break;
+      case -13:
+        Label4->setText(QStringLiteral("更新往来单位厂商标志为："));
+        break;
+      default:
+        break;
     }
     BoxGoodsFlag->setCurrentIndex(BoxGoodsFlag->count() > 1 ? 1 : -1);
     return;
@@ -99,7 +108,8 @@ void TFrm_AA_PatchEdit1::StartLoadList() {
 void TFrm_AA_PatchEdit1::LoadListThread() {
   using plat::ui::TMySyncProcedure;
   using plat::ui::TMySyncProcedure2;
-  TMySyncProcedure2<bool, QString>(this, &TFrm_AA_PatchEdit1::ShowWaitOverlay, true, core::WaitTextLoading).Sync();
+  TMySyncProcedure2<bool, QString>(this, &TFrm_AA_PatchEdit1::ShowWaitOverlay, true, core::WaitTextLoading)
+      .Sync();
   try {
     QueryList();
     TMySyncProcedure(this, &TFrm_AA_PatchEdit1::FillValueList).Sync();
@@ -132,7 +142,9 @@ void TFrm_AA_PatchEdit1::FillValueList() {
   BoxGoodsFlag->setCurrentIndex(0);
 }
 
-void TFrm_AA_PatchEdit1::ShowWaitOverlay(bool show, QString text) { plat::ui::ShowWaitOverlay(this, show, text); }
+void TFrm_AA_PatchEdit1::ShowWaitOverlay(bool show, QString text) {
+  plat::ui::ShowWaitOverlay(this, show, text);
+}
 
 void TFrm_AA_PatchEdit1::BitBtn2Click() {
   // Nothing selected (an empty list): nothing is chosen, as with 退出.

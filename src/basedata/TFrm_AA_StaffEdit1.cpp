@@ -178,8 +178,8 @@ TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget* owner) : RecordEditor(owner) {
   grid->setContentsMargins(4, 4, 4, 4);
   grid->setVerticalSpacing(8);
   Edit_D1 = MakeDate(QStringLiteral("Edit_D1"), GridPanel2);
-  Box_Sex = MakeCombo(QStringLiteral("Box_Sex"), {QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("未知")},
-                      GridPanel2);
+  Box_Sex = MakeCombo(QStringLiteral("Box_Sex"),
+                      {QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("未知")}, GridPanel2);
   Edit5 = MakeEdit(QStringLiteral("Edit5"), 50, GridPanel2);
   Box_EDU = MakeCombo(QStringLiteral("Box_EDU"), {}, GridPanel2);
   Edit6 = MakeEdit(QStringLiteral("Edit6"), 50, GridPanel2);
@@ -208,18 +208,18 @@ TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget* owner) : RecordEditor(owner) {
     int span;
   };
   const Pair pairs[] = {
-      {"Label3", "出生日期：", Edit_D1, 0, 0, 1},    {"Label4", "性别：", Box_Sex, 0, 2, 1},
-      {"Label5", "籍贯：", Edit5, 0, 4, 1},          {"Label6", "学历：", Box_EDU, 1, 0, 1},
-      {"Label7", "专业：", Edit6, 1, 2, 1},          {"Label8", "毕业院校：", Edit7, 1, 4, 1},
-      {"Label9", "职务：", Edit8, 2, 0, 1},          {"Label10", "部门：", Box_Department, 2, 2, 1},
-      {"Label12", "入职日期：", Edit_D2, 2, 4, 1},   {"Label13", "离职日期：", Edit_D3, 3, 0, 1},
-      {"Label15", "身份证号：", Edit9, 3, 2, 3},     {"Label16", "邮编：", Edit10, 4, 0, 1},
-      {"Label17", "地址：", Edit11, 4, 2, 3},        {"Label18", "微信：", Edit12, 5, 0, 1},
-      {"Label19", "邮箱：", Edit13, 5, 2, 1},        {"Label20", "QQ：", Edit14, 5, 4, 1},
+      {"Label3", "出生日期：", Edit_D1, 0, 0, 1},  {"Label4", "性别：", Box_Sex, 0, 2, 1},
+      {"Label5", "籍贯：", Edit5, 0, 4, 1},        {"Label6", "学历：", Box_EDU, 1, 0, 1},
+      {"Label7", "专业：", Edit6, 1, 2, 1},        {"Label8", "毕业院校：", Edit7, 1, 4, 1},
+      {"Label9", "职务：", Edit8, 2, 0, 1},        {"Label10", "部门：", Box_Department, 2, 2, 1},
+      {"Label12", "入职日期：", Edit_D2, 2, 4, 1}, {"Label13", "离职日期：", Edit_D3, 3, 0, 1},
+      {"Label15", "身份证号：", Edit9, 3, 2, 3},   {"Label16", "邮编：", Edit10, 4, 0, 1},
+      {"Label17", "地址：", Edit11, 4, 2, 3},      {"Label18", "微信：", Edit12, 5, 0, 1},
+      {"Label19", "邮箱：", Edit13, 5, 2, 1},      {"Label20", "QQ：", Edit14, 5, 4, 1},
   };
   for (const Pair& pair : pairs) {
-    grid->addWidget(MakeLabel(QString::fromLatin1(pair.label), QString::fromUtf8(pair.caption), GridPanel2), pair.row,
-                    pair.column);
+    grid->addWidget(MakeLabel(QString::fromLatin1(pair.label), QString::fromUtf8(pair.caption), GridPanel2),
+                    pair.row, pair.column);
     grid->addWidget(pair.control, pair.row, pair.column + 1, 1, pair.span * 2 - 1);
   }
   auto* remarkLabel = MakeLabel(QStringLiteral("Label21"), QStringLiteral("备注："), GridPanel2);
@@ -317,16 +317,17 @@ TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget* owner) : RecordEditor(owner) {
     }
   });
   for (QObject* watched :
-       std::initializer_list<QObject*>{Edit1, Edit2, Edit3, Edit4, Edit_D1, Box_Sex, Edit5, Box_EDU, Edit6, Edit7,
-                                       Edit8, Box_Department->Edit(), Edit_D2, Edit_D3, Edit9, Edit10, Edit11, Edit12,
-                                       Edit13, Edit14}) {
+       std::initializer_list<QObject*>{Edit1,   Edit2,   Edit3, Edit4,  Edit_D1, Box_Sex,
+                                       Edit5,   Box_EDU, Edit6, Edit7,  Edit8,   Box_Department->Edit(),
+                                       Edit_D2, Edit_D3, Edit9, Edit10, Edit11,  Edit12,
+                                       Edit13,  Edit14}) {
     watched->installEventFilter(this);
   }
   for (QComboBox* box : {Box_Sex, Box_EDU}) box->lineEdit()->installEventFilter(this);
-  const QList<QWidget*> order = {Edit1,  Edit2,  Edit3,  Edit4,  Edit_D1, Box_Sex, Edit5,
-                                 Box_EDU, Edit6, Edit7,  Edit8,  Box_Department->Edit(), Edit_D2, Edit_D3,
-                                 Edit9,  Edit10, Edit11, Edit12, Edit13,  Edit14, Memo1,
-                                 CB_GLY, CB_JBR, CB_LZ};
+  const QList<QWidget*> order = {Edit1,   Edit2,   Edit3, Edit4,  Edit_D1, Box_Sex,
+                                 Edit5,   Box_EDU, Edit6, Edit7,  Edit8,   Box_Department->Edit(),
+                                 Edit_D2, Edit_D3, Edit9, Edit10, Edit11,  Edit12,
+                                 Edit13,  Edit14,  Memo1, CB_GLY, CB_JBR,  CB_LZ};
   for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -335,9 +336,10 @@ TFrm_AA_StaffEdit1::~TFrm_AA_StaffEdit1() = default;
 void TFrm_AA_StaffEdit1::FormShow() {
   EnableSaveButtons(core::RightCode(3, core::kRightAdd), core::RightCode(3, core::kRightModify));
   Box_EDU->clear();
-  Box_EDU->addItems({QStringLiteral("小学"), QStringLiteral("中学"), QStringLiteral("高中"), QStringLiteral("技校"),
-                     QStringLiteral("中专"), QStringLiteral("大专"), QStringLiteral("本科"), QStringLiteral("硕士"),
-                     QStringLiteral("博士"), QStringLiteral("其它")});
+  Box_EDU->addItems({QStringLiteral("小学"), QStringLiteral("中学"), QStringLiteral("高中"),
+                     QStringLiteral("技校"), QStringLiteral("中专"), QStringLiteral("大专"),
+                     QStringLiteral("本科"), QStringLiteral("硕士"), QStringLiteral("博士"),
+                     QStringLiteral("其它")});
   Box_EDU->setCurrentIndex(-1);
   StaffId = RecordIdFromOwner(QStringLiteral("staffid"));
   PageControl1->setCurrentIndex(0);
@@ -352,7 +354,8 @@ void TFrm_AA_StaffEdit1::FormShow() {
 // ---- record ----------------------------------------------------------------------------------
 
 QString TFrm_AA_StaffEdit1::DateText(const QDateEdit* edit) {
-  return edit->date() <= kNoDate ? QStringLiteral("0000-00-00") : edit->date().toString(QStringLiteral("yyyy-MM-dd"));
+  return edit->date() <= kNoDate ? QStringLiteral("0000-00-00")
+                                 : edit->date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 void TFrm_AA_StaffEdit1::SetDateText(QDateEdit* edit, const QString& text) {
@@ -365,8 +368,8 @@ void TFrm_AA_StaffEdit1::ShowRecord(int mode) {
     StaffId = 0;
     Edit1->setText(PresetStaffName);
     PresetStaffName.clear();
-    for (QLineEdit* edit : {Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10, Edit11, Edit12, Edit13,
-                            Edit14})
+    for (QLineEdit* edit :
+         {Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10, Edit11, Edit12, Edit13, Edit14})
       edit->clear();
     Box_Sex->setCurrentIndex(-1);
     Box_Sex->setEditText(QString());
@@ -421,7 +424,8 @@ void TFrm_AA_StaffEdit1::Edit1Exit() {
 }
 
 void TFrm_AA_StaffEdit1::Edit2Exit() {
-  if (Edit2->text().isEmpty() && !Edit1->text().isEmpty()) Edit2->setText(core::GetPinyinInitials(Edit1->text()));
+  if (Edit2->text().isEmpty() && !Edit1->text().isEmpty())
+    Edit2->setText(core::GetPinyinInitials(Edit1->text()));
 }
 
 QDate TFrm_AA_StaffEdit1::BirthdayFromIdCard(const QString& idCard) {
@@ -438,7 +442,8 @@ QDate TFrm_AA_StaffEdit1::BirthdayFromIdCard(const QString& idCard) {
   } else {
     return QDate();
   }
-  return QDate::fromString(year + QLatin1Char('-') + month + QLatin1Char('-') + day, QStringLiteral("yyyy-MM-dd"));
+  return QDate::fromString(year + QLatin1Char('-') + month + QLatin1Char('-') + day,
+                           QStringLiteral("yyyy-MM-dd"));
 }
 
 void TFrm_AA_StaffEdit1::Edit9Exit() {
@@ -447,14 +452,27 @@ void TFrm_AA_StaffEdit1::Edit9Exit() {
 }
 
 QWidget* TFrm_AA_StaffEdit1::NextInChain(QObject* watched) const {
-  const std::pair<QObject*, QWidget*> chain[] = {
-      {Edit1, Edit2},       {Edit2, Edit3},         {Edit3, Edit4},
-      {Edit_D1, Box_Sex},   {Box_Sex, Edit5},       {Box_Sex->lineEdit(), Edit5},
-      {Edit5, Box_EDU},     {Box_EDU, Edit6},       {Box_EDU->lineEdit(), Edit6},
-      {Edit6, Edit7},       {Edit7, Edit8},         {Edit8, Box_Department->Edit()},
-      {Box_Department->Edit(), Edit_D2}, {Edit_D2, Edit_D3}, {Edit_D3, Edit9},
-      {Edit9, Edit10},      {Edit10, Edit11},       {Edit11, Edit12},
-      {Edit12, Edit13},     {Edit13, Edit14},       {Edit14, Memo1}};
+  const std::pair<QObject*, QWidget*> chain[] = {{Edit1, Edit2},
+                                                 {Edit2, Edit3},
+                                                 {Edit3, Edit4},
+                                                 {Edit_D1, Box_Sex},
+                                                 {Box_Sex, Edit5},
+                                                 {Box_Sex->lineEdit(), Edit5},
+                                                 {Edit5, Box_EDU},
+                                                 {Box_EDU, Edit6},
+                                                 {Box_EDU->lineEdit(), Edit6},
+                                                 {Edit6, Edit7},
+                                                 {Edit7, Edit8},
+                                                 {Edit8, Box_Department->Edit()},
+                                                 {Box_Department->Edit(), Edit_D2},
+                                                 {Edit_D2, Edit_D3},
+                                                 {Edit_D3, Edit9},
+                                                 {Edit9, Edit10},
+                                                 {Edit10, Edit11},
+                                                 {Edit11, Edit12},
+                                                 {Edit12, Edit13},
+                                                 {Edit13, Edit14},
+                                                 {Edit14, Memo1}};
   for (const auto& [from, to] : chain)
     if (from == watched) return to;
   return nullptr;
@@ -493,18 +511,27 @@ QList<ui::RequiredField> TFrm_AA_StaffEdit1::RequiredFields() const {
 
 StaffValues TFrm_AA_StaffEdit1::ShownValues() const {
   StaffValues values;
-  const std::pair<const char*, QString> texts[] = {
-      {"name", Edit1->text()},        {"namecode", Edit2->text()},
-      {"tablecode", Edit3->text()},   {"phone", Edit4->text()},
-      {"sex", Box_Sex->currentText()}, {"place", Edit5->text()},
-      {"education", Box_EDU->currentText()}, {"professional", Edit6->text()},
-      {"school", Edit7->text()},      {"job", Edit8->text()},
-      {"department_name", Box_Department->Text()}, {"idcard", Edit9->text()},
-      {"zip", Edit10->text()},        {"adr", Edit11->text()},
-      {"wxcode", Edit12->text()},     {"e_mail", Edit13->text()},
-      {"qq", Edit14->text()},         {"remark", Memo1->toPlainText()},
-      {"birthday", DateText(Edit_D1)}, {"entrydate", DateText(Edit_D2)},
-      {"leavedate", DateText(Edit_D3)}};
+  const std::pair<const char*, QString> texts[] = {{"name", Edit1->text()},
+                                                   {"namecode", Edit2->text()},
+                                                   {"tablecode", Edit3->text()},
+                                                   {"phone", Edit4->text()},
+                                                   {"sex", Box_Sex->currentText()},
+                                                   {"place", Edit5->text()},
+                                                   {"education", Box_EDU->currentText()},
+                                                   {"professional", Edit6->text()},
+                                                   {"school", Edit7->text()},
+                                                   {"job", Edit8->text()},
+                                                   {"department_name", Box_Department->Text()},
+                                                   {"idcard", Edit9->text()},
+                                                   {"zip", Edit10->text()},
+                                                   {"adr", Edit11->text()},
+                                                   {"wxcode", Edit12->text()},
+                                                   {"e_mail", Edit13->text()},
+                                                   {"qq", Edit14->text()},
+                                                   {"remark", Memo1->toPlainText()},
+                                                   {"birthday", DateText(Edit_D1)},
+                                                   {"entrydate", DateText(Edit_D2)},
+                                                   {"leavedate", DateText(Edit_D3)}};
   for (const auto& [column, value] : texts) values.insert(QString::fromLatin1(column), value);
   const std::pair<const char*, const QCheckBox*> flags[] = {
       {"useflag", CB_LZ}, {"loginflag", CB_DL}, {"jbr_flag", CB_JBR}, {"gly_flag", CB_GLY}};
@@ -534,8 +561,9 @@ QString TFrm_AA_StaffEdit1::SaveRecord() {
 }
 
 void TFrm_AA_StaffEdit1::ReloadSavedRecord() {
-  core::OpenQueryToMemTable(&FDM_Edit1, QStringLiteral("aa_staff a"), QStringLiteral("*"), QStringLiteral("staffid asc"),
-                            QStringLiteral("staffid"), QStringLiteral("staffid=") + QString::number(StaffId));
+  core::OpenQueryToMemTable(&FDM_Edit1, QStringLiteral("aa_staff a"), QStringLiteral("*"),
+                            QStringLiteral("staffid asc"), QStringLiteral("staffid"),
+                            QStringLiteral("staffid=") + QString::number(StaffId));
 }
 
 // ---- rights and labels ---------------------------------------------------------------------------

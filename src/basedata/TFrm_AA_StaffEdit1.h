@@ -8,9 +8,9 @@
 // stored row into the opener's grid.
 #include <QString>
 
+#include "basedata/RecordEditor.h"
 #include "basedata/StaffRightMarks.h"
 #include "basedata/StaffSave.h"
-#include "basedata/RecordEditor.h"
 
 class QCheckBox;
 class QComboBox;
@@ -41,12 +41,12 @@ class TFrm_AA_StaffEdit1 : public RecordEditor {
   ~TFrm_AA_StaffEdit1() override;
 
   // The editor's own names of the shared editor members.
-  int& EditorMode = EditMode;                       // 0 add, 1 edit the opener's current row
-  int& SaveMode = SaveAction;                       // 0 save and next, 1 save new and close, 2 save changes
-  int& StaffId = RecordId;                          // staffid in the window; 0 while adding
+  int& EditorMode = EditMode;                      // 0 add, 1 edit the opener's current row
+  int& SaveMode = SaveAction;                      // 0 save and next, 1 save new and close, 2 save changes
+  int& StaffId = RecordId;                         // staffid in the window; 0 while adding
   plat::ui::DataGrid*& OwnerGridView = OwnerView;  // receives the stored row
-  QString PresetStaffName;       // name of the next cleared entry, used once
-  QString PresetDepartmentName;  // department of every cleared entry
+  QString PresetStaffName;                         // name of the next cleared entry, used once
+  QString PresetDepartmentName;                    // department of every cleared entry
 
   QFrame* GridPanel1;
   QLabel* Label11;  // 员工姓名：

@@ -29,8 +29,9 @@ TFrm_Clt_StaffList::TFrm_Clt_StaffList(QWidget* owner) : DirectoryListWindow(own
   setup.keyColumn = QStringLiteral("staffid");
   setup.treeTab = QStringLiteral("部门");
   setup.stateTexts = {QStringLiteral("全部"), QStringLiteral("在职"), QStringLiteral("离职")};
-  setup.searchItems = {QStringLiteral("模糊查询"),   QStringLiteral("按员工编号查询"), QStringLiteral("按员工姓名查询"),
-                       QStringLiteral("按联系电话查询"), QStringLiteral("按地址查询"),     QStringLiteral("按备注查询"),
+  setup.searchItems = {QStringLiteral("模糊查询"),       QStringLiteral("按员工编号查询"),
+                       QStringLiteral("按员工姓名查询"), QStringLiteral("按联系电话查询"),
+                       QStringLiteral("按地址查询"),     QStringLiteral("按备注查询"),
                        QStringLiteral("显示全部")};
   setup.rightModule = 3;
   setup.treeWidth = 200;
@@ -61,14 +62,15 @@ QString TFrm_Clt_StaffList::SearchConditionFor(int item, const QString& k) const
   const QString like = QStringLiteral(" like '%") + k + QStringLiteral("%'");
   switch (item) {
     case 0:
-      return QStringLiteral(" ((a.name") + like + QStringLiteral(" or a.namecode") + like + QStringLiteral(") or") +
-             QStringLiteral(" a.tablecode") + like + QStringLiteral(" or") + QStringLiteral(" a.phone") + like +
-             QStringLiteral(" or") + QStringLiteral(" a.adr") + like + QStringLiteral(" or") +
-             QStringLiteral(" a.remark") + like + QStringLiteral(")");
+      return QStringLiteral(" ((a.name") + like + QStringLiteral(" or a.namecode") + like +
+             QStringLiteral(") or") + QStringLiteral(" a.tablecode") + like + QStringLiteral(" or") +
+             QStringLiteral(" a.phone") + like + QStringLiteral(" or") + QStringLiteral(" a.adr") + like +
+             QStringLiteral(" or") + QStringLiteral(" a.remark") + like + QStringLiteral(")");
     case 1:
       return QStringLiteral(" a.tablecode") + like;
     case 2:
-      return QStringLiteral(" (a.name") + like + QStringLiteral(" or a.namecode") + like + QStringLiteral(")");
+      return QStringLiteral(" (a.name") + like + QStringLiteral(" or a.namecode") + like +
+             QStringLiteral(")");
     case 3:
       return QStringLiteral(" (a.phone") + like + QStringLiteral(")");
     case 4:
@@ -81,7 +83,8 @@ QString TFrm_Clt_StaffList::SearchConditionFor(int item, const QString& k) const
 }
 
 QString TFrm_Clt_StaffList::TreeCondition(QTreeWidgetItem* node) const {
-  return QStringLiteral(" and a.department_name='") + plat::db::QuoteSqlText(node->text(0)) + QLatin1Char('\'');
+  return QStringLiteral(" and a.department_name='") + plat::db::QuoteSqlText(node->text(0)) +
+         QLatin1Char('\'');
 }
 
 void TFrm_Clt_StaffList::QueryTree(plat::db::MemTable* rows) {
@@ -115,7 +118,8 @@ void TFrm_Clt_StaffList::OpenEditor(int editMode) {
   opening.owner = this;
   opening.editorMode = editMode;
   opening.ownerGridView = cxGrid1;
-  if (editMode == 0 && !RootOrNothingSelected()) opening.presetDepartmentName = TreeView1->currentItem()->text(0);
+  if (editMode == 0 && !RootOrNothingSelected())
+    opening.presetDepartmentName = TreeView1->currentItem()->text(0);
   OpenStaffEditor(opening);
 }
 
@@ -129,7 +133,8 @@ void TFrm_Clt_StaffList::N3Click() {
     return;
   }
   if (ListEmpty()) return;
-  if (plat::ui::Prompt::Question(QStringLiteral("是否确定重置登录密码为空？")) != plat::ui::Answer::Yes) return;
+  if (plat::ui::Prompt::Question(QStringLiteral("是否确定重置登录密码为空？")) != plat::ui::Answer::Yes)
+    return;
   StartResetPassword();
 }
 

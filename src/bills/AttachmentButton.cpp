@@ -13,15 +13,16 @@ void SetUpAttachmentButton(QPushButton* button, int kind, std::function<int()> s
     button->setToolTip(QStringLiteral("图文管理尚未安装"));
     return;
   }
-  QObject::connect(button, &QPushButton::clicked, button, [button, kind, savedId = std::move(savedId), staged] {
-    const records::AttachmentRoutines attach = records::AttachmentHooks::Routines();
-    const int id = savedId();
-    if (id > 0) {
-      if (attach.OpenList) attach.OpenList(button->window(), kind, id);
-    } else if (attach.EditStaged) {
-      attach.EditStaged(button->window(), kind, *staged);
-    }
-  });
+  QObject::connect(button, &QPushButton::clicked, button,
+                   [button, kind, savedId = std::move(savedId), staged] {
+                     const records::AttachmentRoutines attach = records::AttachmentHooks::Routines();
+                     const int id = savedId();
+                     if (id > 0) {
+                       if (attach.OpenList) attach.OpenList(button->window(), kind, id);
+                     } else if (attach.EditStaged) {
+                       attach.EditStaged(button->window(), kind, *staged);
+                     }
+                   });
 }
 
 }  // namespace bills

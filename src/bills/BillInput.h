@@ -6,13 +6,13 @@
 namespace bills {
 
 struct BillInput : DocumentInput {
-  bool refund = false;     // useflag
-  QString categoryName;    // jsfs_name
-  QString accountName;     // jszh_name
-  QString summary;         // m_summary
-  QString itemName;        // ywxm_name
-  int invoiceId = 0;       // invoicebillid
-  QString invoiceCode;     // the linked invoice's code, shown only
+  bool refund = false;   // useflag
+  QString categoryName;  // jsfs_name
+  QString accountName;   // jszh_name
+  QString summary;       // m_summary
+  QString itemName;      // ywxm_name
+  int invoiceId = 0;     // invoicebillid
+  QString invoiceCode;   // the linked invoice's code, shown only
 
   // Of a loaded row only.
   QString capitalText;  // cnamt as stored

@@ -50,9 +50,11 @@ QString BillSetList(const BillInput& bill, const BillInput& loaded) {
   ColumnValueLists lists;
   lists.AddDateIfChanged(QStringLiteral("billdate"), bill.billDate, loaded.storedBillDate);
   lists.AddTextIfChanged(QStringLiteral("billcode"), bill.billCode, loaded.billCode);
-  if (bill.refund != loaded.refund) lists.Add(QStringLiteral("useflag"), bill.refund ? QStringLiteral("1") : QStringLiteral("0"));
+  if (bill.refund != loaded.refund)
+    lists.Add(QStringLiteral("useflag"), bill.refund ? QStringLiteral("1") : QStringLiteral("0"));
   lists.AddTextIfChanged(QStringLiteral("company_name"), bill.companyName, loaded.storedCompanyName);
-  if (bill.companyId != loaded.companyId) lists.Add(QStringLiteral("companyid"), QString::number(bill.companyId));
+  if (bill.companyId != loaded.companyId)
+    lists.Add(QStringLiteral("companyid"), QString::number(bill.companyId));
   lists.AddDateIfChanged(QStringLiteral("actdate"), bill.actDate, loaded.storedActDate);
   lists.AddTextIfChanged(QStringLiteral("jsfs_name"), bill.categoryName, loaded.categoryName);
   lists.AddTextIfChanged(QStringLiteral("jszh_name"), bill.accountName, loaded.accountName);
@@ -61,7 +63,8 @@ QString BillSetList(const BillInput& bill, const BillInput& loaded) {
   lists.AddTextIfChanged(QStringLiteral("m_remark"), bill.remark, loaded.remark);
   lists.AddTextIfChanged(QStringLiteral("department_name"), bill.departmentName, loaded.departmentName);
   lists.AddTextIfChanged(QStringLiteral("ywxm_name"), bill.itemName, loaded.itemName);
-  if (bill.invoiceId != loaded.invoiceId) lists.Add(QStringLiteral("invoicebillid"), QString::number(bill.invoiceId));
+  if (bill.invoiceId != loaded.invoiceId)
+    lists.Add(QStringLiteral("invoicebillid"), QString::number(bill.invoiceId));
   if (bill.amount != loaded.amount) AddAmountBlock(lists, bill.amount);
   return lists.Pairs();
 }
@@ -80,9 +83,9 @@ BillSaveResult SaveSaleBill(const BillSave& save) {
                                    return row.FieldByName(QStringLiteral("billstate")).AsInteger() == 0;
                                  });
       },
-                                   [&save, &result](const records::SaveReply& reply) {
-                                     if (save.editMode == 0) result.saleId = reply.m_pkid;
-                                   });
+      [&save, &result](const records::SaveReply& reply) {
+        if (save.editMode == 0) result.saleId = reply.m_pkid;
+      });
   return result;
 }
 

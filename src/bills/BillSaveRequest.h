@@ -41,7 +41,7 @@ struct BillSave {
 QJsonObject BuildSaleBillRequest(const BillSave& save);
 
 struct BillSaveResult {
-  QString reply;  // "" saved, "no" nothing to save, else the message
+  QString reply;   // "" saved, "no" nothing to save, else the message
   int saleId = 0;  // the new key after a new bill was saved
 };
 

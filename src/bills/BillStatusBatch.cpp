@@ -15,8 +15,8 @@ QString ApplyBillOperation(int kind, int operation, const QList<SelectedDocument
       if (message.isEmpty()) {
         if (changed) changed(document);
       } else {
-        report += QStringLiteral("序号") + QString::number(document.position + 1) + QStringLiteral("：") + message +
-                  QStringLiteral("\r\n");
+        report += QStringLiteral("序号") + QString::number(document.position + 1) + QStringLiteral("：") +
+                  message + QStringLiteral("\r\n");
       }
     }
   } catch (const std::exception& e) {

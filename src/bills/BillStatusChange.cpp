@@ -59,8 +59,8 @@ void Run(Query& write, const QString& sql) {
 // billstate 2 with the operator and the time of the void.
 void MarkVoided(Query& write, const DocumentTable& document, const QString& where) {
   write.Close();
-  write.SetSQL(QStringLiteral("update ") + document.table + QStringLiteral(" set billstate=2,zf_name=?,zfdate=?") +
-               where);
+  write.SetSQL(QStringLiteral("update ") + document.table +
+               QStringLiteral(" set billstate=2,zf_name=?,zfdate=?") + where);
   write.Bind(1, core::CurrentStaffName.Get());
   write.Bind(2, plat::rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd hh:mm:ss"), plat::Clock::Now()));
   write.ExecSQL();
@@ -109,8 +109,9 @@ QString CheckDocument(Query& read, int kind, int operation, int id, QString& bil
 
   const int required = operation == kOperationUnvoid ? kStateVoided : kStateNormal;
   read.Close();
-  read.SetSQL(QStringLiteral("select count(*) as iCnt from ") + document.table + QStringLiteral(" where billstate=") +
-              QString::number(required) + QStringLiteral(" and ") + document.key + QLatin1Char('=') + idText);
+  read.SetSQL(QStringLiteral("select count(*) as iCnt from ") + document.table +
+              QStringLiteral(" where billstate=") + QString::number(required) + QStringLiteral(" and ") +
+              document.key + QLatin1Char('=') + idText);
   read.Open();
   if (read.FieldByName(QStringLiteral("iCnt")).AsInteger() == 0) return StateRefusal(kind, operation);
 
@@ -152,8 +153,9 @@ QString ChangeBillState(int kind, int operation, int id) {
   if ((kind != kDocumentBill && kind != kDocumentInvoice) || operation < kOperationVoid ||
       operation > kOperationDelete) {
     // Audit and unaudit are not offered; nothing else is a status operation.
-    core::WriteErrorLog(kErrorCodeStatusChange,
-                        QStringLiteral("unknown status operation %1 on document kind %2").arg(operation).arg(kind));
+    core::WriteErrorLog(
+        kErrorCodeStatusChange,
+        QStringLiteral("unknown status operation %1 on document kind %2").arg(operation).arg(kind));
     return failure;
   }
   try {

@@ -37,8 +37,8 @@ QDateEdit* DatePicker(const QString& name, QWidget* parent) {
 
 QLineEdit* AmountBox(const QString& name, QWidget* parent) {
   auto* box = Named(new QLineEdit(parent), name);
-  box->setValidator(
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9,]{0,18}(\\.[0-9]{0,8})?")), box));
+  box->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("-?[0-9,]{0,18}(\\.[0-9]{0,8})?")), box));
   QFont bold = box->font();
   bold.setBold(true);
   box->setFont(bold);
@@ -93,7 +93,8 @@ LookupPanels BuildLookupPanels(QWidget* owner) {
   return panels;
 }
 
-void WireLookupBox(plat::ui::PopupEdit* box, QWidget* panel, QObject* window, const std::function<void()>& open) {
+void WireLookupBox(plat::ui::PopupEdit* box, QWidget* panel, QObject* window,
+                   const std::function<void()>& open) {
   box->SetPopupControl(panel);
   QObject::connect(box, &plat::ui::PopupEdit::InitPopup, window, open);
   box->Edit()->installEventFilter(window);
@@ -111,11 +112,12 @@ void OpenHandlerLookup(const LookupPanels& panels, plat::ui::PopupEdit* box) {
 }
 
 void OpenDepartmentLookup(const LookupPanels& panels, plat::ui::PopupEdit* box) {
-  panels.one->OpenOneQuery(panels.onePanel, box, QStringLiteral("aa_department"), QStringLiteral("departmentid"),
-                           QStringLiteral("*"), QString());
+  panels.one->OpenOneQuery(panels.onePanel, box, QStringLiteral("aa_department"),
+                           QStringLiteral("departmentid"), QStringLiteral("*"), QString());
 }
 
-QWidget* NextInChain(const QList<QWidget*>& chain, QWidget* from, QWidget* save, QWidget* quit, bool skipDisabled) {
+QWidget* NextInChain(const QList<QWidget*>& chain, QWidget* from, QWidget* save, QWidget* quit,
+                     bool skipDisabled) {
   for (int i = 0; i < chain.size(); ++i) {
     if (chain[i] != from && !chain[i]->isAncestorOf(from)) continue;
     for (int k = i + 1; k < chain.size(); ++k) {

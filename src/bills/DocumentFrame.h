@@ -68,7 +68,8 @@ struct LookupPanels {
 LookupPanels BuildLookupPanels(QWidget* owner);
 // Hooks `box` to drop down `panel`, calling `open` when it drops down, and
 // lets `window` see the keys typed in it (for the Enter chain).
-void WireLookupBox(plat::ui::PopupEdit* box, QWidget* panel, QObject* window, const std::function<void()>& open);
+void WireLookupBox(plat::ui::PopupEdit* box, QWidget* panel, QObject* window,
+                   const std::function<void()>& open);
 // The lookups of the counterparty, the handler (staff marked as handlers) and the department.
 void OpenCompanyLookup(const LookupPanels& panels, plat::ui::PopupEdit* box);
 void OpenHandlerLookup(const LookupPanels& panels, plat::ui::PopupEdit* box);
@@ -77,7 +78,8 @@ void OpenDepartmentLookup(const LookupPanels& panels, plat::ui::PopupEdit* box);
 // The control after `from` (or a child of it) in `chain`: with `skipDisabled`
 // a disabled one is passed over; after the last comes `save` while it is
 // enabled, else `quit`. nullptr when `from` is in no link of the chain.
-QWidget* NextInChain(const QList<QWidget*>& chain, QWidget* from, QWidget* save, QWidget* quit, bool skipDisabled);
+QWidget* NextInChain(const QList<QWidget*>& chain, QWidget* from, QWidget* save, QWidget* quit,
+                     bool skipDisabled);
 // On Return or Enter moves the focus to `next()` (a lookup box's edit for a
 // lookup box) and answers true; false for any other event or no next control.
 bool FocusNextOnEnter(QEvent* event, const std::function<QWidget*()>& next);

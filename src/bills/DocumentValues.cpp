@@ -22,7 +22,9 @@ double RowFloat(plat::db::MemTable& table, const char* name) {
   return field == nullptr || field->IsNull() ? 0 : field->AsFloat();
 }
 
-QDate StoredDate(const QString& stored) { return QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd")); }
+QDate StoredDate(const QString& stored) {
+  return QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd"));
+}
 
 QString SqlTextValue(const QString& text) {
   return QLatin1Char('\'') + plat::db::QuoteSqlText(text) + QLatin1Char('\'');
@@ -53,7 +55,8 @@ void ColumnValueLists::AddTextIfChanged(const QString& column, const QString& no
   if (now != before) Add(column, SqlTextValue(now));
 }
 
-void ColumnValueLists::AddDateIfChanged(const QString& column, const QDate& now, const QString& storedBefore) {
+void ColumnValueLists::AddDateIfChanged(const QString& column, const QDate& now,
+                                        const QString& storedBefore) {
   if (DateText(now) != storedBefore) Add(column, SqlDateValue(now));
 }
 

@@ -30,10 +30,9 @@ QString InvoiceSearchCondition(int item, const QString& typed) {
   const QString t = plat::db::QuoteSqlText(typed);
   if (t.isEmpty()) return QStringLiteral(" 1=1");
   // Dates are stored as "yyyy-mm-dd" texts, so they are matched as they stand.
-  static const char* const kColumns[] = {nullptr,        "a.billcode", "a.billdate",        "a.op_name",
-                                         "a.actdate",    "a.fplb_name", "a.fplb_no",        "a.jbr_name",
-                                         nullptr,        "a.department_name", "a.m_remark", "a.zfdate",
-                                         "a.zf_name"};
+  static const char* const kColumns[] = {
+      nullptr,      "a.billcode", "a.billdate",        "a.op_name",  "a.actdate", "a.fplb_name", "a.fplb_no",
+      "a.jbr_name", nullptr,      "a.department_name", "a.m_remark", "a.zfdate",  "a.zf_name"};
   switch (item) {
     case 0:
       return AnyOf({QStringLiteral("a.billcode"), QStringLiteral("a.billdate"), QStringLiteral("a.actdate"),
@@ -43,7 +42,8 @@ QString InvoiceSearchCondition(int item, const QString& typed) {
     case 8:
       return AnyOf({QStringLiteral("b.name"), QStringLiteral("b.namecode")}, t);
     default:
-      if (item > 0 && item < kInvoiceSearchShowAll) return LikeCondition(QString::fromLatin1(kColumns[item]), t);
+      if (item > 0 && item < kInvoiceSearchShowAll)
+        return LikeCondition(QString::fromLatin1(kColumns[item]), t);
       return QString();
   }
 }

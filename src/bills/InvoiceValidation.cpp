@@ -15,8 +15,10 @@ QString InvoiceSaveRefusalText(int editMode, int kind) {
 }
 
 QString ValidateInvoiceBill(const InvoiceCheck& check) {
-  if (check.companyText.isEmpty()) return LabelName(check.companyCaption) + QStringLiteral("不能为空，请重新选择！");
-  if (!check.allowNegative && check.amount < 0) return LabelName(check.amountCaption) + QStringLiteral("不能为负数！");
+  if (check.companyText.isEmpty())
+    return LabelName(check.companyCaption) + QStringLiteral("不能为空，请重新选择！");
+  if (!check.allowNegative && check.amount < 0)
+    return LabelName(check.amountCaption) + QStringLiteral("不能为负数！");
   if (check.categoryText.isEmpty()) {
     return LabelName(check.categoryCaption) + QStringLiteral("不能为空，请重新选择！");
   }

@@ -47,7 +47,8 @@ void TFrm_AA_ModalAdd1::showEvent(QShowEvent* event) {
 }
 
 void TFrm_AA_ModalAdd1::N1Click() {
-  if (BillFrame != nullptr && (shell::NewBillType == 0 || shell::NewBillType == 1)) BillFrame->PrepareBillFrame();
+  if (BillFrame != nullptr && (shell::NewBillType == 0 || shell::NewBillType == 1))
+    BillFrame->PrepareBillFrame();
 }
 
 void TFrm_AA_ModalAdd1::closeEvent(QCloseEvent* event) {

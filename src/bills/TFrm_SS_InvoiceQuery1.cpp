@@ -55,8 +55,7 @@ QString TFrm_SS_InvoiceQuery1::RightsWindowName() const { return Caption(); }
 
 void TFrm_SS_InvoiceQuery1::OpenDocument(int id, int type) {
   const InvoiceOpener& opener = OpenerSlot();
-  const int saved =
-      opener ? opener(this, id, type) : TFrm_SS_InvoiceInfo1::OpenInvoice(this, id, 1, 0, type);
+  const int saved = opener ? opener(this, id, type) : TFrm_SS_InvoiceInfo1::OpenInvoice(this, id, 1, 0, type);
   if (saved != 0) StartRefreshRow(id);
 }
 

@@ -35,8 +35,10 @@ void WriteOperationLogs(plat::db::Query& readQuery, plat::db::Query& writeQuery,
   constexpr int kRowsPerStatement = 100;  // 700 parameters, below every engine's limit
   for (qsizetype start = 0; start < documents.size(); start += kRowsPerStatement) {
     const qsizetype count = std::min<qsizetype>(kRowsPerStatement, documents.size() - start);
-    QString sql = QStringLiteral("insert into xt_log(op_name,opdate,opcontent,billcode,billid,logflag,logid)values");
-    for (qsizetype i = 0; i < count; ++i) sql += i == 0 ? QStringLiteral("(?,?,?,?,?,?,?)") : QStringLiteral(",(?,?,?,?,?,?,?)");
+    QString sql =
+        QStringLiteral("insert into xt_log(op_name,opdate,opcontent,billcode,billid,logflag,logid)values");
+    for (qsizetype i = 0; i < count; ++i)
+      sql += i == 0 ? QStringLiteral("(?,?,?,?,?,?,?)") : QStringLiteral(",(?,?,?,?,?,?,?)");
     writeQuery.Close();
     writeQuery.SetSQL(sql);
     for (qsizetype i = 0; i < count; ++i) {

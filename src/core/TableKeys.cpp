@@ -6,7 +6,8 @@ int GetNextTableKey(const QString& tableName, plat::db::Query& readQuery, plat::
   return ReserveTableKeys(tableName, 1, readQuery, writeQuery);
 }
 
-int ReserveTableKeys(const QString& tableName, int count, plat::db::Query& readQuery, plat::db::Query& writeQuery) {
+int ReserveTableKeys(const QString& tableName, int count, plat::db::Query& readQuery,
+                     plat::db::Query& writeQuery) {
   readQuery.Close();
   readQuery.SetSQL(QStringLiteral("select maxkey from xt_tablekey where tablename=?"));
   readQuery.Bind(1, tableName);

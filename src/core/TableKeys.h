@@ -18,7 +18,8 @@ namespace core {
 int GetNextTableKey(const QString& tableName, plat::db::Query& readQuery, plat::db::Query& writeQuery);
 // The same for `count` keys at once: returns the first; the counter moves past
 // the last. `count` ≥ 1.
-int ReserveTableKeys(const QString& tableName, int count, plat::db::Query& readQuery, plat::db::Query& writeQuery);
+int ReserveTableKeys(const QString& tableName, int count, plat::db::Query& readQuery,
+                     plat::db::Query& writeQuery);
 
 // The same steps without a result, for a caller that only needs the counter
 // row to exist and move on.

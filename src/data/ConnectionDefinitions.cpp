@@ -25,8 +25,9 @@ void AddPoolConnectionDef(const QString& fileName, const QByteArray& password, c
   limits.cleanupMs = 36000;
   limits.expireMs = 600000;
   limits.maxItems = 1000;
-  plat::db::ConnectionPool::instance().AddDefinition(
-      defName, core::AppBaseDir.Get() + QLatin1Char('/') + fileName, password, readOnly, limits, requiredTables);
+  plat::db::ConnectionPool::instance().AddDefinition(defName,
+                                                     core::AppBaseDir.Get() + QLatin1Char('/') + fileName,
+                                                     password, readOnly, limits, requiredTables);
 }
 
 void OpenConnectionPool() {

@@ -159,7 +159,8 @@ QString CompactDataFile(const CompactionOptions& options) {
     }
     ResolveInterruptedCompaction(password);
     step(CompactionStep::PoolClosed);
-    if (!Exists(dataPath)) throw plat::FileError(QStringLiteral("the data file is missing (%1)").arg(dataPath));
+    if (!Exists(dataPath))
+      throw plat::FileError(QStringLiteral("the data file is missing (%1)").arg(dataPath));
     // The engine creates no files here: an empty file is an empty database to it.
     copyStarted = true;
     plat::fs::WriteWholeFile(copyPath, QByteArray());

@@ -32,7 +32,7 @@ namespace {
 
 using plat::report::ExportKind;
 
-const ExportKind kKinds[] = {ExportKind::Jpeg, ExportKind::Pdf, ExportKind::Png, ExportKind::Bmp,
+const ExportKind kKinds[] = {ExportKind::Jpeg, ExportKind::Pdf,  ExportKind::Png, ExportKind::Bmp,
                              ExportKind::Gif,  ExportKind::Tiff, ExportKind::Xls, ExportKind::Xlsx};
 
 QString Column(const plat::db::MemTable& table, const char16_t* name) {
@@ -84,12 +84,14 @@ void ExportPicturesThread(QPointer<QWidget> cover, ExportRequest request, std::f
   plat::fs::ForceDirectories(request.folder);  // a folder that cannot be made fails each write
   auto step = [&](int n, bool batch) {
     plat::ui::SynchronizeCall([&] {
-      const plat::db::MemTable* bill = batch || data::Clt_DM1 == nullptr ? nullptr : &data::Clt_DM1->FDM_PrintData1;
+      const plat::db::MemTable* bill =
+          batch || data::Clt_DM1 == nullptr ? nullptr : &data::Clt_DM1->FDM_PrintData1;
       const QString name =
           request.folder + ExportBaseName(request.pageNo, n, bill, plat::Clock::Now()) + extension;
       QString why;
       if (!WriteFile(request.fileType, name, &why))
-        fail(why.isEmpty() ? QDir::toNativeSeparators(name) : QDir::toNativeSeparators(name) + QStringLiteral("，") + why);
+        fail(why.isEmpty() ? QDir::toNativeSeparators(name)
+                           : QDir::toNativeSeparators(name) + QStringLiteral("，") + why);
     });
   };
   try {
@@ -100,12 +102,15 @@ void ExportPicturesThread(QPointer<QWidget> cover, ExportRequest request, std::f
       QList<int> ids;
       for (int i = request.rows.size() - 1; i >= 0; --i) ids << request.rows.at(i).saleId;
       const PrintOutcome outcome = PrepareSaleBills(ids, request.styleId, true);
-      if (outcome.ok) step(1, true);
-      else fail(outcome.reason);
+      if (outcome.ok)
+        step(1, true);
+      else
+        fail(outcome.reason);
     } else {
       for (int i = request.rows.size() - 1; i >= 0; --i) {
         const shell::SelectedBill& row = request.rows.at(i);
-        const PrintOutcome outcome = PrintSaleBill(0, row.saleId, nullptr, 0, request.styleId, true, nullptr, false);
+        const PrintOutcome outcome =
+            PrintSaleBill(0, row.saleId, nullptr, 0, request.styleId, true, nullptr, false);
         if (!outcome.ok) {
           fail(outcome.reason);
           continue;
@@ -134,7 +139,8 @@ QString SafeNameComponent(const QString& text) {
   static const QString kRefused = QStringLiteral("/\\:*?\"<>|");
   QString safe;
   safe.reserve(text.size());
-  for (QChar c : text) safe += (c.unicode() < 0x20 || c.unicode() == 0x7F || kRefused.contains(c)) ? QChar('_') : c;
+  for (QChar c : text)
+    safe += (c.unicode() < 0x20 || c.unicode() == 0x7F || kRefused.contains(c)) ? QChar('_') : c;
   if (safe.startsWith(QLatin1Char('.'))) safe[0] = QLatin1Char('_');
   return safe;
 }
@@ -144,10 +150,11 @@ QString ExportBaseName(int pageNo, int n, const plat::db::MemTable* printData, c
   if (printData == nullptr) {
     base = now.toString(QStringLiteral("yyyyMMddHHmmss"));
   } else {
-    base = QStringList{SafeNameComponent(Column(*printData, u"单据类型")),
-                       SafeNameComponent(Column(*printData, u"单据编号")), DateColumn(*printData, u"记账日期"),
-                       SafeNameComponent(Column(*printData, u"收支类别"))}
-               .join(QLatin1Char('_'));
+    base =
+        QStringList{SafeNameComponent(Column(*printData, u"单据类型")),
+                    SafeNameComponent(Column(*printData, u"单据编号")), DateColumn(*printData, u"记账日期"),
+                    SafeNameComponent(Column(*printData, u"收支类别"))}
+            .join(QLatin1Char('_'));
   }
   return QString::number(pageNo) + QLatin1Char('_') + QString::number(n) + QLatin1Char('_') + base;
 }
@@ -155,8 +162,9 @@ QString ExportBaseName(int pageNo, int n, const plat::db::MemTable* printData, c
 void StartExportPictures(QWidget* cover, const ExportRequest& request, std::function<void()> done) {
   const QPointer<QWidget> guard(cover);
   auto* host = dynamic_cast<plat::ui::WorkerHost*>(cover);
-  plat::ui::TMyAnonymousProcedure(host, [guard, request, done] { ExportPicturesThread(guard, request, done); })
-      .Start();
+  plat::ui::TMyAnonymousProcedure(host, [guard, request, done] {
+    ExportPicturesThread(guard, request, done);
+  }).Start();
 }
 
 void ExportBills(QWidget* owner, int billKind, const QList<shell::SelectedBill>& rows, int pageNo,

@@ -37,8 +37,8 @@ struct ExportRequest {
   int fileType = 0;  // ExportPicturesStyle
   QString folder;    // ends with "/"
   int pageNo = 1;
-  bool batch = false;                  // printfixed: one file of all bills
-  QList<shell::SelectedBill> rows;     // as the view lists the selection
+  bool batch = false;               // printfixed: one file of all bills
+  QList<shell::SelectedBill> rows;  // as the view lists the selection
 };
 
 // The extension of a file type (".jpg" ... ".xlsx"); empty outside 0 to 7.

@@ -17,14 +17,14 @@ namespace printing {
 
 // What the editor shows, read on the GUI thread before the save starts.
 struct PrintStyleEntry {
-  int EditMode = 0;    // 0 add (also an import), any other value change
-  int PrintCfgId = 0;  // change: the row's key
-  int StyleKind = 0;   // flag: 0 income, 1 expense
-  QString stylename;     // Edit1
-  QString MydefineName;  // Edit2
-  QString remark;        // Edit4
-  QString PrintFile;     // Edit3 (add): the proposed template file name
-  QString DefaultName;   // ComboBox1 text (add)
+  int EditMode = 0;           // 0 add (also an import), any other value change
+  int PrintCfgId = 0;         // change: the row's key
+  int StyleKind = 0;          // flag: 0 income, 1 expense
+  QString stylename;          // Edit1
+  QString MydefineName;       // Edit2
+  QString remark;             // Edit4
+  QString PrintFile;          // Edit3 (add): the proposed template file name
+  QString DefaultName;        // ComboBox1 text (add)
   bool defaultstyle = false;  // CheckBox1
   int NextCurNo = 0;          // add: the proposed number
   QString TemplateSource;     // add: the file copied as the new template

@@ -34,7 +34,8 @@ bool SingleMasterData(const TfrxReport& report) {
 // first class in the order report title, page header, master data, page
 // footer; the page itself when none qualifies.
 TfrxComponent* TitleContainer(const TfrxReport& report, TfrxComponent* page) {
-  static const char* const kOrder[] = {"TfrxReportTitle", "TfrxPageHeader", "TfrxMasterData", "TfrxPageFooter"};
+  static const char* const kOrder[] = {"TfrxReportTitle", "TfrxPageHeader", "TfrxMasterData",
+                                       "TfrxPageFooter"};
   const QList<TfrxComponent*> objects = report.AllObjects(page);
   for (const char* cls : kOrder) {
     for (TfrxComponent* object : objects) {
@@ -46,7 +47,9 @@ TfrxComponent* TitleContainer(const TfrxReport& report, TfrxComponent* page) {
 
 }  // namespace
 
-QString ReportTitleText(const QString& customTitle, const QString& companyName) { return companyName + customTitle; }
+QString ReportTitleText(const QString& customTitle, const QString& companyName) {
+  return companyName + customTitle;
+}
 
 void ApplyReportTitle(const QString& customTitle, const QString& companyName, TfrxReport& report) {
   const QString title = ReportTitleText(customTitle, companyName);

@@ -16,6 +16,7 @@ namespace printing {
 QString ReportTitleText(const QString& customTitle, const QString& companyName);
 
 // Errors of the report library pass on; what was changed before stays.
-void ApplyReportTitle(const QString& customTitle, const QString& companyName, plat::report::TfrxReport& report);
+void ApplyReportTitle(const QString& customTitle, const QString& companyName,
+                      plat::report::TfrxReport& report);
 
 }  // namespace printing

@@ -55,13 +55,15 @@ TFrm_Clt_FrxExport1::TFrm_Clt_FrxExport1(QWidget* owner) : QDialog(owner) {
   auto* grid = new QGridLayout(panel);
   BoxPrintStyle = DropDown(QStringLiteral("BoxPrintStyle"), panel);
   BoxExportStyle = DropDown(QStringLiteral("BoxExportStyle"), panel);
-  BoxExportStyle->addItems({QStringLiteral("JPG"), QStringLiteral("PDF"), QStringLiteral("PNG"), QStringLiteral("BMP"),
-                            QStringLiteral("GIF"), QStringLiteral("TIF"), QStringLiteral("XLS"), QStringLiteral("XLSX")});
+  BoxExportStyle->addItems({QStringLiteral("JPG"), QStringLiteral("PDF"), QStringLiteral("PNG"),
+                            QStringLiteral("BMP"), QStringLiteral("GIF"), QStringLiteral("TIF"),
+                            QStringLiteral("XLS"), QStringLiteral("XLSX")});
   Edit_OldPath = new QLineEdit(panel);
   Edit_OldPath->setObjectName(QStringLiteral("Edit_OldPath"));
   Edit_OldPath->setReadOnly(true);
   Edit_OldPath->setToolTip(QStringLiteral("*导出存放打印图片的路径"));
-  QAction* browse = Edit_OldPath->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+  QAction* browse =
+      Edit_OldPath->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
   browse->setObjectName(QStringLiteral("Edit_OldPathRightButton"));
   grid->addWidget(new QLabel(QStringLiteral("打印样式："), panel), 0, 0);
   grid->addWidget(new QLabel(QStringLiteral("导出类型："), panel), 0, 1);
@@ -100,9 +102,12 @@ bool TFrm_Clt_FrxExport1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      if (watched == BoxPrintStyle) BoxExportStyle->setFocus();
-      else if (watched == BoxExportStyle) Edit_OldPath->setFocus();
-      else if (watched == Edit_OldPath) BitBtn2->setFocus();
+      if (watched == BoxPrintStyle)
+        BoxExportStyle->setFocus();
+      else if (watched == BoxExportStyle)
+        Edit_OldPath->setFocus();
+      else if (watched == Edit_OldPath)
+        BitBtn2->setFocus();
       return true;
     }
   }

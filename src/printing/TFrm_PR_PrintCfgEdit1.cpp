@@ -143,8 +143,9 @@ void TFrm_PR_PrintCfgEdit1::FormShow() {
   const int id = PrintCfgId;
   const int kind = StyleKind;
   const QString kindText = ComboBox1->currentText();
-  plat::ui::TMyAnonymousProcedure(this, [this, id, kind, kindText] { LoadRecordThread(id, kind, kindText); })
-      .Start();
+  plat::ui::TMyAnonymousProcedure(this, [this, id, kind, kindText] {
+    LoadRecordThread(id, kind, kindText);
+  }).Start();
 }
 
 void TFrm_PR_PrintCfgEdit1::LoadRecordThread(int printCfgId, int kind, QString kindText) {
@@ -168,8 +169,10 @@ void TFrm_PR_PrintCfgEdit1::LoadRecordThread(int printCfgId, int kind, QString k
   }
   const int mode = EditMode;
   Step([this, &row, mode, next] {
-    if (row.Active()) FDM_Edit1.TakeData(std::move(row));
-    else FDM_Edit1.Close();
+    if (row.Active())
+      FDM_Edit1.TakeData(std::move(row));
+    else
+      FDM_Edit1.Close();
     ShowRecord(mode, next);
   });
   Step([this] {
@@ -189,7 +192,8 @@ void TFrm_PR_PrintCfgEdit1::ShowRecord(int mode, int nextNumber) {
       return;
     }
     FDM_Edit1.First();
-    ComboBox1->setCurrentIndex(ComboBox1->findText(FDM_Edit1.FieldByName(QStringLiteral("DefaultName")).AsString()));
+    ComboBox1->setCurrentIndex(
+        ComboBox1->findText(FDM_Edit1.FieldByName(QStringLiteral("DefaultName")).AsString()));
     Edit1->setText(FDM_Edit1.FieldByName(QStringLiteral("stylename")).AsString());
     Edit2->setText(FDM_Edit1.FieldByName(QStringLiteral("MydefineName")).AsString());
     Edit3->setText(FDM_Edit1.FieldByName(QStringLiteral("PrintFile")).AsString());
@@ -284,8 +288,10 @@ void TFrm_PR_PrintCfgEdit1::UpdateListRow() {
   }
   list.DisableControls();
   try {
-    if (EditMode == 0) list.Append();
-    else list.Edit();
+    if (EditMode == 0)
+      list.Append();
+    else
+      list.Edit();
     for (int i = 0; i < list.FieldCount(); ++i) {
       plat::db::Field& target = list.Fields(i);
       if (plat::db::Field* source = FDM_Edit1.FindField(target.FieldName())) target.SetValue(source->Value());

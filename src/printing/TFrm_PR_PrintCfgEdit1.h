@@ -30,9 +30,9 @@ class TFrm_PR_PrintCfgEdit1 : public QDialog, public plat::ui::WorkerHost {
   ~TFrm_PR_PrintCfgEdit1() override;
 
   // Set by the caller before the window is shown.
-  QString ImportFileName;  // the template chosen for an import; empty otherwise
-  int EditMode = 0;        // 0 add (and import), 1 change title
-  int StyleKind = 0;       // 0 收入单, 1 支出单
+  QString ImportFileName;                       // the template chosen for an import; empty otherwise
+  int EditMode = 0;                             // 0 add (and import), 1 change title
+  int StyleKind = 0;                            // 0 收入单, 1 支出单
   plat::ui::DataGrid* StyleListView = nullptr;  // the list window's grid
 
   // Set by the window.

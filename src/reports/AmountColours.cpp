@@ -16,7 +16,8 @@ bool IsZero(const plat::ui::CellContext& cell) {
 }  // namespace
 
 void ColourAmount(const plat::ui::CellContext& cell, plat::ui::CellStyle& style, int scheme) {
-  if (!IsZero(cell) && !cell.value.isNull()) plat::ui::ApplyCellFontColor(style, scheme, cell.value.toString());
+  if (!IsZero(cell) && !cell.value.isNull())
+    plat::ui::ApplyCellFontColor(style, scheme, cell.value.toString());
   GreyZero(cell, style);
 }
 

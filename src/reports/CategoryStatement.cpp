@@ -42,10 +42,12 @@ QString CategoryDrillCondition(const CategoryFilter& filter, const QString& name
                                const QString& day) {
   QString text = QStringLiteral(" and ") + filter.period.Condition() +
                  QStringLiteral(" and a.billstate=0 and a.jsfs_name='") + core::QuoteSqlText(name) +
-                 QStringLiteral("' and a.billtype=") + (incomeCount != 0 ? QStringLiteral("0") : QStringLiteral("1"));
+                 QStringLiteral("' and a.billtype=") +
+                 (incomeCount != 0 ? QStringLiteral("0") : QStringLiteral("1"));
   if (filter.byDay && !day.isEmpty()) {
     const QDate date = QDate::fromString(day.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (date.isValid()) text += QStringLiteral(" and a.") + filter.period.Column() + QLatin1Char('=') + DateLiteral(date);
+    if (date.isValid())
+      text += QStringLiteral(" and a.") + filter.period.Column() + QLatin1Char('=') + DateLiteral(date);
   }
   return text;
 }

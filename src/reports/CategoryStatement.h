@@ -27,7 +27,7 @@ QString CategoryDrillCondition(const CategoryFilter& filter, const QString& name
                                const QString& day);
 
 // The rows the zero filter keeps.
-inline const QString kCategoryZeroFilter = QStringLiteral(
-    "by_c_t_amt<>0 or by_s_cnt<>0 or by_s_t_amt<>0 or by_f_cnt<>0 or by_f_t_amt<>0");
+inline const QString kCategoryZeroFilter =
+    QStringLiteral("by_c_t_amt<>0 or by_s_cnt<>0 or by_s_t_amt<>0 or by_f_cnt<>0 or by_f_t_amt<>0");
 
 }  // namespace reports

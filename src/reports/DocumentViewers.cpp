@@ -8,7 +8,8 @@
 namespace reports {
 
 bool OpenBillForReading(QWidget* owner, int saleId, int billType) {
-  const shell::ModalDialogRunner runner = shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_AA_ModalEdit1"));
+  const shell::ModalDialogRunner runner =
+      shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_AA_ModalEdit1"));
   if (!runner) {
     plat::ui::Prompt::Info(QStringLiteral("单据窗口不可用，无法查看单据明细！"));
     return false;
@@ -20,7 +21,8 @@ bool OpenBillForReading(QWidget* owner, int saleId, int billType) {
 }
 
 bool OpenInvoiceForReading(QWidget* owner, int invoiceId, int billType) {
-  const shell::ModalDialogRunner runner = shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_SS_InvoiceInfo1"));
+  const shell::ModalDialogRunner runner =
+      shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_SS_InvoiceInfo1"));
   if (!runner) {
     plat::ui::Prompt::Info(QStringLiteral("发票窗口不可用，无法查看发票明细！"));
     return false;

@@ -53,8 +53,8 @@ std::optional<DateSpan> QuickDateRange(const QString& caption, const QDate& d) {
 }
 
 QString PeriodTest(const QString& column, const DateSpan& span) {
-  return QStringLiteral(" and ") + column + QStringLiteral(">=") + DateLiteral(span.from) + QStringLiteral(" and ") +
-         column + QStringLiteral("<=") + DateLiteral(span.to);
+  return QStringLiteral(" and ") + column + QStringLiteral(">=") + DateLiteral(span.from) +
+         QStringLiteral(" and ") + column + QStringLiteral("<=") + DateLiteral(span.to);
 }
 
 }  // namespace reports

@@ -15,26 +15,36 @@
 namespace reports {
 
 void RegisterWindows() {
-  shell::FormRegistry::RegisterTabWindow(QStringLiteral("TFrm_RE_SaleDetail1"),
-                                         [](QWidget* owner) -> QWidget* { return new TFrm_RE_SaleDetail1(owner); });
-  shell::FormRegistry::RegisterTabWindow(QStringLiteral("TFrm_RE_SaleDetail2"),
-                                         [](QWidget* owner) -> QWidget* { return new TFrm_RE_SaleDetail2(owner); });
-  shell::FormRegistry::RegisterTabWindow(QStringLiteral("TFrm_RE_SaleDetail7"),
-                                         [](QWidget* owner) -> QWidget* { return new TFrm_RE_SaleDetail7(owner); });
-  shell::FormRegistry::RegisterTabWindow(QStringLiteral("TFrm_RE_SaleTotal1"),
-                                         [](QWidget* owner) -> QWidget* { return new TFrm_RE_SaleTotal1(owner); });
-  shell::FormRegistry::RegisterTabWindow(QStringLiteral("TFrm_RE_SaleDetail3"),
-                                         [](QWidget* owner) -> QWidget* { return new TFrm_RE_SaleDetail3(owner); });
-  shell::FormRegistry::RegisterTabWindow(QStringLiteral("TFrm_RE_SaleDetail4"),
-                                         [](QWidget* owner) -> QWidget* { return new TFrm_RE_SaleDetail4(owner); });
-  shell::FormRegistry::RegisterTabWindow(QStringLiteral("TFrm_RE_SaleDetail5"),
-                                         [](QWidget* owner) -> QWidget* { return new TFrm_RE_SaleDetail5(owner); });
-  shell::FormRegistry::RegisterTabWindow(QStringLiteral("TFrm_RE_SaleDetail6"),
-                                         [](QWidget* owner) -> QWidget* { return new TFrm_RE_SaleDetail6(owner); });
-  shell::FormRegistry::RegisterTabWindow(QStringLiteral("TFrm_RE_SaleDetail8"),
-                                         [](QWidget* owner) -> QWidget* { return new TFrm_RE_SaleDetail8(owner); });
-  shell::FormRegistry::RegisterTabWindow(QStringLiteral("TFrm_RE_SaleDetail9"),
-                                         [](QWidget* owner) -> QWidget* { return new TFrm_RE_SaleDetail9(owner); });
+  shell::FormRegistry::RegisterTabWindow(
+      QStringLiteral("TFrm_RE_SaleDetail1"),
+      [](QWidget* owner) -> QWidget* { return new TFrm_RE_SaleDetail1(owner); });
+  shell::FormRegistry::RegisterTabWindow(
+      QStringLiteral("TFrm_RE_SaleDetail2"),
+      [](QWidget* owner) -> QWidget* { return new TFrm_RE_SaleDetail2(owner); });
+  shell::FormRegistry::RegisterTabWindow(
+      QStringLiteral("TFrm_RE_SaleDetail7"),
+      [](QWidget* owner) -> QWidget* { return new TFrm_RE_SaleDetail7(owner); });
+  shell::FormRegistry::RegisterTabWindow(
+      QStringLiteral("TFrm_RE_SaleTotal1"),
+      [](QWidget* owner) -> QWidget* { return new TFrm_RE_SaleTotal1(owner); });
+  shell::FormRegistry::RegisterTabWindow(
+      QStringLiteral("TFrm_RE_SaleDetail3"),
+      [](QWidget* owner) -> QWidget* { return new TFrm_RE_SaleDetail3(owner); });
+  shell::FormRegistry::RegisterTabWindow(
+      QStringLiteral("TFrm_RE_SaleDetail4"),
+      [](QWidget* owner) -> QWidget* { return new TFrm_RE_SaleDetail4(owner); });
+  shell::FormRegistry::RegisterTabWindow(
+      QStringLiteral("TFrm_RE_SaleDetail5"),
+      [](QWidget* owner) -> QWidget* { return new TFrm_RE_SaleDetail5(owner); });
+  shell::FormRegistry::RegisterTabWindow(
+      QStringLiteral("TFrm_RE_SaleDetail6"),
+      [](QWidget* owner) -> QWidget* { return new TFrm_RE_SaleDetail6(owner); });
+  shell::FormRegistry::RegisterTabWindow(
+      QStringLiteral("TFrm_RE_SaleDetail8"),
+      [](QWidget* owner) -> QWidget* { return new TFrm_RE_SaleDetail8(owner); });
+  shell::FormRegistry::RegisterTabWindow(
+      QStringLiteral("TFrm_RE_SaleDetail9"),
+      [](QWidget* owner) -> QWidget* { return new TFrm_RE_SaleDetail9(owner); });
 }
 
 }  // namespace reports

@@ -35,7 +35,8 @@ ReportStatement TFrm_RE_SaleDetail10::BuildStatQuery() const { return DrillState
 
 void TFrm_RE_SaleDetail10::ArrangeColumns(const QVector<ui::LayoutRow>& rows) {
   for (int i = 0; i < rows.size(); ++i) {
-    if (CB_Group->isChecked() && rows[i].field == QStringLiteral("billtype")) cxGrid1->Column(i).groupIndex = 0;
+    if (CB_Group->isChecked() && rows[i].field == QStringLiteral("billtype"))
+      cxGrid1->Column(i).groupIndex = 0;
   }
 }
 

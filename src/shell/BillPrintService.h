@@ -22,7 +22,8 @@ struct BillPrintService {
   // The bill query: prints the bills in the order given (one job per bill, or
   // one report of all of them when the setting printfixed is on). `done`
   // runs on the GUI thread once the new print counts are stored.
-  std::function<void(QWidget* owner, const QList<int>& saleIds, int styleId, std::function<void()> done)> PrintBills;
+  std::function<void(QWidget* owner, const QList<int>& saleIds, int styleId, std::function<void()> done)>
+      PrintBills;
   // The bill query's "导出打印图片": asks for the style, the file type and the
   // folder, then prints and writes the bills, from the last selected row to
   // the first. `pageNo` is the list page shown. `done` runs on the GUI thread

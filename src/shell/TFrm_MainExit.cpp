@@ -7,7 +7,6 @@
 #include "app/TFrm_Clt_LoginUser.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
-#include "core/ErrorLog.h"
 #include "data/InstallSettings.h"
 #include "data/TClt_DM1.h"
 #include "data/UpdateGlobals.h"

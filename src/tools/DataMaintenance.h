@@ -22,7 +22,13 @@ inline const QString kRepairFailed = QStringLiteral("修复失败！");
 inline const QString kBaseEraseFailed = QStringLiteral("初始化基础失败！详情：");
 inline const QString kBusinessEraseFailed = QStringLiteral("初始化业务失败！详情：");
 
-enum MaintenanceMode { kRefreshKeys = 0, kRefreshNameCodes = 1, kRepairTables = 2, kEraseBase = 3, kEraseBusiness = 4 };
+enum MaintenanceMode {
+  kRefreshKeys = 0,
+  kRefreshNameCodes = 1,
+  kRepairTables = 2,
+  kEraseBase = 3,
+  kEraseBusiness = 4
+};
 
 struct MaintenanceOptions {
   // The compaction run after a repair; the data module's own when empty.

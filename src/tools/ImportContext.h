@@ -18,8 +18,8 @@ using ImportCellReader = std::function<QString(const QString& column)>;
 struct ImportContext {
   int kind = kImportCompanies;
   ImportMap map;
-  QString operatorName;     // updateop of new rows, default 开单人 and 经办人 of bills
-  bool upperCaseNames = false;  // counterparty names with a to z in upper case
+  QString operatorName;            // updateop of new rows, default 开单人 and 经办人 of bills
+  bool upperCaseNames = false;     // counterparty names with a to z in upper case
   plat::db::MemTable FDM_Master1;  // category look-ups
   plat::db::MemTable FDM_Edit1;    // a counterparty created for a bill row
   plat::db::MemTable FDM_Query;    // counterparty and invoice look-ups

@@ -5,7 +5,8 @@ namespace {
 
 ImportMap Lines(const QList<std::pair<const char16_t*, const char*>>& pairs) {
   ImportMap map;
-  for (const auto& [key, column] : pairs) map.append({QString::fromUtf16(key), QString(), QString::fromLatin1(column)});
+  for (const auto& [key, column] : pairs)
+    map.append({QString::fromUtf16(key), QString(), QString::fromLatin1(column)});
   return map;
 }
 
@@ -33,13 +34,26 @@ QString ImportTemplateFile(int kind) {
 ImportMap ImportFieldLines(int kind) {
   switch (kind) {
     case kImportCompanies:
-      return Lines({{u"*单位编号", "tablecode"}, {u"*单位名称", "name"}, {u"类别", "companytypeid"}, {u"备注", "remark"}});
+      return Lines({{u"*单位编号", "tablecode"},
+                    {u"*单位名称", "name"},
+                    {u"类别", "companytypeid"},
+                    {u"备注", "remark"}});
     case kImportProducts:
-      return Lines({{u"*产品编号", "tablecode"}, {u"*产品名称", "name"}, {u"规格型号", "goodsmodal"},
-                    {u"类别", "goodstypeid"}, {u"单位", "unit_name"}, {u"进价", "pprice"}, {u"售价", "sprice"},
-                    {u"条码", "barcode"}, {u"自定义1", "suserdef1"}, {u"自定义2", "suserdef2"},
-                    {u"自定义3", "suserdef3"}, {u"自定义4", "suserdef4"}, {u"自定义5", "suserdef5"},
-                    {u"自定义6", "suserdef6"}, {u"备注", "remark"}});
+      return Lines({{u"*产品编号", "tablecode"},
+                    {u"*产品名称", "name"},
+                    {u"规格型号", "goodsmodal"},
+                    {u"类别", "goodstypeid"},
+                    {u"单位", "unit_name"},
+                    {u"进价", "pprice"},
+                    {u"售价", "sprice"},
+                    {u"条码", "barcode"},
+                    {u"自定义1", "suserdef1"},
+                    {u"自定义2", "suserdef2"},
+                    {u"自定义3", "suserdef3"},
+                    {u"自定义4", "suserdef4"},
+                    {u"自定义5", "suserdef5"},
+                    {u"自定义6", "suserdef6"},
+                    {u"备注", "remark"}});
     default: {
       const bool income = kind == kImportIncomeBills;
       return Lines({{u"单据编号", ""},

@@ -12,7 +12,8 @@ namespace {
 // Copies the failure lines of the run into the error log, whatever way the run ends.
 class FinishImportRows {
  public:
-  FinishImportRows(const ImportRunSummary& summary, const ImportRunHooks& hooks) : m_summary(summary), m_hooks(hooks) {}
+  FinishImportRows(const ImportRunSummary& summary, const ImportRunHooks& hooks)
+      : m_summary(summary), m_hooks(hooks) {}
   ~FinishImportRows() {
     for (const QString& line : m_summary.failureLines) core::WriteErrorLog(kImportLogCode, line, -1, -1);
     if (!m_hooks.progress) return;
@@ -51,7 +52,9 @@ ImportRunSummary ImportSheetRows(ImportContext& context, const plat::sheet::Shee
   const bool masterData = context.kind == kImportProducts || context.kind == kImportCompanies;
   for (int row = 0; row < sheet.RecordCount(); ++row) {
     const int n = masterData ? row + 2 : row + 1;
-    const ImportCellReader cell = [&sheet, row](const QString& column) { return sheet.CellText(row, column); };
+    const ImportCellReader cell = [&sheet, row](const QString& column) {
+      return sheet.CellText(row, column);
+    };
     QString message;
     try {
       message = FirstTooLongCell(context, cell);

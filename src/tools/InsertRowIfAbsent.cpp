@@ -27,7 +27,8 @@ QString InsertRowIfAbsent(const InsertRowRequest& request, plat::db::MemTable* m
     if (!request.condition.isEmpty()) count += QStringLiteral(" where ") + request.condition;
     a.SetSQL(count);
     a.Open();
-    if (a.FieldByName(QStringLiteral("iCnt")).AsInteger() > 0) return request.caption + QStringLiteral("重复！");
+    if (a.FieldByName(QStringLiteral("iCnt")).AsInteger() > 0)
+      return request.caption + QStringLiteral("重复！");
 
     key = core::GetNextTableKey(request.table, a, b);
     QString values = request.values;
@@ -47,8 +48,9 @@ QString InsertRowIfAbsent(const InsertRowRequest& request, plat::db::MemTable* m
   }
   if (newKey != nullptr) *newKey = key;
   if (request.reread && memTable != nullptr) {
-    core::OpenQueryToMemTable(memTable, request.rereadTable, request.rereadFields, request.keyColumn + QStringLiteral(" asc"),
-                              request.keyColumn, request.keyColumn + QLatin1Char('=') + QString::number(key));
+    core::OpenQueryToMemTable(memTable, request.rereadTable, request.rereadFields,
+                              request.keyColumn + QStringLiteral(" asc"), request.keyColumn,
+                              request.keyColumn + QLatin1Char('=') + QString::number(key));
   }
   return QString();
 }

@@ -24,8 +24,9 @@ const QStringList& LogDateNodes() {
 QString LogKeywordCondition(const QString& keyword) {
   if (keyword.isEmpty()) return QStringLiteral("1=1");
   const QString k = core::QuoteSqlText(keyword);
-  return QStringLiteral("(billcode like '%%1%' or opdate like '%%1%' or opcontent like '%%1%' or "
-                        "op_name like '%%1%')")
+  return QStringLiteral(
+             "(billcode like '%%1%' or opdate like '%%1%' or opcontent like '%%1%' or "
+             "op_name like '%%1%')")
       .arg(k);
 }
 
@@ -37,15 +38,24 @@ QString LogDateCondition(const QString& nodeText, const QDate& today) {
   const QDate month(today.year(), today.month(), 1);
   const QDate year(today.year(), 1, 1);
   switch (node) {
-    case 0: return Range(today, today.addDays(1));
-    case 1: return Range(today.addDays(-1), today);
-    case 2: return Range(sunday, sunday.addDays(7));
-    case 3: return Range(sunday.addDays(-7), sunday);
-    case 4: return Range(month, month.addMonths(1));
-    case 5: return Range(month.addMonths(-1), month);
-    case 6: return Range(year, year.addYears(1));
-    case 7: return Range(year.addYears(-1), year);
-    default: return QStringLiteral("1=1");
+    case 0:
+      return Range(today, today.addDays(1));
+    case 1:
+      return Range(today.addDays(-1), today);
+    case 2:
+      return Range(sunday, sunday.addDays(7));
+    case 3:
+      return Range(sunday.addDays(-7), sunday);
+    case 4:
+      return Range(month, month.addMonths(1));
+    case 5:
+      return Range(month.addMonths(-1), month);
+    case 6:
+      return Range(year, year.addYears(1));
+    case 7:
+      return Range(year.addYears(-1), year);
+    default:
+      return QStringLiteral("1=1");
   }
 }
 

@@ -10,14 +10,16 @@
 namespace tools {
 
 void RegisterLogWindows() {
-  shell::FormRegistry::RegisterTabWindow(QStringLiteral("TFrm_Clt_SysLog"),
-                                         [](QWidget* owner) -> QWidget* { return new TFrm_Clt_SysLog(owner); });
-  shell::FormRegistry::RegisterModalDialog(QStringLiteral("TFrm_PC_UpdateVer"), [](QWidget* owner, const QVariantMap&) {
-    auto* window = new TFrm_PC_UpdateVer(owner);
-    plat::ui::RunModal(window);
-    plat::ui::ReleaseWindow(window);
-    return 0;
+  shell::FormRegistry::RegisterTabWindow(QStringLiteral("TFrm_Clt_SysLog"), [](QWidget* owner) -> QWidget* {
+    return new TFrm_Clt_SysLog(owner);
   });
+  shell::FormRegistry::RegisterModalDialog(QStringLiteral("TFrm_PC_UpdateVer"),
+                                           [](QWidget* owner, const QVariantMap&) {
+                                             auto* window = new TFrm_PC_UpdateVer(owner);
+                                             plat::ui::RunModal(window);
+                                             plat::ui::ReleaseWindow(window);
+                                             return 0;
+                                           });
 }
 
 void ShowBillOperationLog(QWidget* owner, int billId, int logKind) {

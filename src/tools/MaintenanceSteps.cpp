@@ -27,18 +27,20 @@ struct ColumnReset {
 QList<ColumnReset> ResetsOf(const QString& table) {
   auto zero = [&table](const char* column) {
     const QString c = QString::fromLatin1(column);
-    return ColumnReset{c, QStringLiteral("update ") + table + QStringLiteral(" set ") + c + QStringLiteral("=0")};
+    return ColumnReset{
+        c, QStringLiteral("update ") + table + QStringLiteral(" set ") + c + QStringLiteral("=0")};
   };
   auto null = [&table](const char* column) {
     const QString c = QString::fromLatin1(column);
-    return ColumnReset{c,
-                       QStringLiteral("update ") + table + QStringLiteral(" set ") + c + QStringLiteral("=null")};
+    return ColumnReset{
+        c, QStringLiteral("update ") + table + QStringLiteral(" set ") + c + QStringLiteral("=null")};
   };
   if (table == QLatin1String("aa_company")) {
-    return {zero("t_s_amt"), zero("t_f_amt"),          zero("t_balance"), zero("yjamt"),  zero("ysamt"),
-            zero("qkamt"),   null("newchargedate"),    zero("t_g_qty"),   zero("t_c_qty")};
+    return {zero("t_s_amt"), zero("t_f_amt"),       zero("t_balance"), zero("yjamt"),  zero("ysamt"),
+            zero("qkamt"),   null("newchargedate"), zero("t_g_qty"),   zero("t_c_qty")};
   }
-  if (table == QLatin1String("aa_house")) return {zero("yjamt"), zero("ysamt"), zero("qkamt"), null("newchargedate")};
+  if (table == QLatin1String("aa_house"))
+    return {zero("yjamt"), zero("ysamt"), zero("qkamt"), null("newchargedate")};
   if (table == QLatin1String("aa_goods")) return {zero("curstock"), zero("f_curstock"), zero("sotck")};
   if (table == QLatin1String("aa_chargeaccount")) return {zero("qc_amt"), zero("dq_amt")};
   return {};
@@ -75,8 +77,8 @@ void RefreshTableKey(MaintenanceQueries q, const QString& table) {
   if (table.size() < 3 || table.at(2) != QLatin1Char('_')) return;
   // The counters were emptied before the walk: this creates the table's row.
   core::AdvanceTableKey(table, q.read, q.write);
-  OpenSqlStatement(q.read, QStringLiteral("select max(") + KeyColumnOf(table) + QStringLiteral(") as iMaxID from ") +
-                               table);
+  OpenSqlStatement(q.read, QStringLiteral("select max(") + KeyColumnOf(table) +
+                               QStringLiteral(") as iMaxID from ") + table);
   plat::db::Field& max = q.read.FieldByName(QStringLiteral("iMaxID"));
   const qint64 largest = max.IsNull() ? 0 : max.AsLargeInt();
   ExecSqlStatement(q.write, QStringLiteral("update xt_tablekey set maxkey=") + QString::number(largest) +
@@ -106,9 +108,11 @@ void RefreshNameCodes(MaintenanceQueries q, const QString& table) {
 void RepairTable(MaintenanceQueries q, const QString& table) {
   if (table.contains(QStringLiteral("粘贴错误"))) return;
   const QString copy = QStringLiteral("tmp_") + table;
-  ExecSqlStatement(q.write, QStringLiteral("create table ") + copy + QStringLiteral(" as select * from ") + table);
+  ExecSqlStatement(q.write,
+                   QStringLiteral("create table ") + copy + QStringLiteral(" as select * from ") + table);
   ExecSqlStatement(q.write, QStringLiteral("delete from ") + table);
-  ExecSqlStatement(q.write, QStringLiteral("Insert into ") + table + QStringLiteral(" select * from ") + copy);
+  ExecSqlStatement(q.write,
+                   QStringLiteral("Insert into ") + table + QStringLiteral(" select * from ") + copy);
   ExecSqlStatement(q.write, QStringLiteral("drop table ") + copy);
 }
 
@@ -119,15 +123,16 @@ void EraseBaseTable(MaintenanceQueries q, const QString& table) {
     ExecSqlStatement(q.write, QStringLiteral("update aa_staff set department_name=''"));
     return;
   }
-  if (Prefix(table) == QLatin1String("aa_")) ExecSqlStatement(q.write, QStringLiteral("delete from ") + table);
+  if (Prefix(table) == QLatin1String("aa_"))
+    ExecSqlStatement(q.write, QStringLiteral("delete from ") + table);
 }
 
 void EraseBusinessTable(MaintenanceQueries q, const QString& table) {
-  static const QStringList keptPrefixes = {QStringLiteral("aa_"), QStringLiteral("pr_"), QStringLiteral("sm_"),
-                                           QStringLiteral("xt_")};
-  static const QStringList alwaysEmptied = {QStringLiteral("aa_picfile"), QStringLiteral("aa_goodschangestock"),
-                                            QStringLiteral("sm_sms"), QStringLiteral("sm_smstmp"),
-                                            QStringLiteral("xt_log")};
+  static const QStringList keptPrefixes = {QStringLiteral("aa_"), QStringLiteral("pr_"),
+                                           QStringLiteral("sm_"), QStringLiteral("xt_")};
+  static const QStringList alwaysEmptied = {QStringLiteral("aa_picfile"),
+                                            QStringLiteral("aa_goodschangestock"), QStringLiteral("sm_sms"),
+                                            QStringLiteral("sm_smstmp"), QStringLiteral("xt_log")};
   if (!keptPrefixes.contains(Prefix(table)) || alwaysEmptied.contains(table)) {
     ExecSqlStatement(q.write, QStringLiteral("delete from ") + table);
   }

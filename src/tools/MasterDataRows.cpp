@@ -21,11 +21,17 @@ struct KindTable {
 
 KindTable TableOf(const ImportContext& context) {
   if (context.kind == kImportProducts) {
-    return {QStringLiteral("aa_goods"), QStringLiteral("goodsid"), QStringLiteral("产品编号"),
-            QStringLiteral("aa_goodstype"), QStringLiteral("goodstypeid"), 1, false};
+    return {QStringLiteral("aa_goods"),
+            QStringLiteral("goodsid"),
+            QStringLiteral("产品编号"),
+            QStringLiteral("aa_goodstype"),
+            QStringLiteral("goodstypeid"),
+            1,
+            false};
   }
-  return {QStringLiteral("aa_company"), QStringLiteral("companyid"), QStringLiteral("单位编号"),
-          QStringLiteral("aa_companytype"), QStringLiteral("companytypeid"), records::kBillConfigCompany,
+  return {QStringLiteral("aa_company"),    QStringLiteral("companyid"),
+          QStringLiteral("单位编号"),      QStringLiteral("aa_companytype"),
+          QStringLiteral("companytypeid"), records::kBillConfigCompany,
           context.upperCaseNames};
 }
 

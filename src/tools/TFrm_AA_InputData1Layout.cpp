@@ -29,8 +29,9 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
 // A label that acts as a link: underlined, hand cursor, a click runs `onClick`.
 QLabel* MakeLink(QWidget* parent, const char* name, const QString& text, const QString& color, bool bold) {
   auto* label = MakeLabel(parent, name, QString());
-  label->setText(QStringLiteral("<a href=\"#\" style=\"color:%1;%2\">%3</a>")
-                     .arg(color, bold ? QStringLiteral("font-weight:bold;") : QString(), text.toHtmlEscaped()));
+  label->setText(
+      QStringLiteral("<a href=\"#\" style=\"color:%1;%2\">%3</a>")
+          .arg(color, bold ? QStringLiteral("font-weight:bold;") : QString(), text.toHtmlEscaped()));
   label->setTextFormat(Qt::RichText);
   label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
   label->setCursor(Qt::PointingHandCursor);
@@ -76,10 +77,11 @@ void TFrm_AA_InputData1::BuildFilePage() {
   Label6 = MakeLabel(TabSheet1, "Label6", QStringLiteral("3、请选择工作表："));
   Box_Sheet = new QComboBox(TabSheet1);
   Box_Sheet->setObjectName(QStringLiteral("Box_Sheet"));
-  LB_ShowExcel = MakeLabel(TabSheet1, "LB_ShowExcel",
-                           QStringLiteral("提醒：可导入Excel 97-2003工作簿(*.xls)和Excel 2007及以上工作簿(*.xlsx)；\n"
-                                          "工作表的第一行为列标题，从第二行起每行导入一条数据；\n"
-                                          "加密的工作簿和二进制工作簿(*.xlsb)请先在Excel中另存为普通工作簿。"));
+  LB_ShowExcel =
+      MakeLabel(TabSheet1, "LB_ShowExcel",
+                QStringLiteral("提醒：可导入Excel 97-2003工作簿(*.xls)和Excel 2007及以上工作簿(*.xlsx)；\n"
+                               "工作表的第一行为列标题，从第二行起每行导入一条数据；\n"
+                               "加密的工作簿和二进制工作簿(*.xlsb)请先在Excel中另存为普通工作簿。"));
   LB_ShowExcel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
   LB_ShowExcel->setWordWrap(true);
   grid->addWidget(Label3, 0, 0, 1, 2);

@@ -14,8 +14,8 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/StepDropped.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
-#include "platform/ui/TextLinks.h"
 #include "platform/ui/TMySyncProcedure.h"
+#include "platform/ui/TextLinks.h"
 #include "platform/ui/WaitOverlaySteps.h"
 
 namespace tools {

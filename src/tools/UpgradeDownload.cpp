@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-
 #include <algorithm>
 
 #include "core/ErrorLog.h"

@@ -1,5 +1,4 @@
 #include "AppFixture.h"
-#include "support/DbRows.h"
 
 #include <QDialog>
 #include <QFile>
@@ -16,6 +15,7 @@
 #include "platform/db/TransactionGuard.h"
 #include "platform/os/ProtectedText.h"
 #include "platform/ui/WorkerHost.h"
+#include "support/DbRows.h"
 
 namespace apptest {
 
@@ -49,9 +49,13 @@ void AppTest::TearDown() {
 
 void AppTest::OpenPool() { data::OpenConnectionPool(); }
 
-void AppTest::Exec(const QStringList& statements) { testsupport::ExecStatements(core::DbPoolName, statements); }
+void AppTest::Exec(const QStringList& statements) {
+  testsupport::ExecStatements(core::DbPoolName, statements);
+}
 
-QStringList AppTest::Rows(const QString& sql) { return testsupport::QueryRows(core::DbPoolName, sql, QStringLiteral("|"), QStringLiteral("<null>")); }
+QStringList AppTest::Rows(const QString& sql) {
+  return testsupport::QueryRows(core::DbPoolName, sql, QStringLiteral("|"), QStringLiteral("<null>"));
+}
 
 QString AppTest::ErrorLogText() const {
   QFile file(m_app->Path() + QStringLiteral("/ErrorLog/2024-03-05.txt"));

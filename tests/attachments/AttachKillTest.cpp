@@ -4,9 +4,9 @@
 #include <signal.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
@@ -27,7 +27,8 @@ using namespace attachments;
 TEST(AttachKillChild, DISABLED_SaveLoop) {
   const QString data = qEnvironmentVariable("ATTACH_KILL_DATA");
   ASSERT_FALSE(data.isEmpty()) << "started by AttachKill.KilledSavesLeaveNoRowWithoutItsFile";
-  plat::db::ConnectionPool::instance().AddDefinition("attachkill", data, testsupport::FactoryPassword(), false);
+  plat::db::ConnectionPool::instance().AddDefinition("attachkill", data, testsupport::FactoryPassword(),
+                                                     false);
   core::DbPoolName = QStringLiteral("attachkill");
   core::AppBaseDir = qEnvironmentVariable("ATTACH_KILL_HOME");
   core::CurrentStaffId = 1;
@@ -58,7 +59,8 @@ TEST_F(AttachKill, KilledSavesLeaveNoRowWithoutItsFile) {
     env.insert("ATTACH_KILL_SOURCES", sources.join(QLatin1Char('\n')));
     child.setProcessEnvironment(env);
     child.setProgram(QCoreApplication::applicationFilePath());
-    child.setArguments({"--gtest_also_run_disabled_tests", "--gtest_filter=AttachKillChild.DISABLED_SaveLoop"});
+    child.setArguments(
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=AttachKillChild.DISABLED_SaveLoop"});
     child.start();
     ASSERT_TRUE(child.waitForStarted(5000));
     // The first save may take long on a loaded machine: wait for it, not for a fixed time.

@@ -29,9 +29,9 @@ TEST(AttachNames, SizeTexts) {
   const struct {
     qint64 size;
     const char* text;
-  } cases[] = {{0, "0 B"},           {1023, "1023 B"},        {1024, "1.00 K"},        {1536, "1.50 K"},
-               {1048575, "1,024.00 K"}, {1048576, "1.00 M"}, {5000000, "4.77 M"},     {1073741824, "1.00 G"},
-               {-1, "-1 B"}};
+  } cases[] = {{0, "0 B"},          {1023, "1023 B"},        {1024, "1.00 K"},
+               {1536, "1.50 K"},    {1048575, "1,024.00 K"}, {1048576, "1.00 M"},
+               {5000000, "4.77 M"}, {1073741824, "1.00 G"},  {-1, "-1 B"}};
   for (const auto& c : cases) EXPECT_EQ(FormatFileSizeText(c.size), QString::fromUtf8(c.text)) << c.size;
 }
 
@@ -39,10 +39,11 @@ TEST(AttachNames, PictureTestIsASubstringOfThePictureList) {
   const struct {
     const char* extension;
     bool picture;
-  } cases[] = {{".jpg", true},  {".JPG", true},  {".jpeg", true}, {".png", true},  {".ico", true},
-               {".tiff", true}, {".jp", true},   {".g", true},    {".webp", false}, {".pdf", false},
-               {"", false},     {".mp4", false}};
-  for (const auto& c : cases) EXPECT_EQ(IsImageFileName(QString::fromUtf8(c.extension)), c.picture) << c.extension;
+  } cases[] = {{".jpg", true},   {".JPG", true},  {".jpeg", true}, {".png", true},
+               {".ico", true},   {".tiff", true}, {".jp", true},   {".g", true},
+               {".webp", false}, {".pdf", false}, {"", false},     {".mp4", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(IsImageFileName(QString::fromUtf8(c.extension)), c.picture) << c.extension;
 }
 
 TEST(AttachNames, TypeTestsCompareTheWholeUpperCasedType) {
@@ -50,7 +51,8 @@ TEST(AttachNames, TypeTestsCompareTheWholeUpperCasedType) {
   EXPECT_FALSE(IsPdfType(QStringLiteral("pdf")));
   for (const char* media : {".wav", ".Mp3", ".webm", ".SWF", ".avi", ".ogg", ".aac", ".mp4"})
     EXPECT_TRUE(IsMediaType(QString::fromUtf8(media))) << media;
-  for (const char* other : {".docx", "mp4", ".mkv", ""}) EXPECT_FALSE(IsMediaType(QString::fromUtf8(other))) << other;
+  for (const char* other : {".docx", "mp4", ".mkv", ""})
+    EXPECT_FALSE(IsMediaType(QString::fromUtf8(other))) << other;
 }
 
 TEST(AttachNames, StoredNamesThatLeaveTheFolderAreRefused) {

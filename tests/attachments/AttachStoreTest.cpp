@@ -24,10 +24,11 @@ TEST_F(AttachStore, AStoredPictureHasItsRowFileAndCopies) {
   row.remark = QStringLiteral("发票 'A' 😀");
   ASSERT_EQ(InsertAttachment(row, kBill), QString());
   ASSERT_GT(row.picfileid, 0);
-  EXPECT_EQ(Rows(QStringLiteral("select opid,opdate,referbilltype,refermasterid,referdetailid,defaultflag,bm,"
-                                "username,remark,filetype,upstatus,showflag from aa_picfile where picfileid=%1")
-                     .arg(row.picfileid)),
-            QStringList{QStringLiteral("1|2024-03-05 14:07:31|1|25|25|-1|0|IMG_01.JPG|发票 'A' 😀|.jpg|0|1")});
+  EXPECT_EQ(
+      Rows(QStringLiteral("select opid,opdate,referbilltype,refermasterid,referdetailid,defaultflag,bm,"
+                          "username,remark,filetype,upstatus,showflag from aa_picfile where picfileid=%1")
+               .arg(row.picfileid)),
+      QStringList{QStringLiteral("1|2024-03-05 14:07:31|1|25|25|-1|0|IMG_01.JPG|发票 'A' 😀|.jpg|0|1")});
   EXPECT_EQ(Scalar(QStringLiteral("select filename from aa_picfile")), row.filename);
   QFile stored(StoredPath(row.filename));
   QFile original(source);
@@ -83,8 +84,9 @@ TEST_F(AttachStore, ARefusedInsertRemovesTheCopyAndPutsTheOldFileBack) {
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   old.write("old");
   old.close();
-  Exec({QStringLiteral("create trigger refuse_pic before insert on aa_picfile begin "
-                       "select raise(abort, 'refused'); end")});
+  Exec(
+      {QStringLiteral("create trigger refuse_pic before insert on aa_picfile begin "
+                      "select raise(abort, 'refused'); end")});
   EXPECT_EQ(InsertAttachment(row, kBill), QStringLiteral("保存失败！"));
   EXPECT_EQ(Count("select count(*) from aa_picfile"), 0);
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
@@ -95,7 +97,7 @@ TEST_F(AttachStore, ARefusedInsertRemovesTheCopyAndPutsTheOldFileBack) {
 TEST_F(AttachStore, SaveSelectsUnsavedRowsWhoseSourceExists) {
   AttachmentRows rows = {Staged(WriteSource("a.txt", "a")), Staged(WriteSource("b.txt", "b")),
                          Staged(WriteSource("c.txt", "c")), Staged(WriteSource("d.txt", "d"))};
-  rows[1].upstatus = kSaved;  // written by an earlier OK
+  rows[1].upstatus = kSaved;        // written by an earlier OK
   QFile::remove(rows[2].filepath);  // the source has gone since it was picked
   rows[3].upstatus = kSaveFailed;
   int steps = 0;
@@ -110,7 +112,8 @@ TEST_F(AttachStore, SaveSelectsUnsavedRowsWhoseSourceExists) {
 
 TEST_F(AttachStore, ModifyWritesTheFourEditableColumnsOnly) {
   AttachmentRow row = StoreFor(kBill, WritePicture("p.png", 20, 20));
-  const QString before = Scalar(QStringLiteral("select filename||filepath||filesize||opdate from aa_picfile"));
+  const QString before =
+      Scalar(QStringLiteral("select filename||filepath||filesize||opdate from aa_picfile"));
   AttachmentRows rows = {row};
   rows[0].username = QStringLiteral("改名 'x'");
   rows[0].remark = QStringLiteral("新备注");
@@ -156,9 +159,10 @@ TEST_F(AttachStore, ARefusedDeletionKeepsRowAndFilesAndReportsEachFailure) {
                        "select raise(abort, 'kept'); end")
             .arg(second.picfileid)});
   QVector<int> deleted;
-  const QString failures = DeleteAttachments(
-      {{first.picfileid, first.filename}, {second.picfileid, second.filename}, {third.picfileid, third.filename}},
-      &deleted);
+  const QString failures = DeleteAttachments({{first.picfileid, first.filename},
+                                              {second.picfileid, second.filename},
+                                              {third.picfileid, third.filename}},
+                                             &deleted);
   EXPECT_EQ(failures, QStringLiteral("删除失败！\r\n删除失败！"));
   EXPECT_EQ(deleted, QVector<int>{second.picfileid});
   EXPECT_TRUE(Stored(first.filename));

@@ -38,7 +38,10 @@ TEST_F(BackupHandoffTest, TargetsRunInOrderWhenSwitchedOnAndComplete) {
        [](data::BackupSettings& s) { s.MailEnabled = s.NetdiskEnabled = s.FtpEnabled = 0; },
        {},
        false},
-      {"mail without recipients", [](data::BackupSettings& s) { s.MailRecipients.clear(); }, {"netdisk", "ftp"}, true},
+      {"mail without recipients",
+       [](data::BackupSettings& s) { s.MailRecipients.clear(); },
+       {"netdisk", "ftp"},
+       true},
       {"mail without port", [](data::BackupSettings& s) { s.MailPort = 0; }, {"netdisk", "ftp"}, true},
       {"mail switch 2 only",
        [](data::BackupSettings& s) {
@@ -75,8 +78,8 @@ TEST_F(BackupHandoffTest, TargetsRunInOrderWhenSwitchedOnAndComplete) {
     m_cancel = true;
     HandOffArchive(m_archive, s, transfers, m_transferFiles, m_cancel);
     EXPECT_EQ(m_journal, c.calls);
-    EXPECT_EQ(m_transferFiles, c.groupAdded ? QStringList({QString(), m_archive, QStringLiteral("26.1.zip")})
-                                            : QStringList());
+    EXPECT_EQ(m_transferFiles,
+              c.groupAdded ? QStringList({QString(), m_archive, QStringLiteral("26.1.zip")}) : QStringList());
     EXPECT_FALSE(m_cancel);
     for (const auto& t : {m_mail, m_netdisk, m_ftp}) {
       for (const QStringList& seen : t->files) EXPECT_EQ(seen, m_transferFiles);

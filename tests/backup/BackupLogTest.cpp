@@ -30,8 +30,9 @@ class BackupLogTest : public BackupTest {
     QStringList sql;
     for (int i = 1; i <= n; ++i) {
       const QString date = m_now.addDays(-days(i)).toString(QStringLiteral("yyyy-MM-dd 08:00:00"));
-      sql << QStringLiteral("insert into xt_baklog(baklogid,accountname,bakdate,bakfile,operator) "
-                            "values(%1,'手动备份','%2','%3','出纳')")
+      sql << QStringLiteral(
+                 "insert into xt_baklog(baklogid,accountname,bakdate,bakfile,operator) "
+                 "values(%1,'手动备份','%2','%3','出纳')")
                  .arg(i)
                  .arg(date, AppPath(QStringLiteral("arch/%1.zip").arg(i)));
     }
@@ -39,7 +40,8 @@ class BackupLogTest : public BackupTest {
   }
   QStringList Ids(plat::db::MemTable& t) {
     QStringList ids;
-    for (int r = 0; r < t.RecordCount(); ++r) ids << t.Value(r, t.FieldIndex(QStringLiteral("baklogid"))).toString();
+    for (int r = 0; r < t.RecordCount(); ++r)
+      ids << t.Value(r, t.FieldIndex(QStringLiteral("baklogid"))).toString();
     return ids;
   }
 };
@@ -53,8 +55,8 @@ TEST_F(BackupLogTest, DateNodesFilterTheLogAndPagesComeNewestFirst) {
     const char* ids;
   };
   const Case cases[] = {
-      {0, "9,8,7,6,5,4,3,2,1"}, {1, "2,1"}, {2, "3"}, {3, "3,2,1"}, {4, "5,4"},
-      {5, "4,3,2,1"}, {6, "6,5"}, {7, "7,6,5,4,3,2,1"}, {8, "9,8"},
+      {0, "9,8,7,6,5,4,3,2,1"}, {1, "2,1"}, {2, "3"}, {3, "3,2,1"}, {4, "5,4"}, {5, "4,3,2,1"}, {6, "6,5"},
+      {7, "7,6,5,4,3,2,1"},     {8, "9,8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.node);
@@ -64,7 +66,8 @@ TEST_F(BackupLogTest, DateNodesFilterTheLogAndPagesComeNewestFirst) {
     EXPECT_TRUE(counts.loaded) << counts.error.toStdString();
     EXPECT_EQ(Ids(t).join(','), QString::fromLatin1(c.ids));
   }
-  EXPECT_EQ(backup::BackupLogFilter(QStringLiteral("1=1"), 1), QStringLiteral("1=1 and datediff('d',bakdate,date())=0"));
+  EXPECT_EQ(backup::BackupLogFilter(QStringLiteral("1=1"), 1),
+            QStringLiteral("1=1 and datediff('d',bakdate,date())=0"));
   EXPECT_EQ(backup::BackupLogFilter(QStringLiteral("1=1"), -1), QStringLiteral("1=1"));
 }
 
@@ -134,12 +137,13 @@ TEST_F(BackupLogTest, DeletingRemovesRowsWithTheirArchivesAndReportsEachFailure)
   QDir().mkpath(AppPath(QStringLiteral("locked")));
   MakeFile(QStringLiteral("locked/3.zip"));
   MakeFile(QStringLiteral("locked/3.zip.deleting/inside"));
-  ExecData({QStringLiteral("update xt_baklog set bakfile='%1' where baklogid=3").arg(AppPath(QStringLiteral("locked/3.zip")))});
+  ExecData({QStringLiteral("update xt_baklog set bakfile='%1' where baklogid=3")
+                .arg(AppPath(QStringLiteral("locked/3.zip")))});
 
-  const backup::BackupLogDeleteResult r = backup::DeleteBackupLogRows(
-      {{4, 4, AppPath(QStringLiteral("arch/4.zip"))},
-       {3, 3, AppPath(QStringLiteral("locked/3.zip"))},
-       {2, 2, AppPath(QStringLiteral("arch/2.zip"))}});
+  const backup::BackupLogDeleteResult r =
+      backup::DeleteBackupLogRows({{4, 4, AppPath(QStringLiteral("arch/4.zip"))},
+                                   {3, 3, AppPath(QStringLiteral("locked/3.zip"))},
+                                   {2, 2, AppPath(QStringLiteral("arch/2.zip"))}});
 
   EXPECT_EQ(r.text, QStringLiteral("序号3：删除失败！\r\n"));
   EXPECT_EQ(r.deletedIds, (QVector<qint64>{4, 2}));
@@ -153,8 +157,10 @@ TEST_F(BackupLogTest, DatabaseFailureKeepsTheArchive) {
   AddRows(1, [](int) { return 0; });
   QDir().mkpath(AppPath(QStringLiteral("arch")));
   MakeFile(QStringLiteral("arch/1.zip"));
-  ExecData({QStringLiteral("create trigger no_delete before delete on xt_baklog begin select raise(abort,'locked'); end")});
-  const backup::BackupLogDeleteResult r = backup::DeleteBackupLogRows({{1, 1, AppPath(QStringLiteral("arch/1.zip"))}});
+  ExecData({QStringLiteral(
+      "create trigger no_delete before delete on xt_baklog begin select raise(abort,'locked'); end")});
+  const backup::BackupLogDeleteResult r =
+      backup::DeleteBackupLogRows({{1, 1, AppPath(QStringLiteral("arch/1.zip"))}});
   EXPECT_EQ(r.text, QStringLiteral("序号1：删除失败！\r\n"));
   EXPECT_TRUE(r.deletedIds.isEmpty());
   EXPECT_TRUE(QFile::exists(AppPath(QStringLiteral("arch/1.zip"))));
@@ -207,7 +213,8 @@ TEST_F(BackupLogWindowTest, OpensOnTodayPagesAndDeletesTheSelection) {
   EXPECT_EQ(m_window->FDM_Master1.RecordCount(), 30);
   EXPECT_FALSE(m_window->SpBtPrior->isEnabled());
   EXPECT_TRUE(m_window->SpBtNext->isEnabled());
-  if (qEnvironmentVariableIsSet("BAKLOG_SCREENSHOT")) m_window->grab().save(qEnvironmentVariable("BAKLOG_SCREENSHOT"));
+  if (qEnvironmentVariableIsSet("BAKLOG_SCREENSHOT"))
+    m_window->grab().save(qEnvironmentVariable("BAKLOG_SCREENSHOT"));
 
   m_window->SpBtNextClick();
   Wait();
@@ -222,7 +229,8 @@ TEST_F(BackupLogWindowTest, OpensOnTodayPagesAndDeletesTheSelection) {
   EXPECT_EQ(Panels(), QStringLiteral("总记录：35 总页数：2 当前页：1"));
 
   // After a load the first row (the newest, id 35) is selected.
-  m_prompts->ExpectQuestion(QStringLiteral("是否确定删除？备份文件将同时被删除，请慎重！"), plat::ui::Answer::Yes);
+  m_prompts->ExpectQuestion(QStringLiteral("是否确定删除？备份文件将同时被删除，请慎重！"),
+                            plat::ui::Answer::Yes);
   m_window->SpBtDelClick();
   Wait();
   EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_baklog where baklogid=35")), QStringList{"0"});

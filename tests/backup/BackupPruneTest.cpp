@@ -60,15 +60,17 @@ TEST_F(BackupPruneTest, RetentionOfZeroOrBelowKeepsEverything) {
 TEST_F(BackupPruneTest, DatabaseFailureDeletesNoFileAndNoRow) {
   AddBackup(1, QStringLiteral("2020-01-01 00:00:00"), QStringLiteral("b/1.zip"));
   AddBackup(2, QStringLiteral("2020-01-02 00:00:00"), QStringLiteral("b/2.zip"));
-  ExecData({QStringLiteral("create trigger no_delete before delete on xt_baklog when old.baklogid=2 "
-                           "begin select raise(abort,'refused'); end")});
+  ExecData(
+      {QStringLiteral("create trigger no_delete before delete on xt_baklog when old.baklogid=2 "
+                      "begin select raise(abort,'refused'); end")});
   PruneOldBackups(30);
   EXPECT_EQ(Ids(), QStringList({"1", "2"}));
   EXPECT_TRUE(Has(QStringLiteral("b/1.zip")));
   EXPECT_TRUE(Has(QStringLiteral("b/2.zip")));
   const QStringList log = LogEntries();
   ASSERT_EQ(log.size(), 1);
-  EXPECT_TRUE(log[0].startsWith(QStringLiteral("[2024-03-05 09:00:00] [L_10000] [0_-1_0] "))) << log[0].toStdString();
+  EXPECT_TRUE(log[0].startsWith(QStringLiteral("[2024-03-05 09:00:00] [L_10000] [0_-1_0] ")))
+      << log[0].toStdString();
   EXPECT_TRUE(log[0].contains(QStringLiteral("refused")));
 }
 
@@ -76,17 +78,20 @@ TEST_F(BackupPruneTest, FileThatCannotBeDeletedIsLoggedAndTheRestGoOn) {
   AddBackup(1, QStringLiteral("2020-01-01 00:00:00"), QStringLiteral("b/locked.zip"));
   AddBackup(2, QStringLiteral("2020-01-02 00:00:00"), QStringLiteral("b/2.zip"));
   // Even root cannot delete a file from an immutable folder.
-  if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), AppPath(QStringLiteral("b/locked.zip"))}) != 0) {
+  if (QProcess::execute(QStringLiteral("chattr"),
+                        {QStringLiteral("+i"), AppPath(QStringLiteral("b/locked.zip"))}) != 0) {
     GTEST_SKIP() << "this file system has no immutable files";
   }
   PruneOldBackups(30);
-  QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), AppPath(QStringLiteral("b/locked.zip"))});
+  QProcess::execute(QStringLiteral("chattr"),
+                    {QStringLiteral("-i"), AppPath(QStringLiteral("b/locked.zip"))});
   EXPECT_EQ(Ids(), QStringList());
   EXPECT_TRUE(Has(QStringLiteral("b/locked.zip")));
   EXPECT_FALSE(Has(QStringLiteral("b/2.zip")));
   const QStringList log = LogEntries();
   ASSERT_EQ(log.size(), 1);
-  EXPECT_TRUE(log[0].contains(QStringLiteral("[L_10000] [0_-1_0] ") + AppPath(QStringLiteral("b/locked.zip"))));
+  EXPECT_TRUE(
+      log[0].contains(QStringLiteral("[L_10000] [0_-1_0] ") + AppPath(QStringLiteral("b/locked.zip"))));
 }
 
 }  // namespace

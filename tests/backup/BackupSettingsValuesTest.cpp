@@ -122,19 +122,22 @@ TEST_F(BackupSettingsValuesTest, SaveChecksRefuseTheFirstMissingFieldInOrder) {
          v.mailHost = v.mailUser = v.mailPassword = QStringLiteral(" ");
        },
        QStringLiteral("收件邮箱不能为空，请重新输入！"), BackupConfigField::MailRecipients},
-      {"ftp on", [](BackupConfigValues& v) {
+      {"ftp on",
+       [](BackupConfigValues& v) {
          v.ftpOn = true;
          v.ftpHost = QStringLiteral("h");
        },
        QStringLiteral("用户名不能为空，请重新输入！"), BackupConfigField::FtpUser},
-      {"ftp folder", [](BackupConfigValues& v) {
+      {"ftp folder",
+       [](BackupConfigValues& v) {
          v.ftpOn = true;
          v.ftpHost = v.ftpUser = v.ftpPassword = QStringLiteral("x");
        },
        QStringLiteral("ftp存放目录不能为空，请重新输入！"), BackupConfigField::FtpFolder},
       {"netdisk code", [](BackupConfigValues& v) { v.netdiskOn = true; },
        QStringLiteral("授权码不能为空，请重新输入！"), BackupConfigField::NetdiskCode},
-      {"netdisk folder", [](BackupConfigValues& v) {
+      {"netdisk folder",
+       [](BackupConfigValues& v) {
          v.netdiskOn = true;
          v.netdiskCode = QStringLiteral("c");
        },
@@ -168,7 +171,8 @@ TEST_F(BackupSettingsValuesTest, NumbersAreNormalisedInTheCheckOrder) {
   // A test button normalises its own port before its first required field.
   BackupConfigValues t = Complete();
   t.mailPort = QStringLiteral("0587");
-  EXPECT_EQ(backup::CheckBeforeTest(t, BackupTarget::Mail).message, QStringLiteral("邮件服务器不能为空，请重新输入！"));
+  EXPECT_EQ(backup::CheckBeforeTest(t, BackupTarget::Mail).message,
+            QStringLiteral("邮件服务器不能为空，请重新输入！"));
   EXPECT_EQ(t.mailPort, QStringLiteral("587"));
   t.ftpPort = QStringLiteral("abc");
   backup::CheckBeforeTest(t, BackupTarget::Ftp);
@@ -176,7 +180,9 @@ TEST_F(BackupSettingsValuesTest, NumbersAreNormalisedInTheCheckOrder) {
 }
 
 TEST_F(BackupSettingsValuesTest, SaveWritesEveryKeyTogetherWithSecretsProtected) {
-  WriteConfig("[Bak_Cfg]\nB_nextdate1=x\nB_lastdate0=2024-03-01 08:00:00\n[Baidu_NetDisk_Cfg]\nB_N_access_token=keep\n");
+  WriteConfig(
+      "[Bak_Cfg]\nB_nextdate1=x\nB_lastdate0=2024-03-01 "
+      "08:00:00\n[Baidu_NetDisk_Cfg]\nB_N_access_token=keep\n");
   BackupConfigValues v = Complete();
   v.storedNextDate = QStringLiteral("x");  // unreadable: counts as empty, never stops a save
   v.mailHost = QStringLiteral(" smtp.test ");
@@ -203,7 +209,8 @@ TEST_F(BackupSettingsValuesTest, SaveWritesEveryKeyTogetherWithSecretsProtected)
             QStringLiteral("2024-03-01 10:00:00"));
   EXPECT_EQ(ini.ReadString(QStringLiteral("Bak_Cfg"), QStringLiteral("B_lastdate0"), {}),
             QStringLiteral("2024-03-01 08:00:00"));
-  EXPECT_EQ(data::config::ConfigFile().ReadText(QStringLiteral("Baidu_NetDisk_Cfg"), QStringLiteral("B_N_access_token")),
+  EXPECT_EQ(data::config::ConfigFile().ReadText(QStringLiteral("Baidu_NetDisk_Cfg"),
+                                                QStringLiteral("B_N_access_token")),
             QStringLiteral("keep"));
   EXPECT_EQ(ini.ReadSection(QStringLiteral("Bak_Cfg")).size(), 10);  // nine keys written, B_lastdate0 kept
 }

@@ -19,7 +19,8 @@ class CounterpartySaveTest : public DictionaryItemTest {
   void SetUp() override {
     DictionaryItemTest::SetUp();
     Exec({"insert into aa_companytype(companytypeid,name,parentid,tablecode) values (7,'客户',-1,'01')",
-          "insert into aa_company(companyid,tablecode,name,namecode,companytypeid,useflag,updateop,updatetime) "
+          "insert into "
+          "aa_company(companyid,tablecode,name,namecode,companytypeid,useflag,updateop,updatetime) "
           "values (1,'DW0001','Acme Ltd','AL',7,0,'张三','2024-01-02 08:00:00')",
           "insert into aa_company(companyid,tablecode,name,useflag) values (2,'DW0002','北方商行',0)",
           "insert or replace into xt_tablekey(tablename,maxkey) values ('aa_company',2)"});
@@ -41,9 +42,10 @@ class CounterpartySaveTest : public DictionaryItemTest {
     return r;
   }
   QStringList Companies() {
-    return Rows("select companyid,tablecode,name,ifnull(namecode,''),ifnull(companytypeid,'null'),"
-                "ifnull(remark,''),useflag,ifnull(startdate,''),ifnull(updatetime,''),ifnull(updateop,'') "
-                "from aa_company order by companyid");
+    return Rows(
+        "select companyid,tablecode,name,ifnull(namecode,''),ifnull(companytypeid,'null'),"
+        "ifnull(remark,''),useflag,ifnull(startdate,''),ifnull(updatetime,''),ifnull(updateop,'') "
+        "from aa_company order by companyid");
   }
   static CounterpartyValues Acme() { return {"Acme Ltd", "AL", "DW0001", 7, "", false}; }
   plat::db::MemTable m_stored;
@@ -55,9 +57,11 @@ TEST_F(CounterpartySaveTest, InsertWithEmptyCodeGetsTheNextCodeAndReadsTheRowBac
   const QString result =
       SaveCounterparty(Insert({"O'Brien & Co", "OBC", "", 7, "备注'一", true}, 0), m_stored);
   ASSERT_EQ(result, QString());
-  EXPECT_EQ(Rows("select companyid,tablecode,name,namecode,companytypeid,remark,useflag,startdate,updatetime,updateop "
-                 "from aa_company where companyid=3"),
-            QStringList({"3,DW0003,O'Brien & Co,OBC,7,备注'一,1,2024-03-05,2024-03-05 14:07:31,管理员"}));
+  EXPECT_EQ(
+      Rows("select "
+           "companyid,tablecode,name,namecode,companytypeid,remark,useflag,startdate,updatetime,updateop "
+           "from aa_company where companyid=3"),
+      QStringList({"3,DW0003,O'Brien & Co,OBC,7,备注'一,1,2024-03-05,2024-03-05 14:07:31,管理员"}));
   EXPECT_EQ(Rows("select maxkey from xt_tablekey where tablename='aa_company'"), QStringList({"3"}));
   ASSERT_EQ(m_stored.RecordCount(), 1);
   EXPECT_EQ(m_stored.FieldByName("tablecode").AsString(), "DW0003");
@@ -67,9 +71,11 @@ TEST_F(CounterpartySaveTest, InsertWithEmptyCodeGetsTheNextCodeAndReadsTheRowBac
 
 TEST_F(CounterpartySaveTest, InsertWithoutCategoryLeavesTheColumnOut) {
   ASSERT_EQ(SaveCounterparty(Insert({"南方", "", "X-1", 0, "", false}, 0), m_stored), QString());
-  EXPECT_EQ(Rows("select ifnull(companytypeid,'null'),ifnull(namecode,'null'),ifnull(remark,'null') from aa_company "
-                 "where tablecode='X-1'"),
-            QStringList({"0,null,null"}));
+  EXPECT_EQ(
+      Rows(
+          "select ifnull(companytypeid,'null'),ifnull(namecode,'null'),ifnull(remark,'null') from aa_company "
+          "where tablecode='X-1'"),
+      QStringList({"0,null,null"}));
 }
 
 TEST_F(CounterpartySaveTest, DuplicateRulesOnInsert) {
@@ -101,8 +107,7 @@ TEST_F(CounterpartySaveTest, UpdateWritesOnlyChangedColumnsAndAlwaysTheStamp) {
   now.typeId = 0;
   now.stopped = true;
   ASSERT_EQ(SaveCounterparty(Update(1, Acme(), now, 0), m_stored), QString());
-  EXPECT_EQ(Companies().first(),
-            "1,DW0001,Acme Ltd,AL,null,新备注,1,,2024-03-05 14:07:31,管理员");
+  EXPECT_EQ(Companies().first(), "1,DW0001,Acme Ltd,AL,null,新备注,1,,2024-03-05 14:07:31,管理员");
   EXPECT_EQ(m_stored.FieldByName("remark").AsString(), "新备注");
 
   // Nothing changed: still stored with a new stamp.
@@ -122,11 +127,23 @@ TEST_F(CounterpartySaveTest, UpdateRefusals) {
   };
   const CounterpartyValues acme = Acme();
   const Case cases[] = {
-      {"code rule, another row's code", 1, 0, {"Acme Ltd", "AL", "dw0002", 7, "", false}, "保存失败！编号重复！"},
-      {"name rule, another row's name", 1, 1, {"北方商行", "AL", "DW0001", 7, "", false}, "保存失败！名称重复！"},
+      {"code rule, another row's code",
+       1,
+       0,
+       {"Acme Ltd", "AL", "dw0002", 7, "", false},
+       "保存失败！编号重复！"},
+      {"name rule, another row's name",
+       1,
+       1,
+       {"北方商行", "AL", "DW0001", 7, "", false},
+       "保存失败！名称重复！"},
       {"code rule, a shared name is not tested", 1, 0, {"北方商行", "AL", "DW0001", 7, "", false}, ""},
       {"unchanged rule column is never a duplicate", 1, 1, {"北方商行", "AL", "DW0009", 7, "", false}, ""},
-      {"row deleted meanwhile", 99, 0, {"Acme Ltd", "AL", "DW0077", 7, "", false}, "保存失败！该资料不存在！"},
+      {"row deleted meanwhile",
+       99,
+       0,
+       {"Acme Ltd", "AL", "DW0077", 7, "", false},
+       "保存失败！该资料不存在！"},
   };
   for (const Case& c : cases) {
     const QStringList before = Companies();

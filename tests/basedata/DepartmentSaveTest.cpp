@@ -130,7 +130,8 @@ TEST_F(DepartmentSaveTest, RefusalsAndFailuresWriteNothing) {
     const QStringList log = LogEntries();
     EXPECT_EQ(log.size(), c.logLines);
     if (c.logLines > 0) {
-      EXPECT_TRUE(log.first().contains(c.saveMode > 1 ? "[A_10002]" : "[A_10001]")) << log.first().toStdString();
+      EXPECT_TRUE(log.first().contains(c.saveMode > 1 ? "[A_10002]" : "[A_10001]"))
+          << log.first().toStdString();
     }
   }
 }

@@ -242,8 +242,9 @@ TEST_F(DepartmentWindowTest, ExportAsksAboutTheFileItWillReallyWrite) {
   EXPECT_EQ(file.readAll(), QByteArray("old"));
 
   LogInAsClerk("0100202");
-  Prompts().ExpectInfo(QStringLiteral(
-      "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工资料->部门目录中添加【导出】权限！"));
+  Prompts().ExpectInfo(
+      QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工资料->"
+                     "部门目录中添加【导出】权限！"));
   m_list->N8Click();
 }
 

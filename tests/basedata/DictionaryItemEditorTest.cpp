@@ -31,7 +31,8 @@ class DictionaryItemEditorTest : public DictionaryItemTest {
   void SetUp() override {
     DictionaryItemTest::SetUp();
     // The list as the dictionary window shows the income categories.
-    core::OpenQueryToMemTable(&m_list, "aa_chargetype", "*", "chargetypeid asc", "chargetypeid", "typeflag=0");
+    core::OpenQueryToMemTable(&m_list, "aa_chargetype", "*", "chargetypeid asc", "chargetypeid",
+                              "typeflag=0");
     m_grid.SetDataSet(&m_list);
   }
   void TearDown() override {
@@ -71,14 +72,15 @@ class DictionaryItemEditorTest : public DictionaryItemTest {
   QStringList ListRows() {
     QStringList rows;
     for (m_list.First(); !m_list.Eof(); m_list.Next()) {
-      rows << m_list.FieldByName("chargetypeid").AsString() + " " + m_list.FieldByName("name").AsString() + " " +
-                  m_list.FieldByName("namecode").AsString();
+      rows << m_list.FieldByName("chargetypeid").AsString() + " " + m_list.FieldByName("name").AsString() +
+                  " " + m_list.FieldByName("namecode").AsString();
     }
     return rows;
   }
   QStringList Stored() {
-    return Rows("select chargetypeid,name,namecode,typeflag,defaultflag,useflag from aa_chargetype "
-                "where chargetypeid>5 order by 1");
+    return Rows(
+        "select chargetypeid,name,namecode,typeflag,defaultflag,useflag from aa_chargetype "
+        "where chargetypeid>5 order by 1");
   }
 
   plat::db::MemTable m_list;
@@ -137,8 +139,10 @@ TEST_F(DictionaryItemEditorTest, SaveAndNewOnAnOpenedEntryNeverOverwritesIt) {
   Settle(e);
   EXPECT_FALSE(e->isVisible());
   EXPECT_EQ(Stored(), QStringList({"6,投资收益,TZSY,0,0,0", "7,补贴收入,BTSR,0,0,0"}));
-  EXPECT_EQ(Rows("select name,namecode from aa_chargetype where chargetypeid=2"), QStringList{"其他收入,QTSR"});
-  EXPECT_EQ(ListRows(), QStringList({"1 销售收入 XSSR", "2 其他收入 QTSR", "6 投资收益 TZSY", "7 补贴收入 BTSR"}));
+  EXPECT_EQ(Rows("select name,namecode from aa_chargetype where chargetypeid=2"),
+            QStringList{"其他收入,QTSR"});
+  EXPECT_EQ(ListRows(),
+            QStringList({"1 销售收入 XSSR", "2 其他收入 QTSR", "6 投资收益 TZSY", "7 补贴收入 BTSR"}));
 }
 
 TEST_F(DictionaryItemEditorTest, SaveAndExitUpdatesTheListRowInPlace) {
@@ -158,7 +162,8 @@ TEST_F(DictionaryItemEditorTest, SaveAndExitUpdatesTheListRowInPlace) {
   Settle(e);
   EXPECT_FALSE(e->isVisible());
   EXPECT_EQ(ListRows(), QStringList({"1 销售收入 XSSR", "2 其它收入 QTSR"}));
-  EXPECT_EQ(Rows("select name,defaultflag from aa_chargetype where chargetypeid=2"), QStringList{"其它收入,1"});
+  EXPECT_EQ(Rows("select name,defaultflag from aa_chargetype where chargetypeid=2"),
+            QStringList{"其它收入,1"});
 }
 
 TEST_F(DictionaryItemEditorTest, RefusalsKeepTheWindowAndItsInput) {
@@ -250,7 +255,8 @@ TEST_F(DictionaryItemEditorTest, RightsEnterKeyMnemonicAndLengths) {
 
 TEST_F(DictionaryItemEditorTest, LookupFramesAddThroughTheRegisteredEditor) {
   basedata::RegisterDictionaryItemEditor();
-  for (const char* table : {"aa_chargetype", "aa_chargeaccount", "aa_chargeitem", "aa_invoicetype", "aa_remark"}) {
+  for (const char* table :
+       {"aa_chargetype", "aa_chargeaccount", "aa_chargeitem", "aa_invoicetype", "aa_remark"}) {
     EXPECT_NE(ui::LookupEditors::Find(table), nullptr) << table;
   }
   // The frame of the accounts hands over its search text; the operator saves and leaves.

@@ -60,7 +60,8 @@ class DictionaryItemSaveTest : public DictionaryItemTest {
     core::OpenQueryToMemTable(&target, QString::fromUtf16(kind.table), QStringLiteral("*"), key + " asc", key,
                               key + "=" + QString::number(id));
   }
-  DictionaryItemSaveRequest Edit(const Kind& kind, int id, plat::db::MemTable& loaded, DictionaryItemValues shown) {
+  DictionaryItemSaveRequest Edit(const Kind& kind, int id, plat::db::MemTable& loaded,
+                                 DictionaryItemValues shown) {
     Load(kind, id, loaded);
     DictionaryItemSaveRequest request = Request(kind, 2, std::move(shown));
     request.recordId = id;
@@ -115,8 +116,7 @@ TEST_F(DictionaryItemSaveTest, InsertChecksTheNameWithinItsKind) {
   // The mnemonic code takes part in no check; every row of one kind stays unique by name.
   EXPECT_EQ(Rows("select typeflag,count(*) from aa_chargetype group by typeflag,name having count(*)>1"),
             QStringList());
-  EXPECT_EQ(Rows("select name,typeflag from aa_remark order by remarkid"),
-            QStringList({"运费,1", "运费,0"}));
+  EXPECT_EQ(Rows("select name,typeflag from aa_remark order by remarkid"), QStringList({"运费,1", "运费,0"}));
   EXPECT_EQ(LogEntries(), QStringList());
 }
 
@@ -133,17 +133,24 @@ TEST_F(DictionaryItemSaveTest, UpdateWritesOnlyWhatChanged) {
   };
   const Case cases[] = {
       {"stop flag only", {"其他收入", "QTSR", false, true}, "", "2,其他收入,QTSR,0,0,1"},
-      {"name taken by an income category", {"销售收入", "QTSR", false, true}, "保存失败！名称重复！",
+      {"name taken by an income category",
+       {"销售收入", "QTSR", false, true},
+       "保存失败！名称重复！",
        "2,其他收入,QTSR,0,0,1"},
       {"name of an expense category", {"日常费用", "QTSR", false, true}, "", "2,日常费用,QTSR,0,0,1"},
       {"name and flags", {"投资收益", "TZSY", true, false}, "", "2,投资收益,TZSY,0,1,0"},
-      {"another row's name in other letter case", {"mixed", "TZSY", true, false}, "保存失败！名称重复！",
+      {"another row's name in other letter case",
+       {"mixed", "TZSY", true, false},
+       "保存失败！名称重复！",
        "2,投资收益,TZSY,0,1,0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     plat::db::MemTable loaded;
-    const QString before = [&] { Load(kIncomeType, 2, loaded); return RowText(loaded); }();
+    const QString before = [&] {
+      Load(kIncomeType, 2, loaded);
+      return RowText(loaded);
+    }();
     const QString result = SaveDictionaryItem(Edit(kIncomeType, 2, loaded, c.shown), loaded);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(Rows("select chargetypeid,name,namecode,typeflag,defaultflag,useflag from aa_chargetype "
@@ -196,7 +203,9 @@ TEST_F(DictionaryItemSaveTest, FailuresStoreNothingAndAreLogged) {
   EXPECT_EQ(RowText(stored), QStringLiteral("<none>"));
 
   // An update whose statement fails keeps the row and the working copy.
-  Exec({"create trigger no_changes before update on aa_chargeaccount begin select raise(abort,'locked'); end"});
+  Exec(
+      {"create trigger no_changes before update on aa_chargeaccount begin select raise(abort,'locked'); "
+       "end"});
   plat::db::MemTable loaded;
   EXPECT_EQ(SaveDictionaryItem(Edit(kAccount, 2, loaded, {"银行", "YH", false, false}), loaded),
             QStringLiteral("保存失败！"));

@@ -71,8 +71,11 @@ class DictionaryListWindowTest : public DictionaryItemTest {
 };
 
 TEST_F(DictionaryListWindowTest, EachKindListsItsTableInListOrder) {
-  Exec({"insert into aa_chargetype(chargetypeid,name,typeflag,defaultflag,useflag) values (6,'停用收入',0,0,1)",
-        "insert into aa_remark(remarkid,name,typeflag) values (1,'收款备注',0),(2,'付款说明',1),(3,'另一说明',1)"});
+  Exec(
+      {"insert into aa_chargetype(chargetypeid,name,typeflag,defaultflag,useflag) values "
+       "(6,'停用收入',0,0,1)",
+       "insert into aa_remark(remarkid,name,typeflag) values "
+       "(1,'收款备注',0),(2,'付款说明',1),(3,'另一说明',1)"});
   TFrm_AA_BaseList* w = Open();
   EXPECT_EQ(w->windowTitle(), "系统字典");
   ASSERT_EQ(w->TreeView1->topLevelItemCount(), 7);
@@ -131,14 +134,16 @@ TEST_F(DictionaryListWindowTest, DeleteRemovesTickedRowsAndReportsTheOnesThatSta
   TFrm_AA_BaseList* w = Open();
   Choose("支出类别");  // 其他支出(5), 采购支出(4), 日常费用(3)
   // 采购支出 (row 2) cannot go.
-  Exec({"create trigger t_keep before delete on aa_chargetype when old.chargetypeid=4 "
-        "begin select raise(abort,'in use'); end"});
+  Exec(
+      {"create trigger t_keep before delete on aa_chargetype when old.chargetypeid=4 "
+       "begin select raise(abort,'in use'); end"});
   Tick({0, 1});
   Prompts().ExpectQuestion("是否确定删除？", plat::ui::Answer::Yes);
   Prompts().ExpectInfoText("序号2：删除失败！\r\n");
   w->SpBtDelete->click();
   Settle();
-  EXPECT_EQ(Rows("select chargetypeid from aa_chargetype where typeflag=1 order by 1"), QStringList({"3", "4"}));
+  EXPECT_EQ(Rows("select chargetypeid from aa_chargetype where typeflag=1 order by 1"),
+            QStringList({"3", "4"}));
   EXPECT_EQ(Listed(), QStringList({"采购支出", "日常费用"}));
   EXPECT_EQ(w->cxGrid1->DataController().GetSelectedCount(), 1) << "the row that stayed is still ticked";
 
@@ -171,18 +176,22 @@ TEST_F(DictionaryListWindowTest, RefusalsForOperatorsWithoutTheRight) {
   Choose("收支账户");
   // Every dictionary right, yet no administrator: the opening balance is refused.
   Prompts().ExpectInfo(
-      "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工目录->员工资料中勾选管理员标志！");
+      "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工目录->"
+      "员工资料中勾选管理员标志！");
   w->N2->trigger();
 
   core::CurrentRightCodes = "0100102";
-  const std::pair<QToolButton*, QString> cases[] = {{w->SpBtAdd, "新增"}, {w->SpBtEdit, "修改"}, {w->SpBtDelete, "删除"}};
+  const std::pair<QToolButton*, QString> cases[] = {
+      {w->SpBtAdd, "新增"}, {w->SpBtEdit, "修改"}, {w->SpBtDelete, "删除"}};
   for (const auto& [button, operation] : cases) {
-    Prompts().ExpectInfo("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工资料->系统字典中添加【" +
-                         operation + "】权限！");
+    Prompts().ExpectInfo(
+        "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工资料->系统字典中添加【" +
+        operation + "】权限！");
     button->click();
   }
   Prompts().ExpectInfo(
-      "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工资料->系统字典中添加【导出】权限！");
+      "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工资料->"
+      "系统字典中添加【导出】权限！");
   w->N8->trigger();
   EXPECT_EQ(Listed().size(), 2);
 }

@@ -37,20 +37,22 @@ class StaffListTest : public deptest::BaseDataTest {
  protected:
   void SetUp() override {
     BaseDataTest::SetUp();
-    Exec({"insert into aa_department (departmentid,name,useflag) values (1,'销售部',0),(2,'O''Brien部',0),"
-          "(3,'停用部',1)",
-          "insert into aa_staff (staffid,tablecode,name,namecode,phone,adr,department_name,useflag,loginflag,"
-          "jbr_flag,gly_flag,loginpwd) values "
-          "(2,'YG002','张三','ZS','139','北京路','销售部',0,1,1,0,'s3cret'),"
-          "(3,'YG003','李四','LS','','','O''Brien部',0,1,0,0,null),"
-          "(4,'YG004','王五','WW','','上海','销售部',1,0,0,0,null),"
-          "(5,'YG005','赵六''s','ZL','','','',0,0,0,0,null)",
-          "insert into xt_authoritydetail (authoritydetailid,staffid,tablecode) values (1,5,'0100502'),"
-          "(2,5,'0100302'),(3,2,'0100102')",
-          "insert into aa_stafflvcfg (stafflvcfgid,staffid,gridname,d_colcaption,m_colcaption,s_truecolname) values "
-          "(1,5,'员工目录主项','员工姓名','姓名','name')",
-          "update xt_tablekey set maxkey=5 where tablename='aa_staff'",
-          "insert or replace into xt_tablekey (tablename,maxkey) values ('xt_authoritydetail',3)"});
+    Exec(
+        {"insert into aa_department (departmentid,name,useflag) values (1,'销售部',0),(2,'O''Brien部',0),"
+         "(3,'停用部',1)",
+         "insert into aa_staff (staffid,tablecode,name,namecode,phone,adr,department_name,useflag,loginflag,"
+         "jbr_flag,gly_flag,loginpwd) values "
+         "(2,'YG002','张三','ZS','139','北京路','销售部',0,1,1,0,'s3cret'),"
+         "(3,'YG003','李四','LS','','','O''Brien部',0,1,0,0,null),"
+         "(4,'YG004','王五','WW','','上海','销售部',1,0,0,0,null),"
+         "(5,'YG005','赵六''s','ZL','','','',0,0,0,0,null)",
+         "insert into xt_authoritydetail (authoritydetailid,staffid,tablecode) values (1,5,'0100502'),"
+         "(2,5,'0100302'),(3,2,'0100102')",
+         "insert into aa_stafflvcfg (stafflvcfgid,staffid,gridname,d_colcaption,m_colcaption,s_truecolname) "
+         "values "
+         "(1,5,'员工目录主项','员工姓名','姓名','name')",
+         "update xt_tablekey set maxkey=5 where tablename='aa_staff'",
+         "insert or replace into xt_tablekey (tablename,maxkey) values ('xt_authoritydetail',3)"});
   }
   void TearDown() override {
     if (m_list != nullptr) {
@@ -238,9 +240,10 @@ TEST_F(StaffListTest, AddingFromADepartmentNodeAppendsEachSavedMember) {
     Press(e->BitBtn2);
   });
   m_list->SpBtAddClick();
-  EXPECT_EQ(Rows("select staffid,tablecode,name,namecode,department_name,birthday,gly_flag,loginflag from aa_staff "
-                 "where staffid>5 order by 1"),
-            QStringList({"6,YG006,孙七,SQ,销售部,1990-03-07,1,1", "7,ZB-1,周八,,销售部,,0,1"}));
+  EXPECT_EQ(
+      Rows("select staffid,tablecode,name,namecode,department_name,birthday,gly_flag,loginflag from aa_staff "
+           "where staffid>5 order by 1"),
+      QStringList({"6,YG006,孙七,SQ,销售部,1990-03-07,1,1", "7,ZB-1,周八,,销售部,,0,1"}));
   EXPECT_EQ(Names(), QStringList({"管理员", "张三", "李四", "赵六's", "孙七", "周八"}));
 }
 
@@ -268,8 +271,8 @@ TEST_F(StaffListTest, EditingShowsTheRecordAndRewritesTheRowInPlace) {
   m_list->SpBtEditClick();
   EXPECT_EQ(Rows("select phone,updateop from aa_staff where staffid=2"), QStringList({"137,管理员"}));
   EXPECT_EQ(Rows("select tablecode from xt_authoritydetail where staffid=2 order by 1"),
-            QStringList({"0100102", "0101002", "0101003", "0101004", "0101005", "0101006", "0101007", "0101008",
-                         "0101009"}));
+            QStringList({"0100102", "0101002", "0101003", "0101004", "0101005", "0101006", "0101007",
+                         "0101008", "0101009"}));
   EXPECT_EQ(Names(), QStringList({"管理员", "张三", "李四", "赵六's"}));
   EXPECT_EQ(m_list->FDM_Master1.Value(1, m_list->FDM_Master1.FieldIndex("phone")).toString(), "137");
 }
@@ -300,10 +303,10 @@ TEST_F(StaffListTest, ANewOperatorLogsInWithExactlyTheGrantedCommands) {
     TFrm_AA_StaffEdit1* e = Editor(dialog);
     ASSERT_TRUE(WaitFor([e] { return !e->RightsLoading(); }));
     e->Edit1->setText("收银员");
-    e->StringGrid1->ToggleCell(5, 2);   // 往来单位目录 浏览
-    e->StringGrid1->ToggleCell(9, 2);   // 收入开单 浏览
-    e->StringGrid1->ToggleCell(9, 3);   // 收入开单 新增
-    e->StringGrid1->ToggleCell(3, 2);   // 员工目录 浏览, taken back
+    e->StringGrid1->ToggleCell(5, 2);  // 往来单位目录 浏览
+    e->StringGrid1->ToggleCell(9, 2);  // 收入开单 浏览
+    e->StringGrid1->ToggleCell(9, 3);  // 收入开单 新增
+    e->StringGrid1->ToggleCell(3, 2);  // 员工目录 浏览, taken back
     e->StringGrid1->ToggleCell(3, 2);
     Press(e->BitBtn2);
   });

@@ -42,8 +42,13 @@ QStringList MarkedCells(const StaffRightMarks& marks) {
 TEST(StaffRightMarksTest, LoadMarksOnlyCodesThatHaveACell) {
   plat::db::MemTable rights;
   // Module 1 浏览 and module 10 删除 have cells; the others do not.
-  FillRights(rights, {{1, "0100102"}, {2, "0101005"}, {3, "0103302"}, {4, "0100110"}, {5, "0200102"},
-                      {6, "01x0102"}, {7, "010010"}});
+  FillRights(rights, {{1, "0100102"},
+                      {2, "0101005"},
+                      {3, "0103302"},
+                      {4, "0100110"},
+                      {5, "0200102"},
+                      {6, "01x0102"},
+                      {7, "010010"}});
   StaffRightMarks marks;
   marks.Load(rights);
   EXPECT_EQ(MarkedCells(marks), QStringList({"1/2", "10/5"}));
@@ -64,10 +69,10 @@ TEST(StaffRightMarksTest, ChangesCountAgainstTheLoadedMarks) {
   const Case cases[] = {
       {"toggle twice", [](StaffRightMarks& m) { m.Toggle(3, 3), m.Toggle(3, 3); }, 0, 0},
       {"revoke then grant again", [](StaffRightMarks& m) { m.Set(1, 2, false), m.Set(1, 2, true); }, 0, 0},
-      {"grant two, revoke one", [](StaffRightMarks& m) { m.Set(2, 3, true), m.Set(9, 7, true), m.Set(10, 5, false); },
-       2, 1},
-      {"outside the grid", [](StaffRightMarks& m) { m.Set(33, 2, true), m.Set(1, 10, true), m.Set(0, 2, true); }, 0,
-       0},
+      {"grant two, revoke one",
+       [](StaffRightMarks& m) { m.Set(2, 3, true), m.Set(9, 7, true), m.Set(10, 5, false); }, 2, 1},
+      {"outside the grid",
+       [](StaffRightMarks& m) { m.Set(33, 2, true), m.Set(1, 10, true), m.Set(0, 2, true); }, 0, 0},
   };
   for (const Case& c : cases) {
     plat::db::MemTable rights;

@@ -18,14 +18,17 @@ class StaffSaveTest : public deptest::BaseDataTest {
  protected:
   void SetUp() override {
     BaseDataTest::SetUp();
-    Exec({"insert into aa_staff (staffid,tablecode,name,namecode,phone,birthday,useflag,loginflag,jbr_flag,gly_flag,"
-          "updatetime,updateop) values (2,'YG002','张三','ZS','139','1990-05-06',0,1,1,0,'2020-01-01 08:00:00','旧人')",
-          "insert into aa_staff (staffid,tablecode,name,useflag,loginflag,jbr_flag,gly_flag) values "
-          "(3,'YG003','李四',0,1,0,0)",
-          "insert into xt_authoritydetail (authoritydetailid,staffid,tablecode) values (1,2,'0100502'),"
-          "(2,2,'0100302')",
-          "update xt_tablekey set maxkey=3 where tablename='aa_staff'",
-          "insert or replace into xt_tablekey (tablename,maxkey) values ('xt_authoritydetail',2)"});
+    Exec(
+        {"insert into aa_staff "
+         "(staffid,tablecode,name,namecode,phone,birthday,useflag,loginflag,jbr_flag,gly_flag,"
+         "updatetime,updateop) values (2,'YG002','张三','ZS','139','1990-05-06',0,1,1,0,'2020-01-01 "
+         "08:00:00','旧人')",
+         "insert into aa_staff (staffid,tablecode,name,useflag,loginflag,jbr_flag,gly_flag) values "
+         "(3,'YG003','李四',0,1,0,0)",
+         "insert into xt_authoritydetail (authoritydetailid,staffid,tablecode) values (1,2,'0100502'),"
+         "(2,2,'0100302')",
+         "update xt_tablekey set maxkey=3 where tablename='aa_staff'",
+         "insert or replace into xt_tablekey (tablename,maxkey) values ('xt_authoritydetail',2)"});
   }
   static StaffValues Shown(const QString& name, const QString& code = QString()) {
     StaffValues v;
@@ -42,7 +45,8 @@ class StaffSaveTest : public deptest::BaseDataTest {
   }
   StaffValues LoadedRow(int staffId) {
     plat::db::MemTable row;
-    core::OpenQueryToMemTable(&row, "aa_staff a", "*", "staffid asc", "staffid", "staffid=" + QString::number(staffId));
+    core::OpenQueryToMemTable(&row, "aa_staff a", "*", "staffid asc", "staffid",
+                              "staffid=" + QString::number(staffId));
     return basedata::LoadedStaffValues(row);
   }
 };
@@ -87,7 +91,8 @@ TEST_F(StaffSaveTest, CodeChecksOnInsert) {
     int id = -1;
     EXPECT_EQ(basedata::SaveStaffRecord(request, nullptr, &id), c.expected) << c.name;
     if (c.expected.isEmpty()) {
-      EXPECT_EQ(Rows("select tablecode from aa_staff where staffid=" + QString::number(id)), QStringList({c.storedCode}))
+      EXPECT_EQ(Rows("select tablecode from aa_staff where staffid=" + QString::number(id)),
+                QStringList({c.storedCode}))
           << c.name;
       Exec({"delete from aa_staff where staffid=" + QString::number(id),
             "update xt_tablekey set maxkey=3 where tablename='aa_staff'"});
@@ -128,9 +133,11 @@ TEST_F(StaffSaveTest, UpdateWritesChangedColumnsAndAlwaysTheStamp) {
   changed.shown["jbr_flag"] = "0";
   changed.shown["remark"] = "a'b";
   EXPECT_EQ(basedata::SaveStaffRecord(changed, nullptr, &id), QString());
-  EXPECT_EQ(Rows("select tablecode,ifnull(phone,'-'),ifnull(birthday,'null'),gly_flag,jbr_flag,remark from aa_staff "
-                 "where staffid=2"),
-            QStringList({"YG002,,null,1,0,a'b"}));
+  EXPECT_EQ(
+      Rows(
+          "select tablecode,ifnull(phone,'-'),ifnull(birthday,'null'),gly_flag,jbr_flag,remark from aa_staff "
+          "where staffid=2"),
+      QStringList({"YG002,,null,1,0,a'b"}));
 }
 
 TEST_F(StaffSaveTest, ChangedCodeIsCheckedAgainstOtherRowsOnly) {
@@ -162,8 +169,8 @@ TEST_F(StaffSaveTest, RevokedRightsAreDeletedAndGrantedOnesInsertedWithTheRecord
   LoadRights(rights, 2);
   basedata::StaffRightMarks marks;
   marks.Load(rights);
-  marks.Set(5, 2, false);   // 0100502 revoked
-  marks.Set(10, 5, true);   // 0101005 granted
+  marks.Set(5, 2, false);  // 0100502 revoked
+  marks.Set(10, 5, true);  // 0101005 granted
   marks.StageRightChanges(rights);
   StaffSaveRequest request;
   request.saveMode = 2;

@@ -10,11 +10,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include "InvoiceFixture.h"
 #include "bills/TFrm_AA_ModalAdd1.h"
 #include "bills/TFrm_AA_ModalEdit1.h"
 #include "bills/TFrm_SS_InvoiceInfo1.h"
 #include "bills/TFrm_SS_SaleInfo1.h"
-#include "InvoiceFixture.h"
 #include "platform/ui/PopupEdit.h"
 #include "settings/SettingsValues.h"
 #include "shell/ShellGlobals.h"

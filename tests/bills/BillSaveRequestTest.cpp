@@ -43,7 +43,8 @@ TEST(BillSaveRequestTest, InsertListsNameOnlyFilledColumnsInOrder) {
   EXPECT_EQ(lists.fields,
             "billsource,billdate,op_name,billtype,useflag,company_name,companyid,actdate,jsfs_name,jszh_name,"
             "invoicebillid,t_amt,cnamt,f1,j1,y1,s1,b1,q1,w1,sw1,bw1,qw1,yy1,sy1,by1,qy1");
-  EXPECT_TRUE(lists.values.startsWith("0,'2024-03-05','管理员',0,0,'甲公司',1,'2024-03-05','销售收入','现金',0,100,"))
+  EXPECT_TRUE(
+      lists.values.startsWith("0,'2024-03-05','管理员',0,0,'甲公司',1,'2024-03-05','销售收入','现金',0,100,"))
       << lists.values.toStdString();
 }
 
@@ -77,7 +78,8 @@ TEST(BillSaveRequestTest, SetListHoldsOnlyChangedColumns) {
        [](const QString& set) { return set == "m_remark='O''Neil'"; }},
       {"refund ticked", [](BillInput& b) { b.refund = true; },
        [](const QString& set) { return set == "useflag=1"; }},
-      {"same amount", [](BillInput& b) { b.amount = 100.00; }, [](const QString& set) { return set.isEmpty(); }},
+      {"same amount", [](BillInput& b) { b.amount = 100.00; },
+       [](const QString& set) { return set.isEmpty(); }},
       {"amount", [](BillInput& b) { b.amount = 1234.5; },
        [](const QString& set) {
          return set.startsWith("t_amt=1234.5,cnamt='壹仟贰佰叁拾肆元伍角") && set.count('=') == 16;
@@ -97,8 +99,8 @@ TEST(BillSaveRequestTest, SetListHoldsOnlyChangedColumns) {
 }
 
 TEST_F(BillTest, HostileTextIsSavedAndFoundAgainExactly) {
-  const QString hostile = QStringLiteral("O'Neil \"引号\" 100% a_b ") + QString(280, QChar(u'长')) +
-                          QStringLiteral(" 😀");
+  const QString hostile =
+      QStringLiteral("O'Neil \"引号\" 100% a_b ") + QString(280, QChar(u'长')) + QStringLiteral(" 😀");
   bills::BillSave save;
   save.bill = NewIncome();
   // A counterparty name holds 200 characters, summary and remark 255, as their boxes do.
@@ -115,19 +117,20 @@ TEST_F(BillTest, HostileTextIsSavedAndFoundAgainExactly) {
   const bills::BillSaveResult result = bills::SaveSaleBill(save);
   ASSERT_EQ(result.reply, QString()) << LogEntries().join("\n").toStdString();
   ASSERT_GT(result.saleId, 3);
-  const QStringList row =
-      Rows(QStringLiteral("select m_summary,m_remark,company_name,jbr_name,department_name,ywxm_name,billcode,"
-                          "companyid>0 from ss_sale where saleid=%1")
-               .arg(result.saleId));
+  const QStringList row = Rows(
+      QStringLiteral("select m_summary,m_remark,company_name,jbr_name,department_name,ywxm_name,billcode,"
+                     "companyid>0 from ss_sale where saleid=%1")
+          .arg(result.saleId));
   ASSERT_EQ(row.size(), 1);
-  EXPECT_EQ(row[0], hostile.left(255) + "|" + hostile.left(255) + "|" + company + "|张'三|部%门|项_目|X'1%_|1");
+  EXPECT_EQ(row[0],
+            hostile.left(255) + "|" + hostile.left(255) + "|" + company + "|张'三|部%门|项_目|X'1%_|1");
   // The search finds it by the very text typed, quotes, percent sign and all.
   const bills::DocumentListSql sql{core::SaleListFrom, core::SaleListFields, "ss_sale", "saleid"};
   for (int item : {0, 8, 9}) {
     plat::db::MemTable found;
     const QString typed = item == 9 ? company : QStringLiteral("O'Neil \"引号\" 100%");
-    const QString condition = bills::ListCondition(bills::BillSearchCondition(item, typed), 0, "a.actdate", 0,
-                                                   QDate(2024, 3, 5));
+    const QString condition =
+        bills::ListCondition(bills::BillSearchCondition(item, typed), 0, "a.actdate", 0, QDate(2024, 3, 5));
     const core::QueryCounts counts = bills::LoadDocumentPage(&found, sql, condition, true, 1);
     ASSERT_TRUE(counts.loaded) << item;
     ASSERT_EQ(counts.rowCount, 1) << item;

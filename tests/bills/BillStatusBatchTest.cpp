@@ -31,10 +31,10 @@ TEST_F(BillStatusTest, EachSelectedRowIsWorkedFromTheLastAndRefusalsAreNumbered)
 
 TEST_F(BillStatusTest, AFailureOutsideTheChangeEndsTheRunAndKeepsWhatWasDone) {
   const QList<SelectedDocument> selected = {{0, 1}, {1, 2}, {2, 3}};
-  const QString report =
-      ApplyBillOperation(bills::kDocumentBill, bills::kOperationVoid, selected, [](const SelectedDocument& d) {
-        if (d.id == 2) throw std::runtime_error("list row lost");
-      });
+  const QString report = ApplyBillOperation(bills::kDocumentBill, bills::kOperationVoid, selected,
+                                            [](const SelectedDocument& d) {
+                                              if (d.id == 2) throw std::runtime_error("list row lost");
+                                            });
   EXPECT_EQ(report, QStringLiteral("操作失败：list row lost！\r\n"));
   // Rows 3 and 2 were changed (each committed by itself), row 1 was not reached.
   EXPECT_EQ(Rows("select saleid,billstate from ss_sale where saleid<4 order by saleid"),

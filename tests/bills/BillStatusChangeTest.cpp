@@ -70,15 +70,17 @@ TEST_F(BillStatusTest, InvoiceChangesTouchNoBillAndNoAmount) {
   EXPECT_EQ(ChangeBillState(kDocumentInvoice, kOperationDelete, 2), QString());
   EXPECT_EQ(Rows("select count(*) from ss_invoicebill where invoicebillid=2"), QStringList{"0"});
   EXPECT_EQ(Rows("select * from ss_sale order by saleid"), bills);
-  EXPECT_EQ(Rows("select opcontent,billcode,billid,logflag from xt_log order by logid"),
-            QStringList({"【作废】收票单,SP-001,2,1", "【反作废】收票单,SP-001,2,1", "【删除】收票单,SP-001,2,1"}));
+  EXPECT_EQ(
+      Rows("select opcontent,billcode,billid,logflag from xt_log order by logid"),
+      QStringList({"【作废】收票单,SP-001,2,1", "【反作废】收票单,SP-001,2,1", "【删除】收票单,SP-001,2,1"}));
 }
 
 TEST_F(BillStatusTest, RefusalsChangeNothingAndLogNothing) {
-  Exec({"insert into ss_sale(saleid,billtype,billcode,t_amt,billstate) values(6,0,'SR-006',1,1)",
-        "insert into ss_invoicebill(invoicebillid,billtype,billcode,t_amt,billstate) values(7,0,'KP-007',1,1)",
-        "insert into ss_invoicebill(invoicebillid,billtype,billcode,t_amt,billstate) values(8,0,'KP-008',1,2)",
-        "insert into ss_sale(saleid,billtype,billcode,t_amt,invoicebillid) values(9,0,'SR-009',1,8)"});
+  Exec(
+      {"insert into ss_sale(saleid,billtype,billcode,t_amt,billstate) values(6,0,'SR-006',1,1)",
+       "insert into ss_invoicebill(invoicebillid,billtype,billcode,t_amt,billstate) values(7,0,'KP-007',1,1)",
+       "insert into ss_invoicebill(invoicebillid,billtype,billcode,t_amt,billstate) values(8,0,'KP-008',1,2)",
+       "insert into ss_sale(saleid,billtype,billcode,t_amt,invoicebillid) values(9,0,'SR-009',1,8)"});
   struct Case {
     const char* name;
     int kind, operation, id;
@@ -93,7 +95,8 @@ TEST_F(BillStatusTest, RefusalsChangeNothingAndLogNothing) {
       {"void an audited bill", kDocumentBill, kOperationVoid, 6, kStateChanged},
       {"unvoid an audited bill", kDocumentBill, kOperationUnvoid, 6, kStateChanged},
       {"delete an audited bill", kDocumentBill, kOperationDelete, 6, kVoidedOrDeleted},
-      {"void an invoice a bill names", kDocumentInvoice, kOperationVoid, 1, "单据已被【SR-001】引用，请先删除！"},
+      {"void an invoice a bill names", kDocumentInvoice, kOperationVoid, 1,
+       "单据已被【SR-001】引用，请先删除！"},
       {"delete an invoice a voided bill names", kDocumentInvoice, kOperationDelete, 3,
        "单据已被【SR-004】引用，请先删除！"},
       {"void a voided invoice still named", kDocumentInvoice, kOperationVoid, 8, kVoidedOrDeleted},
@@ -125,17 +128,39 @@ TEST_F(BillStatusTest, FailuresRollTheWholeChangeBack) {
   const Case cases[] = {
       {"the final delete of a linked bill",
        {"create trigger t before delete on ss_sale begin select raise(abort,'row is locked'); end"},
-       kDocumentBill, kOperationDelete, 1, "删除失败！", "row is locked"},
-      {"the log row", {"create trigger t before insert on xt_log begin select raise(abort,'log full'); end"},
-       kDocumentBill, kOperationVoid, 1, "作废失败！", "log full"},
-      {"the log key", {"create trigger t before update on xt_tablekey begin select raise(abort,'key stuck'); end"},
-       kDocumentBill, kOperationVoid, 2, "作废失败！", "key stuck"},
+       kDocumentBill,
+       kOperationDelete,
+       1,
+       "删除失败！",
+       "row is locked"},
+      {"the log row",
+       {"create trigger t before insert on xt_log begin select raise(abort,'log full'); end"},
+       kDocumentBill,
+       kOperationVoid,
+       1,
+       "作废失败！",
+       "log full"},
+      {"the log key",
+       {"create trigger t before update on xt_tablekey begin select raise(abort,'key stuck'); end"},
+       kDocumentBill,
+       kOperationVoid,
+       2,
+       "作废失败！",
+       "key stuck"},
       {"the invoice settlement",
        {"create trigger t before update on ss_invoicebill begin select raise(abort,'invoice locked'); end"},
-       kDocumentBill, kOperationUnvoid, 4, "反作废失败！", "invoice locked"},
+       kDocumentBill,
+       kOperationUnvoid,
+       4,
+       "反作废失败！",
+       "invoice locked"},
       {"the invoice delete",
        {"create trigger t before delete on ss_invoicebill begin select raise(abort,'kept'); end"},
-       kDocumentInvoice, kOperationDelete, 2, "删除失败！", "kept"},
+       kDocumentInvoice,
+       kOperationDelete,
+       2,
+       "删除失败！",
+       "kept"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,7 +174,8 @@ TEST_F(BillStatusTest, FailuresRollTheWholeChangeBack) {
     EXPECT_EQ(Rows("select * from xt_tablekey order by tablename"), counters);
     const QStringList log = LogEntries();
     ASSERT_FALSE(log.isEmpty());
-    EXPECT_TRUE(log.last().contains("[B_10014]") && log.last().contains(c.logged)) << log.last().toStdString();
+    EXPECT_TRUE(log.last().contains("[B_10014]") && log.last().contains(c.logged))
+        << log.last().toStdString();
   }
   // One line per failed change; the settlement adds its own line before it fails the change.
   const QStringList log = LogEntries();

@@ -27,9 +27,12 @@ void BillStatusTest::SetUp() {
       "values(2,1,'SP-001',300,0,300,0)",
       "insert into ss_invoicebill(invoicebillid,billtype,billcode,t_amt,yj_amt,wj_amt,billstate) "
       "values(3,0,'KP-003',200,0,200,0)",
-      "insert into ss_sale(saleid,billtype,billcode,t_amt,invoicebillid,billstate) values(1,0,'SR-001',500,1,0)",
-      "insert into ss_sale(saleid,billtype,billcode,t_amt,invoicebillid,billstate) values(2,0,'SR-002',400,1,0)",
-      "insert into ss_sale(saleid,billtype,billcode,t_amt,invoicebillid,billstate) values(3,1,'ZC-001',80,0,0)",
+      "insert into ss_sale(saleid,billtype,billcode,t_amt,invoicebillid,billstate) "
+      "values(1,0,'SR-001',500,1,0)",
+      "insert into ss_sale(saleid,billtype,billcode,t_amt,invoicebillid,billstate) "
+      "values(2,0,'SR-002',400,1,0)",
+      "insert into ss_sale(saleid,billtype,billcode,t_amt,invoicebillid,billstate) "
+      "values(3,1,'ZC-001',80,0,0)",
       "insert into ss_sale(saleid,billtype,billcode,t_amt,invoicebillid,billstate,zf_name,zfdate) "
       "values(4,0,'SR-004',200,3,2,'张三','2024-03-01 09:00:00')",
       "update xt_tablekey set maxkey=4 where tablename='ss_sale'",
@@ -62,8 +65,9 @@ QStringList BillStatusTest::LogEntries() {
 
 QStringList BillStatusTest::Ledger() {
   return Rows("select saleid,billstate,zf_name,zfdate,invoicebillid from ss_sale order by saleid") +
-         Rows("select invoicebillid,billstate,zf_name,zfdate,yj_amt,wj_amt,tk_amt from ss_invoicebill "
-              "order by invoicebillid");
+         Rows(
+             "select invoicebillid,billstate,zf_name,zfdate,yj_amt,wj_amt,tk_amt from ss_invoicebill "
+             "order by invoicebillid");
 }
 
 QStringList BillStatusTest::OperationLog() {

@@ -10,10 +10,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "InvoiceFixture.h"
 #include "bills/TFrm_SS_InvoiceInfo1.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
-#include "InvoiceFixture.h"
 #include "platform/ui/PopupEdit.h"
 #include "settings/SettingsValues.h"
 
@@ -55,11 +55,14 @@ TEST_F(InvoiceDialogTest, NewInvoicesAreSavedOneAfterAnother) {
     if (c.kind == 0) Shot(dialog.get(), "invoice_dialog", false);
     Save(dialog.get());
 
-    EXPECT_EQ(Rows(QString("select billcode,billtype,t_amt,wj_amt,cnamt,company_name,companyid,fplb_no,m_remark,"
-                           "op_name,billstate from ss_invoicebill where invoicebillid=%1")
-                       .arg(expectedId)),
-              QStringList{proposed + "|" + QString::number(c.kind) + "|1234.5|1234.5|壹仟贰佰叁拾肆元伍角|甲公司|1|"
-                          "NO-9'01|" + hostile + "|管理员|0"});
+    EXPECT_EQ(
+        Rows(QString("select billcode,billtype,t_amt,wj_amt,cnamt,company_name,companyid,fplb_no,m_remark,"
+                     "op_name,billstate from ss_invoicebill where invoicebillid=%1")
+                 .arg(expectedId)),
+        QStringList{proposed + "|" + QString::number(c.kind) +
+                    "|1234.5|1234.5|壹仟贰佰叁拾肆元伍角|甲公司|1|"
+                    "NO-9'01|" +
+                    hostile + "|管理员|0"});
     EXPECT_EQ(Rows(QString("select billcode,logflag from xt_log where billid=%1").arg(expectedId)),
               QStringList{proposed + "|1"});
     // The dialog stays open on the next new invoice.
@@ -72,7 +75,8 @@ TEST_F(InvoiceDialogTest, NewInvoicesAreSavedOneAfterAnother) {
     ++expectedId;
   }
   // The hostile remark is found exactly by the search text it holds.
-  EXPECT_EQ(Rows("select count(*) from ss_invoicebill where m_remark like '%''); delete from%'"), QStringList{"2"});
+  EXPECT_EQ(Rows("select count(*) from ss_invoicebill where m_remark like '%''); delete from%'"),
+            QStringList{"2"});
   EXPECT_EQ(Rows("select count(*) from ss_invoicebill"), QStringList{"5"});
 }
 
@@ -91,7 +95,9 @@ TEST_F(InvoiceDialogTest, RefusalsAndAFailedSaveKeepTheEnteredInvoice) {
 
   dialog->Box_Invoice->SetText("普通发票");
   dialog->Edit2->setText("keep me");
-  Exec({"create trigger failinvoice before insert on ss_invoicebill begin select raise(abort,'disk full'); end"});
+  Exec(
+      {"create trigger failinvoice before insert on ss_invoicebill begin select raise(abort,'disk full'); "
+       "end"});
   Prompts().ExpectInfo("保存失败！");
   Save(dialog.get());
   EXPECT_EQ(dialog->Edit2->text(), "keep me");
@@ -111,7 +117,8 @@ TEST_F(InvoiceDialogTest, RefusalsAndAFailedSaveKeepTheEnteredInvoice) {
   core::CurrentRightLevel = core::kRightLevelOther;
   core::CurrentRightCodes = "0102704";
   Prompts().ExpectInfo(
-      "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->开票登记中添加【新增】权限！");
+      "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->"
+      "开票登记中添加【新增】权限！");
   dialog->BitBtn1->click();
   // The change right alone lets a saved invoice be saved.
   auto edit = OpenInvoice(1, 1, 0, 0);
@@ -189,9 +196,15 @@ TEST_F(InvoiceDialogTest, EnterWalksTheFieldsToSaveOrExit) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
   EXPECT_FALSE(dialog->DateTimePicker1->isEnabled());
   EXPECT_TRUE(dialog->Edit1->isReadOnly());
-  QWidget* const expected[] = {dialog->Edit1,        dialog->EditOP,  dialog->Box_Company->Edit(),
-                               dialog->DateTimePicker2, dialog->Box_JBR->Edit(), dialog->Box_Invoice->Edit(),
-                               dialog->Edit14,       dialog->Box_Department->Edit(), dialog->Edit2,
+  QWidget* const expected[] = {dialog->Edit1,
+                               dialog->EditOP,
+                               dialog->Box_Company->Edit(),
+                               dialog->DateTimePicker2,
+                               dialog->Box_JBR->Edit(),
+                               dialog->Box_Invoice->Edit(),
+                               dialog->Edit14,
+                               dialog->Box_Department->Edit(),
+                               dialog->Edit2,
                                dialog->BitBtn1};
   QWidget* at = dialog->Edit4;
   for (QWidget* next : expected) {

@@ -3,19 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QComboBox>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "InvoiceFixture.h"
 #include "bills/TFrm_SS_InvoiceQuery1.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
-#include "InvoiceFixture.h"
 #include "platform/grid/DataControllerFacade.h"
 #include "platform/grid/DataGrid.h"
 #include "shell/ShellGlobals.h"
@@ -72,11 +72,12 @@ TEST_F(InvoiceQueryTest, ListsTreeDateColumnAndSearch) {
   EXPECT_EQ(query->StatusPanels[0]->text(), "总记录：1");
   EXPECT_FALSE(query->SpBtFirst->isEnabled());
   // Both layouts ship in the factory grid file.
-  EXPECT_EQ(testsupport::QueryRows(m_gridDef,
-                                   "select gridname,count(*),sum(m_showflag) from xt_gridcfg where gridname in "
-                                   "('开票查询主项','收票查询主项') group by gridname order by gridname",
-                                   "|", "<null>"),
-            (QStringList{"开票查询主项|20|18", "收票查询主项|20|18"}));
+  EXPECT_EQ(
+      testsupport::QueryRows(m_gridDef,
+                             "select gridname,count(*),sum(m_showflag) from xt_gridcfg where gridname in "
+                             "('开票查询主项','收票查询主项') group by gridname order by gridname",
+                             "|", "<null>"),
+      (QStringList{"开票查询主项|20|18", "收票查询主项|20|18"}));
   QStringList fields;
   for (const auto& column : query->cxGrid1->Columns()) fields << column.field;
   for (const char* field : {"billstate", "billcode", "fplb_no", "t_amt", "yj_amt", "wj_amt", "tk_amt"}) {
@@ -111,9 +112,14 @@ TEST_F(InvoiceQueryTest, ListsTreeDateColumnAndSearch) {
   Exec({"update ss_invoicebill set m_remark='O''Neil' where invoicebillid=2",
         "update ss_invoicebill set m_remark='''); delete from ss_invoicebill;-- 5%' where invoicebillid=1"});
   const Search searches[] = {
-      {0, "8801", {"KP-001"}},         {6, "880", {"KP-001"}},       {5, "专用", {"KP-001"}},
-      {8, "JGS", {"KP-001"}},          {10, "O'Neil", {"KP-002"}},   {2, "2024-03", {"KP-002", "KP-001"}},
-      {4, "2024-03-01", {"KP-001"}},   {0, "SP-001", {}},
+      {0, "8801", {"KP-001"}},
+      {6, "880", {"KP-001"}},
+      {5, "专用", {"KP-001"}},
+      {8, "JGS", {"KP-001"}},
+      {10, "O'Neil", {"KP-002"}},
+      {2, "2024-03", {"KP-002", "KP-001"}},
+      {4, "2024-03-01", {"KP-001"}},
+      {0, "SP-001", {}},
       {10, "'); delete from ss_invoicebill;-- 5%", {"KP-001"}},
   };
   for (const Search& s : searches) {
@@ -146,8 +152,9 @@ TEST_F(InvoiceQueryTest, ListsTreeDateColumnAndSearch) {
 TEST_F(InvoiceQueryTest, PagesThroughTheListAndShowsAllRows) {
   QStringList statements;
   for (int id = 10; id < 54; ++id) {
-    statements << QString("insert into ss_invoicebill(invoicebillid,billtype,billcode,billdate,actdate,t_amt) "
-                          "values(%1,0,'KP-%1','2024-03-05','2024-03-05',1)")
+    statements << QString(
+                      "insert into ss_invoicebill(invoicebillid,billtype,billcode,billdate,actdate,t_amt) "
+                      "values(%1,0,'KP-%1','2024-03-05','2024-03-05',1)")
                       .arg(id);
   }
   Exec(statements);
@@ -169,15 +176,17 @@ TEST_F(InvoiceQueryTest, PagesThroughTheListAndShowsAllRows) {
   Reload(query.get(), [&] { query->SpBtAll->click(); });
   EXPECT_EQ(query->FDM_Master1.RecordCount(), 45);
   EXPECT_EQ(query->StatusPanels[1]->text(), "总页数：1");
-  for (QToolButton* button : {query->SpBtFirst, query->SpBtPrior, query->SpBtNext, query->SpBtLast, query->SpBtAll}) {
+  for (QToolButton* button :
+       {query->SpBtFirst, query->SpBtPrior, query->SpBtNext, query->SpBtLast, query->SpBtAll}) {
     EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
   }
 }
 
 TEST_F(InvoiceQueryTest, StateChangesReportTheRowsThatFailed) {
-  Exec({"insert into ss_invoicebill(invoicebillid,billtype,billcode,billdate,actdate,t_amt,billstate) "
-        "values(4,0,'KP-004','2024-03-05','2024-03-05',10,0)",
-        "update ss_sale set invoicebillid=1,billstate=2 where saleid=2"});  // a voided bill keeps it
+  Exec(
+      {"insert into ss_invoicebill(invoicebillid,billtype,billcode,billdate,actdate,t_amt,billstate) "
+       "values(4,0,'KP-004','2024-03-05','2024-03-05',10,0)",
+       "update ss_sale set invoicebillid=1,billstate=2 where saleid=2"});  // a voided bill keeps it
   auto query = Open(2);
   Root(query.get());
   ASSERT_EQ(Codes(query.get()), (QStringList{"KP-004", "KP-002", "KP-001"}));
@@ -203,7 +212,8 @@ TEST_F(InvoiceQueryTest, StateChangesReportTheRowsThatFailed) {
 
   // Void both: KP-002 is void already, KP-001 referred to.
   select({0, 1});
-  run(0, "是否确定作废单据？", "序号2：单据已被【SR-002】引用，请先删除！\r\n序号1：单据已作废或已删除！\r\n");
+  run(0, "是否确定作废单据？",
+      "序号2：单据已被【SR-002】引用，请先删除！\r\n序号1：单据已作废或已删除！\r\n");
   EXPECT_EQ(Rows("select billstate from ss_invoicebill where invoicebillid=1"), QStringList{"0"});
 
   // Unvoid KP-002: the row is read again in place; a second unvoid is refused.
@@ -219,10 +229,12 @@ TEST_F(InvoiceQueryTest, StateChangesReportTheRowsThatFailed) {
   core::CurrentRightLevel = core::kRightLevelOther;
   core::CurrentRightCodes = "0102808";
   Prompts().ExpectInfo(
-      "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->开票查询中添加【删除】权限！");
+      "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->"
+      "开票查询中添加【删除】权限！");
   query->StateCommand(2);
   Prompts().ExpectInfo(
-      "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->开票查询中添加【反作废】权限！");
+      "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->"
+      "开票查询中添加【反作废】权限！");
   query->StateCommand(1);
 }
 
@@ -233,7 +245,8 @@ TEST_F(InvoiceQueryTest, EditingReadsOnlyTheFocusedRowAgain) {
   bills::TFrm_SS_InvoiceQuery1::SetInvoiceOpener([&](QWidget*, int id, int kind) {
     opened = id;
     openedKind = kind;
-    if (savedFlag != 0) Exec({"update ss_invoicebill set fplb_no='changed' where invoicebillid=" + QString::number(id)});
+    if (savedFlag != 0)
+      Exec({"update ss_invoicebill set fplb_no='changed' where invoicebillid=" + QString::number(id)});
     return savedFlag;
   });
   auto query = Open(3);

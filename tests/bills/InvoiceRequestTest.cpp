@@ -57,13 +57,16 @@ TEST(InvoiceRequestTest, ANewInvoiceSendsItsColumnsInOrderWithTheRuleOfItsKind) 
     EXPECT_EQ(request["m_billid"].toInt(), c.rule);
     EXPECT_EQ(request["m_billcodde"].toString(), "KP-001");
     EXPECT_EQ(request["picfilecnt"].toString(), "0");
-    EXPECT_EQ(request["m_fldname"].toString(),
-              QString("billsource,billdate,op_name,billtype,company_name,companyid,actdate,fplb_name,t_amt,wj_amt,"
-                      "cnamt,") + kDigitColumns);
+    EXPECT_EQ(
+        request["m_fldname"].toString(),
+        QString("billsource,billdate,op_name,billtype,company_name,companyid,actdate,fplb_name,t_amt,wj_amt,"
+                "cnamt,") +
+            kDigitColumns);
     const QStringList values = request["m_content"].toString().split(',');
     ASSERT_EQ(values.size(), 25);
-    EXPECT_EQ(values.mid(0, 11), (QStringList{"0", "'2024-03-05'", "'管理员'", QString::number(c.kind), "'甲公司'",
-                                              "1", "'2024-03-01'", "'增值税专用发票'", "100", "100", "'壹佰元整'"}));
+    EXPECT_EQ(values.mid(0, 11),
+              (QStringList{"0", "'2024-03-05'", "'管理员'", QString::number(c.kind), "'甲公司'", "1",
+                           "'2024-03-01'", "'增值税专用发票'", "100", "100", "'壹佰元整'"}));
     EXPECT_EQ(values[13], "'0'") << "元";
     EXPECT_EQ(values[15], "'1'") << "佰";
   }
@@ -77,9 +80,10 @@ TEST(InvoiceRequestTest, OptionalTextsAreSentWhenFilledAndQuotesAreDoubled) {
   invoice.remark = "'); drop table ss_sale;--";
   invoice.departmentName = "财务部";
   const bills::InsertLists lists = bills::InvoiceInsertLists(invoice, 0, "O'Neil");
-  EXPECT_TRUE(lists.fields.startsWith(
-      "billsource,billdate,op_name,billtype,company_name,companyid,actdate,fplb_name,fplb_no,jbr_name,m_remark,"
-      "department_name,t_amt,wj_amt,cnamt,f1"));
+  EXPECT_TRUE(
+      lists.fields.startsWith("billsource,billdate,op_name,billtype,company_name,companyid,actdate,fplb_name,"
+                              "fplb_no,jbr_name,m_remark,"
+                              "department_name,t_amt,wj_amt,cnamt,f1"));
   EXPECT_TRUE(lists.values.contains("'O''Neil'"));
   EXPECT_TRUE(lists.values.contains(",'甲公司',0,"));
   EXPECT_TRUE(lists.values.contains("'No.1''2','张三','''); drop table ss_sale;--','财务部'"));
@@ -96,7 +100,12 @@ TEST(InvoiceRequestTest, AnEditSendsOnlyWhatDiffersFromTheLoadedRow) {
   const std::vector<Case> cases = {
       {"nothing", [](auto&, auto&) {}, ""},
       {"remark", [](auto& now, auto&) { now.remark = "it's"; }, "m_remark='it''s'"},
-      {"remark cleared", [](auto& now, auto& loaded) { loaded.remark = "old"; now.remark.clear(); }, "m_remark=''"},
+      {"remark cleared",
+       [](auto& now, auto& loaded) {
+         loaded.remark = "old";
+         now.remark.clear();
+       },
+       "m_remark=''"},
       {"amount typed again in another form", [](auto& now, auto&) { now.amount = 100.00; }, ""},
       {"stored date with a time", [](auto&, auto& loaded) { loaded.storedBillDate = "2024-03-05 09:30:00"; },
        "billdate='2024-03-05'"},
@@ -154,7 +163,8 @@ TEST(InvoiceRequestTest, StagedFilesThatHaveGoneAreCountedButNotSent) {
   };
   bills::InvoiceSave save;
   save.invoice = Invoice();
-  save.attachments = {{"a.png", file("a.png"), true}, {"b.png", dir.filePath("gone.png"), true},
+  save.attachments = {{"a.png", file("a.png"), true},
+                      {"b.png", dir.filePath("gone.png"), true},
                       {"c'1.txt", file("c'1.txt")}};
   save.attachments[2].filePath = dir.filePath("c'1.txt");
   const QJsonObject request = bills::BuildInvoiceRequest(save);
@@ -175,12 +185,13 @@ TEST(InvoiceValidationTest, RightsAndChecksInTheirOrder) {
     const char* code;
     const char* advice;
   };
-  for (const Right& r : {Right{0, 0, "0102703", "开票登记中添加【新增】"}, Right{1, 0, "0102704", "开票登记中添加【修改】"},
-                         Right{0, 1, "0102903", "收票登记中添加【新增】"}, Right{1, 1, "0102904", "收票登记中添加【修改】"}}) {
+  for (const Right& r :
+       {Right{0, 0, "0102703", "开票登记中添加【新增】"}, Right{1, 0, "0102704", "开票登记中添加【修改】"},
+        Right{0, 1, "0102903", "收票登记中添加【新增】"}, Right{1, 1, "0102904", "收票登记中添加【修改】"}}) {
     EXPECT_EQ(bills::InvoiceSaveRightCode(r.editMode, r.kind), r.code);
     EXPECT_EQ(bills::InvoiceSaveRefusalText(r.editMode, r.kind),
-              QString("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->") + r.advice +
-                  "权限！");
+              QString("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->") +
+                  r.advice + "权限！");
   }
   struct Case {
     const char* company;
@@ -222,7 +233,8 @@ TEST(InvoiceSearchTest, EachItemSearchesItsColumns) {
   const Case cases[] = {
       {0, "12",
        " (a.billcode like '%12%' or a.billdate like '%12%' or a.actdate like '%12%' or b.name like '%12%' or "
-       "b.namecode like '%12%' or a.fplb_name like '%12%' or a.fplb_no like '%12%' or a.m_remark like '%12%')"},
+       "b.namecode like '%12%' or a.fplb_name like '%12%' or a.fplb_no like '%12%' or a.m_remark like "
+       "'%12%')"},
       {1, "KP", " a.billcode like '%KP%'"},
       {2, "2024-05", " a.billdate like '%2024-05%'"},
       {4, "2024-05", " a.actdate like '%2024-05%'"},
@@ -235,7 +247,8 @@ TEST(InvoiceSearchTest, EachItemSearchesItsColumns) {
       {13, "", " 1=1"},
       {7, " a%", " a.jbr_name like '% a%%'"},
   };
-  for (const Case& c : cases) EXPECT_EQ(bills::InvoiceSearchCondition(c.item, c.typed), c.condition) << c.item;
+  for (const Case& c : cases)
+    EXPECT_EQ(bills::InvoiceSearchCondition(c.item, c.typed), c.condition) << c.item;
   EXPECT_TRUE(bills::InvoiceSearchCondition(13, "x").isNull()) << "显示全部 with a text changes nothing";
 }
 

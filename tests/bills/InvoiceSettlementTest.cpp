@@ -11,13 +11,13 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "InvoiceFixture.h"
 #include "bills/InvoiceSaveRequest.h"
 #include "bills/TFrm_AA_ModalAdd1.h"
 #include "bills/TFrm_AA_ModalEdit1.h"
 #include "bills/TFrm_SS_InvoiceInfo1.h"
 #include "bills/TFrm_SS_SaleInfo1.h"
 #include "bills/TFrm_SS_SaleQuery1.h"
-#include "InvoiceFixture.h"
 #include "platform/grid/DataControllerFacade.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/PopupEdit.h"
@@ -25,8 +25,8 @@
 #include "records/SaveReply.h"
 #include "settings/SettingsValues.h"
 #include "shell/ShellGlobals.h"
-#include "ui/common/TFrm_AA_TwoQuery.h"
 #include "support/TypeText.h"
+#include "ui/common/TFrm_AA_TwoQuery.h"
 
 namespace billtest {
 namespace {

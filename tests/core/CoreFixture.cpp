@@ -1,5 +1,4 @@
 #include "CoreFixture.h"
-#include "support/DbRows.h"
 
 #include <QFile>
 #include <atomic>
@@ -12,6 +11,7 @@
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
+#include "support/DbRows.h"
 
 namespace coretest {
 

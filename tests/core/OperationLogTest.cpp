@@ -54,19 +54,23 @@ TEST_F(OperationLogTest, ARunOfRowsTakesItsKeysAtOnceInOrder) {
   Connection connection(m_def);
   Query read(connection), write(connection);
   TransactionGuard transaction(connection);
-  core::WriteOperationLog(read, write, core::NewRecordLogText(), QStringLiteral("SR-000"), 1, core::kLogFlagBill);
+  core::WriteOperationLog(read, write, core::NewRecordLogText(), QStringLiteral("SR-000"), 1,
+                          core::kLogFlagBill);
   // More rows than one statement carries, with quotes in the codes.
   QList<core::LoggedDocument> printed;
   for (int i = 0; i < 250; ++i) printed.append({QStringLiteral("SR-'%1").arg(i), 1000 - i});
   core::WriteOperationLogs(read, write, QStringLiteral("【打印】"), printed, core::kLogFlagBill);
   core::WriteOperationLogs(read, write, QStringLiteral("nothing"), {}, core::kLogFlagBill);
-  core::WriteOperationLog(read, write, core::NewRecordLogText(), QStringLiteral("SR-999"), 2, core::kLogFlagBill);
+  core::WriteOperationLog(read, write, core::NewRecordLogText(), QStringLiteral("SR-999"), 2,
+                          core::kLogFlagBill);
   transaction.Commit();
 
   const QStringList rows = LogRows();
   ASSERT_EQ(rows.size(), 252);
   for (int i = 0; i < 250; ++i) {
-    EXPECT_EQ(rows[i + 1], QStringLiteral("%1,管理员,2024-03-05 14:07:31,【打印】,SR-'%2,%3,0").arg(i + 2).arg(i).arg(1000 - i));
+    EXPECT_EQ(
+        rows[i + 1],
+        QStringLiteral("%1,管理员,2024-03-05 14:07:31,【打印】,SR-'%2,%3,0").arg(i + 2).arg(i).arg(1000 - i));
   }
   EXPECT_TRUE(rows[251].startsWith(QStringLiteral("252,"))) << rows[251].toStdString();
   EXPECT_EQ(Counter(), QStringList{QStringLiteral("252")});

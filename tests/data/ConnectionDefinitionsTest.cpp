@@ -13,9 +13,9 @@
 #include "data/InstallSettings.h"
 #include "platform/base/AppException.h"
 #include "platform/db/Connection.h"
-#include "platform/fs/Files.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/Query.h"
+#include "platform/fs/Files.h"
 
 namespace {
 
@@ -173,7 +173,8 @@ TEST_F(Definitions, InstallationSettingsThatCannotBeUsedAreNamedInChinese) {
   EXPECT_EQ(InstallSettingsFailure(folder.path(), false), QStringLiteral("安装设置文件不存在：") + path);
 
   plat::fs::WriteWholeFile(path, "[Install]\nNetdiskApiKey=k1\n");
-  EXPECT_EQ(InstallSettingsFailure(folder.path(), false), QStringLiteral("安装设置文件中没有数据库密码：") + path);
+  EXPECT_EQ(InstallSettingsFailure(folder.path(), false),
+            QStringLiteral("安装设置文件中没有数据库密码：") + path);
 
   plat::fs::WriteWholeFile(path, "[Install]\nDbPassword=pw\n");
   ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);

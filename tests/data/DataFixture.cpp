@@ -1,5 +1,4 @@
 #include "DataFixture.h"
-#include "support/DbRows.h"
 
 #include <QFile>
 #include <atomic>
@@ -13,6 +12,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/os/ProtectedText.h"
+#include "support/DbRows.h"
 
 namespace datatest {
 
@@ -37,7 +37,9 @@ void DataTest::TearDown() {
   core::AppBaseDir = QString();
 }
 
-void DataTest::ExecData(const QStringList& statements) { testsupport::ExecStatements(core::DbPoolName, statements); }
+void DataTest::ExecData(const QStringList& statements) {
+  testsupport::ExecStatements(core::DbPoolName, statements);
+}
 
 QStringList DataTest::DataRows(const QString& sql) { return testsupport::QueryRows(core::DbPoolName, sql); }
 

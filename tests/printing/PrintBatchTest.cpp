@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
+#include "PrintFixture.h"
 #include "bills/TFrm_SS_SaleInfo1.h"
 #include "bills/TFrm_SS_SaleQuery1.h"
 #include "core/Globals.h"
@@ -13,7 +14,6 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/report/PreviewDialog.h"
 #include "platform/report/TfrxReport.h"
-#include "PrintFixture.h"
 #include "printing/BatchPrint.h"
 #include "printing/Registration.h"
 #include "printing/TFrm_Clt_FrxExport1.h"
@@ -73,9 +73,10 @@ TEST_F(BatchTest, OneReportHoldsTheBillsInTheGivenOrderWithOneTitleEach) {
   EXPECT_EQ(report.PreparedPageCount(), 3);
   EXPECT_EQ(PageCodes(report, {"SR-01", "SR-02", "SR-03"}), (QStringList{"SR-03", "SR-01", "SR-02"}));
   EXPECT_EQ(TitleLines(report), 3);
-  EXPECT_EQ(DataRows(QStringLiteral("select logid,billid,billcode,opcontent from xt_log order by logid"), "|"),
-            (QStringList{"1|3|SR-03|【打印】单据【收入单样式1】", "2|1|SR-01|【打印】单据【收入单样式1】",
-                         "3|2|SR-02|【打印】单据【收入单样式1】"}));
+  EXPECT_EQ(
+      DataRows(QStringLiteral("select logid,billid,billcode,opcontent from xt_log order by logid"), "|"),
+      (QStringList{"1|3|SR-03|【打印】单据【收入单样式1】", "2|1|SR-01|【打印】单据【收入单样式1】",
+                   "3|2|SR-02|【打印】单据【收入单样式1】"}));
   for (int id : {1, 2, 3}) EXPECT_EQ(PrintCount(id), 1);
 }
 
@@ -93,8 +94,9 @@ TEST_F(BatchTest, ABillTickedTwiceIsPrintedLoggedAndCountedTwice) {
 }
 
 TEST_F(BatchTest, AFailureAtTheSecondBillPrintsCountsAndLogsNothing) {
-  ExecData({QStringLiteral("create trigger stop_second before update on ss_sale when new.saleid=2 "
-                           "begin select raise(abort,'单据被锁定'); end")});
+  ExecData(
+      {QStringLiteral("create trigger stop_second before update on ss_sale when new.saleid=2 "
+                      "begin select raise(abort,'单据被锁定'); end")});
   const printing::PrintOutcome outcome = printing::PrepareSaleBills({3, 2, 1}, 1, false);
   EXPECT_FALSE(outcome.ok);
   EXPECT_TRUE(outcome.reason.startsWith(QStringLiteral("单据被锁定"))) << outcome.reason.toStdString();
@@ -116,24 +118,28 @@ TEST_F(BatchTest, TheBillQueryPrintsItsTickedBillsInOneReportOrOneJobEach) {
   core::CurrentPrintPreview = true;
   int previewPages = 0;
   onModal = [&previewPages](QDialog* dialog) {
-    if (auto* preview = dynamic_cast<plat::report::PreviewDialog*>(dialog)) previewPages = preview->PageCount();
+    if (auto* preview = dynamic_cast<plat::report::PreviewDialog*>(dialog))
+      previewPages = preview->PageCount();
     return 0;
   };
   query->PrintSelectedBills(1);
-  ASSERT_TRUE(WaitFor([&] { return previewPages == 3 && ListCount(*query, 1) == 1 && ListCount(*query, 3) == 1; }));
+  ASSERT_TRUE(
+      WaitFor([&] { return previewPages == 3 && ListCount(*query, 1) == 1 && ListCount(*query, 3) == 1; }));
   EXPECT_EQ(PageCodes(m_dm->Report, {"SR-01", "SR-02", "SR-03"}), (QStringList{"SR-01", "SR-02", "SR-03"}));
 
   // One job per bill: a failure part-way names the bills not printed.
   settings::PrintFixed = false;
-  ExecData({QStringLiteral("create trigger stop_second before update on ss_sale when new.saleid=2 "
-                           "begin select raise(abort,'单据被锁定'); end")});
+  ExecData(
+      {QStringLiteral("create trigger stop_second before update on ss_sale when new.saleid=2 "
+                      "begin select raise(abort,'单据被锁定'); end")});
   Prompts().OnFailure([](const QString&) {});
   query->PrintSelectedBills(1);
   ASSERT_TRUE(WaitFor([&] { return ListCount(*query, 1) == 2; }));
   ASSERT_EQ(Prompts().Log().size(), 1);
   const QString message = Prompts().Log().first().text;
   EXPECT_TRUE(message.startsWith(QStringLiteral("操作失败：单据被锁定"))) << message.toStdString();
-  EXPECT_TRUE(message.endsWith(QStringLiteral("！\r\n以下单据未打印：SR-02、SR-03"))) << message.toStdString();
+  EXPECT_TRUE(message.endsWith(QStringLiteral("！\r\n以下单据未打印：SR-02、SR-03")))
+      << message.toStdString();
   EXPECT_EQ(PrintCount(2), 1);
   EXPECT_EQ(PrintCount(3), 1);
   Prompts().OnFailure([](const QString& failure) { ADD_FAILURE() << failure.toStdString(); });
@@ -162,16 +168,20 @@ TEST_F(BatchTest, TheBillQueryExportsItsTickedBillsThroughTheDialog) {
   };
   query->N11->trigger();
   const QString folder = AppPath(QStringLiteral("导出打印图片"));
-  ASSERT_TRUE(WaitFor([&] { return ListCount(*query, 1) == 1 && ListCount(*query, 3) == 1 && query->ActiveWorkers() == 0; }));
+  ASSERT_TRUE(WaitFor(
+      [&] { return ListCount(*query, 1) == 1 && ListCount(*query, 3) == 1 && query->ActiveWorkers() == 0; }));
   const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
   ASSERT_EQ(files.size(), 3);
-  for (const QString& file : files) EXPECT_TRUE(file.startsWith(QStringLiteral("1_")) && file.endsWith(QStringLiteral(".pdf")));
+  for (const QString& file : files)
+    EXPECT_TRUE(file.startsWith(QStringLiteral("1_")) && file.endsWith(QStringLiteral(".pdf")));
   EXPECT_EQ(PrintLogs().size(), 3);
   EXPECT_TRUE(PrintLogs().first().endsWith(QStringLiteral("【导出打印图片】单据【收入单样式1】")));
 
   // Without the print right of the income query both commands are refused.
   core::CurrentRightLevel = QStringLiteral("其他权限");
-  const QString refusal = QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->收入查询中添加【打印】权限！");
+  const QString refusal = QStringLiteral(
+      "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->"
+      "收入查询中添加【打印】权限！");
   Prompts().ExpectInfo(refusal).ExpectInfo(refusal);
   query->N11->trigger();
   query->SpeedButton19->click();

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "PrintFixture.h"
 #include "app/AppPaths.h"
 #include "core/Globals.h"
 #include "data/TClt_DM1.h"
@@ -13,7 +14,6 @@
 #include "platform/report/ExportFilter.h"
 #include "platform/report/PreviewDialog.h"
 #include "platform/report/TfrxReport.h"
-#include "PrintFixture.h"
 #include "printing/BillPrintEngine.h"
 #include "printing/Registration.h"
 #include "records/CapitalAmount.h"
@@ -44,8 +44,10 @@ TEST_F(EngineTest, FactoryStylesPrintBothBillKindsIntoAReadablePdf) {
     const char* log;
   };
   const Case cases[] = {
-      {1, 0, 1, "SR-20240305-0001", 1234.5, "¥1,234.50", "测试公司收入单", "【导出打印图片】单据【收入单样式1】"},
-      {2, 1, 2, "ZC-20240305-0001", 86000.07, "¥86,000.07", "测试公司支出单", "【导出打印图片】单据【支出单样式1】"},
+      {1, 0, 1, "SR-20240305-0001", 1234.5, "¥1,234.50", "测试公司收入单",
+       "【导出打印图片】单据【收入单样式1】"},
+      {2, 1, 2, "ZC-20240305-0001", 86000.07, "¥86,000.07", "测试公司支出单",
+       "【导出打印图片】单据【支出单样式1】"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -57,11 +59,14 @@ TEST_F(EngineTest, FactoryStylesPrintBothBillKindsIntoAReadablePdf) {
     pdf.FileName = AppPath(QStringLiteral("bill%1.pdf").arg(c.saleId));
     ASSERT_TRUE(m_dm->Report.Export(pdf));
     EXPECT_EQ(PrintCount(c.saleId), 1);
-    EXPECT_EQ(PrintLogs().last(), QStringLiteral("%1|%2|%3").arg(c.saleId).arg(QString::fromUtf8(c.code), QString::fromUtf8(c.log)));
+    EXPECT_EQ(
+        PrintLogs().last(),
+        QStringLiteral("%1|%2|%3").arg(c.saleId).arg(QString::fromUtf8(c.code), QString::fromUtf8(c.log)));
     const QString text = PdfText(pdf.FileName);
     if (text.isEmpty()) SKIP_OR_FAIL_MISSING_TOOL() << "pdftotext is not installed";
-    for (const QString& expected : {QString::fromUtf8(c.code), QString::fromUtf8(c.title), records::FormatCapitalAmount(c.amount),
-                                    QStringLiteral("华东商贸"), QString::fromUtf8(c.shown)})
+    for (const QString& expected :
+         {QString::fromUtf8(c.code), QString::fromUtf8(c.title), records::FormatCapitalAmount(c.amount),
+          QStringLiteral("华东商贸"), QString::fromUtf8(c.shown)})
       EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
   }
 }
@@ -74,8 +79,10 @@ TEST_F(EngineTest, AFirstStartCopiesTheFactoryTemplatesIntoTheDataFolder) {
   for (const char* file : {"Print/ss_sale_s1.fr3", "Print/ss_sale_f1.fr3", "Print_bak/Sample_Sale_S.fr3",
                            "Print_bak/Sample_Sale_F.fr3"})
     EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + QLatin1String(file))) << file;
-  EXPECT_EQ(DataRows(QStringLiteral("select printcfgid,stylename,PrintFile,flag,defaultstyle from pr_printcfg")),
-            (QStringList{QStringLiteral("1,收入单样式1,ss_sale_s1.fr3,0,1"), QStringLiteral("2,支出单样式1,ss_sale_f1.fr3,1,1")}));
+  EXPECT_EQ(
+      DataRows(QStringLiteral("select printcfgid,stylename,PrintFile,flag,defaultstyle from pr_printcfg")),
+      (QStringList{QStringLiteral("1,收入单样式1,ss_sale_s1.fr3,0,1"),
+                   QStringLiteral("2,支出单样式1,ss_sale_f1.fr3,1,1")}));
 }
 
 TEST_F(EngineTest, EachModeCountsAndLogsOnlyARealPrint) {
@@ -127,11 +134,13 @@ TEST_F(EngineTest, AFailedPrintCountsAndLogsNothingAndSaysWhy) {
   const Case cases[] = {
       {"template deleted", [](PrintTest& t) { QFile::remove(t.AppPath("Print/ss_sale_s1.fr3")); }, 1, true,
        "操作失败：样式文件不存在或丢失！"},
-      {"template not ours", [](PrintTest& t) {
+      {"template not ours",
+       [](PrintTest& t) {
          QFile f(t.AppPath("Print/ss_sale_s1.fr3"));
          ASSERT_TRUE(f.open(QIODevice::WriteOnly));
          f.write("<?xml version=\"1.0\"?><TfrxReport/>");
-       }, 1, true, "操作失败：样式文件不存在或丢失！"},
+       },
+       1, true, "操作失败：样式文件不存在或丢失！"},
       {"style deleted", [](PrintTest&) {}, 99, true, "操作失败：打印样式不存在！"},
       {"no printer", [](PrintTest&) {}, 2, false, "操作失败：没有可用的打印机，请先安装打印机！"},
   };
@@ -153,7 +162,8 @@ TEST_F(EngineTest, AFailedPrintCountsAndLogsNothingAndSaysWhy) {
     EXPECT_TRUE(PrintLogs().isEmpty());
     EXPECT_EQ(list.FieldByName(QStringLiteral("printqty")).AsInteger(), 0);
     ASSERT_FALSE(LogEntries().isEmpty());
-    EXPECT_TRUE(LogEntries().last().contains(QStringLiteral("[PrintSaleBill_10000]"))) << LogEntries().last().toStdString();
+    EXPECT_TRUE(LogEntries().last().contains(QStringLiteral("[PrintSaleBill_10000]")))
+        << LogEntries().last().toStdString();
   }
   // The same list row is counted once the print goes through.
   ASSERT_TRUE(PrintSaleBill(0, 1, &list, 1, 2, true).ok);

@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include "PrintFixture.h"
 #include "core/Globals.h"
 #include "platform/dataset/MemTable.h"
-#include "PrintFixture.h"
 #include "printing/PictureExport.h"
 #include "printing/TFrm_Clt_FrxExport1.h"
 #include "settings/SettingsValues.h"
@@ -29,9 +29,7 @@ class ExportTest : public PrintTest {
     printing::StartExportPictures(nullptr, request, [&done] { done = true; });
     ASSERT_TRUE(WaitFor([&done] { return done; }));
   }
-  QStringList Files(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
-  }
+  QStringList Files(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
   std::unique_ptr<printing::TFrm_Clt_FrxExport1> OpenDialog(int kind) {
     auto dialog = std::make_unique<printing::TFrm_Clt_FrxExport1>();
     dialog->StyleKind = kind;
@@ -43,10 +41,13 @@ class ExportTest : public PrintTest {
 };
 
 TEST_F(ExportTest, NameComponentsFromBillDataStayInsideTheFolder) {
-  const char* cases[][2] = {{"SR-01", "SR-01"}, {"../x", "_._x"}, {"a\\b/c", "a_b_c"}, {".hidden", "_hidden"},
+  const char* cases[][2] = {{"SR-01", "SR-01"},           {"../x", "_._x"},
+                            {"a\\b/c", "a_b_c"},          {".hidden", "_hidden"},
                             {"办公:用品?", "办公_用品_"}, {"销售收入", "销售收入"}};
-  for (const auto& c : cases) EXPECT_EQ(printing::SafeNameComponent(QString::fromUtf8(c[0])), QString::fromUtf8(c[1])) << c[0];
-  EXPECT_EQ(printing::SafeNameComponent(QStringLiteral("a") + QChar(0) + QStringLiteral("b")), QStringLiteral("a_b"));
+  for (const auto& c : cases)
+    EXPECT_EQ(printing::SafeNameComponent(QString::fromUtf8(c[0])), QString::fromUtf8(c[1])) << c[0];
+  EXPECT_EQ(printing::SafeNameComponent(QStringLiteral("a") + QChar(0) + QStringLiteral("b")),
+            QStringLiteral("a_b"));
   EXPECT_EQ(printing::ExportBaseName(3, 1, nullptr, QDateTime(QDate(2024, 3, 5), QTime(9, 8, 7))),
             QStringLiteral("3_1_20240305090807"));
 }
@@ -63,10 +64,9 @@ TEST_F(ExportTest, PerBillRunGoesFromTheLastSelectedRowAndNamesFilesByPageRowAnd
   request.pageNo = 2;
   request.rows = {{1, 1}, {4, 2}, {8, 3}};
   Run(request);
-  EXPECT_EQ(Files(request.folder),
-            (QStringList{QStringLiteral("2_2_收入单_SR-01_2024-03-05_销售收入.pdf"),
-                         QStringLiteral("2_5_收入单__._x_2024-03-05_办公_用品.pdf"),
-                         QStringLiteral("2_9_收入单_SR-03_1899-12-30_销售收入.pdf")}));
+  EXPECT_EQ(Files(request.folder), (QStringList{QStringLiteral("2_2_收入单_SR-01_2024-03-05_销售收入.pdf"),
+                                                QStringLiteral("2_5_收入单__._x_2024-03-05_办公_用品.pdf"),
+                                                QStringLiteral("2_9_收入单_SR-03_1899-12-30_销售收入.pdf")}));
   EXPECT_EQ(PrintLogs(), (QStringList{QStringLiteral("3|SR-03|【导出打印图片】单据【收入单样式1】"),
                                       QStringLiteral("2|../x|【导出打印图片】单据【收入单样式1】"),
                                       QStringLiteral("1|SR-01|【导出打印图片】单据【收入单样式1】")}));
@@ -119,15 +119,18 @@ TEST_F(ExportTest, BillsWhoseFileCannotBeWrittenAreListedAtTheEnd) {
   ASSERT_EQ(log.size(), 1);
   const QStringList lines = log.first().text.split(QStringLiteral("\r\n"));
   ASSERT_EQ(lines.size(), 2);
-  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("操作失败：")) && lines[0].contains(QStringLiteral("1_2_收入单_SR-02")));
-  EXPECT_TRUE(lines[1].contains(QStringLiteral("1_1_收入单_SR-01")) && lines[1].endsWith(QStringLiteral("！")));
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("操作失败：")) &&
+              lines[0].contains(QStringLiteral("1_2_收入单_SR-02")));
+  EXPECT_TRUE(lines[1].contains(QStringLiteral("1_1_收入单_SR-01")) &&
+              lines[1].endsWith(QStringLiteral("！")));
   // The prints themselves are counted, as printed bills.
   EXPECT_EQ(PrintCount(1), 1);
 }
 
 TEST_F(ExportTest, DialogOffersTheKindsStylesAndStoresTheChoiceOnlyOnConfirm) {
-  ExecData({QStringLiteral("insert into pr_printcfg(printcfgid,stylename,DefaultName,PrintFile,curno,flag,defaultstyle) "
-                           "values(3,'支出单样式0','支出单','ss_sale_f2.fr3',2,1,0)")});
+  ExecData({QStringLiteral(
+      "insert into pr_printcfg(printcfgid,stylename,DefaultName,PrintFile,curno,flag,defaultstyle) "
+      "values(3,'支出单样式0','支出单','ss_sale_f2.fr3',2,1,0)")});
   auto dialog = OpenDialog(1);
   ASSERT_EQ(dialog->BoxPrintStyle->count(), 2);
   EXPECT_EQ(dialog->BoxPrintStyle->itemText(0), QStringLiteral("支出单样式0"));  // defaultstyle 0 sorts first
@@ -161,7 +164,9 @@ TEST_F(ExportTest, FolderPickerTakesAPathUpTo500Characters) {
   const QString start = dialog->Edit_OldPath->text();
   const QString long500 = QStringLiteral("/") + QString(499, QLatin1Char('a'));
   Prompts().ExpectPickFolder(QString()).ExpectInfo(QStringLiteral("导出路径不能为空，请重新选择！"));
-  Prompts().ExpectPickFolder(long500 + QStringLiteral("b")).ExpectInfo(QStringLiteral("导出路径太长，请重新选择！"));
+  Prompts()
+      .ExpectPickFolder(long500 + QStringLiteral("b"))
+      .ExpectInfo(QStringLiteral("导出路径太长，请重新选择！"));
   dialog->Edit_OldPathRightButtonClick();
   dialog->Edit_OldPathRightButtonClick();
   EXPECT_EQ(dialog->Edit_OldPath->text(), start);

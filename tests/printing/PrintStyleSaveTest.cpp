@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 
+#include "PrintFixture.h"
 #include "core/Globals.h"
 #include "platform/dataset/MemTable.h"
-#include "PrintFixture.h"
 #include "printing/BillPrintEngine.h"
 #include "printing/PrintStyleSave.h"
 
@@ -40,8 +40,10 @@ class StyleSaveTest : public PrintTest {
     return e;
   }
   PrintStyleEntry Loaded(int id) {
-    const QStringList row = DataRows(QStringLiteral("select stylename,MydefineName,remark,defaultstyle from pr_printcfg "
-                                                    "where printcfgid=%1").arg(id));
+    const QStringList row =
+        DataRows(QStringLiteral("select stylename,MydefineName,remark,defaultstyle from pr_printcfg "
+                                "where printcfgid=%1")
+                     .arg(id));
     const QStringList v = row.first().split(',');
     PrintStyleEntry e;
     e.EditMode = 1;
@@ -54,8 +56,9 @@ class StyleSaveTest : public PrintTest {
     return e;
   }
   QStringList Styles() {
-    return DataRows(QStringLiteral("select printcfgid,stylename,DefaultName,MydefineName,remark,PrintFile,curno,flag,"
-                                   "defaultstyle from pr_printcfg order by printcfgid"));
+    return DataRows(
+        QStringLiteral("select printcfgid,stylename,DefaultName,MydefineName,remark,PrintFile,curno,flag,"
+                       "defaultstyle from pr_printcfg order by printcfgid"));
   }
 };
 
@@ -69,7 +72,8 @@ TEST_F(StyleSaveTest, ANewStyleGetsItsOwnTemplateAndRow) {
   EXPECT_EQ(Read(AppPath("Print/ss_sale_s2.fr3")), Read(printing::SampleTemplatePath(0)));
   EXPECT_EQ(saved.FieldByName(QStringLiteral("printcfgid")).AsInteger(), 3);
   // The default mark of the other style stays: several defaults may exist.
-  EXPECT_EQ(DataRows(QStringLiteral("select defaultstyle from pr_printcfg where printcfgid=1")), QStringList{"1"});
+  EXPECT_EQ(DataRows(QStringLiteral("select defaultstyle from pr_printcfg where printcfgid=1")),
+            QStringList{"1"});
 
   // The same name under the other kind is another style.
   EXPECT_EQ(SavePrintStyle(NewStyle(1, QStringLiteral("老'样式")), &saved), QString());
@@ -80,8 +84,9 @@ TEST_F(StyleSaveTest, ANewStyleNeverTakesAnotherTemplatesFile) {
   // A designed template lies under the next number without a row, and a row
   // of another numbering names the number after it.
   Write(AppPath("Print/ss_sale_s2.fr3"), "designed");
-  ExecData({QStringLiteral("insert into pr_printcfg(printcfgid,stylename,DefaultName,PrintFile,curno,flag) "
-                           "values(7,'旧样式','送货单','ss_sale_s3.fr3',3,0)")});
+  ExecData(
+      {QStringLiteral("insert into pr_printcfg(printcfgid,stylename,DefaultName,PrintFile,curno,flag) "
+                      "values(7,'旧样式','送货单','ss_sale_s3.fr3',3,0)")});
   EXPECT_EQ(SavePrintStyle(NewStyle(0, QStringLiteral("新样式")), nullptr), QString());
   EXPECT_EQ(DataRows(QStringLiteral("select PrintFile,curno from pr_printcfg where stylename='新样式'")),
             QStringList{QStringLiteral("ss_sale_s4.fr3,4")});
@@ -99,14 +104,20 @@ TEST_F(StyleSaveTest, RefusedOrFailedNewStylesLeaveNoRowAndNoFile) {
   };
   const Case cases[] = {
       {"name taken", [](StyleSaveTest&) {}, "收入单样式1", "样式名称重复！", false},
-      {"name taken in other letter case", [](StyleSaveTest& t) {
+      {"name taken in other letter case",
+       [](StyleSaveTest& t) {
          t.ExecData({QStringLiteral("update pr_printcfg set stylename='Std' where printcfgid=1")});
-       }, "STD", "样式名称重复！", false},
-      {"row refused", [](StyleSaveTest& t) {
-         t.ExecData({QStringLiteral("create trigger no_style before insert on pr_printcfg "
-                                    "begin select raise(abort,'磁盘已满'); end")});
-       }, "新样式", "保存失败！", true},
-      {"no Print folder", [](StyleSaveTest& t) { QDir(t.AppPath("Print")).removeRecursively(); }, "新样式", "保存失败！", false},
+       },
+       "STD", "样式名称重复！", false},
+      {"row refused",
+       [](StyleSaveTest& t) {
+         t.ExecData(
+             {QStringLiteral("create trigger no_style before insert on pr_printcfg "
+                             "begin select raise(abort,'磁盘已满'); end")});
+       },
+       "新样式", "保存失败！", true},
+      {"no Print folder", [](StyleSaveTest& t) { QDir(t.AppPath("Print")).removeRecursively(); }, "新样式",
+       "保存失败！", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,7 +127,8 @@ TEST_F(StyleSaveTest, RefusedOrFailedNewStylesLeaveNoRowAndNoFile) {
     EXPECT_EQ(SavePrintStyle(NewStyle(0, QString::fromUtf8(c.style)), nullptr), QString::fromUtf8(c.result));
     EXPECT_EQ(Styles(), before);
     EXPECT_FALSE(QFile::exists(AppPath("Print/ss_sale_s2.fr3")));
-    EXPECT_EQ(DataRows(QStringLiteral("select maxkey from xt_tablekey where tablename='pr_printcfg'")), QStringList{"2"});
+    EXPECT_EQ(DataRows(QStringLiteral("select maxkey from xt_tablekey where tablename='pr_printcfg'")),
+              QStringList{"2"});
     EXPECT_EQ(LogEntries().size(), logLines + (c.errorLogged ? 1 : 0));
     if (c.errorLogged) {
       EXPECT_TRUE(LogEntries().last().contains(QStringLiteral("[A_10001]")));
@@ -135,14 +147,16 @@ TEST_F(StyleSaveTest, ChangingAStyleWritesOnlyWhatChanged) {
       {"nothing changed", [](PrintStyleEntry&) {}, "no", "1,收入单样式1,收入单,收入单,,ss_sale_s1.fr3,1,0,1"},
       {"default mark only", [](PrintStyleEntry& e) { e.defaultstyle = false; }, "",
        "1,收入单样式1,收入单,收入单,,ss_sale_s1.fr3,1,0,0"},
-      {"title and remark", [](PrintStyleEntry& e) {
+      {"title and remark",
+       [](PrintStyleEntry& e) {
          e.MydefineName = QStringLiteral("收款收据");
          e.remark = QStringLiteral("A'");
-       }, "", "1,收入单样式1,收入单,收款收据,A',ss_sale_s1.fr3,1,0,1"},
-      {"name of another income style", [](PrintStyleEntry& e) { e.stylename = QStringLiteral("别的"); }, "保存失败！样式名称重复！",
-       "1,收入单样式1,收入单,收入单,,ss_sale_s1.fr3,1,0,1"},
-      {"name of the expense style", [](PrintStyleEntry& e) { e.stylename = QStringLiteral("支出单样式1"); }, "",
-       "1,支出单样式1,收入单,收入单,,ss_sale_s1.fr3,1,0,1"},
+       },
+       "", "1,收入单样式1,收入单,收款收据,A',ss_sale_s1.fr3,1,0,1"},
+      {"name of another income style", [](PrintStyleEntry& e) { e.stylename = QStringLiteral("别的"); },
+       "保存失败！样式名称重复！", "1,收入单样式1,收入单,收入单,,ss_sale_s1.fr3,1,0,1"},
+      {"name of the expense style", [](PrintStyleEntry& e) { e.stylename = QStringLiteral("支出单样式1"); },
+       "", "1,支出单样式1,收入单,收入单,,ss_sale_s1.fr3,1,0,1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -12,10 +12,10 @@
 #include <QSignalSpy>
 #include <QTreeWidget>
 
+#include "PrintFixture.h"
 #include "core/Globals.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/report/PreviewDialog.h"
-#include "PrintFixture.h"
 #include "printing/BillPrintEngine.h"
 #include "printing/TFrm_Clt_FrxExport1.h"
 #include "printing/TFrm_PR_PrintCfgEdit1.h"
@@ -51,7 +51,8 @@ class StyleWindowsTest : public PrintTest {
   QStringList Names(TFrm_PR_PrintCfgList& list) {
     QStringList names;
     plat::db::MemTable& t = list.FDM_Master1;
-    for (int r = 0; r < t.RecordCount(); ++r) names << t.Value(r, t.FieldIndex(QStringLiteral("stylename"))).toString();
+    for (int r = 0; r < t.RecordCount(); ++r)
+      names << t.Value(r, t.FieldIndex(QStringLiteral("stylename"))).toString();
     return names;
   }
   // The editor as the operator would drive it: shown, loaded, then `act`.
@@ -106,8 +107,9 @@ TEST_F(StyleWindowsTest, ListShowsTheStylesOfTheChosenKindAndTheEditorAddsAndRet
     Save(editor);
   });
   list->BitBtn8->click();
-  EXPECT_EQ(list->FDM_Master1.Value(0, list->FDM_Master1.FieldIndex(QStringLiteral("MydefineName"))).toString(),
-            QStringLiteral("付款凭单"));
+  EXPECT_EQ(
+      list->FDM_Master1.Value(0, list->FDM_Master1.FieldIndex(QStringLiteral("MydefineName"))).toString(),
+      QStringLiteral("付款凭单"));
   EXPECT_EQ(DataRows(QStringLiteral("select MydefineName from pr_printcfg where printcfgid=2")),
             QStringList{QStringLiteral("付款凭单")});
 
@@ -152,8 +154,9 @@ TEST_F(StyleWindowsTest, ImportDeleteAndTheRightsOfEachButton) {
 
   // An operator with no right of the print-style module.
   core::CurrentRightLevel = QStringLiteral("其他权限");
-  const QString refusal =
-      QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->打印配置中添加【%1】权限！");
+  const QString refusal = QStringLiteral(
+      "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在员工目录->员工资料->打印配置中添加【%"
+      "1】权限！");
   const std::pair<QPushButton*, const char*> refused[] = {
       {list->BitBtn1, "修改"}, {list->BitBtn2, "新增"}, {list->BitBtn8, "修改"}, {list->BitBtn10, "新增"},
       {list->BitBtn4, "导出"}, {list->BitBtn9, "修改"}, {list->BitBtn7, "删除"}};

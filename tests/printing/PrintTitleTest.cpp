@@ -56,10 +56,19 @@ TEST(ReportTitle, TemplatesWithoutTitleObjectsGetATitleLineWhereThePartsAllow) {
       {"no pages", {}, {}, {}},
       {"page without bands", {{}}, {}, {"page"}},
       {"one master band", {{{"TfrxMasterData", 20, true}}}, {}, {""}},
-      {"two master bands", {{{"TfrxMasterData", 20, true}}, {{"TfrxMasterData", 20, true}}}, {}, {"TfrxMasterData", "TfrxMasterData"}},
+      {"two master bands",
+       {{{"TfrxMasterData", 20, true}}, {{"TfrxMasterData", 20, true}}},
+       {},
+       {"TfrxMasterData", "TfrxMasterData"}},
       {"master band below one unit", {{{"TfrxMasterData", 0.5, true}}}, {}, {"TfrxMasterData"}},
-      {"hidden title band, page header", {{{"TfrxPageFooter", 20, true}, {"TfrxReportTitle", 30, false}, {"TfrxPageHeader", 20, true}}}, {}, {"TfrxPageHeader"}},
-      {"each page on its own", {{{"TfrxReportTitle", 30, true}, {"TfrxMasterData", 0, true}}, {{"TfrxPageFooter", 10, true}}}, {}, {"TfrxReportTitle", "TfrxPageFooter"}},
+      {"hidden title band, page header",
+       {{{"TfrxPageFooter", 20, true}, {"TfrxReportTitle", 30, false}, {"TfrxPageHeader", 20, true}}},
+       {},
+       {"TfrxPageHeader"}},
+      {"each page on its own",
+       {{{"TfrxReportTitle", 30, true}, {"TfrxMasterData", 0, true}}, {{"TfrxPageFooter", 10, true}}},
+       {},
+       {"TfrxReportTitle", "TfrxPageFooter"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -82,10 +91,12 @@ TEST(ReportTitle, TemplatesWithoutTitleObjectsGetATitleLineWhereThePartsAllow) {
     const QMap<int, QString> created = CreatedContainers(report, before);
     for (int i = 0; i < int(c.expected.size()); ++i)
       EXPECT_EQ(created.value(i), QString::fromLatin1(c.expected[i])) << "page " << i;
-    EXPECT_EQ(created.size(), int(std::count_if(c.expected.begin(), c.expected.end(), [](const char* e) { return *e; })));
+    EXPECT_EQ(created.size(),
+              int(std::count_if(c.expected.begin(), c.expected.end(), [](const char* e) { return *e; })));
     if (!c.titleObjects.empty())
-      EXPECT_EQ(static_cast<TfrxMemoView*>(report.FindObject(QString::fromLatin1(c.titleObjects[0])))->MemoText(),
-                QStringLiteral("原文\r\n"));
+      EXPECT_EQ(
+          static_cast<TfrxMemoView*>(report.FindObject(QString::fromLatin1(c.titleObjects[0])))->MemoText(),
+          QStringLiteral("原文\r\n"));
   }
 }
 
@@ -97,9 +108,9 @@ TEST(ReportTitle, NumberedTitleMemosGetTheCompanyNameAndShow) {
     const char* expected;
   };
   const Memo memos[] = {
-      {"Title1", "", false, "测试公司收入单\r\n"},       // empty: the whole title
-      {"Title2", "样式", false, "测试公司样式\r\n"},     // text: the company name in front
-      {"Title3", "\r\n", true, "测试公司\r\n"},          // one empty line is not empty
+      {"Title1", "", false, "测试公司收入单\r\n"},    // empty: the whole title
+      {"Title2", "样式", false, "测试公司样式\r\n"},  // text: the company name in front
+      {"Title3", "\r\n", true, "测试公司\r\n"},       // one empty line is not empty
       {"Title4", "第一行\r\n第二行", true, "测试公司第一行\r\n第二行\r\n"},
   };
   TfrxReport report;

@@ -88,18 +88,21 @@ TEST_F(MasterTest, EditOfADocumentVoidedAuditedOrDeletedMeanwhileIsRefused) {
     Exec({QStringLiteral("delete from ss_sale"), QStringLiteral("delete from ss_invoicebill"),
           QStringLiteral("delete from xt_log"),
           QStringLiteral("insert into ss_sale(saleid,billcode,m_remark,t_amt) values(1,'SR-1','旧',10)"),
-          QStringLiteral("insert into ss_invoicebill(invoicebillid,billcode,m_remark,t_amt) values(1,'KP-1','旧',10)"),
+          QStringLiteral(
+              "insert into ss_invoicebill(invoicebillid,billcode,m_remark,t_amt) values(1,'KP-1','旧',10)"),
           c.change.arg(QStringLiteral("ss_sale"), QStringLiteral("saleid")),
           c.change.arg(QStringLiteral("ss_invoicebill"), QStringLiteral("invoicebillid"))});
     const SaveReply bill = EditBill(1, QStringLiteral("m_remark='新'"));
-    const SaveReply invoice =
-        ExecuteSave(SaveRequestBuilder::Invoice(0).Update(1, QStringLiteral("m_remark='新'"), QStringLiteral("C")).Build());
+    const SaveReply invoice = ExecuteSave(SaveRequestBuilder::Invoice(0)
+                                              .Update(1, QStringLiteral("m_remark='新'"), QStringLiteral("C"))
+                                              .Build());
     for (const SaveReply& reply : {bill, invoice}) {
       EXPECT_EQ(reply.msg, QStringLiteral("单据状态已改变或已删除！"));
       EXPECT_EQ(reply.m_pkid, 0);
     }
-    EXPECT_EQ(Rows(QStringLiteral("select m_remark from ss_sale union all select m_remark from ss_invoicebill")),
-              (c.change.startsWith(QLatin1String("delete")) ? QStringList() : QStringList{"旧", "旧"}));
+    EXPECT_EQ(
+        Rows(QStringLiteral("select m_remark from ss_sale union all select m_remark from ss_invoicebill")),
+        (c.change.startsWith(QLatin1String("delete")) ? QStringList() : QStringList{"旧", "旧"}));
     EXPECT_EQ(Count(QStringLiteral("xt_log")), 0);
     EXPECT_EQ(LogEntries(), QStringList());  // a refusal, not a failure
   }
@@ -108,7 +111,8 @@ TEST_F(MasterTest, EditOfADocumentVoidedAuditedOrDeletedMeanwhileIsRefused) {
       SaveRequestBuilder::Staff().Update(999, QStringLiteral("staffname='x'"), QStringLiteral("C")).Build());
   EXPECT_EQ(staff.msg, QStringLiteral("保存失败！"));
   ASSERT_EQ(LogEntries().size(), 1);
-  EXPECT_TRUE(LogEntries()[0].contains(QStringLiteral("[B_10013] [0_-1_0] "))) << LogEntries()[0].toStdString();
+  EXPECT_TRUE(LogEntries()[0].contains(QStringLiteral("[B_10013] [0_-1_0] ")))
+      << LogEntries()[0].toStdString();
 }
 
 TEST_F(MasterTest, EditedBillMovesBetweenInvoicesAndKeepsItsOwnState) {

@@ -11,8 +11,8 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "data/DataModuleStyles.h"
 #include "DimensionFixture.h"
+#include "data/DataModuleStyles.h"
 #include "platform/base/Clock.h"
 #include "platform/chart/SeriesChart.h"
 #include "platform/dataset/MemTable.h"

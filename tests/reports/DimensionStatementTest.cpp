@@ -2,8 +2,8 @@
 // counterparty against independent sums over the fixture's rows.
 #include <cmath>
 
-#include "data/PlannerStatistics.h"
 #include "DimensionFixture.h"
+#include "data/PlannerStatistics.h"
 #include "reports/LedgerStatement.h"
 
 namespace statstest {

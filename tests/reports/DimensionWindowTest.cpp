@@ -13,11 +13,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "DimensionFixture.h"
+#include "ReportWindowProbe.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
 #include "data/DataModuleStyles.h"
-#include "DimensionFixture.h"
-#include "ReportWindowProbe.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/PopupEdit.h"
 #include "reports/TFrm_RE_SaleDetail3.h"

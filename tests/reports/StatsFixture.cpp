@@ -14,10 +14,11 @@ void StatsTest::SetUp() {
   static std::atomic<int> serial{0};
   m_app = std::make_unique<testsupport::TempAppDir>();
   m_def = QStringLiteral("statstest%1").arg(++serial);
-  plat::db::ConnectionPool::instance().AddDefinition(m_def, m_app->DataFile(), testsupport::FactoryPassword(), false);
+  plat::db::ConnectionPool::instance().AddDefinition(m_def, m_app->DataFile(), testsupport::FactoryPassword(),
+                                                     false);
   m_gridDef = m_def + QStringLiteral("_grid");
-  plat::db::ConnectionPool::instance().AddDefinition(m_gridDef, m_app->GridFile(), testsupport::FactoryPassword(),
-                                                     true);
+  plat::db::ConnectionPool::instance().AddDefinition(m_gridDef, m_app->GridFile(),
+                                                     testsupport::FactoryPassword(), true);
   core::AppBaseDir = m_app->Path();
   core::DbPoolName = m_def;
   core::GridCfgPoolName = m_gridDef;
@@ -53,17 +54,18 @@ QStringList StatsTest::Rows(const QString& sql, const QString& separator) {
 void StatsTest::AddBills(const QVector<Bill>& bills) {
   QStringList statements;
   for (const Bill& b : bills) {
-    statements << QStringLiteral(
-                      "insert into ss_sale (billtype,billstate,actdate,billdate,jsfs_name,t_amt,companyid,useflag,"
-                      "invoicebillid,billcode) values (%1,%2,'%3','%4','%5',%6,%7,%8,%9,'B%10')")
-                      .arg(b.type)
-                      .arg(b.state)
-                      .arg(b.act, b.bill.isEmpty() ? b.act : b.bill, QString(b.category).replace("'", "''"))
-                      .arg(b.amount, 0, 'g', 17)
-                      .arg(b.company)
-                      .arg(b.refund)
-                      .arg(b.invoice)
-                      .arg(statements.size());
+    statements
+        << QStringLiteral(
+               "insert into ss_sale (billtype,billstate,actdate,billdate,jsfs_name,t_amt,companyid,useflag,"
+               "invoicebillid,billcode) values (%1,%2,'%3','%4','%5',%6,%7,%8,%9,'B%10')")
+               .arg(b.type)
+               .arg(b.state)
+               .arg(b.act, b.bill.isEmpty() ? b.act : b.bill, QString(b.category).replace("'", "''"))
+               .arg(b.amount, 0, 'g', 17)
+               .arg(b.company)
+               .arg(b.refund)
+               .arg(b.invoice)
+               .arg(statements.size());
   }
   Exec(statements);
 }
@@ -71,17 +73,18 @@ void StatsTest::AddBills(const QVector<Bill>& bills) {
 void StatsTest::AddInvoices(const QVector<Invoice>& invoices) {
   QStringList statements;
   for (const Invoice& i : invoices) {
-    statements << QStringLiteral(
-                      "insert into ss_invoicebill (invoicebillid,billtype,billstate,actdate,billdate,t_amt,yj_amt,"
-                      "wj_amt,companyid,billcode) values (%1,%2,%3,'%4','%4',%5,%6,%7,%8,'I%1')")
-                      .arg(i.id)
-                      .arg(i.type)
-                      .arg(i.state)
-                      .arg(i.act)
-                      .arg(i.amount, 0, 'g', 17)
-                      .arg(i.settled, 0, 'g', 17)
-                      .arg(i.amount - i.settled, 0, 'g', 17)
-                      .arg(i.company);
+    statements
+        << QStringLiteral(
+               "insert into ss_invoicebill (invoicebillid,billtype,billstate,actdate,billdate,t_amt,yj_amt,"
+               "wj_amt,companyid,billcode) values (%1,%2,%3,'%4','%4',%5,%6,%7,%8,'I%1')")
+               .arg(i.id)
+               .arg(i.type)
+               .arg(i.state)
+               .arg(i.act)
+               .arg(i.amount, 0, 'g', 17)
+               .arg(i.settled, 0, 'g', 17)
+               .arg(i.amount - i.settled, 0, 'g', 17)
+               .arg(i.company);
   }
   Exec(statements);
 }

@@ -16,8 +16,8 @@
 namespace statstest {
 
 struct Bill {
-  int type;  // 0 income, 1 expense
-  int state; // 0 valid, 1 audited, 2 void
+  int type;   // 0 income, 1 expense
+  int state;  // 0 valid, 1 audited, 2 void
   QString act;
   QString bill;
   QString category;

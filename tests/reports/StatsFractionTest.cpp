@@ -5,11 +5,11 @@
 #include <QTest>
 #include <cmath>
 
+#include "ReportWindowProbe.h"
 #include "StatsFixture.h"
 #include "data/DataModuleStyles.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/grid/DataGrid.h"
-#include "ReportWindowProbe.h"
 #include "reports/CategoryStatement.h"
 #include "reports/DimensionStatement.h"
 #include "reports/LedgerStatement.h"

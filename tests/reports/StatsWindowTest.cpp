@@ -9,6 +9,7 @@
 #include <QTest>
 #include <algorithm>
 
+#include "ReportWindowProbe.h"
 #include "StatsFixture.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
@@ -16,7 +17,6 @@
 #include "platform/dataset/MemTableListener.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/WorkerHost.h"
-#include "ReportWindowProbe.h"
 #include "reports/TFrm_RE_SaleDetail1.h"
 #include "reports/TFrm_RE_SaleDetail10.h"
 #include "reports/TFrm_RE_SaleDetail2.h"

@@ -5,9 +5,9 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include "platform/base/AppException.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
-#include "platform/base/AppException.h"
 #include "platform/db/Query.h"
 #include "support/TempAppDir.h"
 
@@ -17,7 +17,7 @@ using testsupport::TempAppDir;
 namespace {
 
 class FactoryData : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     auto& pool = ConnectionPool::instance();
     pool.RemoveAllDefinitions();
@@ -65,7 +65,8 @@ TEST_F(FactoryData, FilesAreEncryptedAndHoldTheirTables) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
     EXPECT_NE(f.read(16), QByteArray("SQLite format 3\0", 16)) << path.toStdString();
   }
-  const QString tables = "select count(*) from sqlite_master where type='table' and name not like 'sqlite\\_%' escape '\\'";
+  const QString tables =
+      "select count(*) from sqlite_master where type='table' and name not like 'sqlite\\_%' escape '\\'";
   EXPECT_EQ(Scalar("data", tables), "25");
   EXPECT_EQ(Scalar("grid", tables), "1");
   EXPECT_EQ(Scalar("update", tables), "1");
@@ -78,8 +79,8 @@ TEST_F(FactoryData, FilesAreEncryptedAndHoldTheirTables) {
 // substr(name,4)||'id', so that the key refresh can walk the file; and every
 // counter equals the largest key of its table.
 TEST_F(FactoryData, KeyColumnsAndCountersFollowTheNamingRule) {
-  const QStringList tables =
-      Column("data", "select name from sqlite_master where type='table' and name not like 'sqlite\\_%' escape '\\'");
+  const QStringList tables = Column(
+      "data", "select name from sqlite_master where type='table' and name not like 'sqlite\\_%' escape '\\'");
   for (const QString& t : tables) {
     ASSERT_EQ(t, t.toLower());
     ASSERT_FALSE(t.startsWith("tmp_"));
@@ -91,22 +92,27 @@ TEST_F(FactoryData, KeyColumnsAndCountersFollowTheNamingRule) {
         << t.toStdString();
   }
   EXPECT_EQ(Scalar("data", "select maxkey from xt_tablekey where tablename='xt_accountset'"), "21");
-  EXPECT_EQ(Scalar("data", "select count(*) from xt_tablekey where tablename in ('xt_tablekey','aa_stafflvcfg')"), "0");
+  EXPECT_EQ(
+      Scalar("data", "select count(*) from xt_tablekey where tablename in ('xt_tablekey','aa_stafflvcfg')"),
+      "0");
 }
 
 TEST_F(FactoryData, FactoryRowsLetTheProgramStart) {
   // The administrator logs in with an empty password.
-  EXPECT_EQ(Scalar("data", "select count(*) from aa_staff where name='管理员' and loginflag=1 and useflag=0 "
-                           "and gly_flag=1 and loginpwd=''"),
+  EXPECT_EQ(Scalar("data",
+                   "select count(*) from aa_staff where name='管理员' and loginflag=1 and useflag=0 "
+                   "and gly_flag=1 and loginpwd=''"),
             "1");
   EXPECT_EQ(Scalar("data", "select cfgvalues from xt_accountset where typeflag=1 and cfgkey='dbver'"), "10");
   // Every integer setting converts; on/off rows are 0 or 1.
-  EXPECT_EQ(Scalar("data", "select count(*) from xt_accountset where typeflag=0 and remark='1---是   0---否' "
-                           "and cfgvalues not in ('0','1')"),
+  EXPECT_EQ(Scalar("data",
+                   "select count(*) from xt_accountset where typeflag=0 and remark='1---是   0---否' "
+                   "and cfgvalues not in ('0','1')"),
             "0");
-  EXPECT_EQ(Scalar("data", "select count(*) from xt_accountset where cfgkey in ('pagesize','point_qty','point_price',"
-                           "'point_amt','desk_grid_title_fontsize','desk_grid_data_fontsize') "
-                           "and cast(cfgvalues as integer) || '' <> cfgvalues"),
+  EXPECT_EQ(Scalar("data",
+                   "select count(*) from xt_accountset where cfgkey in ('pagesize','point_qty','point_price',"
+                   "'point_amt','desk_grid_title_fontsize','desk_grid_data_fontsize') "
+                   "and cast(cfgvalues as integer) || '' <> cfgvalues"),
             "0");
   EXPECT_EQ(Scalar("data", "select count(*) from xt_billconfig where billconfigid between 2 and 7"), "6");
   EXPECT_TRUE(Scalar("data", "select username from xt_userinfo order by userinfoid").contains("Zoravin"));
@@ -131,7 +137,8 @@ TEST_F(FactoryData, DatesAndLengthsAreChecked) {
   for (const QString& sql : {
            QStringLiteral("insert into ss_sale (saleid, billdate) values (1, '2026/01/02')"),
            QStringLiteral("insert into ss_sale (saleid, zfdate) values (1, '2026-01-02')"),
-           QStringLiteral("insert into xt_authoritydetail (authoritydetailid, staffid, tablecode) values (1, 1, '01001011')"),
+           QStringLiteral("insert into xt_authoritydetail (authoritydetailid, staffid, tablecode) values (1, "
+                          "1, '01001011')"),
        }) {
     q.SetSQL(sql);
     EXPECT_THROW(q.ExecSQL(), plat::DbError) << sql.toStdString();
@@ -149,7 +156,8 @@ TEST(FactoryInstallSettings, PasswordStaysOutOfSourcesAndIsNotWorldReadable) {
   EXPECT_EQ(st.st_mode & 0007, 0u);
   const QByteArray password = testsupport::FactoryPassword();
   ASSERT_FALSE(password.isEmpty());
-  for (const QString& folder : {QStringLiteral("/src"), QStringLiteral("/tests"), QStringLiteral("/resources/schema")}) {
+  for (const QString& folder :
+       {QStringLiteral("/src"), QStringLiteral("/tests"), QStringLiteral("/resources/schema")}) {
     QDirIterator it(APP_SOURCE_DIR + folder, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
       QFile f(it.next());

@@ -2,10 +2,10 @@
 // update information at the program's own address.
 #include <gtest/gtest.h>
 
-#include "platform/net/LocalFileServer.h"
 #include "ShellFixture.h"
 #include "core/Globals.h"
 #include "data/UpdateGlobals.h"
+#include "platform/net/LocalFileServer.h"
 #include "platform/net/LocalHttpServer.h"
 #include "shell/ShellGlobals.h"
 #include "shell/VersionCheck.h"

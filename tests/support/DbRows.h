@@ -9,7 +9,7 @@ namespace testsupport {
 void ExecStatements(const QString& definition, const QStringList& statements);
 
 // Rows of a query, columns joined by `separator`, NULL shown as `nullText`.
-QStringList QueryRows(const QString& definition, const QString& sql, const QString& separator = QStringLiteral(","),
-                      const QString& nullText = QString());
+QStringList QueryRows(const QString& definition, const QString& sql,
+                      const QString& separator = QStringLiteral(","), const QString& nullText = QString());
 
 }  // namespace testsupport

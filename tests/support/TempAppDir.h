@@ -17,7 +17,7 @@ QString GridFileName();
 QString UpdateFileName();
 
 class TempAppDir {
-public:
+ public:
   // withFactoryFiles: copy the three database files into the folder.
   explicit TempAppDir(bool withFactoryFiles = true);
   QString Path() const { return m_dir.path(); }
@@ -26,7 +26,7 @@ public:
   QString GridFile() const { return FilePath(GridFileName()); }
   QString UpdateFile() const { return FilePath(UpdateFileName()); }
 
-private:
+ private:
   QTemporaryDir m_dir;
 };
 

@@ -1,9 +1,10 @@
 // Test entry: one QApplication (offscreen platform) for every test program, with
 // the process formats fixed as the program fixes them at start.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLocale>
 #include <clocale>
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

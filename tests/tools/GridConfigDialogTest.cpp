@@ -5,13 +5,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "SettingsFixture.h"
 #include "core/Globals.h"
 #include "platform/dataset/MemTableModel.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/GroupingProxy.h"
 #include "platform/ui/RunModal.h"
-#include "SettingsFixture.h"
 #include "shell/FormRegistry.h"
 #include "tools/SettingsRegistration.h"
 #include "tools/TFrm_Clt_GridCfg.h"

@@ -3,9 +3,9 @@
 // alone, and a failed save leaving the old layout in place.
 #include <QStringList>
 
+#include "SettingsFixture.h"
 #include "core/Globals.h"
 #include "platform/dataset/MemTable.h"
-#include "SettingsFixture.h"
 #include "tools/GridLayoutSave.h"
 #include "ui/common/GridLayouts.h"
 

@@ -12,9 +12,9 @@ namespace {
 
 using namespace tools;
 
-const QStringList kIncomeHeader = {"单据编号", "开单日期", "开单人", "收入金额", "记账日期", "收入类别", "收入账户",
-                                   "经办人", "摘要", "往来单位", "业务部门", "业务项目", "关联发票单号", "备注",
-                                   "退款标志"};
+const QStringList kIncomeHeader = {"单据编号", "开单日期", "开单人",       "收入金额", "记账日期",
+                                   "收入类别", "收入账户", "经办人",       "摘要",     "往来单位",
+                                   "业务部门", "业务项目", "关联发票单号", "备注",     "退款标志"};
 
 // A row of kIncomeHeader from the cells given by caption.
 QStringList Bill(const QMap<QString, QString>& cells) {
@@ -24,21 +24,22 @@ QStringList Bill(const QMap<QString, QString>& cells) {
 }
 
 QString SaleColumns() {
-  return QStringLiteral("billsource,billdate,op_name,billtype,useflag,companyid,actdate,jsfs_name,jszh_name,jbr_name,"
-                        "m_summary,m_remark,department_name,ywxm_name,invoicebillid,t_amt,cnamt,") +
+  return QStringLiteral(
+             "billsource,billdate,op_name,billtype,useflag,companyid,actdate,jsfs_name,jszh_name,jbr_name,"
+             "m_summary,m_remark,department_name,ywxm_name,invoicebillid,t_amt,cnamt,") +
          records::AmountDigitColumns().join(QLatin1Char(',')) + QStringLiteral(",billstate,printqty");
 }
 
 TEST_F(ImportTest, BillRowsAreStoredOneByOneAndAFailedSaveKeepsTheOthers) {
-  Exec({QStringLiteral("create trigger refuse before insert on ss_sale when new.m_summary='坏' "
-                       "begin select raise(abort,'refused'); end")});
-  const RunResult run = RunImport(kImportIncomeBills, {kIncomeHeader,
-                                                       Bill({{"收入金额", "#n:10"}, {"收入类别", "服务收入"},
-                                                             {"收入账户", "现金"}, {"摘要", "一"}}),
-                                                       Bill({{"收入金额", "#n:20"}, {"收入类别", "服务收入"},
-                                                             {"收入账户", "现金"}, {"摘要", "坏"}}),
-                                                       Bill({{"收入金额", "#n:30"}, {"收入类别", "服务收入"},
-                                                             {"收入账户", "现金"}, {"摘要", "三"}})});
+  Exec(
+      {QStringLiteral("create trigger refuse before insert on ss_sale when new.m_summary='坏' "
+                      "begin select raise(abort,'refused'); end")});
+  const RunResult run = RunImport(
+      kImportIncomeBills,
+      {kIncomeHeader,
+       Bill({{"收入金额", "#n:10"}, {"收入类别", "服务收入"}, {"收入账户", "现金"}, {"摘要", "一"}}),
+       Bill({{"收入金额", "#n:20"}, {"收入类别", "服务收入"}, {"收入账户", "现金"}, {"摘要", "坏"}}),
+       Bill({{"收入金额", "#n:30"}, {"收入类别", "服务收入"}, {"收入账户", "现金"}, {"摘要", "三"}})});
   EXPECT_EQ(run.imported, (QStringList{"导入成功！第(1)笔收入单！", "导入成功！第(3)笔收入单！"}));
   EXPECT_EQ(run.failed, QStringList{"导入失败！第(2)笔收入单！保存失败！"});
   EXPECT_EQ(ImportLogLines(), run.failed);
@@ -48,15 +49,15 @@ TEST_F(ImportTest, BillRowsAreStoredOneByOneAndAFailedSaveKeepsTheOthers) {
 }
 
 TEST_F(ImportTest, CellsThatAreNoAmountOrNoDateFailTheirRowAndStoreNothing) {
-  const RunResult run = RunImport(kImportIncomeBills, {kIncomeHeader,
-                                                       Bill({{"收入金额", "abc"}, {"往来单位", "新单位"}}),
-                                                       Bill({{"收入金额", "1,234.50"}}),
-                                                       Bill({{"收入金额", "5"}, {"开单日期", "abc"}}),
-                                                       Bill({{"收入金额", "5"}, {"记账日期", "2024-13-01"}}),
-                                                       Bill({{"收入金额", "5"}, {"开单日期", "2024/3/1"}})});
-  EXPECT_EQ(run.failed, (QStringList{"导入失败！第(1)笔收入单！金额格式错误！", "导入失败！第(2)笔收入单！金额格式错误！",
-                                     "导入失败！第(3)笔收入单！日期格式错误！",
-                                     "导入失败！第(4)笔收入单！日期格式错误！"}));
+  const RunResult run = RunImport(
+      kImportIncomeBills,
+      {kIncomeHeader, Bill({{"收入金额", "abc"}, {"往来单位", "新单位"}}), Bill({{"收入金额", "1,234.50"}}),
+       Bill({{"收入金额", "5"}, {"开单日期", "abc"}}), Bill({{"收入金额", "5"}, {"记账日期", "2024-13-01"}}),
+       Bill({{"收入金额", "5"}, {"开单日期", "2024/3/1"}})});
+  EXPECT_EQ(
+      run.failed,
+      (QStringList{"导入失败！第(1)笔收入单！金额格式错误！", "导入失败！第(2)笔收入单！金额格式错误！",
+                   "导入失败！第(3)笔收入单！日期格式错误！", "导入失败！第(4)笔收入单！日期格式错误！"}));
   EXPECT_EQ(run.imported, QStringList{"导入成功！第(5)笔收入单！"});
   EXPECT_EQ(Rows(QStringLiteral("select billdate,actdate,t_amt from ss_sale")),
             QStringList{"2024-03-01,2024-03-05,5"});
@@ -98,60 +99,83 @@ TEST_F(ImportTest, ABillCellTooLongForItsFieldFailsTheRowBeforeAnyLookup) {
 }
 
 TEST_F(ImportTest, BillCellsFollowTheirRules) {
-  Exec({QStringLiteral("insert into aa_company(companyid,name,tablecode,useflag) values(21,'北京公司','DW0001',0)"),
+  Exec({QStringLiteral(
+            "insert into aa_company(companyid,name,tablecode,useflag) values(21,'北京公司','DW0001',0)"),
         QStringLiteral("insert into ss_invoicebill(invoicebillid,billcode,billtype) values(5,'KP-1',0)"),
         QStringLiteral("insert into ss_sale(saleid,billcode) values(1,'SR-OLD')"),
         QStringLiteral("insert or replace into xt_tablekey(tablename,maxkey) values('ss_sale',1)"),
         QStringLiteral("insert or replace into xt_tablekey(tablename,maxkey) values('aa_company',21)")});
   settings::UpperCaseNames = true;
-  const RunResult run = RunImport(
-      kImportIncomeBills,
-      {kIncomeHeader,
-       Bill({{"单据编号", "SR-A"}, {"收入金额", "#n:-50"}, {"退款标志", "是"}, {"往来单位", "北京公司"},
-             {"关联发票单号", "KP-1"}, {"开单日期", "#d:45352"}, {"经办人", " 李四 "}, {"摘要", "O'Brien's"}}),
-       Bill({{"单据编号", "SR-A"}, {"收入金额", "#n:50"}, {"退款标志", "是"}, {"往来单位", "abc公司"},
-             {"关联发票单号", "KP-9"}}),
-       Bill({}),  // a row of empty cells is a bill all the same
-       Bill({{"单据编号", "SR-OLD"}, {"收入金额", "  "}, {"退款标志", "Y"}, {"往来单位", "   "}})});
+  const RunResult run =
+      RunImport(kImportIncomeBills,
+                {kIncomeHeader,
+                 Bill({{"单据编号", "SR-A"},
+                       {"收入金额", "#n:-50"},
+                       {"退款标志", "是"},
+                       {"往来单位", "北京公司"},
+                       {"关联发票单号", "KP-1"},
+                       {"开单日期", "#d:45352"},
+                       {"经办人", " 李四 "},
+                       {"摘要", "O'Brien's"}}),
+                 Bill({{"单据编号", "SR-A"},
+                       {"收入金额", "#n:50"},
+                       {"退款标志", "是"},
+                       {"往来单位", "abc公司"},
+                       {"关联发票单号", "KP-9"}}),
+                 Bill({}),  // a row of empty cells is a bill all the same
+                 Bill({{"单据编号", "SR-OLD"}, {"收入金额", "  "}, {"退款标志", "Y"}, {"往来单位", "   "}})});
   EXPECT_EQ(run.failed, QStringList());
   EXPECT_EQ(run.imported.size(), 4);
-  EXPECT_EQ(Rows(QStringLiteral("select billcode,t_amt,useflag,companyid,invoicebillid,billdate,actdate,op_name,"
-                                "jbr_name,m_summary from ss_sale where saleid>1 order by saleid")),
-            (QStringList{"SR-A,-50,1,21,5,2024-03-01,2024-03-05,张三,李四,O'Brien's",
-                         "SR-20240305-0001,50,1,22,0,2024-03-05,2024-03-05,张三,张三,",
-                         "SR-20240305-0002,0,0,0,0,2024-03-05,2024-03-05,张三,张三,",
-                         "SR-20240305-0003,0,0,0,0,2024-03-05,2024-03-05,张三,张三,"}));
+  EXPECT_EQ(
+      Rows(QStringLiteral("select billcode,t_amt,useflag,companyid,invoicebillid,billdate,actdate,op_name,"
+                          "jbr_name,m_summary from ss_sale where saleid>1 order by saleid")),
+      (QStringList{"SR-A,-50,1,21,5,2024-03-01,2024-03-05,张三,李四,O'Brien's",
+                   "SR-20240305-0001,50,1,22,0,2024-03-05,2024-03-05,张三,张三,",
+                   "SR-20240305-0002,0,0,0,0,2024-03-05,2024-03-05,张三,张三,",
+                   "SR-20240305-0003,0,0,0,0,2024-03-05,2024-03-05,张三,张三,"}));
   // The new counterparty is upper-cased; empty cells created none.
   EXPECT_EQ(Rows(QStringLiteral("select companyid,name,tablecode from aa_company order by companyid")),
             (QStringList{"21,北京公司,DW0001", "22,ABC公司,DW0002"}));
 }
 
 TEST_F(ImportTest, UnmappedCaptionsWriteNoColumnAndExpenseRunsStoreExpenseBills) {
-  const RunResult run = RunImport(kImportExpenseBills,
-                                  {{"支出金额", "支出类别", "支出账户", "开单日期", "开单人"},
-                                   {"#n:12.5", "办公费", "银行", "", ""}},
-                                  {"开单日期", "开单人"});
+  const RunResult run = RunImport(
+      kImportExpenseBills,
+      {{"支出金额", "支出类别", "支出账户", "开单日期", "开单人"}, {"#n:12.5", "办公费", "银行", "", ""}},
+      {"开单日期", "开单人"});
   EXPECT_EQ(run.imported, QStringList{"导入成功！第(1)笔支出单！"});
-  EXPECT_EQ(Rows(QStringLiteral("select billcode,billtype,t_amt,jsfs_name,jszh_name,billdate is null,op_name is null "
-                                "from ss_sale")),
+  EXPECT_EQ(Rows(QStringLiteral(
+                "select billcode,billtype,t_amt,jsfs_name,jszh_name,billdate is null,op_name is null "
+                "from ss_sale")),
             QStringList{"ZC-20240305-0001,1,12.5,办公费,银行,1,1"});
   // The engine adds the category and the account it did not know.
-  EXPECT_EQ(Value(QStringLiteral("select count(*) from aa_chargetype where name='办公费'")), QStringLiteral("1"));
+  EXPECT_EQ(Value(QStringLiteral("select count(*) from aa_chargetype where name='办公费'")),
+            QStringLiteral("1"));
 }
 
 // The same bill imported and saved through the bill window's request gives
 // the same row (apart from its key and code) and the same log row.
 TEST_F(ImportTest, AnImportedBillEqualsTheBillTheWindowSaves) {
   settings::AmountUnit = QStringLiteral("¥'");
-  Exec({QStringLiteral("insert into aa_company(companyid,name,tablecode,useflag) values(21,'北京公司','DW0001',0)"),
-        QStringLiteral("insert into ss_invoicebill(invoicebillid,billcode,billtype,t_amt) values(5,'KP-1',0,5000)")});
-  const RunResult run = RunImport(
-      kImportIncomeBills,
-      {kIncomeHeader,
-       Bill({{"单据编号", "SR-IMP"}, {"开单日期", "2024-03-01"}, {"开单人", "张三"}, {"收入金额", "#n:1234567.89"},
-             {"记账日期", "2024-03-02"}, {"收入类别", "服务收入"}, {"收入账户", "现金"}, {"经办人", "李四"},
-             {"摘要", "摘要'一"}, {"往来单位", "北京公司"}, {"业务部门", "财务部"}, {"业务项目", "咨询"},
-             {"关联发票单号", "KP-1"}, {"备注", "备注"}, {"退款标志", "否"}})});
+  Exec({QStringLiteral(
+            "insert into aa_company(companyid,name,tablecode,useflag) values(21,'北京公司','DW0001',0)"),
+        QStringLiteral(
+            "insert into ss_invoicebill(invoicebillid,billcode,billtype,t_amt) values(5,'KP-1',0,5000)")});
+  const RunResult run = RunImport(kImportIncomeBills, {kIncomeHeader, Bill({{"单据编号", "SR-IMP"},
+                                                                            {"开单日期", "2024-03-01"},
+                                                                            {"开单人", "张三"},
+                                                                            {"收入金额", "#n:1234567.89"},
+                                                                            {"记账日期", "2024-03-02"},
+                                                                            {"收入类别", "服务收入"},
+                                                                            {"收入账户", "现金"},
+                                                                            {"经办人", "李四"},
+                                                                            {"摘要", "摘要'一"},
+                                                                            {"往来单位", "北京公司"},
+                                                                            {"业务部门", "财务部"},
+                                                                            {"业务项目", "咨询"},
+                                                                            {"关联发票单号", "KP-1"},
+                                                                            {"备注", "备注"},
+                                                                            {"退款标志", "否"}})});
   ASSERT_EQ(run.imported, QStringList{"导入成功！第(1)笔收入单！"});
 
   bills::BillSave save;
@@ -174,13 +198,17 @@ TEST_F(ImportTest, AnImportedBillEqualsTheBillTheWindowSaves) {
   bill.remark = QStringLiteral("备注");
   ASSERT_EQ(bills::SaveSaleBill(save).reply, QString());
 
-  const QStringList rows = Rows(QStringLiteral("select ") + SaleColumns() + QStringLiteral(" from ss_sale order by billcode"));
+  const QStringList rows =
+      Rows(QStringLiteral("select ") + SaleColumns() + QStringLiteral(" from ss_sale order by billcode"));
   ASSERT_EQ(rows.size(), 2);
   EXPECT_EQ(rows[0], rows[1]);
-  EXPECT_TRUE(rows[0].contains(QStringLiteral("壹佰贰拾叁万肆仟伍佰陆拾柒元捌角玖分"))) << rows[0].toStdString();
-  EXPECT_EQ(Rows(QStringLiteral("select billcode from ss_sale order by saleid")), (QStringList{"SR-IMP", "SR-WIN"}));
-  const QStringList log = Rows(QStringLiteral("select op_name,replace(replace(opcontent,'SR-IMP','X'),'SR-WIN','X'),"
-                                              "logflag from xt_log order by logid"));
+  EXPECT_TRUE(rows[0].contains(QStringLiteral("壹佰贰拾叁万肆仟伍佰陆拾柒元捌角玖分")))
+      << rows[0].toStdString();
+  EXPECT_EQ(Rows(QStringLiteral("select billcode from ss_sale order by saleid")),
+            (QStringList{"SR-IMP", "SR-WIN"}));
+  const QStringList log =
+      Rows(QStringLiteral("select op_name,replace(replace(opcontent,'SR-IMP','X'),'SR-WIN','X'),"
+                          "logflag from xt_log order by logid"));
   ASSERT_EQ(log.size(), 2);
   EXPECT_EQ(log[0], log[1]);
   // Both bills count against the linked invoice.
@@ -189,9 +217,12 @@ TEST_F(ImportTest, AnImportedBillEqualsTheBillTheWindowSaves) {
 
 TEST_F(ImportTest, AnXlsWorkbookImportsLikeAnXlsx) {
   const QString path = Path(QStringLiteral("bills.xls"));
-  WriteXls(path, {kIncomeHeader,
-                  Bill({{"收入金额", "#n:88.8"}, {"收入类别", "服务收入"}, {"收入账户", "现金"},
-                        {"开单日期", "#d:45352"}, {"往来单位", "上海公司"}})},
+  WriteXls(path,
+           {kIncomeHeader, Bill({{"收入金额", "#n:88.8"},
+                                 {"收入类别", "服务收入"},
+                                 {"收入账户", "现金"},
+                                 {"开单日期", "#d:45352"},
+                                 {"往来单位", "上海公司"}})},
            QStringLiteral("收入"));
   auto sheet = plat::sheet::SheetSource::Open(path);
   sheet->SelectSheet(QStringLiteral("收入"));

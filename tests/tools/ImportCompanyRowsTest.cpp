@@ -23,16 +23,18 @@ TEST_F(ImportTest, CounterpartyRowsAreImportedOneByOneAndDuplicatesRefused) {
   EXPECT_EQ(run.imported, (QStringList{"导入成功！行(2)", "导入成功！行(4)", "导入成功！行(5)"}));
   EXPECT_EQ(run.failed, (QStringList{"导入失败！行(3)单位编号重复！", "导入失败！行(6)单位编号重复！"}));
   EXPECT_EQ(ImportLogLines(), run.failed);
-  EXPECT_EQ(Rows(QStringLiteral("select tablecode,name,namecode,companytypeid,remark,startdate,updatetime,updateop "
-                                "from aa_company where companyid<>40 order by companyid")),
-            (QStringList{"K-01,北京公司,BJGS,7,大客户,2024-03-05,2024-03-05 09:00:00,张三",
-                         "K'02,O'Neil,O'Neil,0,It's,2024-03-05,2024-03-05 09:00:00,张三",
-                         "DW0004,无编号单位,WBHDW,0,,2024-03-05,2024-03-05 09:00:00,张三"}));
+  EXPECT_EQ(
+      Rows(QStringLiteral("select tablecode,name,namecode,companytypeid,remark,startdate,updatetime,updateop "
+                          "from aa_company where companyid<>40 order by companyid")),
+      (QStringList{"K-01,北京公司,BJGS,7,大客户,2024-03-05,2024-03-05 09:00:00,张三",
+                   "K'02,O'Neil,O'Neil,0,It's,2024-03-05,2024-03-05 09:00:00,张三",
+                   "DW0004,无编号单位,WBHDW,0,,2024-03-05,2024-03-05 09:00:00,张三"}));
 }
 
 TEST_F(ImportTest, CounterpartyNamesAreUpperCasedWhenTheSettingSaysSoAndUnmappedColumnsAreNotWritten) {
   settings::UpperCaseNames = true;
-  const RunResult run = RunImport(kImportCompanies, {kHeader, {"A1", "abc公司", "客户", "备注"}}, {"类别", "备注"});
+  const RunResult run =
+      RunImport(kImportCompanies, {kHeader, {"A1", "abc公司", "客户", "备注"}}, {"类别", "备注"});
   EXPECT_EQ(run.imported, QStringList{"导入成功！行(2)"});
   EXPECT_EQ(Rows(QStringLiteral("select name,namecode,companytypeid,remark from aa_company")),
             QStringList{"ABC公司,ABCGS,0,"});
@@ -75,8 +77,9 @@ TEST_F(ImportTest, ARowThatRaisesGetsItsLineAndTheRunGoesOn) {
   Exec({QStringLiteral("drop table aa_companytype"),
         QStringLiteral("create table t_types(id integer, name text)"),
         QStringLiteral("insert into t_types values(7,'客户'),(8,'坏')"),
-        QStringLiteral("create view aa_companytype as select case when name='坏' then abs(-9223372036854775808) "
-                       "else id end as companytypeid, name from t_types")});
+        QStringLiteral(
+            "create view aa_companytype as select case when name='坏' then abs(-9223372036854775808) "
+            "else id end as companytypeid, name from t_types")});
   const RunResult run = RunImport(kImportCompanies, {kHeader,
                                                      {"A1", "一", "客户", ""},
                                                      {"A2", "二", "坏", ""},
@@ -112,9 +115,10 @@ TEST_F(ImportTest, ProductRowsUseTheirOwnTableCodeRuleAndCategories) {
   EXPECT_EQ(run.imported, QStringList{"导入成功！行(2)"});
   // A price that is no number refuses the row before anything is written.
   EXPECT_EQ(run.failed, QStringList{"导入失败！行(3)价格格式错误！"});
-  EXPECT_EQ(Rows(QStringLiteral("select tablecode,name,namecode,goodsmodal,goodstypeid,unit_name,pprice,sprice,"
-                                "barcode,remark,updateop from aa_goods")),
-            QStringList{"CP0001,abc螺丝,abcLS,M6,3,个,1.5,0,690,r,张三"});
+  EXPECT_EQ(
+      Rows(QStringLiteral("select tablecode,name,namecode,goodsmodal,goodstypeid,unit_name,pprice,sprice,"
+                          "barcode,remark,updateop from aa_goods")),
+      QStringList{"CP0001,abc螺丝,abcLS,M6,3,个,1.5,0,690,r,张三"});
 }
 
 TEST_F(ImportTest, ASheetWithoutDataRowsReportsNothing) {

@@ -111,8 +111,8 @@ TEST(ImportCells, ReadsPlainAmountsOnly) {
     double amount;
   };
   const QList<Case> cases = {
-      {"", true, 0},       {"1234.5", true, 1234.5}, {"-50", true, -50},     {"1E3", true, 1000},
-      {"abc", false, 0},   {"1,234.50", false, 0},   {"12元", false, 0},     {"nan", false, 0},
+      {"", true, 0},     {"1234.5", true, 1234.5}, {"-50", true, -50}, {"1E3", true, 1000},
+      {"abc", false, 0}, {"1,234.50", false, 0},   {"12元", false, 0}, {"nan", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cell.toStdString());

@@ -88,7 +88,9 @@ void ImportTest::TearDown() {
   settings::AmountUnit = QString();
 }
 
-void ImportTest::Exec(const QStringList& statements) { testsupport::ExecStatements(core::DbPoolName, statements); }
+void ImportTest::Exec(const QStringList& statements) {
+  testsupport::ExecStatements(core::DbPoolName, statements);
+}
 
 QStringList ImportTest::Rows(const QString& sql) { return testsupport::QueryRows(core::DbPoolName, sql); }
 

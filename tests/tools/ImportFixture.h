@@ -26,8 +26,10 @@ namespace importtest {
 // number, "#d:<serial>" as a date-formatted number; any other as text.
 using SheetRows = QList<QStringList>;
 
-void WriteXlsx(const QString& path, const SheetRows& rows, const QString& sheetName = QStringLiteral("Sheet1"));
-void WriteXls(const QString& path, const SheetRows& rows, const QString& sheetName = QStringLiteral("Sheet1"));
+void WriteXlsx(const QString& path, const SheetRows& rows,
+               const QString& sheetName = QStringLiteral("Sheet1"));
+void WriteXls(const QString& path, const SheetRows& rows,
+              const QString& sheetName = QStringLiteral("Sheet1"));
 
 class ImportTest : public ::testing::Test {
  protected:

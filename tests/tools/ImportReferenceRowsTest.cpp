@@ -25,7 +25,9 @@ class ImportInsertRow : public ImportTest {
     request.rereadTable = QStringLiteral("aa_company");
     return request;
   }
-  QString CompanyKey() { return Value(QStringLiteral("select maxkey from xt_tablekey where tablename='aa_company'")); }
+  QString CompanyKey() {
+    return Value(QStringLiteral("select maxkey from xt_tablekey where tablename='aa_company'"));
+  }
 };
 
 TEST_F(ImportInsertRow, InsertsWithTheNextKeyAndAGeneratedCodeAndReadsTheRowBack) {
@@ -36,16 +38,19 @@ TEST_F(ImportInsertRow, InsertsWithTheNextKeyAndAGeneratedCodeAndReadsTheRowBack
   request.reread = true;
   EXPECT_EQ(InsertRowIfAbsent(request, &table, &key), QString());
   EXPECT_EQ(QString::number(key), QString::number(keyBefore.toInt() + 1));
-  EXPECT_EQ(Rows(QStringLiteral("select name,tablecode from aa_company where companyid=") + QString::number(key)),
-            QStringList{QStringLiteral("甲,DW0001")});
+  EXPECT_EQ(
+      Rows(QStringLiteral("select name,tablecode from aa_company where companyid=") + QString::number(key)),
+      QStringList{QStringLiteral("甲,DW0001")});
   ASSERT_TRUE(table.Active());
   ASSERT_EQ(table.RecordCount(), 1);
   EXPECT_EQ(table.FieldByName(QStringLiteral("companyid")).AsInteger(), key);
   EXPECT_EQ(table.FieldByName(QStringLiteral("tablecode")).AsString(), QStringLiteral("DW0001"));
 
   // A second row gets the next code; without reread the table keeps the first row.
-  EXPECT_EQ(InsertRowIfAbsent(Company(QStringLiteral("乙"), QStringLiteral("companyid<0")), &table), QString());
-  EXPECT_EQ(Value(QStringLiteral("select tablecode from aa_company where name='乙'")), QStringLiteral("DW0002"));
+  EXPECT_EQ(InsertRowIfAbsent(Company(QStringLiteral("乙"), QStringLiteral("companyid<0")), &table),
+            QString());
+  EXPECT_EQ(Value(QStringLiteral("select tablecode from aa_company where name='乙'")),
+            QStringLiteral("DW0002"));
   EXPECT_EQ(table.FieldByName(QStringLiteral("name")).AsString(), QStringLiteral("甲"));
 }
 
@@ -91,7 +96,8 @@ class ImportLookup : public ImportTest {
 };
 
 TEST_F(ImportLookup, FindsInvoicesByCodeAndNeverCreatesOne) {
-  Exec({QStringLiteral("insert into ss_invoicebill(invoicebillid,billcode,billtype,billstate) values(8,'KP''1',1,2)"),
+  Exec({QStringLiteral(
+            "insert into ss_invoicebill(invoicebillid,billcode,billtype,billstate) values(8,'KP''1',1,2)"),
         QStringLiteral("insert into ss_invoicebill(invoicebillid,billcode) values(5,'KP''1')")});
   EXPECT_EQ(LookupImportReference(m_context, kReferenceInvoiceByCode, QStringLiteral("KP'1")), 5);
   EXPECT_EQ(LookupImportReference(m_context, kReferenceInvoiceByCode, QStringLiteral("KP-9")), 0);
@@ -102,8 +108,10 @@ TEST_F(ImportLookup, FindsInvoicesByCodeAndNeverCreatesOne) {
 TEST_F(ImportLookup, FindsCounterpartiesInUseAndCreatesMissingOnes) {
   Exec({QStringLiteral("insert into aa_company(companyid,name,tablecode,useflag) values(30,'O''Brien',"
                        "'DW0007',0)"),
-        QStringLiteral("insert into aa_company(companyid,name,tablecode,useflag) values(20,'O''Brien','DW0003',0)"),
-        QStringLiteral("insert into aa_company(companyid,name,tablecode,useflag) values(10,'停用公司','DW0001',1)"),
+        QStringLiteral(
+            "insert into aa_company(companyid,name,tablecode,useflag) values(20,'O''Brien','DW0003',0)"),
+        QStringLiteral(
+            "insert into aa_company(companyid,name,tablecode,useflag) values(10,'停用公司','DW0001',1)"),
         QStringLiteral("delete from xt_tablekey where tablename='aa_company'"),
         QStringLiteral("insert into xt_tablekey(tablename,maxkey) values('aa_company',30)")});
   EXPECT_EQ(LookupImportReference(m_context, kReferenceCompanyByName, QStringLiteral("O'Brien")), 20);
@@ -116,7 +124,8 @@ TEST_F(ImportLookup, FindsCounterpartiesInUseAndCreatesMissingOnes) {
   // Found again by the next row instead of created twice.
   EXPECT_EQ(LookupImportReference(m_context, kReferenceCompanyByName, QStringLiteral("停用公司")), 31);
   EXPECT_EQ(LookupImportReference(m_context, kReferenceCompanyByName, QStringLiteral("新公司")), 32);
-  EXPECT_EQ(Value(QStringLiteral("select tablecode from aa_company where companyid=32")), QStringLiteral("DW0009"));
+  EXPECT_EQ(Value(QStringLiteral("select tablecode from aa_company where companyid=32")),
+            QStringLiteral("DW0009"));
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ class ImportWizardTest : public ImportTest {
 
   static void WaitForWorker(TFrm_AA_InputData1& wizard) {
     QDeadlineTimer deadline(60000);
-    while (wizard.ActiveWorkers() > 0 && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (wizard.ActiveWorkers() > 0 && !deadline.hasExpired())
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(wizard.ActiveWorkers(), 0);
     QApplication::processEvents();
   }
@@ -101,7 +102,8 @@ TEST_F(ImportWizardTest, OffersOnlyTheOpenersKindAndChecksTheFilePage) {
   ASSERT_TRUE(text.open(QIODevice::WriteOnly));
   text.write("单位编号,单位名称\n");
   text.close();
-  Prompts().ExpectInfo(QStringLiteral("您要导入的文件错误，请重新选择！详细信息：不是Excel工作簿（.xls或.xlsx）：text.xlsx"));
+  Prompts().ExpectInfo(
+      QStringLiteral("您要导入的文件错误，请重新选择！详细信息：不是Excel工作簿（.xls或.xlsx）：text.xlsx"));
   wizard.OpenWorkbook(text.fileName());
   WaitForWorker(wizard);
   EXPECT_EQ(wizard.Box_Sheet->count(), 0);
@@ -111,7 +113,8 @@ TEST_F(ImportWizardTest, OffersOnlyTheOpenersKindAndChecksTheFilePage) {
   locked.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0') +
                QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32) + QByteArray(512, '\0'));
   locked.close();
-  Prompts().ExpectInfo(QStringLiteral("您要导入的文件错误，请重新选择！详细信息：工作簿已加密，请先在Excel中取消密码后再导入！"));
+  Prompts().ExpectInfo(QStringLiteral(
+      "您要导入的文件错误，请重新选择！详细信息：工作簿已加密，请先在Excel中取消密码后再导入！"));
   wizard.OpenWorkbook(locked.fileName());
   WaitForWorker(wizard);
   Prompts().ExpectInfo(QStringLiteral("请选择您要导入的工作表！"));
@@ -130,10 +133,11 @@ TEST_F(ImportWizardTest, OffersOnlyTheOpenersKindAndChecksTheFilePage) {
 TEST_F(ImportWizardTest, MapsRunsShowsTheOutcomesAndRunsAgainAfterGoingBack) {
   Exec({QStringLiteral("insert into aa_company(companyid,name,tablecode) values(40,'旧单位','K-03')")});
   const QString path = Path(QStringLiteral("companies.xlsx"));
-  WriteXlsx(path, {{"编号【单位编号】", "单位名称", "说明(备注)"},
-                   {"K-01", "北京公司", "大客户"},
-                   {"K-03", "重复", ""},
-                   {"K-04", "上海公司", ""}},
+  WriteXlsx(path,
+            {{"编号【单位编号】", "单位名称", "说明(备注)"},
+             {"K-01", "北京公司", "大客户"},
+             {"K-03", "重复", ""},
+             {"K-04", "上海公司", ""}},
             QStringLiteral("往来单位"));
   TFrm_AA_InputData1 wizard;
   wizard.ImportKind = tools::kImportCompanies;
@@ -170,7 +174,8 @@ TEST_F(ImportWizardTest, MapsRunsShowsTheOutcomesAndRunsAgainAfterGoingBack) {
   EXPECT_EQ(Lines(wizard.ListView2), QStringList{"导入失败！行(3)单位编号重复！"});
   EXPECT_FALSE(wizard.ProgressBar1->isVisible());
   EXPECT_TRUE(wizard.BitBtn1->isEnabled());
-  EXPECT_EQ(Value(QStringLiteral("select remark from aa_company where tablecode='K-01'")), QStringLiteral("大客户"));
+  EXPECT_EQ(Value(QStringLiteral("select remark from aa_company where tablecode='K-01'")),
+            QStringLiteral("大客户"));
   Shoot(wizard, "3_results_page");
 
   wizard.N2Click();
@@ -283,8 +288,8 @@ TEST_F(ImportWizardTest, TheMainWindowCommandsOpenTheWizardWithTheirKind) {
     return 0;
   });
   for (int kind : {1, 2, 3}) {
-    shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_AA_InputData1"))(nullptr,
-                                                                           {{shell::members::ImportKind, kind}});
+    shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_AA_InputData1"))(
+        nullptr, {{shell::members::ImportKind, kind}});
   }
   plat::ui::SetModalDriver(previous);
   QApplication::processEvents();

@@ -37,7 +37,9 @@ void MaintenanceTest::Exec(const QStringList& statements) {
   testsupport::ExecStatements(core::DbPoolName, statements);
 }
 
-QStringList MaintenanceTest::Rows(const QString& sql) { return testsupport::QueryRows(core::DbPoolName, sql); }
+QStringList MaintenanceTest::Rows(const QString& sql) {
+  return testsupport::QueryRows(core::DbPoolName, sql);
+}
 
 int MaintenanceTest::Count(const QString& table) {
   return Rows(QStringLiteral("select count(*) from ") + table).value(0).toInt();
@@ -45,7 +47,8 @@ int MaintenanceTest::Count(const QString& table) {
 
 QStringList MaintenanceTest::Dump() {
   QStringList all;
-  const QStringList tables = Rows(QStringLiteral("select name from sqlite_master where type='table' order by name"));
+  const QStringList tables =
+      Rows(QStringLiteral("select name from sqlite_master where type='table' order by name"));
   for (const QString& table : tables) {
     if (table.startsWith(QLatin1String("sqlite_"))) continue;
     all << QStringLiteral("== ") + table;
@@ -63,7 +66,8 @@ void MaintenanceTest::AddBusinessRows() {
       QStringLiteral("insert into ss_invoicebill(invoicebillid,billcode) values(5,'KP-1')"),
       QStringLiteral("insert into xt_log(logid,billid) values(40,11)"),
       QStringLiteral("insert into xt_baklog(baklogid) values(3)"),
-      QStringLiteral("insert into aa_picfile(picfileid,referbilltype,refermasterid,referdetailid) values(8,1,11,0)"),
+      QStringLiteral(
+          "insert into aa_picfile(picfileid,referbilltype,refermasterid,referdetailid) values(8,1,11,0)"),
       QStringLiteral("insert into aa_department(departmentid,name,namecode) values(4,'财务部','CWB')"),
       QStringLiteral("insert into aa_company(companyid,name,namecode) values(21,'北京公司','BJGS')"),
       QStringLiteral("update aa_staff set department_name='财务部'"),

@@ -5,26 +5,26 @@
 #include <openssl/evp.h>
 
 #include <QFile>
-#include <QTest>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QUrl>
 #include <memory>
 
-#include "core/Globals.h"
-#include "platform/net/LocalFileServer.h"
 #include "OperationLogFixture.h"
+#include "core/Globals.h"
 #include "data/UpdateGlobals.h"
+#include "platform/net/LocalFileServer.h"
 #include "platform/os/Shell.h"
+#include "platform/ui/WorkerHost.h"
 #include "shell/ShellGlobals.h"
 #include "shell/VersionCheck.h"
 #include "tools/TFrm_PC_UpdateVer.h"
 #include "tools/UpgradeDownload.h"
-#include "platform/ui/WorkerHost.h"
 
 namespace {
 
@@ -193,10 +193,11 @@ TEST_F(UpgradeWindowTest, CheckResultsSetTheWindow) {
     bool enabled;
     const char* notes;
   } const cases[] = {
-      {R"({"version":36,"title":"2026103101","content":"V26.2正式版发布！\n增加：\n批量打印\n修正：\n详见 https://www.zoravin.com/notes"})", 2, "    发现新版本，请您及时升级......",
-       "立即升级(&U)", true, "V26.2正式版发布！\n增加：\n批量打印\n修正：\n详见 https://www.zoravin.com/notes"},
-      {R"({"version":"35","title":"2026103001","content":"无"})", 1, "    当前已经是最新版本！", "立即升级(&U)", false,
-       "无"},
+      {R"({"version":36,"title":"2026103101","content":"V26.2正式版发布！\n增加：\n批量打印\n修正：\n详见 https://www.zoravin.com/notes"})",
+       2, "    发现新版本，请您及时升级......", "立即升级(&U)", true,
+       "V26.2正式版发布！\n增加：\n批量打印\n修正：\n详见 https://www.zoravin.com/notes"},
+      {R"({"version":"35","title":"2026103001","content":"无"})", 1, "    当前已经是最新版本！",
+       "立即升级(&U)", false, "无"},
       {"<html>error</html>", 0, "    网络错误或更新文件不存在！", "立即检测(&U)", true, "未知"},
   };
   for (const Case& c : cases) {
@@ -211,7 +212,8 @@ TEST_F(UpgradeWindowTest, CheckResultsSetTheWindow) {
       EXPECT_EQ(w->LB_NewVer->text(), "最新版本：未知");
       EXPECT_EQ(w->LB_Title->text(), "2026103001升级内容：");
     } else {
-      EXPECT_EQ(w->LB_NewVer->text(), QStringLiteral("最新版本：V26.1(Build%1)").arg(data::NewVersionTitle.Get()));
+      EXPECT_EQ(w->LB_NewVer->text(),
+                QStringLiteral("最新版本：V26.1(Build%1)").arg(data::NewVersionTitle.Get()));
     }
     Close(w);
   }

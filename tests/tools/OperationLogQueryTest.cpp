@@ -20,8 +20,10 @@ QStringList Column(plat::db::MemTable& table, const QString& field) {
 }
 
 TEST_F(OperationLogTest, DocumentLogShowsOnlyItsOwnKindOldestFirst) {
-  Exec({LogRow(5, "2024-03-01 10:00:00", "【修改】收入单", 57, 0), LogRow(2, "2024-03-01 09:00:00", "【新增】收入单", 57, 0),
-        LogRow(3, "2024-03-01 09:30:00", "【新增】发票", 57, 1), LogRow(4, "2024-03-01 09:40:00", "【新增】收入单", 58, 0)});
+  Exec({LogRow(5, "2024-03-01 10:00:00", "【修改】收入单", 57, 0),
+        LogRow(2, "2024-03-01 09:00:00", "【新增】收入单", 57, 0),
+        LogRow(3, "2024-03-01 09:30:00", "【新增】发票", 57, 1),
+        LogRow(4, "2024-03-01 09:40:00", "【新增】收入单", 58, 0)});
   plat::db::MemTable bill;
   const core::QueryCounts counts = QueryDocumentLog(&bill, 57, kLogKindBill);
   EXPECT_TRUE(counts.loaded);
@@ -51,7 +53,8 @@ TEST(OperationLogDates, EveryNodeIsAHalfOpenRangeOfItsPeriod) {
       {"去年", "opdate>='2023-01-01' and opdate<'2024-01-01'"},
       {"明年", "1=1"},
   };
-  for (const Case& c : cases) EXPECT_EQ(LogDateCondition(QString::fromUtf8(c.node), tuesday), c.condition) << c.node;
+  for (const Case& c : cases)
+    EXPECT_EQ(LogDateCondition(QString::fromUtf8(c.node), tuesday), c.condition) << c.node;
   // On a Sunday the week is the one that starts that day; in January last month is December.
   EXPECT_EQ(LogDateCondition("本周", QDate(2024, 3, 10)), "opdate>='2024-03-10' and opdate<'2024-03-17'");
   EXPECT_EQ(LogDateCondition("上月", QDate(2024, 1, 15)), "opdate>='2023-12-01' and opdate<'2024-01-01'");
@@ -68,13 +71,20 @@ TEST_F(OperationLogTest, KeywordSearchesEveryTextColumnAndKeepsQuotesAndWildcard
     const char* keyword;
     QStringList ids;  // newest first
   } const cases[] = {
-      {"", {"4", "3", "2", "1"}},          {"SR-001", {"1"}},      {"2023-12", {"3"}},
-      {"【打印】", {"3"}},                 {"李四", {"1"}},        {"'s", {"2"}},
-      {"100%", {"4"}},                     {"ZC_00", {"3", "2"}},  {"无此内容", {}},
+      {"", {"4", "3", "2", "1"}},
+      {"SR-001", {"1"}},
+      {"2023-12", {"3"}},
+      {"【打印】", {"3"}},
+      {"李四", {"1"}},
+      {"'s", {"2"}},
+      {"100%", {"4"}},
+      {"ZC_00", {"3", "2"}},
+      {"无此内容", {}},
   };
   for (const Case& c : cases) {
     plat::db::MemTable page;
-    const core::QueryCounts counts = QuerySystemLog(&page, 1, 1, LogKeywordCondition(QString::fromUtf8(c.keyword)));
+    const core::QueryCounts counts =
+        QuerySystemLog(&page, 1, 1, LogKeywordCondition(QString::fromUtf8(c.keyword)));
     EXPECT_TRUE(counts.loaded) << c.keyword << counts.error.toStdString();
     EXPECT_EQ(Column(page, "logid"), c.ids) << c.keyword;
   }
@@ -86,7 +96,8 @@ TEST_F(OperationLogTest, KeywordSearchesEveryTextColumnAndKeepsQuotesAndWildcard
 
 TEST_F(OperationLogTest, PagesCountAllRowsAndFetchOnlyTheirOwn) {
   QStringList rows;
-  for (int i = 1; i <= 31; ++i) rows << LogRow(i, QStringLiteral("2024-03-05 10:%1:00").arg(i, 2, 10, QChar('0')), "x");
+  for (int i = 1; i <= 31; ++i)
+    rows << LogRow(i, QStringLiteral("2024-03-05 10:%1:00").arg(i, 2, 10, QChar('0')), "x");
   Exec(rows);
   plat::db::MemTable page;
   core::QueryCounts counts = QuerySystemLog(&page, 1, 2, "1=1");
@@ -120,12 +131,13 @@ TEST(OperationLogPaging, ButtonsFollowTheCommandAndThePagesFound) {
       {"empty log", B{true, true, true, true, true}, kPageFirst, 1, 0, B{}, 1},
       {"exactly one page", B{}, kPageFirst, 1, 1, B{}, 1},
       {"two pages", B{}, kPageFirst, 1, 2, B{false, false, true, true, true}, 1},
-      {"next to the last", B{false, false, true, true, true}, kPageNext, 2, 2, B{true, true, false, false, true}, 2},
+      {"next to the last", B{false, false, true, true, true}, kPageNext, 2, 2,
+       B{true, true, false, false, true}, 2},
       {"last", B{false, false, true, true, true}, kPageLast, 3, 3, B{true, true, false, false, true}, 3},
-      {"prior to the first", B{true, true, false, false, true}, kPagePrior, 1, 2, B{false, false, true, true, true},
-       1},
-      {"prior to a middle page", B{true, true, false, false, true}, kPagePrior, 2, 3, B{true, true, true, true, true},
-       2},
+      {"prior to the first", B{true, true, false, false, true}, kPagePrior, 1, 2,
+       B{false, false, true, true, true}, 1},
+      {"prior to a middle page", B{true, true, false, false, true}, kPagePrior, 2, 3,
+       B{true, true, true, true, true}, 2},
       {"next beyond the pages left", B{true, true, true, true, true}, kPageNext, 4, 3,
        B{true, true, false, false, true}, 3},
       {"all rows", B{true, true, true, true, true}, kPageAll, 1, 1, B{}, 1},

@@ -3,9 +3,9 @@
 // of them cannot be deleted, and a failed load reported instead of "no data".
 #include <QLabel>
 #include <QLineEdit>
-#include <QTreeWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "OperationLogFixture.h"
 #include "core/ErrorLog.h"
@@ -32,12 +32,14 @@ QStringList Status(TFrm_Clt_SysLog& w) {
 
 QString Buttons(TFrm_Clt_SysLog& w) {
   QString s;
-  for (QPushButton* b : {w.SpBtFirst, w.SpBtPrior, w.SpBtNext, w.SpBtLast, w.SpBtAll}) s += b->isEnabled() ? '1' : '0';
+  for (QPushButton* b : {w.SpBtFirst, w.SpBtPrior, w.SpBtNext, w.SpBtLast, w.SpBtAll})
+    s += b->isEnabled() ? '1' : '0';
   return s;
 }
 
 TEST_F(OperationLogTest, DocumentWindowListsItsRowsOrReportsAFailedLoad) {
-  Exec({LogRow(7, "2024-03-01 10:00:00", "【修改】收入单", 57, 0), LogRow(3, "2024-03-01 09:00:00", "【新增】收入单", 57, 0),
+  Exec({LogRow(7, "2024-03-01 10:00:00", "【修改】收入单", 57, 0),
+        LogRow(3, "2024-03-01 09:00:00", "【新增】收入单", 57, 0),
         LogRow(4, "2024-03-01 09:00:00", "【新增】发票", 57, 1)});
   {
     TFrm_Clt_OpLog w;
@@ -77,7 +79,8 @@ class SysLogWindowTest : public OperationLogTest {
 
 TEST_F(SysLogWindowTest, OpensOnTodayAndPagesThroughIt) {
   QStringList rows;
-  for (int i = 1; i <= 31; ++i) rows << LogRow(i, QStringLiteral("2024-03-05 10:%1:00").arg(i, 2, 10, QChar('0')), "x");
+  for (int i = 1; i <= 31; ++i)
+    rows << LogRow(i, QStringLiteral("2024-03-05 10:%1:00").arg(i, 2, 10, QChar('0')), "x");
   rows << LogRow(40, "2024-03-04 23:59:59", "昨天的") << LogRow(41, "2024-02-29 08:00:00", "上月的");
   Exec(rows);
   TFrm_Clt_SysLog w;
@@ -114,7 +117,8 @@ TEST_F(SysLogWindowTest, OpensOnTodayAndPagesThroughIt) {
 TEST_F(SysLogWindowTest, DeletesTheTickedRowsThatCanGoAndListsTheOthers) {
   Exec({LogRow(1, "2024-03-05 08:00:00", "一"), LogRow(2, "2024-03-05 09:00:00", "二"),
         LogRow(3, "2024-03-05 10:00:00", "三"), LogRow(4, "2024-03-05 11:00:00", "四"),
-        "create trigger keep_two before delete on xt_log when old.logid=2 begin select raise(abort,'kept'); end"});
+        "create trigger keep_two before delete on xt_log when old.logid=2 begin select raise(abort,'kept'); "
+        "end"});
   TFrm_Clt_SysLog w;
   w.resize(1000, 600);
   Load(w, [&] { w.show(); });
@@ -130,7 +134,8 @@ TEST_F(SysLogWindowTest, DeletesTheTickedRowsThatCanGoAndListsTheOthers) {
   ASSERT_TRUE(WaitFor([&] { return w.FinishedDeletes() > before; }));
   EXPECT_EQ(Ids(w.FDM_Master1), QStringList({"4", "2"}));
   EXPECT_EQ(Rows("select logid from xt_log order by logid"), QStringList({"2", "4"}));
-  EXPECT_EQ(Status(w), QStringList({"总记录：2", "总页数：1", "当前页：1"})) << "the counts follow the deletes";
+  EXPECT_EQ(Status(w), QStringList({"总记录：2", "总页数：1", "当前页：1"}))
+      << "the counts follow the deletes";
 
   // Nothing listed: nothing asked.
   Exec({"delete from xt_log where logid=4"});

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "SettingsFixture.h"
 #include "app/WindowHooks.h"
 #include "core/Globals.h"
 #include "platform/dataset/MemTableModel.h"
@@ -20,7 +21,6 @@
 #include "platform/grid/GroupingProxy.h"
 #include "platform/os/IniFile.h"
 #include "platform/ui/RunModal.h"
-#include "SettingsFixture.h"
 #include "shell/FormRegistry.h"
 #include "support/DbRows.h"
 #include "tools/SettingsRegistration.h"

@@ -4,9 +4,9 @@
 
 #include <QDate>
 
+#include "SettingsFixture.h"
 #include "platform/base/AppException.h"
 #include "platform/dataset/MemTable.h"
-#include "SettingsFixture.h"
 #include "tools/SettingsRowChecks.h"
 
 namespace {

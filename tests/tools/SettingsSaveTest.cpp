@@ -4,10 +4,10 @@
 #include <climits>
 #include <optional>
 
+#include "SettingsFixture.h"
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"
 #include "platform/dataset/MemTable.h"
-#include "SettingsFixture.h"
 #include "support/DbRows.h"
 #include "tools/CompanyInfoSave.h"
 #include "tools/OperatorPreferences.h"

@@ -2,8 +2,7 @@
 
 namespace plat {
 
-AppException::AppException(const QString& message)
-    : m_message(message), m_utf8(message.toUtf8()) {}
+AppException::AppException(const QString& message) : m_message(message), m_utf8(message.toUtf8()) {}
 
 const QString& AbortMarker::Text() {
   static const QString text = QStringLiteral("自定义异常处理");

@@ -8,7 +8,7 @@
 namespace plat {
 
 class Clock {
-public:
+ public:
   // Local date and time now (the system clock unless a test replaced it).
   static QDateTime Now();
   static QDate Today() { return Now().date(); }

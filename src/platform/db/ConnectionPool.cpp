@@ -162,8 +162,8 @@ ConnectionPool::Lease ConnectionPool::Checkout(const QString& defName) {
   CloseHandles(toClose);
   if (lease.db) return lease;
   try {
-    lease.db = OpenKeyedHandle(path, password, readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite,
-                               requiredTables);
+    lease.db =
+        OpenKeyedHandle(path, password, readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite, requiredTables);
   } catch (...) {
     Checkin(lease);  // gives the reserved place back
     throw;

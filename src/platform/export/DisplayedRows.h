@@ -19,14 +19,14 @@ struct BandCell {
 struct ExportColumn {
   QString field;
   QString caption;
-  int width = 100;            // pixels
-  QString displayFormat;      // number or date mask as the grid shows it ("#,##0.00", "yyyy-mm-dd", "")
+  int width = 100;        // pixels
+  QString displayFormat;  // number or date mask as the grid shows it ("#,##0.00", "yyyy-mm-dd", "")
   int decimals = 0;
 };
 
 struct ExportCell {
-  QVariant value;             // typed value (double, qint64, QDate, QDateTime, QString) or invalid
-  QString text;               // display text
+  QVariant value;  // typed value (double, qint64, QDate, QDateTime, QString) or invalid
+  QString text;    // display text
 };
 
 enum class RowKind { Data, GroupHeader, GroupFooter, Footer };
@@ -38,10 +38,10 @@ struct ExportRow {
 };
 
 struct DisplayedRows {
-  QString title;                       // sheet name / caption
-  QVector<QVector<BandCell>> bandRows; // 0, 1 or 2 band levels, outer first
+  QString title;                        // sheet name / caption
+  QVector<QVector<BandCell>> bandRows;  // 0, 1 or 2 band levels, outer first
   QVector<ExportColumn> columns;
-  QVector<ExportRow> rows;             // data, group and footer rows in display order
+  QVector<ExportRow> rows;  // data, group and footer rows in display order
 };
 
 }  // namespace plat::exporter

@@ -65,7 +65,7 @@ QString Truncated(const QString& text, int maxUnits) {
 }  // namespace
 
 SheetLayout::SheetLayout(const DisplayedRows& rows, int maxRowsPerSheet) : m_rows(rows) {
-  StyleIndex(CellStyle{});  // index 0: General, plain
+  StyleIndex(CellStyle{});                                       // index 0: General, plain
   m_headerStyle = StyleIndex(CellStyle{QString(), true, true});  // bands and captions
   for (const ExportColumn& column : rows.columns) {
     const QString& mask = column.displayFormat;

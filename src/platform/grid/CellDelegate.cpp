@@ -173,7 +173,8 @@ void CellDelegate::PaintContent(QPainter* painter, const QRect& rect, const QSty
       if (m_look->cellAutoHeight) {
         painter->drawText(textRect, align | Qt::TextWordWrap, text);
       } else {
-        painter->drawText(textRect, align, painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
+        painter->drawText(textRect, align,
+                          painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
       }
     }
   }

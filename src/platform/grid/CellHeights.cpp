@@ -32,9 +32,10 @@ CellHeights::CellHeights(const GroupingProxy* proxy, const GridLook* look,
   connect(proxy, &QAbstractItemModel::layoutChanged, this, &CellHeights::Invalidate);
   connect(proxy, &QAbstractItemModel::rowsInserted, this, &CellHeights::Invalidate);
   connect(proxy, &QAbstractItemModel::rowsRemoved, this, &CellHeights::Invalidate);
-  connect(proxy, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& first, const QModelIndex& last) {
-    for (int r = first.row(); r <= last.row() && r < m_heights.size(); ++r) m_heights[r] = 0;
-  });
+  connect(proxy, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& first, const QModelIndex& last) {
+            for (int r = first.row(); r <= last.row() && r < m_heights.size(); ++r) m_heights[r] = 0;
+          });
 }
 
 void CellHeights::Invalidate() { m_heights.clear(); }

@@ -230,7 +230,8 @@ void DataGrid::SetCellAutoHeight(bool on) {
   if (on == m_look.cellAutoHeight) return;
   m_look.cellAutoHeight = on;
   if (on && !m_heights) {
-    m_heights = new CellHeights(m_proxy, &m_look, [this](int column) { return SectionWidth(column); }, this);
+    m_heights = new CellHeights(
+        m_proxy, &m_look, [this](int column) { return SectionWidth(column); }, this);
     for (BandHeaderView* header : {m_mainHeader, m_frozenHeader})
       connect(header, &QHeaderView::sectionResized, m_heights, &CellHeights::Invalidate);
   }
@@ -289,9 +290,8 @@ GridPopupMenu* DataGrid::PopupMenu() {
   connect(m_popup, &GridPopupMenu::refreshRequested, this, &DataGrid::refreshRequested);
   for (GridView* view : {m_main, m_frozen}) {
     view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
-      m_popup->popup(view->viewport()->mapToGlobal(pos));
-    });
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [this, view](const QPoint& pos) { m_popup->popup(view->viewport()->mapToGlobal(pos)); });
   }
   if (m_hint.isEmpty()) SetHint(QString::fromUtf16(kGridMoreActionsHint));
   return m_popup;

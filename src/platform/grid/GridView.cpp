@@ -80,7 +80,7 @@ void GridView::DrawRow(QPainter* painter, const QStyleOptionViewItem& option,
 }
 
 void GridView::DrawGroupRow(QPainter* painter, const QStyleOptionViewItem& option,
-                                const QModelIndex& index) const {
+                            const QModelIndex& index) const {
   const GridStyle& group = m_look->group;
   const GridStyle& summary = m_look->groupSummary;
   painter->save();
@@ -128,7 +128,7 @@ void GridView::DrawGroupRow(QPainter* painter, const QStyleOptionViewItem& optio
 }
 
 void GridView::DrawFooterRow(QPainter* painter, const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) const {
+                             const QModelIndex& index) const {
   const GridStyle& style = m_look->groupSummary;
   painter->save();
   painter->setFont(m_look->FontOf(style));
@@ -224,8 +224,8 @@ QModelIndex GridView::NextCell(const QModelIndex& from, int step) const {
     if (logical > 0 && !header()->isSectionHidden(logical)) columns << logical;
   }
   if (rows == 0 || columns.isEmpty()) return {};
-  if (!from.isValid()) return model()->index(step > 0 ? 0 : rows - 1, step > 0 ? columns.first() : columns.last(),
-                                             rootIndex());
+  if (!from.isValid())
+    return model()->index(step > 0 ? 0 : rows - 1, step > 0 ? columns.first() : columns.last(), rootIndex());
   int position = columns.indexOf(from.column());
   int row = from.row();
   position = position < 0 ? (step > 0 ? -1 : columns.size()) : position;
@@ -256,7 +256,8 @@ void GridView::commitData(QWidget* editor) {
 
 void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
   if (editor != nullptr && editor->parentWidget() != viewport()) return;
-  const bool forward = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::SubmitModelCache;
+  const bool forward =
+      hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::SubmitModelCache;
   const bool back = hint == QAbstractItemDelegate::EditPreviousItem;
   // An editor already closed by leaving its cell moves nothing.
   const bool open = editor != nullptr && !editor->isHidden();

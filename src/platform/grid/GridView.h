@@ -8,9 +8,8 @@
 // With cell navigation, Tab and Enter (an open editor committed first) move
 // to the next cell, past a row's last cell on to the next row's first, past
 // the last row back to the first; Shift+Tab moves back.
-#include "platform/grid/RowTableView.h"
-
 #include "platform/grid/GridLook.h"
+#include "platform/grid/RowTableView.h"
 
 namespace plat::ui {
 

@@ -368,7 +368,8 @@ QString GroupingProxy::CellText(const RowRef& row, int column) const {
   }
   const Group& g = m_groups[row.group];
   if (row.kind == GridRowKind::Group) {
-    if (column == 0) return GroupIndicatorText(GroupLevels(), g.level, row.group, g.parent < 0 ? 0 : g.parent);
+    if (column == 0)
+      return GroupIndicatorText(GroupLevels(), g.level, row.group, g.parent < 0 ? 0 : g.parent);
     return g.rowTexts.value(column);
   }
   return column == 0 ? QString() : g.footerTexts.value(column);

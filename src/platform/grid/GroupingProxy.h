@@ -156,14 +156,14 @@ class GroupingProxy : public QAbstractTableModel {
   int RecordAt(int position) const { return m_order.empty() ? position : m_order[position]; }
   int PositionOf(int record) const { return m_position.empty() ? record : m_position[record]; }
 
-  int m_count = 0;                // records
-  std::vector<int> m_order;       // source rows in display order; empty: their own order
-  std::vector<int> m_position;    // source row -> position in the display order
-  QVector<Group> m_groups;  // in display order (pre-order), id = index
+  int m_count = 0;              // records
+  std::vector<int> m_order;     // source rows in display order; empty: their own order
+  std::vector<int> m_position;  // source row -> position in the display order
+  QVector<Group> m_groups;      // in display order (pre-order), id = index
   QVector<int> m_topGroups;
   std::vector<int> m_leafOfPosition;  // position -> leaf group id (grouped only)
-  QVector<RowRef> m_rows;         // grouped: the shown rows
-  QVector<int> m_groupRow;        // grouped: group id -> its row, -1 while hidden
+  QVector<RowRef> m_rows;             // grouped: the shown rows
+  QVector<int> m_groupRow;            // grouped: group id -> its row, -1 while hidden
   QVector<QString> m_footerTexts;
   QSet<QString> m_expanded;  // group paths
 };

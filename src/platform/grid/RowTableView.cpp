@@ -57,10 +57,10 @@ void RowTableView::setSortingEnabled(bool on) {
   m_header->setSortIndicatorShown(on);
   m_header->setSectionsClickable(on || m_header->sectionsClickable());
   if (on)
-    m_sorting = connect(m_header, &QHeaderView::sortIndicatorChanged, this,
-                        [this](int section, Qt::SortOrder order) {
-                          if (model()) model()->sort(section, order);
-                        });
+    m_sorting =
+        connect(m_header, &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder order) {
+          if (model()) model()->sort(section, order);
+        });
 }
 
 void RowTableView::sortByColumn(int column, Qt::SortOrder order) {
@@ -260,7 +260,8 @@ void RowTableView::setSelection(const QRect& rect, QItemSelectionModel::Selectio
   const int top = RowAtClamped(r.top()), bottom = RowAtClamped(r.bottom());
   const int last = model()->columnCount(rootIndex()) - 1;
   selectionModel()->select(
-      QItemSelection(model()->index(top, 0, rootIndex()), model()->index(bottom, last, rootIndex())), command);
+      QItemSelection(model()->index(top, 0, rootIndex()), model()->index(bottom, last, rootIndex())),
+      command);
 }
 
 QRegion RowTableView::visualRegionForSelection(const QItemSelection& selection) const {

@@ -11,7 +11,7 @@
 namespace plat::ui {
 
 struct ValueRanks {
-  QVector<int> ranks;               // per value
+  QVector<int> ranks;                 // per value
   QVector<QVariant> representatives;  // per rank: one value of it (index 0: NULL)
 };
 

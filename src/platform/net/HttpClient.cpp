@@ -187,7 +187,8 @@ HttpResponse HttpClient::PostMultipart(const QString& url, const QList<MimePart>
     auto range = std::make_unique<FileRange>();
     range->file.setFileName(p.filePath);
     if (!range->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-      throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(p.filePath, range->file.errorString()));
+      throw FileError(
+          QStringLiteral("Cannot open file \"%1\". %2").arg(p.filePath, range->file.errorString()));
     }
     range->offset = qBound<qint64>(0, p.offset, range->file.size());
     const qint64 rest = range->file.size() - range->offset;
@@ -213,7 +214,9 @@ HttpResponse HttpClient::PostMultipart(const QString& url, const QList<MimePart>
   const CURLcode code = curl_easy_perform(m_curl);
   curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, nullptr);
   for (const auto& r : ranges) {
-    if (r->failed) throw FileError(QStringLiteral("Cannot read file \"%1\". %2").arg(r->file.fileName(), r->file.errorString()));
+    if (r->failed)
+      throw FileError(
+          QStringLiteral("Cannot read file \"%1\". %2").arg(r->file.fileName(), r->file.errorString()));
   }
   if (code != CURLE_OK) {
     throw NetError(QString::fromUtf8(error[0] ? error : curl_easy_strerror(code)));

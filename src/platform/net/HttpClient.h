@@ -33,13 +33,15 @@ struct HttpResponse {
 struct MimePart {
   QByteArray name;
   QByteArray text;
-  QString filePath;      // empty: a text part
-  QByteArray fileName;   // the name the part announces (file parts)
+  QString filePath;     // empty: a text part
+  QByteArray fileName;  // the name the part announces (file parts)
   qint64 offset = 0;
   qint64 length = -1;
-  static MimePart Text(const QByteArray& name, const QByteArray& value) { return {name, value, {}, {}, 0, -1}; }
-  static MimePart File(const QByteArray& name, const QString& path, const QByteArray& fileName, qint64 offset = 0,
-                       qint64 length = -1) {
+  static MimePart Text(const QByteArray& name, const QByteArray& value) {
+    return {name, value, {}, {}, 0, -1};
+  }
+  static MimePart File(const QByteArray& name, const QString& path, const QByteArray& fileName,
+                       qint64 offset = 0, qint64 length = -1) {
     return {name, {}, path, fileName, offset, length};
   }
 };

@@ -2,8 +2,8 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QUuid>
 #include <QRegularExpression>
+#include <QUuid>
 
 #include "platform/base/AppException.h"
 
@@ -24,7 +24,8 @@ QByteArray DateHeader() { return QDateTime::currentDateTime().toString(Qt::RFC28
 }  // namespace
 
 QString EncodeMimeWord(const QString& text) {
-  return QStringLiteral("=?UTF-8?B? ") + QString::fromLatin1(text.toUtf8().toBase64()) + QStringLiteral(" ?=");
+  return QStringLiteral("=?UTF-8?B? ") + QString::fromLatin1(text.toUtf8().toBase64()) +
+         QStringLiteral(" ?=");
 }
 
 QStringList SplitRecipients(const QString& list) {
@@ -45,7 +46,8 @@ QByteArray BuildMimeMessage(const MailContent& mail) {
   out += "Date: " + DateHeader() + "\r\n";
   out += "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::Id128) + "@backup.local>\r\n";
   out += "MIME-Version: 1.0\r\n";
-  const QByteArray textHead = "Content-Type: text/plain; charset=\"UTF-8\"\r\nContent-Transfer-Encoding: base64\r\n";
+  const QByteArray textHead =
+      "Content-Type: text/plain; charset=\"UTF-8\"\r\nContent-Transfer-Encoding: base64\r\n";
   if (mail.attachments.isEmpty()) {
     out += textHead + "\r\n";
     AppendBase64Lines(out, mail.body.toUtf8());

@@ -14,7 +14,8 @@ constexpr int kCallTimeoutMs = 300;
 }  // namespace
 
 DBusIdleSource::Method DBusIdleSource::MutterIdleMonitor() {
-  return {QStringLiteral("org.gnome.Mutter.IdleMonitor"), QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
+  return {QStringLiteral("org.gnome.Mutter.IdleMonitor"),
+          QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
           QStringLiteral("org.gnome.Mutter.IdleMonitor"), QStringLiteral("GetIdletime")};
 }
 

@@ -106,12 +106,15 @@ DesignerDialog::DesignerDialog(TfrxReport& report, QWidget* parent) : QDialog(pa
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   auto* bar = new QHBoxLayout;
-  connect(Tool(this, bar, QStringLiteral("添加文本")), &QToolButton::clicked, this, [this] { Select(AddMemo()); });
+  connect(Tool(this, bar, QStringLiteral("添加文本")), &QToolButton::clicked, this,
+          [this] { Select(AddMemo()); });
   connect(Tool(this, bar, QStringLiteral("添加图片")), &QToolButton::clicked, this, [this] {
-    const QStringList files = ui::Prompt::OpenFiles(QStringLiteral("图片|*.png;*.jpg;*.jpeg;*.bmp;*.gif"), false);
+    const QStringList files =
+        ui::Prompt::OpenFiles(QStringLiteral("图片|*.png;*.jpg;*.jpeg;*.bmp;*.gif"), false);
     if (!files.isEmpty()) Select(AddPicture(nullptr, files.first()));
   });
-  connect(Tool(this, bar, QStringLiteral("添加线条")), &QToolButton::clicked, this, [this] { Select(AddLine()); });
+  connect(Tool(this, bar, QStringLiteral("添加线条")), &QToolButton::clicked, this,
+          [this] { Select(AddLine()); });
   connect(Tool(this, bar, QStringLiteral("删除")), &QToolButton::clicked, this, [this] { DeleteSelected(); });
   bar->addSpacing(16);
   connect(Tool(this, bar, QStringLiteral("预览")), &QToolButton::clicked, this, [this] { Preview(); });
@@ -247,7 +250,8 @@ void DesignerDialog::BuildScene() {
   for (QGraphicsItem* item : m_scene->items())
     if (auto* object = dynamic_cast<ObjectItem*>(item))
       object->Changed = [this](ObjectItem* changed) {
-        if (m_properties->Object() == changed->Object()) m_properties->SetObject(changed->Object(), m_report.DatasetUserNames());
+        if (m_properties->Object() == changed->Object())
+          m_properties->SetObject(changed->Object(), m_report.DatasetUserNames());
       };
   m_rebuilding = false;
   SelectionChanged();
@@ -268,8 +272,10 @@ BandStrip* DesignerDialog::StripOf(TfrxBand* band) const {
 void DesignerDialog::Select(TfrxComponent* object) {
   m_scene->clearSelection();
   if (!object) return;
-  if (ObjectItem* item = ItemOf(object)) item->setSelected(true);
-  else if (auto* band = dynamic_cast<TfrxBand*>(object); band && StripOf(band)) StripOf(band)->setSelected(true);
+  if (ObjectItem* item = ItemOf(object))
+    item->setSelected(true);
+  else if (auto* band = dynamic_cast<TfrxBand*>(object); band && StripOf(band))
+    StripOf(band)->setSelected(true);
 }
 
 TfrxComponent* DesignerDialog::Selected() const {
@@ -350,7 +356,8 @@ TfrxComponent* DesignerDialog::DropField(const QString& expression, const QPoint
     }
     if (auto* strip = dynamic_cast<BandStrip*>(item)) {
       const QPointF local = strip->mapFromScene(scenePos);
-      const QPointF at(qMax(0.0, std::round(local.x())), qMax(0.0, std::round(local.y() - BandStrip::kCaptionHeight)));
+      const QPointF at(qMax(0.0, std::round(local.x())),
+                       qMax(0.0, std::round(local.y() - BandStrip::kCaptionHeight)));
       TfrxComponent* memo = AddMemo(strip->Band(), at, expression);
       Select(memo);
       return memo;
@@ -362,7 +369,8 @@ TfrxComponent* DesignerDialog::DropField(const QString& expression, const QPoint
 bool DesignerDialog::Save() {
   QString path = m_report.FileName;
   if (path.isEmpty()) {
-    const ui::SaveChoice choice = ui::Prompt::SaveFile(QString(), QStringLiteral("报表文件|*.fr3"), QStringLiteral("fr3"));
+    const ui::SaveChoice choice =
+        ui::Prompt::SaveFile(QString(), QStringLiteral("报表文件|*.fr3"), QStringLiteral("fr3"));
     if (!choice.accepted || choice.path.isEmpty()) return false;
     path = choice.path;
   }

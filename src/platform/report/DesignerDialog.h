@@ -27,7 +27,8 @@ class DesignerDialog : public QDialog {
   ~DesignerDialog() override;
 
   // The tools, also used by tests.
-  TfrxComponent* AddMemo(TfrxBand* band = nullptr, const QPointF& at = {8, 8}, const QString& text = QString());
+  TfrxComponent* AddMemo(TfrxBand* band = nullptr, const QPointF& at = {8, 8},
+                         const QString& text = QString());
   TfrxComponent* AddPicture(TfrxBand* band = nullptr, const QString& path = QString());
   TfrxComponent* AddLine(TfrxBand* band = nullptr);
   void DeleteSelected();

@@ -1,10 +1,10 @@
 #include "platform/report/DesignerItems.h"
 
 #include <QCursor>
-#include <cmath>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
+#include <cmath>
 
 #include "platform/report/TfrxBand.h"
 #include "platform/report/TfrxMemoView.h"
@@ -58,7 +58,8 @@ void BandStrip::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
 
 // ---- ObjectItem ----------------------------------------------------------------------
 
-ObjectItem::ObjectItem(TfrxComponent* object, QGraphicsItem* parent) : QGraphicsRectItem(parent), m_object(object) {
+ObjectItem::ObjectItem(TfrxComponent* object, QGraphicsItem* parent)
+    : QGraphicsRectItem(parent), m_object(object) {
   setFlags(ItemIsSelectable | ItemIsMovable | ItemIsFocusable);
   setAcceptHoverEvents(true);
   Sync();
@@ -78,11 +79,16 @@ void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
     painter->setFont(memo->Font.ToQFont());
     painter->setPen(memo->Font.color.isValid() ? memo->Font.color : Qt::black);
     int flags = 0;
-    flags |= memo->HAlign == HAlign::Center ? Qt::AlignHCenter : memo->HAlign == HAlign::Right ? Qt::AlignRight : Qt::AlignLeft;
-    flags |= memo->VAlign == VAlign::Center ? Qt::AlignVCenter : memo->VAlign == VAlign::Bottom ? Qt::AlignBottom : Qt::AlignTop;
+    flags |= memo->HAlign == HAlign::Center  ? Qt::AlignHCenter
+             : memo->HAlign == HAlign::Right ? Qt::AlignRight
+                                             : Qt::AlignLeft;
+    flags |= memo->VAlign == VAlign::Center   ? Qt::AlignVCenter
+             : memo->VAlign == VAlign::Bottom ? Qt::AlignBottom
+                                              : Qt::AlignTop;
     if (memo->WordWrap) flags |= Qt::TextWordWrap;
     painter->drawText(r.adjusted(2, 0, -2, 0), flags, memo->Lines.join(u'\n'));
-    painter->setPen(memo->Frame.lines ? QPen(Qt::black, memo->Frame.width) : QPen(QColor(0xc0, 0xc0, 0xc0), 0, Qt::DotLine));
+    painter->setPen(memo->Frame.lines ? QPen(Qt::black, memo->Frame.width)
+                                      : QPen(QColor(0xc0, 0xc0, 0xc0), 0, Qt::DotLine));
     painter->drawRect(r);
   } else if (auto* pic = dynamic_cast<TfrxPictureView*>(m_object)) {
     if (pic->Picture.isNull()) {
@@ -97,8 +103,10 @@ void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
     painter->drawLine(QPointF(0, 0), QPointF(m_object->Width, m_object->Height));
   } else if (auto* shape = dynamic_cast<TfrxShapeView*>(m_object)) {
     painter->setPen(QPen(Qt::black, shape->LineWidth));
-    if (shape->Kind == TfrxShapeView::Shape::Ellipse) painter->drawEllipse(r);
-    else painter->drawRect(r);
+    if (shape->Kind == TfrxShapeView::Shape::Ellipse)
+      painter->drawEllipse(r);
+    else
+      painter->drawRect(r);
   }
   if (isSelected()) {
     painter->setPen(QPen(QColor(0x18, 0x90, 0xff), 0, Qt::DashLine));

@@ -4,14 +4,22 @@ namespace plat::report {
 
 QString ExportFilter::Extension() const {
   switch (Kind) {
-    case ExportKind::Jpeg: return QStringLiteral(".jpg");
-    case ExportKind::Png: return QStringLiteral(".png");
-    case ExportKind::Bmp: return QStringLiteral(".bmp");
-    case ExportKind::Gif: return QStringLiteral(".gif");
-    case ExportKind::Tiff: return QStringLiteral(".tif");
-    case ExportKind::Pdf: return QStringLiteral(".pdf");
-    case ExportKind::Xls: return QStringLiteral(".xls");
-    case ExportKind::Xlsx: return QStringLiteral(".xlsx");
+    case ExportKind::Jpeg:
+      return QStringLiteral(".jpg");
+    case ExportKind::Png:
+      return QStringLiteral(".png");
+    case ExportKind::Bmp:
+      return QStringLiteral(".bmp");
+    case ExportKind::Gif:
+      return QStringLiteral(".gif");
+    case ExportKind::Tiff:
+      return QStringLiteral(".tif");
+    case ExportKind::Pdf:
+      return QStringLiteral(".pdf");
+    case ExportKind::Xls:
+      return QStringLiteral(".xls");
+    case ExportKind::Xlsx:
+      return QStringLiteral(".xlsx");
   }
   return {};
 }

@@ -12,8 +12,8 @@ namespace plat::report {
 struct Expression::Node {
   enum class Kind { Literal, Field, Variable, Call, Unary, Binary };
   Kind kind = Kind::Literal;
-  QVariant value;   // Literal
-  QString a, b;     // Field: dataset, field; Variable/Call: name (upper case in b); Unary/Binary: operator
+  QVariant value;  // Literal
+  QString a, b;    // Field: dataset, field; Variable/Call: name (upper case in b); Unary/Binary: operator
   std::vector<std::shared_ptr<const Node>> args;
 };
 
@@ -331,8 +331,7 @@ QVariant Number(double v) {
 }
 
 void Arity(const Expression::Node& n, int count) {
-  if (int(n.args.size()) != count)
-    Fail(QStringLiteral("函数 %1 需要 %2 个参数").arg(n.a).arg(count));
+  if (int(n.args.size()) != count) Fail(QStringLiteral("函数 %1 需要 %2 个参数").arg(n.a).arg(count));
 }
 
 QVariant Eval(const Expression::Node& n, EvalContext& ctx);
@@ -497,9 +496,8 @@ bool Expression::UsesTotalPages() const {
 }
 
 bool Expression::IsBuiltIn(const QString& name) {
-  static const QStringList names{"IIF",       "FORMATFLOAT", "FORMATDATETIME", "COPY",
-                                 "LENGTH",    "TRIM",        "UPPERCASE",      "LOWERCASE",
-                                 "INTTOSTR",  "FLOATTOSTR",  "DATE",           "TIME",
+  static const QStringList names{"IIF",       "FORMATFLOAT", "FORMATDATETIME", "COPY",       "LENGTH", "TRIM",
+                                 "UPPERCASE", "LOWERCASE",   "INTTOSTR",       "FLOATTOSTR", "DATE",   "TIME",
                                  "NOW"};
   return names.contains(name.toUpper());
 }

@@ -17,7 +17,8 @@ ReportFunction FunctionRegistry::ParseDeclaration(const QString& declaration) {
   f.name = m.captured(1);
   // Parameters are separated by ";" in the language, but registrations also
   // use ","; both separate.
-  for (const QString& part : m.captured(2).split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
+  for (const QString& part :
+       m.captured(2).split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
     const QString p = part.trimmed();
     if (!p.isEmpty()) f.parameters << p;
   }

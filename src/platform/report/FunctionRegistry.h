@@ -17,7 +17,7 @@ struct ReportFunction {
   QString declaration;
   QString category;
   QString description;
-  QString name;          // parsed from the declaration
+  QString name;            // parsed from the declaration
   QStringList parameters;  // "dAmt: Double", ...
 };
 

@@ -12,8 +12,8 @@ namespace plat::report {
 class MemoTemplate {
  public:
   struct Piece {
-    QString literal;          // used when !isExpression
-    QString source;           // the expression's text
+    QString literal;  // used when !isExpression
+    QString source;   // the expression's text
     Expression expression;
     bool isExpression = false;
   };

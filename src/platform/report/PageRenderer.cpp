@@ -13,15 +13,29 @@ QColor Or(const QColor& c, const QColor& fallback) { return c.isValid() ? c : fa
 int PageRenderer::TextFlags(const DisplayItem& item) {
   int flags = 0;
   switch (item.hAlign) {
-    case HAlign::Left: flags |= Qt::AlignLeft; break;
-    case HAlign::Right: flags |= Qt::AlignRight; break;
-    case HAlign::Center: flags |= Qt::AlignHCenter; break;
-    case HAlign::Block: flags |= Qt::AlignJustify; break;
+    case HAlign::Left:
+      flags |= Qt::AlignLeft;
+      break;
+    case HAlign::Right:
+      flags |= Qt::AlignRight;
+      break;
+    case HAlign::Center:
+      flags |= Qt::AlignHCenter;
+      break;
+    case HAlign::Block:
+      flags |= Qt::AlignJustify;
+      break;
   }
   switch (item.vAlign) {
-    case VAlign::Top: flags |= Qt::AlignTop; break;
-    case VAlign::Bottom: flags |= Qt::AlignBottom; break;
-    case VAlign::Center: flags |= Qt::AlignVCenter; break;
+    case VAlign::Top:
+      flags |= Qt::AlignTop;
+      break;
+    case VAlign::Bottom:
+      flags |= Qt::AlignBottom;
+      break;
+    case VAlign::Center:
+      flags |= Qt::AlignVCenter;
+      break;
   }
   if (item.wrap) flags |= Qt::TextWordWrap;
   return flags;
@@ -49,8 +63,10 @@ void PageRenderer::Paint(QPainter& painter, const PreparedPage& page) {
       case DisplayItem::Kind::Ellipse: {
         painter.setPen(item.penWidth > 0 ? QPen(Or(item.color, Qt::black), item.penWidth) : QPen(Qt::NoPen));
         painter.setBrush(item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));
-        if (item.kind == DisplayItem::Kind::Rect) painter.drawRect(item.rect);
-        else painter.drawEllipse(item.rect);
+        if (item.kind == DisplayItem::Kind::Rect)
+          painter.drawRect(item.rect);
+        else
+          painter.drawEllipse(item.rect);
         painter.setBrush(Qt::NoBrush);
         break;
       }

@@ -73,7 +73,8 @@ PreviewDialog::PreviewDialog(TfrxReport& report, QWidget* parent)
   m_bar->addSpacing(12);
   m_bar->addWidget(new QLabel(QStringLiteral("缩放："), bar));
   m_zoomBox = new QComboBox(bar);
-  for (int percent : {50, 75, 100, 125, 150, 200}) m_zoomBox->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
+  for (int percent : {50, 75, 100, 125, 150, 200})
+    m_zoomBox->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
   m_zoomBox->setCurrentIndex(2);
   connect(m_zoomBox, &QComboBox::currentIndexChanged, this,
           [this](int i) { SetZoom(m_zoomBox->itemData(i).toDouble()); });
@@ -117,7 +118,8 @@ void PreviewDialog::SetZoom(double zoom) {
 void PreviewDialog::Refresh() {
   const int count = PageCount();
   m_view->SetPage(count ? &(*m_pages)[std::size_t(m_page)] : nullptr, m_zoom);
-  m_pageLabel->setText(count ? QStringLiteral("第 %1 / %2 页").arg(m_page + 1).arg(count) : QStringLiteral("无页面"));
+  m_pageLabel->setText(count ? QStringLiteral("第 %1 / %2 页").arg(m_page + 1).arg(count)
+                             : QStringLiteral("无页面"));
   m_first->setEnabled(m_page > 0);
   m_prior->setEnabled(m_page > 0);
   m_next->setEnabled(m_page + 1 < count);

@@ -26,7 +26,7 @@ class PreviewDialog : public QDialog {
   int PageCount() const;
   int CurrentPage() const { return m_page; }  // 0-based
   double Zoom() const { return m_zoom; }
-  void ShowPage(int index);  // clamped
+  void ShowPage(int index);   // clamped
   void SetZoom(double zoom);  // 1 = true size
   QToolButton* PrintButton() const { return m_print; }
 

@@ -51,7 +51,8 @@ PropertyPanel::PropertyPanel(QWidget* parent) : QWidget(parent) {
   m_font = new QPushButton(this);
   form->addRow(QStringLiteral("字体："), m_font);
   m_hAlign = new QComboBox(this);
-  m_hAlign->addItems({QStringLiteral("左对齐"), QStringLiteral("右对齐"), QStringLiteral("居中"), QStringLiteral("两端对齐")});
+  m_hAlign->addItems({QStringLiteral("左对齐"), QStringLiteral("右对齐"), QStringLiteral("居中"),
+                      QStringLiteral("两端对齐")});
   form->addRow(QStringLiteral("水平对齐："), m_hAlign);
   m_vAlign = new QComboBox(this);
   m_vAlign->addItems({QStringLiteral("顶端"), QStringLiteral("底端"), QStringLiteral("居中")});
@@ -78,7 +79,8 @@ PropertyPanel::PropertyPanel(QWidget* parent) : QWidget(parent) {
   connect(m_font, &QPushButton::clicked, this, [this] { ChooseFont(); });
   for (QComboBox* box : {m_hAlign, m_vAlign, m_dataset})
     connect(box, &QComboBox::currentIndexChanged, this, [this] { Store(); });
-  for (QCheckBox* box : {m_frame, m_visible, m_autoWidth}) connect(box, &QCheckBox::toggled, this, [this] { Store(); });
+  for (QCheckBox* box : {m_frame, m_visible, m_autoWidth})
+    connect(box, &QCheckBox::toggled, this, [this] { Store(); });
   for (QDoubleSpinBox* spin : {m_left, m_top, m_width, m_height})
     connect(spin, &QDoubleSpinBox::valueChanged, this, [this] { Store(); });
   SetObject(nullptr, {});
@@ -137,8 +139,10 @@ void PropertyPanel::Store() {
     memo->SetMemoText(m_text->toPlainText());
     memo->HAlign = HAlign(m_hAlign->currentIndex());
     memo->VAlign = VAlign(m_vAlign->currentIndex());
-    if (m_frame->isChecked()) memo->Frame.lines = FrameAll;
-    else if (memo->Frame.lines == FrameAll) memo->Frame.lines = 0;
+    if (m_frame->isChecked())
+      memo->Frame.lines = FrameAll;
+    else if (memo->Frame.lines == FrameAll)
+      memo->Frame.lines = 0;
     memo->AutoWidth = m_autoWidth->isChecked();
   }
   if (Changed) Changed(m_object);

@@ -26,12 +26,18 @@ bool OnGuiThread() {
 
 QByteArray ImageFormat(ExportKind kind) {
   switch (kind) {
-    case ExportKind::Jpeg: return "jpeg";
-    case ExportKind::Png: return "png";
-    case ExportKind::Bmp: return "bmp";
-    case ExportKind::Gif: return "gif";
-    case ExportKind::Tiff: return "tiff";
-    default: return {};
+    case ExportKind::Jpeg:
+      return "jpeg";
+    case ExportKind::Png:
+      return "png";
+    case ExportKind::Bmp:
+      return "bmp";
+    case ExportKind::Gif:
+      return "gif";
+    case ExportKind::Tiff:
+      return "tiff";
+    default:
+      return {};
   }
 }
 
@@ -54,7 +60,8 @@ class Progress {
  public:
   Progress(bool show, int steps, QWidget* parent) {
     if (!show || !OnGuiThread()) return;
-    m_dialog = std::make_unique<QProgressDialog>(QStringLiteral("正在导出，请稍候......"), QString(), 0, steps, parent);
+    m_dialog = std::make_unique<QProgressDialog>(QStringLiteral("正在导出，请稍候......"), QString(), 0,
+                                                 steps, parent);
     m_dialog->setWindowTitle(QStringLiteral("导出"));
     m_dialog->setWindowModality(Qt::WindowModal);
     m_dialog->setMinimumDuration(0);
@@ -76,7 +83,8 @@ void ExportPictures(const std::vector<PreparedPage>& pages, const ExportFilter& 
     for (std::size_t i = 0; i < pages.size(); ++i) {
       QString path = filter.FileName;
       if (i > 0)
-        path = info.path() + u'/' + info.completeBaseName() + u'.' + QString::number(i + 1) + u'.' + info.suffix();
+        path = info.path() + u'/' + info.completeBaseName() + u'.' + QString::number(i + 1) + u'.' +
+               info.suffix();
       WriteImage(PageRenderer::RenderImage(pages[i], dpi), filter, path);
       progress.Step(int(i + 1));
     }
@@ -121,17 +129,20 @@ void ExportPdf(const std::vector<PreparedPage>& pages, const ExportFilter& filte
     writer.setCreator(filter.Creator);
     writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
     writer.setResolution(1200);
-    const QString xmp = QStringLiteral(
-        "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
-        "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
-        "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
-        "xmlns:pdf='http://ns.adobe.com/pdf/1.3/' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>"
-        "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>"
-        "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>%2</rdf:li></rdf:Alt></dc:description>"
-        "<dc:creator><rdf:Seq><rdf:li>%3</rdf:li></rdf:Seq></dc:creator>"
-        "<pdf:Producer>%4</pdf:Producer><xmp:CreatorTool>%5</xmp:CreatorTool>"
-        "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>")
-        .arg(Xml(filter.Title), Xml(filter.Subject), Xml(filter.Author), Xml(filter.Producer), Xml(filter.Creator));
+    const QString xmp =
+        QStringLiteral(
+            "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+            "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+            "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+            "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+            "xmlns:pdf='http://ns.adobe.com/pdf/1.3/' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>"
+            "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>"
+            "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>%2</rdf:li></rdf:Alt></dc:description>"
+            "<dc:creator><rdf:Seq><rdf:li>%3</rdf:li></rdf:Seq></dc:creator>"
+            "<pdf:Producer>%4</pdf:Producer><xmp:CreatorTool>%5</xmp:CreatorTool>"
+            "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>")
+            .arg(Xml(filter.Title), Xml(filter.Subject), Xml(filter.Author), Xml(filter.Producer),
+                 Xml(filter.Creator));
     writer.setDocumentXmpMetadata(xmp.toUtf8());
     auto layoutOf = [](const PreparedPage& p) {
       const QSizeF mm(p.size.width() / kUnitsPerMm, p.size.height() / kUnitsPerMm);
@@ -161,9 +172,12 @@ void ExportPdf(const std::vector<PreparedPage>& pages, const ExportFilter& filte
 
 int ReportExporter::MaxPictureSide(ExportKind kind) {
   switch (kind) {
-    case ExportKind::Jpeg: return 65500;
-    case ExportKind::Gif: return 65535;
-    default: return 32767 * 4;  // QImage's own limits and memory
+    case ExportKind::Jpeg:
+      return 65500;
+    case ExportKind::Gif:
+      return 65535;
+    default:
+      return 32767 * 4;  // QImage's own limits and memory
   }
 }
 
@@ -183,8 +197,10 @@ bool ReportExporter::Export(const std::vector<PreparedPage>& pages, ExportFilter
     ExportPdf(pages, filter, progress);
   } else {
     const SheetGrid grid = SheetGrid::Build(pages);
-    if (filter.Kind == ExportKind::Xls) WriteXlsSheet(grid, filter.FileName);
-    else WriteXlsxSheet(grid, filter.FileName);
+    if (filter.Kind == ExportKind::Xls)
+      WriteXlsSheet(grid, filter.FileName);
+    else
+      WriteXlsxSheet(grid, filter.FileName);
     progress.Step(int(pages.size()));
   }
   return true;

@@ -162,7 +162,8 @@ class ReportPreparer::Impl : public EvalContext {
       }
     }
     // The script may have changed a sort order or filter: count rows anew.
-    for (DatasetState& ds : m_datasets) ds.rows = ds.table && ds.table->Active() ? ds.table->RecordCount() : 0;
+    for (DatasetState& ds : m_datasets)
+      ds.rows = ds.table && ds.table->Active() ? ds.table->RecordCount() : 0;
   }
 
   // ---- layout -------------------------------------------------------------------
@@ -185,11 +186,16 @@ class ReportPreparer::Impl : public EvalContext {
         continue;
       }
       if (!band->Visible) continue;
-      if (band->InheritsFrom(QStringLiteral("TfrxReportTitle"))) m_titles.push_back(band);
-      else if (band->InheritsFrom(QStringLiteral("TfrxPageHeader"))) m_headers.push_back(band);
-      else if (band->InheritsFrom(QStringLiteral("TfrxPageFooter"))) m_footers.push_back(band);
-      else if (band->InheritsFrom(QStringLiteral("TfrxDataBand"))) m_data.push_back(band);
-      else if (band->InheritsFrom(QStringLiteral("TfrxReportSummary"))) m_summaries.push_back(band);
+      if (band->InheritsFrom(QStringLiteral("TfrxReportTitle")))
+        m_titles.push_back(band);
+      else if (band->InheritsFrom(QStringLiteral("TfrxPageHeader")))
+        m_headers.push_back(band);
+      else if (band->InheritsFrom(QStringLiteral("TfrxPageFooter")))
+        m_footers.push_back(band);
+      else if (band->InheritsFrom(QStringLiteral("TfrxDataBand")))
+        m_data.push_back(band);
+      else if (band->InheritsFrom(QStringLiteral("TfrxReportSummary")))
+        m_summaries.push_back(band);
     }
     m_footerHeight = 0;
     for (const TfrxBand* f : m_footers) m_footerHeight += f->Height;
@@ -255,7 +261,8 @@ class ReportPreparer::Impl : public EvalContext {
     for (const auto& child : band.Children()) RenderObject(*child, m_left, y, m_width, &band.Font);
   }
 
-  void RenderObject(const TfrxComponent& c, double x, double y, double width, const ReportFont* containerFont) {
+  void RenderObject(const TfrxComponent& c, double x, double y, double width,
+                    const ReportFont* containerFont) {
     if (!c.Visible) return;
     std::vector<DisplayItem>& items = m_pages.back().items;
     if (auto* memo = dynamic_cast<const TfrxMemoView*>(&c)) {
@@ -264,7 +271,8 @@ class ReportPreparer::Impl : public EvalContext {
       LayoutMemo(*memo, compiled, x, y, width, containerFont, items);
       if (compiled.totalPages) {
         Deferred d{m_pages.size() - 1, first, memo, x, y, width, containerFont, {}, m_pageNo, m_line};
-        for (auto it = m_datasets.cbegin(); it != m_datasets.cend(); ++it) d.rows.insert(it.key(), it.value().row);
+        for (auto it = m_datasets.cbegin(); it != m_datasets.cend(); ++it)
+          d.rows.insert(it.key(), it.value().row);
         m_deferred.push_back(std::move(d));
       }
       return;
@@ -288,7 +296,8 @@ class ReportPreparer::Impl : public EvalContext {
       item.penWidth = line->LineWidth;
       item.color = line->LineColor;
     } else if (auto* shape = dynamic_cast<const TfrxShapeView*>(&c)) {
-      item.kind = shape->Kind == TfrxShapeView::Shape::Ellipse ? DisplayItem::Kind::Ellipse : DisplayItem::Kind::Rect;
+      item.kind =
+          shape->Kind == TfrxShapeView::Shape::Ellipse ? DisplayItem::Kind::Ellipse : DisplayItem::Kind::Rect;
       item.penWidth = shape->LineWidth;
       item.color = shape->LineColor;
       item.fill = shape->FillColor;
@@ -298,7 +307,8 @@ class ReportPreparer::Impl : public EvalContext {
     items.push_back(std::move(item));
   }
 
-  QString EvaluateMemo(const TfrxMemoView& memo, const CompiledMemo& compiled, bool& numeric, double& number) {
+  QString EvaluateMemo(const TfrxMemoView& memo, const CompiledMemo& compiled, bool& numeric,
+                       double& number) {
     numeric = false;
     if (compiled.tmpl.IsPlain()) {
       QString text;
@@ -333,7 +343,8 @@ class ReportPreparer::Impl : public EvalContext {
   static QString Format(const DisplayFormat& f, const QVariant& v) {
     if (f.kind == DisplayFormat::Kind::Number && !f.mask.isEmpty()) {
       const int t = v.typeId();
-      if (t == QMetaType::Double || t == QMetaType::LongLong || t == QMetaType::Int) return rtl::FormatFloat(f.mask, v.toDouble());
+      if (t == QMetaType::Double || t == QMetaType::LongLong || t == QMetaType::Int)
+        return rtl::FormatFloat(f.mask, v.toDouble());
     }
     if (f.kind == DisplayFormat::Kind::Date && !f.mask.isEmpty()) {
       if (v.typeId() == QMetaType::QDateTime) return rtl::FormatDateTime(f.mask, v.toDateTime());
@@ -365,11 +376,21 @@ class ReportPreparer::Impl : public EvalContext {
     }
     double left = x + memo.Left;
     switch (memo.Align) {
-      case Align::Left: left = x; break;
-      case Align::Right: left = x + width - w; break;
-      case Align::Center: left = x + (width - w) / 2; break;
-      case Align::Width: left = x; w = width; break;
-      case Align::None: break;
+      case Align::Left:
+        left = x;
+        break;
+      case Align::Right:
+        left = x + width - w;
+        break;
+      case Align::Center:
+        left = x + (width - w) / 2;
+        break;
+      case Align::Width:
+        left = x;
+        w = width;
+        break;
+      case Align::None:
+        break;
     }
     const QRectF rect(left, y + memo.Top, w, memo.Height);
     if (memo.Color.isValid()) {

@@ -17,7 +17,8 @@ QPageLayout LayoutOf(const PreparedPage& page) {
   const QSizeF mm(page.size.width() / kUnitsPerMm, page.size.height() / kUnitsPerMm);
   // A landscape sheet is given as a landscape page of the portrait paper.
   if (mm.width() > mm.height())
-    return QPageLayout(QPageSize(mm.transposed(), QPageSize::Millimeter), QPageLayout::Landscape, QMarginsF());
+    return QPageLayout(QPageSize(mm.transposed(), QPageSize::Millimeter), QPageLayout::Landscape,
+                       QMarginsF());
   return QPageLayout(QPageSize(mm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF());
 }
 
@@ -38,7 +39,8 @@ void ReportPrinter::PaintPages(QPrinter& printer, const std::vector<PreparedPage
   printer.setFullPage(true);
   if (!pages.empty()) printer.setPageLayout(LayoutOf(pages.front()));
   QPainter painter;
-  if (!painter.begin(&printer)) throw ReportError(QStringLiteral("无法开始打印：%1").arg(printer.printerName()));
+  if (!painter.begin(&printer))
+    throw ReportError(QStringLiteral("无法开始打印：%1").arg(printer.printerName()));
   for (std::size_t i = 0; i < pages.size(); ++i) {
     if (i > 0) {
       printer.setPageLayout(LayoutOf(pages[i]));
@@ -53,7 +55,8 @@ void ReportPrinter::PaintPages(QPrinter& printer, const std::vector<PreparedPage
   if (!painter.end()) throw ReportError(QStringLiteral("打印失败：%1").arg(printer.printerName()));
 }
 
-bool ReportPrinter::Print(const std::vector<PreparedPage>& pages, const PrintOptions& options, QWidget* parent) {
+bool ReportPrinter::Print(const std::vector<PreparedPage>& pages, const PrintOptions& options,
+                          QWidget* parent) {
   const QString name = ChoosePrinter(options.Printer);
   if (name.isEmpty()) throw ReportError(QStringLiteral("没有可用的打印机，请先安装打印机！"));
   QPrinter printer(QPrinterInfo::printerInfo(name), QPrinter::HighResolution);

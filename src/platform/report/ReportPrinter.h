@@ -16,7 +16,8 @@ class ReportPrinter {
  public:
   // GUI thread. False when the print dialog was cancelled; ReportError when
   // there is no printer at all or the job cannot start.
-  static bool Print(const std::vector<PreparedPage>& pages, const PrintOptions& options, QWidget* parent = nullptr);
+  static bool Print(const std::vector<PreparedPage>& pages, const PrintOptions& options,
+                    QWidget* parent = nullptr);
   // The printer's name that Print would use; empty when there is none.
   static QString ChoosePrinter(const QString& templatePrinter);
   // Paints the pages on an open printer (one sheet per page).

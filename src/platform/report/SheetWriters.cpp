@@ -1,8 +1,9 @@
 #include "platform/report/SheetWriters.h"
 
+#include <xlsxwriter.h>
+
 #include <QBuffer>
 #include <QFile>
-#include <xlsxwriter.h>
 
 #include "platform/base/AppException.h"
 #include "platform/export/Biff8Workbook.h"
@@ -18,9 +19,12 @@ constexpr double kUnitsPerCharacter = 7.0;
 
 exporter::Biff8Workbook::HAlign XlsAlign(HAlign a) {
   switch (a) {
-    case HAlign::Right: return exporter::Biff8Workbook::HAlign::Right;
-    case HAlign::Center: return exporter::Biff8Workbook::HAlign::Center;
-    default: return exporter::Biff8Workbook::HAlign::Left;
+    case HAlign::Right:
+      return exporter::Biff8Workbook::HAlign::Right;
+    case HAlign::Center:
+      return exporter::Biff8Workbook::HAlign::Center;
+    default:
+      return exporter::Biff8Workbook::HAlign::Left;
   }
 }
 
@@ -38,8 +42,10 @@ void WriteXlsSheet(const SheetGrid& grid, const QString& path) {
     style.align = XlsAlign(cell.hAlign);
     style.wrap = cell.wrap;
     const int index = book.AddStyle(style);
-    if (cell.numeric) book.WriteNumber(sheet, cell.row, cell.column, cell.number, index);
-    else book.WriteText(sheet, cell.row, cell.column, cell.text, index);
+    if (cell.numeric)
+      book.WriteNumber(sheet, cell.row, cell.column, cell.number, index);
+    else
+      book.WriteText(sheet, cell.row, cell.column, cell.text, index);
     if (cell.lastRow > cell.row || cell.lastColumn > cell.column)
       book.MergeCells(sheet, cell.row, cell.column, cell.lastRow, cell.lastColumn);
   }
@@ -57,7 +63,8 @@ struct BookDeleter {
 };
 
 void Check(lxw_error error, const QString& path) {
-  if (error != LXW_NO_ERROR) throw FileError(exporter::TempTarget::FailureText(path, QString::fromUtf8(lxw_strerror(error))));
+  if (error != LXW_NO_ERROR)
+    throw FileError(exporter::TempTarget::FailureText(path, QString::fromUtf8(lxw_strerror(error))));
 }
 
 }  // namespace
@@ -68,9 +75,13 @@ void WriteXlsxSheet(const SheetGrid& grid, const QString& path) {
   if (!book) throw FileError(exporter::TempTarget::FailureText(path, QStringLiteral("workbook")));
   lxw_worksheet* sheet = workbook_add_worksheet(book.get(), kSheetName);
   for (int c = 0; c < grid.columnWidths.size(); ++c)
-    Check(worksheet_set_column_pixels(sheet, lxw_col_t(c), lxw_col_t(c), uint32_t(qRound(grid.columnWidths[c])), nullptr), path);
+    Check(worksheet_set_column_pixels(sheet, lxw_col_t(c), lxw_col_t(c),
+                                      uint32_t(qRound(grid.columnWidths[c])), nullptr),
+          path);
   for (int r = 0; r < grid.rowHeights.size(); ++r)
-    Check(worksheet_set_row_pixels(sheet, lxw_row_t(r), uint32_t(qMax(1, qRound(grid.rowHeights[r]))), nullptr), path);
+    Check(
+        worksheet_set_row_pixels(sheet, lxw_row_t(r), uint32_t(qMax(1, qRound(grid.rowHeights[r]))), nullptr),
+        path);
   QHash<int, lxw_format*> formats;  // bold | align << 1 | wrap << 3
   auto formatFor = [&](const SheetCell& cell) {
     const int key = int(cell.bold) | (int(cell.hAlign) << 1) | (int(cell.wrap) << 3);
@@ -92,11 +103,14 @@ void WriteXlsxSheet(const SheetGrid& grid, const QString& path) {
       Check(worksheet_merge_range(sheet, lxw_row_t(cell.row), lxw_col_t(cell.column), lxw_row_t(cell.lastRow),
                                   lxw_col_t(cell.lastColumn), cell.numeric ? "" : text.constData(), f),
             path);
-      if (cell.numeric) Check(worksheet_write_number(sheet, lxw_row_t(cell.row), lxw_col_t(cell.column), cell.number, f), path);
+      if (cell.numeric)
+        Check(worksheet_write_number(sheet, lxw_row_t(cell.row), lxw_col_t(cell.column), cell.number, f),
+              path);
     } else if (cell.numeric) {
       Check(worksheet_write_number(sheet, lxw_row_t(cell.row), lxw_col_t(cell.column), cell.number, f), path);
     } else {
-      Check(worksheet_write_string(sheet, lxw_row_t(cell.row), lxw_col_t(cell.column), text.constData(), f), path);
+      Check(worksheet_write_string(sheet, lxw_row_t(cell.row), lxw_col_t(cell.column), text.constData(), f),
+            path);
     }
   }
   std::vector<QByteArray> pngs;  // the library reads the buffers when the workbook closes

@@ -103,9 +103,12 @@ class Reader {
         Bounds(*band);
         band->DataSetName = Str("dataset");
         while (m_xml.readNextStartElement()) {
-          if (m_xml.name() == u"Font") band->Font = ReadFont();
-          else if (m_xml.name() == u"Object") ReadObject(*band);
-          else throw Broken{};
+          if (m_xml.name() == u"Font")
+            band->Font = ReadFont();
+          else if (m_xml.name() == u"Object")
+            ReadObject(*band);
+          else
+            throw Broken{};
         }
       } else if (m_xml.name() == u"Object") {
         ReadObject(*page);
@@ -138,7 +141,7 @@ class Reader {
           m_xml.skipCurrentElement();
         } else if (n == u"DisplayFormat") {
           const QString kind = Str("kind");
-          memo->DisplayFormat.kind = kind == u"number"   ? DisplayFormat::Kind::Number
+          memo->DisplayFormat.kind = kind == u"number" ? DisplayFormat::Kind::Number
                                      : kind == u"date" ? DisplayFormat::Kind::Date
                                                        : DisplayFormat::Kind::Text;
           memo->DisplayFormat.mask = Str("mask");
@@ -170,7 +173,8 @@ class Reader {
     } else if (cls == u"TfrxShapeView") {
       auto shape = std::make_unique<TfrxShapeView>();
       Bounds(*shape);
-      shape->Kind = Str("shape") == u"ellipse" ? TfrxShapeView::Shape::Ellipse : TfrxShapeView::Shape::Rectangle;
+      shape->Kind =
+          Str("shape") == u"ellipse" ? TfrxShapeView::Shape::Ellipse : TfrxShapeView::Shape::Rectangle;
       shape->LineWidth = Dbl("linewidth", 1);
       shape->LineColor = Col("linecolor");
       shape->FillColor = Col("fill");
@@ -281,7 +285,8 @@ class Writer {
       m_xml.writeEndElement();
       if (memo->DisplayFormat.kind != DisplayFormat::Kind::Text) {
         m_xml.writeStartElement("DisplayFormat");
-        m_xml.writeAttribute("kind", memo->DisplayFormat.kind == DisplayFormat::Kind::Number ? "number" : "date");
+        m_xml.writeAttribute("kind",
+                             memo->DisplayFormat.kind == DisplayFormat::Kind::Number ? "number" : "date");
         m_xml.writeAttribute("mask", memo->DisplayFormat.mask);
         m_xml.writeEndElement();
       }

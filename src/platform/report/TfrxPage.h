@@ -14,7 +14,7 @@ class TfrxPage : public TfrxComponent {
   QString ClassName() const override { return QStringLiteral("TfrxReportPage"); }
   const ReportFont* ContainerFont() const override { return &Font; }
 
-  int PaperSize = 9;  // 9 = A4
+  int PaperSize = 9;                           // 9 = A4
   double PaperWidth = 210, PaperHeight = 297;  // mm, as printed (after orientation)
   bool Landscape = false;
   double LeftMargin = 10, TopMargin = 10, RightMargin = 10, BottomMargin = 10;  // mm

@@ -119,7 +119,8 @@ QStringList TfrxReport::DatasetUserNames() const {
   return m_datasetNames;
 }
 
-void TfrxReport::AddFunction(const QString& declaration, const QString& category, const QString& description) {
+void TfrxReport::AddFunction(const QString& declaration, const QString& category,
+                             const QString& description) {
   m_functions.AddFunction(declaration, category, description);
 }
 
@@ -142,7 +143,8 @@ bool TfrxReport::PrepareReport(bool clearLastReport) {
   // appends. Every copy of m_prepared is made under m_pagesMutex, so a count of
   // one here means no snapshot exists and none can appear.
   if (m_prepared.use_count() > 1) m_prepared = std::make_shared<PreparedPages>(*m_prepared);
-  m_prepared->insert(m_prepared->end(), std::make_move_iterator(pages.begin()), std::make_move_iterator(pages.end()));
+  m_prepared->insert(m_prepared->end(), std::make_move_iterator(pages.begin()),
+                     std::make_move_iterator(pages.end()));
   return true;
 }
 

@@ -53,9 +53,10 @@ class Container {
       const QByteArray sector = Sector(fatSectors[int(i)]);
       for (int k = 0; k < m_sectorSize / 4; ++k) m_fat << U32(sector, 4 * k);
     }
-    m_directory = Chain(U32(m_file, 0x30), m_fat, [this](quint32 s) { return Sector(s); }, m_sectorSize);
-    const QByteArray miniFat =
-        Chain(U32(m_file, 0x3C), m_fat, [this](quint32 s) { return Sector(s); }, m_sectorSize);
+    m_directory = Chain(
+        U32(m_file, 0x30), m_fat, [this](quint32 s) { return Sector(s); }, m_sectorSize);
+    const QByteArray miniFat = Chain(
+        U32(m_file, 0x3C), m_fat, [this](quint32 s) { return Sector(s); }, m_sectorSize);
     for (qsizetype at = 0; at + 4 <= miniFat.size(); at += 4) m_miniFat << U32(miniFat, at);
   }
 
@@ -67,8 +68,8 @@ class Container {
       const int type = uchar(m_directory[at + 0x42]);
       const int nameBytes = U16(m_directory, at + 0x40);
       if (type != 2 || nameBytes < 2 || nameBytes > 64) continue;
-      const QString name =
-          QString::fromUtf16(reinterpret_cast<const char16_t*>(m_directory.constData() + at), nameBytes / 2 - 1);
+      const QString name = QString::fromUtf16(reinterpret_cast<const char16_t*>(m_directory.constData() + at),
+                                              nameBytes / 2 - 1);
       if (!names.contains(name, Qt::CaseInsensitive)) continue;
       const quint32 start = U32(m_directory, at + 0x74);
       const quint32 size = U32(m_directory, at + 0x78);
@@ -76,13 +77,16 @@ class Container {
       if (size < m_cutoff) {
         if (!miniRead) {
           const quint32 rootStart = U32(m_directory, 0x74);
-          miniStream = Chain(rootStart, m_fat, [this](quint32 s) { return Sector(s); }, m_sectorSize);
+          miniStream = Chain(
+              rootStart, m_fat, [this](quint32 s) { return Sector(s); }, m_sectorSize);
           miniRead = true;
         }
-        data = Chain(start, m_miniFat, [&miniStream, this](quint32 s) { return Piece(miniStream, s, m_miniSize); },
-                     m_miniSize);
+        data = Chain(
+            start, m_miniFat, [&miniStream, this](quint32 s) { return Piece(miniStream, s, m_miniSize); },
+            m_miniSize);
       } else {
-        data = Chain(start, m_fat, [this](quint32 s) { return Sector(s); }, m_sectorSize);
+        data = Chain(
+            start, m_fat, [this](quint32 s) { return Sector(s); }, m_sectorSize);
       }
       if (data.size() < qsizetype(size)) Fail();
       return data.left(size);

@@ -33,7 +33,11 @@ bool IsDateFormat(int id, const QString& code) {
       ++i;  // the next character is shown as it stands (or is padding)
     } else {
       switch (c.toLower().unicode()) {
-        case 'y': case 'm': case 'd': case 'h': case 's':
+        case 'y':
+        case 'm':
+        case 'd':
+        case 'h':
+        case 's':
           return true;
         default:
           break;

@@ -11,7 +11,8 @@
 namespace plat::sheet {
 namespace {
 
-const QString kLongTextRefused = QStringLiteral("工作簿中的长文本无法完整读取，请在Excel中另存为.xlsx后再导入！");
+const QString kLongTextRefused =
+    QStringLiteral("工作簿中的长文本无法完整读取，请在Excel中另存为.xlsx后再导入！");
 
 QString FreeXlError(int code) {
   switch (code) {
@@ -26,7 +27,8 @@ QString FreeXlError(int code) {
     case FREEXL_BIFF_ILLEGAL_SST_INDEX:
       return QStringLiteral("工作簿的文本内容无法读取");
     default:
-      return QStringLiteral("不是有效的Excel 97-2003工作簿（错误码 ") + QString::number(code) + QLatin1Char(')');
+      return QStringLiteral("不是有效的Excel 97-2003工作簿（错误码 ") + QString::number(code) +
+             QLatin1Char(')');
   }
 }
 
@@ -46,13 +48,15 @@ XlsSheetSource::XlsSheetSource(const QString& path) {
   Check(code, QStringLiteral("无法读取工作簿"));
   try {
     unsigned int info = 0;
-    if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
+    if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
+        info == FREEXL_BIFF_OBFUSCATED) {
       throw FileError(QStringLiteral("工作簿已加密，请先在Excel中取消密码后再导入！"));
     }
     unsigned int version = 0;
-    if (freexl_get_info(m_handle, FREEXL_BIFF_VERSION, &version) == FREEXL_OK && version != FREEXL_BIFF_VER_8 &&
-        version != FREEXL_BIFF_VER_5) {
-      throw FileError(QStringLiteral("不支持Excel 95以前版本的工作簿，请在Excel中另存为.xls或.xlsx后再导入！"));
+    if (freexl_get_info(m_handle, FREEXL_BIFF_VERSION, &version) == FREEXL_OK &&
+        version != FREEXL_BIFF_VER_8 && version != FREEXL_BIFF_VER_5) {
+      throw FileError(
+          QStringLiteral("不支持Excel 95以前版本的工作簿，请在Excel中另存为.xls或.xlsx后再导入！"));
     }
     unsigned int count = 0;
     Check(freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count), QStringLiteral("无法读取工作表"));

@@ -150,7 +150,8 @@ XlsxSheetSource::XlsxSheetSource(const QString& path) : m_path(path) {
     }
     if (workbook.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive) ||
         zip_name_locate(m_zip, "xl/workbook.bin", ZIP_FL_NOCASE) >= 0) {
-      throw FileError(QStringLiteral("不支持二进制格式的工作簿（.xlsb），请在Excel中另存为.xlsx或.xls后再导入！"));
+      throw FileError(
+          QStringLiteral("不支持二进制格式的工作簿（.xlsb），请在Excel中另存为.xlsx或.xls后再导入！"));
     }
     ReadWorkbook(workbook);
   } catch (...) {
@@ -247,7 +248,8 @@ void XlsxSheetSource::ReadStyles(const QString& partPath) {
     if (xml.isStartElement()) {
       const auto a = xml.attributes();
       if (xml.name() == QLatin1String("numFmt")) {
-        codes.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+        codes.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                     a.value(QLatin1String("formatCode")).toString());
       } else if (xml.name() == QLatin1String("cellXfs")) {
         inCellXfs = true;
       } else if (inCellXfs && xml.name() == QLatin1String("xf")) {

@@ -34,8 +34,8 @@ class XlsxSheetSource : public SheetSource {
 
   QString m_path;
   ::zip* m_zip = nullptr;
-  QStringList m_sheetParts;   // part path of each sheet, in SheetNames order
-  QStringList m_shared;       // the shared strings
+  QStringList m_sheetParts;    // part path of each sheet, in SheetNames order
+  QStringList m_shared;        // the shared strings
   QVector<bool> m_dateStyles;  // per cell style: its number format shows a date
   bool m_date1904 = false;
 };

@@ -1,7 +1,6 @@
 #include "platform/ui/PopupEdit.h"
 
 #include <QCoreApplication>
-
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>

@@ -49,7 +49,8 @@ ListSearchBar AddListSearchBar(QHBoxLayout* bar, QWidget* parent, const QStringL
 
 bool ShowAllChosen(const QComboBox* choice) { return choice->currentText() == QStringLiteral("显示全部"); }
 
-void SetUpTickedGrid(plat::ui::DataGrid* grid, plat::db::MemTable* table, const QString& keyColumn, QMenu* menu) {
+void SetUpTickedGrid(plat::ui::DataGrid* grid, plat::db::MemTable* table, const QString& keyColumn,
+                     QMenu* menu) {
   grid->setToolTip(QStringLiteral("单击右键更多操作......"));
   grid->SetDataSet(table);
   grid->SetKeyFieldNames(keyColumn);

@@ -47,7 +47,8 @@ template <class Window>
 void ConnectListSearchBar(const ListSearchBar& search, Window* window) {
   QObject::connect(search.query, &QToolButton::clicked, window, &Window::SpeedButton3Click);
   QObject::connect(search.text, &QLineEdit::returnPressed, window, &Window::SpeedButton3Click);
-  QObject::connect(search.choice, qOverload<int>(&QComboBox::activated), window, [window] { window->ComboBox1Change(); });
+  QObject::connect(search.choice, qOverload<int>(&QComboBox::activated), window,
+                   [window] { window->ComboBox1Change(); });
 }
 // The choice "显示全部" (which loads every row without a text) is selected.
 bool ShowAllChosen(const QComboBox* choice);
@@ -55,7 +56,8 @@ bool ShowAllChosen(const QComboBox* choice);
 // A list grid over `table` keyed by `keyColumn`, with a tick box on every row
 // and in the header, the no-data text and the hint of its menu, which
 // `menu` is and pops up on a right click.
-void SetUpTickedGrid(plat::ui::DataGrid* grid, plat::db::MemTable* table, const QString& keyColumn, QMenu* menu);
+void SetUpTickedGrid(plat::ui::DataGrid* grid, plat::db::MemTable* table, const QString& keyColumn,
+                     QMenu* menu);
 
 // A ticked row: its index among the rows the grid shows (from 0) and its key.
 struct TickedRow {

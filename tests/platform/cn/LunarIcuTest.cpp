@@ -74,7 +74,8 @@ class LunarIcuTest : public ::testing::Test {
 
  private:
   static std::string Text(int year, int month, int day, bool leap) {
-    return std::to_string(year) + '/' + std::to_string(month) + '/' + std::to_string(day) + (leap ? " leap" : "");
+    return std::to_string(year) + '/' + std::to_string(month) + '/' + std::to_string(day) +
+           (leap ? " leap" : "");
   }
 
   std::unique_ptr<icu::Calendar> m_chinese;

@@ -106,8 +106,9 @@ TEST_F(GridExporterTest, HtmlBandSpanningBothBandRowsLeavesNoCellUnderIt) {
   rows.bandRows = {{BandCell{"单据", 0, 1, true}, BandCell{"金额", 2, 5}},
                    {BandCell{"收入", 2, 3}, BandCell{"支出", 4, 5}}};
   const QByteArray bytes = ReadAll(GridExporter::Write(rows, ExportType::Html, Path("bands")));
-  EXPECT_TRUE(bytes.contains("<tr><th colspan=\"2\" rowspan=\"2\">单据</th><th colspan=\"4\">金额</th></tr>\n"
-                             "<tr><th colspan=\"2\">收入</th><th colspan=\"2\">支出</th></tr>"))
+  EXPECT_TRUE(
+      bytes.contains("<tr><th colspan=\"2\" rowspan=\"2\">单据</th><th colspan=\"4\">金额</th></tr>\n"
+                     "<tr><th colspan=\"2\">收入</th><th colspan=\"2\">支出</th></tr>"))
       << bytes.toStdString();
 }
 

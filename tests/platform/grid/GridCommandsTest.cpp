@@ -63,7 +63,8 @@ TEST_F(GridCommandsTest, PopupMenuStartsWithRefreshOnF5AndKeepsTheWindowsCommand
   int exported = 0;
   menu->AddSeparator();
   menu->AddCommand("修改账户初始余额", [] {});
-  menu->AddCommand("导出数据", [&] { ++exported; }, QKeySequence(Qt::CTRL | Qt::Key_E));
+  menu->AddCommand(
+      "导出数据", [&] { ++exported; }, QKeySequence(Qt::CTRL | Qt::Key_E));
   QStringList texts;
   for (QAction* a : menu->actions()) texts << (a->isSeparator() ? "-" : a->text());
   EXPECT_EQ(texts, (QStringList{"刷新", "-", "修改账户初始余额", "导出数据"}));
@@ -219,9 +220,10 @@ TEST_F(GridCommandsTest, TabAndEnterMoveCellByCellOnToTheNextRowAndRoundAgain) {
     int row, column;
   };
   // Columns 1-3 are shown; 0 is the indicator.
-  for (const Step& s : {Step{Qt::Key_Tab, {}, 0, 2}, Step{Qt::Key_Return, {}, 0, 3}, Step{Qt::Key_Tab, {}, 1, 1},
-                        Step{Qt::Key_Backtab, Qt::ShiftModifier, 0, 3}, Step{Qt::Key_Enter, {}, 1, 1},
-                        Step{Qt::Key_Tab, {}, 1, 2}, Step{Qt::Key_Tab, {}, 1, 3}, Step{Qt::Key_Return, {}, 0, 1}}) {
+  for (const Step& s :
+       {Step{Qt::Key_Tab, {}, 0, 2}, Step{Qt::Key_Return, {}, 0, 3}, Step{Qt::Key_Tab, {}, 1, 1},
+        Step{Qt::Key_Backtab, Qt::ShiftModifier, 0, 3}, Step{Qt::Key_Enter, {}, 1, 1},
+        Step{Qt::Key_Tab, {}, 1, 2}, Step{Qt::Key_Tab, {}, 1, 3}, Step{Qt::Key_Return, {}, 0, 1}}) {
     QTest::keyClick(view, s.key, s.modifiers);
     EXPECT_EQ(view->currentIndex().row(), s.row) << "after key " << s.key;
     EXPECT_EQ(view->currentIndex().column(), s.column) << "after key " << s.key;
@@ -237,16 +239,18 @@ TEST_F(GridCommandsTest, TabAndEnterMoveCellByCellOnToTheNextRowAndRoundAgain) {
     const char* text;
     int nextRow, nextColumn;
   };
-  for (const Edit& e : {Edit{Qt::Key_Return, 2, "company", "丙", 0, 3}, Edit{Qt::Key_Tab, 2, "company", "丁", 0, 3},
-                        Edit{Qt::Key_Tab, 3, "amount", "7.5", 1, 1}, Edit{Qt::Key_Return, 3, "amount", "8.5", 1, 1},
-                        Edit{Qt::Key_Backtab, 2, "company", "戊", 0, 1}}) {
+  for (const Edit& e :
+       {Edit{Qt::Key_Return, 2, "company", "丙", 0, 3}, Edit{Qt::Key_Tab, 2, "company", "丁", 0, 3},
+        Edit{Qt::Key_Tab, 3, "amount", "7.5", 1, 1}, Edit{Qt::Key_Return, 3, "amount", "8.5", 1, 1},
+        Edit{Qt::Key_Backtab, 2, "company", "戊", 0, 1}}) {
     SCOPED_TRACE(std::string(e.field) + " " + e.text);
     view->setCurrentIndex(Cell(0, e.column));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     view->edit(Cell(0, e.column));
     QPointer<QWidget> editor = view->viewport()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_NE(editor, nullptr);
-    QLineEdit* line = qobject_cast<QLineEdit*>(editor) ? qobject_cast<QLineEdit*>(editor) : editor->findChild<QLineEdit*>();
+    QLineEdit* line =
+        qobject_cast<QLineEdit*>(editor) ? qobject_cast<QLineEdit*>(editor) : editor->findChild<QLineEdit*>();
     ASSERT_NE(line, nullptr);
     line->selectAll();
     line->insert(QString::fromUtf8(e.text));  // as an input method commits it

@@ -39,8 +39,9 @@ int main(int argc, char** argv) {
     table.AppendLoadedRow({i + 1, QString::fromUtf8(types[i % 3]), QDate(2024, 5, 1 + i % 20),
                            QString::fromUtf8(companies[i % 4]), (i % 3 == 0) ? 1200.5 + i * 10 : 0.0,
                            (i % 3 == 0) ? 0.0 : 88.2 + i, i % 7 == 3 ? 2 : i % 2,
-                           autoHeight && i % 4 == 1 ? QStringLiteral("备注 %1：本月房租已由出纳代付，待报销后冲账").arg(i)
-                                                    : QStringLiteral("备注 %1").arg(i)});
+                           autoHeight && i % 4 == 1
+                               ? QStringLiteral("备注 %1：本月房租已由出纳代付，待报销后冲账").arg(i)
+                               : QStringLiteral("备注 %1").arg(i)});
   table.OpenLoaded();
 
   DataGrid grid;
@@ -105,7 +106,8 @@ int main(int argc, char** argv) {
     if (autoHeight) {
       grid.PopupMenu()->popup(grid.mapToGlobal(QPoint(200, 200)));
       QTimer::singleShot(200, [&] {
-        grid.PopupMenu()->grab().save(QString(out).replace(QStringLiteral(".png"), QStringLiteral("-menu.png")));
+        grid.PopupMenu()->grab().save(
+            QString(out).replace(QStringLiteral(".png"), QStringLiteral("-menu.png")));
         app.quit();
       });
       return;

@@ -25,7 +25,8 @@ class RowTableViewTest : public ::testing::Test {
     model.setRowCount(kRows);
     model.setColumnCount(kColumns);
     for (int r = 0; r < kRows; ++r)
-      for (int c = 0; c < kColumns; ++c) model.setItem(r, c, new QStandardItem(QString("%1.%2").arg(r).arg(c)));
+      for (int c = 0; c < kColumns; ++c)
+        model.setItem(r, c, new QStandardItem(QString("%1.%2").arg(r).arg(c)));
     view.setModel(&model);
     view.SetRowHeight(kRowHeight);
     view.setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -46,9 +47,14 @@ TEST_F(RowTableViewTest, KeysMoveTheCurrentCell) {
   const struct {
     Qt::Key key;
     int row, column;
-  } cases[] = {{Qt::Key_Down, 11, 1},         {Qt::Key_Up, 9, 1},    {Qt::Key_PageDown, 10 + page, 1},
-               {Qt::Key_PageUp, qMax(0, 10 - page), 1}, {Qt::Key_Home, 0, 1},  {Qt::Key_End, kRows - 1, 1},
-               {Qt::Key_Right, 10, 2},        {Qt::Key_Left, 10, 0}};
+  } cases[] = {{Qt::Key_Down, 11, 1},
+               {Qt::Key_Up, 9, 1},
+               {Qt::Key_PageDown, 10 + page, 1},
+               {Qt::Key_PageUp, qMax(0, 10 - page), 1},
+               {Qt::Key_Home, 0, 1},
+               {Qt::Key_End, kRows - 1, 1},
+               {Qt::Key_Right, 10, 2},
+               {Qt::Key_Left, 10, 0}};
   for (const auto& c : cases) {
     view.setCurrentIndex(At(10));
     QTest::keyClick(&view, c.key);

@@ -265,7 +265,8 @@ QList<QJsonObject> LocalFileServer::NetdiskRequests() const {
 }
 
 QByteArray LocalFileServer::NetdiskFile(const QString& remotePath) const {
-  QFile file(m_dir.filePath(QStringLiteral("netdisk_files/") + remotePath.mid(remotePath.startsWith(QLatin1Char('/')) ? 1 : 0)));
+  QFile file(m_dir.filePath(QStringLiteral("netdisk_files/") +
+                            remotePath.mid(remotePath.startsWith(QLatin1Char('/')) ? 1 : 0)));
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

@@ -125,7 +125,8 @@ class DBusIdleTest : public ::testing::Test {
   void SetUp() override {
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     if (daemon.isEmpty()) SKIP_OR_FAIL_MISSING_TOOL() << "dbus-daemon is not installed";
-    m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                            QStringLiteral("--print-address=1")});
     while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(30000)) {
     }
     const QString address = QString::fromUtf8(m_daemon.readLine().trimmed());
@@ -177,7 +178,8 @@ class DBusIdleTest : public ::testing::Test {
 
 TEST_F(DBusIdleTest, NoDesktopServiceLeavesTheAnswerToTheNextSource) {
   EXPECT_EQ(DBusIdleSource(*m_client, DBusIdleSource::MutterIdleMonitor()).IdleMilliseconds(), std::nullopt);
-  EXPECT_EQ(DBusIdleSource(*m_client, DBusIdleSource::FreedesktopScreenSaver()).IdleMilliseconds(), std::nullopt);
+  EXPECT_EQ(DBusIdleSource(*m_client, DBusIdleSource::FreedesktopScreenSaver()).IdleMilliseconds(),
+            std::nullopt);
   EXPECT_EQ(ChainAnswer(7), 7);
   EXPECT_EQ(ChainAnswer(std::nullopt), std::nullopt);
 }
@@ -201,7 +203,8 @@ TEST_F(DBusIdleTest, MutterAnswersFirstAndAnErrorReplyPassesOn) {
 
   ASSERT_TRUE(m_services->unregisterService(DBusIdleSource::MutterIdleMonitor().service));
   m_screenSaver.refuses = true;
-  EXPECT_EQ(DBusIdleSource(*m_client, DBusIdleSource::FreedesktopScreenSaver()).IdleMilliseconds(), std::nullopt);
+  EXPECT_EQ(DBusIdleSource(*m_client, DBusIdleSource::FreedesktopScreenSaver()).IdleMilliseconds(),
+            std::nullopt);
   EXPECT_EQ(ChainAnswer(7), 7);
 }
 

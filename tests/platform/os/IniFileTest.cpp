@@ -182,7 +182,8 @@ TEST_F(IniFileTest, AValueLongerThanAReadReturnsIsRefusedAndNothingIsWritten) {
     IniFile(Path()).WriteAll({{"A", "first", "1"}, {"Bak_Cfg", "B_path", QString(2048, QLatin1Char('x'))}});
     FAIL() << "the write should have been refused";
   } catch (const plat::FileError& e) {
-    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Unable to write to ") + Path())) << e.Message().toStdString();
+    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Unable to write to ") + Path()))
+        << e.Message().toStdString();
     EXPECT_TRUE(e.Message().contains(QStringLiteral("B_path"))) << e.Message().toStdString();
   }
   EXPECT_EQ(Get(), QByteArray("[A]\r\nkeep=1\r\n"));

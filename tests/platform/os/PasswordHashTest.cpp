@@ -49,8 +49,8 @@ TEST(PasswordHash, IterationCountsOutsideTheSaneRangeAreRefusedEvenWithTheTrueDi
                               Stored(9999, "pQE/wfuOdhI1ZrVBm3f0ftVOv3iO5fSWF59KM9Tojto=")));
   EXPECT_FALSE(VerifyPassword(QStringLiteral("password"),
                               Stored(1000001, "LTtoDeAA/5AZnMMORy+TVqSAsVh7+EBoPCrsOdtoZuI=")));
-  EXPECT_FALSE(VerifyPassword(QStringLiteral("password"),
-                              Stored(1, "Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=")));
+  EXPECT_FALSE(
+      VerifyPassword(QStringLiteral("password"), Stored(1, "Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=")));
 }
 
 TEST(PasswordHash, PlainAndMalformedStoredValues) {

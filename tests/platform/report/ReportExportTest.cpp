@@ -57,7 +57,8 @@ TEST_F(ReportExport, PdfHasPagesEmbeddedFontsAndExtractableChineseText) {
   EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+QXA")))) << info.toStdString();
   EXPECT_TRUE(info.contains(QStringLiteral("1.6"))) << info.toStdString();
   const QString text = QString::fromUtf8(RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}));
-  for (const char* expected : {"收支单据", "单据编号", "B0001", "B0050", "第1页 共2页", "第2页 共2页", "100.50"})
+  for (const char* expected :
+       {"收支单据", "单据编号", "B0001", "B0050", "第1页 共2页", "第2页 共2页", "100.50"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
   const QString fonts = QString::fromUtf8(RunTool(QStringLiteral("pdffonts"), {pdf}));
   const QStringList rows = fonts.split(u'\n', Qt::SkipEmptyParts).mid(2);
@@ -76,8 +77,9 @@ TEST_F(ReportExport, PicturesStackAllPagesAndDecodeBack) {
     const char* file;
     const char* format;
   } cases[] = {
-      {ExportKind::Jpeg, "p.jpg", "jpeg"}, {ExportKind::Png, "p.png", "png"},  {ExportKind::Bmp, "p.bmp", "bmp"},
-      {ExportKind::Gif, "p.gif", "gif"},   {ExportKind::Tiff, "p.tif", "tiff"},
+      {ExportKind::Jpeg, "p.jpg", "jpeg"}, {ExportKind::Png, "p.png", "png"},
+      {ExportKind::Bmp, "p.bmp", "bmp"},   {ExportKind::Gif, "p.gif", "gif"},
+      {ExportKind::Tiff, "p.tif", "tiff"},
   };
   const QSize page(qRound(210 * kUnitsPerMm), qRound(297 * kUnitsPerMm));
   for (const Case& c : cases) {

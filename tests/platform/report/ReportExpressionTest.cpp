@@ -128,7 +128,8 @@ TEST(ReportExpression, BadTemplatesGiveAReportErrorNamingObjectAndExpression) {
 }
 
 TEST(ReportExpression, RegisteredFunctionsOfTheDataModuleAnswerTemplates) {
-  OneMemoReport r(QStringLiteral("[AmtToCN(<frxDBDataset1.\"总金额\">)]|[amttonum(2, 1234.5)]|[NumToCN('7')]"));
+  OneMemoReport r(
+      QStringLiteral("[AmtToCN(<frxDBDataset1.\"总金额\">)]|[amttonum(2, 1234.5)]|[NumToCN('7')]"));
   plat::db::MemTable second;
   data::EngineReportComponents components(r.report);
   for (const data::ReportFunctionInfo& f : data::ReportFunctionList())

@@ -25,8 +25,8 @@ void FillBills(plat::db::MemTable& table, int rows, const QString& codePrefix) {
 
 namespace {
 
-TfrxMemoView* Memo(TfrxReport& report, TfrxComponent* owner, const QString& name, const QString& text, double left,
-                   double width) {
+TfrxMemoView* Memo(TfrxReport& report, TfrxComponent* owner, const QString& name, const QString& text,
+                   double left, double width) {
   TfrxMemoView* memo = report.CreateMemo(owner);
   memo->Name = name;
   memo->SetBounds(left, 2, width, 20);
@@ -57,12 +57,14 @@ void BuildBillTemplate(TfrxReport& report, bool withFunction) {
   master->DataSetName = QStringLiteral("frxDBDataset1");
   master->Height = 24;
   Memo(report, master, QStringLiteral("Code"), QStringLiteral("[<frxDBDataset1.\"单据编号\">]"), 0, 150);
-  TfrxMemoView* amount = Memo(report, master, QStringLiteral("Amount"), QStringLiteral("[frxDBDataset1.\"总金额\"]"), 150, 150);
+  TfrxMemoView* amount =
+      Memo(report, master, QStringLiteral("Amount"), QStringLiteral("[frxDBDataset1.\"总金额\"]"), 150, 150);
   amount->DisplayFormat = {DisplayFormat::Kind::Number, QStringLiteral("#,##0.00")};
   amount->HAlign = HAlign::Right;
   amount->Frame.lines = FrameAll;
   if (withFunction)
-    Memo(report, master, QStringLiteral("Words"), QStringLiteral("[AmtToCN(<frxDBDataset1.\"总金额\">)]"), 300, 300);
+    Memo(report, master, QStringLiteral("Words"), QStringLiteral("[AmtToCN(<frxDBDataset1.\"总金额\">)]"),
+         300, 300);
   TfrxBand* footer = report.AddBand(page, QStringLiteral("TfrxPageFooter"));
   footer->Name = QStringLiteral("PageFooter1");
   footer->Height = 24;

@@ -20,10 +20,10 @@ TEST(ReportModel, ClassNamesAndDerivation) {
     const char* base;
     bool inherits;
   } cases[] = {
-      {"TfrxMasterData", "TfrxMasterData", true},  {"TfrxMasterData", "TfrxDataBand", true},
-      {"TfrxMasterData", "TfrxBand", true},        {"TfrxDetailData", "TfrxMasterData", false},
-      {"TfrxDetailData", "TfrxDataBand", true},    {"TfrxPageFooter", "TfrxPageHeader", false},
-      {"TfrxReportTitle", "TfrxBand", true},       {"TfrxPageHeader", "TfrxView", false},
+      {"TfrxMasterData", "TfrxMasterData", true}, {"TfrxMasterData", "TfrxDataBand", true},
+      {"TfrxMasterData", "TfrxBand", true},       {"TfrxDetailData", "TfrxMasterData", false},
+      {"TfrxDetailData", "TfrxDataBand", true},   {"TfrxPageFooter", "TfrxPageHeader", false},
+      {"TfrxReportTitle", "TfrxBand", true},      {"TfrxPageHeader", "TfrxView", false},
   };
   for (const Case& c : cases) {
     TfrxBand band(QString::fromLatin1(c.cls));
@@ -50,7 +50,8 @@ TEST(ReportModel, AllObjectsInDocumentOrderAndFindObject) {
 
   QStringList names;
   for (TfrxComponent* c : report.AllObjects()) names << c->Name;
-  EXPECT_EQ(names, (QStringList{"Page1", "ReportTitle1", "Title", "MasterData1", "Memo1", "Page2", "Memo9999"}));
+  EXPECT_EQ(names,
+            (QStringList{"Page1", "ReportTitle1", "Title", "MasterData1", "Memo1", "Page2", "Memo9999"}));
   QStringList onPage;
   for (TfrxComponent* c : report.AllObjects(p1)) onPage << c->Name;
   EXPECT_EQ(onPage, (QStringList{"ReportTitle1", "Title", "MasterData1", "Memo1"}));
@@ -163,7 +164,10 @@ TEST(ReportModel, TitleSetupEdgeTable) {
        {{{"TfrxMasterData", 20, true}}, {{"TfrxMasterData", 20, true}}},
        nullptr,
        {"B1_0:Memo1", "B2_0:Memo2"}},
-      {"a 0.5-unit master band", {{{"TfrxPageFooter", 20, true}, {"TfrxMasterData", 0.5, true}}}, nullptr, {"B1_1:Memo1"}},
+      {"a 0.5-unit master band",
+       {{{"TfrxPageFooter", 20, true}, {"TfrxMasterData", 0.5, true}}},
+       nullptr,
+       {"B1_1:Memo1"}},
       {"hidden title, visible header",
        {{{"TfrxReportTitle", 20, false}, {"TfrxPageFooter", 20, true}, {"TfrxPageHeader", 10, true}}},
        nullptr,

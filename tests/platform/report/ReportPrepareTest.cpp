@@ -140,7 +140,8 @@ TEST(ReportPrepare, AppendLeavesEarlierPagesAndHeldSnapshotsUntouched) {
   EXPECT_EQ(PageTexts(pages->at(2)).last(), QStringLiteral("第2页 共2页"));
 
   // A run that fails appends nothing and keeps the batch.
-  report.CreateMemo(report.Pages(0)->Children().front().get())->SetMemoText(QStringLiteral("[NoSuchFunction(1)]"));
+  report.CreateMemo(report.Pages(0)->Children().front().get())
+      ->SetMemoText(QStringLiteral("[NoSuchFunction(1)]"));
   EXPECT_THROW(report.PrepareReport(false), plat::ReportError);
   EXPECT_EQ(Layouts(*report.Prepared()), Layouts(*pages));
 }
@@ -152,7 +153,8 @@ TEST(ReportPrepare, EmptyAndClosedDatasetsAndAPageWithoutBands) {
   report_test::FillBills(bills, 0);
   report.SetDataset(QStringLiteral("frxDBDataset1"), &bills);
   report.PrepareReport();
-  EXPECT_EQ(PageTexts(report.Prepared()->at(0)), (QStringList{"收支单据", "单据编号", "金额", "第1页 共1页"}));
+  EXPECT_EQ(PageTexts(report.Prepared()->at(0)),
+            (QStringList{"收支单据", "单据编号", "金额", "第1页 共1页"}));
 
   plat::db::MemTable closed;  // a style preview before any bill was loaded
   report.SetDataset(QStringLiteral("frxDBDataset1"), &closed);

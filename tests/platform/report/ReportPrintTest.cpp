@@ -59,7 +59,8 @@ TEST(ReportPrint, PrintsToACupsQueueOrSaysThereIsNoPrinter) {
   ASSERT_TRUE(QFile::exists(cups.Output())) << "no job arrived";
   if (!report_test::HasTool(QStringLiteral("pdftotext")))
     SKIP_OR_FAIL_MISSING_TOOL() << "poppler-utils is not installed";
-  const QString text = QString::fromUtf8(report_test::RunTool(QStringLiteral("pdftotext"), {cups.Output(), "-"}));
+  const QString text =
+      QString::fromUtf8(report_test::RunTool(QStringLiteral("pdftotext"), {cups.Output(), "-"}));
   EXPECT_TRUE(text.contains(QStringLiteral("收支单据"))) << text.left(200).toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("B0050")));
   const QString info = QString::fromUtf8(report_test::RunTool(QStringLiteral("pdfinfo"), {cups.Output()}));

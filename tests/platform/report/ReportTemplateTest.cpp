@@ -84,7 +84,8 @@ TEST(ReportTemplate, FilesThatAreNotOursLeaveAnEmptyReport) {
     QByteArray bytes;  // empty: no file
   } cases[] = {
       {"missing", {}},
-      {"foreign report", "<?xml version=\"1.0\"?><TfrxReport Version=\"6\"><TfrxReportPage Name=\"Page1\"/></TfrxReport>"},
+      {"foreign report",
+       "<?xml version=\"1.0\"?><TfrxReport Version=\"6\"><TfrxReportPage Name=\"Page1\"/></TfrxReport>"},
       {"not xml", "\x00\x01binary"},
       {"cut off", "<Report><Page name=\"Page1\"><Band class=\"TfrxMasterData\" name=\"M\""},
       {"unknown object class", "<Report><Page><Object class=\"TfrxChartView\" name=\"C\"/></Page></Report>"},

@@ -20,8 +20,8 @@
 #include "platform/report/PreviewDialog.h"
 #include "platform/report/PropertyPanel.h"
 #include "platform/report/TfrxBand.h"
-#include "platform/report/TfrxPage.h"
 #include "platform/report/TfrxMemoView.h"
+#include "platform/report/TfrxPage.h"
 #include "platform/ui/RunModal.h"
 #include "platform/ui/ScriptedPrompts.h"
 
@@ -42,8 +42,8 @@ class ReportWindows : public ::testing::Test {
     report_test::FillBills(bills, 50);
     report_test::BuildBillTemplate(report, true);
     report.SetDataset(QStringLiteral("frxDBDataset1"), &bills);
-    report.AddFunction(QStringLiteral("function AmtToCN(dAmt: Double): String;"), QStringLiteral("小写金额转大写"),
-                       QStringLiteral("小写金额转大写的函数"));
+    report.AddFunction(QStringLiteral("function AmtToCN(dAmt: Double): String;"),
+                       QStringLiteral("小写金额转大写"), QStringLiteral("小写金额转大写的函数"));
     report.AddFunction(QStringLiteral("function AmtToNum(iFlag: Integer,dMoney: Double): String;"),
                        QStringLiteral("金额转数字"), QStringLiteral("金额转数字的函数"));
     report.SetUserFunction([](const QString&, const QVariantList& args) {
@@ -124,14 +124,16 @@ TEST_F(ReportWindows, DesignerEditsObjectsListsFieldsAndFunctionsAndSaves) {
   auto drag = [&](QPointF fromScene, QPointF toScene) {
     QWidget* port = view->viewport();
     const QPoint from = view->mapFromScene(fromScene), to = view->mapFromScene(toScene);
-    QMouseEvent press(QEvent::MouseButtonPress, from, port->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent press(QEvent::MouseButtonPress, from, port->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      {});
     QApplication::sendEvent(port, &press);
     for (int i = 1; i <= 4; ++i) {
       const QPoint p = from + (to - from) * i / 4;
       QMouseEvent move(QEvent::MouseMove, p, port->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
       QApplication::sendEvent(port, &move);
     }
-    QMouseEvent release(QEvent::MouseButtonRelease, to, port->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, to, port->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                        {});
     QApplication::sendEvent(port, &release);
   };
   const QPointF inside = item->mapToScene(QPointF(20, 10));
@@ -151,12 +153,15 @@ TEST_F(ReportWindows, DesignerEditsObjectsListsFieldsAndFunctionsAndSaves) {
   EXPECT_EQ(static_cast<TfrxMemoView*>(memo)->Lines, QStringList{QStringLiteral("备注：")});
 
   // A field dropped onto the memo is appended; onto the band body it makes a new memo.
-  const QString field = DesignerDialog::FieldExpression(QStringLiteral("frxDBDataset1"), QStringLiteral("摘要"));
+  const QString field =
+      DesignerDialog::FieldExpression(QStringLiteral("frxDBDataset1"), QStringLiteral("摘要"));
   EXPECT_EQ(field, QStringLiteral("[frxDBDataset1.\"摘要\"]"));
   EXPECT_EQ(designer.DropField(field, designer.ItemOf(memo)->mapToScene(QPointF(5, 5))), memo);
-  EXPECT_EQ(static_cast<TfrxMemoView*>(memo)->Lines, QStringList{QStringLiteral("备注：[frxDBDataset1.\"摘要\"]")});
+  EXPECT_EQ(static_cast<TfrxMemoView*>(memo)->Lines,
+            QStringList{QStringLiteral("备注：[frxDBDataset1.\"摘要\"]")});
   BandStrip* strip = designer.StripOf(master);
-  TfrxComponent* dropped = designer.DropField(field, strip->mapToScene(QPointF(620, BandStrip::kCaptionHeight + 3)));
+  TfrxComponent* dropped =
+      designer.DropField(field, strip->mapToScene(QPointF(620, BandStrip::kCaptionHeight + 3)));
   ASSERT_NE(dropped, nullptr);
   EXPECT_EQ(dropped->Owner(), master);
   EXPECT_NEAR(dropped->Left, 620, 1);
@@ -181,7 +186,8 @@ TEST_F(ReportWindows, DesignerEditsObjectsListsFieldsAndFunctionsAndSaves) {
   EXPECT_EQ(remark->Owner()->Name, QStringLiteral("MasterData1"));
   // The edited template prepares: the dropped fields read the bills.
   report.PrepareReport();
-  EXPECT_TRUE(report_test::PageTexts(report.Prepared()->at(0)).contains(QStringLiteral("备注：办公用品采购")));
+  EXPECT_TRUE(
+      report_test::PageTexts(report.Prepared()->at(0)).contains(QStringLiteral("备注：办公用品采购")));
 }
 
 TEST_F(ReportWindows, DesignerOnAnEmptyReportStartsAnA4Template) {

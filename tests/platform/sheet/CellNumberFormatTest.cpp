@@ -17,13 +17,19 @@ TEST(CellNumberFormat, TellsDateFormatsFromNumberFormats) {
     bool date;
   };
   const Case cases[] = {
-      {0, "", false},          {2, "", false},          {14, "", true},          {22, "", true},
-      {31, "", true},          {46, "", true},          {49, "", false},         {57, "", true},
+      {0, "", false},
+      {2, "", false},
+      {14, "", true},
+      {22, "", true},
+      {31, "", true},
+      {46, "", true},
+      {49, "", false},
+      {57, "", true},
       {164, "yyyy\\-mm\\-dd", true},
-      {164, "0.00\"m\"", false},                     // the letter sits in a quoted literal
-      {164, "[Red]0.00", false},                     // and here in a colour
+      {164, "0.00\"m\"", false},                       // the letter sits in a quoted literal
+      {164, "[Red]0.00", false},                       // and here in a colour
       {164, "[$-804]yyyy\"年\"m\"月\"d\"日\"", true},  // locale tag before a Chinese date
-      {164, "#,##0.00_m", false},                    // padding character
+      {164, "#,##0.00_m", false},                      // padding character
       {164, "h:mm AM/PM", true},
       {164, "General", false},
       {164, "0.00E+00", false},

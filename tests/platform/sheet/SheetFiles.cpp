@@ -24,37 +24,43 @@ void WritePackage(const QString& path, const QMap<QString, QByteArray>& parts) {
 QMap<QString, QByteArray> OneSheetPackage(const QByteArray& sheetXml, const QByteArray& sharedStrings,
                                           const QByteArray& styles, bool date1904) {
   QMap<QString, QByteArray> parts;
-  parts.insert(QStringLiteral("_rels/.rels"),
-               "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
-               "relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
-               "2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
-  parts.insert(QStringLiteral("xl/workbook.xml"),
-               QByteArray("<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/"
-                          "spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                          "relationships\"><workbookPr") +
-                   (date1904 ? " date1904=\"1\"" : "") +
-                   "/><sheets><sheet name=\"数据\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
-  parts.insert(QStringLiteral("xl/_rels/workbook.xml.rels"),
-               "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
-               "relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
-               "2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" "
-               "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
-               "Target=\"sharedStrings.xml\"/><Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/"
-               "officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/></Relationships>");
-  parts.insert(QStringLiteral("xl/worksheets/sheet1.xml"),
-               "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
-               "main\"><sheetData>" +
-                   sheetXml + "</sheetData></worksheet>");
+  parts.insert(
+      QStringLiteral("_rels/.rels"),
+      "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+      "relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+      "2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+  parts.insert(
+      QStringLiteral("xl/workbook.xml"),
+      QByteArray("<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/"
+                 "spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                 "relationships\"><workbookPr") +
+          (date1904 ? " date1904=\"1\"" : "") +
+          "/><sheets><sheet name=\"数据\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+  parts.insert(
+      QStringLiteral("xl/_rels/workbook.xml.rels"),
+      "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+      "relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+      "2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
+      "Target=\"sharedStrings.xml\"/><Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/"
+      "officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/></Relationships>");
+  parts.insert(
+      QStringLiteral("xl/worksheets/sheet1.xml"),
+      "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+      "main\"><sheetData>" +
+          sheetXml + "</sheetData></worksheet>");
   if (!sharedStrings.isEmpty()) {
-    parts.insert(QStringLiteral("xl/sharedStrings.xml"),
-                 "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
-                     sharedStrings + "</sst>");
+    parts.insert(
+        QStringLiteral("xl/sharedStrings.xml"),
+        "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+            sharedStrings + "</sst>");
   }
   if (!styles.isEmpty()) {
-    parts.insert(QStringLiteral("xl/styles.xml"),
-                 "<?xml version=\"1.0\"?><styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
-                 "main\">" +
-                     styles + "</styleSheet>");
+    parts.insert(
+        QStringLiteral("xl/styles.xml"),
+        "<?xml version=\"1.0\"?><styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+        "main\">" +
+            styles + "</styleSheet>");
   }
   return parts;
 }

@@ -42,14 +42,17 @@ TEST_F(SheetReader, ReadsAHandMadePackageWithSharedRichInlineAndSparseCells) {
       "<rPh sb=\"0\" eb=\"2\"><t>DANWEI</t></rPh></si>"
       "<si><t>K'01</t></si>";
   const QByteArray styles =
-      "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;\"/>"
+      "<numFmts count=\"2\"><numFmt numFmtId=\"164\" "
+      "formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;\"/>"
       "<numFmt numFmtId=\"165\" formatCode=\"0.00&quot;m&quot;\"/></numFmts>"
-      "<cellXfs count=\"4\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/>"
+      "<cellXfs count=\"4\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/><xf "
+      "numFmtId=\"165\"/>"
       "</cellXfs>";
   const QByteArray sheet =
       "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" "
       "t=\"inlineStr\"><is><t>日期</t></is></c><c r=\"E1\" t=\"inlineStr\"><is><t>金额</t></is></c></row>"
-      "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\" t=\"inlineStr\"><is><r><t>北京</t></r><r><t>公司"
+      "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\" "
+      "t=\"inlineStr\"><is><r><t>北京</t></r><r><t>公司"
       "</t></r></is></c><c r=\"C2\" s=\"1\"><v>45356</v></c><c r=\"D2\" t=\"b\"><v>1</v></c><c r=\"E2\" "
       "s=\"3\"><v>1234.5</v></c></row>"
       "<row r=\"4\"><c r=\"C4\" s=\"2\"><v>45356.25</v></c><c r=\"E4\" t=\"e\"><v>#DIV/0!</v></c></row>"
@@ -60,9 +63,9 @@ TEST_F(SheetReader, ReadsAHandMadePackageWithSharedRichInlineAndSparseCells) {
   auto source = SheetSource::Open(path);
   EXPECT_EQ(source->SheetNames(), QStringList{QStringLiteral("数据")});
   source->SelectSheet(QStringLiteral("数据"));
-  EXPECT_EQ(source->ColumnNames(), (QStringList{QStringLiteral("编号"), QStringLiteral("单位名称"),
-                                                QStringLiteral("日期"), QStringLiteral("F4"),
-                                                QStringLiteral("金额")}));
+  EXPECT_EQ(source->ColumnNames(),
+            (QStringList{QStringLiteral("编号"), QStringLiteral("单位名称"), QStringLiteral("日期"),
+                         QStringLiteral("F4"), QStringLiteral("金额")}));
   ASSERT_EQ(source->RecordCount(), 3);
   EXPECT_EQ(source->CellText(0, QStringLiteral("编号")), QStringLiteral("K'01"));
   EXPECT_EQ(source->CellText(0, QStringLiteral("单位名称")), QStringLiteral("北京公司"));
@@ -80,11 +83,12 @@ TEST_F(SheetReader, Reads1904DatesAndSheetsInWorkbookOrderWithAbsoluteTargets) {
   QMap<QString, QByteArray> parts = OneSheetPackage(
       "<row><c t=\"inlineStr\"><is><t>日期</t></is></c></row><row><c s=\"1\"><v>43894</v></c></row>", {},
       "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>", true);
-  parts.insert(QStringLiteral("xl/workbook.xml"),
-               "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-               "xmlns:x=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><workbookPr "
-               "date1904=\"true\"/><sheets><sheet name=\"后\" sheetId=\"2\" x:id=\"rId9\"/><sheet name=\"前\" "
-               "sheetId=\"1\" x:id=\"rId1\"/></sheets></workbook>");
+  parts.insert(
+      QStringLiteral("xl/workbook.xml"),
+      "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+      "xmlns:x=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><workbookPr "
+      "date1904=\"true\"/><sheets><sheet name=\"后\" sheetId=\"2\" x:id=\"rId9\"/><sheet name=\"前\" "
+      "sheetId=\"1\" x:id=\"rId1\"/></sheets></workbook>");
   parts.insert(QStringLiteral("xl/_rels/workbook.xml.rels"),
                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                "<Relationship Id=\"rId1\" Type=\"http://x/worksheet\" Target=\"/xl/worksheets/sheet1.xml\"/>"
@@ -136,8 +140,8 @@ TEST_F(SheetReader, ReadsLibxlsxwriterWorkbooksWithSharedAndInlineStrings) {
     source->SelectSheet(QStringLiteral("收入单"));
     EXPECT_EQ(source->ColumnNames(), (QStringList{QStringLiteral("开单日期"), QStringLiteral("收入金额"),
                                                   QStringLiteral("记账日期"), QStringLiteral("收入金额1")}));
-    EXPECT_EQ(AllRows(*source),
-              (QStringList{QStringLiteral("2024-03-05 09:30:00|1234567.891|2024-03-05|0.3"), QStringLiteral("|  ||")}));
+    EXPECT_EQ(AllRows(*source), (QStringList{QStringLiteral("2024-03-05 09:30:00|1234567.891|2024-03-05|0.3"),
+                                             QStringLiteral("|  ||")}));
   }
 }
 
@@ -177,8 +181,8 @@ TEST_F(SheetReader, LongBiff8TextsComeBackWholeOrTheWorkbookIsRefused) {
   };
   // FreeXL reads a text continued once (4,000 characters and more) but not one
   // continued over three or more records.
-  for (const Case& c : {Case{100, true}, Case{5000, true}, Case{9000, false}, Case{20000, false},
-                        Case{30000, false}}) {
+  for (const Case& c :
+       {Case{100, true}, Case{5000, true}, Case{9000, false}, Case{20000, false}, Case{30000, false}}) {
     const int length = c.length;
     SCOPED_TRACE(length);
     QString text;
@@ -225,10 +229,8 @@ TEST_F(SheetReader, RefusesFilesItCannotRead) {
     const char* message;
   };
   const Case cases[] = {
-      {"locked.xlsx", "工作簿已加密"},
-      {"binary.xlsb", "不支持二进制格式的工作簿"},
-      {"text.xls", "不是Excel工作簿"},
-      {"broken.xlsx", "无法读取工作簿"},
+      {"locked.xlsx", "工作簿已加密"},  {"binary.xlsb", "不支持二进制格式的工作簿"},
+      {"text.xls", "不是Excel工作簿"},  {"broken.xlsx", "无法读取工作簿"},
       {"missing.xlsx", "无法打开文件"},
   };
   for (const Case& c : cases) {

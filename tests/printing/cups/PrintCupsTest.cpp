@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QThread>
 
-#include "core/Globals.h"
 #include "PrintFixture.h"
+#include "core/Globals.h"
 #include "printing/BillPrintEngine.h"
 #include "records/CapitalAmount.h"
 #include "support/MissingTool.h"
@@ -32,9 +32,9 @@ TEST_F(CupsTest, ABillPrintsOnTheQueueAndThePdfHoldsItsCodeAmountAndChineseText)
   ASSERT_TRUE(QFile::exists(cups.Output())) << "no job arrived";
   const QString text = PdfText(cups.Output());
   if (text.isEmpty()) SKIP_OR_FAIL_MISSING_TOOL() << "pdftotext is not installed";
-  for (const QString& expected : {QStringLiteral("SR-20240305-0007"), QStringLiteral("¥1,234.50"),
-                                  records::FormatCapitalAmount(1234.5), QStringLiteral("测试公司收入单"),
-                                  QStringLiteral("华东商贸")})
+  for (const QString& expected :
+       {QStringLiteral("SR-20240305-0007"), QStringLiteral("¥1,234.50"), records::FormatCapitalAmount(1234.5),
+        QStringLiteral("测试公司收入单"), QStringLiteral("华东商贸")})
     EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
 }
 

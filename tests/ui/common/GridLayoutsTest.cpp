@@ -22,7 +22,8 @@ class GridLayoutsTest : public uitest::UiTest {
   void SetUp() override {
     UiTest::SetUp();
     // The test's own rows stand in for the factory layouts of these grids.
-    ExecGrid({QStringLiteral("delete from xt_gridcfg where gridname in ('往来单位目录主项','员工目录主项')")});
+    ExecGrid(
+        {QStringLiteral("delete from xt_gridcfg where gridname in ('往来单位目录主项','员工目录主项')")});
     ExecGrid(Inserts(QStringLiteral("xt_gridcfg"), kColumns,
                      {"'往来单位目录主项','单位名称','单位名称',200,20,1,'name'",
                       "'往来单位目录主项','单位编号','单位编号',100,10,1,'tablecode'",
