@@ -6,7 +6,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  g++ cmake ninja-build ccache pkg-config
+  g++ cmake ninja-build ccache pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-image-formats-plugins qt6-charts-dev libqt6opengl6-dev qt6-pdf-dev
   qt6-multimedia-dev gstreamer1.0-libav gstreamer1.0-plugins-base gstreamer1.0-plugins-good qt6-translations-l10n
   libsqlcipher-dev sqlcipher

@@ -5,6 +5,10 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 
 bash "$here/scripts/setup.sh"
+if [ "${CI:-}" = true ]; then
+  # Formatting first: seconds, and a mismatch needs no build to be named.
+  bash "$here/scripts/check-format.sh"
+fi
 jobs=$(nproc)
 config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DAPP_BENCH_LINK=ON)
 if [ "${CI:-}" = true ]; then
