@@ -16,6 +16,7 @@
 #include "settings/SettingsValues.h"
 #include "shell/BillPrintService.h"
 #include "support/DbRows.h"
+#include "support/PumpUntil.h"
 
 namespace printtest {
 
@@ -105,15 +106,6 @@ QString PdfText(const QString& pdf) {
   return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  return true;
-}
+bool WaitFor(const std::function<bool()>& done, int ms) { return testsupport::PumpUntil(done, ms); }
 
 }  // namespace printtest

@@ -37,6 +37,7 @@
 #include "shell/TFrm_Main.h"
 #include "support/DbRows.h"
 #include "support/ErrorLogFile.h"
+#include "support/PumpUntil.h"
 
 namespace walktest {
 namespace {
@@ -84,14 +85,7 @@ bool& WindowWalker::ExitRequested() {
 }
 
 bool WindowWalker::WaitFor(const std::function<bool()>& done, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  return true;
+  return testsupport::PumpUntil(done, ms);
 }
 
 void WindowWalker::Activate(QWidget& window) {
