@@ -55,6 +55,23 @@ class InvoiceSettlementTest : public InvoiceTest {
     SaveBill(frame, window);
     ASSERT_TRUE(WaitFor([&] { return window->ActiveWorkers() == 0 && frame->Edit3->text().isEmpty(); }));
   }
+  // The codes the 关联发票单号 drop-down offers; with `take`, its first row is picked.
+  static QStringList LinkInvoicesOffered(bills::TFrm_SS_SaleInfo1* frame, bool take = false) {
+    QSignalSpy loaded(frame->Frm_AA_TwoQuery1, &ui::LookupFrame::LookupLoaded);
+    frame->Box_LinkInvoice->DropDown();
+    EXPECT_TRUE(WaitFor([&] { return loaded.count() > 0; }));
+    QStringList codes;
+    plat::db::MemTable& rows = frame->Frm_AA_TwoQuery1->FDM_Pop;
+    if (rows.Active()) {
+      for (rows.First(); !rows.Eof(); rows.Next()) codes << rows.FieldByName("billcode").AsString();
+    }
+    if (take && !codes.isEmpty()) {
+      rows.First();
+      frame->Frm_AA_TwoQuery1->ApplyLookupSelection();
+    }
+    frame->Box_LinkInvoice->ClosePopup();
+    return codes;
+  }
   int SaleIdOf(const QString& summary) {
     return Rows("select saleid from ss_sale where m_summary='" + summary + "'").value(0).toInt();
   }
@@ -174,24 +191,12 @@ TEST_F(InvoiceSettlementTest, TheLinkLookupOffersOnlyNormalInvoicesOfTheBillsCou
   add->show();
   ASSERT_TRUE(WaitFor([&] { return add->ActiveWorkers() == 0 && !add->BillFrame->Edit1->text().isEmpty(); }));
   bills::TFrm_SS_SaleInfo1* frame = add->BillFrame;
-  auto offered = [&] {
-    QSignalSpy loaded(frame->Frm_AA_TwoQuery1, &ui::LookupFrame::LookupLoaded);
-    frame->Box_LinkInvoice->DropDown();
-    EXPECT_TRUE(WaitFor([&] { return loaded.count() > 0; }));
-    QStringList codes;
-    plat::db::MemTable& rows = frame->Frm_AA_TwoQuery1->FDM_Pop;
-    if (rows.Active()) {
-      for (rows.First(); !rows.Eof(); rows.Next()) codes << rows.FieldByName("billcode").AsString();
-    }
-    frame->Box_LinkInvoice->ClosePopup();
-    return codes;
-  };
   frame->Box_Company->SetText("甲公司");
   frame->Box_Company->SetTag(1);
-  EXPECT_EQ(offered(), QStringList{"KP-001"})
+  EXPECT_EQ(LinkInvoicesOffered(frame), QStringList{"KP-001"})
       << "not the voided KP-002, the received SP-001 or 乙公司's KP-005";
   frame->Box_Company->SetTag(2);
-  EXPECT_EQ(offered(), QStringList{"KP-005"});
+  EXPECT_EQ(LinkInvoicesOffered(frame), QStringList{"KP-005"});
 }
 
 TEST_F(InvoiceSettlementTest, ATypedCounterpartyNameOffersThatCounterpartysInvoicesAndSavesTheLink) {
@@ -209,22 +214,6 @@ TEST_F(InvoiceSettlementTest, ATypedCounterpartyNameOffersThatCounterpartysInvoi
   ASSERT_TRUE(WaitFor([&] { return add->ActiveWorkers() == 0 && !add->BillFrame->Edit1->text().isEmpty(); }));
   bills::TFrm_SS_SaleInfo1* frame = add->BillFrame;
   EXPECT_EQ(frame->Box_Company->Edit()->placeholderText(), "请输入往来单位");
-  auto pick = [&](bool take) {
-    QSignalSpy loaded(frame->Frm_AA_TwoQuery1, &ui::LookupFrame::LookupLoaded);
-    frame->Box_LinkInvoice->DropDown();
-    EXPECT_TRUE(WaitFor([&] { return loaded.count() > 0; }));
-    QStringList codes;
-    plat::db::MemTable& rows = frame->Frm_AA_TwoQuery1->FDM_Pop;
-    if (rows.Active()) {
-      for (rows.First(); !rows.Eof(); rows.Next()) codes << rows.FieldByName("billcode").AsString();
-    }
-    if (take && !codes.isEmpty()) {
-      rows.First();
-      frame->Frm_AA_TwoQuery1->ApplyLookupSelection();
-    }
-    frame->Box_LinkInvoice->ClosePopup();
-    return codes;
-  };
   struct Case {
     QString typed;
     QStringList offered;
@@ -235,7 +224,7 @@ TEST_F(InvoiceSettlementTest, ATypedCounterpartyNameOffersThatCounterpartysInvoi
     frame->Box_Company->Edit()->clear();
     testsupport::TypeText(frame->Box_Company->Edit(), c.typed);
     EXPECT_EQ(frame->Box_Company->Tag(), 0);
-    EXPECT_EQ(pick(false), c.offered) << c.typed.toStdString();
+    EXPECT_EQ(LinkInvoicesOffered(frame), c.offered) << c.typed.toStdString();
     const QString noData = frame->Frm_AA_TwoQuery1->cxGrid1->NoDataText();
     EXPECT_EQ(noData.contains(c.typed), c.newName) << noData.toStdString();
   }
@@ -243,7 +232,7 @@ TEST_F(InvoiceSettlementTest, ATypedCounterpartyNameOffersThatCounterpartysInvoi
   // The link picked for a typed name is saved with the bill.
   frame->Box_Company->Edit()->clear();
   testsupport::TypeText(frame->Box_Company->Edit(), QStringLiteral("乙公司"));
-  EXPECT_EQ(pick(true), QStringList{"KP-006"});
+  EXPECT_EQ(LinkInvoicesOffered(frame, true), QStringList{"KP-006"});
   EXPECT_EQ(frame->Box_LinkInvoice->Text(), "KP-006");
   frame->Edit4->setText("60");
   frame->Box_JSFS->SetText("销售收入");
