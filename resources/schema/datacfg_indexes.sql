@@ -2,8 +2,8 @@
 -- log row per bill.
 CREATE INDEX ix_ss_sale_type_act   ON ss_sale(billtype, actdate);
 CREATE INDEX ix_ss_sale_type_bill  ON ss_sale(billtype, billdate);
-CREATE INDEX ix_ss_sale_state_act  ON ss_sale(billstate, actdate);
-CREATE INDEX ix_ss_sale_state_bill ON ss_sale(billstate, billdate);
+CREATE INDEX ix_ss_sale_state_act  ON ss_sale(billstate, actdate, billtype, t_amt, jsfs_name, jszh_name);
+CREATE INDEX ix_ss_sale_state_bill ON ss_sale(billstate, billdate, billtype, t_amt, jsfs_name, jszh_name);
 CREATE INDEX ix_ss_sale_company    ON ss_sale(companyid, actdate);
 CREATE INDEX ix_ss_sale_invoice    ON ss_sale(invoicebillid);
 CREATE INDEX ix_ss_sale_code       ON ss_sale(billcode);

@@ -1,7 +1,9 @@
 #include "data/PlannerStatistics.h"
 
+#include <QByteArray>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
@@ -14,17 +16,26 @@ namespace {
 
 struct AddedIndex {
   const char* name;
-  const char* create;
+  const char* table;
+  std::vector<const char*> columns;
 };
 
 // Account balances sum every valid bill per account: read from the first
 // index alone, in account order. A bill search matches the codes and numbers
-// of every invoice once: read from the second, a fraction of the table.
+// of every invoice once: read from the second, a fraction of the table. The
+// statements of a period (by category, by account, by month) read the valid
+// bills of the period from the last two alone, in date order, without
+// touching the bills themselves; the first release had them on
+// (billstate, date) only, and a file of that release gets them widened.
 const std::vector<AddedIndex> kAddedIndexes = {
-    {"ix_ss_sale_state_account",
-     "create index if not exists ix_ss_sale_state_account on ss_sale(billstate, jszh_name, billtype, t_amt)"},
-    {"ix_ss_invoicebill_search",
-     "create index if not exists ix_ss_invoicebill_search on ss_invoicebill(billcode, fplb_no)"},
+    {"ix_ss_sale_state_account", "ss_sale", {"billstate", "jszh_name", "billtype", "t_amt"}},
+    {"ix_ss_invoicebill_search", "ss_invoicebill", {"billcode", "fplb_no"}},
+    {"ix_ss_sale_state_act",
+     "ss_sale",
+     {"billstate", "actdate", "billtype", "t_amt", "jsfs_name", "jszh_name"}},
+    {"ix_ss_sale_state_bill",
+     "ss_sale",
+     {"billstate", "billdate", "billtype", "t_amt", "jsfs_name", "jszh_name"}},
 };
 
 using StatKey = std::tuple<QString, QString, QString>;
@@ -51,6 +62,38 @@ bool HasObject(sqlite3* db, const char* type, const char* name) {
   return found;
 }
 
+// The columns of an index in their order (the rows come in key order); empty when there is no such index.
+std::vector<QByteArray> IndexColumns(sqlite3* db, const char* index) {
+  std::vector<QByteArray> columns;
+  if (!HasObject(db, "index", index)) return columns;
+  sqlite3_stmt* stmt = nullptr;
+  const QByteArray sql = QByteArray("PRAGMA index_info(") + index + ")";
+  if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+    plat::db::ThrowEngineError(db, sqlite3_errcode(db), QString::fromUtf8(index));
+  while (sqlite3_step(stmt) == SQLITE_ROW)
+    columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)));
+  sqlite3_finalize(stmt);
+  return columns;
+}
+
+bool AsWanted(sqlite3* db, const AddedIndex& index) {
+  const std::vector<QByteArray> held = IndexColumns(db, index.name);
+  if (held.size() != index.columns.size()) return false;
+  for (size_t i = 0; i < held.size(); ++i) {
+    if (held[i] != index.columns[i]) return false;
+  }
+  return true;
+}
+
+// Creates the index as wanted, in place of one of the same name on other columns.
+void MakeAsWanted(sqlite3* db, const AddedIndex& index) {
+  if (AsWanted(db, index)) return;
+  plat::db::ExecDirect(db, (QByteArray("drop index if exists ") + index.name).constData());
+  QByteArray create = QByteArray("create index ") + index.name + " on " + index.table + "(";
+  for (size_t i = 0; i < index.columns.size(); ++i) create += (i ? ", " : "") + QByteArray(index.columns[i]);
+  plat::db::ExecDirect(db, (create + ")").constData());
+}
+
 QString Text(sqlite3_stmt* stmt, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
   return text ? QString::fromUtf8(text) : QString();
@@ -64,8 +107,8 @@ const std::vector<PlannerStatRow>& PlannerStatistics::Rows() {
   static const std::vector<PlannerStatRow> rows = {
       {"ss_sale", "ix_ss_sale_type_act", "1000000 500000 343"},
       {"ss_sale", "ix_ss_sale_type_bill", "1000000 500000 343"},
-      {"ss_sale", "ix_ss_sale_state_act", "1000000 500000 343"},
-      {"ss_sale", "ix_ss_sale_state_bill", "1000000 500000 343"},
+      {"ss_sale", "ix_ss_sale_state_act", "1000000 500000 343 171 2 1 1"},
+      {"ss_sale", "ix_ss_sale_state_bill", "1000000 500000 343 171 2 1 1"},
       {"ss_sale", "ix_ss_sale_company", "1000000 100 1"},
       {"ss_sale", "ix_ss_sale_invoice", "1000000 25"},
       {"ss_sale", "ix_ss_sale_code", "1000000 1"},
@@ -88,7 +131,7 @@ const std::vector<PlannerStatRow>& PlannerStatistics::Rows() {
 
 bool PlannerStatistics::Current(sqlite3* db) {
   for (const AddedIndex& index : kAddedIndexes) {
-    if (!HasObject(db, "index", index.name)) return false;
+    if (!AsWanted(db, index)) return false;
   }
   if (!HasObject(db, "table", "sqlite_stat1")) return false;
   sqlite3_stmt* stmt = nullptr;
@@ -103,7 +146,7 @@ bool PlannerStatistics::Current(sqlite3* db) {
 void PlannerStatistics::Write(sqlite3* db) {
   plat::db::ExecDirect(db, "BEGIN IMMEDIATE");
   try {
-    for (const AddedIndex& index : kAddedIndexes) plat::db::ExecDirect(db, index.create);
+    for (const AddedIndex& index : kAddedIndexes) MakeAsWanted(db, index);
     // Creates sqlite_stat1 when the file has none; measures nothing else.
     plat::db::ExecDirect(db, "ANALYZE sqlite_master");
     plat::db::ExecDirect(db, "DELETE FROM sqlite_stat1");

@@ -51,6 +51,18 @@ TEST_F(PlannerStats, MissingStaleOrPartStatisticsAreWrittenAndCompactionKeepsThe
                 "CREATE INDEX ix_ss_sale_state_account on ss_sale(billstate, jszh_name, billtype, t_amt)")});
   EXPECT_TRUE(Current());
 
+  // ... and has the period indexes on (billstate, date) alone: they are
+  // widened so that a period's statements read them alone.
+  ExecData({QStringLiteral("drop index ix_ss_sale_state_act"),
+            QStringLiteral("create index ix_ss_sale_state_act on ss_sale(billstate, actdate)")});
+  EXPECT_FALSE(Current());
+  ASSERT_TRUE(PlannerStatistics::Ensure());
+  EXPECT_EQ(
+      DataRows(QStringLiteral("select sql from sqlite_master where name='ix_ss_sale_state_act'")),
+      QStringList{QStringLiteral("CREATE INDEX ix_ss_sale_state_act on ss_sale(billstate, actdate, billtype, "
+                                 "t_amt, jsfs_name, jszh_name)")});
+  EXPECT_TRUE(Current());
+
   plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0));
   ASSERT_EQ(data::CompactDataFile(), data::kCompactDone);
   EXPECT_TRUE(Current());

@@ -1,7 +1,9 @@
 // Quick ranges, and every statistics statement served by an index.
 #include "StatsFixture.h"
 #include "reports/CategoryStatement.h"
+#include "reports/DimensionStatement.h"
 #include "reports/LedgerStatement.h"
+#include "reports/MonthStatement.h"
 #include "reports/SummaryStatement.h"
 
 namespace statstest {
@@ -78,8 +80,45 @@ TEST_F(StatsPlans, EveryStatementReadsBillsAndInvoicesThroughAnIndex) {
     }
     EXPECT_TRUE(touched) << plan.join("\n").toStdString();
     // A ledger reads its rows in key order: a year of a large book is never sorted as whole rows.
-    if (QString::fromUtf8(name).contains("ledger"))
+    if (QString::fromUtf8(name).contains("ledger")) {
       EXPECT_FALSE(plan.join("\n").contains("TEMP B-TREE")) << plan.join("\n").toStdString();
+    }
+  }
+}
+
+// The statements of a period sum the valid bills of the period by category,
+// account or month: they read those bills from the period index alone, in
+// date order, never the bills' rows (a year of a large book is a quarter of
+// the table).
+TEST_F(StatsPlans, PeriodStatementsReadTheBillsFromTheirIndexAlone) {
+  const reports::DateSpan year{QDate(2024, 1, 1), QDate(2024, 12, 31)};
+  QVector<QPair<QString, QString>> statements;
+  for (const int dateType : {0, 1}) {
+    const QString on =
+        dateType == 0 ? QStringLiteral(" on the bill date") : QStringLiteral(" on the booking date");
+    reports::CategoryFilter category;
+    category.period = {true, dateType, year};
+    statements.append({"category" + on, reports::CategoryStatement(category).Sql()});
+    category.byDay = true;
+    statements.append({"category by day" + on, reports::CategoryStatement(category).Sql()});
+    reports::DimensionFilter account;
+    account.period = {true, dateType, year};
+    statements.append(
+        {"account" + on, reports::DimensionStatement(reports::Dimension::Account, account).Sql()});
+    reports::MonthFilter month;
+    month.year = 2024;
+    month.dateType = dateType;
+    statements.append({"month" + on, reports::MonthStatement(month).Sql()});
+  }
+  for (const auto& [name, sql] : statements) {
+    SCOPED_TRACE(name.toStdString());
+    const QString plan = Rows("explain query plan " + sql, "|").join("\n");
+    for (const QString& step : plan.split("\n")) {
+      if (step.contains("TABLE ss_sale")) {
+        EXPECT_TRUE(step.contains("USING COVERING INDEX")) << step.toStdString();
+      }
+    }
+    EXPECT_TRUE(plan.contains("COVERING INDEX ix_ss_sale_state_")) << plan.toStdString();
   }
 }
 
