@@ -107,8 +107,8 @@ const std::vector<PlannerStatRow>& PlannerStatistics::Rows() {
   static const std::vector<PlannerStatRow> rows = {
       {"ss_sale", "ix_ss_sale_type_act", "1000000 500000 343"},
       {"ss_sale", "ix_ss_sale_type_bill", "1000000 500000 343"},
-      {"ss_sale", "ix_ss_sale_state_act", "1000000 500000 343 171 2 1 1"},
-      {"ss_sale", "ix_ss_sale_state_bill", "1000000 500000 343 171 2 1 1"},
+      {"ss_sale", "ix_ss_sale_state_act", "1000000 500000 343 171 2 1 1 noskipscan"},
+      {"ss_sale", "ix_ss_sale_state_bill", "1000000 500000 343 171 2 1 1 noskipscan"},
       {"ss_sale", "ix_ss_sale_company", "1000000 100 1"},
       {"ss_sale", "ix_ss_sale_invoice", "1000000 25"},
       {"ss_sale", "ix_ss_sale_code", "1000000 1"},
