@@ -15,6 +15,7 @@
 #include "bills/DocumentFrame.h"
 #include "core/ShownAmount.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/ui/HandBack.h"
 #include "records/SaveRequestBuilder.h"
 
 class QCheckBox;
@@ -145,8 +146,7 @@ class TFrm_SS_SaleInfo1 : public QWidget {
   void LoadPrintStyles();
   void SetLoadBusy(bool on);
   void ShowOverlay(bool show, const QString& text, int focusMode);
-  void StartWorker(const std::function<void()>& body);
-  void RunStep(const std::function<void()>& step);
+  void StartWorker(std::function<void(plat::ui::HandBack&)> body);
   void SaveBill();
   void AfterSave(const QString& reply, int newSaleId);
   void CompanyChanged();

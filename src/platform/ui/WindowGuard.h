@@ -22,6 +22,9 @@ class WindowGuard {
       m_tracksObject = window != nullptr;
     }
   }
+  // A part of a window (a frame placed in it) and the window that books its workers.
+  WindowGuard(QObject* part, const WorkerHost* host)
+      : m_object(part), m_tracksObject(part != nullptr), m_host(host) {}
 
   // GUI thread.
   bool Alive() const {
