@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "bills/AttachmentButton.h"
+#include "bills/BillPrintReads.h"
 #include "bills/BillValidation.h"
 #include "bills/DocumentFrame.h"
 #include "core/Globals.h"
@@ -371,7 +372,11 @@ void TFrm_SS_SaleInfo1::PrepareBillFrame() {
     StartWorker([this, type, copyId](plat::ui::HandBack& back) {
       back.Post([this] { SetLoadBusy(true); });
       const QString code = records::FetchNextBillCode(type + 4);
-      back.Post([this, code] { ShowNewBill(code); });
+      const QList<PrintStyleEntry> styles = ReadPrintStyles(type);
+      back.Post([this, code, styles] {
+        ShowNewBill(code);
+        ShowPrintStyles(styles);
+      });
       if (copyId > 0) {
         plat::db::MemTable row;
         core::OpenQueryToMemTable(&row, core::SaleListFrom, core::SaleListFields,
@@ -492,7 +497,6 @@ void TFrm_SS_SaleInfo1::ShowNewBill(const QString& code) {
   bill.itemName = settings::DefaultChargeItemName;
   FillBillControls(bill, true);
   Edit_Cn->clear();
-  LoadPrintStyles();
   FieldsReady = true;
 }
 
@@ -503,17 +507,9 @@ void TFrm_SS_SaleInfo1::ShowCopiedBill(plat::db::MemTable& row) {
   FieldsReady = true;
 }
 
-void TFrm_SS_SaleInfo1::LoadPrintStyles() {
+void TFrm_SS_SaleInfo1::ShowPrintStyles(const QList<QPair<int, QString>>& styles) {
   BoxPrintStyle->clear();
-  plat::db::MemTable styles;
-  core::OpenQueryToMemTable(&styles, QStringLiteral("pr_printcfg"), QStringLiteral("printcfgid,stylename"),
-                            QStringLiteral("defaultstyle,flag,curno asc"), QStringLiteral("printcfgid"),
-                            QStringLiteral("flag=") + QString::number(SaleType));
-  if (!styles.Active()) return;
-  for (styles.First(); !styles.Eof(); styles.Next()) {
-    BoxPrintStyle->addItem(styles.FieldByName(QStringLiteral("stylename")).AsString(),
-                           styles.FieldByName(QStringLiteral("printcfgid")).AsInteger());
-  }
+  for (const auto& style : styles) BoxPrintStyle->addItem(style.second, style.first);
   if (BoxPrintStyle->count() > 0) BoxPrintStyle->setCurrentIndex(0);
 }
 

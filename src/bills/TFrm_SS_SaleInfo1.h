@@ -143,7 +143,7 @@ class TFrm_SS_SaleInfo1 : public QWidget {
   void ShowNewBill(const QString& code);
   void ShowCopiedBill(plat::db::MemTable& row);
   void FillBillControls(const BillInput& bill, bool withHeader);
-  void LoadPrintStyles();
+  void ShowPrintStyles(const QList<QPair<int, QString>>& styles);
   void SetLoadBusy(bool on);
   void ShowOverlay(bool show, const QString& text, int focusMode);
   void StartWorker(std::function<void(plat::ui::HandBack&)> body);
