@@ -11,7 +11,6 @@
 #include <QToolButton>
 #include <functional>
 
-
 class QHBoxLayout;
 class QLabel;
 class QMenu;
