@@ -10,10 +10,8 @@
 #include "core/ErrorLog.h"
 #include "platform/ui/RunModal.h"
 #include "platform/ui/StepDropped.h"
-#include "platform/ui/Synchronize.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
-#include "platform/ui/WindowGuard.h"
 
 namespace attachments {
 
@@ -22,15 +20,8 @@ AttachmentDialog::AttachmentDialog(QWidget* owner) : QDialog(owner) {
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
 }
 
-void AttachmentDialog::StartWorker(const std::function<void()>& body) {
-  plat::ui::TMyAnonymousProcedure(static_cast<plat::ui::WorkerHost*>(this), body).Start();
-}
-
-void AttachmentDialog::RunStep(const std::function<void()>& step) {
-  plat::ui::WindowGuard guard(this);
-  plat::ui::SynchronizeCall([&] {
-    if (guard.Alive()) step();
-  });
+void AttachmentDialog::StartWorker(std::function<void(plat::ui::HandBack&)> body) {
+  plat::ui::TMyAnonymousProcedure(this, std::move(body)).Start();
 }
 
 void AttachmentDialog::WorkThenFinish(const std::function<void()>& work,

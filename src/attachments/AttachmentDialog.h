@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <functional>
 
+#include "platform/ui/HandBack.h"
 #include "platform/ui/WorkerHost.h"
 
 class QAction;
@@ -21,11 +22,9 @@ class AttachmentDialog : public QDialog, public plat::ui::WorkerHost {
  public:
   explicit AttachmentDialog(QWidget* owner);
 
-  // Starts one worker running `body`.
-  void StartWorker(const std::function<void()>& body);
-  // From a worker: runs `step` on the GUI thread and waits; skipped once the
-  // window was closed and released.
-  void RunStep(const std::function<void()>& step);
+  // Starts one worker running `body`; its steps come back through the HandBack
+  // it is given, and are skipped once the window was closed and released.
+  void StartWorker(std::function<void(plat::ui::HandBack&)> body);
   // From a worker: runs `work`, then `finish`, each with whatever it throws
   // swallowed, so that `finish` (which takes the overlay down and reports the
   // end) runs even when the work failed half-way.

@@ -104,13 +104,13 @@ void TFrm_Clt_PicFile1::FormShow() {
 }
 
 void TFrm_Clt_PicFile1::StartLoadList() {
-  StartWorker([this] { LoadListThread(); });
+  StartWorker([this](plat::ui::HandBack& back) { LoadListThread(back); });
 }
 
-void TFrm_Clt_PicFile1::LoadListThread() {
+void TFrm_Clt_PicFile1::LoadListThread(plat::ui::HandBack& back) {
   WorkThenFinish(
       [&] {
-        RunStep([this] { ShowWaitOverlay(true, core::WaitTextLoading); });
+        back.Post([this] { ShowWaitOverlay(true, core::WaitTextLoading); });
         const QString filter = LoadFilter;  // written on the GUI thread before the worker started
         const std::optional<AttachmentRows> rows =
             LoadAttachmentRows(filter, QStringLiteral("defaultflag asc,picfileid asc"));
@@ -122,10 +122,10 @@ void TFrm_Clt_PicFile1::LoadListThread() {
             return LoadedTile{row, TileImage(row, kTileBox)};
           });
         }
-        RunStep([this, &tiles] { FillAttachmentGallery(tiles); });
+        back.Deliver(std::move(tiles), [this](QVector<LoadedTile> loaded) { FillAttachmentGallery(loaded); });
       },
       [&] {
-        RunStep([this] {
+        back.Post([this] {
           ShowWaitOverlay(false, QString());
           emit WorkFinished();
         });
@@ -234,22 +234,22 @@ void TFrm_Clt_PicFile1::StartDeleteAttachments() {
     return;
   }
   if (Prompt::Question(QStringLiteral("是否确定删除数据？")) != Answer::Yes) return;
-  StartWorker([this, targets] {
+  StartWorker([this, targets](plat::ui::HandBack& back) {
     QString failures;
     QVector<int> deleted;
     WorkThenFinish(
         [&] {
-          RunStep([this] { ShowWaitOverlay(true, core::WaitTextDeleting); });
+          back.Post([this] { ShowWaitOverlay(true, core::WaitTextDeleting); });
           failures = DeleteAttachments(targets, &deleted);
         },
         [&] {
           // The rows that went leave the list and the gallery, whatever else failed.
-          RunStep([this, &deleted] {
+          back.Post([this, deleted] {
             RemoveDeletedRows(deleted);
             ShowWaitOverlay(false, QString());
           });
-          if (!failures.isEmpty()) RunStep([&failures] { Prompt::Info(failures); });
-          RunStep([this] { emit WorkFinished(); });
+          if (!failures.isEmpty()) back.Post([failures] { Prompt::Info(failures); });
+          back.Post([this] { emit WorkFinished(); });
         });
   });
 }
@@ -290,14 +290,14 @@ void TFrm_Clt_PicFile1::StartExportFile() {
   if (!choice.accepted || choice.path.isEmpty()) return;
   const QString stored = ExportFileName;
   const QString target = choice.path;
-  StartWorker([this, stored, target] {
+  StartWorker([this, stored, target](plat::ui::HandBack& back) {
     WorkThenFinish(
         [&] {
-          RunStep([this] { ShowWaitOverlay(true, core::WaitTextLoading); });
+          back.Post([this] { ShowWaitOverlay(true, core::WaitTextLoading); });
           ExportStoredFile(stored, target);
         },
         [&] {
-          RunStep([this] {
+          back.Post([this] {
             ShowWaitOverlay(false, QString());
             emit WorkFinished();
           });

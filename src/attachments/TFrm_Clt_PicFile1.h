@@ -88,7 +88,7 @@ class TFrm_Clt_PicFile1 : public AttachmentDialog {
     AttachmentRow row;
     QImage image;
   };
-  void LoadListThread();
+  void LoadListThread(plat::ui::HandBack& back);
   void FillAttachmentGallery(const QVector<LoadedTile>& tiles);
   void ShowWaitOverlay(bool show, const QString& text);
   void UpdateStatus();

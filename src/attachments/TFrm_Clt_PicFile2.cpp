@@ -170,11 +170,11 @@ void TFrm_Clt_PicFile2::StartLoadPicture() {
     const QString stored = m_pictures[PictureIndex - 1].filename;
     if (IsSafeStoredName(stored)) path = AttachmentFolder() + stored;
   }
-  StartWorker([this, path, single] {
+  StartWorker([this, path, single](plat::ui::HandBack& back) {
     QImage image;
     bool tried = false;
     try {
-      RunStep([this] {
+      back.Post([this] {
         ShowOverlay(true, core::WaitTextLoading);
         RichEdit1->clear();
       });
@@ -190,9 +190,9 @@ void TFrm_Clt_PicFile2::StartLoadPicture() {
       core::WriteCaughtErrorLog(kErrorCodeAttachmentFile);
     }
     try {
-      RunStep([this, &image, tried, single] {
+      back.Deliver(std::move(image), [this, tried, single](QImage loaded) {
         ShowOverlay(false, QString());
-        if (tried) LoadPictureFromImage(image);
+        if (tried) LoadPictureFromImage(loaded);
         if (!single) FillInfoText();
         emit PictureLoaded();
       });

@@ -137,24 +137,23 @@ void TFrm_Clt_PicFile3::FormShow() {
   for (QPushButton* b : {SpBtAdd_File, SpBtAdd_Dir, SpBtPaste, SpBtCopy, SpBtDel, SpBtCamera, SpBtClearAll})
     b->setEnabled(adding);
   if (SaveOnOk == 0) ProgressBar1->hide();
-  if (FDM_Master1->rowCount() == 0) StartWorker([this] { LoadListThread(); });
+  if (FDM_Master1->rowCount() == 0) StartWorker([this](plat::ui::HandBack& back) { LoadListThread(back); });
 }
 
-void TFrm_Clt_PicFile3::LoadListThread() {
+void TFrm_Clt_PicFile3::LoadListThread(plat::ui::HandBack& back) {
   WorkThenFinish(
       [&] {
-        RunStep([this] { ShowWaitOverlay(true, core::WaitTextLoading); });
+        back.Post([this] { ShowWaitOverlay(true, core::WaitTextLoading); });
         const std::optional<AttachmentRows> rows =
             LoadAttachmentRows(LoadFilter, QStringLiteral("picfileid asc"));
-        RunStep([this, &rows] {
-          if (!rows) return;
-          AttachmentRows staged = *rows;
+        if (!rows) return;
+        back.Deliver(*rows, [this](AttachmentRows staged) {
           for (AttachmentRow& row : staged) row.upstatus = kNotSaved;
           FDM_Master1->SetRows(staged);
         });
       },
       [&] {
-        RunStep([this] {
+        back.Post([this] {
           ShowWaitOverlay(false, QString());
           emit WorkFinished();
         });
@@ -252,22 +251,22 @@ void TFrm_Clt_PicFile3::SpBtAdd_DirClick() {
 
 void TFrm_Clt_PicFile3::StartAddFiles(const QStringList& paths) {
   FileCount = paths.size();
-  StartWorker([this, paths] { AddRowsThread(paths); });
+  StartWorker([this, paths](plat::ui::HandBack& back) { AddRowsThread(back, paths); });
 }
 
 void TFrm_Clt_PicFile3::StartAddFolder(const QString& folder) {
   FolderPath = folder;
   FileCount = 0;
-  StartWorker([this, folder] { AddRowsThread(FolderFiles(folder)); });
+  StartWorker([this, folder](plat::ui::HandBack& back) { AddRowsThread(back, FolderFiles(folder)); });
 }
 
-void TFrm_Clt_PicFile3::AddRowsThread(const QStringList& paths) {
+void TFrm_Clt_PicFile3::AddRowsThread(plat::ui::HandBack& back, const QStringList& paths) {
   const int kind = ReferBillKind;
   const QString uid = DetailFileUid;
   WorkThenFinish(
       [&] {
-        RunStep([this, &paths] {
-          FileCount = paths.size();
+        back.Post([this, count = paths.size()] {
+          FileCount = count;
           SetAdding(true);
           ShowProgress(0, FileCount);
         });
@@ -276,17 +275,17 @@ void TFrm_Clt_PicFile3::AddRowsThread(const QStringList& paths) {
         for (const QString& path : paths) {
           batch.push_back(NewAttachmentRow(path, kind, uid));
           if (batch.size() == 50) {
-            RunStep([this, &batch] {
-              FDM_Master1->AppendRows(batch);
-              ProgressBar1->setValue(ProgressBar1->value() + batch.size());
+            back.Deliver(std::move(batch), [this](AttachmentRows rows) {
+              FDM_Master1->AppendRows(rows);
+              ProgressBar1->setValue(ProgressBar1->value() + rows.size());
             });
             batch.clear();
           }
         }
-        RunStep([this, &batch] { FDM_Master1->AppendRows(batch); });
+        back.Deliver(std::move(batch), [this](AttachmentRows rows) { FDM_Master1->AppendRows(rows); });
       },
       [&] {
-        RunStep([this] {
+        back.Post([this] {
           ShowProgress(2);
           SetAdding(false);
           emit WorkFinished();
@@ -390,19 +389,20 @@ void TFrm_Clt_PicFile3::StartSaveAttachments() {
   const AttachmentRows rows = FDM_Master1->Rows();
   const AttachmentOwner owner{ReferBillKind, ReferMasterId, ReferDetailId};
   const bool modify = ModifyMode == 1;
-  StartWorker([this, rows, owner, modify] {
+  StartWorker([this, rows, owner, modify](plat::ui::HandBack& back) {
     AttachmentRows work = rows;
     bool written = false;
     WorkThenFinish(
         [&] {
-          RunStep([this] {
+          back.Post([this] {
             ShowWaitOverlay(true, core::WaitTextSaving);
             ShowProgress(0, FileCount);
           });
-          written = SaveAttachments(work, owner, modify, [this] { RunStep([this] { ShowProgress(1); }); });
+          written =
+              SaveAttachments(work, owner, modify, [this, &back] { back.Post([this] { ShowProgress(1); }); });
         },
         [&] {
-          RunStep([this, &work, written] {
+          back.Post([this, work, written] {
             FDM_Master1->SetRows(work);
             if (written) ResultOk = 1;
             ShowProgress(2);

@@ -83,10 +83,10 @@ class TFrm_Clt_PicFile3 : public AttachmentDialog {
   void FormShow() override;
 
  private:
-  void LoadListThread();
+  void LoadListThread(plat::ui::HandBack& back);
   void ShowWaitOverlay(bool show, const QString& text);
   void ShowProgress(int step, int maximum = 0);
-  void AddRowsThread(const QStringList& paths);
+  void AddRowsThread(plat::ui::HandBack& back, const QStringList& paths);
   void SetAdding(bool adding);
   int CurrentRow() const;
   AttachmentRowsModel* FDM_Master1;

@@ -76,10 +76,10 @@ void TFrm_Clt_PicFilePDF::StartLoadDocument() {
     path = AttachmentFolder() + FileName;
   }
   const bool saved = PicFileId != 0;
-  StartWorker([this, path, saved] {
+  StartWorker([this, path, saved](plat::ui::HandBack& back) {
     bool exists = false;
     try {
-      RunStep([this] { ShowOverlay(true, QStringLiteral("正在打开文件，请稍候.......")); });
+      back.Post([this] { ShowOverlay(true, QStringLiteral("正在打开文件，请稍候.......")); });
       exists = !path.isEmpty() && plat::fs::FileExists(path);
     } catch (const plat::ui::StepDropped&) {
       return;  // the program is closing
@@ -88,7 +88,7 @@ void TFrm_Clt_PicFilePDF::StartLoadDocument() {
       core::WriteCaughtErrorLog(kErrorCodeAttachmentFile);
     }
     try {
-      RunStep([this, &path, exists, saved] {
+      back.Post([this, path, exists, saved] {
         ShowOverlay(false, QString());
         if (exists) {
           LoadDocument(path);

@@ -12,8 +12,8 @@
 #include "core/Globals.h"
 #include "data/TClt_DM1.h"
 #include "platform/base/Clock.h"
+#include "platform/ui/HandBack.h"
 #include "platform/ui/Prompts.h"
-#include "platform/ui/Synchronize.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
 
@@ -22,17 +22,18 @@ namespace {
 
 std::atomic<bool> g_running{false};
 
-void ShowOverlay(const QPointer<QWidget>& owner, bool show) {
+void ShowOverlay(plat::ui::HandBack& back, const QPointer<QWidget>& owner, bool show) {
   try {
-    plat::ui::TThread::Synchronize(nullptr, [&owner, show] {
+    back.Post([owner, show] {
       if (owner) plat::ui::ShowWaitOverlayOn(owner, show, show ? core::WaitTextBackup : QString());
     });
   } catch (const std::exception&) {
   }
 }
 
-void ManualBackupThread(const QPointer<QWidget>& owner, const QString& path, const QDateTime& time) {
-  ShowOverlay(owner, true);
+void ManualBackupThread(plat::ui::HandBack& back, const QPointer<QWidget>& owner, const QString& path,
+                        const QDateTime& time) {
+  ShowOverlay(back, owner, true);
   QString text;
   try {
     text = RunManualBackup(path, time).Text();
@@ -43,7 +44,7 @@ void ManualBackupThread(const QPointer<QWidget>& owner, const QString& path, con
     core::WriteCaughtErrorLog(kBackupErrorCode, -1, -1);
     text = kBackupFailed;
   }
-  ShowOverlay(owner, false);
+  ShowOverlay(back, owner, false);
   g_running = false;
   try {
     plat::ui::Prompt::Info(text);
@@ -78,8 +79,8 @@ void StartManualBackup(QWidget* overlayOwner) {
   const QPointer<QWidget> owner(overlayOwner);
   const QString path = choice.path;
   try {
-    plat::ui::TMyAnonymousProcedure(nullptr, [owner, path, time] {
-      ManualBackupThread(owner, path, time);
+    plat::ui::TMyAnonymousProcedure(nullptr, [owner, path, time](plat::ui::HandBack& back) {
+      ManualBackupThread(back, owner, path, time);
     }).Start();
   } catch (...) {
     g_running = false;

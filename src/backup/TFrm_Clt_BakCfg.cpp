@@ -29,7 +29,6 @@
 #include "platform/net/HttpClient.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/Prompts.h"
-#include "platform/ui/Synchronize.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
 
@@ -552,12 +551,9 @@ void TFrm_Clt_BakCfg::reject() {
   QDialog::reject();
 }
 
-void TFrm_Clt_BakCfg::ShowWaitOverlay(bool show, const QString& text) {
-  QPointer<TFrm_Clt_BakCfg> self(this);
+void TFrm_Clt_BakCfg::ShowWaitOverlay(plat::ui::HandBack& back, bool show, const QString& text) {
   try {
-    plat::ui::SynchronizeCall([&] {
-      if (!self.isNull() && !Released()) plat::ui::ShowWaitOverlay(this, show, text);
-    });
+    back.Post([this, show, text] { plat::ui::ShowWaitOverlay(this, show, text); });
   } catch (...) {
     // The overlay is a courtesy, and the window may be closing or the program exiting.
   }
@@ -578,11 +574,13 @@ void TFrm_Clt_BakCfg::BitBtn1Click() {
 }
 
 void TFrm_Clt_BakCfg::StartSaveBackupConfig(const BackupConfigValues& v) {
-  plat::ui::TMyAnonymousProcedure(this, [this, v] { SaveBackupConfigThread(v); }).Start();
+  plat::ui::TMyAnonymousProcedure(this, [this, v](plat::ui::HandBack& back) {
+    SaveBackupConfigThread(back, v);
+  }).Start();
 }
 
-void TFrm_Clt_BakCfg::SaveBackupConfigThread(const BackupConfigValues& v) {
-  ShowWaitOverlay(true, core::WaitTextSaving);
+void TFrm_Clt_BakCfg::SaveBackupConfigThread(plat::ui::HandBack& back, const BackupConfigValues& v) {
+  ShowWaitOverlay(back, true, core::WaitTextSaving);
   QString failure;
   try {
     data::config::ConfigFile file;
@@ -590,17 +588,14 @@ void TFrm_Clt_BakCfg::SaveBackupConfigThread(const BackupConfigValues& v) {
   } catch (const std::exception& e) {
     failure = QStringLiteral("设置失败！详细信息：") + core::ExceptionText(e);
   }
-  ShowWaitOverlay(false, QString());
+  ShowWaitOverlay(back, false, QString());
   if (!failure.isEmpty()) {
     Prompt::Info(failure);
     return;
   }
   Prompt::Info(QStringLiteral("设置成功！"));
   SavedFlag = 1;
-  QPointer<TFrm_Clt_BakCfg> self(this);
-  plat::ui::SynchronizeCall([&] {
-    if (!self.isNull() && !Released()) QDialog::accept();
-  });
+  back.Post([this] { QDialog::accept(); });
 }
 
 // ---- verification ------------------------------------------------------------------
@@ -633,13 +628,14 @@ void TFrm_Clt_BakCfg::StartVerifyTarget(BackupTarget target) {
     base = data::Clt_DM1->Backup();
   }
   const data::BackupSettings settings = SettingsForTest(base, v, target);
-  plat::ui::TMyAnonymousProcedure(this, [this, settings, target] {
-    VerifyTargetThread(settings, target);
+  plat::ui::TMyAnonymousProcedure(this, [this, settings, target](plat::ui::HandBack& back) {
+    VerifyTargetThread(back, settings, target);
   }).Start();
 }
 
-void TFrm_Clt_BakCfg::VerifyTargetThread(const data::BackupSettings& settings, BackupTarget target) {
-  ShowWaitOverlay(true, kWaitVerifying);
+void TFrm_Clt_BakCfg::VerifyTargetThread(plat::ui::HandBack& back, const data::BackupSettings& settings,
+                                         BackupTarget target) {
+  ShowWaitOverlay(back, true, kWaitVerifying);
   QString result;
   try {
     const TransferSet transfers = TransferSet::Installed();
@@ -659,7 +655,7 @@ void TFrm_Clt_BakCfg::VerifyTargetThread(const data::BackupSettings& settings, B
     core::WriteCaughtErrorLog(kBackupErrorCode, -1, -1);
     result = QStringLiteral("验证失败！");
   }
-  ShowWaitOverlay(false, QString());
+  ShowWaitOverlay(back, false, QString());
   Prompt::Info(result.isEmpty() ? QStringLiteral("验证成功！") : result);
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "backup/BackupConfigValues.h"
+#include "platform/ui/HandBack.h"
 #include "platform/ui/WorkerHost.h"
 
 class QCheckBox;
@@ -74,10 +75,11 @@ class TFrm_Clt_BakCfg : public QDialog, public plat::ui::WorkerHost {
   void Refuse(const BackupConfigRefusal& refusal);
   void ShowNetdiskRegistration();
   void StartVerifyTarget(BackupTarget target);
-  void VerifyTargetThread(const data::BackupSettings& settings, BackupTarget target);
+  void VerifyTargetThread(plat::ui::HandBack& back, const data::BackupSettings& settings,
+                          BackupTarget target);
   void StartSaveBackupConfig(const BackupConfigValues& v);
-  void SaveBackupConfigThread(const BackupConfigValues& v);
-  void ShowWaitOverlay(bool show, const QString& text);
+  void SaveBackupConfigThread(plat::ui::HandBack& back, const BackupConfigValues& v);
+  void ShowWaitOverlay(plat::ui::HandBack& back, bool show, const QString& text);
   bool m_shownOnce = false;
 };
 

@@ -21,7 +21,6 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridStyles.h"
 #include "platform/ui/Prompts.h"
-#include "platform/ui/Synchronize.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "ui/common/GridExport.h"
 #include "ui/common/ListPagingBar.h"
@@ -228,13 +227,6 @@ void TFrm_Clt_BakLog::SpBtAllClick() {
   StartLoadList();
 }
 
-void TFrm_Clt_BakLog::Step(const std::function<void()>& step) {
-  QPointer<TFrm_Clt_BakLog> self(this);
-  plat::ui::SynchronizeCall([&] {
-    if (!self.isNull() && !Released()) step();
-  });
-}
-
 void TFrm_Clt_BakLog::StartLoadList() {
   // One load at a time: a request while one runs is dropped (the overlay
   // covers the window meanwhile).
@@ -243,13 +235,14 @@ void TFrm_Clt_BakLog::StartLoadList() {
   ListFilter = BackupLogFilter(BaseFilter, SelectedNode());
   const int mode = PageMode, page = CurrentPage, action = PageAction;
   const QString filter = ListFilter;
-  plat::ui::TMyAnonymousProcedure(this, [this, mode, page, action, filter] {
-    LoadListThread(mode, page, action, filter);
+  plat::ui::TMyAnonymousProcedure(this, [this, mode, page, action, filter](plat::ui::HandBack& back) {
+    LoadListThread(back, mode, page, action, filter);
   }).Start();
 }
 
-void TFrm_Clt_BakLog::LoadListThread(int mode, int page, int action, const QString& filter) {
-  Step([&] {
+void TFrm_Clt_BakLog::LoadListThread(plat::ui::HandBack& back, int mode, int page, int action,
+                                     const QString& filter) {
+  back.Post([this] {
     ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextLoading,
                                plat::ui::GridAfterHide::SelectFirstRow);
   });
@@ -261,13 +254,13 @@ void TFrm_Clt_BakLog::LoadListThread(int mode, int page, int action, const QStri
     // The list shows no rows.
     core::WriteCaughtErrorLog(core::kErrorCodeSelect);
   }
-  Step([&] {
-    FDM_Master1.TakeData(std::move(loaded));
+  back.Deliver(std::move(loaded), [this, counts, action](plat::db::MemTable rows) {
+    FDM_Master1.TakeData(std::move(rows));
     cxGrid1->ClearSorting();
     ShowPageStatus(counts, action);
     ui::ShowWaitOverlayForGrid(this, cxGrid1, false, QString(), plat::ui::GridAfterHide::SelectFirstRow);
+    if (!counts.loaded) Prompt::Info(QStringLiteral("操作失败：") + counts.error + QStringLiteral("！"));
   });
-  if (!counts.loaded) Prompt::Info(QStringLiteral("操作失败：") + counts.error + QStringLiteral("！"));
 }
 
 void TFrm_Clt_BakLog::ShowPageStatus(const core::QueryCounts& counts, int action) {
@@ -322,11 +315,13 @@ void TFrm_Clt_BakLog::StartDeleteRows() {
     rows << BackupLogRow{dc.GetSelectedRowIndex(i) + 1, FDM_Master1.Value(record, key).toLongLong(),
                          bakfile < 0 ? QString() : FDM_Master1.Value(record, bakfile).toString()};
   }
-  plat::ui::TMyAnonymousProcedure(this, [this, rows] { DeleteRowsThread(rows); }).Start();
+  plat::ui::TMyAnonymousProcedure(this, [this, rows](plat::ui::HandBack& back) {
+    DeleteRowsThread(back, rows);
+  }).Start();
 }
 
-void TFrm_Clt_BakLog::DeleteRowsThread(const QVector<BackupLogRow>& rows) {
-  Step([&] {
+void TFrm_Clt_BakLog::DeleteRowsThread(plat::ui::HandBack& back, const QVector<BackupLogRow>& rows) {
+  back.Post([this] {
     ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextDeleting,
                                plat::ui::GridAfterHide::SelectFirstRow);
   });
@@ -337,10 +332,10 @@ void TFrm_Clt_BakLog::DeleteRowsThread(const QVector<BackupLogRow>& rows) {
     // The list drops no row; what was deleted shows at the next load.
     core::WriteCaughtErrorLog(core::kErrorCodeDelete);
   }
-  Step([&] {
+  back.Post([this, deletedIds = result.deletedIds] {
     int removed = 0;
     FDM_Master1.DisableControls();
-    for (qint64 id : result.deletedIds) {
+    for (qint64 id : deletedIds) {
       if (!FDM_Master1.Locate(QStringLiteral("baklogid"), id)) continue;
       FDM_Master1.Delete();
       ++removed;
@@ -349,7 +344,7 @@ void TFrm_Clt_BakLog::DeleteRowsThread(const QVector<BackupLogRow>& rows) {
     ShowRowsLeft(removed);
     ui::ShowWaitOverlayForGrid(this, cxGrid1, false, QString(), plat::ui::GridAfterHide::SelectFirstRow);
   });
-  if (!result.text.isEmpty()) Prompt::InfoText(result.text, this);
+  if (!result.text.isEmpty()) back.Post([this, text = result.text] { Prompt::InfoText(text, this); });
 }
 
 void TFrm_Clt_BakLog::N1Click() { ui::ExportGridToFile(this, cxGrid1, std::nullopt); }

@@ -7,6 +7,7 @@
 
 #include "backup/BackupLogList.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/ui/HandBack.h"
 #include "platform/ui/WorkerHost.h"
 
 class QLabel;
@@ -61,16 +62,15 @@ class TFrm_Clt_BakLog : public QDialog, public plat::ui::WorkerHost {
 
  private:
   void StartLoadList();
-  void LoadListThread(int mode, int page, int action, const QString& filter);
+  void LoadListThread(plat::ui::HandBack& back, int mode, int page, int action, const QString& filter);
   void StartDeleteRows();
-  void DeleteRowsThread(const QVector<struct BackupLogRow>& rows);
+  void DeleteRowsThread(plat::ui::HandBack& back, const QVector<struct BackupLogRow>& rows);
   void ShowPageStatus(const core::QueryCounts& counts, int action);
   // After `removed` rows were deleted from the page shown: counts, panels and buttons.
   void ShowRowsLeft(int removed);
   // The paging buttons and the status panels as Paging says.
   void ShowPaging();
   int SelectedNode() const;
-  void Step(const std::function<void()>& step);
   bool m_shownOnce = false;
 };
 

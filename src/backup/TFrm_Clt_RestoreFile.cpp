@@ -20,7 +20,6 @@
 #include "core/Globals.h"
 #include "platform/fs/Files.h"
 #include "platform/ui/Prompts.h"
-#include "platform/ui/Synchronize.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
 
@@ -203,13 +202,6 @@ void TFrm_Clt_RestoreFile::N16Click() { SetAllChecks(1); }
 void TFrm_Clt_RestoreFile::N18Click() { SetAllChecks(0); }
 void TFrm_Clt_RestoreFile::N4Click() { SetAllChecks(2); }
 
-void TFrm_Clt_RestoreFile::Step(const std::function<void()>& step) {
-  QPointer<TFrm_Clt_RestoreFile> self(this);
-  plat::ui::SynchronizeCall([&] {
-    if (!self.isNull() && !Released()) step();
-  });
-}
-
 void TFrm_Clt_RestoreFile::ShowWaitOverlayForList(bool show, const QString& text) {
   try {
     plat::ui::ShowWaitOverlay(this, show, text);
@@ -220,11 +212,13 @@ void TFrm_Clt_RestoreFile::ShowWaitOverlayForList(bool show, const QString& text
 }
 
 void TFrm_Clt_RestoreFile::StartArchiveCheck(const QString& path) {
-  plat::ui::TMyAnonymousProcedure(this, [this, path] { ArchiveCheckThread(path); }).Start();
+  plat::ui::TMyAnonymousProcedure(this, [this, path](plat::ui::HandBack& back) {
+    ArchiveCheckThread(back, path);
+  }).Start();
 }
 
-void TFrm_Clt_RestoreFile::ArchiveCheckThread(const QString& path) {
-  Step([&] { ShowWaitOverlayForList(true, kCheckingText); });
+void TFrm_Clt_RestoreFile::ArchiveCheckThread(plat::ui::HandBack& back, const QString& path) {
+  back.Post([this] { ShowWaitOverlayForList(true, kCheckingText); });
   ArchiveCheckResult result;
   try {
     result = CheckBackupFile(path);
@@ -232,8 +226,8 @@ void TFrm_Clt_RestoreFile::ArchiveCheckThread(const QString& path) {
     // The archive counts as unreadable: nothing is offered for restore.
     core::WriteCaughtErrorLog(kRestoreErrorCode, -1, -1);
   }
-  Step([&] {
-    BackupEntries = result.entries;
+  back.Post([this, entries = result.entries] {
+    BackupEntries = entries;
     FillArchiveList();
     ShowWaitOverlayForList(false, QString());
   });
@@ -257,21 +251,23 @@ void TFrm_Clt_RestoreFile::FillArchiveList() {
 }
 
 void TFrm_Clt_RestoreFile::StartRestore(const QVector<RestoreEntry>& ticked) {
-  plat::ui::TMyAnonymousProcedure(this, [this, ticked] { RestoreThread(ticked); }).Start();
+  plat::ui::TMyAnonymousProcedure(this, [this, ticked](plat::ui::HandBack& back) {
+    RestoreThread(back, ticked);
+  }).Start();
 }
 
-void TFrm_Clt_RestoreFile::RestoreThread(const QVector<RestoreEntry>& ticked) {
-  Step([&] { ShowWaitOverlayForList(true, kRestoringText); });
+void TFrm_Clt_RestoreFile::RestoreThread(plat::ui::HandBack& back, const QVector<RestoreEntry>& ticked) {
+  back.Post([this] { ShowWaitOverlayForList(true, kRestoringText); });
   RestoreOutcome outcome;
   try {
     outcome = RestoreEntries(ticked);
   } catch (const std::exception& e) {
     outcome.failure = kRestoreFailedPrefix + QString::fromLocal8Bit(e.what());
   }
-  Step([&] { ShowWaitOverlayForList(false, QString()); });
+  back.Post([this] { ShowWaitOverlayForList(false, QString()); });
   Prompt::Info(outcome.Text());
   // Once the data file was replaced, the program never runs on with the old data's state.
-  if (outcome.RestartNeeded()) Step([&] { RestartProgram(); });
+  if (outcome.RestartNeeded()) back.Post([this] { RestartProgram(); });
 }
 
 void TFrm_Clt_RestoreFile::RestartProgram() {

@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include "backup/RestoreArchiveCheck.h"
+#include "platform/ui/HandBack.h"
 #include "platform/ui/WorkerHost.h"
 
 class QLabel;
@@ -55,14 +56,13 @@ class TFrm_Clt_RestoreFile : public QDialog, public plat::ui::WorkerHost {
 
  private:
   void StartArchiveCheck(const QString& path);
-  void ArchiveCheckThread(const QString& path);
+  void ArchiveCheckThread(plat::ui::HandBack& back, const QString& path);
   void FillArchiveList();
   void StartRestore(const QVector<RestoreEntry>& ticked);
-  void RestoreThread(const QVector<RestoreEntry>& ticked);
+  void RestoreThread(plat::ui::HandBack& back, const QVector<RestoreEntry>& ticked);
   void RestartProgram();
   void ShowWaitOverlayForList(bool show, const QString& text);
   // Runs `step` on the GUI thread unless the window was closed meanwhile.
-  void Step(const std::function<void()>& step);
   void RecolorRows();
   void SetAllChecks(int mode);  // 0 clear, 1 set, 2 invert
 };

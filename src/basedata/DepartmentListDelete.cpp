@@ -6,7 +6,7 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "platform/grid/DataGrid.h"
-#include "platform/ui/Synchronize.h"
+#include "platform/ui/StepDropped.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "ui/common/MessageSteps.h"
 #include "ui/common/OverlaySteps.h"
@@ -28,33 +28,30 @@ void TFrm_Clt_DepartmentList::StartDeleteRows() {
   plat::ui::TMyAnonymousProcedure(this, &TFrm_Clt_DepartmentList::DeleteRowsThread).Start();
 }
 
-void TFrm_Clt_DepartmentList::DeleteRowsThread() {
+void TFrm_Clt_DepartmentList::DeleteRowsThread(plat::ui::HandBack& back) {
   struct EndGate {
     plat::ui::RefreshGate& gate;
     ~EndGate() { gate.End(); }
   } end{m_gate};
-  const auto step = [this](const std::function<void()>& body) {
-    plat::ui::SynchronizeCall([this, &body] {
-      if (!Released()) body();
-    });
-  };
-  step([this] {
+  back.Post([this] {
     ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextDeleting,
                                plat::ui::GridAfterHide::KeepPosition);
   });
   QString report;
   try {
-    report = DeleteSelectedRows();
+    report = DeleteSelectedRows(back);
+  } catch (const plat::ui::StepDropped&) {
+    throw;
   } catch (...) {
     // The rows deleted so far are already gone from the list.
   }
-  step([this] {
+  back.Post([this] {
     ui::ShowWaitOverlayForGrid(this, cxGrid1, false, QString(), plat::ui::GridAfterHide::KeepPosition);
   });
-  if (!report.isEmpty() && !Released()) ui::ShowInfoText(this, report);
+  if (!report.isEmpty()) back.Post([this, report] { ui::ShowInfoText(this, report); });
 }
 
-QString TFrm_Clt_DepartmentList::DeleteSelectedRows() {
+QString TFrm_Clt_DepartmentList::DeleteSelectedRows(plat::ui::HandBack& back) {
   QString report;
   QList<int> deleted;
   try {
@@ -71,9 +68,7 @@ QString TFrm_Clt_DepartmentList::DeleteSelectedRows() {
   } catch (const std::exception& e) {
     report += QStringLiteral("操作失败：") + core::ExceptionText(e) + QStringLiteral("！\r\n");
   }
-  plat::ui::SynchronizeCall([this, &deleted] {
-    if (!Released()) RemoveDeletedRows(deleted);
-  });
+  back.Post([this, deleted] { RemoveDeletedRows(deleted); });
   return report;
 }
 

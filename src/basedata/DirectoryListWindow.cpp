@@ -24,6 +24,7 @@
 #include "platform/grid/GridView.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/StepDropped.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "settings/SettingsValues.h"
 #include "shell/FormRegistry.h"
@@ -227,8 +228,6 @@ QList<DirectoryRow> DirectoryListWindow::SelectedRows() const {
   return rows;
 }
 
-void DirectoryListWindow::RunStep(const std::function<void()>& step) { ui::RunWindowStep(this, step); }
-
 void DirectoryListWindow::SetOverlay(bool show, const QString& text, int keepPosition) {
   ui::ShowWaitOverlayForGrid(this, cxGrid1, show, text, ui::GridAfterHideOf(keepPosition));
 }
@@ -251,21 +250,22 @@ void DirectoryListWindow::StartLoadList() {
   const QString condition = ListCondition;
   const int mode = PagedMode;
   const int page = CurrentPage;
-  plat::ui::TMyAnonymousProcedure(this, [this, generation, condition, mode, page] {
-    LoadListThread(generation, condition, mode, page);
+  plat::ui::TMyAnonymousProcedure(this, [this, generation, condition, mode, page](plat::ui::HandBack& back) {
+    LoadListThread(back, generation, condition, mode, page);
   }).Start();
 }
 
-void DirectoryListWindow::LoadListThread(int generation, QString condition, int mode, int page) {
+void DirectoryListWindow::LoadListThread(plat::ui::HandBack& back, int generation, QString condition,
+                                         int mode, int page) {
   // Two hand-backs only: the overlay with the statement's parts, then the rows
   // with the page status and the overlay's end.
-  QString from;
-  QString fields;
-  RunStep([this, &from, &fields] {
-    SetOverlay(true, core::WaitTextLoading, 0);
-    from = ListFrom();
-    fields = ListFields();
-  });
+  const auto [from, fields] = back.Ask(
+      [this] {
+        SetOverlay(true, core::WaitTextLoading, 0);
+        return std::pair(ListFrom(), ListFields());
+      },
+      std::pair<QString, QString>());
+  if (from.isEmpty()) return;  // the window was closed meanwhile
   plat::db::MemTable rows;
   core::QueryCounts counts;
   try {
@@ -276,7 +276,7 @@ void DirectoryListWindow::LoadListThread(int generation, QString condition, int 
     core::WriteCaughtErrorLog(core::kErrorCodeSelect);
     counts = core::QueryCounts();
   }
-  RunStep([this, generation, &rows, &counts] {
+  back.Post([this, generation, rows = std::move(rows), counts]() mutable {
     // A newer request was made meanwhile: its own load shows its rows.
     const bool latest = LatestLoad(generation);
     try {
@@ -298,29 +298,33 @@ void DirectoryListWindow::ShowTreeBusy(bool busy) {
   AID_Tree->SetAnimate(busy);
 }
 
-void DirectoryListWindow::LoadTreeThread() {
-  RunStep([this] { ShowTreeBusy(true); });
+void DirectoryListWindow::LoadTreeThread(plat::ui::HandBack& back) {
+  back.Post([this] { ShowTreeBusy(true); });
   try {
     plat::db::MemTable rows;
     QueryTree(&rows);
-    RunStep([this, &rows] { FillTree(rows); });
+    back.Deliver(std::move(rows), [this](plat::db::MemTable loaded) { FillTree(loaded); });
+  } catch (const plat::ui::StepDropped&) {
+    throw;
   } catch (...) {
     // The query logged its failure; the tree keeps what it shows.
   }
-  RunStep([this] { ShowTreeBusy(false); });
+  back.Post([this] { ShowTreeBusy(false); });
 }
 
 void DirectoryListWindow::StartLoadGridLayout() {
   const QString name = m_gridName;
-  plat::ui::TMyAnonymousProcedure(this, [this, name] { LoadGridLayoutThread(name); }).Start();
+  plat::ui::TMyAnonymousProcedure(this, [this, name](plat::ui::HandBack& back) {
+    LoadGridLayoutThread(back, name);
+  }).Start();
 }
 
-void DirectoryListWindow::LoadGridLayoutThread(QString gridName) {
-  RunStep([this] { SetOverlay(true, core::WaitTextGridConfig, 0); });
+void DirectoryListWindow::LoadGridLayoutThread(plat::ui::HandBack& back, QString gridName) {
+  back.Post([this] { SetOverlay(true, core::WaitTextGridConfig, 0); });
   try {
-    plat::db::MemTable layout;
-    ui::LoadGridLayout(gridName, &layout);
-    RunStep([this, &layout] {
+    plat::db::MemTable loaded;
+    ui::LoadGridLayout(gridName, &loaded);
+    back.Deliver(std::move(loaded), [this](plat::db::MemTable layout) {
       FDM_Master1.Close();
       const QVector<ui::LayoutRow> rows = ui::ReadLayoutRows(layout);
       QList<QString> fields;
@@ -333,11 +337,13 @@ void DirectoryListWindow::LoadGridLayoutThread(QString gridName) {
       layout.Close();
       ColumnsBuilt(fields, byFields);
     });
+  } catch (const plat::ui::StepDropped&) {
+    throw;
   } catch (...) {
     // The layout load reports its own failures; the list is loaded all the same.
   }
-  RunStep([this] { SetOverlay(false, QString(), 0); });
-  RunStep([this] { StartLoadList(); });
+  back.Post([this] { SetOverlay(false, QString(), 0); });
+  back.Post([this] { StartLoadList(); });
 }
 
 // ---- commands ---------------------------------------------------------------------------------
@@ -426,11 +432,13 @@ void DirectoryListWindow::MenuItem17Click() { TreeView1->collapseAll(); }
 void DirectoryListWindow::StartDeleteRows() {
   // The ticked rows, read here: the worker reads no control.
   const QList<DirectoryRow> rows = SelectedRows();
-  plat::ui::TMyAnonymousProcedure(this, [this, rows] { DeleteRowsThread(rows); }).Start();
+  plat::ui::TMyAnonymousProcedure(this, [this, rows](plat::ui::HandBack& back) {
+    DeleteRowsThread(back, rows);
+  }).Start();
 }
 
-void DirectoryListWindow::DeleteRowsThread(QList<DirectoryRow> rows) {
-  RunStep([this] { SetOverlay(true, core::WaitTextDeleting, 1); });
+void DirectoryListWindow::DeleteRowsThread(plat::ui::HandBack& back, QList<DirectoryRow> rows) {
+  back.Post([this] { SetOverlay(true, core::WaitTextDeleting, 1); });
   QString report;
   QList<int> deleted;
   try {
@@ -448,7 +456,7 @@ void DirectoryListWindow::DeleteRowsThread(QList<DirectoryRow> rows) {
   } catch (const std::exception& e) {
     report += QStringLiteral("操作失败：") + core::ExceptionText(e) + QStringLiteral("！\r\n");
   }
-  RunStep([this, &deleted] {
+  back.Post([this, deleted] {
     if (!FDM_Master1.Active()) return;
     int removed = 0;
     FDM_Master1.DisableControls();
@@ -460,8 +468,8 @@ void DirectoryListWindow::DeleteRowsThread(QList<DirectoryRow> rows) {
     FDM_Master1.EnableControls();
     RowsLeftList(FDM_Master1, removed);
   });
-  RunStep([this] { SetOverlay(false, QString(), 1); });
-  RunStep([this, &report] {
+  back.Post([this] { SetOverlay(false, QString(), 1); });
+  back.Post([this, report] {
     if (!report.isEmpty()) ui::ShowInfoText(this, report);
     emit RowsDeleted(report);
   });

@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "platform/dataset/MemTable.h"
+#include "platform/ui/HandBack.h"
 #include "platform/ui/WorkerHost.h"
 #include "ui/common/PagedList.h"
 
@@ -172,8 +173,7 @@ class DirectoryListWindow : public QWidget, public plat::ui::WorkerHost, public 
   bool CheckRight(int operation) const;
   // The root, or no node, is selected.
   bool RootOrNothingSelected() const;
-  // Hands a step to the window thread, skipped once the window is closed.
-  void RunStep(const std::function<void()>& step);
+  // The overlay over the list with its grid locked, or its end. GUI thread.
   void SetOverlay(bool show, const QString& text, int keepPosition);
   QString KeyColumn() const { return m_keyColumn; }
   bool ListEmpty() const;
@@ -181,10 +181,10 @@ class DirectoryListWindow : public QWidget, public plat::ui::WorkerHost, public 
  private:
   void BuildControls(const Setup& setup);
   void NewQuery();
-  void LoadListThread(int generation, QString condition, int mode, int page);
-  void LoadTreeThread();
-  void LoadGridLayoutThread(QString gridName);
-  void DeleteRowsThread(QList<DirectoryRow> rows);
+  void LoadListThread(plat::ui::HandBack& back, int generation, QString condition, int mode, int page);
+  void LoadTreeThread(plat::ui::HandBack& back);
+  void LoadGridLayoutThread(plat::ui::HandBack& back, QString gridName);
+  void DeleteRowsThread(plat::ui::HandBack& back, QList<DirectoryRow> rows);
   void ShowTreeBusy(bool busy);
 
   QString m_gridName;

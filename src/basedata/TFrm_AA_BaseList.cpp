@@ -234,16 +234,16 @@ void TFrm_AA_BaseList::StartLoadList() {
   plat::ui::TMyAnonymousProcedure(this, &TFrm_AA_BaseList::LoadListThread).Start();
 }
 
-void TFrm_AA_BaseList::LoadListThread() {
+void TFrm_AA_BaseList::LoadListThread(plat::ui::HandBack& back) {
   const LoadRequest request = m_load;
   ui::RunListLoadBody(
-      this, cxGrid1,
-      [this, &request] {
+      back, this, cxGrid1,
+      [this, request](plat::ui::HandBack&) {
         core::OpenQueryToMemTable(&FDM_Master1, request.table, QStringLiteral("*"),
                                   DictionaryListOrder(request.keyField), request.keyField, request.filter);
       },
       core::WaitTextLoading, plat::ui::GridAfterHide::SelectFirstRow);
-  plat::ui::BoundSyncStep<>(this, &TFrm_AA_BaseList::LoadFinished).Sync();
+  plat::ui::TMySyncProcedure(this, &TFrm_AA_BaseList::LoadFinished).Sync();
 }
 
 void TFrm_AA_BaseList::LoadFinished() {
@@ -316,23 +316,23 @@ void TFrm_AA_BaseList::StartDeleteRows() {
 }
 
 void TFrm_AA_BaseList::DeleteRowsThread() {
-  using plat::ui::BoundSyncStep;
+  using plat::ui::TMySyncProcedure;
   const QString table = m_deleteTable;
   const QString keyField = m_deleteKeyField;
   const QList<DictionaryDeleteTarget> targets = m_deleteTargets;
-  BoundSyncStep<bool, QString, int>(this, &TFrm_AA_BaseList::ShowWaitOverlayForGrid, true,
-                                    core::WaitTextDeleting, 1)
+  TMySyncProcedure<bool, QString, int>(this, &TFrm_AA_BaseList::ShowWaitOverlayForGrid, true,
+                                       core::WaitTextDeleting, 1)
       .Sync();
   const DictionaryDeleteOutcome outcome = DeleteDictionaryRows(table, keyField, targets);
   try {
-    BoundSyncStep<QList<int>>(this, &TFrm_AA_BaseList::RemoveDeletedRows, outcome.deletedIds).Sync();
+    TMySyncProcedure<QList<int>>(this, &TFrm_AA_BaseList::RemoveDeletedRows, outcome.deletedIds).Sync();
   } catch (...) {
     // The rows are deleted; a list that could not drop them shows them until the next refresh.
   }
-  BoundSyncStep<bool, QString, int>(this, &TFrm_AA_BaseList::ShowWaitOverlayForGrid, false, QString(), 1)
+  TMySyncProcedure<bool, QString, int>(this, &TFrm_AA_BaseList::ShowWaitOverlayForGrid, false, QString(), 1)
       .Sync();
   if (!outcome.report.isEmpty())
-    BoundSyncStep<QString>(this, &TFrm_AA_BaseList::ShowDeleteReport, outcome.report).Sync();
+    TMySyncProcedure<QString>(this, &TFrm_AA_BaseList::ShowDeleteReport, outcome.report).Sync();
 }
 
 void TFrm_AA_BaseList::RemoveDeletedRows(QList<int> ids) {

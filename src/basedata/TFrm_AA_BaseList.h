@@ -10,6 +10,7 @@
 
 #include "basedata/DictionaryRowsDelete.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/ui/HandBack.h"
 #include "platform/ui/WorkerHost.h"
 
 class QAction;
@@ -85,7 +86,7 @@ class TFrm_AA_BaseList : public QDialog, public plat::ui::WorkerHost {
 
   void BuildColumns();
   void OpenItemEditor(int editMode);
-  void LoadListThread();
+  void LoadListThread(plat::ui::HandBack& back);
   void LoadFinished();
   void DeleteRowsThread();
   void RemoveDeletedRows(QList<int> ids);

@@ -331,16 +331,16 @@ void TFrm_AA_CompanyEdit1::StartLoadTypeTree() {
 }
 
 void TFrm_AA_CompanyEdit1::LoadTypeTreeThread() {
-  using plat::ui::BoundSyncStep;
-  BoundSyncStep<bool>(this, &TFrm_AA_CompanyEdit1::ShowTreeBusy, true).Sync();
+  using plat::ui::TMySyncProcedure;
+  TMySyncProcedure<bool>(this, &TFrm_AA_CompanyEdit1::ShowTreeBusy, true).Sync();
   try {
     core::OpenQueryToMemTable(&m_typeRows, QStringLiteral("aa_companytype"), QStringLiteral("*"),
                               QStringLiteral("tablecode asc"), QStringLiteral("companytypeid"), QString());
-    BoundSyncStep<>(this, &TFrm_AA_CompanyEdit1::FillTypeTree).Sync();
+    TMySyncProcedure<>(this, &TFrm_AA_CompanyEdit1::FillTypeTree).Sync();
   } catch (...) {
     // The query has logged its failure; the tree keeps what it shows.
   }
-  BoundSyncStep<bool>(this, &TFrm_AA_CompanyEdit1::ShowTreeBusy, false).Sync();
+  TMySyncProcedure<bool>(this, &TFrm_AA_CompanyEdit1::ShowTreeBusy, false).Sync();
 }
 
 void TFrm_AA_CompanyEdit1::ShowTreeBusy(bool busy) {

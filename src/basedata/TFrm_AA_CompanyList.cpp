@@ -152,20 +152,25 @@ void TFrm_AA_CompanyList::BatchUpdateFlag(int mode, const QString& column) {
 
 void TFrm_AA_CompanyList::StartBatchUpdate() {
   const QList<DirectoryRow> rows = SelectedRows();
-  plat::ui::TMyAnonymousProcedure(this, [this, rows] { BatchUpdateThread(rows); }).Start();
+  plat::ui::TMyAnonymousProcedure(this, [this, rows](plat::ui::HandBack& back) {
+    BatchUpdateThread(back, rows);
+  }).Start();
 }
 
-void TFrm_AA_CompanyList::BatchUpdateThread(QList<DirectoryRow> rows) {
-  RunStep([this] { SetOverlay(true, core::WaitTextSaving, 1); });
+void TFrm_AA_CompanyList::BatchUpdateThread(plat::ui::HandBack& back, QList<DirectoryRow> rows) {
+  back.Post([this] { SetOverlay(true, core::WaitTextSaving, 1); });
+  // The choice of the run: the column and value written, the name column and text shown.
+  const QStringList choice = back.Ask(
+      [this] {
+        return QStringList{BatchColumn, QString::number(BatchValueId), BatchDisplayColumn, BatchValueText};
+      },
+      QStringList{QString(), QString(), QString(), QString()});
   BatchUpdateSpec spec;
-  QString displayColumn;
-  QString displayText;
-  RunStep([&] {
-    spec.column = BatchColumn;
-    spec.value = BatchValueId;
-    displayColumn = BatchDisplayColumn;
-    displayText = BatchValueText;
-  });
+  spec.column = choice[0];
+  spec.value = choice[1].toInt();
+  const QString displayColumn = choice[2];
+  const QString displayText = choice[3];
+  if (spec.column.isEmpty()) return;  // the window was closed meanwhile
   spec.operatorName = core::CurrentStaffName;
   spec.stamp = plat::Clock::Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   QList<BatchUpdateRow> targets;
@@ -174,11 +179,11 @@ void TFrm_AA_CompanyList::BatchUpdateThread(QList<DirectoryRow> rows) {
   if (!targets.isEmpty()) outcome = UpdateCounterparties(spec, targets);
   // Only the rows written show the new value; the others stay as they were.
   if (!outcome.updatedIds.isEmpty()) {
-    RunStep([&] {
+    back.Post([this, updatedIds = outcome.updatedIds, spec, displayColumn, displayText] {
       if (!FDM_Master1.Active()) return;
       FDM_Master1.DisableControls();
       try {
-        for (const int id : std::as_const(outcome.updatedIds)) {
+        for (const int id : updatedIds) {
           if (!FDM_Master1.Locate(QStringLiteral("companyid"), id)) continue;
           FDM_Master1.Edit();
           if (plat::db::Field* shown =
@@ -205,10 +210,10 @@ void TFrm_AA_CompanyList::BatchUpdateThread(QList<DirectoryRow> rows) {
       FDM_Master1.EnableControls();
     });
   }
-  RunStep([this] { SetOverlay(false, QString(), 1); });
-  RunStep([this, &outcome] {
-    if (!outcome.report.isEmpty()) ui::ShowInfoText(this, outcome.report);
-    emit BatchUpdateFinished(outcome.report);
+  back.Post([this] { SetOverlay(false, QString(), 1); });
+  back.Post([this, report = outcome.report] {
+    if (!report.isEmpty()) ui::ShowInfoText(this, report);
+    emit BatchUpdateFinished(report);
   });
 }
 

@@ -10,6 +10,7 @@
 
 #include "basedata/CounterpartyTypeTree.h"
 #include "basedata/DirectoryListWindow.h"
+#include "platform/ui/HandBack.h"
 
 namespace basedata {
 
@@ -56,7 +57,7 @@ class TFrm_AA_CompanyList : public DirectoryListWindow {
   void AddMenuCommands(QMenu* menu) override;
 
  private:
-  void BatchUpdateThread(QList<DirectoryRow> rows);
+  void BatchUpdateThread(plat::ui::HandBack& back, QList<DirectoryRow> rows);
   QVector<TypeNodeData> m_typeNodes;
   QHash<int, int> m_nodeOfId;  // companytypeid -> index in m_typeNodes
 };

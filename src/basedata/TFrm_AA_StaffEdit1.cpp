@@ -27,9 +27,8 @@
 #include "platform/ui/LabelCaptions.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/RunModal.h"
-#include "platform/ui/Synchronize.h"
+#include "platform/ui/StepDropped.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
-#include "platform/ui/WindowGuard.h"
 #include "records/SaveEngine.h"
 #include "ui/common/GridLayouts.h"
 #include "ui/common/LookupEditors.h"
@@ -573,35 +572,32 @@ void TFrm_AA_StaffEdit1::StartLoadRights() {
   plat::ui::TMyAnonymousProcedure(this, &TFrm_AA_StaffEdit1::LoadRightsThread).Start();
 }
 
-void TFrm_AA_StaffEdit1::LoadRightsThread() {
-  plat::ui::WindowGuard guard(this);
-  auto step = [&guard](const std::function<void()>& body) {
-    plat::ui::SynchronizeCall([&] {
-      if (guard.Alive()) body();
-    });
-  };
-  int staffId = 0;
-  step([&] {
-    AID_Right->show();
-    AID_Right->SetAnimate(true);
-    StringGrid1->ResetRightsGrid();
-    staffId = StaffId;
-  });
+void TFrm_AA_StaffEdit1::LoadRightsThread(plat::ui::HandBack& back) {
+  const int staffId = back.Ask(
+      [this] {
+        AID_Right->show();
+        AID_Right->SetAnimate(true);
+        StringGrid1->ResetRightsGrid();
+        return StaffId;
+      },
+      0);
   try {
-    plat::db::MemTable rows;
-    core::OpenQueryToMemTable(&rows, QStringLiteral("xt_authoritydetail"), QStringLiteral("*"),
+    plat::db::MemTable loaded;
+    core::OpenQueryToMemTable(&loaded, QStringLiteral("xt_authoritydetail"), QStringLiteral("*"),
                               QStringLiteral("tablecode asc"), QStringLiteral("authoritydetailid"),
                               QStringLiteral("staffid=") + QString::number(staffId));
-    step([&] {
+    back.Deliver(std::move(loaded), [this](plat::db::MemTable rows) {
       if (!rows.Active()) return;  // logged; the grid keeps its module names only
       FDM_Right.TakeData(std::move(rows));
       RightMarks.Load(FDM_Right);
       StringGrid1->ShowRightsGroup(PageControl1->width());
     });
+  } catch (const plat::ui::StepDropped&) {
+    throw;
   } catch (...) {
     // The grid stays as far as it got.
   }
-  step([&] {
+  back.Post([this] {
     AID_Right->SetAnimate(false);
     AID_Right->hide();
     m_rightsLoading = false;
@@ -612,21 +608,15 @@ void TFrm_AA_StaffEdit1::StartLoadLabels() {
   plat::ui::TMyAnonymousProcedure(this, &TFrm_AA_StaffEdit1::LoadLabelsThread).Start();
 }
 
-void TFrm_AA_StaffEdit1::LoadLabelsThread() {
-  plat::ui::WindowGuard guard(this);
-  auto step = [&guard](const std::function<void()>& body) {
-    plat::ui::SynchronizeCall([&] {
-      if (guard.Alive()) body();
-    });
-  };
-  step([&] {
+void TFrm_AA_StaffEdit1::LoadLabelsThread(plat::ui::HandBack& back) {
+  back.Post([this] {
     AID_Label->show();
     AID_Label->SetAnimate(true);
   });
   try {
-    plat::db::MemTable config;
-    ui::LoadLabelConfig(kLabelGrid, &config);
-    step([&] {
+    plat::db::MemTable loaded;
+    ui::LoadLabelConfig(kLabelGrid, &loaded);
+    back.Deliver(std::move(loaded), [this](plat::db::MemTable config) {
       QVector<plat::ui::LabelCaptionRow> rows = plat::ui::LabelCaptionRowsOf(config);
       for (QWidget* panel : {static_cast<QWidget*>(GridPanel1), static_cast<QWidget*>(GridPanel2)}) {
         QVector<plat::ui::LabelCaptionRow> own = rows;
@@ -634,10 +624,12 @@ void TFrm_AA_StaffEdit1::LoadLabelsThread() {
         plat::ui::ApplyLabelCaptions(panel, own);
       }
     });
+  } catch (const plat::ui::StepDropped&) {
+    throw;
   } catch (...) {
     // The labels keep their captions.
   }
-  step([&] {
+  back.Post([this] {
     AID_Label->SetAnimate(false);
     AID_Label->hide();
   });

@@ -11,6 +11,7 @@
 #include "basedata/RecordEditor.h"
 #include "basedata/StaffRightMarks.h"
 #include "basedata/StaffSave.h"
+#include "platform/ui/HandBack.h"
 
 class QCheckBox;
 class QComboBox;
@@ -117,8 +118,8 @@ class TFrm_AA_StaffEdit1 : public RecordEditor {
   void ReloadSavedRecord() override;
 
  private:
-  void LoadRightsThread();
-  void LoadLabelsThread();
+  void LoadRightsThread(plat::ui::HandBack& back);
+  void LoadLabelsThread(plat::ui::HandBack& back);
   StaffValues ShownValues() const;
   QWidget* NextInChain(QObject* watched) const;
   bool m_rightsLoading = false;

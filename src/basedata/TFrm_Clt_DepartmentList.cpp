@@ -183,19 +183,24 @@ void TFrm_Clt_DepartmentList::StartLoadList() {
   plat::ui::TMyAnonymousProcedure(this, &TFrm_Clt_DepartmentList::LoadListThread).Start();
 }
 
-void TFrm_Clt_DepartmentList::LoadListThread() {
+void TFrm_Clt_DepartmentList::LoadListThread(plat::ui::HandBack& back) {
   struct EndGate {
     plat::ui::RefreshGate& gate;
     ~EndGate() { gate.End(); }
   } end{m_gate};
   ui::RunListLoadBody(
-      this, cxGrid1, [this] { QueryList(); }, core::WaitTextLoading, plat::ui::GridAfterHide::SelectFirstRow);
+      back, this, cxGrid1, [this](plat::ui::HandBack& b) { QueryList(b); }, core::WaitTextLoading,
+      plat::ui::GridAfterHide::SelectFirstRow);
 }
 
-void TFrm_Clt_DepartmentList::QueryList() {
+void TFrm_Clt_DepartmentList::QueryList(plat::ui::HandBack& back) {
   if (!m_columnsBuilt) {
-    ui::LoadGridLayout(GridName, &m_layout);
-    plat::ui::SynchronizeCall([this] { BuildColumns(); });
+    plat::db::MemTable layout;
+    ui::LoadGridLayout(GridName, &layout);
+    back.Deliver(std::move(layout), [this](plat::db::MemTable loaded) {
+      m_layout.TakeData(std::move(loaded));
+      BuildColumns();
+    });
   }
   const QString order = QStringLiteral("name asc");
   core::OpenQueryToMemTable(&FDM_Master1, QStringLiteral("aa_department"), QStringLiteral("*"), order,

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "platform/dataset/MemTable.h"
+#include "platform/ui/HandBack.h"
 #include "platform/ui/RefreshGate.h"
 #include "platform/ui/WorkerHost.h"
 
@@ -74,12 +75,12 @@ class TFrm_Clt_DepartmentList : public QDialog, public plat::ui::WorkerHost {
     int key = 0;
   };
 
-  void LoadListThread();
-  void QueryList();
+  void LoadListThread(plat::ui::HandBack& back);
+  void QueryList(plat::ui::HandBack& back);
   void BuildColumns();
   void OpenEditor(int editMode);
-  void DeleteRowsThread();
-  QString DeleteSelectedRows();
+  void DeleteRowsThread(plat::ui::HandBack& back);
+  QString DeleteSelectedRows(plat::ui::HandBack& back);
   void RemoveDeletedRows(const QList<int>& keys);
 
   plat::ui::RefreshGate m_gate;

@@ -141,20 +141,22 @@ void TFrm_Clt_StaffList::N3Click() {
 void TFrm_Clt_StaffList::StartResetPassword() {
   // The focused row, read here: the worker reads no control.
   const int staffId = ListEmpty() ? 0 : FDM_Master1.FieldByName(QStringLiteral("staffid")).AsInteger();
-  plat::ui::TMyAnonymousProcedure(this, [this, staffId] { ResetPasswordThread(staffId); }).Start();
+  plat::ui::TMyAnonymousProcedure(this, [this, staffId](plat::ui::HandBack& back) {
+    ResetPasswordThread(back, staffId);
+  }).Start();
 }
 
-void TFrm_Clt_StaffList::ResetPasswordThread(int staffId) {
-  RunStep([this] { SetOverlay(true, core::WaitTextSaving, 0); });
+void TFrm_Clt_StaffList::ResetPasswordThread(plat::ui::HandBack& back, int staffId) {
+  back.Post([this] { SetOverlay(true, core::WaitTextSaving, 0); });
   QString result;
   try {
     result = ResetLoginPassword(staffId);
   } catch (const std::exception&) {
     result = QStringLiteral("保存失败！");
   }
-  RunStep([this] { SetOverlay(false, QString(), 1); });
+  back.Post([this] { SetOverlay(false, QString(), 1); });
   const QString message = result.isEmpty() ? QStringLiteral("重置密码成功！") : result;
-  RunStep([this, &message] {
+  back.Post([this, message] {
     ui::ShowInfoBox(message);
     emit PasswordResetFinished(message);
   });

@@ -7,6 +7,7 @@
 // members with their rights and layouts; the grid menu's 重置密码 lets an
 // administrator clear the focused operator's login password.
 #include "basedata/DirectoryListWindow.h"
+#include "platform/ui/HandBack.h"
 
 namespace basedata {
 
@@ -41,7 +42,7 @@ class TFrm_Clt_StaffList : public DirectoryListWindow {
   void ColumnsBuilt(const QList<QString>& fields, const QList<QString>& byFields) override;
 
  private:
-  void ResetPasswordThread(int staffId);
+  void ResetPasswordThread(plat::ui::HandBack& back, int staffId);
 };
 
 }  // namespace basedata

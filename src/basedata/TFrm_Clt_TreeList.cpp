@@ -20,7 +20,6 @@
 #include "core/Rights.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RunModal.h"
-#include "platform/ui/Synchronize.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
 
@@ -158,28 +157,29 @@ void TFrm_Clt_TreeList::StartLoadList() {
   plat::ui::TMyAnonymousProcedure(this, &TFrm_Clt_TreeList::LoadListThread).Start();
 }
 
-void TFrm_Clt_TreeList::LoadListThread() {
+void TFrm_Clt_TreeList::LoadListThread(plat::ui::HandBack& back) {
   struct EndGate {
     plat::ui::RefreshGate& gate;
     ~EndGate() { gate.End(); }
   } end{m_gate};
   // One step before the query (the window's inputs, the overlay) and one after
   // it (the tree, the overlay taken down): each hand-over waits for the GUI thread.
-  QString table;
-  QString key;
-  plat::ui::SynchronizeCall([&] {
-    table = TableName;
-    key = KeyFieldName;
-    if (!Released()) plat::ui::ShowWaitOverlay(this, true, core::WaitTextLoading);
-  });
+  const QStringList inputs = back.Ask(
+      [this] {
+        plat::ui::ShowWaitOverlay(this, true, core::WaitTextLoading);
+        return QStringList{TableName, KeyFieldName};
+      },
+      QStringList{QString(), QString()});
+  const QString table = inputs[0];
+  const QString key = inputs[1];
+  if (table.isEmpty()) return;  // the window was closed meanwhile
   try {
     core::OpenQueryToMemTable(&FDM_Master1, table, QStringLiteral("*"), QStringLiteral("tablecode asc"), key,
                               QString());
   } catch (...) {
     // The query has logged its failure; the tree is built from what was loaded.
   }
-  plat::ui::SynchronizeCall([&] {
-    if (Released()) return;
+  back.Post([this] {
     try {
       BuildTree();
     } catch (...) {

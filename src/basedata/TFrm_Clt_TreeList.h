@@ -9,6 +9,7 @@
 
 #include "basedata/CategoryTreeBuild.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/ui/HandBack.h"
 #include "platform/ui/RefreshGate.h"
 #include "platform/ui/WorkerHost.h"
 
@@ -70,7 +71,7 @@ class TFrm_Clt_TreeList : public QDialog, public plat::ui::WorkerHost {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void LoadListThread();
+  void LoadListThread(plat::ui::HandBack& back);
   void BuildTree();
   // The right of a command; only counterparty categories are guarded.
   bool Allowed(const QString& code) const;

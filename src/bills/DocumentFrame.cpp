@@ -158,11 +158,10 @@ void FocusAtEnd(QLineEdit* edit) {
   edit->setCursorPosition(edit->text().size());
 }
 
-void RunSaveSteps(const std::function<void(const std::function<void()>&)>& step,
-                  const std::function<void(bool show)>& overlay, const QString& what, int id,
-                  const std::function<QString(int& id)>& save,
+void RunSaveSteps(plat::ui::HandBack& back, const std::function<void(bool show)>& overlay,
+                  const QString& what, int id, const std::function<QString(int& id)>& save,
                   const std::function<void(const QString& reply, int id)>& after) {
-  step([&] { overlay(true); });
+  back.Post([overlay] { overlay(true); });
   QString reply;
   int savedId = id;
   try {
@@ -172,8 +171,8 @@ void RunSaveSteps(const std::function<void(const std::function<void()>&)>& step,
     reply = records::kSaveFailedText;
     savedId = id;
   }
-  step([&] { overlay(false); });
-  step([&] { after(reply, savedId); });
+  back.Post([overlay] { overlay(false); });
+  back.Post([after, reply, savedId] { after(reply, savedId); });
 }
 
 bool ShowSaveRefusal(const QString& reply) {

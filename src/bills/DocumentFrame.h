@@ -8,8 +8,7 @@
 #include <functional>
 
 #include "platform/dataset/MemTable.h"
-#include "platform/ui/Synchronize.h"
-#include "platform/ui/WindowGuard.h"
+#include "platform/ui/HandBack.h"
 
 class QDateEdit;
 class QEvent;
@@ -91,15 +90,6 @@ void ShowLoadBusy(plat::ui::ActivityIndicator* indicator, bool on);
 // The focus into `edit`, with the cursor after its text.
 void FocusAtEnd(QLineEdit* edit);
 
-// A worker's step, run on the window thread unless `window` has gone.
-template <class W>
-void RunGuardedStep(W* window, const std::function<void()>& step) {
-  plat::ui::WindowGuard guard(window);
-  plat::ui::SynchronizeCall([&] {
-    if (guard.Alive()) step();
-  });
-}
-
 // The saved document as it was loaded into `loaded`, read by `read`; an
 // empty one for a new document (`editMode` 0) or when none was loaded.
 template <class Input>
@@ -109,14 +99,13 @@ Input LoadedDocument(int editMode, plat::db::MemTable& loaded, Input (*read)(pla
   return read(loaded);
 }
 
-// The body of a save worker, run with `step` handing work to the window
-// thread: the wait overlay on, `save` (which may set the document's key
+// The body of a save worker, handing its steps back through `back`: the
+// wait overlay on, `save` (which may set the document's key
 // `id`), the overlay off, then `after` with the reply and the key. A throw
 // that `save` does not answer itself is logged under `what` and answered
 // "保存失败！" with the key `id` as it came.
-void RunSaveSteps(const std::function<void(const std::function<void()>&)>& step,
-                  const std::function<void(bool show)>& overlay, const QString& what, int id,
-                  const std::function<QString(int& id)>& save,
+void RunSaveSteps(plat::ui::HandBack& back, const std::function<void(bool show)>& overlay,
+                  const QString& what, int id, const std::function<QString(int& id)>& save,
                   const std::function<void(const QString& reply, int id)>& after);
 // A reply that refused the save ("" saved and "no" nothing to save do not)
 // is shown, and answers true: the entered document then stays for another try.

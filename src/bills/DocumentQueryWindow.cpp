@@ -186,8 +186,6 @@ void DocumentQueryWindow::FormShow() {
 
 // ---- workers ---------------------------------------------------------------------------------
 
-void DocumentQueryWindow::RunStep(const std::function<void()>& step) { ui::RunWindowStep(this, step); }
-
 void DocumentQueryWindow::SetOverlay(bool show, const QString& text, int keepPosition) {
   ui::ShowWaitOverlayForGrid(this, cxGrid1, show, text, ui::GridAfterHideOf(keepPosition));
 }
@@ -195,16 +193,18 @@ void DocumentQueryWindow::SetOverlay(bool show, const QString& text, int keepPos
 void DocumentQueryWindow::StartGridLayoutLoad() {
   const int step = GridSetupStep;
   const QString name = GridLayoutName;
-  plat::ui::TMyAnonymousProcedure(this, [this, step, name] { GridLayoutThread(step, name); }).Start();
+  plat::ui::TMyAnonymousProcedure(this, [this, step, name](plat::ui::HandBack& back) {
+    GridLayoutThread(back, step, name);
+  }).Start();
 }
 
-void DocumentQueryWindow::GridLayoutThread(int step, const QString& layoutName) {
-  RunStep([this] { SetOverlay(true, core::WaitTextGridConfig, -1); });
+void DocumentQueryWindow::GridLayoutThread(plat::ui::HandBack& back, int step, const QString& layoutName) {
+  back.Post([this] { SetOverlay(true, core::WaitTextGridConfig, -1); });
   try {
     if (step == 0 || step == 1) {
-      plat::db::MemTable layout;
-      ui::LoadGridLayout(layoutName, &layout);
-      RunStep([this, &layout] {
+      plat::db::MemTable loaded;
+      ui::LoadGridLayout(layoutName, &loaded);
+      back.Deliver(std::move(loaded), [this](plat::db::MemTable layout) {
         FDM_Master1.Close();
         ui::LayoutBuild build;
         build.totals = true;  // amounts in the settings' format, the layout's footer totals
@@ -226,11 +226,13 @@ void DocumentQueryWindow::GridLayoutThread(int step, const QString& layoutName) 
         }
       });
     }
+  } catch (const plat::ui::StepDropped&) {
+    throw;
   } catch (...) {
     // The layout load reports its own failures; the list is loaded all the same.
   }
-  RunStep([this] { SetOverlay(false, QString(), -1); });
-  if (step == 0 || step == 1) RunStep([this] { StartLoadList(); });
+  back.Post([this] { SetOverlay(false, QString(), -1); });
+  if (step == 0 || step == 1) back.Post([this] { StartLoadList(); });
 }
 
 void DocumentQueryWindow::StartLoadList() {
@@ -239,13 +241,14 @@ void DocumentQueryWindow::StartLoadList() {
   const QString condition = ListCondition;
   const bool paged = PagedMode != 0;
   const int page = CurrentPage;
-  plat::ui::TMyAnonymousProcedure(this, [this, generation, condition, paged, page] {
-    LoadListThread(generation, condition, paged, page);
+  plat::ui::TMyAnonymousProcedure(this, [this, generation, condition, paged, page](plat::ui::HandBack& back) {
+    LoadListThread(back, generation, condition, paged, page);
   }).Start();
 }
 
-void DocumentQueryWindow::LoadListThread(int generation, QString condition, bool paged, int page) {
-  RunStep([this] { SetOverlay(true, core::WaitTextLoading, 0); });
+void DocumentQueryWindow::LoadListThread(plat::ui::HandBack& back, int generation, QString condition,
+                                         bool paged, int page) {
+  back.Post([this] { SetOverlay(true, core::WaitTextLoading, 0); });
   plat::db::MemTable rows;
   core::QueryCounts counts;
   try {
@@ -258,7 +261,7 @@ void DocumentQueryWindow::LoadListThread(int generation, QString condition, bool
     counts = core::QueryCounts();
   }
   const bool counting = counts.loaded && counts.rowCount < 0;
-  RunStep([this, generation, &rows, &counts, counting] {
+  back.Post([this, generation, rows = std::move(rows), counts, counting]() mutable {
     // A newer request has been made meanwhile: its own load shows its rows.
     if (!LatestLoad(generation)) return;
     if (counting) {
@@ -267,7 +270,7 @@ void DocumentQueryWindow::LoadListThread(int generation, QString condition, bool
       ShowLoadedPage(cxGrid1, FDM_Master1, rows, counts);
     }
   });
-  RunStep([this] {
+  back.Post([this] {
     SetOverlay(false, QString(), 0);
     emit ListLoaded();
   });
@@ -279,7 +282,7 @@ void DocumentQueryWindow::LoadListThread(int generation, QString condition, bool
     core::WriteCaughtErrorLog(core::kErrorCodeSelect);
     counts = core::QueryCounts();
   }
-  RunStep([this, generation, &counts] {
+  back.Post([this, generation, counts] {
     if (!LatestLoad(generation)) return;
     ShowCountedRows(counts);
     emit ListCounted();
@@ -355,13 +358,14 @@ void DocumentQueryWindow::StateCommand(int operation) {
   StateOperation = operation;
   const QList<SelectedRowKey> rows = SelectedRows();
   const QString shown = ListCondition;
-  plat::ui::TMyAnonymousProcedure(this, [this, operation, rows, shown] {
-    BillOperationThread(operation, rows, shown);
+  plat::ui::TMyAnonymousProcedure(this, [this, operation, rows, shown](plat::ui::HandBack& back) {
+    BillOperationThread(back, operation, rows, shown);
   }).Start();
 }
 
-void DocumentQueryWindow::BillOperationThread(int operation, QList<SelectedRowKey> rows, QString shown) {
-  RunStep([this] { SetOverlay(true, core::WaitTextSaving, 1); });
+void DocumentQueryWindow::BillOperationThread(plat::ui::HandBack& back, int operation,
+                                              QList<SelectedRowKey> rows, QString shown) {
+  back.Post([this] { SetOverlay(true, core::WaitTextSaving, 1); });
   QList<SelectedDocument> documents;
   for (const SelectedRowKey& row : rows) documents.append({row.position, row.id});
   QString report;
@@ -369,19 +373,19 @@ void DocumentQueryWindow::BillOperationThread(int operation, QList<SelectedRowKe
   try {
     report = ApplyBillOperation(DocumentKind, operation, documents, [&](const SelectedDocument& done) {
       if (operation == 2) {
-        RunStep([&] { removed += DeleteRowById(done.id) ? 1 : 0; });
+        removed += back.Ask([this, id = done.id] { return DeleteRowById(id) ? 1 : 0; }, 0);
       } else {
         // A voided or restored document may no longer belong to the node shown (已作废).
-        removed += RefreshRow(done.id, shown) ? 1 : 0;
+        removed += RefreshRow(back, done.id, shown) ? 1 : 0;
       }
     });
   } catch (const std::exception& e) {
     report += QStringLiteral("操作失败：") + QString::fromUtf8(e.what()) + QStringLiteral("！\r\n");
   }
-  RunStep([&] { RowsLeftList(FDM_Master1, removed); });
-  RunStep([this] { SetOverlay(false, QString(), 1); });
-  RunStep([this] { ReloadIfRefreshFailed(); });
-  RunStep([this, &report] {
+  back.Post([this, removed] { RowsLeftList(FDM_Master1, removed); });
+  back.Post([this] { SetOverlay(false, QString(), 1); });
+  back.Post([this] { ReloadIfRefreshFailed(); });
+  back.Post([this, report] {
     if (!report.isEmpty()) ui::ShowInfoText(this, report);
     emit OperationFinished(report);
   });
@@ -394,9 +398,9 @@ bool DocumentQueryWindow::DeleteRowById(int id) {
   return true;
 }
 
-void DocumentQueryWindow::RefreshRow(int id) { RefreshRow(id, QString()); }
+void DocumentQueryWindow::RefreshRow(plat::ui::HandBack& back, int id) { RefreshRow(back, id, QString()); }
 
-bool DocumentQueryWindow::RefreshRow(int id, const QString& shownCondition) {
+bool DocumentQueryWindow::RefreshRow(plat::ui::HandBack& back, int id, const QString& shownCondition) {
   const DocumentListSql sql = ListSql();
   plat::db::MemTable fresh;
   QString condition = QStringLiteral("a.") + sql.keyColumn + QLatin1Char('=') + QString::number(id);
@@ -405,13 +409,11 @@ bool DocumentQueryWindow::RefreshRow(int id, const QString& shownCondition) {
   const core::QueryCounts counts = LoadDocumentPage(&fresh, sql, condition, false, 1);
   if (!shownCondition.isEmpty() && counts.loaded && counts.rowCount == 0) {
     // The document left the list's condition: it leaves the list.
-    bool removed = false;
-    RunStep([&] { removed = DeleteRowById(id); });
-    return removed;
+    return back.Ask([this, id] { return DeleteRowById(id); }, false);
   }
-  RunStep([this, &fresh, &sql, id] {
+  back.Deliver(std::move(fresh), [this, key = sql.keyColumn, id](plat::db::MemTable fresh) {
     if (!FDM_Master1.Active() || !fresh.Active() || fresh.RecordCount() == 0) return;
-    if (!FDM_Master1.Locate(sql.keyColumn, id)) return;
+    if (!FDM_Master1.Locate(key, id)) return;
     fresh.First();
     if (WouldCutFraction(fresh)) {
       // A computed column of the page held whole numbers only: the row's
@@ -433,11 +435,11 @@ void DocumentQueryWindow::StartRefreshRow(int id) { StartRefreshRows({id}); }
 
 void DocumentQueryWindow::StartRefreshRows(const QList<int>& ids) {
   if (ids.isEmpty()) return;
-  plat::ui::TMyAnonymousProcedure(this, [this, ids] {
-    RunStep([this] { SetOverlay(true, core::WaitTextLoading, 1); });
+  plat::ui::TMyAnonymousProcedure(this, [this, ids](plat::ui::HandBack& back) {
+    back.Post([this] { SetOverlay(true, core::WaitTextLoading, 1); });
     for (int id : ids) {
       try {
-        RefreshRow(id);
+        RefreshRow(back, id);
       } catch (const plat::ui::StepDropped&) {
         throw;  // the program is closing: nothing is left to refresh
       } catch (...) {
@@ -445,8 +447,8 @@ void DocumentQueryWindow::StartRefreshRows(const QList<int>& ids) {
         core::WriteCaughtErrorLog(core::kErrorCodeSelect);
       }
     }
-    RunStep([this] { SetOverlay(false, QString(), 1); });
-    RunStep([this] { ReloadIfRefreshFailed(); });
+    back.Post([this] { SetOverlay(false, QString(), 1); });
+    back.Post([this] { ReloadIfRefreshFailed(); });
   }).Start();
 }
 

@@ -15,6 +15,7 @@
 #include "bills/DocumentPageQuery.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/grid/GridTypes.h"
+#include "platform/ui/HandBack.h"
 #include "platform/ui/WorkerHost.h"
 #include "ui/common/LayoutColumns.h"
 #include "ui/common/PagedList.h"
@@ -96,12 +97,12 @@ class DocumentQueryWindow : public QWidget, public plat::ui::WorkerHost, public 
   QString BuildTreeFilter() const;
   // Keys of the selected rows and their positions, as the view lists them.
   QList<SelectedRowKey> SelectedRows() const;
-  // Re-reads one document's row of the list (after an edit).
-  void RefreshRow(int id);
+  // Worker thread: re-reads one document's row of the list (after an edit).
+  void RefreshRow(plat::ui::HandBack& back, int id);
   // The same within the list's condition (after a state change): a document
   // that no longer meets it leaves the list (true), and the caller has the
   // counts follow.
-  bool RefreshRow(int id, const QString& shownCondition);
+  bool RefreshRow(plat::ui::HandBack& back, int id, const QString& shownCondition);
   // The focused row's key, 0 when the list is empty.
   int FocusedId() const;
 
@@ -145,11 +146,11 @@ class DocumentQueryWindow : public QWidget, public plat::ui::WorkerHost, public 
 
  private:
   void BuildControls();
-  void GridLayoutThread(int step, const QString& layoutName);
-  void LoadListThread(int generation, QString condition, bool paged, int page);
-  void RunStep(const std::function<void()>& step);
+  void GridLayoutThread(plat::ui::HandBack& back, int step, const QString& layoutName);
+  void LoadListThread(plat::ui::HandBack& back, int generation, QString condition, bool paged, int page);
   void SetOverlay(bool show, const QString& text, int keepPosition);
-  void BillOperationThread(int operation, QList<SelectedRowKey> rows, QString shown);
+  void BillOperationThread(plat::ui::HandBack& back, int operation, QList<SelectedRowKey> rows,
+                           QString shown);
   bool DeleteRowById(int id);  // true when the row was in the list
   // True when a value of `fresh` has cents that a whole-number column of the
   // list (a computed column whose page held whole numbers only) would cut.

@@ -211,11 +211,9 @@ bool TFrm_SS_InvoiceInfo1::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- workers ---------------------------------------------------------------------------------
 
-void TFrm_SS_InvoiceInfo1::StartWorker(const std::function<void()>& body) {
-  plat::ui::TMyAnonymousProcedure(this, body).Start();
+void TFrm_SS_InvoiceInfo1::StartWorker(std::function<void(plat::ui::HandBack&)> body) {
+  plat::ui::TMyAnonymousProcedure(this, std::move(body)).Start();
 }
-
-void TFrm_SS_InvoiceInfo1::RunStep(const std::function<void()>& step) { RunGuardedStep(this, step); }
 
 void TFrm_SS_InvoiceInfo1::SetLoadBusy(bool on) { ShowLoadBusy(AID_Cmmon, on); }
 
@@ -248,25 +246,26 @@ void TFrm_SS_InvoiceInfo1::PrepareInvoiceDialog() {
   if (EditMode != 0) {
     SpdBillCnt->hide();
     const int id = InvoiceBillId;
-    StartWorker([this, id] {
-      RunStep([this] { SetLoadBusy(true); });
+    StartWorker([this, id](plat::ui::HandBack& back) {
+      back.Post([this] { SetLoadBusy(true); });
       plat::db::MemTable row;
       const core::QueryCounts counts = core::OpenQueryToMemTable(
           &row, core::InvoiceListFrom, core::InvoiceListFields, QStringLiteral("invoicebillid asc"),
           QStringLiteral("invoicebillid"), QStringLiteral("a.invoicebillid=") + QString::number(id));
-      RunStep([this, &row, &counts] {
-        SetLoadBusy(false);
-        ShowInvoiceBill(row, counts.loaded && counts.rowCount > 0);
-        FocusAmountEdit(2);
-      });
+      back.Deliver(std::move(row),
+                   [this, found = counts.loaded && counts.rowCount > 0](plat::db::MemTable loaded) {
+                     SetLoadBusy(false);
+                     ShowInvoiceBill(loaded, found);
+                     FocusAmountEdit(2);
+                   });
     });
   } else {
     InvoiceBillId = 0;
     const int rule = InvoiceKind + 6;
-    StartWorker([this, rule] {
-      RunStep([this] { SetLoadBusy(true); });
+    StartWorker([this, rule](plat::ui::HandBack& back) {
+      back.Post([this] { SetLoadBusy(true); });
       const QString code = records::FetchNextBillCode(rule);
-      RunStep([this, &code] {
+      back.Post([this, code] {
         ShowNewInvoice(code);
         SetLoadBusy(false);
         FocusAmountEdit(2);

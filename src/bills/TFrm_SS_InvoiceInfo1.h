@@ -16,6 +16,7 @@
 #include "bills/DocumentFrame.h"
 #include "core/ShownAmount.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/ui/HandBack.h"
 #include "platform/ui/WorkerHost.h"
 #include "records/SaveRequestBuilder.h"
 
@@ -114,8 +115,7 @@ class TFrm_SS_InvoiceInfo1 : public QDialog, public plat::ui::WorkerHost {
   void SetLoadBusy(bool on);
   void FocusAmountEdit(int mode);
   void ShowDialogWaitOverlay(bool show, const QString& text);
-  void StartWorker(const std::function<void()>& body);
-  void RunStep(const std::function<void()>& step);
+  void StartWorker(std::function<void(plat::ui::HandBack&)> body);
   void SaveInvoice();
   void AfterSave(const QString& reply, int newInvoiceId);
   void OpenLookup(plat::ui::PopupEdit* box);

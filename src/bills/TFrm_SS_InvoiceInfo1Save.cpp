@@ -57,16 +57,16 @@ void TFrm_SS_InvoiceInfo1::SaveInvoice() {
   save.operatorName = core::CurrentStaffName;
   save.attachments = FDM_File;
   BitBtn1->setEnabled(false);
-  StartWorker([this, save] {
-    RunSaveSteps([this](const std::function<void()>& step) { RunStep(step); },
-                 [this](bool show) { ShowDialogWaitOverlay(show, show ? core::WaitTextSaving : QString()); },
-                 QStringLiteral("invoice save worker"), save.invoiceId,
-                 [&save](int& id) {
-                   const InvoiceSaveResult result = SaveInvoiceBill(save);
-                   id = result.invoiceId;
-                   return result.reply;
-                 },
-                 [this](const QString& reply, int id) { AfterSave(reply, id); });
+  StartWorker([this, save](plat::ui::HandBack& back) {
+    RunSaveSteps(
+        back, [this](bool show) { ShowDialogWaitOverlay(show, show ? core::WaitTextSaving : QString()); },
+        QStringLiteral("invoice save worker"), save.invoiceId,
+        [&save](int& id) {
+          const InvoiceSaveResult result = SaveInvoiceBill(save);
+          id = result.invoiceId;
+          return result.reply;
+        },
+        [this](const QString& reply, int id) { AfterSave(reply, id); });
   });
 }
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "bills/AttachmentButton.h"
+#include "bills/BillPrintReads.h"
 #include "bills/BillValidation.h"
 #include "bills/DocumentFrame.h"
 #include "core/Globals.h"
@@ -24,9 +25,9 @@
 #include "platform/ui/LabelCaptions.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Prompts.h"
-#include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
 #include "platform/ui/WorkerHost.h"
+#include "platform/ui/WorkerTask.h"
 #include "records/BillCode.h"
 #include "records/BillReferences.h"
 #include "records/CapitalAmount.h"
@@ -302,11 +303,10 @@ QWidget* TFrm_SS_SaleInfo1::HostWindow() const {
 
 // ---- workers ---------------------------------------------------------------------------------
 
-void TFrm_SS_SaleInfo1::StartWorker(const std::function<void()>& body) {
-  plat::ui::TMyAnonymousProcedure(m_host, body).Start();
+void TFrm_SS_SaleInfo1::StartWorker(std::function<void(plat::ui::HandBack&)> body) {
+  // Booked with the host window; the steps reach this frame while both are there.
+  plat::ui::WorkerTask::Launch(m_host, plat::ui::WindowGuard(this, m_host), std::move(body));
 }
-
-void TFrm_SS_SaleInfo1::RunStep(const std::function<void()>& step) { RunGuardedStep(this, step); }
 
 void TFrm_SS_SaleInfo1::SetLoadBusy(bool on) { ShowLoadBusy(AID_Cmmon, on); }
 
@@ -353,49 +353,54 @@ void TFrm_SS_SaleInfo1::PrepareBillFrame() {
   if (EditMode == 1) {
     SpdBillCnt->hide();
     const int id = SaleId;
-    StartWorker([this, id] {
-      RunStep([this] { SetLoadBusy(true); });
+    StartWorker([this, id](plat::ui::HandBack& back) {
+      back.Post([this] { SetLoadBusy(true); });
       plat::db::MemTable row;
       const core::QueryCounts counts = core::OpenQueryToMemTable(
           &row, core::SaleListFrom, core::SaleListFields, QStringLiteral("saleid asc"),
           QStringLiteral("saleid"), QStringLiteral("a.saleid=") + QString::number(id));
-      RunStep([this, &row, &counts] {
-        ShowSaleBill(row, counts.loaded && counts.rowCount > 0);
-        SetLoadBusy(false);
-      });
+      back.Deliver(std::move(row),
+                   [this, found = counts.loaded && counts.rowCount > 0](plat::db::MemTable loaded) {
+                     ShowSaleBill(loaded, found);
+                     SetLoadBusy(false);
+                   });
     });
   } else {
     SaleId = 0;
     // The copy request is taken here, once: it never waits for a later frame.
     const int copyId = core::CopySourceSaleId.exchange(0);
-    StartWorker([this, type, copyId] {
-      RunStep([this] { SetLoadBusy(true); });
+    StartWorker([this, type, copyId](plat::ui::HandBack& back) {
+      back.Post([this] { SetLoadBusy(true); });
       const QString code = records::FetchNextBillCode(type + 4);
-      RunStep([this, &code] { ShowNewBill(code); });
+      const QList<PrintStyleEntry> styles = ReadPrintStyles(type);
+      back.Post([this, code, styles] {
+        ShowNewBill(code);
+        ShowPrintStyles(styles);
+      });
       if (copyId > 0) {
         plat::db::MemTable row;
         core::OpenQueryToMemTable(&row, core::SaleListFrom, core::SaleListFields,
                                   QStringLiteral("saleid asc"), QStringLiteral("saleid"),
                                   QStringLiteral("a.saleid=") + QString::number(copyId) +
                                       QStringLiteral(" and a.billtype=") + QString::number(type));
-        RunStep([this, &row] {
-          if (row.Active() && row.RecordCount() > 0) ShowCopiedBill(row);
+        back.Deliver(std::move(row), [this](plat::db::MemTable copied) {
+          if (copied.Active() && copied.RecordCount() > 0) ShowCopiedBill(copied);
         });
       }
-      RunStep([this] {
+      back.Post([this] {
         SetLoadBusy(false);
         emit BillShown();
       });
     });
   }
 
-  StartWorker([this, type] {
-    RunStep([this] { ShowOverlay(true, core::WaitTextLoading, 0); });
+  StartWorker([this, type](plat::ui::HandBack& back) {
+    back.Post([this] { ShowOverlay(true, core::WaitTextLoading, 0); });
     plat::db::MemTable remarks;
     core::OpenQueryToMemTable(&remarks, QStringLiteral("aa_remark a"), QStringLiteral("name"),
                               QStringLiteral("defaultflag asc,name asc"), QStringLiteral("remarkid"),
                               QStringLiteral("useflag=0 and typeflag=") + QString::number(type == 0 ? 0 : 1));
-    RunStep([this, &remarks] {
+    back.Deliver(std::move(remarks), [this](plat::db::MemTable remarks) {
       const QString kept = Edit2->currentText();
       Edit2->clear();
       if (remarks.Active()) {
@@ -412,14 +417,14 @@ void TFrm_SS_SaleInfo1::PrepareBillFrame() {
 
 void TFrm_SS_SaleInfo1::StartLabelCaptions() {
   const QString gridName = LabelGridName;
-  StartWorker([this, gridName] {
-    RunStep([this] {
+  StartWorker([this, gridName](plat::ui::HandBack& back) {
+    back.Post([this] {
       AID_Label->show();
       AID_Label->SetAnimate(true);
     });
-    plat::db::MemTable layout;
-    ui::LoadLabelConfig(gridName, &layout);
-    RunStep([this, &layout] {
+    plat::db::MemTable loaded;
+    ui::LoadLabelConfig(gridName, &loaded);
+    back.Deliver(std::move(loaded), [this](plat::db::MemTable layout) {
       if (layout.Active() && layout.RecordCount() > 0) plat::ui::ApplyLabelCaptions(GridPanel1, layout);
       AID_Label->SetAnimate(false);
       AID_Label->hide();
@@ -492,7 +497,6 @@ void TFrm_SS_SaleInfo1::ShowNewBill(const QString& code) {
   bill.itemName = settings::DefaultChargeItemName;
   FillBillControls(bill, true);
   Edit_Cn->clear();
-  LoadPrintStyles();
   FieldsReady = true;
 }
 
@@ -503,17 +507,9 @@ void TFrm_SS_SaleInfo1::ShowCopiedBill(plat::db::MemTable& row) {
   FieldsReady = true;
 }
 
-void TFrm_SS_SaleInfo1::LoadPrintStyles() {
+void TFrm_SS_SaleInfo1::ShowPrintStyles(const QList<QPair<int, QString>>& styles) {
   BoxPrintStyle->clear();
-  plat::db::MemTable styles;
-  core::OpenQueryToMemTable(&styles, QStringLiteral("pr_printcfg"), QStringLiteral("printcfgid,stylename"),
-                            QStringLiteral("defaultstyle,flag,curno asc"), QStringLiteral("printcfgid"),
-                            QStringLiteral("flag=") + QString::number(SaleType));
-  if (!styles.Active()) return;
-  for (styles.First(); !styles.Eof(); styles.Next()) {
-    BoxPrintStyle->addItem(styles.FieldByName(QStringLiteral("stylename")).AsString(),
-                           styles.FieldByName(QStringLiteral("printcfgid")).AsInteger());
-  }
+  for (const auto& style : styles) BoxPrintStyle->addItem(style.second, style.first);
   if (BoxPrintStyle->count() > 0) BoxPrintStyle->setCurrentIndex(0);
 }
 

@@ -15,6 +15,7 @@
 #include "bills/DocumentFrame.h"
 #include "core/ShownAmount.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/ui/HandBack.h"
 #include "records/SaveRequestBuilder.h"
 
 class QCheckBox;
@@ -142,11 +143,10 @@ class TFrm_SS_SaleInfo1 : public QWidget {
   void ShowNewBill(const QString& code);
   void ShowCopiedBill(plat::db::MemTable& row);
   void FillBillControls(const BillInput& bill, bool withHeader);
-  void LoadPrintStyles();
+  void ShowPrintStyles(const QList<QPair<int, QString>>& styles);
   void SetLoadBusy(bool on);
   void ShowOverlay(bool show, const QString& text, int focusMode);
-  void StartWorker(const std::function<void()>& body);
-  void RunStep(const std::function<void()>& step);
+  void StartWorker(std::function<void(plat::ui::HandBack&)> body);
   void SaveBill();
   void AfterSave(const QString& reply, int newSaleId);
   void CompanyChanged();

@@ -59,16 +59,16 @@ void TFrm_SS_SaleInfo1::SaveBill() {
   save.operatorId = core::CurrentStaffId;
   save.attachments = FDM_File;
   BitBtn1->setEnabled(false);
-  StartWorker([this, save] {
-    RunSaveSteps([this](const std::function<void()>& step) { RunStep(step); },
-                 [this](bool show) { ShowOverlay(show, show ? core::WaitTextSaving : QString(), 0); },
-                 QStringLiteral("bill save worker"), save.saleId,
-                 [&save](int& id) {
-                   const BillSaveResult result = SaveSaleBill(save);
-                   id = result.saleId;
-                   return result.reply;
-                 },
-                 [this](const QString& reply, int id) { AfterSave(reply, id); });
+  StartWorker([this, save](plat::ui::HandBack& back) {
+    RunSaveSteps(
+        back, [this](bool show) { ShowOverlay(show, show ? core::WaitTextSaving : QString(), 0); },
+        QStringLiteral("bill save worker"), save.saleId,
+        [&save](int& id) {
+          const BillSaveResult result = SaveSaleBill(save);
+          id = result.saleId;
+          return result.reply;
+        },
+        [this](const QString& reply, int id) { AfterSave(reply, id); });
   });
 }
 

@@ -2,8 +2,10 @@
 
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 
+#include "bills/BillPrintReads.h"
 #include "bills/QueryConditions.h"
 #include "bills/TFrm_AA_ModalEdit1.h"
 #include "core/Globals.h"
@@ -11,6 +13,7 @@
 #include "core/RightCatalogue.h"
 #include "core/Rights.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/WorkerTask.h"
 #include "settings/SettingsValues.h"
 #include "shell/BillPrintService.h"
 #include "shell/ShellGlobals.h"
@@ -50,14 +53,21 @@ QString TFrm_SS_SaleQuery1::RightCode(const QString& operation) const {
 QString TFrm_SS_SaleQuery1::RightsWindowName() const { return Caption(); }
 
 void TFrm_SS_SaleQuery1::OpenDocument(int id, int type) {
-  plat::db::MemTable bill;
-  core::OpenQueryToMemTable(&bill, QStringLiteral("ss_sale a"), QStringLiteral("*"),
-                            QStringLiteral("saleid asc"), QStringLiteral("saleid"),
-                            QStringLiteral("saleid=") + QString::number(id));
-  if (bill.Active() && bill.RecordCount() > 0 &&
-      bill.FieldByName(QStringLiteral("printqty")).AsInteger() > 0 &&
-      plat::ui::Prompt::Question(QStringLiteral("单据已被打印，是否确定再次修改？")) !=
-          plat::ui::Answer::Yes) {
+  if (m_opening) return;  // the same command again while the bill is read
+  m_opening = true;
+  plat::ui::WorkerTask::Run(
+      this, [id] { return ReadPrintCount(id); },
+      [this, id, type](int printCount) {
+        // The question and the editor are modal: they run once this step has
+        // returned, so that the worker ends meanwhile.
+        QTimer::singleShot(0, this, [this, id, type, printCount] { OpenReadDocument(id, type, printCount); });
+      });
+}
+
+void TFrm_SS_SaleQuery1::OpenReadDocument(int id, int type, int printCount) {
+  m_opening = false;
+  if (printCount > 0 && plat::ui::Prompt::Question(QStringLiteral("单据已被打印，是否确定再次修改？")) !=
+                            plat::ui::Answer::Yes) {
     return;
   }
   if (TFrm_AA_ModalEdit1::OpenBill(this, id, type, 0) != 0) StartRefreshRow(id);
@@ -78,20 +88,6 @@ bool TFrm_SS_SaleQuery1::CanPrint() const {
   return static_cast<bool>(shell::GetBillPrintService().PrintBills);
 }
 
-QList<QPair<int, QString>> TFrm_SS_SaleQuery1::PrintStyles() const {
-  QList<QPair<int, QString>> styles;
-  plat::db::MemTable rows;
-  core::OpenQueryToMemTable(&rows, QStringLiteral("pr_printcfg"), QStringLiteral("printcfgid,stylename"),
-                            QStringLiteral("defaultstyle,flag,curno asc"), QStringLiteral("printcfgid"),
-                            QStringLiteral("flag=") + QString::number(BillKind));
-  if (!rows.Active()) return styles;
-  for (rows.First(); !rows.Eof(); rows.Next()) {
-    styles.append({rows.FieldByName(QStringLiteral("printcfgid")).AsInteger(),
-                   rows.FieldByName(QStringLiteral("stylename")).AsString()});
-  }
-  return styles;
-}
-
 QList<int> TFrm_SS_SaleQuery1::PrintOrder() const {
   QList<int> ids;
   const QList<SelectedRowKey> rows = SelectedRows();
@@ -101,9 +97,16 @@ QList<int> TFrm_SS_SaleQuery1::PrintOrder() const {
 
 void TFrm_SS_SaleQuery1::PrintCommand() {
   if (!CheckRight(QStringLiteral("07"), QStringLiteral("打印"))) return;
+  const int kind = BillKind;
+  plat::ui::WorkerTask::Run(
+      this, [kind] { return ReadPrintStyles(kind); },
+      [this](QList<PrintStyleEntry> styles) { ShowPrintMenu(styles); });
+}
+
+void TFrm_SS_SaleQuery1::ShowPrintMenu(const QList<QPair<int, QString>>& styles) {
   if (PM_Print != nullptr) PM_Print->deleteLater();
   PM_Print = new QMenu(this);
-  for (const auto& style : PrintStyles()) {
+  for (const auto& style : styles) {
     QAction* item = PM_Print->addAction(style.second);
     item->setObjectName(QStringLiteral("DefaultName_") + QString::number(style.first));
     const int id = style.first;

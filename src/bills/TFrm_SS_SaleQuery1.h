@@ -21,8 +21,6 @@ class TFrm_SS_SaleQuery1 : public DocumentQueryWindow {
   int PrintStyleId = 0;
   QMenu* PM_Print = nullptr;
 
-  // The print styles of the window's kind, in the order the menu lists them: id and name.
-  QList<QPair<int, QString>> PrintStyles() const;
   // The selected bills in print order: from the last selected row to the first.
   QList<int> PrintOrder() const;
   void PrintSelectedBills(int printStyleId);
@@ -37,11 +35,18 @@ class TFrm_SS_SaleQuery1 : public DocumentQueryWindow {
   QString SearchConditionFor(int item, const QString& typed) const override;
   QString RightCode(const QString& operation) const override;
   QString RightsWindowName() const override;
+  // The bill's print count is read on a worker; the question about a printed
+  // bill and the editor follow on the window thread.
   void OpenDocument(int id, int type) override;
   void CopyDocument(int id, int type) override;
   bool CanCopy() const override { return true; }
   void PrintCommand() override;
   bool CanPrint() const override;
+
+ private:
+  void OpenReadDocument(int id, int type, int printCount);
+  void ShowPrintMenu(const QList<QPair<int, QString>>& styles);
+  bool m_opening = false;  // a bill's print count is being read for 修改
 };
 
 }  // namespace bills

@@ -10,12 +10,12 @@
 #include "platform/fs/Files.h"
 #include "platform/report/ExportFilter.h"
 #include "platform/report/TfrxReport.h"
+#include "platform/ui/HandBack.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RunModal.h"
-#include "platform/ui/Synchronize.h"
-#include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
 #include "platform/ui/WorkerHost.h"
+#include "platform/ui/WorkerTask.h"
 #include "printing/BatchPrint.h"
 #include "printing/BillPrintEngine.h"
 #include "printing/TFrm_Clt_FrxExport1.h"
@@ -71,8 +71,9 @@ bool WriteFile(int fileType, const QString& path, QString* why) {
   }
 }
 
-void ExportPicturesThread(QPointer<QWidget> cover, ExportRequest request, std::function<void()> done) {
-  plat::ui::SynchronizeCall([&] {
+void ExportPicturesThread(plat::ui::HandBack& back, QPointer<QWidget> cover, ExportRequest request,
+                          std::function<void()> done) {
+  back.Post([cover] {
     if (cover) plat::ui::ShowWaitOverlayOn(cover, true, kWaitTextExporting);
   });
   QStringList failures;
@@ -82,17 +83,21 @@ void ExportPicturesThread(QPointer<QWidget> cover, ExportRequest request, std::f
   };
   const QString extension = ExportExtension(request.fileType);
   plat::fs::ForceDirectories(request.folder);  // a folder that cannot be made fails each write
-  auto step = [&](int n, bool batch) {
-    plat::ui::SynchronizeCall([&] {
-      const plat::db::MemTable* bill =
-          batch || data::Clt_DM1 == nullptr ? nullptr : &data::Clt_DM1->FDM_PrintData1;
-      const QString name =
-          request.folder + ExportBaseName(request.pageNo, n, bill, plat::Clock::Now()) + extension;
-      QString why;
-      if (!WriteFile(request.fileType, name, &why))
-        fail(why.isEmpty() ? QDir::toNativeSeparators(name)
-                           : QDir::toNativeSeparators(name) + QStringLiteral("，") + why);
-    });
+  // The report is written on the GUI thread; what failed comes back to the worker.
+  auto step = [&back, &fail, folder = request.folder, pageNo = request.pageNo, fileType = request.fileType,
+               extension](int n, bool batch) {
+    const QString failure = back.Ask(
+        [folder, pageNo, fileType, extension, n, batch] {
+          const plat::db::MemTable* bill =
+              batch || data::Clt_DM1 == nullptr ? nullptr : &data::Clt_DM1->FDM_PrintData1;
+          const QString name = folder + ExportBaseName(pageNo, n, bill, plat::Clock::Now()) + extension;
+          QString why;
+          if (WriteFile(fileType, name, &why)) return QString();
+          return why.isEmpty() ? QDir::toNativeSeparators(name)
+                               : QDir::toNativeSeparators(name) + QStringLiteral("，") + why;
+        },
+        QString());
+    if (!failure.isEmpty()) fail(failure);
   };
   try {
     if (request.rows.isEmpty()) {
@@ -121,7 +126,7 @@ void ExportPicturesThread(QPointer<QWidget> cover, ExportRequest request, std::f
   } catch (const std::exception& e) {
     fail(core::ExceptionText(e));
   }
-  plat::ui::SynchronizeCall([&] {
+  back.Post([cover, failures, done] {
     if (cover) plat::ui::ShowWaitOverlayOn(cover, false, QString());
     if (!failures.isEmpty()) plat::ui::Prompt::Info(failures.join(QStringLiteral("\r\n")));
     if (done) done();
@@ -162,9 +167,11 @@ QString ExportBaseName(int pageNo, int n, const plat::db::MemTable* printData, c
 void StartExportPictures(QWidget* cover, const ExportRequest& request, std::function<void()> done) {
   const QPointer<QWidget> guard(cover);
   auto* host = dynamic_cast<plat::ui::WorkerHost*>(cover);
-  plat::ui::TMyAnonymousProcedure(host, [guard, request, done] {
-    ExportPicturesThread(guard, request, done);
-  }).Start();
+  // The export finishes and reports even when its window was closed meanwhile:
+  // its steps take no window guard; the overlay checks the window itself.
+  plat::ui::WorkerTask::Launch(
+      host, plat::ui::WindowGuard(),
+      [guard, request, done](plat::ui::HandBack& back) { ExportPicturesThread(back, guard, request, done); });
 }
 
 void ExportBills(QWidget* owner, int billKind, const QList<shell::SelectedBill>& rows, int pageNo,

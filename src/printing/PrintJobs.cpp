@@ -9,11 +9,11 @@
 #include "data/TClt_DM1.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/report/TfrxReport.h"
+#include "platform/ui/HandBack.h"
 #include "platform/ui/Prompts.h"
-#include "platform/ui/Synchronize.h"
-#include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
 #include "platform/ui/WorkerHost.h"
+#include "platform/ui/WorkerTask.h"
 #include "printing/BatchPrint.h"
 #include "printing/BillPrintEngine.h"
 #include "settings/SettingsValues.h"
@@ -47,18 +47,21 @@ void StartBatchPrint(QWidget* owner, const QList<int>& saleIds, int styleId, std
   const QPointer<QWidget> window(owner);
   auto* host = dynamic_cast<plat::ui::WorkerHost*>(owner);
   plat::ui::ShowWaitOverlay(owner, true, kWaitTextPrinting);
-  plat::ui::TMyAnonymousProcedure(host, [window, saleIds, styleId, done] {
-    const PrintOutcome outcome = PrepareSaleBills(saleIds, styleId, false);
-    plat::ui::SynchronizeCall([&] {
-      if (window) plat::ui::ShowWaitOverlay(window, false, QString());
-      if (outcome.ok) {
-        ShowOrPrintReport(window);
-      } else {
-        ReportPrintFailure(kErrorCodeBatchPrint, outcome.reason);
-      }
-      if (done) done();
-    });
-  }).Start();
+  // The batch finishes and reports even when its window was closed meanwhile:
+  // its step takes no window guard; the overlay and the report check the window.
+  plat::ui::WorkerTask::Launch(host, plat::ui::WindowGuard(),
+                               [window, saleIds, styleId, done](plat::ui::HandBack& back) {
+                                 const PrintOutcome outcome = PrepareSaleBills(saleIds, styleId, false);
+                                 back.Post([window, outcome, done] {
+                                   if (window) plat::ui::ShowWaitOverlay(window, false, QString());
+                                   if (outcome.ok) {
+                                     ShowOrPrintReport(window);
+                                   } else {
+                                     ReportPrintFailure(kErrorCodeBatchPrint, outcome.reason);
+                                   }
+                                   if (done) done();
+                                 });
+                               });
 }
 
 }  // namespace

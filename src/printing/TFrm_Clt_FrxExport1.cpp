@@ -16,10 +16,9 @@
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"
 #include "platform/ui/Prompts.h"
-#include "platform/ui/Synchronize.h"
+#include "platform/ui/StepDropped.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
-#include "platform/ui/WindowGuard.h"
 #include "printing/PictureExport.h"
 
 namespace printing {
@@ -120,7 +119,9 @@ void TFrm_Clt_FrxExport1::showEvent(QShowEvent* event) {
   m_shown = true;
   BoxExportStyle->setCurrentIndex(0);
   const int kind = StyleKind;
-  plat::ui::TMyAnonymousProcedure(this, [this, kind] { LoadRecordThread(kind); }).Start();
+  plat::ui::TMyAnonymousProcedure(this, [this, kind](plat::ui::HandBack& back) {
+    LoadRecordThread(back, kind);
+  }).Start();
 }
 
 void TFrm_Clt_FrxExport1::reject() {
@@ -129,20 +130,14 @@ void TFrm_Clt_FrxExport1::reject() {
   QDialog::reject();
 }
 
-void TFrm_Clt_FrxExport1::LoadRecordThread(int kind) {
-  plat::ui::WindowGuard guard(this);
-  auto step = [&](const std::function<void()>& body) {
-    plat::ui::SynchronizeCall([&] {
-      if (guard.Alive()) body();
-    });
-  };
-  step([this] { plat::ui::ShowWaitOverlay(this, true, core::WaitTextLoading); });
-  plat::db::MemTable styles;
+void TFrm_Clt_FrxExport1::LoadRecordThread(plat::ui::HandBack& back, int kind) {
+  back.Post([this] { plat::ui::ShowWaitOverlay(this, true, core::WaitTextLoading); });
   try {
-    core::OpenQueryToMemTable(&styles, QStringLiteral("pr_printcfg"), QStringLiteral("printcfgid,stylename"),
+    plat::db::MemTable loaded;
+    core::OpenQueryToMemTable(&loaded, QStringLiteral("pr_printcfg"), QStringLiteral("printcfgid,stylename"),
                               QStringLiteral("defaultstyle,flag,curno asc"), QStringLiteral("printcfgid"),
                               QStringLiteral("flag=") + QString::number(kind));
-    step([this, &styles] {
+    back.Deliver(std::move(loaded), [this](plat::db::MemTable styles) {
       BoxPrintStyle->clear();
       if (styles.Active()) {
         for (styles.First(); !styles.Eof(); styles.Next())
@@ -151,10 +146,12 @@ void TFrm_Clt_FrxExport1::LoadRecordThread(int kind) {
       }
       if (BoxPrintStyle->count() > 0) BoxPrintStyle->setCurrentIndex(0);
     });
+  } catch (const plat::ui::StepDropped&) {
+    throw;
   } catch (...) {
     // A failed query is in the error log; the dialog stays usable.
   }
-  step([this] {
+  back.Post([this] {
     plat::ui::ShowWaitOverlay(this, false, QString());
     Edit_OldPath->setText(core::AppBaseDir.Get() + QStringLiteral("/导出打印图片/"));
     Edit_OldPath->setFocus();

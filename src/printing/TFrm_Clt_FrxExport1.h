@@ -4,6 +4,7 @@
 // ExportPictures globals and sets ExportPicturesOk; it prints and writes nothing.
 #include <QDialog>
 
+#include "platform/ui/HandBack.h"
 #include "platform/ui/WorkerHost.h"
 
 class QComboBox;
@@ -39,7 +40,7 @@ class TFrm_Clt_FrxExport1 : public QDialog, public plat::ui::WorkerHost {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void LoadRecordThread(int kind);
+  void LoadRecordThread(plat::ui::HandBack& back, int kind);
   bool m_shown = false;
 };
 

@@ -16,10 +16,8 @@
 #include "core/QueryToMemTable.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/Prompts.h"
-#include "platform/ui/Synchronize.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
-#include "platform/ui/WindowGuard.h"
 #include "printing/BillPrintEngine.h"
 #include "printing/PrintStyleSave.h"
 
@@ -122,13 +120,6 @@ void TFrm_PR_PrintCfgEdit1::reject() {
   QDialog::reject();
 }
 
-void TFrm_PR_PrintCfgEdit1::Step(const std::function<void()>& step) {
-  plat::ui::WindowGuard guard(this);
-  plat::ui::SynchronizeCall([&] {
-    if (guard.Alive()) step();
-  });
-}
-
 void TFrm_PR_PrintCfgEdit1::FormShow() {
   ComboBox1->clear();
   ComboBox1->addItems({QStringLiteral("收入单"), QStringLiteral("支出单")});
@@ -143,13 +134,14 @@ void TFrm_PR_PrintCfgEdit1::FormShow() {
   const int id = PrintCfgId;
   const int kind = StyleKind;
   const QString kindText = ComboBox1->currentText();
-  plat::ui::TMyAnonymousProcedure(this, [this, id, kind, kindText] {
-    LoadRecordThread(id, kind, kindText);
+  plat::ui::TMyAnonymousProcedure(this, [this, id, kind, kindText](plat::ui::HandBack& back) {
+    LoadRecordThread(back, id, kind, kindText);
   }).Start();
 }
 
-void TFrm_PR_PrintCfgEdit1::LoadRecordThread(int printCfgId, int kind, QString kindText) {
-  Step([this] { plat::ui::ShowWaitOverlay(this, true, core::WaitTextLoading); });
+void TFrm_PR_PrintCfgEdit1::LoadRecordThread(plat::ui::HandBack& back, int printCfgId, int kind,
+                                             QString kindText) {
+  back.Post([this] { plat::ui::ShowWaitOverlay(this, true, core::WaitTextLoading); });
   plat::db::MemTable row;
   int next = 0;
   try {
@@ -168,14 +160,14 @@ void TFrm_PR_PrintCfgEdit1::LoadRecordThread(int printCfgId, int kind, QString k
     // A failed query is in the error log; the window shows what it has.
   }
   const int mode = EditMode;
-  Step([this, &row, mode, next] {
-    if (row.Active())
-      FDM_Edit1.TakeData(std::move(row));
+  back.Deliver(std::move(row), [this, mode, next](plat::db::MemTable loaded) {
+    if (loaded.Active())
+      FDM_Edit1.TakeData(std::move(loaded));
     else
       FDM_Edit1.Close();
     ShowRecord(mode, next);
   });
-  Step([this] {
+  back.Post([this] {
     plat::ui::ShowWaitOverlay(this, false, QString());
     Edit1->setFocus();
     Edit1->setCursorPosition(Edit1->text().size());
@@ -243,11 +235,13 @@ void TFrm_PR_PrintCfgEdit1::BitBtn2Click() {
     return;
   }
   const PrintStyleEntry entry = Entry();
-  plat::ui::TMyAnonymousProcedure(this, [this, entry] { SaveRecordThread(entry); }).Start();
+  plat::ui::TMyAnonymousProcedure(this, [this, entry](plat::ui::HandBack& back) {
+    SaveRecordThread(back, entry);
+  }).Start();
 }
 
-void TFrm_PR_PrintCfgEdit1::SaveRecordThread(PrintStyleEntry entry) {
-  Step([this] { plat::ui::ShowWaitOverlay(this, true, core::WaitTextSaving); });
+void TFrm_PR_PrintCfgEdit1::SaveRecordThread(plat::ui::HandBack& back, PrintStyleEntry entry) {
+  back.Post([this] { plat::ui::ShowWaitOverlay(this, true, core::WaitTextSaving); });
   plat::db::MemTable saved;
   QString result;
   try {
@@ -256,8 +250,8 @@ void TFrm_PR_PrintCfgEdit1::SaveRecordThread(PrintStyleEntry entry) {
     result = QStringLiteral("保存失败！");
   }
   if (!result.isEmpty() && result != QLatin1String("no")) {
-    Step([this] { plat::ui::ShowWaitOverlay(this, false, QString()); });
-    Step([this, result] {
+    back.Post([this] { plat::ui::ShowWaitOverlay(this, false, QString()); });
+    back.Post([this, result] {
       plat::ui::Prompt::Info(result);
       Edit1->setFocus();
       Edit1->setCursorPosition(Edit1->text().size());
@@ -265,11 +259,11 @@ void TFrm_PR_PrintCfgEdit1::SaveRecordThread(PrintStyleEntry entry) {
     });
     return;
   }
-  Step([this, &saved, result] {
-    if (result.isEmpty() && saved.Active()) FDM_Edit1.TakeData(std::move(saved));
+  back.Deliver(std::move(saved), [this, result](plat::db::MemTable row) {
+    if (result.isEmpty() && row.Active()) FDM_Edit1.TakeData(std::move(row));
     UpdateListRow();
   });
-  Step([this, result] {
+  back.Post([this, result] {
     plat::ui::ShowWaitOverlay(this, false, QString());
     emit SaveFinished(result);
     accept();

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "platform/dataset/MemTable.h"
+#include "platform/ui/HandBack.h"
 #include "platform/ui/WorkerHost.h"
 
 class QCheckBox;
@@ -66,11 +67,10 @@ class TFrm_PR_PrintCfgEdit1 : public QDialog, public plat::ui::WorkerHost {
 
  private:
   void FormShow();
-  void LoadRecordThread(int printCfgId, int kind, QString kindText);
+  void LoadRecordThread(plat::ui::HandBack& back, int printCfgId, int kind, QString kindText);
   void ShowRecord(int mode, int nextNumber);
-  void SaveRecordThread(PrintStyleEntry entry);
+  void SaveRecordThread(plat::ui::HandBack& back, PrintStyleEntry entry);
   void UpdateListRow();
-  void Step(const std::function<void()>& step);
   bool m_shown = false;
 };
 

@@ -18,9 +18,7 @@
 #include "platform/grid/GridView.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RunModal.h"
-#include "platform/ui/Synchronize.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
-#include "platform/ui/WindowGuard.h"
 #include "printing/BillPrintEngine.h"
 #include "printing/PrintStyleFiles.h"
 #include "printing/TFrm_PR_PrintCfgEdit1.h"
@@ -187,13 +185,6 @@ void TFrm_PR_PrintCfgList::reject() {
   QDialog::reject();
 }
 
-void TFrm_PR_PrintCfgList::Step(const std::function<void()>& step) {
-  plat::ui::WindowGuard guard(this);
-  plat::ui::SynchronizeCall([&] {
-    if (guard.Alive()) step();
-  });
-}
-
 void TFrm_PR_PrintCfgList::SelectKind(int kind) {
   TreeView1->setCurrentItem(TreeView1->topLevelItem(kind));
   TreeView1Click();
@@ -211,13 +202,13 @@ void TFrm_PR_PrintCfgList::StartLoadList() {
   ListFilter = BaseFilter + QStringLiteral(" and flag=") + QString::number(StyleKind);
   const int generation = ++m_generation;
   const QString filter = ListFilter;
-  plat::ui::TMyAnonymousProcedure(this, [this, generation, filter] {
-    LoadListThread(generation, filter);
+  plat::ui::TMyAnonymousProcedure(this, [this, generation, filter](plat::ui::HandBack& back) {
+    LoadListThread(back, generation, filter);
   }).Start();
 }
 
-void TFrm_PR_PrintCfgList::LoadListThread(int generation, QString filter) {
-  Step([this] {
+void TFrm_PR_PrintCfgList::LoadListThread(plat::ui::HandBack& back, int generation, QString filter) {
+  back.Post([this] {
     ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextLoading, ui::GridAfterHideOf(0));
   });
   plat::db::MemTable rows;
@@ -230,15 +221,15 @@ void TFrm_PR_PrintCfgList::LoadListThread(int generation, QString filter) {
     counts.loaded = false;
     counts.error = e.what();
   }
-  Step([this, generation, &rows] {
+  back.Deliver(std::move(rows), [this, generation](plat::db::MemTable loaded) {
     if (generation != m_generation) return;  // a newer load shows its own rows
-    if (rows.Active())
-      FDM_Master1.TakeData(std::move(rows));
+    if (loaded.Active())
+      FDM_Master1.TakeData(std::move(loaded));
     else
       FDM_Master1.Close();
     cxGrid1->ClearSorting();
   });
-  Step([this, counts] {
+  back.Post([this, counts] {
     ui::ShowWaitOverlayForGrid(this, cxGrid1, false, QString(), ui::GridAfterHideOf(0));
     if (!counts.loaded) Prompt::Info(QStringLiteral("操作失败：") + counts.error + QStringLiteral("！"));
     emit ListLoaded();
@@ -345,17 +336,19 @@ void TFrm_PR_PrintCfgList::BitBtn7Click() {
     row.PrintFile = FDM_Master1.Value(record, FDM_Master1.FieldIndex(QStringLiteral("PrintFile"))).toString();
     rows.append(row);
   }
-  plat::ui::TMyAnonymousProcedure(this, [this, rows] { DeleteRowsThread(rows); }).Start();
+  plat::ui::TMyAnonymousProcedure(this, [this, rows](plat::ui::HandBack& back) {
+    DeleteRowsThread(back, rows);
+  }).Start();
 }
 
-void TFrm_PR_PrintCfgList::DeleteRowsThread(QList<StyleRowToDelete> rows) {
-  Step([this] {
+void TFrm_PR_PrintCfgList::DeleteRowsThread(plat::ui::HandBack& back, QList<StyleRowToDelete> rows) {
+  back.Post([this] {
     ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextDeleting, ui::GridAfterHideOf(1));
   });
   QString result;
   try {
-    result = DeleteStyles(rows, [this](int key) {
-      Step([this, key] {
+    result = DeleteStyles(rows, [this, &back](int key) {
+      back.Post([this, key] {
         if (FDM_Master1.Active() && FDM_Master1.Locate(QStringLiteral("printcfgid"), key))
           FDM_Master1.Delete();
       });
@@ -363,8 +356,8 @@ void TFrm_PR_PrintCfgList::DeleteRowsThread(QList<StyleRowToDelete> rows) {
   } catch (...) {
     // DeleteStyles reports its own failures in the result.
   }
-  Step([this] { ui::ShowWaitOverlayForGrid(this, cxGrid1, false, QString(), ui::GridAfterHideOf(1)); });
-  Step([this, result] {
+  back.Post([this] { ui::ShowWaitOverlayForGrid(this, cxGrid1, false, QString(), ui::GridAfterHideOf(1)); });
+  back.Post([this, result] {
     if (!result.isEmpty()) Prompt::InfoText(result, this);
     emit DeleteFinished(result);
   });

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "platform/dataset/MemTable.h"
+#include "platform/ui/HandBack.h"
 #include "platform/ui/WorkerHost.h"
 
 class QPushButton;
@@ -65,12 +66,11 @@ class TFrm_PR_PrintCfgList : public QDialog, public plat::ui::WorkerHost {
   void reject() override;
 
  private:
-  void LoadListThread(int generation, QString filter);
-  void DeleteRowsThread(QList<struct StyleRowToDelete> rows);
+  void LoadListThread(plat::ui::HandBack& back, int generation, QString filter);
+  void DeleteRowsThread(plat::ui::HandBack& back, QList<struct StyleRowToDelete> rows);
   void OpenEditor(int mode, const QString& importFile);
   // The current row's template, or a message and an empty text.
   QString CurrentTemplate(const QString& emptyMessage);
-  void Step(const std::function<void()>& step);
   // The designed column widths, narrowed together when the grid is smaller.
   void FitColumns();
   int m_generation = 0;

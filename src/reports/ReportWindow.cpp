@@ -23,8 +23,6 @@
 #include "platform/grid/GridView.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Prompts.h"
-#include "platform/ui/StepDropped.h"
-#include "platform/ui/Synchronize.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "reports/CompanyBox.h"
 #include "reports/StatWindowParts.h"
@@ -249,20 +247,13 @@ void ReportWindow::StartLoad(bool withLayout) {
                     QStringLiteral("统计"));
   }
   ++m_running;
-  plat::ui::TMyAnonymousProcedure worker(this, [this, generation, built, statement, layoutName, withLayout] {
+  plat::ui::TMyAnonymousProcedure worker(this, [this, generation, built, statement, layoutName,
+                                                withLayout](plat::ui::HandBack& back) {
     // Steps of a window that was closed are dropped; steps of a superseded load only balance the overlay.
-    auto step = [this](const std::function<void()>& body) {
-      try {
-        plat::ui::SynchronizeCall([&] {
-          if (!Released()) body();
-        });
-      } catch (const plat::ui::StepDropped&) {
-      }
-    };
     auto current = [this, generation] { return m_generation.load() == generation; };
     ReportStatement toRun = statement;
     if (withLayout) {
-      step([&] {
+      back.Post([this] {
         ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextGridConfig,
                                    plat::ui::GridAfterHide::SelectFirstRow);
       });
@@ -271,41 +262,45 @@ void ReportWindow::StartLoad(bool withLayout) {
       const QVector<ui::LayoutRow> rows = ui::ReadLayoutRows(layout);
       const QStringList fields = LayoutFields(rows);
       toRun = fields.isEmpty() ? built : FitToLayout(built, fields);
-      step([&] {
+      back.Post([this, current, rows, fields] {
         if (!current()) return;
         BuildColumns(rows);
         m_layoutFields = fields;
       });
-      step([&] {
+      back.Post([this] {
         ui::ShowWaitOverlayForGrid(this, cxGrid1, false, QString(), plat::ui::GridAfterHide::SelectFirstRow);
       });
     }
-    step([&] {
+    back.Post([this] {
       ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextLoading,
                                  plat::ui::GridAfterHide::SelectFirstRow);
     });
     plat::db::MemTable result;
     const core::QueryCounts counts = RunReportStatement(toRun, &result);
-    bool failed = false;
-    step([&] {
-      if (!current()) return;
-      m_lastStatement = toRun;
-      if (counts.loaded) {
-        FDM_Master1.TakeData(std::move(result));
-        m_lastError.clear();
-      } else {
-        FDM_Master1.Close();  // never the figures of an earlier load
-        m_lastError = counts.error;
-        failed = true;
-      }
-      ApplyZeroRowFilter();
-      cxGrid1->ClearSorting();
-      cxGrid1->FullExpand();
-    });
-    step([&] {
+    // The rows go to the list; the answer is whether the load failed.
+    const bool failed = back.Ask(
+        [this, current, toRun, counts, loaded = std::move(result)]() mutable {
+          if (!current()) return false;
+          bool loadFailed = false;
+          m_lastStatement = toRun;
+          if (counts.loaded) {
+            FDM_Master1.TakeData(std::move(loaded));
+            m_lastError.clear();
+          } else {
+            FDM_Master1.Close();  // never the figures of an earlier load
+            m_lastError = counts.error;
+            loadFailed = true;
+          }
+          ApplyZeroRowFilter();
+          cxGrid1->ClearSorting();
+          cxGrid1->FullExpand();
+          return loadFailed;
+        },
+        false);
+    back.Post([this, current, failed, error = counts.error] {
       ui::ShowWaitOverlayForGrid(this, cxGrid1, false, QString(), plat::ui::GridAfterHide::SelectFirstRow);
       --m_running;
-      if (failed) plat::ui::Prompt::Info(QStringLiteral("操作失败：") + counts.error + QStringLiteral("！"));
+      if (failed) plat::ui::Prompt::Info(QStringLiteral("操作失败：") + error + QStringLiteral("！"));
       if (current()) emit LoadFinished();
     });
   });

@@ -21,7 +21,6 @@
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/StepDropped.h"
-#include "platform/ui/Synchronize.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
 #include "reports/CompanyBox.h"
@@ -148,45 +147,45 @@ void TFrm_RE_SaleDetail9::StartStatQuery() {
   ++m_running;
   plat::ui::ShowWaitOverlay(this, true, core::WaitTextLoading);
   PrepareCharts();
-  plat::ui::TMyAnonymousProcedure worker(this, [this, generation, statement, filter] {
-    plat::db::MemTable rows;
-    const core::QueryCounts counts = RunReportStatement(statement, &rows);
-    try {
-      plat::ui::SynchronizeCall([&] {
-        if (Released()) return;
-        const bool current = m_generation.load() == generation;
-        if (current) {
-          m_lastFilter = filter;
-          m_lastError = counts.loaded ? QString() : counts.error;
-          std::array<MonthFigures, 12> months{};
-          try {
-            if (counts.loaded) months = TwelveMonths(rows);
-          } catch (const std::exception& e) {
-            m_lastError = QString::fromUtf8(e.what());
-          }
-          if (m_lastError.isEmpty()) {
-            for (int m = 0; m < 12; ++m) {
-              const QVector<double> values = {months[m].income, months[m].expense, months[m].balance};
-              Chart3->AddPoint(MonthCaption(m + 1), values);
-              Chart4->AddPoint(MonthCaption(m + 1), values);
+  plat::ui::TMyAnonymousProcedure worker(
+      this, [this, generation, statement, filter](plat::ui::HandBack& back) {
+        plat::db::MemTable loaded;
+        const core::QueryCounts counts = RunReportStatement(statement, &loaded);
+        try {
+          back.Deliver(std::move(loaded), [this, generation, filter, counts](plat::db::MemTable rows) {
+            const bool current = m_generation.load() == generation;
+            if (current) {
+              m_lastFilter = filter;
+              m_lastError = counts.loaded ? QString() : counts.error;
+              std::array<MonthFigures, 12> months{};
+              try {
+                if (counts.loaded) months = TwelveMonths(rows);
+              } catch (const std::exception& e) {
+                m_lastError = QString::fromUtf8(e.what());
+              }
+              if (m_lastError.isEmpty()) {
+                for (int m = 0; m < 12; ++m) {
+                  const QVector<double> values = {months[m].income, months[m].expense, months[m].balance};
+                  Chart3->AddPoint(MonthCaption(m + 1), values);
+                  Chart4->AddPoint(MonthCaption(m + 1), values);
+                }
+              } else {
+                // No figures rather than figures that look complete.
+                Chart3->Clear();
+                Chart4->Clear();
+              }
             }
-          } else {
-            // No figures rather than figures that look complete.
-            Chart3->Clear();
-            Chart4->Clear();
-          }
+            EndCharts();
+            plat::ui::ShowWaitOverlay(this, false, QString());
+            --m_running;
+            if (current && !m_lastError.isEmpty()) {
+              plat::ui::Prompt::Info(QStringLiteral("操作失败：") + m_lastError + QStringLiteral("！"));
+            }
+            if (current) emit LoadFinished();
+          });
+        } catch (const plat::ui::StepDropped&) {
         }
-        EndCharts();
-        plat::ui::ShowWaitOverlay(this, false, QString());
-        --m_running;
-        if (current && !m_lastError.isEmpty()) {
-          plat::ui::Prompt::Info(QStringLiteral("操作失败：") + m_lastError + QStringLiteral("！"));
-        }
-        if (current) emit LoadFinished();
       });
-    } catch (const plat::ui::StepDropped&) {
-    }
-  });
   worker.Start();
 }
 

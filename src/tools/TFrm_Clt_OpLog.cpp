@@ -67,11 +67,12 @@ void TFrm_Clt_OpLog::StartLoadList() {
   plat::ui::TMyAnonymousProcedure(this, &TFrm_Clt_OpLog::LoadListThread).Start();
 }
 
-void TFrm_Clt_OpLog::LoadListThread() {
+void TFrm_Clt_OpLog::LoadListThread(plat::ui::HandBack& back) {
   ui::RunListLoadBody(
-      this, cxGrid1, [this] { QueryList(); }, core::WaitTextLoading, plat::ui::GridAfterHide::SelectFirstRow);
+      back, this, cxGrid1, [this](plat::ui::HandBack&) { QueryList(); }, core::WaitTextLoading,
+      plat::ui::GridAfterHide::SelectFirstRow);
   // A failed query is reported rather than shown as a document without log rows.
-  if (!m_counts.loaded && !Released()) ReportLoadFailure(m_counts);
+  if (!m_counts.loaded) back.Post([counts = m_counts] { ReportLoadFailure(counts); });
   m_loaded = true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/QueryCounts.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/ui/HandBack.h"
 #include "platform/ui/WorkerHost.h"
 
 class QPushButton;
@@ -39,7 +40,7 @@ class TFrm_Clt_OpLog : public QDialog, public plat::ui::WorkerHost {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void LoadListThread();
+  void LoadListThread(plat::ui::HandBack& back);
   void QueryList();
   void SpBtAddClick();
 

@@ -21,7 +21,6 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridView.h"
 #include "platform/ui/Prompts.h"
-#include "platform/ui/Synchronize.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "tools/LogQueries.h"
 #include "tools/LogWindowParts.h"
@@ -252,20 +251,16 @@ void TFrm_Clt_SysLog::StartLoadList() {
   plat::ui::TMyAnonymousProcedure(this, &TFrm_Clt_SysLog::LoadListThread).Start();
 }
 
-void TFrm_Clt_SysLog::LoadListThread() {
+void TFrm_Clt_SysLog::LoadListThread(plat::ui::HandBack& back) {
   ui::RunListLoadBody(
-      this, cxGrid1,
-      [&] {
-        plat::ui::SynchronizeCall([&] {
-          if (!Released()) BuildTreeFilter();
-        });
+      back, this, cxGrid1,
+      [this](plat::ui::HandBack& b) {
+        b.Post([this] { BuildTreeFilter(); });
         QueryList();
-        plat::ui::SynchronizeCall([&] {
-          if (!Released()) RefreshListPage();
-        });
+        b.Post([this] { RefreshListPage(); });
       },
       core::WaitTextLoading, plat::ui::GridAfterHide::SelectFirstRow);
-  if (!m_counts.loaded && !Released()) ReportLoadFailure(m_counts);
+  if (!m_counts.loaded) back.Post([counts = m_counts] { ReportLoadFailure(counts); });
   ++m_loads;
 }
 
@@ -326,19 +321,14 @@ void TFrm_Clt_SysLog::SpBtDelClick() {
   plat::ui::TMyAnonymousProcedure(this, &TFrm_Clt_SysLog::DeleteRowsThread).Start();
 }
 
-void TFrm_Clt_SysLog::DeleteRowsThread() {
-  const auto step = [this](const std::function<void()>& body) {
-    plat::ui::SynchronizeCall([&] {
-      if (!Released()) body();
-    });
-  };
-  step([this] {
+void TFrm_Clt_SysLog::DeleteRowsThread(plat::ui::HandBack& back) {
+  back.Post([this] {
     ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextDeleting,
                                plat::ui::GridAfterHide::KeepPosition);
   });
   QVector<int> deleted;
   const QString failures = DeleteSelectedRows(deleted);
-  step([&] {
+  back.Post([this, deleted] {
     // Only the rows that are gone from the database leave the list, and the counts follow.
     int removed = 0;
     FDM_Master1.DisableControls();
@@ -351,9 +341,7 @@ void TFrm_Clt_SysLog::DeleteRowsThread() {
     ShowRowsLeft(removed);
     ui::ShowWaitOverlayForGrid(this, cxGrid1, false, QString(), plat::ui::GridAfterHide::KeepPosition);
   });
-  if (!failures.isEmpty() && !Released()) {
-    step([&] { plat::ui::Prompt::InfoText(failures, this); });
-  }
+  if (!failures.isEmpty()) back.Post([this, failures] { plat::ui::Prompt::InfoText(failures, this); });
   ++m_deletes;
 }
 

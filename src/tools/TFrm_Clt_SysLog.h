@@ -8,6 +8,7 @@
 
 #include "core/QueryCounts.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/ui/HandBack.h"
 #include "platform/ui/WorkerHost.h"
 #include "tools/LogPaging.h"
 
@@ -80,11 +81,11 @@ class TFrm_Clt_SysLog : public QWidget, public plat::ui::WorkerHost {
     int rowNumber;  // 1-based number shown in the indicator column
     int logId;
   };
-  void LoadListThread();
+  void LoadListThread(plat::ui::HandBack& back);
   void BuildTreeFilter();
   void QueryList();
   void RefreshListPage();
-  void DeleteRowsThread();
+  void DeleteRowsThread(plat::ui::HandBack& back);
   QString DeleteSelectedRows(QVector<int>& deleted);
   void CloseWindow();
 

@@ -17,7 +17,6 @@
 #include "data/UpdateGlobals.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/Prompts.h"
-#include "platform/ui/Synchronize.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
 #include "shell/ShellGlobals.h"
@@ -222,28 +221,28 @@ void TFrm_PC_UpdateVer::reject() {
   QDialog::reject();
 }
 
-void TFrm_PC_UpdateVer::Step(const std::function<void()>& step) {
-  plat::ui::SynchronizeCall([&] {
-    if (!Released()) step();
-  });
-}
-
 // ---- version check ------------------------------------------------------------------------------
 
 void TFrm_PC_UpdateVer::StartCheckUpdate() {
   plat::ui::TMyAnonymousProcedure(this, &TFrm_PC_UpdateVer::CheckUpdateThread).Start();
 }
 
-void TFrm_PC_UpdateVer::CheckUpdateThread() {
-  Step([this] { plat::ui::ShowWaitOverlay(this, true, QStringLiteral("正在检测新版本，请稍候......")); });
-  CheckState = 0;
+void TFrm_PC_UpdateVer::CheckUpdateThread(plat::ui::HandBack& back) {
+  back.Post([this] {
+    plat::ui::ShowWaitOverlay(this, true, QStringLiteral("正在检测新版本，请稍候......"));
+    CheckState = 0;
+  });
+  int state = 0;
   try {
-    CheckState = shell::CheckNewVersion();
+    state = shell::CheckNewVersion();
   } catch (...) {
     // The check reports its own failures; the window shows the unknown state.
   }
-  Step([this] { plat::ui::ShowWaitOverlay(this, false, QString()); });
-  Step([this] { ShowUpdateResult(); });
+  back.Post([this] { plat::ui::ShowWaitOverlay(this, false, QString()); });
+  back.Post([this, state] {
+    CheckState = state;
+    ShowUpdateResult();
+  });
   ++m_checks;
 }
 
@@ -305,19 +304,21 @@ void TFrm_PC_UpdateVer::LB_ContentLinkClick(const QUrl& link) {
 
 // ---- download -----------------------------------------------------------------------------------
 
-void TFrm_PC_UpdateVer::DownloadUpdateThread() {
-  Step([this] { SetDownloadState(0); });
-  const QString result = DownloadUpgrader(
-      data::UpdateUrl, data::UpdaterPath, data::UpgradeCancelled,
-      [this](qint64 total, qint64 received) { Step([&] { ShowDownloadProgress(total, received); }); });
-  Step([this] { SetDownloadState(1); });
+void TFrm_PC_UpdateVer::DownloadUpdateThread(plat::ui::HandBack& back) {
+  back.Post([this] { SetDownloadState(0); });
+  const QString result =
+      DownloadUpgrader(data::UpdateUrl, data::UpdaterPath, data::UpgradeCancelled,
+                       [this, &back](qint64 total, qint64 received) {
+                         back.Post([this, total, received] { ShowDownloadProgress(total, received); });
+                       });
+  back.Post([this] { SetDownloadState(1); });
   if (!result.isEmpty()) {
-    Step([&] {
+    back.Post([this, result] {
       plat::ui::Prompt::Info(result);
       SetDownloadState(2);
     });
   } else {
-    Step([this] { RunUpdater(); });
+    back.Post([this] { RunUpdater(); });
   }
   ++m_downloads;
 }

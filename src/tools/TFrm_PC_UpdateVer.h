@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <atomic>
 
+#include "platform/ui/HandBack.h"
 #include "platform/ui/WorkerHost.h"
 
 class QLabel;
@@ -59,9 +60,8 @@ class TFrm_PC_UpdateVer : public QDialog, public plat::ui::WorkerHost {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void CheckUpdateThread();
-  void DownloadUpdateThread();
-  void Step(const std::function<void()>& step);
+  void CheckUpdateThread(plat::ui::HandBack& back);
+  void DownloadUpdateThread(plat::ui::HandBack& back);
 
   QElapsedTimer m_downloadStart;
   bool m_shown = false;

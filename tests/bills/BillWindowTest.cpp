@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -26,6 +27,8 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/ButtonEnterKey.h"
 #include "platform/ui/PopupEdit.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/RunModal.h"
 #include "platform/ui/WorkerHost.h"
 #include "settings/SettingsValues.h"
 #include "shell/ShellGlobals.h"
@@ -419,6 +422,60 @@ TEST_F(BillWindowTest, ARowReadAgainKeepsCentsThePageHadNoneOf) {
   const QVector<QStringList> shown = ShownTexts(*query->cxGrid1, {"billcode", "by_fp_t_amt"});
   ASSERT_FALSE(shown.isEmpty());
   EXPECT_EQ(shown[0], (QStringList{"SR-001", "350.50"}));
+}
+
+TEST_F(BillWindowTest, PrintStylesAndThePrintedBillQuestionAreReadOnAWorker) {
+  Exec({"delete from pr_printcfg",
+        "insert into pr_printcfg(printcfgid,stylename,DefaultName,PrintFile,curno,flag,defaultstyle) values"
+        "(7,'收入单样式B','收入单','ss_sale_f7.fr3',2,0,1),(8,'收入单样式A','收入单','ss_sale_f8.fr3',1,0,0),"
+        "(9,'支出单样式','支出单','ss_sale_f9.fr3',1,1,0)",
+        "update ss_sale set printqty=1 where saleid=1"});
+  // A new bill offers the styles of its kind, the default first.
+  auto add = OpenAdd(0);
+  QComboBox* box = add->BillFrame->BoxPrintStyle;
+  ASSERT_EQ(box->count(), 2);
+  EXPECT_EQ(box->itemText(0), "收入单样式A");
+  EXPECT_EQ(box->currentData().toInt(), 8);
+  add->close();
+
+  shell::QueryWindowType = 0;
+  auto query = std::make_unique<bills::TFrm_SS_SaleQuery1>();
+  QSignalSpy loaded(query.get(), &bills::DocumentQueryWindow::ListLoaded);
+  query->show();
+  ASSERT_TRUE(WaitFor([&] { return loaded.count() > 0 && query->ActiveWorkers() == 0; }));
+
+  // The print menu is built once the styles are back from the worker (the
+  // button is enabled here as a bill printer would enable it).
+  query->SpeedButton19->setEnabled(true);
+  query->SpeedButton19->click();
+  EXPECT_EQ(query->PM_Print, nullptr) << "read on the GUI thread";
+  ASSERT_TRUE(WaitFor([&] { return query->PM_Print != nullptr && query->ActiveWorkers() == 0; }));
+  QStringList items;
+  for (const QAction* action : query->PM_Print->actions()) items << action->text();
+  EXPECT_EQ(items, (QStringList{"收入单样式A", "收入单样式B"}));
+  query->PM_Print->close();
+
+  // 修改 of a printed bill asks first; only a yes opens the editor.
+  QStringList opened;
+  const plat::ui::ModalDriver previous = plat::ui::SetModalDriver([&opened](QDialog* dialog) {
+    opened << dialog->metaObject()->className();
+    return 0;
+  });
+  query->FDM_Master1.First();
+  const QString question = "单据已被打印，是否确定再次修改？";
+  for (const plat::ui::Answer answer : {plat::ui::Answer::No, plat::ui::Answer::Yes}) {
+    Prompts().ExpectQuestion(question, answer);
+    query->EditCommand();
+    EXPECT_EQ(Prompts().Pending(), 1) << "the print count was read on the GUI thread";
+    ASSERT_TRUE(WaitFor([&] { return Prompts().Pending() == 0 && query->ActiveWorkers() == 0; }));
+    QTest::qWait(20);
+  }
+  EXPECT_EQ(opened, QStringList{"bills::TFrm_AA_ModalEdit1"});
+  // A bill never printed opens without the question.
+  Exec({"update ss_sale set printqty=0 where saleid=1"});
+  query->EditCommand();
+  EXPECT_TRUE(WaitFor([&] { return opened.size() == 2; }));
+  plat::ui::SetModalDriver(previous);
 }
 
 TEST_F(BillWindowTest, QueryListsSearchesAndVoids) {

@@ -1,24 +1,27 @@
 #pragma once
-// Hand-back steps: a window method bound to its window together with copies of
-// its arguments, taken when the step is built (a later change of the worker's
-// own variables is not seen). Run one with TThread::Synchronize(nullptr, step)
-// or step.Sync(); a step whose window is gone or closed does nothing.
+// Hand-back steps by the names the windows know them: a window method bound to
+// its window together with copies of its arguments, taken when the step is
+// built (a later change of the worker's own variables is not seen). Sync()
+// hands the step back through HandBack (the GUI thread runs it while the
+// worker waits); a step whose window is gone or closed does nothing.
+// TMySyncProcedure1/2/3 are the same step with one, two or three arguments.
 #include <QString>
 #include <functional>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 
+#include "platform/ui/HandBack.h"
 #include "platform/ui/Synchronize.h"
 #include "platform/ui/WindowGuard.h"
 
 namespace plat::ui {
 
 template <class... Args>
-class BoundSyncStep {
+class TMySyncProcedure {
  public:
   template <class W, class C, class... P>
-  BoundSyncStep(W* window, void (C::*method)(P...), Args... args)
+  TMySyncProcedure(W* window, void (C::*method)(P...), Args... args)
       : m_guard(window), m_args(std::move(args)...), m_call([window, method](Stored& stored) {
           std::apply([window, method](auto&... a) { (window->*method)(a...); }, stored);
         }) {
@@ -33,7 +36,9 @@ class BoundSyncStep {
   }
   void operator()() { Invoke(); }
   // Hands the step to the GUI thread and waits for it.
-  void Sync() { TThread::Synchronize(nullptr, *this); }
+  void Sync() {
+    HandBack(m_guard).Post([this] { m_call(m_args); });
+  }
 
  private:
   using Stored = std::tuple<std::decay_t<Args>...>;
@@ -42,33 +47,20 @@ class BoundSyncStep {
   std::function<void(Stored&)> m_call;
 };
 
-class TMySyncProcedure : public BoundSyncStep<> {
- public:
-  using BoundSyncStep<>::BoundSyncStep;
-};
+template <class W, class C>
+TMySyncProcedure(W*, void (C::*)()) -> TMySyncProcedure<>;
 
 template <class T>
-class TMySyncProcedure1 : public BoundSyncStep<T> {
- public:
-  using BoundSyncStep<T>::BoundSyncStep;
-};
-
+using TMySyncProcedure1 = TMySyncProcedure<T>;
 template <class T1, class T2>
-class TMySyncProcedure2 : public BoundSyncStep<T1, T2> {
- public:
-  using BoundSyncStep<T1, T2>::BoundSyncStep;
-};
-
+using TMySyncProcedure2 = TMySyncProcedure<T1, T2>;
 template <class T1, class T2, class T3>
-class TMySyncProcedure3 : public BoundSyncStep<T1, T2, T3> {
- public:
-  using BoundSyncStep<T1, T2, T3>::BoundSyncStep;
-};
+using TMySyncProcedure3 = TMySyncProcedure<T1, T2, T3>;
 
 // Creators of the common steps.
 template <class W, class C>
-TMySyncProcedure MakeSyncProc(W* window, void (C::*method)()) {
-  return TMySyncProcedure(window, method);
+TMySyncProcedure<> MakeSyncProc(W* window, void (C::*method)()) {
+  return TMySyncProcedure<>(window, method);
 }
 
 template <class W, class C, class P>

@@ -1,6 +1,8 @@
 #pragma once
 // Tells a hand-back step whether the window it is bound to still takes steps:
-// not when the window object is gone, nor once it was released (closed).
+// not when the window object is gone, nor once it was released (closed). A
+// guard over no window (work of the program itself) always takes them. Built
+// and copied on any thread; Alive() is asked on the GUI thread.
 #include <QObject>
 #include <QPointer>
 #include <type_traits>
@@ -11,6 +13,7 @@ namespace plat::ui {
 
 class WindowGuard {
  public:
+  WindowGuard() = default;
   template <class W>
   explicit WindowGuard(W* window) {
     if constexpr (std::is_base_of_v<WorkerHost, W>) m_host = window;
@@ -19,6 +22,9 @@ class WindowGuard {
       m_tracksObject = window != nullptr;
     }
   }
+  // A part of a window (a frame placed in it) and the window that books its workers.
+  WindowGuard(QObject* part, const WorkerHost* host)
+      : m_object(part), m_tracksObject(part != nullptr), m_host(host) {}
 
   // GUI thread.
   bool Alive() const {

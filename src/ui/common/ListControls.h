@@ -1,8 +1,8 @@
 #pragma once
 // Pieces the paged list windows (directories, document queries) build and
 // run alike: their flat text buttons, the search bar over the grid, the grid
-// with ticked rows, the rows the operator ticked, the hand-back of a worker's
-// step and the hand-over of a loaded page.
+// with ticked rows, the rows the operator ticked and the hand-over of a
+// loaded page.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QList>
@@ -10,9 +10,6 @@
 #include <QStringList>
 #include <QToolButton>
 #include <functional>
-
-#include "platform/ui/Synchronize.h"
-#include "platform/ui/WindowGuard.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -66,16 +63,6 @@ struct TickedRow {
 };
 // The ticked rows, as the grid lists them.
 QList<TickedRow> TickedRows(const plat::ui::DataGrid& grid);
-
-// Worker thread: runs `step` on the window thread and waits for it; skipped
-// once `window` is gone or closed.
-template <class Window>
-void RunWindowStep(Window* window, const std::function<void()>& step) {
-  plat::ui::WindowGuard guard(window);
-  plat::ui::SynchronizeCall([&] {
-    if (guard.Alive()) step();
-  });
-}
 
 // Window thread: the list's table takes the rows of a load, or is closed when
 // the load returned none (it failed).

@@ -3,10 +3,12 @@
 // window: the overlay over the window with the grid locked, the window's query
 // on the worker (its failures discarded: the query routine reports its own),
 // the sort of every column cleared, the overlay removed and the grid released.
-// The steps of a window that was closed meanwhile are skipped.
+// The steps go through the worker's HandBack: those of a window that was
+// closed meanwhile are skipped.
 #include <QString>
 #include <functional>
 
+#include "platform/ui/HandBack.h"
 #include "platform/ui/LockableGrid.h"
 
 class QWidget;
@@ -18,8 +20,10 @@ class DataGrid;
 namespace ui {
 
 // Worker thread only. `window` is the window whose worker runs (its grid
-// `grid`); `query` fills the grid's data set through the select helpers.
-void RunListLoadBody(QWidget* window, plat::ui::DataGrid* grid, const std::function<void()>& query,
-                     const QString& waitText, plat::ui::GridAfterHide after);
+// `grid`), `back` that worker's way back to it; `query` fills the grid's data
+// set through the select helpers and may hand steps back through `back`.
+void RunListLoadBody(plat::ui::HandBack& back, QWidget* window, plat::ui::DataGrid* grid,
+                     const std::function<void(plat::ui::HandBack&)>& query, const QString& waitText,
+                     plat::ui::GridAfterHide after);
 
 }  // namespace ui

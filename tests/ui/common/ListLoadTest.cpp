@@ -14,7 +14,6 @@
 #include "core/TableInstall.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/grid/DataGrid.h"
-#include "platform/ui/Synchronize.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/WaitOverlay.h"
 #include "platform/ui/WorkerHost.h"
@@ -37,13 +36,13 @@ class ListWindow : public QWidget, public plat::ui::WorkerHost {
   ~ListWindow() override { delete cxGrid1; }
 
   void StartLoadList() { plat::ui::TMyAnonymousProcedure(this, &ListWindow::LoadListThread).Start(); }
-  void LoadListThread() {
+  void LoadListThread(plat::ui::HandBack& back) {
     ui::RunListLoadBody(
-        this, cxGrid1, [this] { QueryList(); }, QStringLiteral("正在加载数据，请稍候......"),
-        plat::ui::GridAfterHide::SelectFirstRow);
+        back, this, cxGrid1, [this](plat::ui::HandBack& b) { QueryList(b); },
+        QStringLiteral("正在加载数据，请稍候......"), plat::ui::GridAfterHide::SelectFirstRow);
   }
-  void QueryList() {
-    plat::ui::SynchronizeCall([this] {
+  void QueryList(plat::ui::HandBack& back) {
+    back.Post([this] {
       lockedDuringQuery = cxGrid1->Updating();
       coveredDuringQuery = plat::ui::WaitOverlay::Over(this) != nullptr;
     });

@@ -1,7 +1,6 @@
-#include "platform/ui/TMyAnonymousProcedure.h"
+#include "platform/ui/WorkerTask.h"
 
 #include <thread>
-#include <utility>
 
 #include "platform/base/AppException.h"
 #include "platform/ui/EventDispatchGuard.h"
@@ -10,18 +9,15 @@
 
 namespace plat::ui {
 
-TMyAnonymousProcedure::TMyAnonymousProcedure(WorkerHost* window, std::function<void()> body)
-    : m_host(window), m_body(std::move(body)) {}
-
-void TMyAnonymousProcedure::Start() {
+void WorkerTask::Launch(WorkerHost* host, WindowGuard guard, Body body) {
   const WorkerRegistry::WorkerId id = WorkerRegistry::Register();
-  if (m_host != nullptr) m_host->AcquireWorker();
-  WorkerHost* host = m_host;
+  if (host != nullptr) host->AcquireWorker();
   try {
-    std::thread([id, host, body = m_body]() mutable {
+    std::thread([id, host, guard = std::move(guard), body = std::move(body)]() mutable {
       WorkerRegistry::EnterWorker(id);
       try {
-        body();
+        HandBack back(std::move(guard));
+        body(back);
       } catch (const StepDropped&) {
         // The program is closing: the body ends here on purpose.
       } catch (const AbortMarker&) {
@@ -35,6 +31,7 @@ void TMyAnonymousProcedure::Start() {
         EventDispatchGuard::LogError(QStringLiteral("unknown failure"));
       }
       body = nullptr;  // the closure's copies go before the window may go
+      guard = WindowGuard();
       if (host != nullptr) host->ReleaseWorker();
       WorkerRegistry::Unregister(id);
     }).detach();

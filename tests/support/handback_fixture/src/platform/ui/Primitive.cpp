@@ -1,0 +1,4 @@
+// The platform's own crossing is allowed.
+void Crossing() {
+  SynchronizeCall([&] { Run(); });
+}
