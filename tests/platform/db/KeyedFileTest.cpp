@@ -124,6 +124,33 @@ TEST_F(KeyedFileTest, FilesOfEitherPageSizeOpenWithEveryRow) {
   }
 }
 
+// Only sizes that divide the file's length are tried; the size a path opened
+// with goes first next time.
+TEST_F(KeyedFileTest, PageSizesTriedFollowTheLengthAndWhatWorkedBefore) {
+  using Sizes = std::vector<int>;
+  struct Case {
+    const char* what;
+    qint64 length;
+    int remembered;  // 0: the path never opened
+    Sizes tried;
+  };
+  const Case cases[] = {
+      {"fits both sizes", 8 * 1024, 0, Sizes{4096, 1024}},
+      {"fits 1 KiB pages only", 3 * 1024, 0, Sizes{1024}},
+      {"fits no size: the engine answers for it", 1500, 0, Sizes{1024}},
+      {"opened with 1 KiB pages before", 8 * 1024, 1024, Sizes{1024, 4096}},
+      {"opened with 4 KiB pages before", 8 * 1024, 4096, Sizes{4096, 1024}},
+      {"opened with 4 KiB pages, now 1 KiB long", 5 * 1024, 4096, Sizes{1024}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = FilePath(QStringLiteral("sizes%1.db").arg(++n));
+    if (c.remembered) plat::db::RememberPageSize(path, c.remembered);
+    EXPECT_EQ(plat::db::PageSizesToTry(path, c.length), c.tried);
+  }
+}
+
 TEST_F(KeyedFileTest, ANewFileGetsTheNewPageSize) {
   sqlite3* db =
       plat::db::OpenKeyedHandle(FilePath(QStringLiteral("new.db")), kPassword, plat::db::OpenMode::Create);
