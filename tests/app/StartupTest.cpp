@@ -224,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
                         QStringLiteral("file is encrypted or is not a database (%1)")},
         BadDataFileCase{"truncated to its first pages",
                         [](const QString& path) {
-                          plat::fs::WriteWholeFile(path, plat::fs::ReadWholeFile(path).left(3 * 1024));
+                          const int page = plat::db::kNewFilePageSize;  // the factory file's
+                          plat::fs::WriteWholeFile(path, plat::fs::ReadWholeFile(path).left(3 * page));
                         },
                         QStringLiteral("database disk image is malformed (%1)")},
         BadDataFileCase{"plain file without a key",

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <mutex>
 
 #include "platform/db/EngineError.h"
@@ -31,7 +32,11 @@ std::vector<int> PageSizesToTry(const QString& path, qint64 fileSize) {
   for (const int size : {kNewFilePageSize, kLegacyPageSize}) {
     if (size != remembered && fileSize % size == 0) sizes.push_back(size);
   }
-  if (sizes.empty()) sizes.push_back(kLegacyPageSize);
+  // A length that no size divides is a damaged file: the size whose first
+  // page still decrypts names the damage best.
+  for (const int size : {kLegacyPageSize, kNewFilePageSize}) {
+    if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
+  }
   return sizes;
 }
 

@@ -15,9 +15,8 @@ inline constexpr int kNewFilePageSize = 4096;
 inline constexpr int kLegacyPageSize = 1024;
 
 // The sizes to try on an existing file of fileSize bytes, in order: the one
-// remembered for the path first, then the new size before the old one. A
-// size that does not divide the file's length is left out, unless no size
-// does (a damaged file still gets the engine's own answer).
+// remembered for the path first, then the new size before the old one; a
+// size that does not divide the file's length comes last (a damaged file).
 std::vector<int> PageSizesToTry(const QString& path, qint64 fileSize);
 
 // Notes the size a file opened with.

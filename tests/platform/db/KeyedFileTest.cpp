@@ -124,8 +124,8 @@ TEST_F(KeyedFileTest, FilesOfEitherPageSizeOpenWithEveryRow) {
   }
 }
 
-// Only sizes that divide the file's length are tried; the size a path opened
-// with goes first next time.
+// Sizes that divide the file's length are tried first, the size a path
+// opened with before them; the others only for a damaged file.
 TEST_F(KeyedFileTest, PageSizesTriedFollowTheLengthAndWhatWorkedBefore) {
   using Sizes = std::vector<int>;
   struct Case {
@@ -136,11 +136,11 @@ TEST_F(KeyedFileTest, PageSizesTriedFollowTheLengthAndWhatWorkedBefore) {
   };
   const Case cases[] = {
       {"fits both sizes", 8 * 1024, 0, Sizes{4096, 1024}},
-      {"fits 1 KiB pages only", 3 * 1024, 0, Sizes{1024}},
-      {"fits no size: the engine answers for it", 1500, 0, Sizes{1024}},
+      {"fits 1 KiB pages only", 3 * 1024, 0, Sizes{1024, 4096}},
+      {"fits no size", 1500, 0, Sizes{1024, 4096}},
       {"opened with 1 KiB pages before", 8 * 1024, 1024, Sizes{1024, 4096}},
       {"opened with 4 KiB pages before", 8 * 1024, 4096, Sizes{4096, 1024}},
-      {"opened with 4 KiB pages, now 1 KiB long", 5 * 1024, 4096, Sizes{1024}},
+      {"opened with 4 KiB pages, now 1 KiB long", 5 * 1024, 4096, Sizes{1024, 4096}},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -174,6 +174,11 @@ TEST_F(KeyedFileTest, OpenFailuresRaiseOneDbErrorAndWriteNothing) {
   // failure reads as it always did.
   const QString legacy = FilePath(QStringLiteral("legacy.db"));
   WriteFileOfPageSize(FilePath(QStringLiteral("legacy-source.db")), plat::db::kLegacyPageSize, false, legacy);
+  // A file of 4 KiB pages cut inside its second page: its length fits the
+  // old size only, yet its first page decrypts at the new one.
+  const QString cut = FilePath(QStringLiteral("cut.db"));
+  WriteFileOfPageSize(FilePath(QStringLiteral("cut-source.db")), plat::db::kNewFilePageSize, false, cut);
+  ASSERT_TRUE(QFile::resize(cut, plat::db::kNewFilePageSize + 1024));
 
   struct Case {
     const char* what;
@@ -191,6 +196,7 @@ TEST_F(KeyedFileTest, OpenFailuresRaiseOneDbErrorAndWriteNothing) {
        "file is encrypted or is not a database"},
       {"missing file", FilePath(QStringLiteral("missing.db")), kPassword, {}, "unable to open database file"},
       {"damaged file", damaged.fileName(), kPassword, {}, "file is encrypted or is not a database"},
+      {"file cut inside a page", cut, kPassword, {}, "database disk image is malformed"},
       {"invalid statement", m_path, kPassword, QStringLiteral("INSERT INTO nosuch VALUES (1)"),
        "no such table: nosuch"},
       {"statement on a wrong column", m_path, kPassword, QStringLiteral("UPDATE t SET nosuch = 1"),
