@@ -91,20 +91,17 @@ sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMo
       newFile ? std::vector<int>{newFilePageSize} : PageSizesToTry(path, info.size());
   HandlePtr db;
   std::exception_ptr failure;
-  bool failureIsFilesOwn = false;
   for (const int size : sizes) {
     try {
       db = KeyAndRead(path, password, flags, size);
       RememberPageSize(path, size);
       break;
     } catch (const DbError& e) {
-      // An attempt that got past the first page names the fault better than
-      // one that could not decrypt it.
+      // When no size decrypts the first page, the first attempt's message
+      // stands (a wrong key, a file that is no database); an attempt that got
+      // further names the fault itself.
       const bool undecrypted = e.EngineCode() == SQLITE_NOTADB;
-      if (!failure || (!undecrypted && !failureIsFilesOwn)) {
-        failure = std::current_exception();
-        failureIsFilesOwn = !undecrypted;
-      }
+      if (!failure || !undecrypted) failure = std::current_exception();
       if (!undecrypted) break;
     }
   }
