@@ -150,6 +150,12 @@ int BuildDatabase(int argc, char** argv) {
     Fail("cannot create " + temp);
   if (sqlite3_key_v2(db, "main", pw->second.data(), static_cast<int>(pw->second.size())) != SQLITE_OK)
     Fail("cannot key " + temp);
+  // The program's settings for new files: the SQLCipher 3 key derivation and
+  // HMAC (set explicitly on a later SQLCipher) with 4 KiB pages.
+  const auto version = Column(db, "PRAGMA cipher_version");
+  if (!version.empty() && version.front().rfind("4.", 0) == 0)
+    Exec(db, "PRAGMA cipher_compatibility = 3", "cipher compatibility");
+  Exec(db, "PRAGMA cipher_page_size = 4096", "cipher page size");
   Exec(db, "BEGIN", "begin");
   for (int i = 6; i < argc; ++i) Exec(db, Expand(ReadFile(argv[i]), fragments), argv[i]);
   FillTableKeys(db);

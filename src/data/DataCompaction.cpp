@@ -111,6 +111,10 @@ void WriteCompactedCopy(const QString& dataPath, const QString& copyPath, const 
   {
     Handle db(plat::db::OpenKeyedHandle(dataPath, password, plat::db::OpenMode::ReadWrite, DataFileTables()));
     AttachCopy(db.get(), copyPath, password);
+    // The copy is a new file: it takes the new page size before its first
+    // use, whatever size the data file was written with.
+    plat::db::ExecDirect(db.get(), QByteArray("PRAGMA c.cipher_page_size = " +
+                                              QByteArray::number(plat::db::kNewFilePageSize)));
     // One transaction for the export and its check: the copy is committed once.
     plat::db::ExecDirect(db.get(), "BEGIN");
     try {

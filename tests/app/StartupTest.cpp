@@ -30,6 +30,7 @@
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/RunModal.h"
 #include "support/FileWritesRefused.h"
+#include "support/PageSizeCopy.h"
 #include "support/TempAppDir.h"
 
 namespace apptest {
@@ -224,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                         QStringLiteral("file is encrypted or is not a database (%1)")},
         BadDataFileCase{"truncated to its first pages",
                         [](const QString& path) {
-                          plat::fs::WriteWholeFile(path, plat::fs::ReadWholeFile(path).left(3 * 1024));
+                          const int page = plat::db::kNewFilePageSize;  // the factory file's
+                          plat::fs::WriteWholeFile(path, plat::fs::ReadWholeFile(path).left(3 * page));
                         },
                         QStringLiteral("database disk image is malformed (%1)")},
         BadDataFileCase{"plain file without a key",
@@ -393,6 +395,23 @@ TEST_F(StartupTest, AdministratorOfAFreshInstallationReachesTheMainWindowAfterTh
   EXPECT_EQ(status->text(), QStringLiteral("管理员[管理员权限]"));
   EXPECT_EQ(data::Clt_DM1->FDM_UserInfo.FieldByName(QStringLiteral("username")).AsString(),
             QStringLiteral("Zoravin软件"));
+}
+
+// An installation of an earlier version: its data, layout and upgrade files
+// have 1 KiB pages. The program starts on them as they are.
+TEST_F(StartupTest, AnInstallationWithTheFilesOfAnEarlierVersionStarts) {
+  for (const QString& file : {m_app->DataFile(), m_app->GridFile(), m_app->UpdateFile()}) {
+    testsupport::RewriteAtPageSize(file, testsupport::FactoryPassword(), plat::db::kLegacyPageSize);
+  }
+  LoginAs(QStringLiteral("管理员"), 1, QString());
+  app::StartupSequence startup(m_app->Path());
+  ASSERT_EQ(startup.Run(), StartupOutcome::MainWindowShown);
+  EXPECT_EQ(data::Clt_DM1->FDM_UserInfo.FieldByName(QStringLiteral("username")).AsString(),
+            QStringLiteral("Zoravin软件"));
+  for (const QString& file : {m_app->DataFile(), m_app->GridFile(), m_app->UpdateFile()}) {
+    EXPECT_EQ(testsupport::FilePageSize(file, testsupport::FactoryPassword()), plat::db::kLegacyPageSize)
+        << file.toStdString();
+  }
 }
 
 struct CompanyCase {

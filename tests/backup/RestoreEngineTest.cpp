@@ -22,11 +22,14 @@
 #include "core/Globals.h"
 #include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
+#include "data/DataCompaction.h"
 #include "data/InstallSettings.h"
 #include "platform/archive/ZipReader.h"
 #include "platform/archive/ZipWriter.h"
+#include "platform/db/CipherPageSize.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/DatabaseCheck.h"
+#include "support/PageSizeCopy.h"
 
 namespace backuptest {
 namespace {
@@ -88,6 +91,27 @@ class RestoreEngineTest : public BackupTest {
     MakeFile(QStringLiteral("Print/收入单.fr3"), "changed later");
   }
   QString Staging() const { return backup::StagingFolder(); }
+  // Rewrites the data file with cipher pages of pageSize bytes; the pool opens again.
+  void RewriteDataFile(int pageSize) {
+    ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+    testsupport::RewriteAtPageSize(data::DataFilePath(), testsupport::FactoryPassword(), pageSize);
+    plat::db::ConnectionPool::instance().SetActive(true);
+  }
+  // An archive as an earlier version wrote it: its data file has 1 KiB pages.
+  // The current data file is left with the new page size.
+  struct Archive {
+    QString zip;
+    QStringList atBackup;  // what a restore of it brings back
+  };
+  Archive OldArchive() {
+    Archive archive{m_scratch.filePath(QStringLiteral("old-backup.zip")), Dump()};
+    RewriteDataFile(plat::db::kLegacyPageSize);
+    EXPECT_EQ(Dump(), archive.atBackup) << "the rewritten file holds the same rows";
+    backup::WriteBackupArchive({backup::kKindManual, m_now, archive.zip, QStringLiteral("出纳"), 1});
+    RewriteDataFile(plat::db::kNewFilePageSize);
+    return archive;
+  }
+  QString DataPageSize() { return DataRows(QStringLiteral("pragma cipher_page_size")).value(0); }
 
   QStringList m_atBackup;
   QString m_zip;
@@ -121,6 +145,23 @@ TEST_F(RestoreEngineTest, ZipRoundTripBringsBackEveryRowAndTheStyles) {
   EXPECT_EQ(Read(AppPath(QStringLiteral("Print/支出单.fr3"))), QByteArray("nested style at backup time"));
   EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("bak"))));
   EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("temp.mdb"))));
+}
+
+// An archive whose data file has the 1 KiB pages of an earlier version
+// restores as it is; the next compaction gives it the new page size.
+TEST_F(RestoreEngineTest, ArchiveOfAnEarlierVersionRestoresAndTheNextCompactionConvertsIt) {
+  const Archive old = OldArchive();
+  ChangeEverything();
+  const ArchiveCheckResult check = CheckBackupFile(old.zip);
+  ASSERT_EQ(check.message, QString());
+  EXPECT_EQ(RestoreFiles(check.entries), QString());
+  EXPECT_TRUE(Dump() == old.atBackup);
+  EXPECT_EQ(DataPageSize(), QString::number(plat::db::kLegacyPageSize));
+
+  EXPECT_EQ(data::CompactDataFile(), data::kCompactDone);
+  EXPECT_TRUE(Dump() == old.atBackup);
+  EXPECT_EQ(DataPageSize(), QString::number(plat::db::kNewFilePageSize));
+  EXPECT_EQ(DataRows(QStringLiteral("pragma integrity_check")), QStringList{"ok"});
 }
 
 TEST_F(RestoreEngineTest, BareDataFileRoundTripAndUpperCaseExtensions) {
@@ -493,34 +534,42 @@ std::string RestoreInChildKilledAt(const QVector<RestoreEntry>& entries, Restore
   return "exit " + std::to_string(WEXITSTATUS(status));
 }
 
+// Over archives of both page sizes: one of this version and one of an
+// earlier version (1 KiB pages) restored over a data file of 4 KiB pages.
 TEST_F(RestoreEngineTest, KilledAtAnyStepLeavesEitherTheOldOrTheRestoredData) {
+  const Archive archives[] = {{m_zip, m_atBackup}, OldArchive()};
   ChangeEverything();
-  const QStringList changed = Dump();
   const RestoreStep steps[] = {RestoreStep::PoolClosed, RestoreStep::CopyWritten,
                                RestoreStep::SetAside,   RestoreStep::SideFilesRemoved,
                                RestoreStep::Replaced,   RestoreStep::Finished};
-  for (RestoreStep step : steps) {
-    SCOPED_TRACE(int(step));
-    // The restore takes the staged file away (renamed, not copied): stage it anew.
-    ArchiveCheckResult check = CheckBackupFile(m_zip);
-    QVector<RestoreEntry> dataOnly;
-    for (const RestoreEntry& e : check.entries) {
-      if (e.dataFile) dataOnly << e;
+  for (const Archive& archive : archives) {
+    for (RestoreStep step : steps) {
+      SCOPED_TRACE(archive.zip.toStdString() + " step " + std::to_string(int(step)));
+      // The restore takes the staged file away (renamed, not copied): stage it anew.
+      ArchiveCheckResult check = CheckBackupFile(archive.zip);
+      QVector<RestoreEntry> dataOnly;
+      for (const RestoreEntry& e : check.entries) {
+        if (e.dataFile) dataOnly << e;
+      }
+      ASSERT_EQ(dataOnly.size(), 1);
+      ExecData({QStringLiteral("update xt_log set opcontent='改过' where logid=2")});
+      const QStringList before = Dump();
+      // No handle of this process may be open on the file across fork().
+      ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+      EXPECT_EQ(RestoreInChildKilledAt(dataOnly, step), "killed");
+      // What the next start does before it opens the data file.
+      data::ResolveInterruptedCompaction(testsupport::FactoryPassword());
+      data::OpenConnectionPool();
+      const QStringList after = Dump();
+      EXPECT_TRUE(after == before || after == archive.atBackup) << after.join('\n').toStdString();
+      EXPECT_EQ(DataRows(QStringLiteral("pragma integrity_check")), QStringList{"ok"});
+      EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("bak"))));
+      EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("temp.mdb"))));
+      // The next run starts from this version's data file again.
+      if (DataPageSize() != QString::number(plat::db::kNewFilePageSize)) {
+        RewriteDataFile(plat::db::kNewFilePageSize);
+      }
     }
-    ASSERT_EQ(dataOnly.size(), 1);
-    ExecData({QStringLiteral("update xt_log set opcontent='改过' where logid=2")});
-    const QStringList before = Dump();
-    // No handle of this process may be open on the file across fork().
-    ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
-    EXPECT_EQ(RestoreInChildKilledAt(dataOnly, step), "killed");
-    // What the next start does before it opens the data file.
-    data::ResolveInterruptedCompaction(testsupport::FactoryPassword());
-    data::OpenConnectionPool();
-    const QStringList after = Dump();
-    EXPECT_TRUE(after == before || after == m_atBackup) << after.join('\n').toStdString();
-    EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("bak"))));
-    EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("temp.mdb"))));
-    (void)changed;
   }
 }
 

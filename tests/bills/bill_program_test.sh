@@ -27,13 +27,13 @@ trap 'kill "$pid" 2>/dev/null || true' EXIT
 . "$(dirname "$0")/../support/program_session.sh"
 on_failure() { shot failure; }
 shot() { [ -n "$shots" ] && import -window root "$shots/$1.png" || true; }
-# Rows of the data file, read with the factory key; tried again while the
-# program holds the file busy.
+# Rows of the data file, read with the factory key and the page size of the
+# factory files (4 KiB); tried again while the program holds the file busy.
 query() {
   local key out
   key=$(grep '^DbPassword=' "$install/install.ini" | cut -d= -f2- | tr -d '\r')
   for _ in $(seq 25); do
-    if out=$(printf "PRAGMA key='%s';\n.bail on\n.headers off\n%s;\n" "$key" "$1" |
+    if out=$(printf "PRAGMA key='%s';\nPRAGMA cipher_page_size=4096;\n.bail on\n.headers off\n%s;\n" "$key" "$1" |
       sqlcipher "$ZORAVIN_APPBASEDIR/TP_datacfg26.1.mdb" 2>&1); then
       printf '%s\n' "$out" | { grep -v '^ok$' || true; }
       return 0

@@ -15,8 +15,10 @@
 #include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
+#include "platform/db/CipherPageSize.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/fs/Files.h"
+#include "support/PageSizeCopy.h"
 
 namespace {
 
@@ -98,26 +100,47 @@ std::string CompactInChildKilledAt(CompactionStep killAt) {
   return "exit " + std::to_string(WEXITSTATUS(status));
 }
 
-std::string StepName(const ::testing::TestParamInfo<CompactionStep>& info) {
+struct KillCase {
+  CompactionStep step;
+  int sourcePageSize;  // the data file's before the run
+};
+
+void PrintTo(const KillCase& c, std::ostream* os) { *os << int(c.step) << "/" << c.sourcePageSize; }
+
+std::string KillCaseName(const ::testing::TestParamInfo<KillCase>& info) {
   static const char* const names[] = {"PoolClosed", "CopyStarted", "CopyWritten",
                                       "SetAside",   "Replaced",    "Finished"};
-  return names[int(info.param)];
+  return std::string(names[int(info.param.step)]) + "_" + std::to_string(info.param.sourcePageSize);
 }
 
-class CompactionKilled : public CompactionRecovery, public ::testing::WithParamInterface<CompactionStep> {};
+class CompactionKilled : public CompactionRecovery, public ::testing::WithParamInterface<KillCase> {};
 
 TEST_P(CompactionKilled, TheNextStartOpensADataFileWithEveryRow) {
-  ASSERT_EQ(CompactInChildKilledAt(GetParam()), "killed");
+  const KillCase& c = GetParam();
+  testsupport::RewriteAtPageSize(m_app->DataFile(), testsupport::FactoryPassword(), c.sourcePageSize);
+  ASSERT_EQ(CompactInChildKilledAt(c.step), "killed");
   // Whatever the step, the data file's name was never absent.
   ASSERT_TRUE(QFile::exists(m_app->DataFile()));
   ExpectNextStartFindsEveryRow();
+  // Until the copy took the data file's name, the data file is the one the
+  // run started from; from then on it is the copy, with the new page size.
+  const int expected = c.step >= CompactionStep::Replaced ? plat::db::kNewFilePageSize : c.sourcePageSize;
+  EXPECT_EQ(DataRows(QStringLiteral("pragma cipher_page_size")), QStringList{QString::number(expected)});
 }
 
-INSTANTIATE_TEST_SUITE_P(EachStep, CompactionKilled,
-                         ::testing::Values(CompactionStep::PoolClosed, CompactionStep::CopyStarted,
-                                           CompactionStep::CopyWritten, CompactionStep::SetAside,
-                                           CompactionStep::Replaced, CompactionStep::Finished),
-                         StepName);
+std::vector<KillCase> KillCases() {
+  std::vector<KillCase> cases;
+  for (const int pageSize : {plat::db::kLegacyPageSize, plat::db::kNewFilePageSize}) {
+    for (const CompactionStep step :
+         {CompactionStep::PoolClosed, CompactionStep::CopyStarted, CompactionStep::CopyWritten,
+          CompactionStep::SetAside, CompactionStep::Replaced, CompactionStep::Finished}) {
+      cases.push_back({step, pageSize});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStep, CompactionKilled, ::testing::ValuesIn(KillCases()), KillCaseName);
 
 TEST_F(CompactionRecovery, AnUninterruptedChildRunSucceeds) {
   // The same child without a kill: proves the runs above stopped a working compaction.

@@ -7,10 +7,12 @@
 #include "DataFixture.h"
 #include "core/Globals.h"
 #include "data/DataCompaction.h"
+#include "platform/db/CipherPageSize.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/fs/Files.h"
+#include "support/PageSizeCopy.h"
 
 namespace {
 
@@ -87,6 +89,26 @@ TEST_F(Compaction, TheCompactedFileTakesTheDataFilesNameWithTheSameRowsAndPasswo
   sqlite3* db = plat::db::OpenKeyedHandle(m_app->DataFile(), testsupport::FactoryPassword(),
                                           plat::db::OpenMode::ReadOnly);
   plat::db::CloseHandle(db);
+}
+
+// A data file of an earlier version (1 KiB pages) and one of this version
+// alike come out with 4 KiB pages, every row and the version stamp.
+TEST_F(Compaction, TheCompactedFileHasTheNewPageSizeWhateverTheSourceHad) {
+  for (const int source : {plat::db::kLegacyPageSize, plat::db::kNewFilePageSize}) {
+    SCOPED_TRACE(source);
+    ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+    testsupport::RewriteAtPageSize(m_app->DataFile(), testsupport::FactoryPassword(), source);
+    ASSERT_EQ(testsupport::FilePageSize(m_app->DataFile(), testsupport::FactoryPassword()), source);
+    plat::db::ConnectionPool::instance().SetActive(true);
+    EXPECT_EQ(Snapshot(), m_before) << "the rewritten file holds the same rows";
+
+    EXPECT_EQ(CompactDataFile(), kCompactDone);
+    ExpectDataIntact();
+    EXPECT_EQ(DataRows(QStringLiteral("pragma user_version")), QStringList{"1"});
+    EXPECT_EQ(DataRows(QStringLiteral("pragma cipher_page_size")),
+              QStringList{QString::number(plat::db::kNewFilePageSize)});
+    EXPECT_EQ(DataRows(QStringLiteral("pragma integrity_check")), QStringList{"ok"});
+  }
 }
 
 TEST_F(Compaction, AConnectionStillOpenFailsTheRunWithTheDataIntact) {

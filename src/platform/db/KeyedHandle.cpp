@@ -2,9 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <exception>
 #include <memory>
+#include <vector>
 
 #include "platform/base/AppException.h"
+#include "platform/db/CipherPageSize.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlFunctions.h"
 #include "platform/db/Sqlite.h"
@@ -42,22 +45,10 @@ bool HasTable(sqlite3* db, const QString& table, const QString& path) {
   return rc == SQLITE_ROW;
 }
 
-}  // namespace
-
-sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMode mode,
-                         const QStringList& requiredTables) {
-  if (password.isEmpty()) throw DbError(QStringLiteral("no database password (%1)").arg(path));
-  if (mode != OpenMode::Create) {
-    // The engine opens a zero-byte file as a new, empty database.
-    const QFileInfo info(path);
-    if (info.exists() && info.isFile() && info.size() == 0) {
-      throw DbError(QStringLiteral("file is empty, not a database (%1)").arg(path));
-    }
-  }
-  int flags = SQLITE_OPEN_NOMUTEX;
-  flags |= mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-  if (mode == OpenMode::Create) flags |= SQLITE_OPEN_CREATE;
-
+// Opens and keys the file at one cipher page size, then reads the schema:
+// keying reads nothing, so a wrong key, a wrong page size or a damaged file
+// shows only on that first read.
+HandlePtr KeyAndRead(const QString& path, const QByteArray& password, int flags, int pageSize) {
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
   HandlePtr db(raw);
@@ -69,8 +60,53 @@ sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMo
   if (QueryScalarText(db.get(), "PRAGMA cipher_version").startsWith(QLatin1String("4."))) {
     Exec(db.get(), "PRAGMA cipher_compatibility = 3", path);
   }
-  // Keying reads nothing: a wrong key or a damaged file shows only on the first read.
+  const QByteArray setSize = "PRAGMA cipher_page_size = " + QByteArray::number(pageSize);
+  Exec(db.get(), setSize.constData(), path);
   Exec(db.get(), "SELECT count(*) FROM sqlite_master", path);
+  return db;
+}
+
+}  // namespace
+
+sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMode mode,
+                         const QStringList& requiredTables, int newFilePageSize) {
+  if (password.isEmpty()) throw DbError(QStringLiteral("no database password (%1)").arg(path));
+  const QFileInfo info(path);
+  const bool exists = info.exists() && info.isFile();
+  if (mode != OpenMode::Create) {
+    // The engine opens a zero-byte file as a new, empty database.
+    if (exists && info.size() == 0) {
+      throw DbError(QStringLiteral("file is empty, not a database (%1)").arg(path));
+    }
+  }
+  int flags = SQLITE_OPEN_NOMUTEX;
+  flags |= mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  if (mode == OpenMode::Create) flags |= SQLITE_OPEN_CREATE;
+
+  // A new file takes the new page size; an existing one is tried at the sizes
+  // it can have. A wrong size fails like a wrong key, on the first read, and
+  // writes nothing; any other failure is the file's own and ends the trial.
+  const bool newFile = mode == OpenMode::Create && (!exists || info.size() == 0);
+  const std::vector<int> sizes =
+      newFile ? std::vector<int>{newFilePageSize} : PageSizesToTry(path, info.size());
+  HandlePtr db;
+  std::exception_ptr failure;
+  for (const int size : sizes) {
+    try {
+      db = KeyAndRead(path, password, flags, size);
+      RememberPageSize(path, size);
+      break;
+    } catch (const DbError& e) {
+      // When no size decrypts the first page, the first attempt's message
+      // stands (a wrong key, a file that is no database); an attempt that got
+      // further names the fault itself.
+      const bool undecrypted = e.EngineCode() == SQLITE_NOTADB;
+      if (!failure || !undecrypted) failure = std::current_exception();
+      if (!undecrypted) break;
+    }
+  }
+  if (!db) std::rethrow_exception(failure);
+
   if (mode != OpenMode::Create) {
     for (const QString& table : requiredTables) {
       if (!HasTable(db.get(), table, path)) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/db/CipherPageSize.h"
+
 struct sqlite3;
 
 namespace plat::db {
@@ -20,11 +22,14 @@ enum class OpenMode {
 // synchronous=FULL; every handle waits up to 15 s for locks and has the SQL
 // functions of SqlFunctions.h. A handle is used by one thread at a time.
 //
+// A file that Create makes (missing or empty) gets newFilePageSize; any other
+// file opens at the page size it was written with (CipherPageSize.h).
+//
 // Unless the mode is Create, a file that is empty (zero bytes) or lacks one of
 // requiredTables is refused as damaged before anything is written to it: the
 // engine would otherwise take it for a new database and stamp a header on it.
 sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMode mode,
-                         const QStringList& requiredTables = {});
+                         const QStringList& requiredTables = {}, int newFilePageSize = kNewFilePageSize);
 
 // Closes a handle; statements still alive keep it until they are finalised.
 void CloseHandle(sqlite3* db) noexcept;

@@ -34,7 +34,9 @@ void SnapshotDatabase(const QString& defName, const QString& destPath) {
   Connection connection(defName);
   sqlite3* dest = nullptr;
   try {
-    dest = OpenKeyedHandle(destPath, info.password, OpenMode::Create);
+    // The engine copies pages of one size only: the snapshot keeps the source's.
+    dest =
+        OpenKeyedHandle(destPath, info.password, OpenMode::Create, {}, CipherPageSize(connection.Handle()));
     // The snapshot is one self-contained file, with nothing left in a
     // write-ahead log beside it.
     ExecDirect(dest, "PRAGMA journal_mode=DELETE");

@@ -14,8 +14,9 @@ namespace dbtest {
 
 using plat::db::ConnectionPool;
 
-void CreateKeyedFile(const QString& path, const QByteArray& password, const QString& statements) {
-  sqlite3* db = plat::db::OpenKeyedHandle(path, password, plat::db::OpenMode::Create);
+void CreateKeyedFile(const QString& path, const QByteArray& password, const QString& statements,
+                     int pageSize) {
+  sqlite3* db = plat::db::OpenKeyedHandle(path, password, plat::db::OpenMode::Create, {}, pageSize);
   const int rc = sqlite3_exec(db, statements.toUtf8().constData(), nullptr, nullptr, nullptr);
   const QString message = plat::db::EngineMessage(db);
   plat::db::CloseHandle(db);

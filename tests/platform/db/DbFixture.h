@@ -14,8 +14,10 @@ namespace dbtest {
 
 inline const QByteArray kPassword = QByteArrayLiteral("Test-Pw:73kq!x");
 
-// Creates (or extends) a keyed file and runs the statements on it.
-void CreateKeyedFile(const QString& path, const QByteArray& password, const QString& statements);
+// Creates (or extends) a keyed file and runs the statements on it; a new file
+// gets cipher pages of pageSize bytes.
+void CreateKeyedFile(const QString& path, const QByteArray& password, const QString& statements,
+                     int pageSize = 4096);
 // All rows of a statement on a raw handle, columns joined by ",", NULL as "NULL".
 QStringList RawRows(sqlite3* db, const QString& sql);
 QByteArray FileBytes(const QString& path);

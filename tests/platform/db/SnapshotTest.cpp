@@ -4,6 +4,7 @@
 
 #include "DbFixture.h"
 #include "platform/base/AppException.h"
+#include "platform/db/CipherPageSize.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Snapshot.h"
@@ -46,6 +47,25 @@ TEST_F(SnapshotTest, CopyHoldsTheCommittedRowsAndOpensWithThePassword) {
   EXPECT_EQ(RawRows(c.Handle(),
                     QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name = 't_v'")),
             QStringList{"t_v"});
+}
+
+// The pages are copied as they are: the snapshot of a file of either page
+// size has the source's size and opens with the password.
+TEST_F(SnapshotTest, CopyKeepsThePageSizeOfItsSource) {
+  for (const int pageSize : {plat::db::kLegacyPageSize, plat::db::kNewFilePageSize}) {
+    SCOPED_TRACE(pageSize);
+    const QString source = FilePath(QStringLiteral("source%1.db").arg(pageSize));
+    CreateKeyedFile(source, kPassword,
+                    QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT);"
+                                   "INSERT INTO t VALUES (1, '甲'), (2, '乙')"),
+                    pageSize);
+    const QString dest = FilePath(QStringLiteral("snap%1.bak").arg(pageSize));
+    SnapshotDatabase(Register(source), dest);
+    Connection c(Register(dest, true));
+    EXPECT_EQ(RawRows(c.Handle(), QStringLiteral("SELECT id, name FROM t ORDER BY id")),
+              (QStringList{"1,甲", "2,乙"}));
+    EXPECT_EQ(plat::db::CipherPageSize(c.Handle()), pageSize);
+  }
 }
 
 TEST_F(SnapshotTest, FailureLeavesNoFile) {
