@@ -41,6 +41,9 @@ void TFrm_Main::dxRibbonStatusBar1Panels4Click() { plat::os::Shell::Instance().S
 
 bool TFrm_Main::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize && watched == MdiHost1->Area()->viewport()) UpdateClientSize();
+  // The status bar lays its panels out after the window's own resize: the
+  // folder is shortened again whenever its panel gets another width.
+  if (event->type() == QEvent::Resize && watched == StatusPanels[1]) FitInstallFolderPanel();
   if (event->type() == QEvent::MouseButtonRelease) {
     if (watched == StatusPanels[1]) dxRibbonStatusBar1Panels1Click();
     if (watched == StatusPanels[4]) dxRibbonStatusBar1Panels4Click();

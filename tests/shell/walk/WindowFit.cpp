@@ -6,8 +6,26 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTextDocument>
+#include <QtMath>
 
 namespace walktest {
+namespace {
+
+// The width a label's text takes on one line. (A label's size hints are no
+// measure: they keep the minimum width it had when they were last taken.)
+int TextWidth(const QLabel& label) {
+  const bool rich = label.textFormat() == Qt::RichText ||
+                    (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text()));
+  if (!rich) return label.fontMetrics().size(Qt::TextExpandTabs | Qt::TextShowMnemonic, label.text()).width();
+  QTextDocument document;
+  document.setDefaultFont(label.font());
+  document.setDocumentMargin(0);
+  document.setHtml(label.text());
+  return qCeil(document.idealWidth());
+}
+
+}  // namespace
 
 // A window stands inside the screen's work area and shows its buttons and
 // boxes whole; a text that does not fit its label is cut off.
@@ -33,11 +51,12 @@ void ExpectFits(QWidget& window) {
   }
   for (QLabel* label : window.findChildren<QLabel*>()) {
     if (!label->isVisibleTo(&window) || label->text().isEmpty() || !label->pixmap().isNull()) continue;
+    const int room = label->contentsRect().width() - 2 * label->margin() - qMax(label->indent(), 0);
     const bool cut = label->wordWrap() ? label->height() < label->heightForWidth(label->width())
-                                       : label->width() < label->minimumSizeHint().width();
+                                       : room < TextWidth(*label);
     if (cut) {
       ADD_FAILURE() << name.toStdString() << ": the text \"" << label->text().toStdString()
-                    << "\" is cut off";
+                    << "\" is cut off (" << room << " px for " << TextWidth(*label) << " px)";
     }
   }
 }

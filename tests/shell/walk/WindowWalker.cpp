@@ -155,7 +155,12 @@ void WindowWalker::Walk() {
   }
   EXPECT_TRUE(m_loginSent && m_promptSent) << "the login or the company prompt was not seen";
   // As a maximised window on a cashier's desktop.
-  main->setGeometry(main->screen()->availableGeometry());
+  // The X server applies a new geometry later, and a loaded machine later
+  // still: the status bar's panels take their widths from the new size.
+  const QRect area = main->screen()->availableGeometry();
+  main->setGeometry(area);
+  EXPECT_TRUE(WaitFor([main, area] { return main->size() == area.size(); }, 10000))
+      << "the main window did not take the screen's work area";
   Activate(*main);
   Settle();
   EXPECT_EQ(main->MdiHost1->TabCaptions(), QStringList{kStartPage});
