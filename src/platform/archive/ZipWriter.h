@@ -27,8 +27,8 @@ void ZipDirectoryContents(const QString& zipPath, const QString& folder,
 QString PartialArchivePath(const QString& zipPath);
 
 // Removes from `folder` what an interrupted ZipDirectoryContents left there:
-// files named "*.zoravin-partial" and the library's own
-// "*.zoravin-partial.XXXXXX" work files. Returns how many were removed.
+// files named "*.zoravin-partial" and the "*.zoravin-partial.XXXXXX" work
+// files that earlier versions wrote. Returns how many were removed.
 int RemovePartialArchives(const QString& folder);
 
 }  // namespace plat::archive
