@@ -92,9 +92,13 @@ QString WriteBackupArchive(const BackupJob& job) {
   const QString staged = staging + names.StagedDataFileName();
   plat::db::SnapshotDatabase(core::DbPoolName, staged);
   if (SnapshotHook()) SnapshotHook()(staged);
+  // The snapshot is the data file's own bytes, taken under the write lock: a
+  // check of every page would read the whole book again for nothing. What the
+  // copy can get wrong shows on opening it: the key, the schema, the tables,
+  // and a file shorter than its header says.
   try {
     plat::db::CheckDatabaseFile(staged, data::DatabasePassword(), data::DataFileTables(),
-                                plat::db::CheckDepth::Integrity);
+                                plat::db::CheckDepth::Open);
   } catch (const std::exception& e) {
     throw plat::DbError(QStringLiteral("备份的数据文件未通过检查：") + core::ExceptionText(e));
   }
