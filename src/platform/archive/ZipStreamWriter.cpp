@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -87,7 +88,8 @@ qint64 ReadFull(int fd, char* data, qint64 size) {
 
 }  // namespace
 
-ZipStreamWriter::ZipStreamWriter(const QString& path) : m_path(path) {
+ZipStreamWriter::ZipStreamWriter(const QString& path, const QString& shownPath)
+    : m_path(path), m_shownPath(shownPath) {
   m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (m_fd < 0) Fail(SystemText());
 }
@@ -96,13 +98,15 @@ ZipStreamWriter::~ZipStreamWriter() {
   if (m_fd >= 0) ::close(m_fd);
 }
 
-void ZipStreamWriter::Fail(const QString& reason) const { throw FileError(reason); }
+void ZipStreamWriter::Fail(const QString& reason) const {
+  throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(m_shownPath, reason));
+}
 
 void ZipStreamWriter::Write(const char* data, qint64 size) {
   while (size > 0) {
     const ssize_t n = ::write(m_fd, data, size_t(size));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) Fail(QStringLiteral("%1: %2").arg(m_path, SystemText()));
+    if (n <= 0) Fail(SystemText());
     data += n;
     size -= n;
     m_offset += quint64(n);
@@ -111,7 +115,7 @@ void ZipStreamWriter::Write(const char* data, qint64 size) {
 
 void ZipStreamWriter::WriteAt(quint64 offset, const QByteArray& bytes) {
   if (::pwrite(m_fd, bytes.constData(), size_t(bytes.size()), off_t(offset)) != bytes.size()) {
-    Fail(QStringLiteral("%1: %2").arg(m_path, SystemText()));
+    Fail(SystemText());
   }
 }
 
@@ -191,19 +195,7 @@ void ZipStreamWriter::AddFile(const QString& name, const QString& filePath, bool
   if (::fstat(in, &st) != 0) Fail(QStringLiteral("%1: %2").arg(filePath, SystemText()));
   ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
 
-  Entry entry;
-  entry.name = name.toUtf8();
-  entry.utf8 = name != QString::fromLatin1(entry.name);
-  entry.method = stored ? kMethodStore : kMethodDeflate;
-  DosStamp(st.st_mtime, entry.dosTime, entry.dosDate);
-  entry.size = quint64(st.st_size);
-  entry.compressed = stored ? entry.size : 0;
-  entry.zip64 = (stored ? entry.size : DeflateBound(entry.size)) >= kMax32;
-  entry.offset = m_offset;
-  const QByteArray header = LocalHeader(entry);
-  Write(header.constData(), header.size());
-
-  if (m_buffer.isEmpty()) m_buffer.resize(kChunk);
+  Entry entry = StartEntry(name, stored, quint64(st.st_size), st.st_mtime);
   if (stored) {
     CopyStored(in, entry);
   } else {
@@ -215,6 +207,54 @@ void ZipStreamWriter::AddFile(const QString& name, const QString& filePath, bool
   // The header again, now with the checksum and the sizes; its length is unchanged.
   WriteAt(entry.offset, LocalHeader(entry));
   m_entries.push_back(entry);
+}
+
+ZipStreamWriter::Entry ZipStreamWriter::StartEntry(const QString& name, bool stored, quint64 size,
+                                                   qint64 mtime) {
+  Entry entry;
+  entry.name = name.toUtf8();
+  entry.utf8 = name != QString::fromLatin1(entry.name);
+  entry.method = stored ? kMethodStore : kMethodDeflate;
+  DosStamp(time_t(mtime), entry.dosTime, entry.dosDate);
+  entry.size = size;
+  entry.compressed = stored ? size : 0;
+  entry.zip64 = (stored ? size : DeflateBound(size)) >= kMax32;
+  entry.offset = m_offset;
+  const QByteArray header = LocalHeader(entry);
+  Write(header.constData(), header.size());
+  if (m_buffer.isEmpty()) m_buffer.resize(kChunk);
+  return entry;
+}
+
+void ZipStreamWriter::AddStoredWithLaterHead(const QString& name, int fd, qint64 size, qint64 headSize,
+                                             qint64 mtime) {
+  if (m_pendingHead >= 0) Fail(QStringLiteral("an entry still waits for its first bytes"));
+  headSize = std::min(headSize, size);
+  Entry entry = StartEntry(name, true, quint64(size), mtime);
+  // Room for the head: the file grows over it, written later in place.
+  m_offset += quint64(headSize);
+  if (::lseek(m_fd, off_t(m_offset), SEEK_SET) < 0) Fail(SystemText());
+  if (::lseek(fd, off_t(headSize), SEEK_SET) < 0) Fail(SystemText());
+  CopyStored(fd, entry);
+  if (entry.size != quint64(size - headSize)) Fail(QStringLiteral("the file changed while it was archived"));
+  m_restCrc = entry.crc;
+  entry.size = entry.compressed = quint64(size);
+  m_headSize = headSize;
+  m_pendingHead = qint64(m_entries.size());
+  m_entries.push_back(entry);
+}
+
+void ZipStreamWriter::WriteStoredHead(const QByteArray& head) {
+  if (m_pendingHead < 0 || head.size() != m_headSize)
+    Fail(QStringLiteral("the entry's first bytes do not fit"));
+  Entry& entry = m_entries[size_t(m_pendingHead)];
+  const QByteArray header = LocalHeader(entry);
+  WriteAt(entry.offset + quint64(header.size()), head);
+  const uLong headCrc =
+      crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(head.constData()), size_t(head.size()));
+  entry.crc = quint32(crc32_combine(headCrc, m_restCrc, z_off_t(entry.size - quint64(m_headSize))));
+  WriteAt(entry.offset, LocalHeader(entry));
+  m_pendingHead = -1;
 }
 
 void ZipStreamWriter::CopyStored(int in, Entry& entry) {
@@ -268,6 +308,7 @@ void ZipStreamWriter::CopyDeflated(int in, Entry& entry) {
 }
 
 void ZipStreamWriter::Finish() {
+  if (m_pendingHead >= 0) Fail(QStringLiteral("an entry still waits for its first bytes"));
   const quint64 directoryStart = m_offset;
   QByteArray directory;
   for (const Entry& e : m_entries) directory.append(CentralHeader(e));
@@ -301,10 +342,10 @@ void ZipStreamWriter::Finish() {
   Put32(end, Clip32(directoryStart));
   Put16(end, 0);  // comment
   Write(end.constData(), end.size());
-  if (::fsync(m_fd) != 0) Fail(QStringLiteral("%1: %2").arg(m_path, SystemText()));
+  if (::fsync(m_fd) != 0) Fail(SystemText());
   const int fd = m_fd;
   m_fd = -1;
-  if (::close(fd) != 0) Fail(QStringLiteral("%1: %2").arg(m_path, SystemText()));
+  if (::close(fd) != 0) Fail(SystemText());
 }
 
 }  // namespace plat::archive

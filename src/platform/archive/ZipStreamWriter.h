@@ -12,8 +12,9 @@ namespace plat::archive {
 
 class ZipStreamWriter {
  public:
-  // Creates (or truncates) the file at `path`. FileError when it cannot.
-  explicit ZipStreamWriter(const QString& path);
+  // Creates (or truncates) the file at `path`; failures name `shownPath`
+  // ("Cannot create file ...", the archive's final name). FileError when it cannot.
+  ZipStreamWriter(const QString& path, const QString& shownPath);
   ~ZipStreamWriter();
   ZipStreamWriter(const ZipStreamWriter&) = delete;
   ZipStreamWriter& operator=(const ZipStreamWriter&) = delete;
@@ -23,6 +24,14 @@ class ZipStreamWriter {
   // time. FileError when the file cannot be read, changes its size while it
   // is read, or the archive cannot be written.
   void AddFile(const QString& name, const QString& filePath, bool stored);
+
+  // Adds a stored entry of `size` bytes whose bytes from `headSize` on are
+  // read from `fd` at that offset now; the first headSize bytes follow with
+  // WriteStoredHead (a file whose first page changes after the copy goes in
+  // without being read twice). `mtime` stamps the entry.
+  void AddStoredWithLaterHead(const QString& name, int fd, qint64 size, qint64 headSize, qint64 mtime);
+  // The first bytes of the entry added last by AddStoredWithLaterHead, exactly headSize of them.
+  void WriteStoredHead(const QByteArray& head);
 
   // Writes the central directory and the end records, flushes the archive to
   // the disk and closes it. FileError on failure. Without Finish the file is
@@ -47,12 +56,19 @@ class ZipStreamWriter {
   void WriteAt(quint64 offset, const QByteArray& bytes);
   void StartWriteback();
   void CopyStored(int in, Entry& entry);
+  Entry StartEntry(const QString& name, bool stored, quint64 size, qint64 mtime);
   void CopyDeflated(int in, Entry& entry);
   QByteArray LocalHeader(const Entry& entry) const;
   QByteArray CentralHeader(const Entry& entry) const;
   [[noreturn]] void Fail(const QString& reason) const;
 
   QString m_path;
+  QString m_shownPath;
+  // The entry whose head is still to come: its index, the head's length, the
+  // checksum of the rest.
+  qint64 m_pendingHead = -1;
+  qint64 m_headSize = 0;
+  quint32 m_restCrc = 0;
   int m_fd = -1;
   quint64 m_offset = 0;     // bytes written so far
   quint64 m_flushedTo = 0;  // writeback started up to here

@@ -36,14 +36,6 @@ std::vector<std::pair<QString, QString>> FilesBelow(const QString& folder) {
   return files;
 }
 
-// Writes the archive and flushes it to the disk.
-void WriteArchive(const QString& path, const std::vector<std::pair<QString, QString>>& files,
-                  const std::function<bool(const QString& name)>& stored) {
-  ZipStreamWriter writer(path);
-  for (const auto& [name, filePath] : files) writer.AddFile(name, filePath, stored && stored(name));
-  writer.Finish();
-}
-
 bool IsPartialArchiveName(const QString& name) {
   static const QRegularExpression pattern(QStringLiteral("\\.zoravin-partial(\\.[A-Za-z0-9]{6})?$"));
   return pattern.match(name).hasMatch();
@@ -62,20 +54,24 @@ int RemovePartialArchives(const QString& folder) {
   return removed;
 }
 
-void ZipDirectoryContents(const QString& zipPath, const QString& folder,
-                          const std::function<bool(const QString& name)>& stored) {
-  if (QFileInfo(zipPath).isDir()) Fail(zipPath, QStringLiteral("A folder has this name."));
+void AddFolderContents(ZipStreamWriter& writer, const QString& folder, const QString& prefix,
+                       const std::function<bool(const QString& name)>& stored) {
   if (!QFileInfo(folder).isDir()) {
     throw FileError(QStringLiteral("Directory not found. \"%1\"").arg(folder));
   }
+  for (const auto& [name, filePath] : FilesBelow(folder)) {
+    writer.AddFile(prefix + name, filePath, stored && stored(prefix + name));
+  }
+}
+
+void WriteZipArchive(const QString& zipPath, const std::function<void(ZipStreamWriter& writer)>& fill) {
+  if (QFileInfo(zipPath).isDir()) Fail(zipPath, QStringLiteral("A folder has this name."));
   const QString partial = PartialArchivePath(zipPath);
   QFile::remove(partial);
   try {
-    try {
-      WriteArchive(partial, FilesBelow(folder), stored);
-    } catch (const FileError& e) {
-      Fail(zipPath, e.Message());
-    }
+    ZipStreamWriter writer(partial, zipPath);
+    fill(writer);
+    writer.Finish();
     // Replaces a file (or a link) of that name in one step; a link is replaced, never followed.
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(partial).toStdString(),
@@ -88,6 +84,16 @@ void ZipDirectoryContents(const QString& zipPath, const QString& folder,
   if (!plat::fs::SyncFolderOf(zipPath)) {
     Fail(zipPath, QStringLiteral("The folder could not be flushed to the disk."));
   }
+}
+
+void ZipDirectoryContents(const QString& zipPath, const QString& folder,
+                          const std::function<bool(const QString& name)>& stored) {
+  if (QFileInfo(zipPath).isDir()) Fail(zipPath, QStringLiteral("A folder has this name."));
+  if (!QFileInfo(folder).isDir()) {
+    throw FileError(QStringLiteral("Directory not found. \"%1\"").arg(folder));
+  }
+  WriteZipArchive(zipPath,
+                  [&](ZipStreamWriter& writer) { AddFolderContents(writer, folder, QString(), stored); });
 }
 
 }  // namespace plat::archive

@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+#include "platform/archive/ZipStreamWriter.h"
+
 namespace plat::archive {
 
 // Writes every file below `folder` (any depth, hidden files included, links
@@ -21,6 +23,16 @@ namespace plat::archive {
 // encrypted ones, go in at the speed of a copy.
 void ZipDirectoryContents(const QString& zipPath, const QString& folder,
                           const std::function<bool(const QString& name)>& stored = {});
+
+// The same archive filled by `fill`, which adds the entries in their order:
+// written under PartialArchivePath(zipPath), flushed, renamed over zipPath.
+// Whatever `fill` throws passes on, and then zipPath is as it was.
+void WriteZipArchive(const QString& zipPath, const std::function<void(ZipStreamWriter& writer)>& fill);
+
+// Adds every file below `folder` as ZipDirectoryContents does, each name
+// prefixed with `prefix` (e.g. "Print/"); `stored` sees the prefixed name.
+void AddFolderContents(ZipStreamWriter& writer, const QString& folder, const QString& prefix,
+                       const std::function<bool(const QString& name)>& stored = {});
 
 // The name an archive is written under until it is whole: zipPath +
 // ".zoravin-partial", a name no other program uses.
