@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "backup/BackupNames.h"
 #include "backup/BackupTarget.h"
@@ -40,6 +41,18 @@ QString Absolute(const QString& path) {
   const QFileInfo info(path);
   const QString canonical = info.canonicalFilePath();
   return QDir::cleanPath(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
+}
+
+// The copy rewrites its first page only; no page is larger than this.
+constexpr qint64 kHeadBytes = 65536;
+
+QByteArray FileHead(const QString& path, qint64 size) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw plat::FileError(path + QStringLiteral(": ") + file.errorString());
+  const QByteArray head = file.read(size);
+  if (head.size() != size) throw plat::FileError(path + QStringLiteral(": ") + file.errorString());
+  return head;
 }
 
 StagedSnapshotHook& SnapshotHook() {
@@ -89,26 +102,46 @@ QString WriteBackupArchive(const BackupJob& job) {
   plat::fs::ForceDirectories(staging);
   // A backup written by a run killed midway stays beside its target.
   plat::archive::RemovePartialArchives(QFileInfo(job.archivePath).absolutePath());
-  const QString staged = staging + names.StagedDataFileName();
-  plat::db::SnapshotDatabase(core::DbPoolName, staged);
-  if (SnapshotHook()) SnapshotHook()(staged);
-  // The snapshot is the data file's own bytes, taken under the write lock: a
-  // check of every page would read the whole book again for nothing. What the
-  // copy can get wrong shows on opening it: the key, the schema, the tables,
-  // and a file shorter than its header says.
-  try {
-    plat::db::CheckDatabaseFile(staged, data::DatabasePassword(), data::DataFileTables(),
-                                plat::db::CheckDepth::Open);
-  } catch (const std::exception& e) {
-    throw plat::DbError(QStringLiteral("备份的数据文件未通过检查：") + core::ExceptionText(e));
-  }
-  if (job.withPrintStyles == 1) {
-    plat::fs::CopyFolderTree(base + QStringLiteral("/Print/"), staging + QStringLiteral("Print/"));
-  }
-  // The snapshot is encrypted and does not compress: it goes in stored.
   const QString stagedName = names.StagedDataFileName();
-  plat::archive::ZipDirectoryContents(job.archivePath, staging,
-                                      [&stagedName](const QString& name) { return name == stagedName; });
+  const QString staged = staging + stagedName;
+  plat::archive::WriteZipArchive(job.archivePath, [&](plat::archive::ZipStreamWriter& writer) {
+    // The snapshot is encrypted and does not compress: it goes in stored. Its
+    // bytes go into the archive straight from the data file while the write
+    // lock is held, beside the copy into the staging folder; only the first
+    // page, which the copy rewrites, is taken from the copy once it is checked.
+    const qint64 stamp = QDateTime::currentSecsSinceEpoch();
+    const plat::db::SnapshotFacts facts = plat::db::SnapshotDatabase(
+        core::DbPoolName, staged,
+        [&](int fd, qint64 size) { writer.AddStoredWithLaterHead(stagedName, fd, size, kHeadBytes, stamp); });
+    if (SnapshotHook()) SnapshotHook()(staged);
+    // The snapshot is the data file's own bytes, taken under the write lock: a
+    // check of every page would read the whole book again for nothing. What
+    // the copy can get wrong shows on opening it: the key, the schema, the
+    // tables, a file shorter than its header says.
+    try {
+      plat::db::CheckDatabaseFile(staged, data::DatabasePassword(), data::DataFileTables(),
+                                  plat::db::CheckDepth::Open);
+      if (facts.streamed && QFileInfo(staged).size() != facts.bytes) {
+        throw plat::DbError(QStringLiteral("the copy's size changed"));
+      }
+    } catch (const std::exception& e) {
+      throw plat::DbError(QStringLiteral("备份的数据文件未通过检查：") + core::ExceptionText(e));
+    }
+    if (facts.streamed) {
+      writer.WriteStoredHead(FileHead(staged, std::min(kHeadBytes, facts.bytes)));
+    } else {
+      writer.AddFile(stagedName, staged, true);
+    }
+    // Done with: removed before the archive is flushed, so that the disk is
+    // not kept busy writing out a copy that is thrown away.
+    QFile::remove(staged);
+    if (job.withPrintStyles == 1) {
+      const QString print = staging + QStringLiteral("Print/");
+      plat::fs::CopyFolderTree(base + QStringLiteral("/Print/"), print);
+      if (plat::fs::DirectoryExists(print))
+        plat::archive::AddFolderContents(writer, print, QStringLiteral("Print/"));
+    }
+  });
 
   const QString values = Literal(job.kind) + QLatin1Char(',') + Literal(BackupDateText(job.time)) +
                          QLatin1Char(',') + Literal(job.archivePath) + QLatin1Char(',') +

@@ -131,10 +131,11 @@ TEST_F(BackupSoundnessTest, AFailingArchiveLeavesTheOldFileWhole) {
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   old.write("the backup of last week");
   old.close();
-  // A staged file that cannot be read fails the archive after the snapshot.
+  // A staged style that cannot be read fails the archive after the snapshot.
   SnapshotHook unreadable([](const QString& staged) {
-    QFile::link(QStringLiteral("/nonexistent/gone.fr3"),
-                QFileInfo(staged).absolutePath() + QStringLiteral("/x.fr3"));
+    const QString print = QFileInfo(staged).absolutePath() + QStringLiteral("/Print");
+    QDir().mkpath(print);
+    QFile::link(QStringLiteral("/nonexistent/gone.fr3"), print + QStringLiteral("/x.fr3"));
   });
 
   const backup::ManualBackupResult result = Run(target);

@@ -1,6 +1,7 @@
 #pragma once
 // Consistent keyed copies of a live database file.
 #include <QString>
+#include <functional>
 
 namespace plat::db {
 
@@ -9,7 +10,15 @@ struct SnapshotFacts {
   qint64 bytes = 0;        // of the data file as copied
   double lockHeldMs = 0;   // how long writers were held back (they wait, they do not fail)
   bool logCopied = false;  // committed pages still in the log were copied and applied to the copy
+  bool streamed = false;   // whileLocked was given the file's bytes
 };
+
+// Called while the write lock is held, when the data file alone is the
+// snapshot, with the file open for reading (`fd`, at any position) and its
+// size: the copy at destPath then has these very bytes but for its first page
+// (the journal mode). It runs beside the copy into destPath; what it throws
+// fails the snapshot.
+using WhileLocked = std::function<void(int fd, qint64 size)>;
 
 // Writes the database of a read-write definition into destPath as one
 // consistent snapshot, keyed with the same password; a file already at
@@ -20,6 +29,7 @@ struct SnapshotFacts {
 // copy ends in journal mode DELETE with no log beside it, and has opened with
 // the key and read its schema. DbError on failure, after which destPath does
 // not exist.
-SnapshotFacts SnapshotDatabase(const QString& defName, const QString& destPath);
+SnapshotFacts SnapshotDatabase(const QString& defName, const QString& destPath,
+                               const WhileLocked& whileLocked = {});
 
 }  // namespace plat::db

@@ -120,6 +120,37 @@ TEST_F(SnapshotTest, SavesThatAReaderKeepsInTheLogAreInTheCopy) {
   EXPECT_EQ(CopyRows(dest), 3);
 }
 
+// What a caller reads while the lock is held (the backup streams it into its
+// archive) is the copy byte for byte but for the first page, and a failure
+// there fails the snapshot.
+TEST_F(SnapshotTest, BytesReadUnderTheLockAreTheCopysButItsFirstPage) {
+  Exec(
+      QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+                     "INSERT INTO t (v, name) SELECT i, hex(randomblob(200)) FROM n"));
+  const QString dest = FilePath(QStringLiteral("snap.bak"));
+  QByteArray seen;
+  const SnapshotFacts facts = SnapshotDatabase(m_def, dest, [&seen](int fd, qint64 size) {
+    QFile file;
+    ASSERT_TRUE(file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle));
+    ASSERT_TRUE(file.seek(0));
+    seen = file.read(size);
+  });
+  EXPECT_TRUE(facts.streamed);
+  const QByteArray copy = FileBytes(dest);
+  ASSERT_EQ(seen.size(), copy.size());
+  const int largestPage = 65536;
+  ASSERT_GT(copy.size(), 4 * largestPage);
+  EXPECT_NE(seen.left(largestPage), copy.left(largestPage))
+      << "the copy's first page says journal mode DELETE";
+  EXPECT_EQ(seen.mid(largestPage), copy.mid(largestPage));
+  ExpectSelfContainedCopy(dest);
+
+  EXPECT_THROW(
+      SnapshotDatabase(m_def, dest, [](int, qint64) { throw plat::FileError(QStringLiteral("disk full")); }),
+      plat::FileError);
+  EXPECT_FALSE(QFile::exists(dest));
+}
+
 TEST_F(SnapshotTest, FailureLeavesNoFile) {
   const QString dest = FilePath(QStringLiteral("none.bak"));
   EXPECT_THROW(SnapshotDatabase(QStringLiteral("no-such-definition"), dest), DbError);
