@@ -1,8 +1,12 @@
 #include "backup/BackupArchive.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <thread>
 
 #include "backup/BackupNames.h"
 #include "backup/BackupTarget.h"
@@ -53,6 +57,14 @@ QByteArray FileHead(const QString& path, qint64 size) {
   const QByteArray head = file.read(size);
   if (head.size() != size) throw plat::FileError(path + QStringLiteral(": ") + file.errorString());
   return head;
+}
+
+// Removes a large file without waiting while its pages are freed: the name
+// goes at once, the last descriptor is closed on a thread of its own.
+void RemoveInBackground(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  QFile::remove(path);
+  if (fd >= 0) std::thread([fd] { ::close(fd); }).detach();
 }
 
 StagedSnapshotHook& SnapshotHook() {
@@ -134,7 +146,7 @@ QString WriteBackupArchive(const BackupJob& job) {
     }
     // Done with: removed before the archive is flushed, so that the disk is
     // not kept busy writing out a copy that is thrown away.
-    QFile::remove(staged);
+    RemoveInBackground(staged);
     if (job.withPrintStyles == 1) {
       const QString print = staging + QStringLiteral("Print/");
       plat::fs::CopyFolderTree(base + QStringLiteral("/Print/"), print);

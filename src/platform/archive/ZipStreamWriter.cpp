@@ -11,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "platform/base/AppException.h"
 
@@ -234,14 +236,66 @@ void ZipStreamWriter::AddStoredWithLaterHead(const QString& name, int fd, qint64
   // Room for the head: the file grows over it, written later in place.
   m_offset += quint64(headSize);
   if (::lseek(m_fd, off_t(m_offset), SEEK_SET) < 0) Fail(SystemText());
-  if (::lseek(fd, off_t(headSize), SEEK_SET) < 0) Fail(SystemText());
-  CopyStored(fd, entry);
+  if (!KernelCopy(fd, headSize, size, entry)) {
+    // Not between these file systems: through the buffer, checksum on the way.
+    if (::lseek(fd, off_t(headSize), SEEK_SET) < 0) Fail(SystemText());
+    CopyStored(fd, entry);
+  }
   if (entry.size != quint64(size - headSize)) Fail(QStringLiteral("the file changed while it was archived"));
   m_restCrc = entry.crc;
   entry.size = entry.compressed = quint64(size);
   m_headSize = headSize;
   m_pendingHead = qint64(m_entries.size());
   m_entries.push_back(entry);
+}
+
+bool ZipStreamWriter::KernelCopy(int fd, qint64 from, qint64 to, Entry& entry) {
+  // The kernel copies the bytes while another thread reads them for the
+  // checksum: the bytes never pass through a buffer of this process twice.
+  loff_t in = from;
+  loff_t out = loff_t(m_offset);
+  const auto step = [&]() -> ssize_t {
+    ssize_t n;
+    do {
+      n = ::copy_file_range(fd, &in, m_fd, &out, size_t(std::min<qint64>(to - in, kWritebackStep)), 0);
+    } while (n < 0 && errno == EINTR);
+    return n;
+  };
+  ssize_t n = to > from ? step() : 0;
+  if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) return false;
+  uLong crc = crc32_z(0, nullptr, 0);
+  bool readFailed = false;
+  std::thread checksum([&] {
+    std::vector<char> buffer(kChunk);
+    for (qint64 pos = from; pos < to;) {
+      const ssize_t got = ::pread(fd, buffer.data(), size_t(std::min<qint64>(kChunk, to - pos)), off_t(pos));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        readFailed = true;
+        return;
+      }
+      crc = crc32_z(crc, reinterpret_cast<const Bytef*>(buffer.data()), size_t(got));
+      pos += got;
+    }
+  });
+  int copyErrno = 0;
+  while (n > 0) {
+    m_offset += quint64(n);
+    StartWriteback();
+    if (in >= to) break;
+    n = step();
+  }
+  if (n < 0) copyErrno = errno;
+  checksum.join();
+  if (copyErrno != 0) {
+    errno = copyErrno;
+    Fail(SystemText());
+  }
+  if (readFailed || in != to) Fail(QStringLiteral("the file changed while it was archived"));
+  if (::lseek(m_fd, off_t(m_offset), SEEK_SET) < 0) Fail(SystemText());
+  entry.crc = quint32(crc);
+  entry.size = entry.compressed = quint64(to - from);
+  return true;
 }
 
 void ZipStreamWriter::WriteStoredHead(const QByteArray& head) {

@@ -56,6 +56,9 @@ class ZipStreamWriter {
   void WriteAt(quint64 offset, const QByteArray& bytes);
   void StartWriteback();
   void CopyStored(int in, Entry& entry);
+  // Bytes [from, to) of fd copied by the kernel, the checksum taken beside;
+  // false (nothing written) when the kernel cannot copy between these files.
+  bool KernelCopy(int fd, qint64 from, qint64 to, Entry& entry);
   Entry StartEntry(const QString& name, bool stored, quint64 size, qint64 mtime);
   void CopyDeflated(int in, Entry& entry);
   QByteArray LocalHeader(const Entry& entry) const;

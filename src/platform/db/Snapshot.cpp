@@ -48,7 +48,11 @@ qint64 CopyFileBytes(const QString& from, const QString& to) {
   if (in.fd < 0) CopyFailed(from, to);
   struct stat st {};
   if (::fstat(in.fd, &st) != 0) CopyFailed(from, to);
-  Fd out{::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
+  // A new file, never one truncated: the file system writes a file that was
+  // truncated to nothing and written again out to the disk when it is closed,
+  // and this copy is meant to live in memory only until it is removed.
+  QFile::remove(to);
+  Fd out{::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
   if (out.fd < 0) CopyFailed(from, to);
   const qint64 size = st.st_size;
   qint64 done = 0;
