@@ -181,6 +181,21 @@ TEST_F(ZipArchiveTest, AStoredEntryWhoseHeadComesLaterReadsBackWhole) {
   if (test.isNull()) SKIP_OR_FAIL_MISSING_TOOL() << "Info-ZIP is not installed";
   EXPECT_TRUE(test.contains("No errors detected")) << test.constData();
 
+  // An archive on another file system (where the kernel does not copy
+  // between the two) is written through the buffer, with the same result.
+  QTemporaryDir memory(QStringLiteral("/dev/shm/zipXXXXXX"));
+  if (memory.isValid()) {
+    const QString other = memory.filePath(QStringLiteral("backup.zip"));
+    WriteZipArchive(other, [&](ZipStreamWriter& writer) {
+      QFile source(P("source.bin"));
+      ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+      writer.AddStoredWithLaterHead(QStringLiteral("a.bak"), source.handle(), body.size(), head.size(), 0);
+      writer.WriteStoredHead(head);
+    });
+    ZipReader(other).ExtractZipFile(memory.filePath(QStringLiteral("out")));
+    EXPECT_EQ(Get(memory.filePath(QStringLiteral("out/a.bak"))), expected);
+  }
+
   // A fill that fails leaves nothing: no archive, no partial file.
   EXPECT_THROW(WriteZipArchive(P("other.zip"),
                                [&](ZipStreamWriter& writer) {
