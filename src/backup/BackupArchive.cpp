@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <future>
 #include <thread>
 
 #include "backup/BackupNames.h"
@@ -118,13 +119,21 @@ QString WriteBackupArchive(const BackupJob& job) {
   const QString staged = staging + stagedName;
   plat::archive::WriteZipArchive(job.archivePath, [&](plat::archive::ZipStreamWriter& writer) {
     // The snapshot is encrypted and does not compress: it goes in stored. Its
-    // bytes go into the archive straight from the data file while the write
-    // lock is held, beside the copy into the staging folder; only the first
-    // page, which the copy rewrites, is taken from the copy once it is checked.
+    // bytes go into the archive on another thread as soon as writers are let
+    // go again, while the copy is settled and checked; only the first page,
+    // which settling rewrites, is taken once the copy passed its check.
     const qint64 stamp = QDateTime::currentSecsSinceEpoch();
-    const plat::db::SnapshotFacts facts = plat::db::SnapshotDatabase(
-        core::DbPoolName, staged,
-        [&](int fd, qint64 size) { writer.AddStoredWithLaterHead(stagedName, fd, size, kHeadBytes, stamp); });
+    std::future<void> streaming;
+    const plat::db::SnapshotFacts facts =
+        plat::db::SnapshotDatabase(core::DbPoolName, staged, [&](qint64 size) {
+          streaming = std::async(std::launch::async, [&writer, &staged, &stagedName, size, stamp] {
+            QFile copy(staged);
+            if (!copy.open(QIODevice::ReadOnly)) {
+              throw plat::FileError(staged + QStringLiteral(": ") + copy.errorString());
+            }
+            writer.AddStoredWithLaterHead(stagedName, copy.handle(), size, kHeadBytes, stamp);
+          });
+        });
     if (SnapshotHook()) SnapshotHook()(staged);
     // The snapshot is the data file's own bytes, taken under the write lock: a
     // check of every page would read the whole book again for nothing. What
@@ -133,13 +142,15 @@ QString WriteBackupArchive(const BackupJob& job) {
     try {
       plat::db::CheckDatabaseFile(staged, data::DatabasePassword(), data::DataFileTables(),
                                   plat::db::CheckDepth::Open);
-      if (facts.streamed && QFileInfo(staged).size() != facts.bytes) {
+      // Streamed bytes stand for the whole copy only while its size is the one announced.
+      if (facts.announced && QFileInfo(staged).size() != facts.bytes) {
         throw plat::DbError(QStringLiteral("the copy's size changed"));
       }
     } catch (const std::exception& e) {
       throw plat::DbError(QStringLiteral("备份的数据文件未通过检查：") + core::ExceptionText(e));
     }
-    if (facts.streamed) {
+    if (streaming.valid()) {
+      streaming.get();  // what the copy into the archive met, it raises here
       writer.WriteStoredHead(FileHead(staged, std::min(kHeadBytes, facts.bytes)));
     } else {
       writer.AddFile(stagedName, staged, true);

@@ -176,6 +176,15 @@ TEST_F(BackupStressTest, BackupsTakenWhileBillsAreSavedHoldWholeBills) {
       QThread::msleep(5);
     }
   });
+  // Stops and joins the saver however the test ends.
+  struct Join {
+    std::atomic<bool>& stop;
+    std::thread& thread;
+    ~Join() {
+      stop = true;
+      if (thread.joinable()) thread.join();
+    }
+  } join{stop, saver};
   const QString probe = QStringLiteral(
       "select (select count(*) from ss_sale) || ',' ||"
       " (select count(*) from ss_sale s where (select count(*) from xt_log l where l.billid = s.saleid) = 1)"
@@ -200,6 +209,24 @@ TEST_F(BackupStressTest, BackupsTakenWhileBillsAreSavedHoldWholeBills) {
   saver.join();
   EXPECT_EQ(failed, 0) << "a save during a backup waits, it does not fail";
   EXPECT_NE(found.first(), found.last()) << "the saves went on between the backups";
+}
+
+// A reader that keeps an old view leaves committed saves in the log: the
+// backup copies the log with the file, and its archive holds those saves too.
+TEST_F(BackupStressTest, SavesThatAReaderKeepsInTheLogAreInTheArchive) {
+  ExecData({QStringLiteral("insert into stress(who, payload) values ('before', 'x')")});
+  plat::db::Connection reader(core::DbPoolName);
+  plat::db::ExecDirect(reader.Handle(), "BEGIN");
+  plat::db::ExecDirect(reader.Handle(), "select count(*) from stress");
+  ExecData(
+      {QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<500) "
+                      "insert into stress(who, payload) select 'after', hex(randomblob(200)) from n")});
+  const QString path = m_scratch.filePath(QStringLiteral("held.zip"));
+  const backup::ManualBackupResult result =
+      RunManualBackup(path, m_now, DefaultSettings(), backup::TransferSet{}, m_transferFiles, m_cancel);
+  plat::db::ExecDirect(reader.Handle(), "COMMIT");
+  ASSERT_TRUE(result.ok) << result.reason.toStdString();
+  EXPECT_EQ(CheckStagedDataFile(path, QStringLiteral("select count(*) from stress")), QStringLiteral("501"));
 }
 
 TEST_F(BackupStressTest, KilledExitBackupLeavesTheDataSoundAndNoRowForAnIncompleteArchive) {

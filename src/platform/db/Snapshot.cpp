@@ -8,8 +8,6 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
-#include <exception>
-#include <thread>
 #include <vector>
 
 #include "platform/base/AppException.h"
@@ -132,38 +130,9 @@ void SettleCopy(const QString& path, const ConnectionPool::DefinitionInfo& info)
   QFile::remove(path + QStringLiteral("-shm"));
 }
 
-// Copies the data file into destPath while `whileLocked` reads it too, on two threads.
-qint64 CopyBeside(const QString& source, const QString& destPath, const WhileLocked& whileLocked) {
-  Fd in{::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC)};
-  struct stat st {};
-  if (in.fd < 0 || ::fstat(in.fd, &st) != 0) CopyFailed(source, destPath);
-  qint64 copied = 0;
-  std::exception_ptr copyError;
-  std::thread copier([&] {
-    try {
-      copied = CopyFileBytes(source, destPath);
-    } catch (...) {
-      copyError = std::current_exception();
-    }
-  });
-  try {
-    whileLocked(in.fd, qint64(st.st_size));
-  } catch (...) {
-    copier.join();
-    throw;
-  }
-  copier.join();
-  if (copyError) std::rethrow_exception(copyError);
-  if (copied != qint64(st.st_size)) {
-    throw DbError(QStringLiteral("%1 changed while it was copied").arg(source));
-  }
-  return copied;
-}
-
 }  // namespace
 
-SnapshotFacts SnapshotDatabase(const QString& defName, const QString& destPath,
-                               const WhileLocked& whileLocked) {
+SnapshotFacts SnapshotDatabase(const QString& defName, const QString& destPath, const Copied& copied) {
   const ConnectionPool::DefinitionInfo info = ConnectionPool::instance().Describe(defName);
   RemoveFileAndJournal(destPath);
   // The file is made here so that a folder that cannot take it is named plainly.
@@ -189,19 +158,19 @@ SnapshotFacts SnapshotDatabase(const QString& defName, const QString& destPath,
     QElapsedTimer held;
     held.start();
     const bool fileIsWhole = CheckpointEverything(checkpointer.Handle());
+    facts.bytes = CopyFileBytes(info.path, destPath);
     const QString log = info.path + QStringLiteral("-wal");
-    if (fileIsWhole && whileLocked) {
-      facts.bytes = CopyBeside(info.path, destPath, whileLocked);
-      facts.streamed = true;
-    } else {
-      facts.bytes = CopyFileBytes(info.path, destPath);
-      if (!fileIsWhole && FileSize(log) > 0) {
-        CopyFileBytes(log, destPath + QStringLiteral("-wal"));
-        facts.logCopied = true;
-      }
+    if (!fileIsWhole && FileSize(log) > 0) {
+      CopyFileBytes(log, destPath + QStringLiteral("-wal"));
+      facts.logCopied = true;
     }
     holder.Rollback();
     facts.lockHeldMs = double(held.nsecsElapsed()) / 1e6;
+    // Without a log to apply, settling rewrites the first page and nothing else.
+    if (copied && !facts.logCopied) {
+      copied(facts.bytes);
+      facts.announced = true;
+    }
     SettleCopy(destPath, info);
   } catch (...) {
     RemoveFileAndJournal(destPath);

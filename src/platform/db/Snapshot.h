@@ -10,15 +10,14 @@ struct SnapshotFacts {
   qint64 bytes = 0;        // of the data file as copied
   double lockHeldMs = 0;   // how long writers were held back (they wait, they do not fail)
   bool logCopied = false;  // committed pages still in the log were copied and applied to the copy
-  bool streamed = false;   // whileLocked was given the file's bytes
+  bool announced = false;  // `copied` was called
 };
 
-// Called while the write lock is held, when the data file alone is the
-// snapshot, with the file open for reading (`fd`, at any position) and its
-// size: the copy at destPath then has these very bytes but for its first page
-// (the journal mode). It runs beside the copy into destPath; what it throws
-// fails the snapshot.
-using WhileLocked = std::function<void(int fd, qint64 size)>;
+// Called once the file's bytes are copied and writers go on again, before the
+// copy is settled, when settling rewrites no more than its first page (no log
+// to apply): from then on the copy's bytes beyond its first 64 KiB are final
+// and may be read (on another thread too) while the snapshot goes on.
+using Copied = std::function<void(qint64 size)>;
 
 // Writes the database of a read-write definition into destPath as one
 // consistent snapshot, keyed with the same password; a file already at
@@ -29,7 +28,6 @@ using WhileLocked = std::function<void(int fd, qint64 size)>;
 // copy ends in journal mode DELETE with no log beside it, and has opened with
 // the key and read its schema. DbError on failure, after which destPath does
 // not exist.
-SnapshotFacts SnapshotDatabase(const QString& defName, const QString& destPath,
-                               const WhileLocked& whileLocked = {});
+SnapshotFacts SnapshotDatabase(const QString& defName, const QString& destPath, const Copied& copied = {});
 
 }  // namespace plat::db

@@ -120,23 +120,23 @@ TEST_F(SnapshotTest, SavesThatAReaderKeepsInTheLogAreInTheCopy) {
   EXPECT_EQ(CopyRows(dest), 3);
 }
 
-// What a caller reads while the lock is held (the backup streams it into its
-// archive) is the copy byte for byte but for the first page, and a failure
-// there fails the snapshot.
-TEST_F(SnapshotTest, BytesReadUnderTheLockAreTheCopysButItsFirstPage) {
+// Once announced, the copy's bytes beyond its first 64 KiB are final: a
+// caller may read them while the copy is settled (the backup streams them
+// into its archive). With a log to apply nothing is announced.
+TEST_F(SnapshotTest, BytesAnnouncedAsCopiedAreTheFinalCopyButItsFirstPage) {
   Exec(
       QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
                      "INSERT INTO t (v, name) SELECT i, hex(randomblob(200)) FROM n"));
   const QString dest = FilePath(QStringLiteral("snap.bak"));
   QByteArray seen;
-  const SnapshotFacts facts = SnapshotDatabase(m_def, dest, [&seen](int fd, qint64 size) {
-    QFile file;
-    ASSERT_TRUE(file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle));
-    ASSERT_TRUE(file.seek(0));
-    seen = file.read(size);
+  qint64 announced = -1;
+  const SnapshotFacts facts = SnapshotDatabase(m_def, dest, [&](qint64 size) {
+    announced = size;
+    seen = FileBytes(dest);
   });
-  EXPECT_TRUE(facts.streamed);
+  EXPECT_TRUE(facts.announced);
   const QByteArray copy = FileBytes(dest);
+  EXPECT_EQ(announced, copy.size());
   ASSERT_EQ(seen.size(), copy.size());
   const int largestPage = 65536;
   ASSERT_GT(copy.size(), 4 * largestPage);
@@ -145,10 +145,17 @@ TEST_F(SnapshotTest, BytesReadUnderTheLockAreTheCopysButItsFirstPage) {
   EXPECT_EQ(seen.mid(largestPage), copy.mid(largestPage));
   ExpectSelfContainedCopy(dest);
 
-  EXPECT_THROW(
-      SnapshotDatabase(m_def, dest, [](int, qint64) { throw plat::FileError(QStringLiteral("disk full")); }),
-      plat::FileError);
-  EXPECT_FALSE(QFile::exists(dest));
+  Connection reader(m_def);
+  plat::db::ExecDirect(reader.Handle(), "BEGIN");
+  RawRows(reader.Handle(), QStringLiteral("SELECT count(*) FROM t"));
+  Exec(QStringLiteral("UPDATE t SET v = v + 1"));
+  bool called = false;
+  const SnapshotFacts withLog = SnapshotDatabase(m_def, dest, [&](qint64) { called = true; });
+  plat::db::ExecDirect(reader.Handle(), "COMMIT");
+  EXPECT_TRUE(withLog.logCopied);
+  EXPECT_FALSE(called);
+  EXPECT_FALSE(withLog.announced);
+  ExpectSelfContainedCopy(dest);
 }
 
 TEST_F(SnapshotTest, FailureLeavesNoFile) {
