@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "backup/BackupNames.h"
@@ -119,20 +122,31 @@ QString WriteBackupArchive(const BackupJob& job) {
   const QString staged = staging + stagedName;
   plat::archive::WriteZipArchive(job.archivePath, [&](plat::archive::ZipStreamWriter& writer) {
     // The snapshot is encrypted and does not compress: it goes in stored. Its
-    // bytes go into the archive on another thread as soon as writers are let
-    // go again, while the copy is settled and checked; only the first page,
-    // which settling rewrites, is taken once the copy passed its check.
+    // bytes go into the archive on another thread, following the copy into
+    // the staging folder as it is made and going on while the copy is settled
+    // and checked; only the first page, which settling rewrites, is taken
+    // once the copy passed its check.
     const qint64 stamp = QDateTime::currentSecsSinceEpoch();
     std::future<void> streaming;
-    const plat::db::SnapshotFacts facts =
-        plat::db::SnapshotDatabase(core::DbPoolName, staged, [&](qint64 size) {
-          streaming = std::async(std::launch::async, [&writer, &staged, &stagedName, size, stamp] {
-            QFile copy(staged);
-            if (!copy.open(QIODevice::ReadOnly)) {
-              throw plat::FileError(staged + QStringLiteral(": ") + copy.errorString());
-            }
-            writer.AddStoredWithLaterHead(stagedName, copy.handle(), size, kHeadBytes, stamp);
-          });
+    const auto follow = [&writer, &staged, &stagedName, stamp](
+                            qint64 size, std::shared_ptr<const std::atomic<qint64>> inPlace) {
+      const auto ready = [inPlace](qint64 end) {
+        for (;;) {
+          const qint64 done = inPlace->load();
+          if (done < 0) return false;
+          if (done >= end) return true;
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      };
+      QFile copy(staged);
+      if (!copy.open(QIODevice::ReadOnly)) {
+        throw plat::FileError(staged + QStringLiteral(": ") + copy.errorString());
+      }
+      writer.AddStoredWithLaterHead(stagedName, copy.handle(), size, kHeadBytes, stamp, ready);
+    };
+    const plat::db::SnapshotFacts facts = plat::db::SnapshotDatabase(
+        core::DbPoolName, staged, [&](qint64 size, std::shared_ptr<const std::atomic<qint64>> inPlace) {
+          streaming = std::async(std::launch::async, follow, size, std::move(inPlace));
         });
     if (SnapshotHook()) SnapshotHook()(staged);
     // The snapshot is the data file's own bytes, taken under the write lock: a

@@ -229,17 +229,20 @@ ZipStreamWriter::Entry ZipStreamWriter::StartEntry(const QString& name, bool sto
 }
 
 void ZipStreamWriter::AddStoredWithLaterHead(const QString& name, int fd, qint64 size, qint64 headSize,
-                                             qint64 mtime) {
+                                             qint64 mtime, const Ready& ready) {
   if (m_pendingHead >= 0) Fail(QStringLiteral("an entry still waits for its first bytes"));
   headSize = std::min(headSize, size);
   Entry entry = StartEntry(name, true, quint64(size), mtime);
   // Room for the head: the file grows over it, written later in place.
   m_offset += quint64(headSize);
   if (::lseek(m_fd, off_t(m_offset), SEEK_SET) < 0) Fail(SystemText());
-  if (!KernelCopy(fd, headSize, size, entry)) {
+  // Never asked for more than the file will hold.
+  Ready bounded;
+  if (ready) bounded = [&ready, size](qint64 end) { return ready(std::min(end, size)); };
+  if (!KernelCopy(fd, headSize, size, entry, bounded)) {
     // Not between these file systems: through the buffer, checksum on the way.
     if (::lseek(fd, off_t(headSize), SEEK_SET) < 0) Fail(SystemText());
-    CopyStored(fd, entry);
+    CopyStored(fd, entry, headSize, bounded);
   }
   if (entry.size != quint64(size - headSize)) Fail(QStringLiteral("the file changed while it was archived"));
   m_restCrc = entry.crc;
@@ -249,15 +252,21 @@ void ZipStreamWriter::AddStoredWithLaterHead(const QString& name, int fd, qint64
   m_entries.push_back(entry);
 }
 
-bool ZipStreamWriter::KernelCopy(int fd, qint64 from, qint64 to, Entry& entry) {
+bool ZipStreamWriter::KernelCopy(int fd, qint64 from, qint64 to, Entry& entry, const Ready& ready) {
   // The kernel copies the bytes while another thread reads them for the
   // checksum: the bytes never pass through a buffer of this process twice.
   loff_t in = from;
   loff_t out = loff_t(m_offset);
+  bool neverCame = false;
   const auto step = [&]() -> ssize_t {
+    const qint64 end = std::min<qint64>(to, in + qint64(kWritebackStep));
+    if (ready && !ready(end)) {
+      neverCame = true;
+      return 0;
+    }
     ssize_t n;
     do {
-      n = ::copy_file_range(fd, &in, m_fd, &out, size_t(std::min<qint64>(to - in, kWritebackStep)), 0);
+      n = ::copy_file_range(fd, &in, m_fd, &out, size_t(end - in), 0);
     } while (n < 0 && errno == EINTR);
     return n;
   };
@@ -268,7 +277,12 @@ bool ZipStreamWriter::KernelCopy(int fd, qint64 from, qint64 to, Entry& entry) {
   std::thread checksum([&] {
     std::vector<char> buffer(kChunk);
     for (qint64 pos = from; pos < to;) {
-      const ssize_t got = ::pread(fd, buffer.data(), size_t(std::min<qint64>(kChunk, to - pos)), off_t(pos));
+      const qint64 want = std::min<qint64>(kChunk, to - pos);
+      if (ready && !ready(pos + want)) {
+        readFailed = true;
+        return;
+      }
+      const ssize_t got = ::pread(fd, buffer.data(), size_t(want), off_t(pos));
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) {
         readFailed = true;
@@ -291,6 +305,7 @@ bool ZipStreamWriter::KernelCopy(int fd, qint64 from, qint64 to, Entry& entry) {
     errno = copyErrno;
     Fail(SystemText());
   }
+  if (neverCame) Fail(QStringLiteral("the file was not written"));
   if (readFailed || in != to) Fail(QStringLiteral("the file changed while it was archived"));
   if (::lseek(m_fd, off_t(m_offset), SEEK_SET) < 0) Fail(SystemText());
   entry.crc = quint32(crc);
@@ -311,10 +326,11 @@ void ZipStreamWriter::WriteStoredHead(const QByteArray& head) {
   m_pendingHead = -1;
 }
 
-void ZipStreamWriter::CopyStored(int in, Entry& entry) {
+void ZipStreamWriter::CopyStored(int in, Entry& entry, qint64 start, const Ready& ready) {
   uLong crc = crc32_z(0, nullptr, 0);
   quint64 total = 0;
   for (;;) {
+    if (ready && !ready(start + qint64(total) + kChunk)) Fail(QStringLiteral("the file was not written"));
     const qint64 n = ReadFull(in, m_buffer.data(), kChunk);
     if (n < 0) Fail(SystemText());
     if (n == 0) break;

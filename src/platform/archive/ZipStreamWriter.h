@@ -6,6 +6,7 @@
 // needs them, so entries and archives beyond 4 GiB are read by every tool.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace plat::archive {
@@ -28,8 +29,13 @@ class ZipStreamWriter {
   // Adds a stored entry of `size` bytes whose bytes from `headSize` on are
   // read from `fd` at that offset now; the first headSize bytes follow with
   // WriteStoredHead (a file whose first page changes after the copy goes in
-  // without being read twice). `mtime` stamps the entry.
-  void AddStoredWithLaterHead(const QString& name, int fd, qint64 size, qint64 headSize, qint64 mtime);
+  // without being read twice). `mtime` stamps the entry. `ready`, when
+  // given, is asked before bytes up to an offset are read and waits until
+  // they are in the file (it follows a file still being written); false
+  // means they never come.
+  using Ready = std::function<bool(qint64 end)>;
+  void AddStoredWithLaterHead(const QString& name, int fd, qint64 size, qint64 headSize, qint64 mtime,
+                              const Ready& ready = {});
   // The first bytes of the entry added last by AddStoredWithLaterHead, exactly headSize of them.
   void WriteStoredHead(const QByteArray& head);
 
@@ -55,10 +61,10 @@ class ZipStreamWriter {
   void Write(const char* data, qint64 size);
   void WriteAt(quint64 offset, const QByteArray& bytes);
   void StartWriteback();
-  void CopyStored(int in, Entry& entry);
+  void CopyStored(int in, Entry& entry, qint64 start = 0, const Ready& ready = {});
   // Bytes [from, to) of fd copied by the kernel, the checksum taken beside;
   // false (nothing written) when the kernel cannot copy between these files.
-  bool KernelCopy(int fd, qint64 from, qint64 to, Entry& entry);
+  bool KernelCopy(int fd, qint64 from, qint64 to, Entry& entry, const Ready& ready);
   Entry StartEntry(const QString& name, bool stored, quint64 size, qint64 mtime);
   void CopyDeflated(int in, Entry& entry);
   QByteArray LocalHeader(const Entry& entry) const;

@@ -6,8 +6,11 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/base/AppException.h"
@@ -38,20 +41,29 @@ struct Fd {
   }
 };
 
+// The copy goes in steps of this size, so that a reader can follow it.
+constexpr qint64 kCopyStep = 16LL << 20;
+
 // Copies the whole file `from` into the new file `to` and returns its size.
+// `progress`, when given, follows the bytes in place.
 // The kernel copies the bytes (they need not pass through this process); the
 // copy is not flushed to the disk: it is a staging file, read again at once.
-qint64 CopyFileBytes(const QString& from, const QString& to) {
+qint64 CopyFileBytes(const QString& from, const QString& to, std::atomic<qint64>* progress = nullptr) {
   Fd in{::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC)};
   if (in.fd < 0) CopyFailed(from, to);
   struct stat st {};
   if (::fstat(in.fd, &st) != 0) CopyFailed(from, to);
-  // A new file, never one truncated: the file system writes a file that was
-  // truncated to nothing and written again out to the disk when it is closed,
-  // and this copy is meant to live in memory only until it is removed.
-  QFile::remove(to);
-  Fd out{::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
-  if (out.fd < 0) CopyFailed(from, to);
+  // Into a new, empty file, never one truncated: the file system writes a
+  // file that was truncated to nothing and written again out to the disk
+  // when it is closed, and this copy is meant to live in memory only until
+  // it is removed. A reader may have opened it already.
+  Fd out{::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)};
+  struct stat target {};
+  if (out.fd < 0 || ::fstat(out.fd, &target) != 0) CopyFailed(from, to);
+  if (target.st_size != 0) {
+    errno = EEXIST;
+    CopyFailed(from, to);
+  }
   const qint64 size = st.st_size;
   qint64 done = 0;
   bool kernelCopy = true;
@@ -59,7 +71,7 @@ qint64 CopyFileBytes(const QString& from, const QString& to) {
   while (done < size) {
     ssize_t n = -1;
     if (kernelCopy) {
-      n = ::copy_file_range(in.fd, nullptr, out.fd, nullptr, size_t(size - done), 0);
+      n = ::copy_file_range(in.fd, nullptr, out.fd, nullptr, size_t(std::min(size - done, kCopyStep)), 0);
       if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
         kernelCopy = false;  // not between these file systems: copy through a buffer
         continue;
@@ -81,6 +93,7 @@ qint64 CopyFileBytes(const QString& from, const QString& to) {
       CopyFailed(from, to);
     }
     done += n;
+    if (progress) progress->store(done);
   }
   if (::close(out.fd) != 0) {
     out.fd = -1;
@@ -158,19 +171,29 @@ SnapshotFacts SnapshotDatabase(const QString& defName, const QString& destPath, 
     QElapsedTimer held;
     held.start();
     const bool fileIsWhole = CheckpointEverything(checkpointer.Handle());
-    facts.bytes = CopyFileBytes(info.path, destPath);
     const QString log = info.path + QStringLiteral("-wal");
-    if (!fileIsWhole && FileSize(log) > 0) {
-      CopyFileBytes(log, destPath + QStringLiteral("-wal"));
-      facts.logCopied = true;
+    facts.logCopied = !fileIsWhole && FileSize(log) > 0;
+    if (copied && !facts.logCopied) {
+      // Without a log to apply, settling rewrites the first page and nothing
+      // else: the reader may follow the copy as it is made.
+      const qint64 size = FileSize(info.path);
+      auto progress = std::make_shared<std::atomic<qint64>>(0);
+      copied(size, progress);
+      facts.announced = true;
+      try {
+        facts.bytes = CopyFileBytes(info.path, destPath, progress.get());
+        if (facts.bytes != size)
+          throw DbError(QStringLiteral("%1 changed while it was copied").arg(info.path));
+      } catch (...) {
+        progress->store(-1);
+        throw;
+      }
+    } else {
+      facts.bytes = CopyFileBytes(info.path, destPath);
+      if (facts.logCopied) CopyFileBytes(log, destPath + QStringLiteral("-wal"));
     }
     holder.Rollback();
     facts.lockHeldMs = double(held.nsecsElapsed()) / 1e6;
-    // Without a log to apply, settling rewrites the first page and nothing else.
-    if (copied && !facts.logCopied) {
-      copied(facts.bytes);
-      facts.announced = true;
-    }
     SettleCopy(destPath, info);
   } catch (...) {
     RemoveFileAndJournal(destPath);

@@ -1,7 +1,9 @@
 #pragma once
 // Consistent keyed copies of a live database file.
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace plat::db {
 
@@ -13,11 +15,13 @@ struct SnapshotFacts {
   bool announced = false;  // `copied` was called
 };
 
-// Called once the file's bytes are copied and writers go on again, before the
-// copy is settled, when settling rewrites no more than its first page (no log
-// to apply): from then on the copy's bytes beyond its first 64 KiB are final
-// and may be read (on another thread too) while the snapshot goes on.
-using Copied = std::function<void(qint64 size)>;
+// Called while the write lock is held, just before the file's bytes are
+// copied, when the copy will need no log applied (settling then rewrites no
+// more than its first page): `size` is the copy's length, `inPlace` the bytes
+// of the copy written so far (it only grows; -1 once the copy failed). The
+// copy's bytes beyond its first 64 KiB are final once in place and may be
+// read on another thread while the snapshot goes on.
+using Copied = std::function<void(qint64 size, std::shared_ptr<const std::atomic<qint64>> inPlace)>;
 
 // Writes the database of a read-write definition into destPath as one
 // consistent snapshot, keyed with the same password; a file already at

@@ -120,28 +120,33 @@ TEST_F(SnapshotTest, SavesThatAReaderKeepsInTheLogAreInTheCopy) {
   EXPECT_EQ(CopyRows(dest), 3);
 }
 
-// Once announced, the copy's bytes beyond its first 64 KiB are final: a
-// caller may read them while the copy is settled (the backup streams them
-// into its archive). With a log to apply nothing is announced.
-TEST_F(SnapshotTest, BytesAnnouncedAsCopiedAreTheFinalCopyButItsFirstPage) {
+// A reader told of the copy before it is made may follow it on another
+// thread (the backup streams it into its archive): the bytes it finds in
+// place beyond the first 64 KiB are the final copy's. With a log to apply
+// nothing is announced.
+TEST_F(SnapshotTest, ACopyAnnouncedBeforeItIsMadeCanBeFollowed) {
   Exec(
       QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
                      "INSERT INTO t (v, name) SELECT i, hex(randomblob(200)) FROM n"));
   const QString dest = FilePath(QStringLiteral("snap.bak"));
   QByteArray seen;
   qint64 announced = -1;
-  const SnapshotFacts facts = SnapshotDatabase(m_def, dest, [&](qint64 size) {
-    announced = size;
-    seen = FileBytes(dest);
-  });
+  std::thread follower;
+  const SnapshotFacts facts =
+      SnapshotDatabase(m_def, dest, [&](qint64 size, std::shared_ptr<const std::atomic<qint64>> inPlace) {
+        announced = size;
+        follower = std::thread([&seen, &dest, size, inPlace] {
+          while (inPlace->load() >= 0 && inPlace->load() < size) QThread::usleep(100);
+          seen = FileBytes(dest);
+        });
+      });
+  follower.join();
   EXPECT_TRUE(facts.announced);
   const QByteArray copy = FileBytes(dest);
   EXPECT_EQ(announced, copy.size());
   ASSERT_EQ(seen.size(), copy.size());
   const int largestPage = 65536;
   ASSERT_GT(copy.size(), 4 * largestPage);
-  EXPECT_NE(seen.left(largestPage), copy.left(largestPage))
-      << "the copy's first page says journal mode DELETE";
   EXPECT_EQ(seen.mid(largestPage), copy.mid(largestPage));
   ExpectSelfContainedCopy(dest);
 
@@ -150,7 +155,8 @@ TEST_F(SnapshotTest, BytesAnnouncedAsCopiedAreTheFinalCopyButItsFirstPage) {
   RawRows(reader.Handle(), QStringLiteral("SELECT count(*) FROM t"));
   Exec(QStringLiteral("UPDATE t SET v = v + 1"));
   bool called = false;
-  const SnapshotFacts withLog = SnapshotDatabase(m_def, dest, [&](qint64) { called = true; });
+  const SnapshotFacts withLog = SnapshotDatabase(
+      m_def, dest, [&](qint64, std::shared_ptr<const std::atomic<qint64>>) { called = true; });
   plat::db::ExecDirect(reader.Handle(), "COMMIT");
   EXPECT_TRUE(withLog.logCopied);
   EXPECT_FALSE(called);
