@@ -1,19 +1,25 @@
 // A backup of a 200 MB data file (consistent snapshot into the staging folder,
-// the archive with the encrypted snapshot stored, log row) against a bare
-// sqlcipher_export of the same file followed by a bare libzip archive that
-// stores the result, and against a plain copy of the data file with fsync
-// (the floor of any backup that writes the file once more), in interleaved
-// rounds (BenchInterleaved.h).
+// the archive with the encrypted snapshot stored, log row) against a plain
+// copy of the data file with fsync (the floor of any backup that writes the
+// file once more) and, as a second baseline, a bare sqlcipher_export of the
+// same file followed by a bare libzip archive that stores the result; the
+// snapshot alone against a plain copy without fsync, with how long it holds
+// writers back; and saves made during a backup, with how long they waited.
+// In interleaved rounds (BenchInterleaved.h).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 
 #include "BenchInterleaved.h"
 #include "BenchProgramFolder.h"
@@ -21,9 +27,13 @@
 #include "core/Globals.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
+#include "platform/db/Connection.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
+#include "platform/db/Query.h"
+#include "platform/db/Snapshot.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/TransactionGuard.h"
 
 namespace {
 
@@ -55,6 +65,11 @@ void PrepareProgramFolder() {
       QFile::remove(target + QStringLiteral("-shm"));
       if (!QFile::copy(source, target)) throw std::runtime_error("BENCH_BACKUP_DATA not copied");
       QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+      // The log beside the file holds committed pages: it belongs to the copy.
+      const QString log = source + QStringLiteral("-wal");
+      if (QFile::exists(log) && !QFile::copy(log, target + QStringLiteral("-wal"))) {
+        throw std::runtime_error("BENCH_BACKUP_DATA's log not copied");
+      }
     }
   }
   core::CurrentStaffName = QStringLiteral("出纳");
@@ -98,6 +113,70 @@ void BM_PlainCopyWithFsync(benchmark::State& state) {
   QFile::remove(copy);
 }
 
+void BM_PlainCopy(benchmark::State& state) {
+  const QString copy = Folder() + QStringLiteral("/plain.copy");
+  for (auto _ : state) {
+    QFile::remove(copy);
+    if (!QFile::copy(data::DataFilePath(), copy)) state.SkipWithError("copy failed");
+  }
+  QFile::remove(copy);
+}
+
+void BM_Snapshot(benchmark::State& state) {
+  const QString copy = Folder() + QStringLiteral("/snapshot.bak");
+  plat::db::SnapshotFacts facts;
+  for (auto _ : state) facts = plat::db::SnapshotDatabase(core::DbPoolName, copy);
+  state.counters["lockHeldMs"] = facts.lockHeldMs;
+  state.counters["logCopied"] = facts.logCopied ? 1 : 0;
+  QFile::remove(copy);
+}
+
+// One operator's save (a log row, flushed) every 20 ms on another thread
+// while a backup runs: the longest a save took, and how many failed.
+void BM_SavesDuringBackup(benchmark::State& state) {
+  data::BackupSettings settings;
+  settings.BakWithPrintStyles = 0;
+  settings.BakRetentionDays = 0;
+  QStringList files;
+  std::atomic<bool> cancel{false};
+  const QString zipPath = OutFolder() + QStringLiteral("/during.zip");
+  std::atomic<bool> stop{false};
+  std::atomic<int> failed{0};
+  std::atomic<qint64> longestUs{0};
+  std::thread saver([&] {
+    for (qint64 n = 0; !stop; ++n) {
+      QElapsedTimer took;
+      took.start();
+      try {
+        plat::db::Connection connection(core::DbPoolName);
+        plat::db::TransactionGuard transaction(connection);
+        plat::db::Query insert(connection);
+        insert.SetSQL(QStringLiteral("INSERT INTO xt_log(op_name,opdate,opcontent,billcode,billid) VALUES "
+                                     "('出纳','2024-03-05 09:00:00','bench save','SR1',%1)")
+                          .arg(n));
+        insert.ExecSQL();
+        transaction.Commit();
+      } catch (const std::exception&) {
+        ++failed;
+      }
+      longestUs = std::max<qint64>(longestUs, took.nsecsElapsed() / 1000);
+      QThread::msleep(20);
+    }
+  });
+  int n = 0;
+  for (auto _ : state) {
+    const backup::ManualBackupResult result =
+        backup::RunManualBackup(zipPath, QDateTime(QDate(2024, 3, 6), QTime(9, 0, 0)).addSecs(++n), settings,
+                                backup::TransferSet{}, files, cancel);
+    if (!result.ok) state.SkipWithError(result.reason.toUtf8().constData());
+  }
+  stop = true;
+  saver.join();
+  state.counters["longestSaveMs"] = double(longestUs) / 1000;
+  state.counters["failedSaves"] = failed.load();
+  QFile::remove(zipPath);
+}
+
 void BM_ManualBackup(benchmark::State& state) {
   data::BackupSettings settings;
   settings.BakWithPrintStyles = 0;
@@ -123,7 +202,9 @@ int main(int argc, char** argv) {
   PrepareProgramFolder();
   return RunInterleaved(argc, argv, [](int rounds) {
     RegisterInterleaved({{"backup", BM_ManualBackup, BM_PlainCopyWithFsync},
-                         {"bare_export_and_zip", BM_BareExportAndZip, nullptr}},
+                         {"bare_export_and_zip", BM_BareExportAndZip, nullptr},
+                         {"snapshot", BM_Snapshot, BM_PlainCopy},
+                         {"saves_during_backup", BM_SavesDuringBackup, nullptr}},
                         rounds);
   });
 }

@@ -30,8 +30,9 @@ bool InsideStagingFolder(const QString& path);
 
 // Under the staging mutex: empties the staging folder (whatever an interrupted
 // run left there never enters an archive), stages a consistent keyed snapshot
-// of the data file (never a byte copy) that must open with the key and pass
-// the engine's integrity check, and, when asked, the print styles; writes the
+// of the data file (SnapshotDatabase; its bytes go into the archive as they
+// are copied) that must open with the key and hold the data file's tables,
+// and, when asked, the print styles; writes the
 // archive under a temporary name and puts it in place of any old file only
 // when it is whole and on the disk; inserts the log row; and always empties
 // the staging folder before it returns. Raises when the target is refused

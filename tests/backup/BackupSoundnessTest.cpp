@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <utility>
+#include <vector>
 
 #include "BackupFixture.h"
 #include "backup/BackupArchive.h"
@@ -53,29 +56,39 @@ class BackupSoundnessTest : public BackupTest {
   QString Target() const { return m_scratch.filePath(QStringLiteral("target.zip")); }
 };
 
+// The check opens the snapshot with the key and reads its schema: what a copy
+// can get wrong (its first page, a short file) fails there.
 TEST_F(BackupSoundnessTest, ASnapshotThatFailsItsCheckIsNoBackup) {
   const QString target = Target();
-  SnapshotHook damage([](const QString& staged) {
-    QFile file(staged);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    file.seek(file.size() / 2);
-    file.write(QByteArray(4096, '\x5a'));
-  });
+  const std::vector<std::pair<const char*, backup::StagedSnapshotHook>> damages = {
+      {"first page",
+       [](const QString& staged) {
+         QFile file(staged);
+         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+         file.seek(100);
+         file.write(QByteArray(512, '\x5a'));
+       }},
+      {"short file", [](const QString& staged) { QFile::resize(staged, QFileInfo(staged).size() / 2); }},
+  };
+  for (const auto& [what, damage] : damages) {
+    SCOPED_TRACE(what);
+    SnapshotHook hook(damage);
+    const backup::ManualBackupResult manual = Run(target, AllTargetsSettings());
+    const QString exit =
+        backup::RunExitBackup(kTime, AllTargetsSettings(), Transfers(), m_transferFiles, m_cancel);
 
-  const backup::ManualBackupResult manual = Run(target, AllTargetsSettings());
-  const QString exit =
-      backup::RunExitBackup(kTime, AllTargetsSettings(), Transfers(), m_transferFiles, m_cancel);
-
-  EXPECT_FALSE(manual.ok);
-  EXPECT_TRUE(manual.Text().startsWith(QStringLiteral("备份失败！详细信息：备份的数据文件未通过检查")))
-      << manual.Text().toStdString();
-  EXPECT_EQ(exit, QStringLiteral("备份失败！"));
-  EXPECT_FALSE(QFile::exists(target));
-  EXPECT_TRUE(QDir(AppPath(QStringLiteral("自动备份数据"))).entryList(QDir::Files).isEmpty());
-  EXPECT_TRUE(DataRows(QStringLiteral("select * from xt_baklog")).isEmpty());
-  EXPECT_TRUE(m_journal.isEmpty()) << "nothing is sent";
+    EXPECT_FALSE(manual.ok);
+    EXPECT_TRUE(manual.Text().startsWith(QStringLiteral("备份失败！详细信息：备份的数据文件未通过检查")))
+        << manual.Text().toStdString();
+    EXPECT_EQ(exit, QStringLiteral("备份失败！"));
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(QDir(AppPath(QStringLiteral("自动备份数据"))).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(AppPath(QStringLiteral("T_Zip"))).isEmpty());
+    EXPECT_TRUE(DataRows(QStringLiteral("select * from xt_baklog")).isEmpty());
+    EXPECT_TRUE(m_journal.isEmpty()) << "nothing is sent";
+  }
   const QStringList log = LogEntries();
-  ASSERT_EQ(log.size(), 2);
+  ASSERT_EQ(log.size(), 4);
   for (const QString& line : log)
     EXPECT_TRUE(line.contains(QStringLiteral("[S_10000]"))) << line.toStdString();
 }
@@ -118,10 +131,11 @@ TEST_F(BackupSoundnessTest, AFailingArchiveLeavesTheOldFileWhole) {
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   old.write("the backup of last week");
   old.close();
-  // A staged file that cannot be read fails the archive after the snapshot.
+  // A staged style that cannot be read fails the archive after the snapshot.
   SnapshotHook unreadable([](const QString& staged) {
-    QFile::link(QStringLiteral("/nonexistent/gone.fr3"),
-                QFileInfo(staged).absolutePath() + QStringLiteral("/x.fr3"));
+    const QString print = QFileInfo(staged).absolutePath() + QStringLiteral("/Print");
+    QDir().mkpath(print);
+    QFile::link(QStringLiteral("/nonexistent/gone.fr3"), print + QStringLiteral("/x.fr3"));
   });
 
   const backup::ManualBackupResult result = Run(target);

@@ -14,6 +14,7 @@
 #include "BackupFixture.h"
 #include "backup/ExitBackup.h"
 #include "backup/ManualBackup.h"
+#include "bills/BillSaveRequest.h"
 #include "core/Globals.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
@@ -148,6 +149,84 @@ TEST_F(BackupStressTest, EveryBackupTakenDuringSavesIsASoundDatabase) {
   KillChild();
   EXPECT_GT(previous, 0);
   EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_baklog")), QStringList{"20"});
+}
+
+// Bills saved by the program's own save on another thread while backups run:
+// every archive holds a sound data file whose bills are whole (each with its
+// operation-log row, the bill counter past every key), and no save failed.
+TEST_F(BackupStressTest, BackupsTakenWhileBillsAreSavedHoldWholeBills) {
+  std::atomic<bool> stop{false};
+  std::atomic<int> saved{0};
+  std::atomic<int> failed{0};
+  std::thread saver([&] {
+    for (int i = 1; !stop; ++i) {
+      bills::BillSave save;
+      save.bill.billDate = save.bill.actDate = QDate(2024, 3, 5);
+      save.bill.billCode = QStringLiteral("SR-%1").arg(i);
+      save.bill.companyName = QStringLiteral("甲公司");
+      save.bill.categoryName = QStringLiteral("销售收入");
+      save.bill.accountName = QStringLiteral("现金");
+      save.bill.amount = i;
+      save.operatorName = QStringLiteral("出纳");
+      if (bills::SaveSaleBill(save).reply.isEmpty()) {
+        ++saved;
+      } else {
+        ++failed;
+      }
+      QThread::msleep(5);
+    }
+  });
+  // Stops and joins the saver however the test ends.
+  struct Join {
+    std::atomic<bool>& stop;
+    std::thread& thread;
+    ~Join() {
+      stop = true;
+      if (thread.joinable()) thread.join();
+    }
+  } join{stop, saver};
+  const QString probe = QStringLiteral(
+      "select (select count(*) from ss_sale) || ',' ||"
+      " (select count(*) from ss_sale s where (select count(*) from xt_log l where l.billid = s.saleid) = 1)"
+      " || ',' || (select count(*) from ss_sale where saleid > (select maxkey from xt_tablekey"
+      " where tablename = 'ss_sale'))");
+  QStringList found;
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    while (saved < 10 * (i + 1) && failed == 0) QThread::msleep(5);
+    const QString path = m_scratch.filePath(QStringLiteral("bills%1.zip").arg(i));
+    const backup::ManualBackupResult result = RunManualBackup(
+        path, m_now.addSecs(i), DefaultSettings(), backup::TransferSet{}, m_transferFiles, m_cancel);
+    ASSERT_TRUE(result.ok) << result.reason.toStdString();
+    const QStringList counts = CheckStagedDataFile(path, probe).split(QLatin1Char(','));
+    ASSERT_EQ(counts.size(), 3) << counts.join(',').toStdString();
+    EXPECT_GT(counts[0].toInt(), 0);
+    EXPECT_EQ(counts[1], counts[0]) << "every bill has its log row";
+    EXPECT_EQ(counts[2], QStringLiteral("0")) << "the bill counter is past every key";
+    found << counts[0];
+  }
+  stop = true;
+  saver.join();
+  EXPECT_EQ(failed, 0) << "a save during a backup waits, it does not fail";
+  EXPECT_NE(found.first(), found.last()) << "the saves went on between the backups";
+}
+
+// A reader that keeps an old view leaves committed saves in the log: the
+// backup copies the log with the file, and its archive holds those saves too.
+TEST_F(BackupStressTest, SavesThatAReaderKeepsInTheLogAreInTheArchive) {
+  ExecData({QStringLiteral("insert into stress(who, payload) values ('before', 'x')")});
+  plat::db::Connection reader(core::DbPoolName);
+  plat::db::ExecDirect(reader.Handle(), "BEGIN");
+  plat::db::ExecDirect(reader.Handle(), "select count(*) from stress");
+  ExecData(
+      {QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<500) "
+                      "insert into stress(who, payload) select 'after', hex(randomblob(200)) from n")});
+  const QString path = m_scratch.filePath(QStringLiteral("held.zip"));
+  const backup::ManualBackupResult result =
+      RunManualBackup(path, m_now, DefaultSettings(), backup::TransferSet{}, m_transferFiles, m_cancel);
+  plat::db::ExecDirect(reader.Handle(), "COMMIT");
+  ASSERT_TRUE(result.ok) << result.reason.toStdString();
+  EXPECT_EQ(CheckStagedDataFile(path, QStringLiteral("select count(*) from stress")), QStringLiteral("501"));
 }
 
 TEST_F(BackupStressTest, KilledExitBackupLeavesTheDataSoundAndNoRowForAnIncompleteArchive) {

@@ -1,7 +1,5 @@
 #include "platform/archive/ZipWriter.h"
 
-#include <zip.h>
-
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -13,13 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/archive/ZipStreamWriter.h"
 #include "platform/base/AppException.h"
 #include "platform/fs/Durable.h"
 
 namespace plat::archive {
 namespace {
-
-QString ErrorText(zip_error_t* error) { return QString::fromLocal8Bit(zip_error_strerror(error)); }
 
 [[noreturn]] void Fail(const QString& zipPath, const QString& reason) {
   throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(zipPath, reason));
@@ -37,53 +34,6 @@ std::vector<std::pair<QString, QString>> FilesBelow(const QString& folder) {
   }
   std::sort(files.begin(), files.end());
   return files;
-}
-
-// An archive without entries: only the end-of-central-directory record
-// (libzip writes no file at all for an archive without entries).
-void WriteEmptyArchive(const QString& path, const QString& zipPath) {
-  static const char kEmpty[22] = {'P', 'K', 5, 6};
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      file.write(kEmpty, sizeof kEmpty) != qint64(sizeof kEmpty) || !file.flush()) {
-    Fail(zipPath, file.errorString());
-  }
-}
-
-void WriteArchive(const QString& path, const QString& zipPath,
-                  const std::vector<std::pair<QString, QString>>& files,
-                  const std::function<bool(const QString& name)>& stored) {
-  int code = 0;
-  zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-  if (zip == nullptr) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString reason = ErrorText(&error);
-    zip_error_fini(&error);
-    Fail(zipPath, reason);
-  }
-  for (const auto& [name, filePath] : files) {
-    zip_source_t* source = zip_source_file(zip, QFile::encodeName(filePath).constData(), 0, -1);
-    const QByteArray utf8 = name.toUtf8();
-    zip_int64_t index = -1;
-    if (source != nullptr) {
-      index = zip_file_add(zip, utf8.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-      if (index < 0) zip_source_free(source);
-    }
-    const zip_int32_t method = stored && stored(name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
-    if (index < 0 || zip_set_file_compression(zip, zip_uint64_t(index), method, 0) < 0) {
-      const QString reason = ErrorText(zip_get_error(zip));
-      zip_discard(zip);
-      Fail(zipPath, filePath + QStringLiteral(": ") + reason);
-    }
-  }
-  // The sources are read here; libzip writes its own work file beside `path`
-  // ("<path>.XXXXXX") and renames it to `path`.
-  if (zip_close(zip) < 0) {
-    const QString reason = ErrorText(zip_get_error(zip));
-    zip_discard(zip);
-    Fail(zipPath, reason);
-  }
 }
 
 bool IsPartialArchiveName(const QString& name) {
@@ -104,23 +54,24 @@ int RemovePartialArchives(const QString& folder) {
   return removed;
 }
 
-void ZipDirectoryContents(const QString& zipPath, const QString& folder,
-                          const std::function<bool(const QString& name)>& stored) {
-  if (QFileInfo(zipPath).isDir()) Fail(zipPath, QStringLiteral("A folder has this name."));
+void AddFolderContents(ZipStreamWriter& writer, const QString& folder, const QString& prefix,
+                       const std::function<bool(const QString& name)>& stored) {
   if (!QFileInfo(folder).isDir()) {
     throw FileError(QStringLiteral("Directory not found. \"%1\"").arg(folder));
   }
+  for (const auto& [name, filePath] : FilesBelow(folder)) {
+    writer.AddFile(prefix + name, filePath, stored && stored(prefix + name));
+  }
+}
+
+void WriteZipArchive(const QString& zipPath, const std::function<void(ZipStreamWriter& writer)>& fill) {
+  if (QFileInfo(zipPath).isDir()) Fail(zipPath, QStringLiteral("A folder has this name."));
   const QString partial = PartialArchivePath(zipPath);
   QFile::remove(partial);
   try {
-    const auto files = FilesBelow(folder);
-    if (files.empty()) {
-      WriteEmptyArchive(partial, zipPath);
-    } else {
-      WriteArchive(partial, zipPath, files, stored);
-    }
-    if (!plat::fs::SyncFile(partial))
-      Fail(zipPath, QStringLiteral("The archive could not be flushed to the disk."));
+    ZipStreamWriter writer(partial, zipPath);
+    fill(writer);
+    writer.Finish();
     // Replaces a file (or a link) of that name in one step; a link is replaced, never followed.
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(partial).toStdString(),
@@ -133,6 +84,16 @@ void ZipDirectoryContents(const QString& zipPath, const QString& folder,
   if (!plat::fs::SyncFolderOf(zipPath)) {
     Fail(zipPath, QStringLiteral("The folder could not be flushed to the disk."));
   }
+}
+
+void ZipDirectoryContents(const QString& zipPath, const QString& folder,
+                          const std::function<bool(const QString& name)>& stored) {
+  if (QFileInfo(zipPath).isDir()) Fail(zipPath, QStringLiteral("A folder has this name."));
+  if (!QFileInfo(folder).isDir()) {
+    throw FileError(QStringLiteral("Directory not found. \"%1\"").arg(folder));
+  }
+  WriteZipArchive(zipPath,
+                  [&](ZipStreamWriter& writer) { AddFolderContents(writer, folder, QString(), stored); });
 }
 
 }  // namespace plat::archive

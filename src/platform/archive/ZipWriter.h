@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+#include "platform/archive/ZipStreamWriter.h"
+
 namespace plat::archive {
 
 // Writes every file below `folder` (any depth, hidden files included, links
@@ -22,13 +24,23 @@ namespace plat::archive {
 void ZipDirectoryContents(const QString& zipPath, const QString& folder,
                           const std::function<bool(const QString& name)>& stored = {});
 
+// The same archive filled by `fill`, which adds the entries in their order:
+// written under PartialArchivePath(zipPath), flushed, renamed over zipPath.
+// Whatever `fill` throws passes on, and then zipPath is as it was.
+void WriteZipArchive(const QString& zipPath, const std::function<void(ZipStreamWriter& writer)>& fill);
+
+// Adds every file below `folder` as ZipDirectoryContents does, each name
+// prefixed with `prefix` (e.g. "Print/"); `stored` sees the prefixed name.
+void AddFolderContents(ZipStreamWriter& writer, const QString& folder, const QString& prefix,
+                       const std::function<bool(const QString& name)>& stored = {});
+
 // The name an archive is written under until it is whole: zipPath +
 // ".zoravin-partial", a name no other program uses.
 QString PartialArchivePath(const QString& zipPath);
 
 // Removes from `folder` what an interrupted ZipDirectoryContents left there:
-// files named "*.zoravin-partial" and the library's own
-// "*.zoravin-partial.XXXXXX" work files. Returns how many were removed.
+// files named "*.zoravin-partial" and the "*.zoravin-partial.XXXXXX" work
+// files that earlier versions wrote. Returns how many were removed.
 int RemovePartialArchives(const QString& folder);
 
 }  // namespace plat::archive

@@ -1,14 +1,37 @@
 #pragma once
 // Consistent keyed copies of a live database file.
 #include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
 
 namespace plat::db {
 
+// What a snapshot cost the writers.
+struct SnapshotFacts {
+  qint64 bytes = 0;        // of the data file as copied
+  double lockHeldMs = 0;   // how long writers were held back (they wait, they do not fail)
+  bool logCopied = false;  // committed pages still in the log were copied and applied to the copy
+  bool announced = false;  // `copied` was called
+};
+
+// Called while the write lock is held, just before the file's bytes are
+// copied, when the copy will need no log applied (settling then rewrites no
+// more than its first page): `size` is the copy's length, `inPlace` the bytes
+// of the copy written so far (it only grows; -1 once the copy failed). The
+// copy's bytes beyond its first 64 KiB are final once in place and may be
+// read on another thread while the snapshot goes on.
+using Copied = std::function<void(qint64 size, std::shared_ptr<const std::atomic<qint64>> inPlace)>;
+
 // Writes the database of a read-write definition into destPath as one
-// consistent snapshot (writers may go on meanwhile), keyed with the same
-// password; a file already at destPath is replaced. Never a byte copy: a WAL
-// file beside the data file may hold committed pages. DbError on failure,
-// after which destPath does not exist.
-void SnapshotDatabase(const QString& defName, const QString& destPath);
+// consistent snapshot, keyed with the same password; a file already at
+// destPath is replaced. The file's own encrypted bytes are copied while the
+// write lock is held (writers wait meanwhile, readers go on), after a
+// checkpoint has moved what the log holds into the file; committed pages that
+// a reader kept in the log are copied with it and applied to the copy. The
+// copy ends in journal mode DELETE with no log beside it, and has opened with
+// the key and read its schema. DbError on failure, after which destPath does
+// not exist.
+SnapshotFacts SnapshotDatabase(const QString& defName, const QString& destPath, const Copied& copied = {});
 
 }  // namespace plat::db

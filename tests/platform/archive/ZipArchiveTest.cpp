@@ -147,6 +147,68 @@ TEST_F(ZipArchiveTest, NamedEntriesAreStoredAndTheRestDeflated) {
   EXPECT_TRUE(test.contains("No errors detected")) << test.constData();
 }
 
+// A stored entry whose first bytes come after the rest (a data file whose
+// first page is rewritten once it is copied): the archive holds the new head
+// and the old rest, with the checksum of both, before and after other entries.
+TEST_F(ZipArchiveTest, AStoredEntryWhoseHeadComesLaterReadsBackWhole) {
+  QByteArray body(3 * 1024 * 1024 + 77, Qt::Uninitialized);
+  quint32 x = 777;
+  for (char& c : body) c = char((x = x * 1103515245u + 12345u) >> 24);
+  Put(P("source.bin"), body);
+  Put(P("stage/Print/收入单.fr3"), QByteArray(5000, 'r'));
+  QByteArray head(4096, 'H');
+  QByteArray expected = head + body.mid(head.size());
+
+  WriteZipArchive(P("backup.zip"), [&](ZipStreamWriter& writer) {
+    QFile source(P("source.bin"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    writer.AddStoredWithLaterHead(QStringLiteral("26.1_出纳_data.bak"), source.handle(), body.size(),
+                                  head.size(), 0);
+    AddFolderContents(writer, P("stage/Print"), QStringLiteral("Print/"));
+    // Without its head the archive cannot be finished.
+    EXPECT_THROW(writer.WriteStoredHead(QByteArray(10, 'x')), FileError);
+    writer.WriteStoredHead(head);
+  });
+
+  const auto central = CentralDirectory(P("backup.zip"));
+  ASSERT_EQ(central.size(), size_t(2));
+  EXPECT_EQ(central[0].method, 0);
+  EXPECT_EQ(central[1].method, 8);
+  ZipReader(P("backup.zip")).ExtractZipFile(P("out"));
+  EXPECT_EQ(Get(P("out/26.1_出纳_data.bak")), expected);
+  EXPECT_EQ(Get(P("out/Print/收入单.fr3")), QByteArray(5000, 'r'));
+  const QByteArray test = RunTool(QStringLiteral("unzip"), {QStringLiteral("-t"), P("backup.zip")});
+  if (test.isNull()) SKIP_OR_FAIL_MISSING_TOOL() << "Info-ZIP is not installed";
+  EXPECT_TRUE(test.contains("No errors detected")) << test.constData();
+
+  // An archive on another file system (where the kernel does not copy
+  // between the two) is written through the buffer, with the same result.
+  QTemporaryDir memory(QStringLiteral("/dev/shm/zipXXXXXX"));
+  if (memory.isValid()) {
+    const QString other = memory.filePath(QStringLiteral("backup.zip"));
+    WriteZipArchive(other, [&](ZipStreamWriter& writer) {
+      QFile source(P("source.bin"));
+      ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+      writer.AddStoredWithLaterHead(QStringLiteral("a.bak"), source.handle(), body.size(), head.size(), 0);
+      writer.WriteStoredHead(head);
+    });
+    ZipReader(other).ExtractZipFile(memory.filePath(QStringLiteral("out")));
+    EXPECT_EQ(Get(memory.filePath(QStringLiteral("out/a.bak"))), expected);
+  }
+
+  // A fill that fails leaves nothing: no archive, no partial file.
+  EXPECT_THROW(WriteZipArchive(P("other.zip"),
+                               [&](ZipStreamWriter& writer) {
+                                 QFile source(P("source.bin"));
+                                 ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+                                 writer.AddStoredWithLaterHead(QStringLiteral("a.bak"), source.handle(),
+                                                               body.size(), head.size(), 0);
+                               }),
+               FileError);
+  EXPECT_FALSE(QFileInfo::exists(P("other.zip")));
+  EXPECT_FALSE(QFileInfo::exists(PartialArchivePath(P("other.zip"))));
+}
+
 TEST_F(ZipArchiveTest, EmptyFolderGivesAValidEmptyArchive) {
   QDir().mkpath(P("stage"));
   ZipDirectoryContents(P("empty.zip"), P("stage"));

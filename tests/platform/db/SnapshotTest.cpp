@@ -1,13 +1,20 @@
 // A snapshot is a complete keyed copy of the committed state, taken while
-// another connection writes.
+// other connections write and read: a file of its own (journal mode DELETE,
+// no log beside it) holding whole saves only, and the writers only wait.
 #include <QFile>
+#include <QThread>
+#include <atomic>
+#include <thread>
 
 #include "DbFixture.h"
 #include "platform/base/AppException.h"
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/Connection.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Snapshot.h"
+#include "platform/db/Sqlite.h"
+#include "platform/db/TransactionGuard.h"
 
 namespace dbtest {
 namespace {
@@ -16,33 +23,71 @@ using plat::DbError;
 using plat::db::Connection;
 using plat::db::Query;
 using plat::db::SnapshotDatabase;
+using plat::db::SnapshotFacts;
 
-using SnapshotTest = DbTest;
+constexpr int kRowsPerSave = 10;
 
-TEST_F(SnapshotTest, CopyHoldsTheCommittedRowsAndOpensWithThePassword) {
-  Exec(
-      QStringLiteral("INSERT INTO t VALUES (1, 10, '甲'), (2, 20, '乙');"
-                     "CREATE INDEX t_v ON t (v);"
-                     "INSERT INTO xt_tablekey VALUES ('ss_sale', 2)"));
+class SnapshotTest : public DbTest {
+ protected:
+  // The copy as a read-only definition: its rows, and the state of the file.
+  void ExpectSelfContainedCopy(const QString& dest) {
+    EXPECT_NE(FileBytes(dest).left(16), QByteArray("SQLite format 3\0", 16)) << "the copy is encrypted";
+    EXPECT_FALSE(QFile::exists(dest + QStringLiteral("-wal")));
+    EXPECT_FALSE(QFile::exists(dest + QStringLiteral("-shm")));
+    Connection c(Register(dest, true));
+    EXPECT_EQ(RawRows(c.Handle(), QStringLiteral("PRAGMA journal_mode")), QStringList{"delete"});
+    EXPECT_EQ(RawRows(c.Handle(), QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+  }
+  int CopyRows(const QString& dest) {
+    Connection c(Register(dest, true));
+    return RawRows(c.Handle(), QStringLiteral("SELECT count(*) FROM t")).value(0).toInt();
+  }
+};
+
+TEST_F(SnapshotTest, CopyHoldsEveryWholeSaveWhileAnotherThreadSaves) {
+  Exec(QStringLiteral("CREATE INDEX t_v ON t (v); INSERT INTO xt_tablekey VALUES ('ss_sale', 2)"));
   const QString dest = FilePath(QStringLiteral("snap.bak"));
   QFile old(dest);
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   old.write("an older file at the destination");
   old.close();
 
-  Connection writer(m_def);
-  writer.StartTransaction();
-  Query insert(writer);
-  insert.SetSQL(QStringLiteral("INSERT INTO t VALUES (3, 30, 'uncommitted')"));
-  insert.ExecSQL();
-  SnapshotDatabase(m_def, dest);
-  writer.Commit();
-
-  EXPECT_NE(FileBytes(dest).left(16), QByteArray("SQLite format 3\0", 16));
-  const QString copy = Register(dest, true);
-  Connection c(copy);
-  EXPECT_EQ(RawRows(c.Handle(), QStringLiteral("SELECT id, v, name FROM t ORDER BY id")),
-            (QStringList{"1,10,甲", "2,20,乙"}));
+  std::atomic<bool> stop{false};
+  std::atomic<int> saved{0};
+  std::atomic<int> failed{0};
+  std::thread writer([&] {
+    for (int save = 0; !stop; ++save) {
+      try {
+        Connection connection(m_def);
+        plat::db::TransactionGuard transaction(connection);
+        Query insert(connection);
+        insert.SetSQL(QStringLiteral("INSERT INTO t (v, name) VALUES (%1, hex(randomblob(300)))").arg(save));
+        for (int i = 0; i < kRowsPerSave; ++i) insert.ExecSQL();
+        transaction.Commit();
+        ++saved;
+      } catch (const std::exception&) {
+        ++failed;
+      }
+      QThread::msleep(2);  // an operator's saves, not a lock held for good
+    }
+  });
+  int previous = 0;
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    while (saved < 20 * (i + 1)) QThread::msleep(1);
+    const SnapshotFacts facts = SnapshotDatabase(m_def, dest);
+    EXPECT_LE(facts.bytes, QFile(dest).size());
+    EXPECT_GT(facts.lockHeldMs, 0);
+    ExpectSelfContainedCopy(dest);
+    const int rows = CopyRows(dest);
+    EXPECT_EQ(rows % kRowsPerSave, 0) << "a snapshot holds whole saves only";
+    EXPECT_GT(rows, previous);
+    previous = rows;
+  }
+  stop = true;
+  writer.join();
+  EXPECT_EQ(failed, 0) << "a save during a snapshot waits, it does not fail";
+  Connection c(Register(dest, true));
   EXPECT_EQ(RawRows(c.Handle(), QStringLiteral("SELECT * FROM xt_tablekey")), QStringList{"ss_sale,2"});
   EXPECT_EQ(RawRows(c.Handle(),
                     QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name = 't_v'")),
@@ -66,6 +111,77 @@ TEST_F(SnapshotTest, CopyKeepsThePageSizeOfItsSource) {
               (QStringList{"1,甲", "2,乙"}));
     EXPECT_EQ(plat::db::CipherPageSize(c.Handle()), pageSize);
   }
+}
+
+// A reader that keeps an old view stops the checkpoint short: the saves after
+// that view are still only in the log, and the copy must hold them too.
+TEST_F(SnapshotTest, SavesThatAReaderKeepsInTheLogAreInTheCopy) {
+  Exec(QStringLiteral("INSERT INTO t VALUES (1, 10, '甲'), (2, 20, '乙')"));
+  Connection reader(m_def);
+  plat::db::ExecDirect(reader.Handle(), "BEGIN");
+  ASSERT_EQ(RawRows(reader.Handle(), QStringLiteral("SELECT count(*) FROM t")), QStringList{"2"});
+  Exec(QStringLiteral("INSERT INTO t VALUES (3, 30, '丙')"));
+  Exec(QStringLiteral("UPDATE t SET v = 11 WHERE id = 1"));
+
+  const QString dest = FilePath(QStringLiteral("snap.bak"));
+  const SnapshotFacts facts = SnapshotDatabase(m_def, dest);
+  plat::db::ExecDirect(reader.Handle(), "COMMIT");
+
+  EXPECT_TRUE(facts.logCopied);
+  ExpectSelfContainedCopy(dest);
+  Connection c(Register(dest, true));
+  EXPECT_EQ(RawRows(c.Handle(), QStringLiteral("SELECT id, v, name FROM t ORDER BY id")),
+            (QStringList{"1,11,甲", "2,20,乙", "3,30,丙"}));
+
+  // Without the reader the log is in the file before the copy is taken.
+  const SnapshotFacts plain = SnapshotDatabase(m_def, dest);
+  EXPECT_FALSE(plain.logCopied);
+  ExpectSelfContainedCopy(dest);
+  EXPECT_EQ(CopyRows(dest), 3);
+}
+
+// A reader told of the copy before it is made may follow it on another
+// thread (the backup streams it into its archive): the bytes it finds in
+// place beyond the first 64 KiB are the final copy's. With a log to apply
+// nothing is announced.
+TEST_F(SnapshotTest, ACopyAnnouncedBeforeItIsMadeCanBeFollowed) {
+  Exec(
+      QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+                     "INSERT INTO t (v, name) SELECT i, hex(randomblob(200)) FROM n"));
+  const QString dest = FilePath(QStringLiteral("snap.bak"));
+  QByteArray seen;
+  qint64 announced = -1;
+  std::thread follower;
+  const SnapshotFacts facts =
+      SnapshotDatabase(m_def, dest, [&](qint64 size, std::shared_ptr<const std::atomic<qint64>> inPlace) {
+        announced = size;
+        follower = std::thread([&seen, &dest, size, inPlace] {
+          while (inPlace->load() >= 0 && inPlace->load() < size) QThread::usleep(100);
+          seen = FileBytes(dest);
+        });
+      });
+  follower.join();
+  EXPECT_TRUE(facts.announced);
+  const QByteArray copy = FileBytes(dest);
+  EXPECT_EQ(announced, copy.size());
+  ASSERT_EQ(seen.size(), copy.size());
+  const int largestPage = 65536;
+  ASSERT_GT(copy.size(), 4 * largestPage);
+  EXPECT_EQ(seen.mid(largestPage), copy.mid(largestPage));
+  ExpectSelfContainedCopy(dest);
+
+  Connection reader(m_def);
+  plat::db::ExecDirect(reader.Handle(), "BEGIN");
+  RawRows(reader.Handle(), QStringLiteral("SELECT count(*) FROM t"));
+  Exec(QStringLiteral("UPDATE t SET v = v + 1"));
+  bool called = false;
+  const SnapshotFacts withLog = SnapshotDatabase(
+      m_def, dest, [&](qint64, std::shared_ptr<const std::atomic<qint64>>) { called = true; });
+  plat::db::ExecDirect(reader.Handle(), "COMMIT");
+  EXPECT_TRUE(withLog.logCopied);
+  EXPECT_FALSE(called);
+  EXPECT_FALSE(withLog.announced);
+  ExpectSelfContainedCopy(dest);
 }
 
 TEST_F(SnapshotTest, FailureLeavesNoFile) {
