@@ -1,0 +1,294 @@
+#include "platform/dataset/CompactRows.h"
+
+#include <QDateTime>
+#include <bit>
+#include <cstring>
+#include <string_view>
+
+namespace plat::db {
+namespace {
+
+constexpr int kBlockShift = 10;  // 1024 rows a block
+constexpr int kBlockRows = 1 << kBlockShift;
+
+// After this many texts a column whose distinct texts are more than three in
+// four of them is not looked up any more (codes, remarks); no column looks up
+// more than kMaxShared distinct texts.
+constexpr int kTrialTexts = 16384;
+constexpr std::size_t kMaxShared = 65536;
+
+bool TestBit(const quint64* words, int bit) { return (words[bit >> 6] >> (bit & 63)) & 1u; }
+void SetBit(quint64* words, int bit) { words[bit >> 6] |= quint64(1) << (bit & 63); }
+void ClearBit(quint64* words, int bit) { words[bit >> 6] &= ~(quint64(1) << (bit & 63)); }
+
+bool WholeNumberKind(FieldKind kind) { return kind == FieldKind::Integer || kind == FieldKind::Int64; }
+
+}  // namespace
+
+// The texts of a String column. A text that repeats down the column is held
+// once, as a QString in `shared`, and its cells hold its position there. In a
+// column whose texts hardly repeat (codes, remarks) the texts after the first
+// thousands are kept as their UTF-8 bytes in blocks, and their cells hold the
+// bytes' place and length (the top bit set); the QString is made when read.
+// While the column is filled, shared texts are found by their bytes in an
+// open-addressing table.
+struct CompactRows::TextColumn {
+  static constexpr quint64 kInBytes = quint64(1) << 63;
+  static constexpr int kLengthBits = 24;
+  static constexpr quint32 kBlockBytes = 1 << 16;
+
+  std::vector<QString> shared;
+  std::vector<std::unique_ptr<char[]>> blocks;
+  quint32 blockUsed = kBlockBytes;
+
+  bool sharing = true;
+  int reads = 0;
+  std::string bytes;                // UTF-8 of the shared texts, one after another
+  std::vector<quint32> offsets{0};  // text i is bytes[offsets[i], offsets[i + 1])
+  std::vector<quint64> buckets;     // hash << 32 | (position + 1); 0 = free
+
+  static quint32 Hash(std::string_view key) {
+    const std::size_t h = std::hash<std::string_view>{}(key);
+    return quint32(h ^ (quint64(h) >> 32));
+  }
+
+  quint64 Share(QString&& text) {
+    shared.push_back(std::move(text));
+    return shared.size() - 1;
+  }
+
+  quint64 Keep(const char* utf8, int length) {
+    if (quint32(length) > kBlockBytes) return Share(QString::fromUtf8(utf8, length));
+    if (blockUsed + quint32(length) > kBlockBytes) {
+      blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
+      blockUsed = 0;
+    }
+    const quint64 offset = quint64(blocks.size() - 1) * kBlockBytes + blockUsed;
+    std::memcpy(blocks.back().get() + blockUsed, utf8, std::size_t(length));
+    blockUsed += quint32(length);
+    return kInBytes | offset << kLengthBits | quint64(length);
+  }
+
+  QString Text(quint64 bits) const {
+    if (!(bits & kInBytes)) return shared[bits];
+    const quint64 offset = (bits & ~kInBytes) >> kLengthBits;
+    const int length = int(bits & ((quint64(1) << kLengthBits) - 1));
+    return QString::fromUtf8(blocks[offset / kBlockBytes].get() + offset % kBlockBytes, length);
+  }
+
+  void Grow() {
+    std::vector<quint64> bigger(buckets.empty() ? 1024 : buckets.size() * 2, 0);
+    const std::size_t mask = bigger.size() - 1;
+    for (const quint64 entry : buckets) {
+      if (!entry) continue;
+      std::size_t s = (entry >> 32) & mask;
+      while (bigger[s]) s = (s + 1) & mask;
+      bigger[s] = entry;
+    }
+    buckets.swap(bigger);
+  }
+
+  void StopSharing() {
+    sharing = false;
+    bytes = {};
+    offsets = {};
+    buckets = {};
+  }
+
+  quint64 Intern(const char* utf8, int length) {
+    if (!sharing) return Keep(utf8, length);
+    ++reads;
+    const std::string_view key(utf8, std::size_t(length));
+    const quint32 hash = Hash(key);
+    if (buckets.empty()) Grow();
+    const std::size_t mask = buckets.size() - 1;
+    std::size_t s = hash & mask;
+    for (; buckets[s]; s = (s + 1) & mask) {
+      if (quint32(buckets[s] >> 32) != hash) continue;
+      const quint32 i = quint32(buckets[s]) - 1;
+      if (offsets[i + 1] - offsets[i] == key.size() &&
+          std::memcmp(bytes.data() + offsets[i], key.data(), key.size()) == 0)
+        return i;
+    }
+    const quint64 position = Share(QString::fromUtf8(utf8, length));
+    if (shared.size() > kMaxShared || (reads >= kTrialTexts && shared.size() * 4 > std::size_t(reads) * 3)) {
+      StopSharing();
+      return position;
+    }
+    bytes.append(key);
+    offsets.push_back(quint32(bytes.size()));
+    buckets[s] = quint64(hash) << 32 | (position + 1);
+    if (offsets.size() * 2 > buckets.size()) Grow();
+    return position;
+  }
+};
+
+CompactRows::CompactRows(const QVector<FieldDef>& fields)
+    : m_fields(fields), m_texts(fields.size()), m_whole(fields.size()) {
+  m_maskWords = int((fields.size() + 63) / 64);
+  m_stride = 2 * m_maskWords + int(fields.size());
+  for (int i = 0; i < fields.size(); ++i) {
+    if (fields[i].kind == FieldKind::String) m_texts[i] = std::make_unique<TextColumn>();
+  }
+}
+
+CompactRows::~CompactRows() = default;
+
+quint64* CompactRows::Row(int row) const {
+  return m_blocks[std::size_t(row) >> kBlockShift].get() + std::size_t(row & (kBlockRows - 1)) * m_stride;
+}
+
+void CompactRows::AppendRow() {
+  if ((m_rows & (kBlockRows - 1)) == 0)
+    m_blocks.push_back(std::make_unique_for_overwrite<quint64[]>(std::size_t(kBlockRows) * m_stride));
+  ++m_rows;
+  quint64* row = LastRow();
+  std::memset(row, 0, sizeof(quint64) * m_stride);
+  for (int c = 0; c < ColumnCount(); ++c) SetBit(row, c);  // every cell NULL
+}
+
+void CompactRows::SetCell(int column, quint64 bits, bool whole) {
+  quint64* row = LastRow();
+  ClearBit(row, column);
+  if (whole) {
+    SetBit(row + m_maskWords, column);
+  } else {
+    ClearBit(row + m_maskWords, column);
+  }
+  row[2 * m_maskWords + column] = bits;
+}
+
+void CompactRows::SetInteger(int column, qint64 value) { SetCell(column, quint64(value), false); }
+
+void CompactRows::SetFloat(int column, double value) {
+  SetCell(column, std::bit_cast<quint64>(value), false);
+}
+
+void CompactRows::SetText(int column, const char* utf8, int length) {
+  SetCell(column, m_texts[column]->Intern(utf8, length), false);
+}
+
+void CompactRows::SetValue(int column, const QVariant& value) {
+  if (!value.isValid()) {
+    SetBit(LastRow(), column);
+    return;
+  }
+  quint64 bits = 0;
+  if (Encode(m_fields[column].kind, value, bits)) {
+    if (m_fields[column].kind == FieldKind::String) bits = m_texts[column]->Share(value.toString());
+    SetCell(column, bits, false);
+    return;
+  }
+  m_whole[column].push_back(value);
+  SetCell(column, m_whole[column].size() - 1, true);
+}
+
+bool CompactRows::Encode(FieldKind kind, const QVariant& value, quint64& bits) const {
+  const int type = value.typeId();
+  switch (kind) {
+    case FieldKind::String:
+      return type == QMetaType::QString;  // the position is given by the caller
+    case FieldKind::Integer:
+      if (type != QMetaType::Int) return false;
+      bits = quint64(qint64(value.toInt()));
+      return true;
+    case FieldKind::Int64:
+      if (type != QMetaType::LongLong) return false;
+      bits = quint64(value.toLongLong());
+      return true;
+    case FieldKind::Boolean:
+      if (type != QMetaType::Bool) return false;
+      bits = value.toBool() ? 1 : 0;
+      return true;
+    case FieldKind::Float:
+      if (type != QMetaType::Double) return false;
+      bits = std::bit_cast<quint64>(value.toDouble());
+      return true;
+    case FieldKind::Date: {
+      if (type != QMetaType::QDate || !value.toDate().isValid()) return false;
+      bits = quint64(value.toDate().toJulianDay());
+      return true;
+    }
+    case FieldKind::Time: {
+      if (type != QMetaType::QTime || !value.toTime().isValid()) return false;
+      bits = quint64(value.toTime().msecsSinceStartOfDay());
+      return true;
+    }
+    case FieldKind::DateTime: {
+      if (type != QMetaType::QDateTime) return false;
+      const QDateTime dt = value.toDateTime();
+      if (!dt.isValid() || dt.timeSpec() != Qt::LocalTime) return false;
+      bits = quint64(dt.toMSecsSinceEpoch());
+      return true;
+    }
+    case FieldKind::Blob:
+      return false;
+  }
+  return false;
+}
+
+QVariant CompactRows::Decode(FieldKind kind, quint64 bits) const {
+  switch (kind) {
+    case FieldKind::Integer:
+      return QVariant(int(qint64(bits)));
+    case FieldKind::Int64:
+      return QVariant(qint64(bits));
+    case FieldKind::Boolean:
+      return QVariant(bits != 0);
+    case FieldKind::Float:
+      return QVariant(std::bit_cast<double>(bits));
+    case FieldKind::Date:
+      return QVariant(QDate::fromJulianDay(qint64(bits)));
+    case FieldKind::Time:
+      return QVariant(QTime::fromMSecsSinceStartOfDay(int(qint64(bits))));
+    case FieldKind::DateTime:
+      return QVariant(QDateTime::fromMSecsSinceEpoch(qint64(bits), Qt::LocalTime));
+    case FieldKind::String:
+    case FieldKind::Blob:
+      break;
+  }
+  return {};
+}
+
+bool CompactRows::IsNull(int row, int column) const {
+  return column < 0 || column >= ColumnCount() || TestBit(Row(row), column);
+}
+
+QVariant CompactRows::Value(int row, int column) const {
+  if (column < 0 || column >= ColumnCount()) return {};
+  const quint64* cells = Row(row);
+  if (TestBit(cells, column)) return {};
+  const quint64 bits = cells[2 * m_maskWords + column];
+  if (TestBit(cells + m_maskWords, column)) return m_whole[column][bits];
+  if (m_fields[column].kind == FieldKind::String) return QVariant(m_texts[column]->Text(bits));
+  return Decode(m_fields[column].kind, bits);
+}
+
+void CompactRows::SetKind(int column, FieldKind kind) {
+  const FieldKind old = m_fields[column].kind;
+  m_fields[column].kind = kind;
+  if (kind == FieldKind::String && !m_texts[column]) m_texts[column] = std::make_unique<TextColumn>();
+  if (!(WholeNumberKind(old) && kind == FieldKind::Float)) return;
+  for (int r = 0; r < m_rows; ++r) {
+    quint64* row = Row(r);
+    if (TestBit(row, column)) continue;
+    quint64& bits = row[2 * m_maskWords + column];
+    if (TestBit(row + m_maskWords, column)) {
+      QVariant& whole = m_whole[column][bits];
+      whole = QVariant(whole.toDouble());
+    } else {
+      bits = std::bit_cast<quint64>(double(qint64(bits)));
+    }
+  }
+}
+
+void CompactRows::FinishFilling() {
+  for (auto& texts : m_texts) {
+    if (!texts) continue;
+    texts->StopSharing();
+    texts->shared.shrink_to_fit();
+  }
+  for (auto& whole : m_whole) whole.shrink_to_fit();
+}
+
+}  // namespace plat::db
