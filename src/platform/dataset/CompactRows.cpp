@@ -25,31 +25,48 @@ bool WholeNumberKind(FieldKind kind) { return kind == FieldKind::Integer || kind
 
 }  // namespace
 
-// The texts of a String column. A text that repeats down the column is held
-// once, as a QString in `shared`, and its cells hold its position there. In a
-// column whose texts hardly repeat (codes, remarks) the texts after the first
-// thousands are kept as their UTF-8 bytes in blocks, and their cells hold the
-// bytes' place and length (the top bit set); the QString is made when read.
-// While the column is filled, shared texts are found by their bytes in an
-// open-addressing table.
+// The texts of a String column. A text is kept as its UTF-8 bytes in blocks
+// and its cells hold the bytes' place and length (the top bit set); the
+// QString is made when the cell is read. A text that comes again is made a
+// QString once, held in `shared`, and every cell of it holds its position
+// there (the first cell is corrected when the second comes). While the column
+// is filled, its texts are found by their bytes in an open-addressing table;
+// a column whose texts hardly repeat (codes, remarks) stops looking after its
+// first thousands.
 struct CompactRows::TextColumn {
   static constexpr quint64 kInBytes = quint64(1) << 63;
   static constexpr int kLengthBits = 24;
   static constexpr quint32 kBlockBytes = 1 << 16;
 
+  struct Entry {
+    quint64 cell;  // the bytes, or the position in `shared` once it came again
+    int firstRow;  // the row of its first cell while that holds the bytes, else -1
+  };
+  // What a new cell holds; `patchRow` >= 0: that row's cell must hold it too.
+  struct Interned {
+    quint64 cell;
+    int patchRow = -1;
+  };
+
   std::vector<QString> shared;
   std::vector<std::unique_ptr<char[]>> blocks;
   quint32 blockUsed = kBlockBytes;
 
-  bool sharing = true;
+  bool looking = true;
   int reads = 0;
-  std::string bytes;                // UTF-8 of the shared texts, one after another
-  std::vector<quint32> offsets{0};  // text i is bytes[offsets[i], offsets[i + 1])
-  std::vector<quint64> buckets;     // hash << 32 | (position + 1); 0 = free
+  std::vector<Entry> entries;
+  std::vector<quint64> buckets;  // hash << 32 | (entry + 1); 0 = free
 
   static quint32 Hash(std::string_view key) {
     const std::size_t h = std::hash<std::string_view>{}(key);
     return quint32(h ^ (quint64(h) >> 32));
+  }
+
+  static bool InBytes(quint64 cell) { return cell & kInBytes; }
+  static int Length(quint64 cell) { return int(cell & ((quint64(1) << kLengthBits) - 1)); }
+  const char* Bytes(quint64 cell) const {
+    const quint64 offset = (cell & ~kInBytes) >> kLengthBits;
+    return blocks[offset / kBlockBytes].get() + offset % kBlockBytes;
   }
 
   quint64 Share(QString&& text) {
@@ -59,7 +76,7 @@ struct CompactRows::TextColumn {
 
   quint64 Keep(const char* utf8, int length) {
     if (quint32(length) > kBlockBytes) return Share(QString::fromUtf8(utf8, length));
-    if (blockUsed + quint32(length) > kBlockBytes) {
+    if (blocks.empty() || blockUsed + quint32(length) > kBlockBytes) {
       blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
       blockUsed = 0;
     }
@@ -69,34 +86,36 @@ struct CompactRows::TextColumn {
     return kInBytes | offset << kLengthBits | quint64(length);
   }
 
-  QString Text(quint64 bits) const {
-    if (!(bits & kInBytes)) return shared[bits];
-    const quint64 offset = (bits & ~kInBytes) >> kLengthBits;
-    const int length = int(bits & ((quint64(1) << kLengthBits) - 1));
-    return QString::fromUtf8(blocks[offset / kBlockBytes].get() + offset % kBlockBytes, length);
+  QString Text(quint64 cell) const {
+    return InBytes(cell) ? QString::fromUtf8(Bytes(cell), Length(cell)) : shared[cell];
   }
 
   void Grow() {
     std::vector<quint64> bigger(buckets.empty() ? 1024 : buckets.size() * 2, 0);
     const std::size_t mask = bigger.size() - 1;
-    for (const quint64 entry : buckets) {
-      if (!entry) continue;
-      std::size_t s = (entry >> 32) & mask;
+    for (const quint64 bucket : buckets) {
+      if (!bucket) continue;
+      std::size_t s = (bucket >> 32) & mask;
       while (bigger[s]) s = (s + 1) & mask;
-      bigger[s] = entry;
+      bigger[s] = bucket;
     }
     buckets.swap(bigger);
   }
 
-  void StopSharing() {
-    sharing = false;
-    bytes = {};
-    offsets = {};
+  void StopLooking() {
+    looking = false;
+    entries = {};
     buckets = {};
   }
 
-  quint64 Intern(const char* utf8, int length) {
-    if (!sharing) return Keep(utf8, length);
+  bool Matches(const Entry& e, std::string_view key) const {
+    if (!InBytes(e.cell)) return shared[e.cell] == QString::fromUtf8(key.data(), qsizetype(key.size()));
+    return std::size_t(Length(e.cell)) == key.size() &&
+           std::memcmp(Bytes(e.cell), key.data(), key.size()) == 0;
+  }
+
+  Interned Intern(const char* utf8, int length, int row) {
+    if (!looking) return {Keep(utf8, length)};
     ++reads;
     const std::string_view key(utf8, std::size_t(length));
     const quint32 hash = Hash(key);
@@ -105,21 +124,23 @@ struct CompactRows::TextColumn {
     std::size_t s = hash & mask;
     for (; buckets[s]; s = (s + 1) & mask) {
       if (quint32(buckets[s] >> 32) != hash) continue;
-      const quint32 i = quint32(buckets[s]) - 1;
-      if (offsets[i + 1] - offsets[i] == key.size() &&
-          std::memcmp(bytes.data() + offsets[i], key.data(), key.size()) == 0)
-        return i;
+      Entry& e = entries[quint32(buckets[s]) - 1];
+      if (!Matches(e, key)) continue;
+      if (e.firstRow < 0) return {e.cell};
+      const Interned second{Share(QString::fromUtf8(utf8, length)), e.firstRow};
+      e = {second.cell, -1};
+      return second;
     }
-    const quint64 position = Share(QString::fromUtf8(utf8, length));
-    if (shared.size() > kMaxShared || (reads >= kTrialTexts && shared.size() * 4 > std::size_t(reads) * 3)) {
-      StopSharing();
-      return position;
+    const Interned first{Keep(utf8, length)};
+    if (entries.size() >= kMaxShared ||
+        (reads >= kTrialTexts && entries.size() * 4 > std::size_t(reads) * 3)) {
+      StopLooking();
+      return first;
     }
-    bytes.append(key);
-    offsets.push_back(quint32(bytes.size()));
-    buckets[s] = quint64(hash) << 32 | (position + 1);
-    if (offsets.size() * 2 > buckets.size()) Grow();
-    return position;
+    entries.push_back({first.cell, InBytes(first.cell) ? row : -1});
+    buckets[s] = quint64(hash) << 32 | entries.size();
+    if (entries.size() * 2 > buckets.size()) Grow();
+    return first;
   }
 };
 
@@ -165,7 +186,9 @@ void CompactRows::SetFloat(int column, double value) {
 }
 
 void CompactRows::SetText(int column, const char* utf8, int length) {
-  SetCell(column, m_texts[column]->Intern(utf8, length), false);
+  const TextColumn::Interned text = m_texts[column]->Intern(utf8, length, m_rows - 1);
+  SetCell(column, text.cell, false);
+  if (text.patchRow >= 0) Row(text.patchRow)[2 * m_maskWords + column] = text.cell;
 }
 
 void CompactRows::SetValue(int column, const QVariant& value) {
@@ -285,7 +308,7 @@ void CompactRows::SetKind(int column, FieldKind kind) {
 void CompactRows::FinishFilling() {
   for (auto& texts : m_texts) {
     if (!texts) continue;
-    texts->StopSharing();
+    texts->StopLooking();
     texts->shared.shrink_to_fit();
   }
   for (auto& whole : m_whole) whole.shrink_to_fit();
