@@ -1,6 +1,7 @@
 #include "platform/dataset/CompactRows.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -49,8 +50,9 @@ struct CompactRows::TextColumn {
   };
 
   std::vector<QString> shared;
-  std::vector<std::unique_ptr<char[]>> blocks;
-  quint32 blockUsed = kBlockBytes;
+  std::vector<std::unique_ptr<char[]>> blocks;  // each kBlockBytes, the first one firstCapacity
+  quint32 firstCapacity = 1024;
+  quint32 blockUsed = 0;  // of the last block
 
   bool looking = true;
   int reads = 0;
@@ -76,8 +78,20 @@ struct CompactRows::TextColumn {
 
   quint64 Keep(const char* utf8, int length) {
     if (quint32(length) > kBlockBytes) return Share(QString::fromUtf8(utf8, length));
-    if (blocks.empty() || blockUsed + quint32(length) > kBlockBytes) {
-      blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
+    if (blocks.size() == 1 && blockUsed + quint32(length) > firstCapacity && firstCapacity < kBlockBytes) {
+      // The first block grows up to a full block, so that a small result
+      // takes little; the places of the texts in it stay.
+      while (blockUsed + quint32(length) > firstCapacity && firstCapacity < kBlockBytes) firstCapacity *= 2;
+      auto bigger = std::make_unique_for_overwrite<char[]>(firstCapacity);
+      std::memcpy(bigger.get(), blocks[0].get(), blockUsed);
+      blocks[0] = std::move(bigger);
+    }
+    if (blocks.empty() || blockUsed + quint32(length) > (blocks.size() == 1 ? firstCapacity : kBlockBytes)) {
+      if (blocks.empty()) {
+        while (quint32(length) > firstCapacity) firstCapacity *= 2;
+      }
+      const quint32 capacity = blocks.empty() ? firstCapacity : kBlockBytes;
+      blocks.push_back(std::make_unique_for_overwrite<char[]>(capacity));
       blockUsed = 0;
     }
     const quint64 offset = quint64(blocks.size() - 1) * kBlockBytes + blockUsed;
@@ -151,6 +165,8 @@ CompactRows::CompactRows(const QVector<FieldDef>& fields)
   for (int i = 0; i < fields.size(); ++i) {
     if (fields[i].kind == FieldKind::String) m_texts[i] = std::make_unique<TextColumn>();
   }
+  m_emptyRow.assign(std::size_t(m_stride), 0);
+  for (int c = 0; c < ColumnCount(); ++c) SetBit(m_emptyRow.data(), c);  // every cell NULL
 }
 
 CompactRows::~CompactRows() = default;
@@ -160,12 +176,20 @@ quint64* CompactRows::Row(int row) const {
 }
 
 void CompactRows::AppendRow() {
-  if ((m_rows & (kBlockRows - 1)) == 0)
+  if (m_rows == m_firstCapacity && m_rows < kBlockRows) {
+    // The first block grows up to a full block, so that a small result takes
+    // little.
+    const int capacity = std::min(std::max(2 * m_firstCapacity, 16), kBlockRows);
+    auto bigger = std::make_unique_for_overwrite<quint64[]>(std::size_t(capacity) * m_stride);
+    if (m_rows > 0) std::memcpy(bigger.get(), m_blocks[0].get(), sizeof(quint64) * m_stride * m_rows);
+    if (m_blocks.empty()) m_blocks.emplace_back();
+    m_blocks[0] = std::move(bigger);
+    m_firstCapacity = capacity;
+  } else if (m_rows >= kBlockRows && (m_rows & (kBlockRows - 1)) == 0) {
     m_blocks.push_back(std::make_unique_for_overwrite<quint64[]>(std::size_t(kBlockRows) * m_stride));
+  }
   ++m_rows;
-  quint64* row = LastRow();
-  std::memset(row, 0, sizeof(quint64) * m_stride);
-  for (int c = 0; c < ColumnCount(); ++c) SetBit(row, c);  // every cell NULL
+  if (m_stride > 0) std::memcpy(LastRow(), m_emptyRow.data(), sizeof(quint64) * m_stride);
 }
 
 void CompactRows::SetCell(int column, quint64 bits, bool whole) {

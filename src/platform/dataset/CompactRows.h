@@ -62,9 +62,11 @@ class CompactRows {
 
   QVector<FieldDef> m_fields;
   int m_rows = 0;
-  int m_maskWords = 0;  // words of NULL bits and of "kept whole" bits, each
-  int m_stride = 0;     // words per row: both masks, then the cells
-  std::vector<std::unique_ptr<quint64[]>> m_blocks;
+  int m_maskWords = 0;                               // words of NULL bits and of "kept whole" bits, each
+  int m_stride = 0;                                  // words per row: both masks, then the cells
+  std::vector<quint64> m_emptyRow;                   // a row of NULLs
+  std::vector<std::unique_ptr<quint64[]>> m_blocks;  // 1024 rows each; the first one grows to that
+  int m_firstCapacity = 0;
   std::vector<std::unique_ptr<TextColumn>> m_texts;  // per column; String columns only
   std::vector<std::vector<QVariant>> m_whole;        // per column: values kept whole
 };
