@@ -2,13 +2,14 @@
 // over them behaves exactly like a table over the same rows in full form.
 #include <gtest/gtest.h>
 
-#include <QTimeZone>
+#include <QAbstractItemModelTester>
 #include <climits>
 #include <cstring>
 #include <functional>
 
 #include "platform/dataset/CompactRows.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/dataset/MemTableModel.h"
 #include "platform/dataset/RowView.h"
 
 namespace {
@@ -388,5 +389,52 @@ INSTANTIATE_TEST_SUITE_P(
                                   t.TakeData(std::move(other));
                                 }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The model over compact rows shows and edits what the model over full rows
+// does, checked by the model tester through edits, sorting and filtering.
+TEST(CompactRowsModelTest, ShowsAndEditsLikeTheModelOverFullRows) {
+  QStringList warnings;
+  static QStringList* sink = nullptr;
+  sink = &warnings;
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type != QtDebugMsg) *sink << message;
+      });
+  auto full = FullTable();
+  auto compact = CompactTable();
+  MemTableModel fullModel(full.get());
+  MemTableModel compactModel(compact.get());
+  QAbstractItemModelTester tester(&compactModel, QAbstractItemModelTester::FailureReportingMode::Warning);
+  fullModel.SetEditable(true);
+  compactModel.SetEditable(true);
+  const auto expectSameModels = [&](const char* where) {
+    ASSERT_EQ(compactModel.rowCount(), fullModel.rowCount()) << where;
+    ASSERT_EQ(compactModel.columnCount(), fullModel.columnCount()) << where;
+    for (int r = 0; r < fullModel.rowCount(); ++r) {
+      for (int c = 0; c < fullModel.columnCount(); ++c) {
+        EXPECT_EQ(compactModel.index(r, c).data(), fullModel.index(r, c).data())
+            << where << " " << r << "," << c;
+        EXPECT_EQ(compactModel.index(r, c).data(Qt::EditRole), fullModel.index(r, c).data(Qt::EditRole))
+            << where << " " << r << "," << c;
+      }
+    }
+  };
+  expectSameModels("loaded");
+  for (MemTableModel* model : {&fullModel, &compactModel}) {
+    EXPECT_TRUE(model->setData(model->index(1, 2), QStringLiteral("88.5"), Qt::EditRole));
+    EXPECT_TRUE(model->setData(model->index(3, 1), QStringLiteral("改"), Qt::EditRole));
+  }
+  expectSameModels("edited");
+  full->SetIndexFieldNames("amt:D");
+  compact->SetIndexFieldNames("amt:D");
+  expectSameModels("sorted");
+  full->SetFilterText("name <> '差旅'");
+  compact->SetFilterText("name <> '差旅'");
+  full->SetFiltered(true);
+  compact->SetFiltered(true);
+  expectSameModels("filtered");
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
 
 }  // namespace
