@@ -7,7 +7,7 @@ namespace plat::db {
 
 QString Field::FieldName() const { return m_table->DefAt(m_index).name; }
 FieldKind Field::DataType() const { return m_table->DefAt(m_index).kind; }
-const QVariant& Field::Current() const { return m_table->CurrentValue(m_index); }
+QVariant Field::Current() const { return m_table->CurrentValue(m_index); }
 void Field::Store(const QVariant& value) { m_table->WriteValue(m_index, value); }
 
 bool Field::IsNull() const { return ValueIsNull(DataType(), Current()); }

@@ -44,7 +44,7 @@ class Field {
 
  private:
   friend class MemTable;
-  const QVariant& Current() const;
+  QVariant Current() const;
   void Store(const QVariant& value);
 
   MemTable* m_table;

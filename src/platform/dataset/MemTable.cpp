@@ -160,10 +160,24 @@ void MemTable::AppendLoadedRow(QVector<QVariant>&& values) {
 
 void MemTable::AppendReadRow(QVector<QVariant>&& values) {
   auto row = std::make_unique<RowData>();
-  row->values = std::move(values);
+  row->full = std::move(values);
   d->rows.push_back(std::move(row));
   d->viewDirty = true;
   if (d->active) d->NotifyReset();
+}
+
+void MemTable::LoadCompactRows(std::shared_ptr<const CompactRows> rows) {
+  SetStructure(rows->Fields());
+  d->rows.reserve(std::size_t(rows->RowCount()));
+  for (int r = 0; r < rows->RowCount(); ++r) d->rows.push_back(std::make_unique<RowData>(rows, r));
+  d->viewDirty = true;
+}
+
+QVector<QVariant> RowData::Values() const {
+  if (!compact) return full;
+  QVector<QVariant> values(compact->ColumnCount());
+  for (int i = 0; i < values.size(); ++i) values[i] = compact->Value(compactRow, i);
+  return values;
 }
 
 void MemTable::OpenLoaded() {

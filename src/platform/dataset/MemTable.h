@@ -21,6 +21,7 @@
 
 namespace plat::db {
 
+class CompactRows;
 class MemTableListener;
 class RowView;
 
@@ -64,6 +65,10 @@ class MemTable {
   // The same for rows a reader already gave the field kinds' values, one per
   // field and no empty texts in non-String fields: stored without a look.
   void AppendReadRow(QVector<QVariant>&& values);
+  // Defines the fields as SetStructure does and takes the rows a reader kept
+  // compactly (CompactRows.h) as stored rows; they are shared, not copied.
+  // The table stays closed.
+  void LoadCompactRows(std::shared_ptr<const CompactRows> rows);
   // Makes the table active, first view row current (Eof when there is none).
   void OpenLoaded();
   QVector<FieldDef> Structure() const;  // also while closed
@@ -172,7 +177,7 @@ class MemTable {
   void RebindFields();
   void CheckActive() const;
   const FieldDef& DefAt(int field) const;  // DbError when closed or out of range
-  const QVariant& CurrentValue(int field) const;
+  QVariant CurrentValue(int field) const;
   void WriteValue(int field, const QVariant& value);
 
   std::unique_ptr<Impl> d;

@@ -16,16 +16,14 @@ void MemTable::Impl::EnsureView() const {
   for (const auto& r : rows) {
     RowData* row = r.get();
     if (row == newRow || !(filterChanges & StatusBit(row->status))) continue;
-    if (useFilter && !boundFilter(RowView(fields, row->values))) continue;
+    if (useFilter && !boundFilter(row->View(fields))) continue;
     view.push_back(row);
   }
   if (!sort.IsEmpty()) {
-    std::vector<const QVector<QVariant>*> values;
-    values.reserve(view.size());
-    for (const RowData* row : view) values.push_back(&row->values);
+    const auto value = [this](std::size_t row, int field) { return view[row]->Value(field); };
     std::vector<RowData*> sorted;
     sorted.reserve(view.size());
-    for (int i : sort.Order(values)) sorted.push_back(view[i]);
+    for (int i : sort.Order(view.size(), value)) sorted.push_back(view[i]);
     view.swap(sorted);
   }
   if (newRow)
@@ -127,7 +125,7 @@ bool MemTable::Locate(const QString& field, const QVariant& value, bool caseInse
   }
   d->EnsureView();
   for (int i = 0; i < int(d->view.size()); ++i) {
-    if (CompareValues(kind, d->view[i]->values[index], wanted, caseInsensitive) == 0) {
+    if (CompareValues(kind, d->view[i]->Value(index), wanted, caseInsensitive) == 0) {
       d->SetCursor(i);
       d->bof = d->eof = false;
       d->NotifyCursor();
@@ -144,7 +142,7 @@ QVariant MemTable::Value(int viewRow, int field) const {
     throw DbError(QStringLiteral("Row %1 out of range").arg(viewRow));
   const RowData* row = d->view[viewRow];
   if (row == d->current && d->state != DataSetState::Browse) return d->buffer[field];
-  return row->values[field];
+  return row->Value(field);
 }
 
 UpdateStatus MemTable::RowUpdateStatus(int viewRow) const {

@@ -5,22 +5,51 @@
 #include <optional>
 #include <vector>
 
+#include "platform/dataset/CompactRows.h"
 #include "platform/dataset/FieldList.h"
 #include "platform/dataset/FilterText.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/dataset/RowView.h"
 #include "platform/dataset/SortSpec.h"
 
 namespace plat::db {
 
 class MemTableListener;
 
+// A row is either compact (a row of a CompactRows shared with the table's
+// copies, as loaded) or in full form (one QVariant per field). A row that is
+// edited, inserted or copied takes the full form.
 struct RowData {
-  QVector<QVariant> values;                 // current values (stored values for a deleted row)
-  std::optional<QVector<QVariant>> stored;  // the values as stored, kept once a stored row is modified
+  RowData() = default;
+  RowData(std::shared_ptr<const CompactRows> rows, int row) : compact(std::move(rows)), compactRow(row) {}
+  RowData(const RowData& other)
+      : compact(other.compact),
+        compactRow(other.compactRow),
+        full(other.full),
+        stored(other.stored ? std::make_unique<QVector<QVariant>>(*other.stored) : nullptr),
+        status(other.status),
+        logSeq(other.logSeq) {}
+  RowData& operator=(const RowData&) = delete;
+
+  QVariant Value(int field) const {
+    if (compact) return compact->Value(compactRow, field);
+    return field < full.size() ? full[field] : QVariant();
+  }
+  QVector<QVariant> Values() const;  // the full form of the current values
+  void SetValues(QVector<QVariant>&& values) {
+    full = std::move(values);
+    compact.reset();
+  }
+  RowView View(const FieldList& fields) const {
+    return compact ? RowView(fields, *compact, compactRow) : RowView(fields, full);
+  }
+
+  std::shared_ptr<const CompactRows> compact;
+  int compactRow = -1;
+  QVector<QVariant> full;                     // current values of a full row (stored values when deleted)
+  std::unique_ptr<QVector<QVariant>> stored;  // the values as stored, kept once a stored row is modified
   UpdateStatus status = UpdateStatus::Unmodified;
   qint64 logSeq = 0;  // place in the change log, 0 = not logged
-
-  const QVector<QVariant>& Stored() const { return stored ? *stored : values; }
 };
 
 struct MemTable::Impl {

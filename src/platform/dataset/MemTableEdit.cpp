@@ -19,13 +19,13 @@ bool Editing(DataSetState s) { return s == DataSetState::Edit || s == DataSetSta
 void BeginInsert(MemTable::Impl& d, size_t storageIndex, int viewPos) {
   d.EnsureView();
   auto row = std::make_unique<RowData>();
-  row->values.resize(d.fields.Count());
+  row->full.resize(d.fields.Count());
   row->status = UpdateStatus::Inserted;
   d.rowBeforeInsert = d.current;
   d.newRow = row.get();
   d.newRowViewPos = viewPos;
   d.rows.insert(d.rows.begin() + qsizetype(storageIndex), std::move(row));
-  d.buffer = d.newRow->values;
+  d.buffer = d.newRow->full;
   d.modified = false;
   d.state = DataSetState::Insert;
   d.current = d.newRow;
@@ -37,12 +37,11 @@ void BeginInsert(MemTable::Impl& d, size_t storageIndex, int viewPos) {
 
 }  // namespace
 
-const QVariant& MemTable::CurrentValue(int field) const {
+QVariant MemTable::CurrentValue(int field) const {
   DefAt(field);
   if (Editing(d->state)) return d->buffer[field];
   d->EnsureView();
-  static const QVariant kNull;
-  return d->current ? d->current->values[field] : kNull;
+  return d->current ? d->current->Value(field) : QVariant();
 }
 
 void MemTable::WriteValue(int field, const QVariant& value) {
@@ -76,7 +75,7 @@ void MemTable::Edit() {
   d->EnsureView();
   if (!d->current) EmptyError();
   if (d->current->status == UpdateStatus::Deleted) throw DbError(QStringLiteral("Cannot edit a deleted row"));
-  d->buffer = d->current->values;
+  d->buffer = d->current->Values();
   d->modified = false;
   d->state = DataSetState::Edit;
 }
@@ -88,19 +87,22 @@ void MemTable::Post() {
   RowData* row = d->current;
   const bool wasInsert = d->state == DataSetState::Insert;
   if (wasInsert) {
-    row->values = d->buffer;
+    row->SetValues(std::move(d->buffer));
     row->logSeq = d->nextSeq++;
     d->newRow = nullptr;
     d->rowBeforeInsert = nullptr;
     d->viewDirty = true;
-  } else if (d->modified && row->values != d->buffer) {
-    if (row->status == UpdateStatus::Unmodified) {
-      row->stored = row->values;
-      row->status = UpdateStatus::Modified;
-      row->logSeq = d->nextSeq++;
+  } else if (d->modified) {
+    QVector<QVariant> before = row->Values();
+    if (before != d->buffer) {
+      if (row->status == UpdateStatus::Unmodified) {
+        row->stored = std::make_unique<QVector<QVariant>>(std::move(before));
+        row->status = UpdateStatus::Modified;
+        row->logSeq = d->nextSeq++;
+      }
+      row->SetValues(std::move(d->buffer));
+      if (d->SortedOrFiltered()) d->viewDirty = true;
     }
-    row->values = d->buffer;
-    if (d->SortedOrFiltered()) d->viewDirty = true;
   }
   d->buffer.clear();
   d->modified = false;
@@ -154,7 +156,7 @@ void MemTable::Delete() {
       row->logSeq = d->nextSeq++;
       break;
     case UpdateStatus::Modified:
-      row->values = *row->stored;  // a deleted row shows its stored values
+      row->SetValues(std::move(*row->stored));  // a deleted row shows its stored values
       row->stored.reset();
       row->status = UpdateStatus::Deleted;
       break;

@@ -89,7 +89,7 @@ void MemTable::CancelUpdates() {
       inserted.push_back(row.get());
       continue;
     }
-    if (row->stored) row->values = *row->stored;
+    if (row->stored) row->SetValues(std::move(*row->stored));
     row->stored.reset();
     row->status = UpdateStatus::Unmodified;
     row->logSeq = 0;
@@ -147,11 +147,11 @@ void MemTable::CopyDataSet(const MemTable& source, CopyOptions options) {
   for (size_t r = start; r < from.size(); ++r) {
     if (from[r] == source.d->newRow) continue;
     auto row = std::make_unique<RowData>();
-    row->values.resize(fields.Count());
+    row->full.resize(fields.Count());
     for (int i = 0; i < fields.Count(); ++i) {
       if (map[i] < 0) continue;
-      const QVariant& v = from[r]->values[map[i]];
-      row->values[i] = sameKinds ? v : CoerceValue(fields.At(i).kind, v, fields.At(i).name);
+      const QVariant v = from[r]->Value(map[i]);
+      row->full[i] = sameKinds ? v : CoerceValue(fields.At(i).kind, v, fields.At(i).name);
     }
     row->status = UpdateStatus::Inserted;
     row->logSeq = seq++;

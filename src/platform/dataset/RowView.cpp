@@ -1,9 +1,15 @@
 #include "platform/dataset/RowView.h"
 
 #include "platform/base/AppException.h"
+#include "platform/dataset/CompactRows.h"
 #include "platform/dataset/FieldConvert.h"
 
 namespace plat::db {
+
+QVariant RowView::Value(int field) const {
+  if (m_compact) return m_compact->Value(m_row, field);
+  return field >= 0 && field < m_values->size() ? (*m_values)[field] : QVariant();
+}
 
 bool RowView::IsNull(const QString& name) const {
   const int i = m_fields.Require(name);

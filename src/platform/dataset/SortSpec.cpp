@@ -46,14 +46,16 @@ namespace {
 // One sort key's values of all rows, in a form that compares without QVariant.
 class KeyColumn {
  public:
-  KeyColumn(const SortSpec::Key& key, const std::vector<const QVector<QVariant>*>& rows) : m_key(key) {
-    const size_t n = rows.size();
+  KeyColumn(const SortSpec::Key& key, std::size_t n, const std::function<QVariant(std::size_t, int)>& value)
+      : m_key(key) {
     m_present.resize(n);
     m_mode = ModeOf(key.kind);
-    for (const auto* row : rows) {
-      const QVariant& v = row->at(key.index);
-      if (key.kind != FieldKind::String && v.typeId() == QMetaType::QString)
-        m_mode = Mode::Variant;  // stray text
+    // Every value is taken out once; a stray text in a non-text column makes
+    // the key compare as values.
+    std::vector<QVariant> values(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      values[i] = value(i, key.index);
+      if (key.kind != FieldKind::String && values[i].typeId() == QMetaType::QString) m_mode = Mode::Variant;
     }
     switch (m_mode) {
       case Mode::Int:
@@ -70,7 +72,7 @@ class KeyColumn {
         break;
     }
     for (size_t i = 0; i < n; ++i) {
-      const QVariant& v = rows[i]->at(key.index);
+      const QVariant& v = values[i];
       m_present[i] = !ValueIsNull(key.kind, v);
       if (!m_present[i]) continue;
       switch (m_mode) {
@@ -84,7 +86,7 @@ class KeyColumn {
           m_texts[i] = v.toString();
           break;
         case Mode::Variant:
-          m_variants[i] = v;
+          m_variants[i] = std::move(values[i]);
           break;
       }
     }
@@ -159,10 +161,15 @@ class KeyColumn {
 }  // namespace
 
 std::vector<int> SortSpec::Order(const std::vector<const QVector<QVariant>*>& rows) const {
+  return Order(rows.size(), [&rows](std::size_t row, int field) { return rows[row]->at(field); });
+}
+
+std::vector<int> SortSpec::Order(std::size_t count,
+                                 const std::function<QVariant(std::size_t, int)>& value) const {
   std::vector<KeyColumn> columns;
   columns.reserve(m_keys.size());
-  for (const Key& key : m_keys) columns.emplace_back(key, rows);
-  std::vector<int> order(rows.size());
+  for (const Key& key : m_keys) columns.emplace_back(key, count, value);
+  std::vector<int> order(count);
   for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
   std::stable_sort(order.begin(), order.end(), [&columns](int a, int b) {
     for (const KeyColumn& column : columns) {

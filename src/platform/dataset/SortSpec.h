@@ -2,6 +2,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <vector>
 
 #include "platform/dataset/FieldList.h"
@@ -31,6 +32,8 @@ class SortSpec {
   // The key values are taken out once, so that sorting large tables does not
   // chase every row for each comparison.
   std::vector<int> Order(const std::vector<const QVector<QVariant>*>& rows) const;
+  // The same for `count` rows whose values `value(row, field)` gives.
+  std::vector<int> Order(std::size_t count, const std::function<QVariant(std::size_t, int)>& value) const;
 
  private:
   QVector<Key> m_keys;

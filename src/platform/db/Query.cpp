@@ -1,11 +1,12 @@
 #include "platform/db/Query.h"
 
+#include <climits>
 #include <vector>
 
 #include "platform/base/AppException.h"
+#include "platform/dataset/CompactRows.h"
 #include "platform/db/Connection.h"
 #include "platform/db/EngineError.h"
-#include "platform/db/SharedTexts.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/SqlValue.h"
 #include "platform/db/Sqlite.h"
@@ -29,13 +30,39 @@ struct ColumnState {
 
 bool WholeNumberKind(FieldKind kind) { return kind == FieldKind::Integer || kind == FieldKind::Int64; }
 
-// The values read so far of column i become doubles.
-void WidenToFloat(QVector<QVector<QVariant>>& rows, int i, ColumnState& column) {
-  for (QVector<QVariant>& row : rows) {
-    if (row[i].isValid()) row[i] = QVariant(row[i].toDouble());
+// Reads column i of the current row into the last row of `rows`.
+void ReadCell(sqlite3_stmt* stmt, int i, int storage, ColumnState& c, CompactRows& rows) {
+  if (storage == SQLITE_NULL) return;  // the row starts as NULLs
+  switch (c.kind) {
+    case FieldKind::String:
+      if (storage != SQLITE_TEXT) break;
+      rows.SetText(i, reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                   sqlite3_column_bytes(stmt, i));
+      return;
+    case FieldKind::Integer:
+    case FieldKind::Int64:
+      if (storage != SQLITE_INTEGER) break;
+      {
+        const qint64 v = sqlite3_column_int64(stmt, i);
+        if (c.kind == FieldKind::Integer && (v < INT_MIN || v > INT_MAX)) c.wide = true;
+        rows.SetInteger(i, v);
+      }
+      return;
+    case FieldKind::Float:
+      if (storage != SQLITE_INTEGER && storage != SQLITE_FLOAT) break;
+      rows.SetFloat(i, sqlite3_column_double(stmt, i));
+      return;
+    default:
+      break;
   }
-  column.kind = FieldKind::Float;
-  column.wide = false;
+  // Dates, times, blobs and values whose storage differs from the kind go
+  // through the reader of values, which converts or refuses them.
+  const QVariant value = ReadColumn(stmt, i, c.kind, c.wide);
+  if (c.kind == FieldKind::Integer && value.typeId() == QMetaType::LongLong) {
+    rows.SetInteger(i, value.toLongLong());  // beyond 32 bits: the column becomes Int64 at the end
+  } else {
+    rows.SetValue(i, value);
+  }
 }
 
 }  // namespace
@@ -123,18 +150,18 @@ void Query::LoadRows(sqlite3_stmt* stmt, const QString& text) {
   const int n = sqlite3_column_count(stmt);
   QVector<FieldDef> fields(n);
   std::vector<ColumnState> columns(n);
-  std::vector<SharedTexts> texts(n);
   for (int i = 0; i < n; ++i) {
     fields[i].name = QString::fromUtf8(sqlite3_column_name(stmt, i));
     if (const auto kind = KindFromDeclType(sqlite3_column_decltype(stmt, i))) {
       columns[i].kind = *kind;
       columns[i].decided = true;
     }
+    fields[i].kind = columns[i].kind;
   }
-  QVector<QVector<QVariant>> rows;
+  auto rows = std::make_shared<CompactRows>(fields);
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    QVector<QVariant> row(n);
+    rows->AppendRow();
     for (int i = 0; i < n; ++i) {
       ColumnState& c = columns[i];
       const int storage = sqlite3_column_type(stmt, i);
@@ -142,36 +169,26 @@ void Query::LoadRows(sqlite3_stmt* stmt, const QString& text) {
         if (storage == SQLITE_NULL) continue;
         c.kind = KindFromStorageClass(storage);
         c.decided = true;
+        rows->SetKind(i, c.kind);  // every cell so far is NULL
       } else if (storage == SQLITE_FLOAT && WholeNumberKind(c.kind)) {
         // Never cut a fraction: a declared integer column holds a real only
-        // when the value has one.
-        WidenToFloat(rows, i, c);
+        // when the value has one. The whole numbers read so far become doubles.
+        c.kind = FieldKind::Float;
+        c.wide = false;
+        rows->SetKind(i, c.kind);
       }
-      if (c.kind == FieldKind::String && storage == SQLITE_TEXT) {
-        row[i] = QVariant(texts[i].Read(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                                        sqlite3_column_bytes(stmt, i)));
-      } else {
-        row[i] = ReadColumn(stmt, i, c.kind, c.wide);
-      }
+      ReadCell(stmt, i, storage, c, *rows);
     }
-    rows.append(std::move(row));
   }
   if (rc != SQLITE_DONE) ThrowEngineError(sqlite3_db_handle(stmt), rc, text);
   sqlite3_reset(stmt);  // the read snapshot ends here, before the rows are handed over
 
+  // A value beyond 32 bits makes the whole column Int64.
   for (int i = 0; i < n; ++i) {
-    fields[i].kind = columns[i].kind;
-    if (!columns[i].wide) continue;
-    // A value beyond 32 bits makes the whole column Int64.
-    fields[i].kind = FieldKind::Int64;
-    for (QVector<QVariant>& row : rows) {
-      if (row[i].typeId() == QMetaType::Int) row[i] = QVariant(qint64(row[i].toInt()));
-    }
+    if (columns[i].wide && columns[i].kind == FieldKind::Integer) rows->SetKind(i, FieldKind::Int64);
   }
-  m_data.SetStructure(fields);
-  // ReadColumn gives each value in its column's kind (an empty text outside a
-  // text column reads as NULL), so the rows go in as they are.
-  for (QVector<QVariant>& row : rows) m_data.AppendReadRow(std::move(row));
+  rows->FinishFilling();
+  m_data.LoadCompactRows(std::move(rows));
   m_data.OpenLoaded();
 }
 
