@@ -131,14 +131,25 @@ void BM_Snapshot(benchmark::State& state) {
   QFile::remove(copy);
 }
 
-// One operator's save (a log row, flushed) every 20 ms on another thread
-// while a backup runs: the longest a save took, and how many failed.
-void BM_SavesDuringBackup(benchmark::State& state) {
+// Manual backups of the data file alone (no print styles, no pruning) into
+// zipPath, one a round, each a second after the last from 09:00 of `day`.
+void RunBackups(benchmark::State& state, const QString& zipPath, const QDate& day) {
   data::BackupSettings settings;
   settings.BakWithPrintStyles = 0;
   settings.BakRetentionDays = 0;
   QStringList files;
   std::atomic<bool> cancel{false};
+  int n = 0;
+  for (auto _ : state) {
+    const backup::ManualBackupResult result = backup::RunManualBackup(
+        zipPath, QDateTime(day, QTime(9, 0, 0)).addSecs(++n), settings, backup::TransferSet{}, files, cancel);
+    if (!result.ok) state.SkipWithError(result.reason.toUtf8().constData());
+  }
+}
+
+// One operator's save (a log row, flushed) every 20 ms on another thread
+// while a backup runs: the longest a save took, and how many failed.
+void BM_SavesDuringBackup(benchmark::State& state) {
   const QString zipPath = OutFolder() + QStringLiteral("/during.zip");
   std::atomic<bool> stop{false};
   std::atomic<int> failed{0};
@@ -163,13 +174,7 @@ void BM_SavesDuringBackup(benchmark::State& state) {
       QThread::msleep(20);
     }
   });
-  int n = 0;
-  for (auto _ : state) {
-    const backup::ManualBackupResult result =
-        backup::RunManualBackup(zipPath, QDateTime(QDate(2024, 3, 6), QTime(9, 0, 0)).addSecs(++n), settings,
-                                backup::TransferSet{}, files, cancel);
-    if (!result.ok) state.SkipWithError(result.reason.toUtf8().constData());
-  }
+  RunBackups(state, zipPath, QDate(2024, 3, 6));
   stop = true;
   saver.join();
   state.counters["longestSaveMs"] = double(longestUs) / 1000;
@@ -178,19 +183,8 @@ void BM_SavesDuringBackup(benchmark::State& state) {
 }
 
 void BM_ManualBackup(benchmark::State& state) {
-  data::BackupSettings settings;
-  settings.BakWithPrintStyles = 0;
-  settings.BakRetentionDays = 0;
-  QStringList files;
-  std::atomic<bool> cancel{false};
   const QString zipPath = OutFolder() + QStringLiteral("/manual.zip");
-  int n = 0;
-  for (auto _ : state) {
-    const backup::ManualBackupResult result =
-        backup::RunManualBackup(zipPath, QDateTime(QDate(2024, 3, 5), QTime(9, 0, 0)).addSecs(++n), settings,
-                                backup::TransferSet{}, files, cancel);
-    if (!result.ok) state.SkipWithError(result.reason.toUtf8().constData());
-  }
+  RunBackups(state, zipPath, QDate(2024, 3, 5));
   state.counters["zipMB"] = double(QFileInfo(zipPath).size()) / (1024 * 1024);
   QFile::remove(zipPath);
 }
