@@ -68,6 +68,7 @@ function(_app_pch_targets)
   file(WRITE ${_dir}/pch_engine.cpp "// Holds the shared precompiled header of the engine libraries.\n")
   add_library(app_pch_engine STATIC ${_dir}/pch_engine.cpp)
   target_link_libraries(app_pch_engine PRIVATE Qt6::Core Qt6::Gui)
+  _app_no_widget_headers(app_pch_engine)
   app_warnings(app_pch_engine)
   target_precompile_headers(app_pch_engine PRIVATE ${APP_ENGINE_PCH_HEADERS})
   add_library(app_pch_lib STATIC ${_dir}/pch_lib.cpp)
@@ -78,6 +79,14 @@ function(_app_pch_targets)
   target_link_libraries(app_pch_test PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets GTest::gtest GTest::gmock)
   app_warnings(app_pch_test)
   target_precompile_headers(app_pch_test PRIVATE ${APP_TEST_PCH_HEADERS})
+endfunction()
+
+# The engine layers see Qt's include root like every target, so
+# <QtWidgets/qwidget.h> would be found there. Every header of a widget module
+# includes its module's global header; the copies in cmake/no_widgets stop the
+# compilation there with an error that names the rule.
+function(_app_no_widget_headers target)
+  target_include_directories(${target} BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/cmake/no_widgets)
 endfunction()
 
 function(app_warnings target)
@@ -101,6 +110,7 @@ function(app_library name)
   # was built with.
   if(_layer IN_LIST APP_LAYERS_WITHOUT_WIDGETS)
     target_link_libraries(${name} PRIVATE Qt6::Core Qt6::Gui)
+    _app_no_widget_headers(${name})
     target_precompile_headers(${name} REUSE_FROM app_pch_engine)
   else()
     target_link_libraries(${name} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
@@ -111,6 +121,42 @@ endfunction()
 # Writes what the layer check reads (every library's layer, direct links and
 # source files, and the header names of the widget modules) and registers the
 # check as the test layer_map. Runs once the whole tree has been read.
+# The names of the headers of Qt modules <modules...> into <out>.
+function(_app_module_headers out)
+  set(_headers)
+  foreach(_module ${ARGN})
+    if(TARGET Qt6::${_module})
+      get_target_property(_dirs Qt6::${_module} INTERFACE_INCLUDE_DIRECTORIES)
+      foreach(_d ${_dirs})
+        if(_d MATCHES "/Qt${_module}$" AND IS_DIRECTORY ${_d})
+          file(GLOB _names RELATIVE ${_d} ${_d}/Q* ${_d}/q*.h)
+          list(APPEND _headers ${_names})
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES _headers)
+  set(${out} ${_headers} PARENT_SCOPE)
+endfunction()
+
+# Every library target defined in <dir> and the folders below it, into <out>.
+function(_app_library_targets out dir)
+  set(_found)
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_t ${_targets})
+    get_target_property(_type ${_t} TYPE)
+    if(_type MATCHES "_LIBRARY$")
+      list(APPEND _found ${_t})
+    endif()
+  endforeach()
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(_sub ${_subdirs})
+    _app_library_targets(_below ${_sub})
+    list(APPEND _found ${_below})
+  endforeach()
+  set(${out} ${_found} PARENT_SCOPE)
+endfunction()
+
 function(_app_write_layer_map)
   set(_map ${PROJECT_BINARY_DIR}/layer_map.cmake)
   set(_text "# Written by cmake/AppTargets.cmake for cmake/CheckLayers.cmake.\n")
@@ -123,20 +169,13 @@ function(_app_write_layer_map)
   string(APPEND _text "set(WIDGET_MODULES ${APP_WIDGET_MODULES})\n")
   string(REPLACE ";" "|" _exceptions "${APP_LAYER_EXCEPTIONS}")
   string(APPEND _text "set(EXCEPTIONS [[${_exceptions}]])\n")
-  set(_headers)
-  foreach(_module ${APP_WIDGET_MODULES})
-    if(TARGET Qt6::${_module})
-      get_target_property(_dirs Qt6::${_module} INTERFACE_INCLUDE_DIRECTORIES)
-      foreach(_d ${_dirs})
-        if(_d MATCHES "/Qt${_module}$" AND IS_DIRECTORY ${_d})
-          file(GLOB _names RELATIVE ${_d} ${_d}/Q*)
-          list(APPEND _headers ${_names})
-        endif()
-      endforeach()
-    endif()
-  endforeach()
-  list(FILTER _headers EXCLUDE REGEX "[.]")
-  list(REMOVE_DUPLICATES _headers)
+  # The header names of the widget modules, with and without an ending
+  # (<QWidget>, <qwidget.h>), less those a module without widgets also has.
+  _app_module_headers(_headers ${APP_WIDGET_MODULES})
+  _app_module_headers(_plain Core Gui)
+  if(_plain)
+    list(REMOVE_ITEM _headers ${_plain})
+  endif()
   string(APPEND _text "set(WIDGET_HEADERS ${_headers})\n")
   get_property(_libs GLOBAL PROPERTY APP_LAYERED_LIBRARIES)
   string(APPEND _text "set(LIBRARIES ${_libs})\n")
@@ -154,15 +193,29 @@ function(_app_write_layer_map)
         list(APPEND _files ${_s})
       endif()
     endforeach()
+    # Links in generator expressions are kept as written: the check reads
+    # the names inside them.
     set(_linked)
     foreach(_link ${_links})
-      if(NOT _link MATCHES "[$<>]")
-        list(APPEND _linked ${_link})
-      endif()
+      list(APPEND _linked "[[${_link}]]")
     endforeach()
+    list(JOIN _linked " " _linked)
     string(APPEND _text "set(LAYER_${_lib} ${_layer})\nset(DIR_${_lib} [[${_dir}]])\n")
     string(APPEND _text "set(LINKS_${_lib} ${_linked})\nset(FILES_${_lib} [[${_files}]])\n")
   endforeach()
+  # Libraries under src/ that app_library did not make belong to no layer:
+  # nothing above would look at them.
+  # (The holders of the shared precompiled headers hold no code of ours.)
+  _app_library_targets(_all ${PROJECT_SOURCE_DIR}/src)
+  set(_stray)
+  foreach(_t ${_all})
+    if(NOT _t IN_LIST _libs AND NOT _t MATCHES "^app_pch_")
+      get_target_property(_dir ${_t} SOURCE_DIR)
+      file(RELATIVE_PATH _dir ${PROJECT_SOURCE_DIR} ${_dir})
+      list(APPEND _stray "${_t}@${_dir}")
+    endif()
+  endforeach()
+  string(APPEND _text "set(UNLAYERED ${_stray})\n")
   file(WRITE ${_map} "${_text}")
   add_test(NAME layer_map COMMAND ${CMAKE_COMMAND} -DMAP=${_map} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
   # The check itself, on a small tree that breaks the map in each way it knows.
@@ -171,7 +224,16 @@ function(_app_write_layer_map)
            COMMAND ${CMAKE_COMMAND} -DMAP=${_fixture}/layer_map.cmake -DFIXTURE=${_fixture}
                    -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
   set_tests_properties(layer_map_finds_faults PROPERTIES FAIL_REGULAR_EXPRESSION "ui_lib links|Good"
-    PASS_REGULAR_EXPRESSION "4 fault.*engine_lib links Qt6::Widgets.*engine_lib links plat_ui_lib.*engine_lib/Bad.cpp includes <QWidget>.*engine_lib/Bad.cpp includes ui_lib/Window.h")
+    PASS_REGULAR_EXPRESSION "10 fault.*engine_lib links Qt6::Widgets.*engine_lib links plat_ui_lib.*engine_lib links ui_lib.*engine_lib/Bad.cpp includes \"../plat_ui_lib/Prompts.h\".*engine_lib/Bad.cpp includes \"ui_lib/Window.h\".*engine_lib/Bad.cpp includes <QWidget>.*engine_lib/Bad.cpp includes <QtWidgets/qwidget.h>.*engine_lib/Bad.cpp includes <qpushbutton.h>.*engine_lib/Bad.cpp includes <ui_lib/Window.h>.*stray_lib [(]src/stray[)] is a library not made by app_library")
+  # A widget header does not compile in a library of a layer without widgets,
+  # whichever way it is named: shown with the include path of plat_base.
+  add_test(NAME engine_widget_include_fails
+           COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fPIC -fsyntax-only
+                   "-I$<JOIN:$<TARGET_PROPERTY:plat_base,INCLUDE_DIRECTORIES>,;-I>"
+                   ${_fixture}/compile/WidgetInclude.cpp
+           COMMAND_EXPAND_LISTS)
+  set_tests_properties(engine_widget_include_fails PROPERTIES
+    PASS_REGULAR_EXPRESSION "a library of a layer without widgets includes a widget header")
 endfunction()
 if(NOT COMMAND _app_layer_map_deferred)
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _app_write_layer_map)

@@ -1,9 +1,11 @@
 # The layer check: cmake -DMAP=<layer_map.cmake> -P CheckLayers.cmake
 #
 # Fails, naming each fault, when a library links a library of a layer it may
-# not reach, when a library of a layer without widgets links a widget module of
-# Qt, or when one of its files includes a header of a library it may not reach
-# or a header of a widget module. The map is written at configure time from
+# not reach (generator expressions included), when a library of a layer without
+# widgets links a widget module of Qt, when one of its files includes a header
+# of a library it may not reach (as the compiler finds it: "..", <...> and
+# "..." alike) or a header of a widget module (<QWidget>, <QtWidgets/qwidget.h>),
+# or when a library under src/ was not made by app_library. The map is written at configure time from
 # cmake/Layers.cmake and the targets (see _app_write_layer_map).
 cmake_minimum_required(VERSION 3.25)
 include(${MAP})
@@ -22,10 +24,11 @@ foreach(_lib ${LIBRARIES})
   list(APPEND _libs_in_${_key} ${_lib})
 endforeach()
 
-# The library a header of ours belongs to, or empty for a header outside them.
-function(_owner header out)
-  get_filename_component(_dir ${SOURCE_ROOT}/${header} DIRECTORY)
-  get_filename_component(_stem ${header} NAME_WE)
+# The library a file of ours (an absolute path) belongs to, or empty for a
+# file outside them.
+function(_owner path out)
+  get_filename_component(_dir ${path} DIRECTORY)
+  get_filename_component(_stem ${path} NAME_WE)
   string(MAKE_C_IDENTIFIER "${_dir}" _key)
   set(_candidates ${_libs_in_${_key}})
   list(LENGTH _candidates _n)
@@ -54,6 +57,51 @@ function(_owner header out)
   set(${out} ${_found} PARENT_SCOPE)
 endfunction()
 
+# The file an include names, as the compiler finds it: beside the including
+# file for "...", then under the source root (on every target's path, for
+# "..." and <...> alike); ".." resolved. Empty when it is no file of ours.
+function(_included_file from name quoted out)
+  set(_path)
+  get_filename_component(_here ${from} DIRECTORY)
+  if(quoted AND EXISTS ${_here}/${name})
+    get_filename_component(_path ${_here}/${name} ABSOLUTE)
+  elseif(EXISTS ${SOURCE_ROOT}/${name})
+    get_filename_component(_path ${SOURCE_ROOT}/${name} ABSOLUTE)
+  endif()
+  if(_path)
+    string(FIND "${_path}" "${SOURCE_ROOT}/" _at)
+    if(NOT _at EQUAL 0)
+      set(_path)
+    endif()
+  endif()
+  set(${out} ${_path} PARENT_SCOPE)
+endfunction()
+
+# Whether an include of <name> (as written between the brackets) is a header
+# of a widget module of Qt.
+function(_is_widget_header name out)
+  set(_hit FALSE)
+  if(name MATCHES "^(Qt([A-Za-z]+)/)?([A-Za-z0-9_.]+)$")
+    set(_module ${CMAKE_MATCH_2})
+    set(_file ${CMAKE_MATCH_3})
+    set(_whole_module)
+    if(_file MATCHES "^Qt([A-Za-z]+)$")
+      set(_whole_module ${CMAKE_MATCH_1})
+    endif()
+    if(_module IN_LIST WIDGET_MODULES OR _file IN_LIST WIDGET_HEADERS OR _whole_module IN_LIST WIDGET_MODULES)
+      set(_hit TRUE)
+    endif()
+  endif()
+  set(${out} ${_hit} PARENT_SCOPE)
+endfunction()
+
+foreach(_stray ${UNLAYERED})
+  string(REPLACE "@" ";" _parts "${_stray}")
+  list(GET _parts 0 _name)
+  list(GET _parts 1 _where)
+  _fault(${_name} none "${_name} (${_where}) is a library not made by app_library: it belongs to no layer")
+endforeach()
+
 foreach(_lib ${LIBRARIES})
   set(_layer ${LAYER_${_lib}})
   set(_allowed ${ALLOWS_${_layer}} ${_layer})
@@ -62,7 +110,22 @@ foreach(_lib ${LIBRARIES})
     set(_no_widgets TRUE)
   endif()
 
-  foreach(_link ${LINKS_${_lib}})
+  # A link in a generator expression counts for every name inside it.
+  set(_links)
+  foreach(_written ${LINKS_${_lib}})
+    if(_written MATCHES "[$<>]")
+      string(REGEX MATCHALL "[A-Za-z0-9_]+(::[A-Za-z0-9_]+)?" _names "${_written}")
+      foreach(_name ${_names})
+        if(DEFINED LAYER_${_name} OR _name MATCHES "^Qt6::")
+          list(APPEND _links ${_name})
+        endif()
+      endforeach()
+    else()
+      list(APPEND _links ${_written})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES _links)
+  foreach(_link ${_links})
     if(_link MATCHES "^Qt6::(.+)$")
       if(_no_widgets AND CMAKE_MATCH_1 IN_LIST WIDGET_MODULES)
         _fault(${_lib} ${_link} "${_lib} links ${_link}: the ${_layer} layer is built without widgets")
@@ -96,21 +159,27 @@ foreach(_lib ${LIBRARIES})
     file(RELATIVE_PATH _shown ${SOURCE_ROOT} ${_f})
     file(STRINGS ${_f} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(_inc ${_includes})
-      if(_inc MATCHES "[\"]([^\"]+)[\"]")
-        _owner(${CMAKE_MATCH_1} _target)
+      if(NOT _inc MATCHES "include[ \t]*([<\"])([^>\"]+)[>\"]")
+        continue()
+      endif()
+      set(_quoted FALSE)
+      set(_written "<${CMAKE_MATCH_2}>")
+      if(CMAKE_MATCH_1 STREQUAL "\"")
+        set(_quoted TRUE)
+        set(_written "\"${CMAKE_MATCH_2}\"")
+      endif()
+      set(_name ${CMAKE_MATCH_2})
+      _included_file(${_f} ${_name} ${_quoted} _path)
+      if(_path)
+        _owner(${_path} _target)
         if(_target AND NOT LAYER_${_target} IN_LIST _allowed)
           _fault(${_lib} ${_target}
-                 "${_shown} includes ${CMAKE_MATCH_1}: ${_lib} (${_layer}) may not reach ${_target} (${LAYER_${_target}})")
+                 "${_shown} includes ${_written}: ${_lib} (${_layer}) may not reach ${_target} (${LAYER_${_target}})")
         endif()
-      elseif(_no_widgets AND _inc MATCHES "<(Qt([A-Za-z]+)/)?([A-Za-z_]+)>")
-        set(_module ${CMAKE_MATCH_2})
-        set(_name ${CMAKE_MATCH_3})
-        set(_whole_module)
-        if(_name MATCHES "^Qt(.+)$")
-          set(_whole_module ${CMAKE_MATCH_1})
-        endif()
-        if(_module IN_LIST WIDGET_MODULES OR _name IN_LIST WIDGET_HEADERS OR _whole_module IN_LIST WIDGET_MODULES)
-          _fault(${_lib} Qt6::Widgets "${_shown} includes <${_name}>: the ${_layer} layer is built without widgets")
+      elseif(_no_widgets)
+        _is_widget_header(${_name} _widget)
+        if(_widget)
+          _fault(${_lib} Qt6::Widgets "${_shown} includes ${_written}: the ${_layer} layer is built without widgets")
         endif()
       endif()
     endforeach()

@@ -127,11 +127,12 @@ bool StartupSequence::CheckDataFolderWritable() {
   return false;
 }
 
-// A failure of the entry itself never stops the start.
+// A failure of the entry itself never stops the start; it is logged.
 void StartupSequence::ApplyExplorerMenuEntry() {
   try {
     SetExplorerMenuEntry(ConfiguredExplorerMenuMode());
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    core::WriteErrorLog(QStringLiteral("Main_10003"), core::ExceptionText(e));
   }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
+#include "ui/common/StepFailure.h"
 
 namespace backup {
 namespace {
@@ -27,7 +28,8 @@ void ShowOverlay(plat::ui::HandBack& back, const QPointer<QWidget>& owner, bool 
     back.Post([owner, show] {
       if (owner) plat::ui::ShowWaitOverlayOn(owner, show, show ? core::WaitTextBackup : QString());
     });
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ui::LogStepFailure(kBackupErrorCode, e);
   }
 }
 
@@ -48,7 +50,8 @@ void ManualBackupThread(plat::ui::HandBack& back, const QPointer<QWidget>& owner
   g_running = false;
   try {
     plat::ui::Prompt::Info(text);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ui::LogStepFailure(kBackupErrorCode, e);
   }
 }
 

@@ -6,6 +6,7 @@
 // record, the rights and the label captions load on three workers; the save
 // sends record and rights in one request to the save engine and writes the
 // stored row into the opener's grid.
+#include <QDate>
 #include <QString>
 
 #include "basedata/RecordEditor.h"
@@ -105,6 +106,8 @@ class TFrm_AA_StaffEdit1 : public RecordEditor {
   // The date an identity-card number holds (characters 7 to 14 of 18, or
   // "19" and characters 7 to 12 of 15); invalid when it holds none.
   static QDate BirthdayFromIdCard(const QString& idCard);
+  // A date editor at this value holds no date.
+  static inline const QDate kNoDate{1800, 1, 1};
   // A date editor's text: "yyyy-MM-dd", or "0000-00-00" when it holds no date.
   static QString DateText(const QDateEdit* edit);
   static void SetDateText(QDateEdit* edit, const QString& text);

@@ -58,9 +58,6 @@ SharedValue<QString> GridCfgPoolName;
 SharedValue<QString> UpdateCfgPoolName;
 std::atomic<int> ListPageSize{kDefaultListPageSize};
 
-std::atomic<int> QueryRowCount{0};
-std::atomic<int> QueryPageCount{0};
-
 std::atomic<int> CopySourceSaleId{0};
 std::atomic<int> AttachImageSizeL{kDefaultAttachImageSizeL};
 std::atomic<int> AttachImageSizeS{kDefaultAttachImageSizeS};

@@ -99,12 +99,6 @@ extern SharedValue<QString> UpdateCfgPoolName;
 // Rows per page of the paged lists: 30 until the settings are loaded.
 extern std::atomic<int> ListPageSize;
 
-// ---- written by the select helpers ---------------------------------------------
-// Row count and page count of the last select on any thread. A caller that
-// needs its own counts takes them from the helper's result (QueryCounts).
-extern std::atomic<int> QueryRowCount;
-extern std::atomic<int> QueryPageCount;
-
 // ---- numbers and flags ---------------------------------------------------------
 // saleid of the bill chosen with "复制单据"; the new-bill frame loads it as a copy
 // when above 0 and sets it back to 0.

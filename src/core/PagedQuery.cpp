@@ -18,8 +18,6 @@ QString LimitClause(int max, int skip) { return QStringLiteral(" LIMIT %1 OFFSET
 void Publish(QueryCounts& counts, int rows, int pages) {
   counts.rowCount = rows;
   counts.pageCount = pages;
-  QueryRowCount = rows;
-  QueryPageCount = pages;
 }
 
 }  // namespace

@@ -13,8 +13,7 @@
 // Failures never reach the caller: one error-log line "A_10000" with the
 // message and the data statement in parentheses, the target closed. After
 // success the target is open (empty when nothing matched) and unsorted. The
-// counts come back with the call and are also written to QueryRowCount and
-// QueryPageCount (both 0 at the start of the call).
+// counts come back with the call.
 #include <QString>
 
 #include "core/QueryCounts.h"

@@ -3,9 +3,7 @@
 
 namespace core {
 
-// What one select helper call found, returned to its own caller (the globals
-// QueryRowCount and QueryPageCount hold the same numbers only until the next
-// load on any thread).
+// What one select helper call found, returned to its own caller.
 struct QueryCounts {
   int rowCount = 0;     // rows found (all rows) or counted (one page)
   int pageCount = 0;    // pages of the paged form; 1 when an unpaged load found rows

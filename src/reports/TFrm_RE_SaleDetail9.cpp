@@ -184,6 +184,7 @@ void TFrm_RE_SaleDetail9::StartStatQuery() {
             if (current) emit LoadFinished();
           });
         } catch (const plat::ui::StepDropped&) {
+          // The program is ending: nothing is left to show the months on.
         }
       });
   worker.Start();

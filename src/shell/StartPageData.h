@@ -12,8 +12,8 @@ namespace shell {
 // One SELECT without ORDER BY into `target`, on a connection of its own:
 // "select " + fields + " from " + from + " " + ("where " + filter, or "where
 // 1=1" when the filter is empty). A failure writes one "A_10000" error-log
-// line with the statement and leaves the target closed; QueryRowCount and
-// QueryPageCount are reset to 0. False when the statement failed.
+// line with the statement and leaves the target closed. False when the
+// statement failed.
 bool OpenAggregateQuery(const QString& fields, const QString& from, plat::db::MemTable& target,
                         const QString& filter);
 

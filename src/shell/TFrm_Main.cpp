@@ -26,6 +26,7 @@
 #include "shell/RibbonCommands.h"
 #include "shell/ShellGlobals.h"
 #include "shell/TFrm_XT_Welcome.h"
+#include "ui/common/StepFailure.h"
 
 namespace shell {
 namespace {
@@ -77,7 +78,8 @@ TFrm_Main::~TFrm_Main() {
   if (data::Clt_DM1 != nullptr) {
     try {
       data::Clt_DM1->FDMG_ConPool.CloseAll(std::chrono::milliseconds(500));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      ui::LogStepFailure(kMainFormErrorCode, e);
     }
   }
 }
@@ -157,32 +159,39 @@ void TFrm_Main::FormShow() { StartStartupThread(); }
 
 void TFrm_Main::StartStartupThread() { StartWorker(&TFrm_Main::StartupThread); }
 
+// Each step is logged when it fails and the start goes on: the caption,
+// the status bar and the idle lock come last in every case.
 void TFrm_Main::StartupThread() {
   using plat::ui::TMySyncProcedure2;
   try {
     TMySyncProcedure2<bool, QString>(this, &TFrm_Main::ShowWaitOverlay, true, core::WaitTextLoading).Sync();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ui::LogStepFailure(kMainFormErrorCode, e);
   }
   {
     std::lock_guard<std::mutex> lock(m_loadMutex);
     try {
       settings::LoadSystemSettings(FDM_SysSet, FDM_RegUser);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      ui::LogStepFailure(kMainFormErrorCode, e);
     }
     // Also after a new login or a settings change: the handler proposed for
     // new bills follows the operator now logged in.
     try {
       settings::LoadDefaultBillValues(FDM_DefaultData);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      ui::LogStepFailure(kMainFormErrorCode, e);
     }
   }
   try {
     if (ReloadFlag == 0) plat::ui::MakeSyncProc(this, &TFrm_Main::OpenNavigatorWindow).Sync();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ui::LogStepFailure(kMainFormErrorCode, e);
   }
   try {
     TMySyncProcedure2<bool, QString>(this, &TFrm_Main::ShowWaitOverlay, false, QString()).Sync();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ui::LogStepFailure(kMainFormErrorCode, e);
   }
   // Caption, status bar and the idle lock in every case: one bad settings row
   // must never leave the program without its lock.

@@ -33,6 +33,9 @@ namespace shell {
 struct RibbonCommand;
 class TFrm_XT_Welcome;
 
+// The error-log code of the main window's start-up and exit steps.
+inline const QString kMainFormErrorCode = QStringLiteral("MainForm_10000");
+
 class TFrm_Main : public QMainWindow {
   Q_OBJECT
  public:

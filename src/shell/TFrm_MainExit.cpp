@@ -23,6 +23,7 @@
 #include "platform/ui/WorkerRegistry.h"
 #include "shell/FormRegistry.h"
 #include "shell/TFrm_Main.h"
+#include "ui/common/StepFailure.h"
 
 namespace shell {
 namespace {
@@ -80,7 +81,8 @@ void TFrm_Main::ExitThread() {
   using plat::ui::TMySyncProcedure2;
   try {
     TMySyncProcedure2<bool, QString>(this, &TFrm_Main::ShowWaitOverlay, true, core::WaitTextBackup).Sync();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ui::LogStepFailure(kMainFormErrorCode, e);
   }
   bool backupFailed = false;
   QString answer;
@@ -96,17 +98,20 @@ void TFrm_Main::ExitThread() {
   }
   try {
     ClearTempFolder();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ui::LogStepFailure(kMainFormErrorCode, e);
   }
   try {
     TMySyncProcedure2<bool, QString>(this, &TFrm_Main::ShowWaitOverlay, false, QString()).Sync();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ui::LogStepFailure(kMainFormErrorCode, e);
   }
   // A backup that did not complete is shown before the program ends.
   if (backupFailed) {
     try {
       plat::ui::Prompt::Info(ExitBackupFailureText(answer));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      ui::LogStepFailure(kMainFormErrorCode, e);
     }
   }
   plat::ui::MakeSyncProc(this, &TFrm_Main::FinishExit).Sync();

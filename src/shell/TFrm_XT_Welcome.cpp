@@ -19,6 +19,7 @@
 #include "shell/StartPageTemplate.h"
 #include "shell/TFrm_Main.h"
 #include "shell/VersionCheck.h"
+#include "ui/common/StepFailure.h"
 
 namespace shell {
 namespace {
@@ -99,7 +100,8 @@ void TFrm_XT_Welcome::PageRefreshThread() {
   }
   try {
     plat::ui::TMySyncProcedure1<bool>(this, &TFrm_XT_Welcome::ShowBusyIndicator, false).Sync();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ui::LogStepFailure(QStringLiteral("Welcome_10000"), e);
   }
   m_refresh.End();
 }

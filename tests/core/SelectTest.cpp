@@ -34,8 +34,6 @@ class SelectTest : public CoreTest {
     m_target.SetIndexFieldNames(QStringLiteral("billconfigid:D"));
   }
 
-  static core::QueryCounts Globals() { return {core::QueryRowCount, core::QueryPageCount, false, QString()}; }
-
   MemTable m_target;
 };
 
@@ -77,7 +75,6 @@ TEST_F(SelectTest, ModesPagesAndCounts) {
         &m_target, c.mode, QStringLiteral("aa_department a"), QString::fromUtf8(c.fields),
         QString::fromUtf8(c.order), QStringLiteral("departmentid"), c.page, QString::fromUtf8(c.filter));
     EXPECT_EQ(counts, (core::QueryCounts{c.rowCount, c.pageCount, true, QString()}));
-    EXPECT_EQ(Globals(), (core::QueryCounts{c.rowCount, c.pageCount, false, QString()}));
     ASSERT_TRUE(m_target.Active());
     EXPECT_EQ(m_target.IndexFieldNames(), QString());
     EXPECT_EQ(m_target.FindField(QStringLiteral("billconfigid")), nullptr);
@@ -173,7 +170,6 @@ TEST_F(SelectTest, AFailedLoadLogsItsStatementClosesTheTargetAndKeepsTheCountsSo
     EXPECT_FALSE(counts.error.isEmpty());
     EXPECT_EQ(counts.rowCount, c.rowCount);
     EXPECT_EQ(counts.pageCount, c.pageCount);
-    EXPECT_EQ(Globals(), (core::QueryCounts{c.rowCount, c.pageCount, false, QString()}));
     EXPECT_FALSE(m_target.Active());
     const QStringList entries = LogEntries();
     ASSERT_EQ(entries.size(), before + 1);

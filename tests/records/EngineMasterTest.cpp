@@ -115,6 +115,38 @@ TEST_F(MasterTest, EditOfADocumentVoidedAuditedOrDeletedMeanwhileIsRefused) {
       << LogEntries()[0].toStdString();
 }
 
+// An invoice that a bill settled part of since its window read it keeps its
+// amount: written as all unsettled, the new amount would open what is paid.
+TEST_F(MasterTest, EditOfAnInvoiceSettledMeanwhileIsRefused) {
+  Exec(
+      {QStringLiteral("insert into ss_invoicebill(invoicebillid,billcode,m_remark,t_amt,yj_amt,wj_amt) "
+                      "values(1,'KP-1','旧',100,0,100)")});
+  ASSERT_EQ(SaveNewBill(QStringLiteral("SR-1"), 30, 1).msg, QString());
+  ASSERT_EQ(Scalar(QStringLiteral("select yj_amt,wj_amt from ss_invoicebill")), QStringLiteral("30|70"));
+  const SaveReply reply =
+      ExecuteSave(SaveRequestBuilder::Invoice(0)
+                      .Update(1, QStringLiteral("m_remark='新',t_amt=50,wj_amt=50"), QStringLiteral("C"))
+                      .Build());
+  EXPECT_EQ(reply.msg, QStringLiteral("单据状态已改变或已删除！"));
+  EXPECT_EQ(reply.m_pkid, 0);
+  EXPECT_EQ(Scalar(QStringLiteral("select m_remark,t_amt,yj_amt,wj_amt from ss_invoicebill")),
+            QStringLiteral("旧|100|30|70"));
+  EXPECT_EQ(Count(QStringLiteral("xt_log")), 1);  // the bill's row only
+  EXPECT_EQ(LogEntries(), QStringList());         // a refusal, not a failure
+
+  // Once the bill no longer settles it, the edit goes through.
+  Exec({QStringLiteral("update ss_sale set billstate=2 where saleid=1")});
+  Exec({QStringLiteral("update ss_invoicebill set yj_amt=0,wj_amt=100 where invoicebillid=1")});
+  EXPECT_EQ(
+      ExecuteSave(SaveRequestBuilder::Invoice(0)
+                      .Update(1, QStringLiteral("m_remark='新',t_amt=50,wj_amt=50"), QStringLiteral("C"))
+                      .Build())
+          .msg,
+      QString());
+  EXPECT_EQ(Scalar(QStringLiteral("select m_remark,t_amt,yj_amt,wj_amt from ss_invoicebill")),
+            QStringLiteral("新|50|0|50"));
+}
+
 TEST_F(MasterTest, EditedBillMovesBetweenInvoicesAndKeepsItsOwnState) {
   Exec({QStringLiteral(
       "insert into ss_invoicebill(invoicebillid,billcode,t_amt) values(1,'KP-1',100),(2,'KP-2',200)")});

@@ -1,16 +1,85 @@
 // Test entry: one QApplication (offscreen platform) for every test program, with
 // the process formats fixed as the program fixes them at start.
+//
+// One faulty case never ends the program: an exception that leaves an event
+// handler fails the case that was running, and a case that leaves a worker
+// running is waited for (events keep being processed, so its hand-backs run)
+// and fails when the worker has not ended in time. The program's later cases
+// run in either case.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLocale>
+#include <QThread>
+#include <chrono>
 #include <clocale>
+
+#include "platform/ui/WorkerRegistry.h"
+
+namespace {
+
+class TestApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "an exception left an event handler: " << e.what();
+    } catch (...) {
+      ADD_FAILURE() << "an exception of an unknown type left an event handler";
+    }
+    return true;
+  }
+};
+
+// How long a case's workers may go on after it ended (APP_TEST_WORKER_WAIT_MS).
+int WorkerWaitMs() {
+  bool ok = false;
+  const int ms = qEnvironmentVariableIntValue("APP_TEST_WORKER_WAIT_MS", &ok);
+  return ok && ms >= 0 ? ms : 60000;
+}
+
+bool WaitForWorkers(int limitMs) {
+  QDeadlineTimer deadline(limitMs);
+  while (plat::ui::WorkerRegistry::Running() > 0 && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+  return plat::ui::WorkerRegistry::Running() == 0;
+}
+
+// Called before the result printer hears of the case's end (listeners hear of
+// an end in the reverse order), so a failure added here is the case's own.
+// Workers an earlier case left are not counted against the next one.
+class WorkerLeftRunning : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { m_inherited = plat::ui::WorkerRegistry::Running(); }
+
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    if (plat::ui::WorkerRegistry::Running() == 0) return;
+    const int limit = WorkerWaitMs();
+    if (!WaitForWorkers(limit) && plat::ui::WorkerRegistry::Running() > m_inherited) {
+      ADD_FAILURE() << plat::ui::WorkerRegistry::Running() - m_inherited
+                    << " worker(s) of this case still ran " << limit << " ms after it ended";
+    }
+  }
+
+  int m_inherited = 0;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
-  QApplication app(argc, argv);
+  TestApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   QLocale::setDefault(QLocale::c());
-  return RUN_ALL_TESTS();
+  ::testing::UnitTest::GetInstance()->listeners().Append(new WorkerLeftRunning);
+  const int result = RUN_ALL_TESTS();
+  // Workers left by a failed case end before the application object goes.
+  WaitForWorkers(60000);
+  return result;
 }

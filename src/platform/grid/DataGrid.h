@@ -133,6 +133,10 @@ class DataGrid : public QFrame {
   void editFailed(const QString& message);
 
  private:
+  // Width of the row indicator column, and what its check box adds.
+  static constexpr int kIndicatorWidth = 35;
+  static constexpr int kCheckBoxExtra = 16;
+
   void Restyle();
   void ApplyEditing();
   int SectionWidth(int column) const;

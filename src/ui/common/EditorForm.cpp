@@ -1,6 +1,7 @@
 #include "ui/common/EditorForm.h"
 
 #include <QLineEdit>
+#include <exception>
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
@@ -8,6 +9,7 @@
 #include "core/SaveFailure.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/StepDropped.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/TMySyncProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
@@ -68,15 +70,21 @@ void EditorForm::LoadRecord() {
                             RecordKeyField + QLatin1Char('=') + QString::number(RecordId));
 }
 
+// The query logs its own failure; a failing step is logged by the worker
+// helper once the overlay is gone (the controls show what was filled).
 void EditorForm::LoadRecordThread() {
   TMySyncProcedure2<bool, QString>(this, &EditorForm::ShowWaitOverlay, true, core::WaitTextLoading).Sync();
+  std::exception_ptr failure;
   try {
     LoadRecord();
     TMySyncProcedure1<int>(this, &EditorForm::ShowRecordStep, EditMode).Sync();
+  } catch (const plat::ui::StepDropped&) {
+    throw;
   } catch (...) {
-    // The controls show what was filled before the failure.
+    failure = std::current_exception();
   }
   TMySyncProcedure2<bool, QString>(this, &EditorForm::ShowWaitOverlay, false, QString()).Sync();
+  if (failure) std::rethrow_exception(failure);
   TMySyncProcedure1<int>(this, &EditorForm::FocusFirstEdit, 0).Sync();
 }
 
@@ -102,21 +110,21 @@ void EditorForm::SaveRecordThread() {
     TMySyncProcedure1<QString>(this, &EditorForm::ShowSaveResult, result).Sync();
     return;
   }
+  // The record is saved: a list that could not take the row keeps its old
+  // rows, and the failure is logged (the worker helper logs a failing step).
   try {
     ReloadSavedRecord();
     TMySyncProcedure(this, &EditorForm::UpdateListRow).Sync();
+  } catch (const plat::ui::StepDropped&) {
+    throw;
   } catch (...) {
-    // The record is saved; a list that could not take the row keeps its old rows.
+    core::WriteCaughtErrorLog(core::kErrorCodeSelect);
   }
   TMySyncProcedure2<bool, QString>(this, &EditorForm::ShowWaitOverlay, false, QString()).Sync();
-  try {
-    if (StaysOpenAfterSave()) {
-      TMySyncProcedure(this, &EditorForm::ClearForNextEntry).Sync();
-    } else {
-      TMySyncProcedure(this, &EditorForm::CloseFormSync).Sync();
-    }
-  } catch (...) {
-    // Nothing is left to undo.
+  if (StaysOpenAfterSave()) {
+    TMySyncProcedure(this, &EditorForm::ClearForNextEntry).Sync();
+  } else {
+    TMySyncProcedure(this, &EditorForm::CloseFormSync).Sync();
   }
 }
 

@@ -209,6 +209,68 @@ TEST_F(ZipArchiveTest, AStoredEntryWhoseHeadComesLaterReadsBackWhole) {
   EXPECT_FALSE(QFileInfo::exists(PartialArchivePath(P("other.zip"))));
 }
 
+// An entry larger than 4 GiB and an entry that starts beyond 4 GiB: the
+// writer's ZIP64 records are read back by our reader and by libzip, with the
+// checksum of every byte. The source is sparse; the archive takes 4 GiB of
+// disk while the case runs.
+TEST_F(ZipArchiveTest, EntriesBeyondFourGiBAreWrittenWithZip64AndReadBack) {
+  const qint64 big = (qint64(1) << 32) + 4097;
+  {
+    QFile source(P("big.bin"));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(source.resize(big));
+    for (const qint64 at : {qint64(0), (qint64(1) << 32) - 3, big - 9}) {
+      ASSERT_TRUE(source.seek(at));
+      ASSERT_EQ(source.write("marker-", 7), 7);
+    }
+  }
+  Put(P("stage/after.txt"), "written after four GiB");
+  WriteZipArchive(P("big.zip"), [&](ZipStreamWriter& writer) {
+    writer.AddFile(QStringLiteral("26.1_data.bak"), P("big.bin"), true);
+    writer.AddFile(QStringLiteral("after.txt"), P("stage/after.txt"), false);
+  });
+  EXPECT_GT(QFileInfo(P("big.zip")).size(), big);
+
+  const ZipReader reader(P("big.zip"));
+  ASSERT_EQ(reader.FileCount(), 2);
+  EXPECT_EQ(reader.FileName(0), QStringLiteral("26.1_data.bak"));
+  EXPECT_EQ(reader.FileName(1), QStringLiteral("after.txt"));
+  EXPECT_EQ(reader.UncompressedSize(), big + 22);
+
+  int code = 0;
+  zip_t* zip = zip_open(QFile::encodeName(P("big.zip")).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  ASSERT_NE(zip, nullptr) << "libzip refuses the archive: " << code;
+  zip_stat_t stat;
+  ASSERT_EQ(zip_stat_index(zip, 0, 0, &stat), 0);
+  EXPECT_EQ(qint64(stat.size), big);
+  EXPECT_EQ(stat.comp_method, ZIP_CM_STORE);
+  // Every byte of the large entry, so that libzip checks its checksum.
+  zip_file_t* entry = zip_fopen_index(zip, 0, 0);
+  ASSERT_NE(entry, nullptr);
+  QByteArray chunk(8 << 20, Qt::Uninitialized);
+  qint64 total = 0;
+  QByteArray last;
+  for (;;) {
+    const zip_int64_t n = zip_fread(entry, chunk.data(), zip_uint64_t(chunk.size()));
+    ASSERT_GE(n, 0) << zip_error_strerror(zip_file_get_error(entry));
+    if (n == 0) break;
+    total += n;
+    last = chunk.left(int(n)).right(9);
+  }
+  EXPECT_EQ(zip_fclose(entry), 0);
+  EXPECT_EQ(total, big);
+  EXPECT_EQ(last, QByteArray("marker-\0\0", 9));
+  // The small entry's local header lies beyond 4 GiB.
+  zip_file_t* after = zip_fopen(zip, "after.txt", 0);
+  ASSERT_NE(after, nullptr);
+  char text[64] = {};
+  EXPECT_EQ(zip_fread(after, text, sizeof text), 22);
+  EXPECT_EQ(QByteArray(text), QByteArray("written after four GiB"));
+  zip_fclose(after);
+  zip_close(zip);
+  QFile::remove(P("big.zip"));
+}
+
 TEST_F(ZipArchiveTest, EmptyFolderGivesAValidEmptyArchive) {
   QDir().mkpath(P("stage"));
   ZipDirectoryContents(P("empty.zip"), P("stage"));

@@ -196,6 +196,34 @@ TEST(CompactRowsTest, WholeNumbersBecomeDoublesOrWideWhenTheColumnsKindChanges) 
   EXPECT_EQ(rows.Fields()[0].kind, FieldKind::Float);
 }
 
+// Whole values over several row blocks, then a fraction: every whole value
+// read so far is widened, whichever block holds it, and NULLs stay NULL.
+TEST(CompactRowsTest, AColumnThatTurnsFloatingAfterWholeValuesKeepsEveryValue) {
+  CompactRows rows({{"amt", FieldKind::Integer}, {"n", FieldKind::Integer}});
+  const int whole = 2500;  // past the first two blocks of 1024 rows
+  for (int i = 0; i < whole; ++i) {
+    rows.AppendRow();
+    if (i % 7 != 3) rows.SetInteger(0, i - 1000);
+    rows.SetInteger(1, i);
+  }
+  rows.SetKind(0, FieldKind::Float);
+  rows.AppendRow();
+  rows.SetFloat(0, 12.34);
+  rows.SetInteger(1, whole);
+  rows.FinishFilling();
+  ASSERT_EQ(rows.RowCount(), whole + 1);
+  for (int i = 0; i < whole; ++i) {
+    if (i % 7 == 3) {
+      ASSERT_FALSE(rows.Value(i, 0).isValid()) << i;
+    } else {
+      ASSERT_EQ(rows.Value(i, 0).typeId(), QMetaType::Double) << i;
+      ASSERT_EQ(rows.Value(i, 0).toDouble(), double(i - 1000)) << i;
+    }
+    ASSERT_EQ(rows.Value(i, 1).toInt(), i) << i;
+  }
+  ExpectSame(rows.Value(whole, 0), QVariant(12.34), "the fraction");
+}
+
 // ---- a table over compact rows against the same table in full form -------------------
 
 using Row = QVector<QVariant>;

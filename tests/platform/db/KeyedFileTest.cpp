@@ -170,6 +170,13 @@ TEST_F(KeyedFileTest, OpenFailuresRaiseOneDbErrorAndWriteNothing) {
   damaged.write(noise);
   damaged.close();
   Exec(QStringLiteral("INSERT INTO t VALUES (1, 10, 'x')"));
+  // A file of zero bytes (a copy cut short, a full disk): the engine would take
+  // it for a new database and write a header into it.
+  const QString empty = FilePath(QStringLiteral("empty.db"));
+  {
+    QFile file(empty);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
   // An old file whose length fits both page sizes: both are tried, and the
   // failure reads as it always did.
   const QString legacy = FilePath(QStringLiteral("legacy.db"));
@@ -196,6 +203,7 @@ TEST_F(KeyedFileTest, OpenFailuresRaiseOneDbErrorAndWriteNothing) {
        "file is encrypted or is not a database"},
       {"missing file", FilePath(QStringLiteral("missing.db")), kPassword, {}, "unable to open database file"},
       {"damaged file", damaged.fileName(), kPassword, {}, "file is encrypted or is not a database"},
+      {"zero-byte file", empty, kPassword, {}, "file is empty, not a database"},
       {"file cut inside a page", cut, kPassword, {}, "database disk image is malformed"},
       {"invalid statement", m_path, kPassword, QStringLiteral("INSERT INTO nosuch VALUES (1)"),
        "no such table: nosuch"},

@@ -1,7 +1,10 @@
 # A map that breaks the layers in each way the check knows (see the test
-# layer_map_finds_faults): an engine library linking a widget library and Qt
-# Widgets, and one of its files including a window header and <QWidget>. The
-# window library reaching down to the engine is allowed.
+# layer_map_finds_faults): an engine library linking a widget library, Qt
+# Widgets and (in a generator expression) a window library; one of its files
+# including window and widget headers of ours (by a path with "..", and in
+# angle brackets) and Qt's widget headers (<QWidget>, <QtWidgets/qwidget.h>,
+# <qpushbutton.h>); and a library that app_library did not make. The window
+# library reaching down to the engine is allowed.
 set(SOURCE_ROOT ${FIXTURE}/src)
 set(LAYERS platform engine widgets ui windows)
 set(ALLOWS_engine platform engine)
@@ -10,11 +13,11 @@ set(ALLOWS_ui platform engine widgets ui)
 set(LAYERS_WITHOUT_WIDGETS platform engine)
 set(WIDGET_MODULES Widgets PrintSupport)
 set(EXCEPTIONS)
-set(WIDGET_HEADERS QWidget QDialog)
+set(WIDGET_HEADERS QWidget QDialog qwidget.h qpushbutton.h)
 set(LIBRARIES engine_lib plat_ui_lib ui_lib)
 set(LAYER_engine_lib engine)
 set(DIR_engine_lib ${FIXTURE}/src/engine_lib)
-set(LINKS_engine_lib plat_ui_lib Qt6::Widgets Qt6::Core)
+set(LINKS_engine_lib plat_ui_lib Qt6::Widgets Qt6::Core [[$<$<BOOL:1>:ui_lib>]])
 set(FILES_engine_lib ${FIXTURE}/src/engine_lib/Bad.cpp ${FIXTURE}/src/engine_lib/Good.cpp)
 set(LAYER_plat_ui_lib widgets)
 set(DIR_plat_ui_lib ${FIXTURE}/src/plat_ui_lib)
@@ -24,3 +27,4 @@ set(LAYER_ui_lib ui)
 set(DIR_ui_lib ${FIXTURE}/src/ui_lib)
 set(LINKS_ui_lib engine_lib plat_ui_lib Qt6::Widgets)
 set(FILES_ui_lib ${FIXTURE}/src/ui_lib/Window.cpp)
+set(UNLAYERED stray_lib@src/stray)

@@ -1,0 +1,40 @@
+// The test entry keeps running a program's cases after one of them faults.
+// The faulty cases are disabled in ordinary runs; the ctest entries
+// test_harness_* run them and expect each to fail while the case after it
+// passes (see tests/platform/ui/CMakeLists.txt).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <stdexcept>
+
+#include "platform/ui/WorkerTask.h"
+
+namespace {
+
+std::atomic<bool> g_laterCaseRan{false};
+
+void Pump(int ms) {
+  const qint64 until = QDateTime::currentMSecsSinceEpoch() + ms;
+  while (QDateTime::currentMSecsSinceEpoch() < until)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST(HarnessFault, DISABLED_A_ThrowsOutOfACallback) {
+  QTimer::singleShot(0, [] { throw std::runtime_error("thrown by a timer's callback"); });
+  Pump(100);
+}
+
+TEST(HarnessFault, DISABLED_B_LeavesAWorkerRunning) {
+  plat::ui::WorkerTask::Start(nullptr, [](plat::ui::HandBack&) { QThread::msleep(1500); });
+}
+
+TEST(HarnessFault, DISABLED_C_LaterCaseRuns) {
+  g_laterCaseRan = true;
+  SUCCEED();
+}
+
+}  // namespace
