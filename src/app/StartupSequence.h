@@ -27,6 +27,7 @@ enum class StartupOutcome {
   DataFolderReadOnly,  // "数据文件夹不能写入：" + the folder + the cause
   DataModuleFailed,    // "系统启动失败！详细信息：" + message
   EngineMissing,       // "当前操作系统未安装数据库引擎！详细信息：" + the cause
+  DataFileDamaged,     // the data file is damaged: the headline, the way out and the cause
   NoLogin,             // the login dialog was left without a login
   MainWindowShown,     // the message loop may run
 };
@@ -46,6 +47,10 @@ class StartupSequence {
 
   QWidget* MainWindow() const { return m_mainWindow.get(); }
 
+  // Whether the page check of the whole book runs after the login (on by
+  // default; tests that time or count handles switch it off).
+  static bool s_pageCheckAfterLogin;
+
  private:
   bool CheckSingleInstance(StartupOutcome& refused);
   bool CheckDatabaseFiles();
@@ -53,7 +58,12 @@ class StartupSequence {
   static void ResolveInterruptedCompaction();
   static void ApplyExplorerMenuEntry();
   bool CreateDataModule();
-  static QString DatabaseEngineFailure();
+  struct EngineCheck {
+    QString failure;       // "" when every file opened
+    bool damaged = false;  // the data file itself is at fault
+  };
+  static EngineCheck DatabaseEngineFailure();
+  static void StartPageCheck();
   static void PromptForCompanyInfo();
 
   QString m_appBaseDir;

@@ -29,6 +29,7 @@
 #include "platform/os/SingleInstance.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/RunModal.h"
+#include "platform/ui/WorkerRegistry.h"
 #include "support/FileWritesRefused.h"
 #include "support/PageSizeCopy.h"
 #include "support/TempAppDir.h"
@@ -48,6 +49,9 @@ class StartupTest : public AppTest {
     m_previousDriver = plat::ui::SetModalDriver([this](QDialog* dialog) { return Drive(dialog); });
   }
   void TearDown() override {
+    // The page check a start leaves running reads the data file: it ends before the folder goes.
+    plat::ui::WorkerRegistry::Drain(std::chrono::seconds(30));
+    plat::ui::WorkerRegistry::Reopen();
     plat::ui::SetModalDriver(m_previousDriver);
     app::SetMainWindowFactory({});
     app::SetCompanyInfoPrompt({});
@@ -181,18 +185,30 @@ void PrintTo(const BadDataFileCase& c, std::ostream* os) { *os << c.what; }
 class StartupBadDataFileTest : public StartupTest, public ::testing::WithParamInterface<BadDataFileCase> {};
 
 // Every failure names its cause after the start-up text and in the error log,
-// so a damaged file can be told from a missing engine, and the file is left
-// byte for byte as it was.
+// and the file is left byte for byte as it was. A data file that the engine
+// opened and found bad is said to be damaged, with the way out, never taken
+// for a missing engine.
 TEST_P(StartupBadDataFileTest, RefusedWithItsCauseLoggedAndTheFileUntouched) {
   const BadDataFileCase& c = GetParam();
   const QString path = AppPath(c.fileName());
   c.arrange(path);
   const QByteArray before = plat::fs::ReadWholeFile(path);
-  const QString cause = QString(c.cause).replace(QStringLiteral("%1"), path);
-  (*m_prompts)->ExpectInfo(QStringLiteral("当前操作系统未安装数据库引擎！详细信息：") + cause);
+  const QString cause = QString(c.cause)
+                            .replace(QStringLiteral("%1"), path)
+                            .replace(QStringLiteral("%2"), QString::number(before.size()));
+  const bool dataFile = c.fileName == testsupport::DataFileName;
+  if (dataFile) {
+    (*m_prompts)
+        ->ExpectInfo(QStringLiteral("数据文件已损坏或不是本软件的数据文件，不能使用！\n"
+                                    "请用“数据恢复”从“自动备份数据”中恢复最近一次的备份，"
+                                    "或进行“数据维护”。\n详细信息：") +
+                     cause);
+  } else {
+    (*m_prompts)->ExpectInfo(QStringLiteral("当前操作系统未安装数据库引擎！详细信息：") + cause);
+  }
   {
     app::StartupSequence startup(m_app->Path());
-    EXPECT_EQ(startup.Run(), StartupOutcome::EngineMissing);
+    EXPECT_EQ(startup.Run(), dataFile ? StartupOutcome::DataFileDamaged : StartupOutcome::EngineMissing);
   }
   EXPECT_EQ(m_loginsShown, 0);
   EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("[Main_10001] [0_-1_0] ") + cause))
@@ -229,6 +245,18 @@ INSTANTIATE_TEST_SUITE_P(
                           plat::fs::WriteWholeFile(path, plat::fs::ReadWholeFile(path).left(3 * page));
                         },
                         QStringLiteral("database disk image is malformed (%1)")},
+        BadDataFileCase{"cut by 1 KiB",
+                        [](const QString& path) {
+                          const QByteArray whole = plat::fs::ReadWholeFile(path);
+                          plat::fs::WriteWholeFile(path, whole.left(whole.size() - 1024));
+                        },
+                        QStringLiteral("file is cut short: %2 bytes are not whole pages of 4096 bytes (%1)")},
+        BadDataFileCase{"cut by 3 KiB",
+                        [](const QString& path) {
+                          const QByteArray whole = plat::fs::ReadWholeFile(path);
+                          plat::fs::WriteWholeFile(path, whole.left(whole.size() - 3072));
+                        },
+                        QStringLiteral("file is cut short: %2 bytes are not whole pages of 4096 bytes (%1)")},
         BadDataFileCase{"plain file without a key",
                         [](const QString& path) {
                           ASSERT_TRUE(QFile::remove(path));

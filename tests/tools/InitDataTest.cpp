@@ -12,10 +12,13 @@
 #include "MaintenanceFixture.h"
 #include "core/Globals.h"
 #include "core/RightCatalogue.h"
+#include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
+#include "data/InstallSettings.h"
 #include "platform/ui/RunModal.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "shell/FormRegistry.h"
+#include "support/BookHolder.h"
 #include "tools/DataMaintenance.h"
 #include "tools/InitDataRun.h"
 #include "tools/Registration.h"
@@ -185,6 +188,29 @@ TEST_F(InitDataDialogTest, ASuccessfulBusinessEraseRefreshesTheKeysAndClosesTheD
   EXPECT_EQ(Count(QStringLiteral("aa_company")), 1);  // base data kept
   EXPECT_EQ(Rows(QStringLiteral("select maxkey from xt_tablekey where tablename='ss_sale'")),
             QStringList{"0"});
+}
+
+// Erasing a book another running program holds would leave that program
+// saving into emptied tables: nothing is erased, not even backed up.
+TEST_F(InitDataDialogTest, NothingIsErasedWhileAnotherProgramHoldsTheBook) {
+  AddBusinessRows();
+  const QStringList before = Dump();
+  testsupport::BookHolder holder(data::DataFilePath(), data::DatabasePassword());
+  ASSERT_TRUE(holder.Held());
+  TFrm_Clt_InitData dialog(nullptr, tools::DefaultInitDataRoutines());
+  dialog.show();
+  dialog.CheckBox1->setChecked(true);
+  dialog.CheckBox2->setChecked(true);
+  Prompts().ExpectQuestionDefaultNo(kConfirm, plat::ui::Answer::Yes);
+  Prompts().ExpectInfo(tools::kInitRefused +
+                       QStringLiteral("数据文件正被另一个运行中的程序使用（进程号 %1），请先关闭该程序后再试")
+                           .arg(holder.Pid()));
+  dialog.BitBtn2->click();
+  WaitForWorker(dialog);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(m_backups, 0);
+  holder.Release();
+  EXPECT_EQ(Dump(), before);
 }
 
 TEST_F(InitDataDialogTest, AFailingCompactionIsShownAndTheDialogStaysOpen) {
