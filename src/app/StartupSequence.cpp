@@ -38,8 +38,6 @@ const QString kFactoryCompanyWord = QStringLiteral("Zoravin");
 
 }  // namespace
 
-bool StartupSequence::s_pageCheckAfterLogin = true;
-
 StartupSequence::StartupSequence(const QString& appBaseDir) : m_appBaseDir(appBaseDir) {}
 
 StartupSequence::~StartupSequence() {
@@ -197,7 +195,6 @@ StartupSequence::EngineCheck StartupSequence::DatabaseEngineFailure() {
 // while the first screens load; a damaged book is said at once and takes no
 // more saves. The exit ends the check early.
 void StartupSequence::StartPageCheck() {
-  if (!s_pageCheckAfterLogin) return;
   plat::ui::WorkerTask::Start(nullptr, [](plat::ui::HandBack&) {
     const QString damage = data::CheckDataFilePages([] { return plat::ui::WorkerRegistry::Draining(); });
     if (!damage.isEmpty()) plat::ui::Prompt::Info(damage);

@@ -2,8 +2,10 @@
 // The program's start, in a fixed order: start-up values, a data folder that
 // takes a write, single instance, the
 // three database files, the file-manager menu entry, the data module, the
-// database-engine check, the login, the company prompt and the main window.
-// Every refusal is an information box titled "提示"; the program then ends.
+// database-engine check (with the data file's length), the login, the company
+// prompt and the main window; then the check of every page of the book runs
+// in the background. Every refusal is an information box titled "提示"; the
+// program then ends.
 #include <QString>
 #include <memory>
 
@@ -46,10 +48,6 @@ class StartupSequence {
   StartupOutcome Run();
 
   QWidget* MainWindow() const { return m_mainWindow.get(); }
-
-  // Whether the page check of the whole book runs after the login (on by
-  // default; tests that time or count handles switch it off).
-  static bool s_pageCheckAfterLogin;
 
  private:
   bool CheckSingleInstance(StartupOutcome& refused);

@@ -1,5 +1,7 @@
 #include "data/BookCheck.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <atomic>
 #include <memory>
@@ -94,12 +96,20 @@ QString DamagedBookRefusal() { return QStringLiteral("数据文件已损坏，")
 
 QString DataFileStartFailure(bool& damaged) {
   damaged = false;
+  const QString path = DataFilePath();
+  // The engine opens the log of a WAL file even for reading: a refused file
+  // is left as it was found, without side files it did not have.
+  const QString wal = path + QStringLiteral("-wal");
+  const QString shm = path + QStringLiteral("-shm");
+  const bool hadWal = QFile::exists(wal);
+  const bool hadShm = QFile::exists(shm);
   try {
-    plat::db::CheckDatabaseFile(DataFilePath(), DatabasePassword(), DataFileTables(),
-                                plat::db::CheckDepth::Length);
+    plat::db::CheckDatabaseFile(path, DatabasePassword(), DataFileTables(), plat::db::CheckDepth::Length);
     return QString();
   } catch (const std::exception& e) {
     damaged = plat::db::IsDamagedFileError(e);
+    if (!hadWal && QFileInfo(wal).size() == 0) QFile::remove(wal);
+    if (!hadShm) QFile::remove(shm);
     const QString text = core::ExceptionText(e);
     return text.isEmpty() ? QStringLiteral("unknown error") : text;
   }
@@ -141,7 +151,8 @@ QString CheckDataFilePages(const QString& path, const QByteArray& password,
       return QString();
     }
   }
-  if (verdict == QStringLiteral("ok")) return QString();
+  // A check asked to end answers nothing, whatever it had found by then.
+  if (verdict == QStringLiteral("ok") || stopped()) return QString();
   core::WriteErrorLog(QStringLiteral("Main_10003"), verdict);
   plat::db::RefuseWrites(path, DamagedBookRefusal());
   return QStringLiteral("数据检查发现数据文件已损坏：") + FirstProblem(verdict) + QStringLiteral("\n") +

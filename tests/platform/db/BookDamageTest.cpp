@@ -2,6 +2,7 @@
 // must take no more writes (damaged, or replaced under the program) turns
 // every commit back with the reason; another program holding a book is found.
 #include <gtest/gtest.h>
+#include <stdio.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -101,7 +102,6 @@ TEST_F(BookDamageTest, ABookCutShortIsRefusedByItsLengthAndLeftAsItIs) {
     EXPECT_FALSE(Failure(CheckDepth::Length, &damaged).isEmpty());
     EXPECT_TRUE(damaged);
     EXPECT_EQ(FileBytes(m_path), cut) << "the check writes nothing";
-    EXPECT_FALSE(QFile::exists(m_path + QStringLiteral("-wal")));
   }
   // Cut by part of a page the file still opens: only its length tells.
   QFile file(m_path);
@@ -166,7 +166,8 @@ TEST_F(BookDamageTest, ABookReplacedOrRemovedUnderTheProgramTakesNoMoreSaves) {
     if (removed) {
       ASSERT_TRUE(QFile::rename(m_path, FilePath(QStringLiteral("gone.db"))));
     } else {
-      ASSERT_TRUE(QFile::rename(copy, m_path));
+      // As a restore by another program puts its file in place: one atomic rename.
+      ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(m_path).constData()), 0);
     }
     const QString failure = SaveFailure(6001);
     EXPECT_TRUE(failure.contains(QStringLiteral("数据文件已被其他程序替换或删除"))) << failure.toStdString();
