@@ -39,6 +39,7 @@ struct Recorder {
   QMap<int, QString> answers;  // a mode not listed answers as a success would
   QString compaction = data::kCompactDone;
   QString backup;  // "" = made
+  QString inUse;   // "" = no other program holds the book
   QStringList calls;
   tools::InitDataRoutines Routines() {
     return {[this](int mode) {
@@ -54,7 +55,11 @@ struct Recorder {
               calls << QStringLiteral("backup");
               return backup;
             },
-            [this](const QString& content) { calls << QStringLiteral("log:") + content; }};
+            [this](const QString& content) { calls << QStringLiteral("log:") + content; },
+            [this] {
+              calls << QStringLiteral("inUse");
+              return inUse;
+            }};
   }
 };
 
@@ -68,45 +73,61 @@ TEST(InitDataRun, RunsTheChosenErasesAndReportsSuccessOnlyWhenEveryStepWentThrou
     QStringList calls;
     QString result;
     QString backup = QString();
+    QString inUse = QString();
   };
   const QString done = data::kCompactDone;
   const QString business = QStringLiteral("log:初始化数据：业务数据");
   const QString base = QStringLiteral("log:初始化数据：基础数据");
   const QString both = QStringLiteral("log:初始化数据：基础数据、业务数据");
   const QList<Case> cases = {
-      {"business only", false, true, {}, done, {"backup", "4", business, "0", "compact"}, QString()},
-      {"base only", true, false, {}, done, {"backup", "3", base, "0", "compact"}, QString()},
-      {"both", true, true, {}, done, {"backup", "3", "4", both, "0", "compact"}, QString()},
-      {"base fails", true, true, {{3, kBaseFailed}}, done, {"backup", "3", "4", business}, kBaseFailed},
+      {"business only", false, true, {}, done, {"inUse", "backup", "4", business, "0", "compact"}, QString()},
+      {"base only", true, false, {}, done, {"inUse", "backup", "3", base, "0", "compact"}, QString()},
+      {"both", true, true, {}, done, {"inUse", "backup", "3", "4", both, "0", "compact"}, QString()},
+      {"base fails",
+       true,
+       true,
+       {{3, kBaseFailed}},
+       done,
+       {"inUse", "backup", "3", "4", business},
+       kBaseFailed},
       {"both fail",
        true,
        true,
        {{3, kBaseFailed}, {4, kBusinessFailed}},
        done,
-       {"backup", "3", "4"},
+       {"inUse", "backup", "3", "4"},
        kBaseFailed + kBusinessFailed},
       {"refresh fails",
        false,
        true,
        {{0, tools::kRefreshFailed}},
        done,
-       {"backup", "4", business, "0"},
+       {"inUse", "backup", "4", business, "0"},
        tools::kRefreshFailed},
       {"compaction fails",
        true,
        false,
        {},
        data::kCompactFailed,
-       {"backup", "3", base, "0", "compact"},
+       {"inUse", "backup", "3", base, "0", "compact"},
        data::kCompactFailed},
       {"backup fails",
        true,
        true,
        {},
        done,
-       {"backup"},
+       {"inUse", "backup"},
        tools::kBackupBeforeEraseFailed + QStringLiteral("磁盘已满"),
        QStringLiteral("磁盘已满")},
+      {"book held by another program",
+       true,
+       true,
+       {},
+       done,
+       {"inUse"},
+       tools::kInitRefused + QStringLiteral("另一程序"),
+       QString(),
+       QStringLiteral("另一程序")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,6 +135,7 @@ TEST(InitDataRun, RunsTheChosenErasesAndReportsSuccessOnlyWhenEveryStepWentThrou
     recorder.answers = c.answers;
     recorder.compaction = c.compaction;
     recorder.backup = c.backup;
+    recorder.inUse = c.inUse;
     EXPECT_EQ(tools::RunInitData(c.base, c.business, recorder.Routines()), c.result);
     EXPECT_EQ(recorder.calls, c.calls);
   }
@@ -251,6 +273,7 @@ TEST_F(InitDataDialogTest, WhileTheWorkRunsTheDialogCanNeitherCloseNorStartAgain
                                    },
                                    [] { return data::kCompactDone; },
                                    [] { return QString(); },
+                                   {},
                                    {}};
   TFrm_Clt_InitData dialog(nullptr, routines);
   dialog.show();
