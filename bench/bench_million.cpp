@@ -11,7 +11,9 @@
 //    ("_all"), with the growth of the resident memory while the ledger is
 //    held (counter rss_mb);
 //  - 300 bills saved one transaction each into a copy of the book with the
-//    account index, against a copy without it (its cost on a save).
+//    account index, against a copy without it (its cost on a save);
+//  - the first screens (the 全部 first page and its count) while the check
+//    of every page that follows the login runs, against no check running.
 // The book carries the planner statistics and indexes the program writes at
 // its start; with BENCH_BOOK_AS_GENERATED=1 in the environment it is used as
 // generated (for a copy kept without them, to compare).
@@ -20,6 +22,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "BareRows.h"
 #include "BenchInterleaved.h"
@@ -27,6 +32,7 @@
 #include "bills/DocumentPageQuery.h"
 #include "bills/QueryConditions.h"
 #include "core/Globals.h"
+#include "data/BookCheck.h"
 #include "data/PlannerStatistics.h"
 #include "platform/db/ConnectionPool.h"
 #include "reports/CategoryStatement.h"
@@ -276,6 +282,37 @@ void SaveBills(benchmark::State& state, bool withIndex) {
   plat::db::CloseHandle(db);
 }
 
+// ---- the first screens while every page is checked -------------------------------------------
+
+// The first screens after the login (the bill list's first page of 全部 and
+// its count) while the check of every page of the book runs on a thread of
+// its own, as it does after the login (project), and with no check running
+// (bare). The check is under way, past its key derivation, before the screens
+// are timed, and is ended once they are loaded.
+void FirstScreens(benchmark::State& state, bool withCheck, const QString& all) {
+  TheBook();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::atomic<bool> stop{false};
+    std::thread check;
+    if (withCheck) {
+      check = std::thread([&stop] {
+        data::CheckDataFilePages(TheBook().path, TheBook().password, [&stop] { return stop.load(); });
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    state.ResumeTiming();
+    plat::db::MemTable page;
+    core::QueryCounts counts = bills::LoadDocumentPage(&page, BillSql(), all, true, 1, false);
+    if (counts.rowCount < 0) counts = bills::CountDocuments(BillSql(), all);
+    if (!counts.loaded) state.SkipWithError(counts.error.toStdString().c_str());
+    state.PauseTiming();
+    stop = true;
+    if (check.joinable()) check.join();
+    state.ResumeTiming();
+  }
+}
+
 void RegisterCases(int rounds) {
   const QString hit = Search(QStringLiteral("差旅"));
   const QString none = Search(QStringLiteral("不存在的词"));
@@ -298,6 +335,8 @@ void RegisterCases(int rounds) {
     const std::string n = name;
     cases.push_back({n + "_year", [n](auto& s) { Report(s, n); }, [n](auto& s) { BareReport(s, n); }});
   }
+  cases.push_back({"first_screens_during_page_check", [all](auto& s) { FirstScreens(s, true, all); },
+                   [all](auto& s) { FirstScreens(s, false, all); }});
   cases.push_back({"save_300_bills_account_index", [](auto& s) { SaveBills(s, true); },
                    [](auto& s) { SaveBills(s, false); }});
   RegisterInterleaved(cases, rounds);

@@ -11,6 +11,7 @@
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"
 #include "core/Rights.h"
+#include "data/BookCheck.h"
 #include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
@@ -22,6 +23,8 @@
 #include "platform/os/SingleInstance.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RunModal.h"
+#include "platform/ui/WorkerRegistry.h"
+#include "platform/ui/WorkerTask.h"
 
 namespace app {
 namespace {
@@ -73,15 +76,20 @@ StartupOutcome StartupSequence::Run() {
   // key derivation; the login dialog is built meanwhile and shown only when the
   // check passed. Nothing runs an event loop yet, so waiting here holds up no
   // hand-back.
-  std::future<QString> engineCheck = std::async(std::launch::async, &StartupSequence::DatabaseEngineFailure);
+  std::future<EngineCheck> engineCheck =
+      std::async(std::launch::async, &StartupSequence::DatabaseEngineFailure);
   auto* login = new TFrm_Clt_LoginUser(nullptr);
   login->LoginMode = 1;
-  const QString engineFailure = engineCheck.get();
-  if (!engineFailure.isEmpty()) {
+  const EngineCheck engine = engineCheck.get();
+  if (!engine.failure.isEmpty()) {
     delete login;
     // The cause tells a damaged or foreign data file from a missing engine.
-    core::WriteErrorLog(QStringLiteral("Main_10001"), engineFailure);
-    plat::ui::Prompt::Info(kEngineMissingText + kDetailsText + engineFailure);
+    core::WriteErrorLog(QStringLiteral("Main_10001"), engine.failure);
+    if (engine.damaged) {
+      plat::ui::Prompt::Info(data::DamagedDataFileText(engine.failure));
+      return StartupOutcome::DataFileDamaged;
+    }
+    plat::ui::Prompt::Info(kEngineMissingText + kDetailsText + engine.failure);
     return StartupOutcome::EngineMissing;
   }
   plat::ui::RunModal(login);
@@ -90,6 +98,7 @@ StartupOutcome StartupSequence::Run() {
   PromptForCompanyInfo();
   m_mainWindow.reset(CreateMainWindow());
   m_mainWindow->show();
+  StartPageCheck();
   return StartupOutcome::MainWindowShown;
 }
 
@@ -160,10 +169,14 @@ void StartupSequence::ResolveInterruptedCompaction() {
   data::ResolveInterruptedCompaction(password);
 }
 
-// Each of the three database files opens through its connection definition
-// with the password and holds its factory tables; the empty text when they
-// do, else the cause of the first failure. The handles stay in the pool.
-QString StartupSequence::DatabaseEngineFailure() {
+// The data file first, on a read-only handle that writes nothing, so that a
+// damaged one stays as it is; then each of the three database files opens
+// through its connection definition with the password and holds its factory
+// tables. The handles stay in the pool.
+StartupSequence::EngineCheck StartupSequence::DatabaseEngineFailure() {
+  EngineCheck check;
+  check.failure = data::DataFileStartFailure(check.damaged);
+  if (!check.failure.isEmpty()) return check;
   for (const QString& defName :
        {core::DbPoolName.Get(), core::GridCfgPoolName.Get(), core::UpdateCfgPoolName.Get()}) {
     try {
@@ -172,10 +185,21 @@ QString StartupSequence::DatabaseEngineFailure() {
       connection.Close();
     } catch (const std::exception& e) {
       const QString text = core::ExceptionText(e);
-      return text.isEmpty() ? QStringLiteral("unknown error") : text;
+      check.failure = text.isEmpty() ? QStringLiteral("unknown error") : text;
+      return check;
     }
   }
-  return QString();
+  return check;
+}
+
+// Every page of the book is read once after the login, on a worker of its own
+// while the first screens load; a damaged book is said at once and takes no
+// more saves. The exit ends the check early.
+void StartupSequence::StartPageCheck() {
+  plat::ui::WorkerTask::Start(nullptr, [](plat::ui::HandBack&) {
+    const QString damage = data::CheckDataFilePages([] { return plat::ui::WorkerRegistry::Draining(); });
+    if (!damage.isEmpty()) plat::ui::Prompt::Info(damage);
+  });
 }
 
 // The company names of the data file; the first record (lowest key) is current.

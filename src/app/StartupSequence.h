@@ -2,8 +2,10 @@
 // The program's start, in a fixed order: start-up values, a data folder that
 // takes a write, single instance, the
 // three database files, the file-manager menu entry, the data module, the
-// database-engine check, the login, the company prompt and the main window.
-// Every refusal is an information box titled "提示"; the program then ends.
+// database-engine check (with the data file's length), the login, the company
+// prompt and the main window; then the check of every page of the book runs
+// in the background. Every refusal is an information box titled "提示"; the
+// program then ends.
 #include <QString>
 #include <memory>
 
@@ -27,6 +29,7 @@ enum class StartupOutcome {
   DataFolderReadOnly,  // "数据文件夹不能写入：" + the folder + the cause
   DataModuleFailed,    // "系统启动失败！详细信息：" + message
   EngineMissing,       // "当前操作系统未安装数据库引擎！详细信息：" + the cause
+  DataFileDamaged,     // the data file is damaged: the headline, the way out and the cause
   NoLogin,             // the login dialog was left without a login
   MainWindowShown,     // the message loop may run
 };
@@ -53,7 +56,12 @@ class StartupSequence {
   static void ResolveInterruptedCompaction();
   static void ApplyExplorerMenuEntry();
   bool CreateDataModule();
-  static QString DatabaseEngineFailure();
+  struct EngineCheck {
+    QString failure;       // "" when every file opened
+    bool damaged = false;  // the data file itself is at fault
+  };
+  static EngineCheck DatabaseEngineFailure();
+  static void StartPageCheck();
   static void PromptForCompanyInfo();
 
   QString m_appBaseDir;

@@ -6,6 +6,7 @@
 #include "backup/BackupArchive.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "data/BookCheck.h"
 #include "data/CompactionFiles.h"
 #include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
@@ -168,10 +169,9 @@ RestoreOutcome RestoreEntries(const QVector<RestoreEntry>& entries, const Restor
       if (!entry.dataFile) continue;
       const QByteArray password = data::DatabasePassword();
       if (!poolClosed) {
-        if (!plat::db::ConnectionPool::instance().CloseAll(options.waitForConnections)) {
-          throw plat::DbError(QStringLiteral("数据文件正在使用中，请稍后再试"));
-        }
-        poolClosed = true;
+        const QString inUse = data::DataFileInUse(options.waitForConnections);
+        poolClosed = !plat::db::ConnectionPool::instance().Active();
+        if (!inUse.isEmpty()) throw plat::DbError(inUse);
         // Work files of an interrupted compaction or restore are settled first.
         data::ResolveInterruptedCompaction(password);
         if (options.onStep) options.onStep(RestoreStep::PoolClosed);

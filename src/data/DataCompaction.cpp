@@ -6,6 +6,7 @@
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "data/BookCheck.h"
 #include "data/CompactionFiles.h"
 #include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
@@ -158,9 +159,8 @@ QString CompactDataFile(const CompactionOptions& options) {
   bool replaced = false;
   try {
     const QByteArray password = DatabasePassword();
-    if (!plat::db::ConnectionPool::instance().CloseAll(options.waitForConnections)) {
-      throw plat::DbError(QStringLiteral("the data file is in use"));
-    }
+    const QString inUse = DataFileInUse(options.waitForConnections);
+    if (!inUse.isEmpty()) throw plat::DbError(QStringLiteral("the data file is in use: ") + inUse);
     ResolveInterruptedCompaction(password);
     step(CompactionStep::PoolClosed);
     if (!Exists(dataPath))

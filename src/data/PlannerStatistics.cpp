@@ -7,9 +7,11 @@
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "data/ConnectionDefinitions.h"
 #include "platform/db/Connection.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/WriteBarrier.h"
 
 namespace data {
 namespace {
@@ -99,6 +101,10 @@ QString Text(sqlite3_stmt* stmt, int column) {
   return text ? QString::fromUtf8(text) : QString();
 }
 
+// A book found damaged (or replaced under the program) is written no more;
+// the commit would be refused anyway, so nothing is tried or logged.
+bool BookTakesNoWrites() { return !plat::db::WritesRefused(DataFilePath()).isEmpty(); }
+
 }  // namespace
 
 const std::vector<PlannerStatRow>& PlannerStatistics::Rows() {
@@ -180,6 +186,7 @@ void PlannerStatistics::Write(sqlite3* db) {
 }
 
 bool PlannerStatistics::Ensure() {
+  if (BookTakesNoWrites()) return false;
   try {
     plat::db::Connection connection(core::DbPoolName);
     connection.Open();

@@ -36,7 +36,8 @@ class PlannerStatistics {
   // On a connection of the data file's pool definition (core::DbPoolName):
   // Write when not Current. False when the file was left as it was because
   // it could not be written (read-only, locked): a failure is logged
-  // ("U_10003") and never stops a start.
+  // ("U_10003") and never stops a start. A book that failed a check
+  // (plat::db::WritesRefused) is not touched.
   static bool Ensure();
 };
 

@@ -4,8 +4,11 @@
 
 #include "core/Globals.h"
 #include "core/OperationLog.h"
+#include "data/BookCheck.h"
+#include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionPool.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 #include "shell/FormRegistry.h"
@@ -33,11 +36,18 @@ void WriteEraseLog(const QString& content) {
   transaction.Commit();
 }
 
+// The pool is closed to ask and opened again whatever the answer.
+QString DataFileHeldElsewhere() {
+  const QString inUse = data::DataFileInUse(std::chrono::milliseconds(2000));
+  if (!plat::db::ConnectionPool::instance().Active()) data::OpenConnectionPool();
+  return inUse;
+}
+
 }  // namespace
 
 InitDataRoutines DefaultInitDataRoutines() {
   return {[](int mode) { return RunDataMaintenance(mode); }, [] { return data::CompactDataFile(); },
-          &BackupWithTheShellsRoutine, &WriteEraseLog};
+          &BackupWithTheShellsRoutine, &WriteEraseLog, &DataFileHeldElsewhere};
 }
 
 QString EraseLogText(bool base, bool business) {
@@ -48,6 +58,10 @@ QString EraseLogText(bool base, bool business) {
 }
 
 QString RunInitData(bool base, bool business, const InitDataRoutines& routines) {
+  if ((base || business) && routines.inUse) {
+    const QString inUse = routines.inUse();
+    if (!inUse.isEmpty()) return kInitRefused + inUse;
+  }
   if (base || business) {
     const QString backedUp = routines.backup ? routines.backup() : QStringLiteral("备份功能不可用");
     if (!backedUp.isEmpty()) return kBackupBeforeEraseFailed + backedUp;

@@ -20,19 +20,27 @@ struct InitDataRoutines {
   std::function<QString()> backup;
   // Writes the operation-log row of an erase that went through.
   std::function<void(const QString& content)> log;
+  // "" when the data file may be erased: no other running program has it
+  // open; else why not. Empty: not asked.
+  std::function<QString()> inUse;
 };
 
+inline const QString kInitRefused = QStringLiteral("初始化数据失败，没有删除任何数据！详细信息：");
+
 // The maintenance routine, the data module's compaction, the backup the
-// backup part registers with the shell, and a row of xt_log written by the
-// logged-in operator.
+// backup part registers with the shell, a row of xt_log written by the
+// logged-in operator, and the rule that keeps a restore and a compaction off
+// a data file another program holds (data::DataFileInUse).
 InitDataRoutines DefaultInitDataRoutines();
 
 // The operation-log text of the erases that went through: "初始化数据：" and
 // the kinds, joined by "、" ("初始化数据：基础数据、业务数据").
 QString EraseLogText(bool base, bool business);
 
-// First a backup into the automatic backups' folder: when it fails nothing is
-// erased and kBackupBeforeEraseFailed + its reason is answered. Then erases
+// First the data file is asked for (inUse): when another program holds it,
+// nothing is erased and kInitRefused + the reason is answered. Then a backup
+// into the automatic backups' folder: when it fails nothing is erased and
+// kBackupBeforeEraseFailed + its reason is answered. Then erases
 // the base data (when `base`) and the business data (when `business`), each
 // in its own transaction, and writes one operation-log row naming what was
 // erased (after the business erase has emptied xt_log; the operator and the

@@ -3,7 +3,10 @@
 // the main window, and the company prompt.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -18,17 +21,21 @@
 #include "app/TFrm_Clt_LoginUser.h"
 #include "app/WindowHooks.h"
 #include "core/Globals.h"
+#include "data/BookCheck.h"
 #include "data/InstallSettings.h"
 #include "data/TClt_DM1.h"
+#include "platform/db/CipherPageSize.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/WriteBarrier.h"
 #include "platform/fs/Files.h"
 #include "platform/os/DesktopEntry.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/SingleInstance.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/RunModal.h"
+#include "platform/ui/WorkerRegistry.h"
 #include "support/FileWritesRefused.h"
 #include "support/PageSizeCopy.h"
 #include "support/TempAppDir.h"
@@ -48,6 +55,10 @@ class StartupTest : public AppTest {
     m_previousDriver = plat::ui::SetModalDriver([this](QDialog* dialog) { return Drive(dialog); });
   }
   void TearDown() override {
+    // The page check a start leaves running reads the data file: it ends before the folder goes.
+    plat::ui::WorkerRegistry::Drain(std::chrono::seconds(30));
+    plat::ui::WorkerRegistry::Reopen();
+    plat::db::ClearWriteRefusals();
     plat::ui::SetModalDriver(m_previousDriver);
     app::SetMainWindowFactory({});
     app::SetCompanyInfoPrompt({});
@@ -181,18 +192,30 @@ void PrintTo(const BadDataFileCase& c, std::ostream* os) { *os << c.what; }
 class StartupBadDataFileTest : public StartupTest, public ::testing::WithParamInterface<BadDataFileCase> {};
 
 // Every failure names its cause after the start-up text and in the error log,
-// so a damaged file can be told from a missing engine, and the file is left
-// byte for byte as it was.
+// and the file is left byte for byte as it was. A data file that the engine
+// opened and found bad is said to be damaged, with the way out, never taken
+// for a missing engine.
 TEST_P(StartupBadDataFileTest, RefusedWithItsCauseLoggedAndTheFileUntouched) {
   const BadDataFileCase& c = GetParam();
   const QString path = AppPath(c.fileName());
   c.arrange(path);
   const QByteArray before = plat::fs::ReadWholeFile(path);
-  const QString cause = QString(c.cause).replace(QStringLiteral("%1"), path);
-  (*m_prompts)->ExpectInfo(QStringLiteral("当前操作系统未安装数据库引擎！详细信息：") + cause);
+  const QString cause = QString(c.cause)
+                            .replace(QStringLiteral("%1"), path)
+                            .replace(QStringLiteral("%2"), QString::number(before.size()));
+  const bool dataFile = c.fileName == testsupport::DataFileName;
+  if (dataFile) {
+    (*m_prompts)
+        ->ExpectInfo(QStringLiteral("数据文件已损坏或不是本软件的数据文件，不能使用！\n"
+                                    "请用“数据恢复”从“自动备份数据”中恢复最近一次的备份，"
+                                    "或进行“数据维护”。\n详细信息：") +
+                     cause);
+  } else {
+    (*m_prompts)->ExpectInfo(QStringLiteral("当前操作系统未安装数据库引擎！详细信息：") + cause);
+  }
   {
     app::StartupSequence startup(m_app->Path());
-    EXPECT_EQ(startup.Run(), StartupOutcome::EngineMissing);
+    EXPECT_EQ(startup.Run(), dataFile ? StartupOutcome::DataFileDamaged : StartupOutcome::EngineMissing);
   }
   EXPECT_EQ(m_loginsShown, 0);
   EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("[Main_10001] [0_-1_0] ") + cause))
@@ -229,6 +252,18 @@ INSTANTIATE_TEST_SUITE_P(
                           plat::fs::WriteWholeFile(path, plat::fs::ReadWholeFile(path).left(3 * page));
                         },
                         QStringLiteral("database disk image is malformed (%1)")},
+        BadDataFileCase{"cut by 1 KiB",
+                        [](const QString& path) {
+                          const QByteArray whole = plat::fs::ReadWholeFile(path);
+                          plat::fs::WriteWholeFile(path, whole.left(whole.size() - 1024));
+                        },
+                        QStringLiteral("file is cut short: %2 bytes are not whole pages of 4096 bytes (%1)")},
+        BadDataFileCase{"cut by 3 KiB",
+                        [](const QString& path) {
+                          const QByteArray whole = plat::fs::ReadWholeFile(path);
+                          plat::fs::WriteWholeFile(path, whole.left(whole.size() - 3072));
+                        },
+                        QStringLiteral("file is cut short: %2 bytes are not whole pages of 4096 bytes (%1)")},
         BadDataFileCase{"plain file without a key",
                         [](const QString& path) {
                           ASSERT_TRUE(QFile::remove(path));
@@ -377,6 +412,50 @@ TEST_F(StartupTest, LeavingTheLoginEndsWithoutAMainWindow) {
   EXPECT_EQ(startup.Run(), StartupOutcome::NoLogin);
   EXPECT_EQ(startup.MainWindow(), nullptr);
   EXPECT_EQ(m_companyPrompts, 0);
+}
+
+// A book with one damaged page passes the start, which reads only its schema
+// and length; the check of every page after the login tells the operator at
+// once, and from then on no save is answered as done.
+TEST_F(StartupTest, ADamagedPageIsToldAfterTheLoginAndTheBookTakesNoMoreSaves) {
+  const QString path = AppPath(testsupport::DataFileName());
+  sqlite3* db =
+      plat::db::OpenKeyedHandle(path, testsupport::FactoryPassword(), plat::db::OpenMode::ReadWrite);
+  plat::db::ExecDirect(db,
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+                       "INSERT INTO xt_log(logid,op_name,opdate,opcontent) "
+                       "SELECT 100000+i,'出纳','2024-03-05 09:00:00',printf('%0200d',i) FROM n");
+  plat::db::CloseHandle(db);
+  const qint64 pages = QFileInfo(path).size() / plat::db::kNewFilePageSize;
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(pages * 3 / 4 * plat::db::kNewFilePageSize));
+    file.write(QByteArray(plat::db::kNewFilePageSize, '\x33'));
+  }
+  // What the check says of this damage, found on a copy.
+  const QString probe = AppPath(QStringLiteral("probe.mdb"));
+  ASSERT_TRUE(QFile::copy(path, probe));
+  const QString told = data::CheckDataFilePages(probe, testsupport::FactoryPassword(), {});
+  ASSERT_TRUE(told.startsWith(QStringLiteral("数据检查发现数据文件已损坏："))) << told.toStdString();
+
+  (*m_prompts)->ExpectInfo(told);
+  LoginAs(QStringLiteral("管理员"), 1, QString());
+  CountCompanyPrompts();
+  app::StartupSequence startup(m_app->Path());
+  ASSERT_EQ(startup.Run(), StartupOutcome::MainWindowShown);
+  QDeadlineTimer deadline(60000);
+  while (plat::ui::WorkerRegistry::Running() > 0 && !deadline.hasExpired()) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  EXPECT_EQ((*m_prompts)->Pending(), 0) << "told once the check has run";
+  try {
+    Exec({QStringLiteral("insert into xt_log(logid,op_name) values(1,'出纳')")});
+    ADD_FAILURE() << "a save went through";
+  } catch (const plat::db::WriteRefused& e) {
+    EXPECT_EQ(plat::db::StorageFailureCause(e), data::DamagedBookRefusal());
+  }
+  EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("[Main_10003]")));
 }
 
 TEST_F(StartupTest, AdministratorOfAFreshInstallationReachesTheMainWindowAfterTheCompanyPrompt) {

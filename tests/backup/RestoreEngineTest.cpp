@@ -29,6 +29,7 @@
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/DatabaseCheck.h"
+#include "support/BookHolder.h"
 #include "support/PageSizeCopy.h"
 
 namespace backuptest {
@@ -505,6 +506,28 @@ TEST_F(RestoreEngineTest, ConnectionStillInUseRefusesTheReplacement) {
   plat::db::ConnectionPool::instance().Checkin(lease);
   EXPECT_TRUE(r.startsWith(backup::kRestoreFailedPrefix)) << r.toStdString();
   EXPECT_EQ(Dump(), current);
+}
+
+// Another running program with the book open would go on saving into the
+// replaced file: nothing of what it answers as saved would be in the book.
+TEST_F(RestoreEngineTest, AnotherProgramHoldingTheBookRefusesTheReplacement) {
+  ChangeEverything();
+  const QStringList current = Dump();
+  const ArchiveCheckResult check = CheckBackupFile(m_zip);
+  ASSERT_EQ(check.message, QString());
+  testsupport::BookHolder holder(data::DataFilePath(), testsupport::FactoryPassword());
+  ASSERT_TRUE(holder.Held());
+  const backup::RestoreOutcome refused = backup::RestoreEntries(check.entries);
+  EXPECT_TRUE(refused.failure.startsWith(backup::kRestoreFailedPrefix +
+                                         QStringLiteral("数据文件正被另一个运行中的程序使用")))
+      << refused.failure.toStdString();
+  EXPECT_FALSE(refused.dataReplaced);
+  EXPECT_TRUE(plat::db::ConnectionPool::instance().Active());
+  holder.Release();
+  EXPECT_EQ(Dump(), current);
+
+  EXPECT_EQ(RestoreFiles(check.entries), QString());
+  EXPECT_EQ(Dump(), m_atBackup);
 }
 
 // ---- the replacement killed at every step ----------------------------------------------

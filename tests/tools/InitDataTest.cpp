@@ -12,10 +12,13 @@
 #include "MaintenanceFixture.h"
 #include "core/Globals.h"
 #include "core/RightCatalogue.h"
+#include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
+#include "data/InstallSettings.h"
 #include "platform/ui/RunModal.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "shell/FormRegistry.h"
+#include "support/BookHolder.h"
 #include "tools/DataMaintenance.h"
 #include "tools/InitDataRun.h"
 #include "tools/Registration.h"
@@ -36,6 +39,7 @@ struct Recorder {
   QMap<int, QString> answers;  // a mode not listed answers as a success would
   QString compaction = data::kCompactDone;
   QString backup;  // "" = made
+  QString inUse;   // "" = no other program holds the book
   QStringList calls;
   tools::InitDataRoutines Routines() {
     return {[this](int mode) {
@@ -51,7 +55,11 @@ struct Recorder {
               calls << QStringLiteral("backup");
               return backup;
             },
-            [this](const QString& content) { calls << QStringLiteral("log:") + content; }};
+            [this](const QString& content) { calls << QStringLiteral("log:") + content; },
+            [this] {
+              calls << QStringLiteral("inUse");
+              return inUse;
+            }};
   }
 };
 
@@ -65,45 +73,61 @@ TEST(InitDataRun, RunsTheChosenErasesAndReportsSuccessOnlyWhenEveryStepWentThrou
     QStringList calls;
     QString result;
     QString backup = QString();
+    QString inUse = QString();
   };
   const QString done = data::kCompactDone;
   const QString business = QStringLiteral("log:初始化数据：业务数据");
   const QString base = QStringLiteral("log:初始化数据：基础数据");
   const QString both = QStringLiteral("log:初始化数据：基础数据、业务数据");
   const QList<Case> cases = {
-      {"business only", false, true, {}, done, {"backup", "4", business, "0", "compact"}, QString()},
-      {"base only", true, false, {}, done, {"backup", "3", base, "0", "compact"}, QString()},
-      {"both", true, true, {}, done, {"backup", "3", "4", both, "0", "compact"}, QString()},
-      {"base fails", true, true, {{3, kBaseFailed}}, done, {"backup", "3", "4", business}, kBaseFailed},
+      {"business only", false, true, {}, done, {"inUse", "backup", "4", business, "0", "compact"}, QString()},
+      {"base only", true, false, {}, done, {"inUse", "backup", "3", base, "0", "compact"}, QString()},
+      {"both", true, true, {}, done, {"inUse", "backup", "3", "4", both, "0", "compact"}, QString()},
+      {"base fails",
+       true,
+       true,
+       {{3, kBaseFailed}},
+       done,
+       {"inUse", "backup", "3", "4", business},
+       kBaseFailed},
       {"both fail",
        true,
        true,
        {{3, kBaseFailed}, {4, kBusinessFailed}},
        done,
-       {"backup", "3", "4"},
+       {"inUse", "backup", "3", "4"},
        kBaseFailed + kBusinessFailed},
       {"refresh fails",
        false,
        true,
        {{0, tools::kRefreshFailed}},
        done,
-       {"backup", "4", business, "0"},
+       {"inUse", "backup", "4", business, "0"},
        tools::kRefreshFailed},
       {"compaction fails",
        true,
        false,
        {},
        data::kCompactFailed,
-       {"backup", "3", base, "0", "compact"},
+       {"inUse", "backup", "3", base, "0", "compact"},
        data::kCompactFailed},
       {"backup fails",
        true,
        true,
        {},
        done,
-       {"backup"},
+       {"inUse", "backup"},
        tools::kBackupBeforeEraseFailed + QStringLiteral("磁盘已满"),
        QStringLiteral("磁盘已满")},
+      {"book held by another program",
+       true,
+       true,
+       {},
+       done,
+       {"inUse"},
+       tools::kInitRefused + QStringLiteral("另一程序"),
+       QString(),
+       QStringLiteral("另一程序")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,6 +135,7 @@ TEST(InitDataRun, RunsTheChosenErasesAndReportsSuccessOnlyWhenEveryStepWentThrou
     recorder.answers = c.answers;
     recorder.compaction = c.compaction;
     recorder.backup = c.backup;
+    recorder.inUse = c.inUse;
     EXPECT_EQ(tools::RunInitData(c.base, c.business, recorder.Routines()), c.result);
     EXPECT_EQ(recorder.calls, c.calls);
   }
@@ -187,6 +212,29 @@ TEST_F(InitDataDialogTest, ASuccessfulBusinessEraseRefreshesTheKeysAndClosesTheD
             QStringList{"0"});
 }
 
+// Erasing a book another running program holds would leave that program
+// saving into emptied tables: nothing is erased, not even backed up.
+TEST_F(InitDataDialogTest, NothingIsErasedWhileAnotherProgramHoldsTheBook) {
+  AddBusinessRows();
+  const QStringList before = Dump();
+  testsupport::BookHolder holder(data::DataFilePath(), data::DatabasePassword());
+  ASSERT_TRUE(holder.Held());
+  TFrm_Clt_InitData dialog(nullptr, tools::DefaultInitDataRoutines());
+  dialog.show();
+  dialog.CheckBox1->setChecked(true);
+  dialog.CheckBox2->setChecked(true);
+  Prompts().ExpectQuestionDefaultNo(kConfirm, plat::ui::Answer::Yes);
+  Prompts().ExpectInfo(tools::kInitRefused +
+                       QStringLiteral("数据文件正被另一个运行中的程序使用（进程号 %1），请先关闭该程序后再试")
+                           .arg(holder.Pid()));
+  dialog.BitBtn2->click();
+  WaitForWorker(dialog);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(m_backups, 0);
+  holder.Release();
+  EXPECT_EQ(Dump(), before);
+}
+
 TEST_F(InitDataDialogTest, AFailingCompactionIsShownAndTheDialogStaysOpen) {
   AddBusinessRows();
   tools::InitDataRoutines routines = tools::DefaultInitDataRoutines();
@@ -225,6 +273,7 @@ TEST_F(InitDataDialogTest, WhileTheWorkRunsTheDialogCanNeitherCloseNorStartAgain
                                    },
                                    [] { return data::kCompactDone; },
                                    [] { return QString(); },
+                                   {},
                                    {}};
   TFrm_Clt_InitData dialog(nullptr, routines);
   dialog.show();

@@ -6,6 +6,7 @@
 #include "platform/base/AppException.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/WriteBarrier.h"
 
 namespace plat::db {
 
@@ -164,6 +165,8 @@ ConnectionPool::Lease ConnectionPool::Checkout(const QString& defName) {
   try {
     lease.db =
         OpenKeyedHandle(path, password, readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite, requiredTables);
+    // No commit reaches a book found damaged, or a file that is no longer the one opened.
+    if (!readOnly) GuardWrites(lease.db, path);
   } catch (...) {
     Checkin(lease);  // gives the reserved place back
     throw;

@@ -1,8 +1,11 @@
 #include "platform/db/DatabaseCheck.h"
 
+#include <QFileInfo>
 #include <memory>
 
 #include "platform/base/AppException.h"
+#include "platform/db/CipherPageSize.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
 
@@ -20,6 +23,8 @@ void CheckDatabaseFile(const QString& path, const QByteArray& password, const QS
   std::unique_ptr<sqlite3, HandleCloser> db(
       OpenKeyedHandle(path, password, OpenMode::ReadOnly, requiredTables));
   if (depth == CheckDepth::Open) return;
+  CheckFileLength(db.get(), path);
+  if (depth == CheckDepth::Length) return;
   const char* sql = depth == CheckDepth::Quick ? "PRAGMA quick_check" : "PRAGMA integrity_check";
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(db.get(), sql, -1, &raw, nullptr) != SQLITE_OK) {
@@ -34,6 +39,37 @@ void CheckDatabaseFile(const QString& path, const QByteArray& password, const QS
   const QString verdict =
       QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
   if (verdict != QStringLiteral("ok")) throw DbError(verdict, SQLITE_CORRUPT);
+}
+
+void CheckFileLength(sqlite3* db, const QString& path) {
+  const qint64 size = QFileInfo(path).size();
+  const int pageSize = CipherPageSize(db);
+  if (pageSize <= 0) return;
+  if (size % pageSize != 0) {
+    throw DbError(QStringLiteral("file is cut short: %1 bytes are not whole pages of %2 bytes (%3)")
+                      .arg(size)
+                      .arg(pageSize)
+                      .arg(path),
+                  SQLITE_CORRUPT);
+  }
+  // Frames of a log not yet copied in may hold the file's last pages.
+  constexpr qint64 kWalHeaderSize = 32;
+  if (QFileInfo(path + QStringLiteral("-wal")).size() > kWalHeaderSize) return;
+  const qint64 counted = QueryScalarText(db, "PRAGMA page_count").toLongLong();
+  if (size / pageSize != counted) {
+    throw DbError(QStringLiteral("file holds %1 pages but its header counts %2 (%3)")
+                      .arg(size / pageSize)
+                      .arg(counted)
+                      .arg(path),
+                  SQLITE_CORRUPT);
+  }
+}
+
+bool IsDamagedFileError(const std::exception& failure) {
+  const auto* db = dynamic_cast<const DbError*>(&failure);
+  if (db == nullptr) return false;
+  const int primary = db->EngineCode() & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
 }  // namespace plat::db

@@ -5,11 +5,15 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <exception>
+
+struct sqlite3;
 
 namespace plat::db {
 
 enum class CheckDepth {
   Open,       // opens with the key and holds the required tables
+  Length,     // and its length is whole pages, as many as its header counts
   Quick,      // and PRAGMA quick_check: every page read, every b-tree walked
   Integrity,  // and PRAGMA integrity_check: indexes matched against their tables too
 };
@@ -18,5 +22,14 @@ enum class CheckDepth {
 // (which may name the path) when it does not pass; nothing is written.
 void CheckDatabaseFile(const QString& path, const QByteArray& password, const QStringList& requiredTables,
                        CheckDepth depth);
+
+// The length rule on a handle open on `path`: the file holds whole cipher
+// pages and, unless a write-ahead log holds frames still to be copied in, as
+// many as the header counts. DbError (SQLITE_CORRUPT) naming the fault.
+void CheckFileLength(sqlite3* db, const QString& path);
+
+// Whether a failure is the file's own: damaged, cut short, not a database or
+// not this program's (as opposed to a missing file, a lock or a full disk).
+bool IsDamagedFileError(const std::exception& failure);
 
 }  // namespace plat::db

@@ -3,6 +3,7 @@
 #include "platform/base/AppException.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/WriteBarrier.h"
 #include "platform/fs/WriteFailure.h"
 
 namespace plat::db {
@@ -12,6 +13,11 @@ QString EngineMessage(sqlite3* db) {
 }
 
 void ThrowEngineError(sqlite3* db, int rc, const QString& context) {
+  // A commit that the write barrier turned back says why, not "constraint failed".
+  const QString refusal = TakeRefusalReason();
+  if (db != nullptr && sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_COMMITHOOK && !refusal.isEmpty()) {
+    throw WriteRefused(refusal, rc);
+  }
   QString message = EngineMessage(db);
   if (!context.isEmpty()) message += QStringLiteral(" (") + StatementExcerpt(context) + QLatin1Char(')');
   const int primary = (db != nullptr ? sqlite3_extended_errcode(db) : rc) & 0xff;
@@ -23,6 +29,7 @@ void ThrowEngineError(sqlite3* db, int rc, const QString& context) {
 }
 
 QString StorageFailureCause(const std::exception& failure) {
+  if (const auto* refused = dynamic_cast<const WriteRefused*>(&failure)) return refused->Message();
   const auto* storage = dynamic_cast<const StorageError*>(&failure);
   if (storage == nullptr) return QString();
   if (storage->PrimaryCode() == SQLITE_FULL) return QStringLiteral("磁盘空间不足");

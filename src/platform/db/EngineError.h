@@ -27,15 +27,16 @@ class StorageError : public DbError {
 };
 
 // The cause of a storage failure in the operator's words ("磁盘空间不足", or
-// what plat::fs::WriteFailureCause gives for the system's error); empty for
-// any other failure.
+// what plat::fs::WriteFailureCause gives for the system's error), or why the
+// book takes no more writes (WriteBarrier.h); empty for any other failure.
 QString StorageFailureCause(const std::exception& failure);
 
 // The engine's message for the last failure on the handle.
 QString EngineMessage(sqlite3* db);
 
 // Throws DbError "<engine message> (<context>)" with the result code rc; a
-// StorageError when the engine failed on its storage.
+// StorageError when the engine failed on its storage; WriteRefused when the
+// write barrier turned the commit back.
 [[noreturn]] void ThrowEngineError(sqlite3* db, int rc, const QString& context);
 
 // Runs statements without parameters or results (BEGIN, PRAGMA, ...); DbError on failure.

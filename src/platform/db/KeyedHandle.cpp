@@ -11,6 +11,7 @@
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlFunctions.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/WriteBarrier.h"
 
 namespace plat::db {
 namespace {
@@ -76,7 +77,7 @@ sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMo
   if (mode != OpenMode::Create) {
     // The engine opens a zero-byte file as a new, empty database.
     if (exists && info.size() == 0) {
-      throw DbError(QStringLiteral("file is empty, not a database (%1)").arg(path));
+      throw DbError(QStringLiteral("file is empty, not a database (%1)").arg(path), SQLITE_NOTADB);
     }
   }
   int flags = SQLITE_OPEN_NOMUTEX;
@@ -111,7 +112,8 @@ sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMo
     for (const QString& table : requiredTables) {
       if (!HasTable(db.get(), table, path)) {
         throw DbError(QStringLiteral("file is damaged or not this program's database: no table %1 (%2)")
-                          .arg(table, path));
+                          .arg(table, path),
+                      SQLITE_NOTADB);
       }
     }
   }
@@ -130,7 +132,9 @@ sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMo
 }
 
 void CloseHandle(sqlite3* db) noexcept {
-  if (db) sqlite3_close_v2(db);
+  if (!db) return;
+  ReleaseWriteGuard(db);
+  sqlite3_close_v2(db);
 }
 
 }  // namespace plat::db

@@ -21,6 +21,7 @@ std::condition_variable g_ended;
 std::set<WorkerRegistry::WorkerId> g_running;
 WorkerRegistry::WorkerId g_nextId = 1;
 std::atomic<bool> g_gateClosed{false};
+std::atomic<bool> g_draining{false};
 thread_local WorkerRegistry::WorkerId tl_worker = 0;
 // Workers whose hand-back step runs on the GUI thread right now (GUI thread only).
 std::vector<WorkerRegistry::WorkerId> g_stepStack;
@@ -67,6 +68,7 @@ int WorkerRegistry::Running() {
 }
 
 bool WorkerRegistry::Drain(std::chrono::milliseconds limit) {
+  g_draining = true;
   const auto deadline = std::chrono::steady_clock::now() + limit;
   bool allEnded = false;
   if (IsGuiThread()) {
@@ -93,7 +95,12 @@ bool WorkerRegistry::Drain(std::chrono::milliseconds limit) {
 
 bool WorkerRegistry::GateClosed() { return g_gateClosed; }
 
-void WorkerRegistry::Reopen() { g_gateClosed = false; }
+bool WorkerRegistry::Draining() { return g_draining; }
+
+void WorkerRegistry::Reopen() {
+  g_gateClosed = false;
+  g_draining = false;
+}
 
 WorkerRegistry::StepScope::StepScope(WorkerId worker) { g_stepStack.push_back(worker); }
 

@@ -30,6 +30,8 @@ class WorkerRegistry {
   static bool Drain(std::chrono::milliseconds limit);
   // True after Drain: hand-backs of workers throw StepDropped instead of running.
   static bool GateClosed();
+  // True from the start of a Drain: long work polls it to end early.
+  static bool Draining();
   // Opens the gate again (a new application object).
   static void Reopen();
 

@@ -1,0 +1,200 @@
+#include "data/BookCheck.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <atomic>
+#include <cerrno>
+#include <memory>
+#include <thread>
+
+#include "core/ErrorLog.h"
+#include "data/ConnectionDefinitions.h"
+#include "data/InstallSettings.h"
+#include "platform/base/AppException.h"
+#include "platform/db/BookHolders.h"
+#include "platform/db/ConnectionPool.h"
+#include "platform/db/DatabaseCheck.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/KeyedHandle.h"
+#include "platform/db/Sqlite.h"
+#include "platform/db/WriteBarrier.h"
+
+namespace data {
+namespace {
+
+const QString kWayOut =
+    QStringLiteral("请用“数据恢复”从“自动备份数据”中恢复最近一次的备份，或进行“数据维护”");
+
+struct HandleCloser {
+  void operator()(sqlite3* db) const noexcept { plat::db::CloseHandle(db); }
+};
+
+// The engine's verdict: "ok", or the problems it found, one a line. `rc` is
+// the engine's code when the check itself stopped on a failure.
+QString QuickCheckVerdict(sqlite3* db, int& rc) {
+  sqlite3_stmt* raw = nullptr;
+  rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &raw, nullptr);
+  if (rc != SQLITE_OK) return plat::db::EngineMessage(db);
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+  QStringList lines;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+  }
+  if (rc == SQLITE_DONE) {
+    rc = SQLITE_OK;
+  } else {
+    lines << plat::db::EngineMessage(db);
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+// The first problem the engine names, without its "*** in database main ***" heading.
+QString FirstProblem(const QString& verdict) {
+  for (const QString& line : verdict.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    if (!line.startsWith(QLatin1String("*** in database"))) return line;
+  }
+  return verdict;
+}
+
+// A check that could not run to its end for a reason other than the file's
+// own pages (a lock held too long, memory) says nothing about the book.
+bool SaysNothing(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_INTERRUPT || primary == SQLITE_BUSY || primary == SQLITE_LOCKED ||
+         primary == SQLITE_NOMEM || primary == SQLITE_IOERR;
+}
+
+// The page checks running now, and the request that they end early: a
+// restore, a compaction or the data initialisation needs the file alone.
+std::atomic<int> g_pageChecks{0};
+std::atomic<bool> g_pageChecksStop{false};
+
+struct PageCheckBooking {
+  PageCheckBooking() { ++g_pageChecks; }
+  ~PageCheckBooking() { --g_pageChecks; }
+};
+
+// Ends the running page checks; false when one is still running after `wait`.
+bool EndPageChecks(std::chrono::milliseconds wait) {
+  g_pageChecksStop = true;
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (g_pageChecks > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  g_pageChecksStop = false;
+  return g_pageChecks == 0;
+}
+
+// The check reads the whole book while the operator works: its thread runs
+// at the lowest priority for as long as it lasts, so the screens come first.
+class LowestPriority {
+ public:
+  LowestPriority() : m_thread(pid_t(::syscall(SYS_gettid))) {
+    errno = 0;
+    m_before = ::getpriority(PRIO_PROCESS, id_t(m_thread));
+    m_lowered = errno == 0 && ::setpriority(PRIO_PROCESS, id_t(m_thread), kLowest) == 0;
+  }
+  ~LowestPriority() {
+    // Raising it back may be refused to an unprivileged process; the thread then ends low.
+    if (m_lowered) ::setpriority(PRIO_PROCESS, id_t(m_thread), m_before);
+  }
+  LowestPriority(const LowestPriority&) = delete;
+  LowestPriority& operator=(const LowestPriority&) = delete;
+
+ private:
+  static constexpr int kLowest = 19;
+  pid_t m_thread;
+  int m_before = 0;
+  bool m_lowered = false;
+};
+
+}  // namespace
+
+QString DamagedDataFileText(const QString& cause) {
+  return QStringLiteral("数据文件已损坏或不是本软件的数据文件，不能使用！\n") + kWayOut +
+         QStringLiteral("。\n详细信息：") + cause;
+}
+
+QString DamagedBookRefusal() { return QStringLiteral("数据文件已损坏，") + kWayOut; }
+
+QString DataFileStartFailure(bool& damaged) {
+  damaged = false;
+  const QString path = DataFilePath();
+  // The engine opens the log of a WAL file even for reading: a refused file
+  // is left as it was found, without side files it did not have.
+  const QString wal = path + QStringLiteral("-wal");
+  const QString shm = path + QStringLiteral("-shm");
+  const bool hadWal = QFile::exists(wal);
+  const bool hadShm = QFile::exists(shm);
+  try {
+    plat::db::CheckDatabaseFile(path, DatabasePassword(), DataFileTables(), plat::db::CheckDepth::Length);
+    return QString();
+  } catch (const std::exception& e) {
+    damaged = plat::db::IsDamagedFileError(e);
+    if (!hadWal && QFileInfo(wal).size() == 0) QFile::remove(wal);
+    if (!hadShm) QFile::remove(shm);
+    const QString text = core::ExceptionText(e);
+    return text.isEmpty() ? QStringLiteral("unknown error") : text;
+  }
+}
+
+QString CheckDataFilePages(const std::function<bool()>& stop) {
+  QByteArray password;
+  try {
+    password = DatabasePassword();
+  } catch (const std::exception& e) {
+    core::WriteErrorLog(QStringLiteral("Main_10003"), core::ExceptionText(e));
+    return QString();
+  }
+  return CheckDataFilePages(DataFilePath(), password, stop);
+}
+
+QString CheckDataFilePages(const QString& path, const QByteArray& password,
+                           const std::function<bool()>& stop) {
+  const PageCheckBooking booking;
+  const LowestPriority lowest;
+  const std::function<bool()> stopped = [&stop] { return g_pageChecksStop || (stop && stop()); };
+  QString verdict;
+  try {
+    std::unique_ptr<sqlite3, HandleCloser> db(
+        plat::db::OpenKeyedHandle(path, password, plat::db::OpenMode::ReadOnly, DataFileTables()));
+    sqlite3_progress_handler(
+        db.get(), 1000, [](void* arg) { return (*static_cast<const std::function<bool()>*>(arg))() ? 1 : 0; },
+        const_cast<std::function<bool()>*>(&stopped));
+    int rc = SQLITE_OK;
+    verdict = QuickCheckVerdict(db.get(), rc);
+    if ((rc & 0xff) == SQLITE_INTERRUPT) return QString();
+    if (rc != SQLITE_OK && SaysNothing(rc)) {
+      core::WriteErrorLog(QStringLiteral("Main_10003"), verdict);
+      return QString();
+    }
+  } catch (const std::exception& e) {
+    verdict = core::ExceptionText(e);
+    if (!plat::db::IsDamagedFileError(e)) {
+      core::WriteErrorLog(QStringLiteral("Main_10003"), verdict);
+      return QString();
+    }
+  }
+  // A check asked to end answers nothing, whatever it had found by then.
+  if (verdict == QStringLiteral("ok") || stopped()) return QString();
+  core::WriteErrorLog(QStringLiteral("Main_10003"), verdict);
+  plat::db::RefuseWrites(path, DamagedBookRefusal());
+  return QStringLiteral("数据检查发现数据文件已损坏：") + FirstProblem(verdict) + QStringLiteral("\n") +
+         kWayOut + QStringLiteral("。在恢复或修复之前，本软件不再保存任何数据！");
+}
+
+QString DataFileInUse(std::chrono::milliseconds wait) {
+  if (!EndPageChecks(wait) || !plat::db::ConnectionPool::instance().CloseAll(wait)) {
+    return QStringLiteral("数据文件正在使用中，请稍后再试");
+  }
+  const qint64 holder = plat::db::OtherProcessHolding(DataFilePath());
+  if (holder == 0) return QString();
+  return QStringLiteral("数据文件正被另一个运行中的程序使用（进程号 %1），请先关闭该程序后再试").arg(holder);
+}
+
+}  // namespace data

@@ -1,0 +1,47 @@
+#pragma once
+// The checks that keep a damaged book from taking writes, and the one rule by
+// which the book is never replaced or erased while another program has it
+// open. The data file is the one of ConnectionDefinitions.h.
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+#include <functional>
+
+namespace data {
+
+// What the operator reads when the data file is damaged: the headline, the
+// way out and the cause.
+QString DamagedDataFileText(const QString& cause);
+
+// The start's look at the data file, on a read-only handle that writes
+// nothing: it opens with the key, holds the factory tables, and its length is
+// whole pages, as many as its header counts. "" when it passes, else the
+// engine's text; `damaged` tells a fault of the file itself (as opposed to a
+// missing key or a file that cannot be read).
+QString DataFileStartFailure(bool& damaged);
+
+// Every page of the data file read and every b-tree walked (PRAGMA
+// quick_check) on a read-only handle of its own. "" when the book passes,
+// when `stop` ended the check early (polled while the engine works) or when
+// the check could not run for a cause outside the file (a lock, memory, a
+// read error: that cause is logged). For a damaged book the engine's text has
+// gone to the error log ("Main_10003"), the book takes no more writes
+// (plat::db::RefuseWrites) and the operator's text is returned.
+QString CheckDataFilePages(const std::function<bool()>& stop = {});
+// The same on a book at `path` keyed with `password`.
+QString CheckDataFilePages(const QString& path, const QByteArray& password,
+                           const std::function<bool()>& stop);
+
+// The refusal a book under the write barrier answers to every save.
+QString DamagedBookRefusal();
+
+// The one rule for a restore, a compaction and the data initialisation: the
+// data file is free when this program's own connections all come back within
+// `wait` and no other running program holds the file open. A page check still
+// running is ended first (it would hold the file). Closes the pool
+// (CloseAll) and leaves it closed when the connections came back; the caller
+// reopens it (OpenConnectionPool). "" when free, else the refusal in the
+// operator's words.
+QString DataFileInUse(std::chrono::milliseconds wait);
+
+}  // namespace data

@@ -1,0 +1,36 @@
+#pragma once
+// The books this process no longer writes to, and why: one found damaged, or
+// one whose file was replaced or removed under the program. Every read-write
+// handle of the pool carries a commit hook that looks here and at the file it
+// opened, so no write of any kind is committed to such a book: the engine
+// rolls the transaction back and the statement fails with WriteRefused, whose
+// text says why in the operator's words.
+#include <QString>
+
+#include "platform/base/AppException.h"
+
+struct sqlite3;
+
+namespace plat::db {
+
+class WriteRefused : public DbError {
+ public:
+  using DbError::DbError;
+};
+
+// From now on no commit reaches the file now at `path`, until another file
+// takes its name (a restore or a compaction puts a new one in place).
+void RefuseWrites(const QString& path, const QString& reason);
+// The reason writes to the file now at `path` are refused; empty when they are not.
+QString WritesRefused(const QString& path);
+// Lifts every refusal (tests).
+void ClearWriteRefusals();
+
+// Gives a handle opened on `path` the commit hook; the file's identity is taken now.
+void GuardWrites(sqlite3* db, const QString& path);
+// Removes the hook of a handle about to be closed (nothing when it has none).
+void ReleaseWriteGuard(sqlite3* db) noexcept;
+// The reason the last commit on this thread was refused by a hook; cleared by the call.
+QString TakeRefusalReason();
+
+}  // namespace plat::db

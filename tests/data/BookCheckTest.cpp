@@ -1,0 +1,111 @@
+// The check of every page after the login and the rule that keeps a restore,
+// a compaction and the data initialisation off a book another program holds.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <chrono>
+
+#include "DataFixture.h"
+#include "core/Globals.h"
+#include "data/BookCheck.h"
+#include "data/ConnectionDefinitions.h"
+#include "data/DataCompaction.h"
+#include "data/InstallSettings.h"
+#include "data/PlannerStatistics.h"
+#include "platform/db/ConnectionPool.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/WriteBarrier.h"
+#include "platform/fs/Files.h"
+#include "support/BookHolder.h"
+
+namespace {
+
+class BookCheck : public datatest::DataTest {
+ protected:
+  void SetUp() override {
+    DataTest::SetUp();
+    QStringList statements;
+    for (int i = 1; i <= 2000; ++i) {
+      statements << QStringLiteral(
+                        "insert into xt_log(logid,op_name,opdate,opcontent) values(%1,'管理员',"
+                        "'2024-03-05 09:00:00','%2')")
+                        .arg(i)
+                        .arg(QString(100, QLatin1Char('x')));
+    }
+    ExecData(statements);
+    // As the book lies with no program running.
+    plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0));
+    plat::db::ConnectionPool::instance().SetActive(true);
+  }
+  void TearDown() override {
+    plat::db::ClearWriteRefusals();
+    DataTest::TearDown();
+  }
+  // Overwrites one page near the end of the book, where the log rows lie.
+  void DamageAPage() {
+    const QString path = data::DataFilePath();
+    const qint64 pages = QFileInfo(path).size() / 4096;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((pages - 3) * 4096));
+    file.write(QByteArray(4096, '\x33'));
+  }
+  // The cause a save answers with, "" when it went through.
+  QString SaveFailure() {
+    try {
+      ExecData({QStringLiteral("update xt_log set opcontent='y' where logid=1")});
+      return QString();
+    } catch (const std::exception& e) {
+      const QString cause = plat::db::StorageFailureCause(e);
+      return cause.isEmpty() ? QStringLiteral("not refused: ") + QString::fromUtf8(e.what()) : cause;
+    }
+  }
+};
+
+TEST_F(BookCheck, ADamagedPageIsSaidLoggedAndTheBookTakesNoMoreSaves) {
+  DamageAPage();
+  // What the start looks at still passes: only the check of every page finds it.
+  bool damaged = true;
+  EXPECT_EQ(data::DataFileStartFailure(damaged), QString());
+  ASSERT_EQ(SaveFailure(), QString()) << "the damage goes unseen until the pages are read";
+  plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0));
+  plat::db::ConnectionPool::instance().SetActive(true);
+
+  const QString told = data::CheckDataFilePages();
+  EXPECT_TRUE(told.startsWith(QStringLiteral("数据检查发现数据文件已损坏："))) << told.toStdString();
+  EXPECT_TRUE(told.contains(QStringLiteral("“数据恢复”从“自动备份数据”")));
+  const QStringList log = LogEntries();
+  ASSERT_EQ(log.size(), 1);
+  EXPECT_TRUE(log[0].contains(QStringLiteral("[Main_10003]"))) << log[0].toStdString();
+
+  const QByteArray before = plat::fs::ReadWholeFile(data::DataFilePath());
+  EXPECT_EQ(SaveFailure(), data::DamagedBookRefusal());
+  // The planner statistics leave it alone too.
+  EXPECT_FALSE(data::PlannerStatistics::Ensure());
+  plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0));
+  plat::db::ConnectionPool::instance().SetActive(true);
+  EXPECT_EQ(plat::fs::ReadWholeFile(data::DataFilePath()), before);
+}
+
+TEST_F(BookCheck, ASoundBookPassesAndAStoppedCheckSaysNothing) {
+  EXPECT_EQ(data::CheckDataFilePages(), QString());
+  DamageAPage();
+  EXPECT_EQ(data::CheckDataFilePages([] { return true; }), QString());
+  EXPECT_EQ(SaveFailure(), QString());
+  EXPECT_TRUE(LogEntries().isEmpty());
+}
+
+TEST_F(BookCheck, ACompactionIsRefusedWhileAnotherProgramHoldsTheBook) {
+  const QByteArray before = plat::fs::ReadWholeFile(data::DataFilePath());
+  testsupport::BookHolder holder(data::DataFilePath(), data::DatabasePassword());
+  ASSERT_TRUE(holder.Held());
+  EXPECT_EQ(data::CompactDataFile(), data::kCompactFailed);
+  EXPECT_EQ(plat::fs::ReadWholeFile(data::DataFilePath()), before);
+  EXPECT_TRUE(LogEntries().join(QLatin1Char('\n')).contains(QString::number(holder.Pid())));
+  EXPECT_TRUE(plat::db::ConnectionPool::instance().Active());
+  holder.Release();
+  EXPECT_EQ(data::CompactDataFile(), data::kCompactDone);
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// A damaged book is seen before anything is written to it, and a book that
+// must take no more writes (damaged, or replaced under the program) turns
+// every commit back with the reason; another program holding a book is found.
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <memory>
+
+#include "DbFixture.h"
+#include "platform/db/BookHolders.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionPool.h"
+#include "platform/db/DatabaseCheck.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
+#include "platform/db/WriteBarrier.h"
+#include "support/BookHolder.h"
+
+namespace dbtest {
+namespace {
+
+using plat::db::CheckDatabaseFile;
+using plat::db::CheckDepth;
+
+constexpr int kPage = 4096;
+
+class BookDamageTest : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    // Enough rows for a few dozen pages, so that a damaged page lies inside the book.
+    Exec(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<2000) "
+                       "INSERT INTO t(id,v,name) SELECT i, i, printf('%0100d', i) FROM n"));
+    // The book as it lies on the disk with no program running: no log beside it.
+    ConnectionPool().CloseAll(std::chrono::milliseconds(0));
+    ConnectionPool().SetActive(true);
+    ASSERT_FALSE(QFile::exists(m_path + QStringLiteral("-wal")));
+    ASSERT_GT(QFileInfo(m_path).size() / kPage, 20);
+  }
+  void TearDown() override {
+    plat::db::ClearWriteRefusals();
+    DbTest::TearDown();
+  }
+  static plat::db::ConnectionPool& ConnectionPool() { return plat::db::ConnectionPool::instance(); }
+  void Check(CheckDepth depth) { CheckDatabaseFile(m_path, kPassword, {QStringLiteral("t")}, depth); }
+  // The failure of a check, "" when it passed; `damaged` as IsDamagedFileError tells.
+  QString Failure(CheckDepth depth, bool* damaged = nullptr) {
+    try {
+      Check(depth);
+      return QString();
+    } catch (const std::exception& e) {
+      if (damaged) *damaged = plat::db::IsDamagedFileError(e);
+      return QString::fromUtf8(e.what());
+    }
+  }
+  // One insert through the shared layer, as every save runs.
+  void Save(int id) {
+    plat::db::Connection connection(m_def);
+    plat::db::TransactionGuard transaction(connection);
+    plat::db::Query insert(connection);
+    insert.SetSQL(QStringLiteral("insert into t(id,v) values(%1,1)").arg(id));
+    insert.ExecSQL();
+    transaction.Commit();
+  }
+  // The text a save fails with, "" when it went through.
+  QString SaveFailure(int id) {
+    try {
+      Save(id);
+      return QString();
+    } catch (const plat::db::WriteRefused& e) {
+      return plat::db::StorageFailureCause(e);
+    } catch (const std::exception& e) {
+      return QStringLiteral("not refused: ") + QString::fromUtf8(e.what());
+    }
+  }
+  int Count(int id) {
+    return Rows(QStringLiteral("select count(*) from t where id=%1").arg(id)).value(0).toInt();
+  }
+};
+
+TEST_F(BookDamageTest, ABookCutShortIsRefusedByItsLengthAndLeftAsItIs) {
+  const QByteArray whole = FileBytes(m_path);
+  const struct {
+    const char* name;
+    int cut;
+  } cases[] = {{"cut by 1 KiB", 1024},
+               {"cut by 3 KiB", 3072},
+               {"cut by a whole page", kPage},
+               {"cut by two pages", 2 * kPage}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile file(m_path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(whole.left(whole.size() - c.cut));
+    file.close();
+    const QByteArray cut = FileBytes(m_path);
+    bool damaged = false;
+    EXPECT_FALSE(Failure(CheckDepth::Length, &damaged).isEmpty());
+    EXPECT_TRUE(damaged);
+    EXPECT_EQ(FileBytes(m_path), cut) << "the check writes nothing";
+  }
+  // Cut by part of a page the file still opens: only its length tells.
+  QFile file(m_path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(whole.left(whole.size() - 1024));
+  file.close();
+  EXPECT_EQ(Failure(CheckDepth::Open), QString());
+  // The whole book passes.
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(whole);
+  file.close();
+  EXPECT_EQ(Failure(CheckDepth::Length), QString());
+  EXPECT_EQ(Failure(CheckDepth::Quick), QString());
+}
+
+TEST_F(BookDamageTest, AnOverwrittenInteriorPageIsFoundByTheCheckOfEveryPage) {
+  QFile file(m_path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.seek(qint64(kPage) * 10));
+  file.write(QByteArray(kPage, '\x5a'));
+  file.close();
+  EXPECT_EQ(Failure(CheckDepth::Length), QString()) << "length and schema are as they were";
+  EXPECT_FALSE(Failure(CheckDepth::Quick).isEmpty());
+}
+
+TEST_F(BookDamageTest, ARefusedBookTurnsEverySaveBackWithTheReasonAndKeepsItsRows) {
+  ASSERT_EQ(SaveFailure(5001), QString());
+  plat::db::RefuseWrites(m_path, QStringLiteral("数据文件已损坏"));
+  EXPECT_EQ(plat::db::WritesRefused(m_path), QStringLiteral("数据文件已损坏"));
+  EXPECT_EQ(SaveFailure(5002), QStringLiteral("数据文件已损坏"));
+  // A statement outside a transaction commits on its own: turned back as well.
+  {
+    plat::db::Connection connection(m_def);
+    plat::db::Query insert(connection);
+    insert.SetSQL(QStringLiteral("insert into t(id,v) values(5003,1)"));
+    EXPECT_THROW(insert.ExecSQL(), plat::db::WriteRefused);
+  }
+  EXPECT_EQ(Count(5002) + Count(5003), 0);
+  EXPECT_EQ(Count(5001), 1) << "reads go on";
+
+  // Another book of the same process is not concerned.
+  const QString other = FilePath(QStringLiteral("other.db"));
+  CreateKeyedFile(other, kPassword,
+                  QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v INTEGER, name TEXT);"));
+  m_def = Register(other);
+  EXPECT_EQ(SaveFailure(1), QString());
+}
+
+TEST_F(BookDamageTest, ABookReplacedOrRemovedUnderTheProgramTakesNoMoreSaves) {
+  const QString copy = FilePath(QStringLiteral("copy.db"));
+  for (const bool removed : {false, true}) {
+    SCOPED_TRACE(removed ? "removed" : "replaced");
+    ASSERT_EQ(SaveFailure(6000), QString()) << "a handle on the file as opened";
+    Exec(QStringLiteral("delete from t where id=6000"));
+    ConnectionPool().CloseAll(std::chrono::milliseconds(0));
+    ConnectionPool().SetActive(true);
+    ASSERT_TRUE(QFile::copy(m_path, copy));
+    // Handles opened on the file before it goes.
+    plat::db::Connection held(m_def);
+    held.Open();
+    held.Close();
+    if (removed) {
+      ASSERT_TRUE(QFile::rename(m_path, FilePath(QStringLiteral("gone.db"))));
+    } else {
+      // As a restore by another program puts its file in place: one atomic rename.
+      ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(m_path).constData()), 0);
+    }
+    const QString failure = SaveFailure(6001);
+    EXPECT_TRUE(failure.contains(QStringLiteral("数据文件已被其他程序替换或删除"))) << failure.toStdString();
+    if (removed) {
+      ASSERT_TRUE(QFile::rename(FilePath(QStringLiteral("gone.db")), m_path));
+    }
+    QFile::remove(copy);
+    // Handles opened on the file now at the name save again.
+    ConnectionPool().CloseAll(std::chrono::milliseconds(0));
+    ConnectionPool().SetActive(true);
+    EXPECT_EQ(Count(6001), 0);
+    EXPECT_EQ(SaveFailure(6000), QString());
+    Exec(QStringLiteral("delete from t where id=6000"));
+  }
+}
+
+TEST_F(BookDamageTest, AnotherProgramHoldingTheBookIsFoundUntilItLetsGo) {
+  EXPECT_EQ(plat::db::OtherProcessHolding(m_path), 0);
+  testsupport::BookHolder holder(m_path, kPassword);
+  ASSERT_TRUE(holder.Held());
+  EXPECT_EQ(plat::db::OtherProcessHolding(m_path), holder.Pid());
+  holder.Release();
+  EXPECT_EQ(plat::db::OtherProcessHolding(m_path), 0);
+}
+
+}  // namespace
+}  // namespace dbtest
