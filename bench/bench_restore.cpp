@@ -1,6 +1,9 @@
 // A restore of a 200 MB data file from its backup archive (check, extract,
-// verified replacement of the data file) against a bare libzip extraction of
-// the same archive followed by a bare file copy.
+// replacement of the data file after a check of every page) in interleaved
+// rounds against two baselines: a bare libzip extraction of the same archive
+// followed by a bare file copy, and the same followed by a bare
+// PRAGMA quick_check of the copy (what any restore that reads every page
+// must do at the least).
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
@@ -10,6 +13,7 @@
 #include <QFileInfo>
 #include <stdexcept>
 
+#include "BenchInterleaved.h"
 #include "BenchProgramFolder.h"
 #include "backup/BackupArchive.h"
 #include "backup/BackupNames.h"
@@ -42,28 +46,50 @@ void PrepareProgramFolder() {
   }
 }
 
-void BM_BareUnzipAndCopy(benchmark::State& state) {
-  const QString out = Folder() + QStringLiteral("/bare.bak");
-  const QString copy = Folder() + QStringLiteral("/bare_copy.mdb");
-  for (auto _ : state) {
-    int code = 0;
-    zip_t* zip = zip_open(QFile::encodeName(ArchivePath()).constData(), ZIP_RDONLY, &code);
-    if (zip == nullptr) throw std::runtime_error("zip_open");
-    zip_file_t* entry = zip_fopen_index(zip, 0, 0);
-    QFile target(out);
-    target.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    zip_int64_t n = 0;
-    while ((n = zip_fread(entry, buffer.data(), zip_uint64_t(buffer.size()))) > 0)
-      target.write(buffer.constData(), n);
-    target.close();
-    zip_fclose(entry);
-    zip_discard(zip);
-    QFile::remove(copy);
-    QFile::copy(out, copy);
-  }
-  QFile::remove(out);
+// The archive's data entry extracted to `out` and copied to `copy` with
+// libzip and a plain file copy.
+void BareUnzipAndCopy(const QString& out, const QString& copy) {
+  int code = 0;
+  zip_t* zip = zip_open(QFile::encodeName(ArchivePath()).constData(), ZIP_RDONLY, &code);
+  if (zip == nullptr) throw std::runtime_error("zip_open");
+  zip_file_t* entry = zip_fopen_index(zip, 0, 0);
+  QFile target(out);
+  target.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  QByteArray buffer(1 << 20, Qt::Uninitialized);
+  zip_int64_t n = 0;
+  while ((n = zip_fread(entry, buffer.data(), zip_uint64_t(buffer.size()))) > 0)
+    target.write(buffer.constData(), n);
+  target.close();
+  zip_fclose(entry);
+  zip_discard(zip);
   QFile::remove(copy);
+  QFile::copy(out, copy);
+}
+
+QString BareOut() { return Folder() + QStringLiteral("/bare.bak"); }
+QString BareCopy() { return Folder() + QStringLiteral("/bare_copy.mdb"); }
+
+void BM_BareUnzipAndCopy(benchmark::State& state) {
+  for (auto _ : state) BareUnzipAndCopy(BareOut(), BareCopy());
+  QFile::remove(BareOut());
+  QFile::remove(BareCopy());
+}
+
+void BM_BareUnzipCopyAndQuickCheck(benchmark::State& state) {
+  for (auto _ : state) {
+    BareUnzipAndCopy(BareOut(), BareCopy());
+    sqlite3* db =
+        plat::db::OpenKeyedHandle(BareCopy(), data::DatabasePassword(), plat::db::OpenMode::ReadOnly);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
+    const bool ok = sqlite3_step(stmt) == SQLITE_ROW &&
+                    QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) == "ok";
+    sqlite3_finalize(stmt);
+    plat::db::CloseHandle(db);
+    if (!ok) state.SkipWithError("quick_check");
+  }
+  QFile::remove(BareOut());
+  QFile::remove(BareCopy());
 }
 
 void BM_Restore(benchmark::State& state) {
@@ -77,9 +103,14 @@ void BM_Restore(benchmark::State& state) {
   state.counters["MB"] = double(QFileInfo(data::DataFilePath()).size()) / (1024 * 1024);
 }
 
-BENCHMARK(BM_BareUnzipAndCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(3);
-
 }  // namespace
 
-int main(int argc, char** argv) { return RunProgramFolderBenchmarks(argc, argv, PrepareProgramFolder); }
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  PrepareProgramFolder();
+  return RunInterleaved(argc, argv, [](int rounds) {
+    RegisterInterleaved({{"restore_vs_unzip_and_copy", BM_Restore, BM_BareUnzipAndCopy},
+                         {"restore_vs_unzip_copy_and_check", BM_Restore, BM_BareUnzipCopyAndQuickCheck}},
+                        rounds);
+  });
+}

@@ -1,6 +1,8 @@
 #include "backup/RestoreFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <memory>
 
 #include "backup/BackupArchive.h"
@@ -31,22 +33,57 @@ QString Quoted(const QString& name) { return QStringLiteral("“") + name + QStr
   throw plat::FileError(text);
 }
 
-// The file opens with the password and holds the data file's tables; a file
-// that no checksum vouches for (a bare ".bak") must also pass the engine's
-// quick check, which reads and decrypts every page and walks every b-tree.
+// A refusal of what the backup holds, not of the moment: trying again cannot
+// help, so the staged files are removed at once.
+class StagedFilesRefused : public plat::FileError {
+ public:
+  using plat::FileError::FileError;
+};
+
+[[noreturn]] void RefuseStaged(const QString& text, const QString& detail) {
+  if (!detail.isEmpty()) core::WriteErrorLog(kRestoreErrorCode, detail, -1, -1);
+  throw StagedFilesRefused(text);
+}
+
+// The file opens with the password and holds the data file's tables, and
+// passes the engine's quick check, which reads and decrypts every page and
+// walks every b-tree. An archive's checksums say only that the bytes are the
+// ones the backup wrote, not that the book it copied was sound.
 void CheckDataFile(const RestoreEntry& entry, const QString& path, const QByteArray& password) {
   try {
     plat::db::CheckDatabaseFile(path, password, data::DataFileTables(), plat::db::CheckDepth::Open);
   } catch (const std::exception& e) {
-    Refuse(QStringLiteral("备份中的数据文件") + Quoted(entry.name) +
-               QStringLiteral("不是本软件的有效数据文件，或已损坏！"),
-           Message(e));
+    RefuseStaged(QStringLiteral("备份中的数据文件") + Quoted(entry.name) +
+                     QStringLiteral("不是本软件的有效数据文件，或已损坏！"),
+                 Message(e));
   }
-  if (entry.checksummed) return;
   try {
     plat::db::CheckDatabaseFile(path, password, data::DataFileTables(), plat::db::CheckDepth::Quick);
   } catch (const std::exception& e) {
-    Refuse(QStringLiteral("备份中的数据文件") + Quoted(entry.name) + QStringLiteral("已损坏！"), Message(e));
+    RefuseStaged(QStringLiteral("备份中的数据文件") + Quoted(entry.name) + QStringLiteral("已损坏！"),
+                 Message(e));
+  }
+}
+
+// Before anything is replaced: every file is still staged, and no data file
+// is named twice (the second would find the first one's staged file gone,
+// after the first had replaced the data file).
+void CheckStagedFiles(const QVector<RestoreEntry>& entries) {
+  QSet<QString> dataFiles;
+  for (const RestoreEntry& entry : entries) {
+    if (!plat::fs::FileExists(entry.stagedPath)) {
+      RefuseStaged(QStringLiteral("备份中的文件") + Quoted(entry.name) +
+                       QStringLiteral("已不在临时文件夹中，请重新选择备份文件！"),
+                   QStringLiteral("staged file missing: ") + entry.stagedPath);
+    }
+    if (!entry.dataFile) continue;
+    const QString canonical = QFileInfo(entry.stagedPath).canonicalFilePath();
+    if (dataFiles.contains(canonical)) {
+      RefuseStaged(QStringLiteral("备份中的数据文件") + Quoted(entry.name) +
+                       QStringLiteral("出现了不止一次，无法确定要恢复哪一个，请重新选择备份文件！"),
+                   QStringLiteral("data file named twice: ") + entry.stagedPath);
+    }
+    dataFiles.insert(canonical);
   }
 }
 
@@ -157,8 +194,10 @@ RestoreOutcome RestoreEntries(const QVector<RestoreEntry>& entries, const Restor
   const QString printFolder = core::AppBaseDir.Get() + QStringLiteral("/Print/");
   plat::fs::ForceDirectories(printFolder);
   bool poolClosed = false;
+  bool stagedRefused = false;
   RestoreOutcome outcome;
   try {
+    CheckStagedFiles(entries);
     for (const RestoreEntry& entry : entries) {
       if (entry.dataFile) continue;
       RestorePrintStyle(entry, printFolder);
@@ -180,8 +219,22 @@ RestoreOutcome RestoreEntries(const QVector<RestoreEntry>& entries, const Restor
       outcome.dataReplaced = true;
       outcome.restored << entry.name;
     }
+  } catch (const StagedFilesRefused& e) {
+    outcome.failure = kRestoreFailedPrefix + e.Message();
+    stagedRefused = true;
   } catch (const std::exception& e) {
     outcome.failure = kRestoreFailedPrefix + Message(e);
+  }
+  // Nothing staged is of use any more once the program starts again or the
+  // backup's files were refused: a data file is as large as the book.
+  if (stagedRefused || outcome.RestartNeeded()) {
+    try {
+      const QString staging = StagingFolder();
+      if (plat::fs::DirectoryExists(staging)) plat::fs::EmptyFolder(staging);
+      outcome.stagingEmptied = true;
+    } catch (...) {
+      // The next check, the window's close and the next start empty it again.
+    }
   }
   if (poolClosed) {
     try {
