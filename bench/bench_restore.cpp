@@ -31,7 +31,8 @@ namespace {
 constexpr qint64 kTargetBytes = 200LL * 1024 * 1024;
 
 QString Folder() { return QStringLiteral(BENCH_DATA_DIR "/restore"); }
-QString ArchivePath() { return Folder() + QStringLiteral("/backup.zip"); }
+// Outside the program folder, where backups may be written.
+QString ArchivePath() { return QDir::tempPath() + QStringLiteral("/bench_restore_backup.zip"); }
 
 // A program folder whose data file holds ~200 MB of operation-log rows, and its archive.
 void PrepareProgramFolder() {
@@ -80,6 +81,7 @@ void BM_BareUnzipCopyAndQuickCheck(benchmark::State& state) {
     BareUnzipAndCopy(BareOut(), BareCopy());
     sqlite3* db =
         plat::db::OpenKeyedHandle(BareCopy(), data::DatabasePassword(), plat::db::OpenMode::ReadOnly);
+    sqlite3_exec(db, "PRAGMA cache_size=-2000", nullptr, nullptr, nullptr);  // the engine's default
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
     const bool ok = sqlite3_step(stmt) == SQLITE_ROW &&

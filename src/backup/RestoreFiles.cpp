@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <future>
 #include <memory>
 
 #include "backup/BackupArchive.h"
@@ -130,10 +131,19 @@ void ReplaceDataFile(const RestoreEntry& entry, const QByteArray& password, cons
       Refuse(QStringLiteral("无法写入数据文件夹，请检查磁盘空间和权限！"),
              QStringLiteral("cannot write ") + copyPath);
     }
-    CheckDataFile(entry, copyPath, password);
-    data::RemoveDatabaseSideFiles(copyPath);
     if (plat::fs::FileExists(dataPath)) QFile::setPermissions(copyPath, QFile::permissions(dataPath));
-    if (!data::SyncFile(copyPath)) {
+    // The copy goes to the disk while its pages are checked: the one waits on
+    // the disk, the other on the processor.
+    std::future<bool> flushed =
+        std::async(std::launch::async, [copyPath] { return data::SyncFile(copyPath); });
+    try {
+      CheckDataFile(entry, copyPath, password);
+    } catch (...) {
+      flushed.wait();
+      throw;
+    }
+    data::RemoveDatabaseSideFiles(copyPath);
+    if (!flushed.get()) {
       Refuse(QStringLiteral("无法写入数据文件夹，请检查磁盘空间和权限！"),
              QStringLiteral("cannot flush ") + copyPath);
     }
