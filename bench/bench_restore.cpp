@@ -3,7 +3,8 @@
 // rounds against two baselines: a bare libzip extraction of the same archive
 // followed by a bare file copy, and the same followed by a bare
 // PRAGMA quick_check of the copy (what any restore that reads every page
-// must do at the least).
+// must do at the least). And the check and restore of an archive of as many
+// print styles as a backup may hold, against a bare extraction and copy of them.
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
@@ -105,14 +106,81 @@ void BM_Restore(benchmark::State& state) {
   state.counters["MB"] = double(QFileInfo(data::DataFilePath()).size()) / (1024 * 1024);
 }
 
+// An archive of as many entries as a backup may hold, all of them print
+// styles of 2 KiB: the longest check and restore an archive can ask for.
+QString StylesArchivePath() { return QDir::tempPath() + QStringLiteral("/bench_restore_styles.zip"); }
+QString StyleName(int i) { return QStringLiteral("Print/bound/s%1.fr3").arg(i); }
+
+void PrepareStylesArchive() {
+  if (QFile::exists(StylesArchivePath())) return;
+  const QByteArray style(2048, 's');
+  int code = 0;
+  zip_t* zip = zip_open(QFile::encodeName(StylesArchivePath()).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (zip == nullptr) throw std::runtime_error("zip_open");
+  for (int i = 0; i < backup::kMaxBackupEntries; ++i) {
+    zip_source_t* src = zip_source_buffer(zip, style.constData(), zip_uint64_t(style.size()), 0);
+    zip_file_add(zip, StyleName(i).toUtf8().constData(), src, 0);
+  }
+  if (zip_close(zip) != 0) throw std::runtime_error("zip_close");
+}
+
+void RemoveRestoredStyles() {
+  for (int i = 0; i < backup::kMaxBackupEntries; ++i)
+    QFile::remove(core::AppBaseDir.Get() + QStringLiteral("/Print/s%1.fr3").arg(i));
+}
+
+void BM_RestoreStylesAtTheBound(benchmark::State& state) {
+  for (auto _ : state) {
+    const backup::ArchiveCheckResult check = backup::CheckBackupFile(StylesArchivePath());
+    if (!check.message.isEmpty()) state.SkipWithError(check.message.toUtf8().constData());
+    const QString result = backup::RestoreFiles(check.entries);
+    if (!result.isEmpty()) state.SkipWithError(result.toUtf8().constData());
+    state.PauseTiming();
+    RemoveRestoredStyles();
+    state.ResumeTiming();
+  }
+}
+
+// Every entry extracted by libzip and copied into the Print folder.
+void BM_BareStylesUnzipAndCopy(benchmark::State& state) {
+  const QString out = Folder() + QStringLiteral("/bare_styles/");
+  for (auto _ : state) {
+    QDir().mkpath(out);
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(StylesArchivePath()).constData(), ZIP_RDONLY, &code);
+    if (zip == nullptr) throw std::runtime_error("zip_open");
+    QByteArray buffer(65536, Qt::Uninitialized);
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+      zip_file_t* entry = zip_fopen_index(zip, zip_uint64_t(i), 0);
+      const QString staged = out + QStringLiteral("s%1.fr3").arg(i);
+      QFile target(staged);
+      target.open(QIODevice::WriteOnly | QIODevice::Truncate);
+      zip_int64_t n = 0;
+      while ((n = zip_fread(entry, buffer.data(), zip_uint64_t(buffer.size()))) > 0)
+        target.write(buffer.constData(), n);
+      target.close();
+      zip_fclose(entry);
+      QFile::copy(staged, core::AppBaseDir.Get() + QStringLiteral("/Print/s%1.fr3").arg(i));
+    }
+    zip_discard(zip);
+    state.PauseTiming();
+    QDir(out).removeRecursively();
+    RemoveRestoredStyles();
+    state.ResumeTiming();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   PrepareProgramFolder();
+  PrepareStylesArchive();
   return RunInterleaved(argc, argv, [](int rounds) {
-    RegisterInterleaved({{"restore_vs_unzip_and_copy", BM_Restore, BM_BareUnzipAndCopy},
-                         {"restore_vs_unzip_copy_and_check", BM_Restore, BM_BareUnzipCopyAndQuickCheck}},
-                        rounds);
+    RegisterInterleaved(
+        {{"restore_vs_unzip_and_copy", BM_Restore, BM_BareUnzipAndCopy},
+         {"restore_vs_unzip_copy_and_check", BM_Restore, BM_BareUnzipCopyAndQuickCheck},
+         {"styles_at_the_entry_bound", BM_RestoreStylesAtTheBound, BM_BareStylesUnzipAndCopy}},
+        rounds);
   });
 }
