@@ -1,8 +1,13 @@
 #include "backup/RestoreFiles.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryFile>
+#include <cstdio>
 #include <future>
 #include <memory>
 
@@ -88,6 +93,38 @@ void CheckStagedFiles(const QVector<RestoreEntry>& entries) {
   }
 }
 
+// Copies a style beside its target under a name of its own and renames it
+// over the target, so the target is never half written. Not flushed one by
+// one: FlushPrintFolder flushes them all at once.
+bool CopyStyle(const QString& source, const QString& target) {
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  QTemporaryFile out(QFileInfo(target).absolutePath() + QStringLiteral("/.restore-XXXXXX"));
+  if (!out.open()) return false;
+  out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+  while (!in.atEnd()) {
+    const QByteArray chunk = in.read(1 << 20);
+    if (chunk.isEmpty() || out.write(chunk) != chunk.size()) return false;
+  }
+  if (in.error() != QFileDevice::NoError || !out.flush()) return false;
+  if (::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+    return false;
+  out.setAutoRemove(false);
+  return true;
+}
+
+// One flush of the file system for every style copied: a backup may hold
+// thousands of them, and a flush each took most of a minute.
+void FlushPrintFolder(const QString& printFolder) {
+  const int fd = ::open(QFile::encodeName(printFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool flushed = fd >= 0 && ::syncfs(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!flushed) {
+    Refuse(QStringLiteral("无法写入打印样式文件夹Print，请检查其权限和磁盘空间！"),
+           QStringLiteral("cannot flush ") + printFolder);
+  }
+}
+
 void RestorePrintStyle(const RestoreEntry& entry, const QString& printFolder) {
   const QString target = PrintStyleTarget(entry.name);
   if (!plat::fs::FileExists(entry.stagedPath)) {
@@ -99,7 +136,7 @@ void RestorePrintStyle(const RestoreEntry& entry, const QString& printFolder) {
     Refuse(QStringLiteral("无法创建打印样式文件夹Print，请检查数据文件夹的权限！"),
            QStringLiteral("cannot create ") + printFolder);
   }
-  if (!plat::fs::CopyFileReplace(entry.stagedPath, target)) {
+  if (!CopyStyle(entry.stagedPath, target)) {
     Refuse(QStringLiteral("无法写入打印样式") + Quoted(plat::fs::ExtractFileName(target)) +
                QStringLiteral("，请检查打印样式文件夹Print的权限和磁盘空间！"),
            QStringLiteral("cannot write ") + target);
@@ -213,6 +250,7 @@ RestoreOutcome RestoreEntries(const QVector<RestoreEntry>& entries, const Restor
       RestorePrintStyle(entry, printFolder);
       outcome.restored << entry.name;
     }
+    if (!outcome.restored.isEmpty()) FlushPrintFolder(printFolder);
     for (const RestoreEntry& entry : entries) {
       if (!entry.dataFile) continue;
       const QByteArray password = data::DatabasePassword();
