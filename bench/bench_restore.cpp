@@ -1,6 +1,10 @@
 // A restore of a 200 MB data file from its backup archive (check, extract,
-// verified replacement of the data file) against a bare libzip extraction of
-// the same archive followed by a bare file copy.
+// replacement of the data file after a check of every page) in interleaved
+// rounds against two baselines: a bare libzip extraction of the same archive
+// followed by a bare file copy, and the same followed by a bare
+// PRAGMA quick_check of the copy (what any restore that reads every page
+// must do at the least). And the check and restore of an archive of as many
+// print styles as a backup may hold, against a bare extraction and copy of them.
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
@@ -10,6 +14,7 @@
 #include <QFileInfo>
 #include <stdexcept>
 
+#include "BenchInterleaved.h"
 #include "BenchProgramFolder.h"
 #include "backup/BackupArchive.h"
 #include "backup/BackupNames.h"
@@ -27,7 +32,8 @@ namespace {
 constexpr qint64 kTargetBytes = 200LL * 1024 * 1024;
 
 QString Folder() { return QStringLiteral(BENCH_DATA_DIR "/restore"); }
-QString ArchivePath() { return Folder() + QStringLiteral("/backup.zip"); }
+// Outside the program folder, where backups may be written.
+QString ArchivePath() { return QDir::tempPath() + QStringLiteral("/bench_restore_backup.zip"); }
 
 // A program folder whose data file holds ~200 MB of operation-log rows, and its archive.
 void PrepareProgramFolder() {
@@ -42,28 +48,51 @@ void PrepareProgramFolder() {
   }
 }
 
-void BM_BareUnzipAndCopy(benchmark::State& state) {
-  const QString out = Folder() + QStringLiteral("/bare.bak");
-  const QString copy = Folder() + QStringLiteral("/bare_copy.mdb");
-  for (auto _ : state) {
-    int code = 0;
-    zip_t* zip = zip_open(QFile::encodeName(ArchivePath()).constData(), ZIP_RDONLY, &code);
-    if (zip == nullptr) throw std::runtime_error("zip_open");
-    zip_file_t* entry = zip_fopen_index(zip, 0, 0);
-    QFile target(out);
-    target.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    zip_int64_t n = 0;
-    while ((n = zip_fread(entry, buffer.data(), zip_uint64_t(buffer.size()))) > 0)
-      target.write(buffer.constData(), n);
-    target.close();
-    zip_fclose(entry);
-    zip_discard(zip);
-    QFile::remove(copy);
-    QFile::copy(out, copy);
-  }
-  QFile::remove(out);
+// The archive's data entry extracted to `out` and copied to `copy` with
+// libzip and a plain file copy.
+void BareUnzipAndCopy(const QString& out, const QString& copy) {
+  int code = 0;
+  zip_t* zip = zip_open(QFile::encodeName(ArchivePath()).constData(), ZIP_RDONLY, &code);
+  if (zip == nullptr) throw std::runtime_error("zip_open");
+  zip_file_t* entry = zip_fopen_index(zip, 0, 0);
+  QFile target(out);
+  target.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  QByteArray buffer(1 << 20, Qt::Uninitialized);
+  zip_int64_t n = 0;
+  while ((n = zip_fread(entry, buffer.data(), zip_uint64_t(buffer.size()))) > 0)
+    target.write(buffer.constData(), n);
+  target.close();
+  zip_fclose(entry);
+  zip_discard(zip);
   QFile::remove(copy);
+  QFile::copy(out, copy);
+}
+
+QString BareOut() { return Folder() + QStringLiteral("/bare.bak"); }
+QString BareCopy() { return Folder() + QStringLiteral("/bare_copy.mdb"); }
+
+void BM_BareUnzipAndCopy(benchmark::State& state) {
+  for (auto _ : state) BareUnzipAndCopy(BareOut(), BareCopy());
+  QFile::remove(BareOut());
+  QFile::remove(BareCopy());
+}
+
+void BM_BareUnzipCopyAndQuickCheck(benchmark::State& state) {
+  for (auto _ : state) {
+    BareUnzipAndCopy(BareOut(), BareCopy());
+    sqlite3* db =
+        plat::db::OpenKeyedHandle(BareCopy(), data::DatabasePassword(), plat::db::OpenMode::ReadOnly);
+    sqlite3_exec(db, "PRAGMA cache_size=-2000", nullptr, nullptr, nullptr);  // the engine's default
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
+    const bool ok = sqlite3_step(stmt) == SQLITE_ROW &&
+                    QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) == "ok";
+    sqlite3_finalize(stmt);
+    plat::db::CloseHandle(db);
+    if (!ok) state.SkipWithError("quick_check");
+  }
+  QFile::remove(BareOut());
+  QFile::remove(BareCopy());
 }
 
 void BM_Restore(benchmark::State& state) {
@@ -77,9 +106,81 @@ void BM_Restore(benchmark::State& state) {
   state.counters["MB"] = double(QFileInfo(data::DataFilePath()).size()) / (1024 * 1024);
 }
 
-BENCHMARK(BM_BareUnzipAndCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(3);
+// An archive of as many entries as a backup may hold, all of them print
+// styles of 2 KiB: the longest check and restore an archive can ask for.
+QString StylesArchivePath() { return QDir::tempPath() + QStringLiteral("/bench_restore_styles.zip"); }
+QString StyleName(int i) { return QStringLiteral("Print/bound/s%1.fr3").arg(i); }
+
+void PrepareStylesArchive() {
+  if (QFile::exists(StylesArchivePath())) return;
+  const QByteArray style(2048, 's');
+  int code = 0;
+  zip_t* zip = zip_open(QFile::encodeName(StylesArchivePath()).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (zip == nullptr) throw std::runtime_error("zip_open");
+  for (int i = 0; i < backup::kMaxBackupEntries; ++i) {
+    zip_source_t* src = zip_source_buffer(zip, style.constData(), zip_uint64_t(style.size()), 0);
+    zip_file_add(zip, StyleName(i).toUtf8().constData(), src, 0);
+  }
+  if (zip_close(zip) != 0) throw std::runtime_error("zip_close");
+}
+
+void RemoveRestoredStyles() {
+  for (int i = 0; i < backup::kMaxBackupEntries; ++i)
+    QFile::remove(core::AppBaseDir.Get() + QStringLiteral("/Print/s%1.fr3").arg(i));
+}
+
+void BM_RestoreStylesAtTheBound(benchmark::State& state) {
+  for (auto _ : state) {
+    const backup::ArchiveCheckResult check = backup::CheckBackupFile(StylesArchivePath());
+    if (!check.message.isEmpty()) state.SkipWithError(check.message.toUtf8().constData());
+    const QString result = backup::RestoreFiles(check.entries);
+    if (!result.isEmpty()) state.SkipWithError(result.toUtf8().constData());
+    state.PauseTiming();
+    RemoveRestoredStyles();
+    state.ResumeTiming();
+  }
+}
+
+// Every entry extracted by libzip and copied into the Print folder.
+void BM_BareStylesUnzipAndCopy(benchmark::State& state) {
+  const QString out = Folder() + QStringLiteral("/bare_styles/");
+  for (auto _ : state) {
+    QDir().mkpath(out);
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(StylesArchivePath()).constData(), ZIP_RDONLY, &code);
+    if (zip == nullptr) throw std::runtime_error("zip_open");
+    QByteArray buffer(65536, Qt::Uninitialized);
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+      zip_file_t* entry = zip_fopen_index(zip, zip_uint64_t(i), 0);
+      const QString staged = out + QStringLiteral("s%1.fr3").arg(i);
+      QFile target(staged);
+      target.open(QIODevice::WriteOnly | QIODevice::Truncate);
+      zip_int64_t n = 0;
+      while ((n = zip_fread(entry, buffer.data(), zip_uint64_t(buffer.size()))) > 0)
+        target.write(buffer.constData(), n);
+      target.close();
+      zip_fclose(entry);
+      QFile::copy(staged, core::AppBaseDir.Get() + QStringLiteral("/Print/s%1.fr3").arg(i));
+    }
+    zip_discard(zip);
+    state.PauseTiming();
+    QDir(out).removeRecursively();
+    RemoveRestoredStyles();
+    state.ResumeTiming();
+  }
+}
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunProgramFolderBenchmarks(argc, argv, PrepareProgramFolder); }
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  PrepareProgramFolder();
+  PrepareStylesArchive();
+  return RunInterleaved(argc, argv, [](int rounds) {
+    RegisterInterleaved(
+        {{"restore_vs_unzip_and_copy", BM_Restore, BM_BareUnzipAndCopy},
+         {"restore_vs_unzip_copy_and_check", BM_Restore, BM_BareUnzipCopyAndQuickCheck},
+         {"styles_at_the_entry_bound", BM_RestoreStylesAtTheBound, BM_BareStylesUnzipAndCopy}},
+        rounds);
+  });
+}

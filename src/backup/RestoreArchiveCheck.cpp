@@ -1,9 +1,11 @@
 #include "backup/RestoreArchiveCheck.h"
 
+#include <QSet>
 #include <QStorageInfo>
 
 #include "backup/BackupArchive.h"
 #include "core/ErrorLog.h"
+#include "platform/archive/ZipEntryName.h"
 #include "platform/archive/ZipReader.h"
 #include "platform/base/AppException.h"
 #include "platform/fs/Files.h"
@@ -37,6 +39,60 @@ QString ExceptionMessage(const std::exception& e) {
 
 using Refuse = std::function<void(const QString& text, const QString& detail)>;
 
+bool IsDataFileName(const QString& name) { return BackupExtension(name) == QStringLiteral(".bak"); }
+bool IsListedName(const QString& name) {
+  return IsDataFileName(name) || BackupExtension(name) == QStringLiteral(".fr3");
+}
+
+// What the directory alone shows, before anything is staged; false after a refusal.
+bool CheckDirectory(const plat::archive::ZipReader& reader, const QString& shown, const Refuse& refuse) {
+  const QString prefix = QStringLiteral("备份文件") + shown;
+  if (reader.FileCount() > kMaxBackupEntries) {
+    refuse(prefix +
+               QStringLiteral("含有 %1 个文件，本软件的备份文件最多含有 %2 个文件，它不是本软件的备份文件！")
+                   .arg(reader.FileCount())
+                   .arg(kMaxBackupEntries),
+           QString());
+    return false;
+  }
+  if (reader.UncompressedSize() < 0) {
+    refuse(prefix + QStringLiteral("中声明的文件大小超出范围，备份文件已被篡改或损坏！"),
+           QStringLiteral("the declared sizes of the entries do not add up in 63 bits"));
+    return false;
+  }
+  QSet<QString> dataPaths;
+  QString archiveInside;
+  bool listable = false;
+  for (int i = 0; i < reader.FileCount(); ++i) {
+    const QString name = reader.FileName(i);
+    if (BackupExtension(name) == QStringLiteral(".zip") && archiveInside.isEmpty()) archiveInside = name;
+    if (!IsListedName(name)) continue;
+    listable = true;
+    const QString relative = plat::archive::SafeEntryPath(name);
+    if (!IsDataFileName(name) || relative.isEmpty() || reader.IsLink(i)) continue;
+    // Two entries of one name extract onto one file: which one would be restored?
+    if (dataPaths.contains(relative)) {
+      refuse(prefix + QStringLiteral("中的数据文件“") + name +
+                 QStringLiteral("”出现了不止一次，备份文件已被篡改或损坏！"),
+             QString());
+      return false;
+    }
+    dataPaths.insert(relative);
+  }
+  if (!listable) {
+    QString text =
+        prefix +
+        QStringLiteral("中没有本软件的数据文件（*.bak）或打印样式（*.fr3），它不是本软件的备份文件！");
+    if (!archiveInside.isEmpty()) {
+      text += QStringLiteral("其中的“") + archiveInside +
+              QStringLiteral("”是另一个压缩文件，请先将它解压出来，再选择其中的备份文件。");
+    }
+    refuse(text, QString());
+    return false;
+  }
+  return true;
+}
+
 // Extracts a ZIP archive into the staging folder and lists its data files and
 // print styles; a refusal goes through `refuse`.
 void ListArchive(const QString& path, const QString& staging, const QString& shown,
@@ -53,6 +109,7 @@ void ListArchive(const QString& path, const QString& staging, const QString& sho
     return;
   }
   const plat::archive::ZipReader reader(path);
+  if (!CheckDirectory(reader, shown, refuse)) return;
   const qint64 needed = reader.UncompressedSize();
   const qint64 free = FreeBytes(staging);
   if (free >= 0 && needed > free) {
@@ -92,8 +149,7 @@ void ListArchive(const QString& path, const QString& staging, const QString& sho
       ++refused;
       continue;
     }
-    // The extraction checked every entry's CRC.
-    result.entries.append({name, data ? kKindTextDataFile : kKindTextPrintStyle, data, staged, true});
+    result.entries.append({name, data ? kKindTextDataFile : kKindTextPrintStyle, data, staged});
   }
   if (result.entries.isEmpty() && refused > 0) {
     refuse(QStringLiteral("备份文件") + shown +

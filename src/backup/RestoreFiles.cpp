@@ -1,6 +1,14 @@
 #include "backup/RestoreFiles.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <future>
 #include <memory>
 
 #include "backup/BackupArchive.h"
@@ -32,22 +40,89 @@ QString Quoted(const QString& name) { return QStringLiteral("“") + name + QStr
   throw plat::FileError(text);
 }
 
-// The file opens with the password and holds the data file's tables; a file
-// that no checksum vouches for (a bare ".bak") must also pass the engine's
-// quick check, which reads and decrypts every page and walks every b-tree.
+// A refusal of what the backup holds, not of the moment: trying again cannot
+// help, so the staged files are removed at once.
+class StagedFilesRefused : public plat::FileError {
+ public:
+  using plat::FileError::FileError;
+};
+
+[[noreturn]] void RefuseStaged(const QString& text, const QString& detail) {
+  if (!detail.isEmpty()) core::WriteErrorLog(kRestoreErrorCode, detail, -1, -1);
+  throw StagedFilesRefused(text);
+}
+
+// The file opens with the password and holds the data file's tables, and
+// passes the engine's quick check, which reads and decrypts every page and
+// walks every b-tree. An archive's checksums say only that the bytes are the
+// ones the backup wrote, not that the book it copied was sound.
 void CheckDataFile(const RestoreEntry& entry, const QString& path, const QByteArray& password) {
   try {
     plat::db::CheckDatabaseFile(path, password, data::DataFileTables(), plat::db::CheckDepth::Open);
   } catch (const std::exception& e) {
-    Refuse(QStringLiteral("备份中的数据文件") + Quoted(entry.name) +
-               QStringLiteral("不是本软件的有效数据文件，或已损坏！"),
-           Message(e));
+    RefuseStaged(QStringLiteral("备份中的数据文件") + Quoted(entry.name) +
+                     QStringLiteral("不是本软件的有效数据文件，或已损坏！"),
+                 Message(e));
   }
-  if (entry.checksummed) return;
   try {
     plat::db::CheckDatabaseFile(path, password, data::DataFileTables(), plat::db::CheckDepth::Quick);
   } catch (const std::exception& e) {
-    Refuse(QStringLiteral("备份中的数据文件") + Quoted(entry.name) + QStringLiteral("已损坏！"), Message(e));
+    RefuseStaged(QStringLiteral("备份中的数据文件") + Quoted(entry.name) + QStringLiteral("已损坏！"),
+                 Message(e));
+  }
+}
+
+// Before anything is replaced: every file is still staged, and no data file
+// is named twice (the second would find the first one's staged file gone,
+// after the first had replaced the data file).
+void CheckStagedFiles(const QVector<RestoreEntry>& entries) {
+  QSet<QString> dataFiles;
+  for (const RestoreEntry& entry : entries) {
+    if (!plat::fs::FileExists(entry.stagedPath)) {
+      RefuseStaged(QStringLiteral("备份中的文件") + Quoted(entry.name) +
+                       QStringLiteral("已不在临时文件夹中，请重新选择备份文件！"),
+                   QStringLiteral("staged file missing: ") + entry.stagedPath);
+    }
+    if (!entry.dataFile) continue;
+    const QString canonical = QFileInfo(entry.stagedPath).canonicalFilePath();
+    if (dataFiles.contains(canonical)) {
+      RefuseStaged(QStringLiteral("备份中的数据文件") + Quoted(entry.name) +
+                       QStringLiteral("出现了不止一次，无法确定要恢复哪一个，请重新选择备份文件！"),
+                   QStringLiteral("data file named twice: ") + entry.stagedPath);
+    }
+    dataFiles.insert(canonical);
+  }
+}
+
+// Copies a style beside its target under a name of its own and renames it
+// over the target, so the target is never half written. Not flushed one by
+// one: FlushPrintFolder flushes them all at once.
+bool CopyStyle(const QString& source, const QString& target) {
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  QTemporaryFile out(QFileInfo(target).absolutePath() + QStringLiteral("/.restore-XXXXXX"));
+  if (!out.open()) return false;
+  out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+  while (!in.atEnd()) {
+    const QByteArray chunk = in.read(1 << 20);
+    if (chunk.isEmpty() || out.write(chunk) != chunk.size()) return false;
+  }
+  if (in.error() != QFileDevice::NoError || !out.flush()) return false;
+  if (::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+    return false;
+  out.setAutoRemove(false);
+  return true;
+}
+
+// One flush of the file system for every style copied: a backup may hold
+// thousands of them, and a flush each took most of a minute.
+void FlushPrintFolder(const QString& printFolder) {
+  const int fd = ::open(QFile::encodeName(printFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool flushed = fd >= 0 && ::syncfs(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!flushed) {
+    Refuse(QStringLiteral("无法写入打印样式文件夹Print，请检查其权限和磁盘空间！"),
+           QStringLiteral("cannot flush ") + printFolder);
   }
 }
 
@@ -62,7 +137,7 @@ void RestorePrintStyle(const RestoreEntry& entry, const QString& printFolder) {
     Refuse(QStringLiteral("无法创建打印样式文件夹Print，请检查数据文件夹的权限！"),
            QStringLiteral("cannot create ") + printFolder);
   }
-  if (!plat::fs::CopyFileReplace(entry.stagedPath, target)) {
+  if (!CopyStyle(entry.stagedPath, target)) {
     Refuse(QStringLiteral("无法写入打印样式") + Quoted(plat::fs::ExtractFileName(target)) +
                QStringLiteral("，请检查打印样式文件夹Print的权限和磁盘空间！"),
            QStringLiteral("cannot write ") + target);
@@ -94,10 +169,19 @@ void ReplaceDataFile(const RestoreEntry& entry, const QByteArray& password, cons
       Refuse(QStringLiteral("无法写入数据文件夹，请检查磁盘空间和权限！"),
              QStringLiteral("cannot write ") + copyPath);
     }
-    CheckDataFile(entry, copyPath, password);
-    data::RemoveDatabaseSideFiles(copyPath);
     if (plat::fs::FileExists(dataPath)) QFile::setPermissions(copyPath, QFile::permissions(dataPath));
-    if (!data::SyncFile(copyPath)) {
+    // The copy goes to the disk while its pages are checked: the one waits on
+    // the disk, the other on the processor.
+    std::future<bool> flushed =
+        std::async(std::launch::async, [copyPath] { return data::SyncFile(copyPath); });
+    try {
+      CheckDataFile(entry, copyPath, password);
+    } catch (...) {
+      flushed.wait();
+      throw;
+    }
+    data::RemoveDatabaseSideFiles(copyPath);
+    if (!flushed.get()) {
       Refuse(QStringLiteral("无法写入数据文件夹，请检查磁盘空间和权限！"),
              QStringLiteral("cannot flush ") + copyPath);
     }
@@ -158,13 +242,16 @@ RestoreOutcome RestoreEntries(const QVector<RestoreEntry>& entries, const Restor
   const QString printFolder = core::AppBaseDir.Get() + QStringLiteral("/Print/");
   plat::fs::ForceDirectories(printFolder);
   bool poolClosed = false;
+  bool stagedRefused = false;
   RestoreOutcome outcome;
   try {
+    CheckStagedFiles(entries);
     for (const RestoreEntry& entry : entries) {
       if (entry.dataFile) continue;
       RestorePrintStyle(entry, printFolder);
       outcome.restored << entry.name;
     }
+    if (!outcome.restored.isEmpty()) FlushPrintFolder(printFolder);
     for (const RestoreEntry& entry : entries) {
       if (!entry.dataFile) continue;
       const QByteArray password = data::DatabasePassword();
@@ -180,8 +267,22 @@ RestoreOutcome RestoreEntries(const QVector<RestoreEntry>& entries, const Restor
       outcome.dataReplaced = true;
       outcome.restored << entry.name;
     }
+  } catch (const StagedFilesRefused& e) {
+    outcome.failure = kRestoreFailedPrefix + e.Message();
+    stagedRefused = true;
   } catch (const std::exception& e) {
     outcome.failure = kRestoreFailedPrefix + Message(e);
+  }
+  // Nothing staged is of use any more once the program starts again or the
+  // backup's files were refused: a data file is as large as the book.
+  if (stagedRefused || outcome.RestartNeeded()) {
+    try {
+      const QString staging = StagingFolder();
+      if (plat::fs::DirectoryExists(staging)) plat::fs::EmptyFolder(staging);
+      outcome.stagingEmptied = true;
+    } catch (...) {
+      // The next check, the window's close and the next start empty it again.
+    }
   }
   if (poolClosed) {
     try {

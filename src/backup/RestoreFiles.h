@@ -3,7 +3,7 @@
 // the Print folder under their file names, a data file in place of the data
 // file of the running version. The data file is replaced only when the staged
 // copy opens with the database password, holds the data file's tables and
-// passes the integrity check; the pool is closed first, the current file is
+// passes the quick check of every page; the pool is closed first, the current file is
 // kept aside and put back on any failure, and the journal side files of the
 // old file are removed, so the data file's name always holds a sound file.
 #include <QString>
@@ -43,6 +43,10 @@ struct RestoreOutcome {
   QString failure;            // "" when every file is in place, else kRestoreFailedPrefix + the reason
   QStringList restored;       // the names of the files put in place, in order
   bool dataReplaced = false;  // the data file now holds a restored one
+  // The staging folder was emptied: after a success, whenever the program
+  // starts again, and when the backup's own files were refused (a data file
+  // that fails its check, a file named twice or gone); a list of them is void.
+  bool stagingEmptied = false;
   // The program starts again after a success and whenever the data file was
   // replaced: its windows and operator state belong to the old data.
   bool RestartNeeded() const { return failure.isEmpty() || dataReplaced; }
@@ -52,8 +56,9 @@ struct RestoreOutcome {
   QString Text() const;
 };
 
-// Restores `entries` (the ticked rows): the print styles first, in list
-// order, then the data files, so that a style that cannot be written never
+// Restores `entries` (the ticked rows). Nothing is replaced unless every
+// entry is still staged and no data file is named twice. The print styles
+// first, in list order, then the data files, so that a style that cannot be written never
 // fails a restore after the data file was replaced. Files before the failing
 // one stay restored; the data file is the old one unless its replacement
 // completed. Several data files: the last one is the one that stays, as each

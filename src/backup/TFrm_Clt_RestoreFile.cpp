@@ -264,14 +264,21 @@ void TFrm_Clt_RestoreFile::RestoreThread(plat::ui::HandBack& back, const QVector
   } catch (const std::exception& e) {
     outcome.failure = kRestoreFailedPrefix + QString::fromLocal8Bit(e.what());
   }
-  back.Post([this] { ShowWaitOverlayForList(false, QString()); });
+  back.Post([this, cleared = outcome.stagingEmptied && !outcome.RestartNeeded()] {
+    ShowWaitOverlayForList(false, QString());
+    // The staged files of a refused backup are gone: its rows can restore nothing.
+    if (cleared) {
+      BackupEntries.clear();
+      FillArchiveList();
+    }
+  });
   Prompt::Info(outcome.Text());
   // Once the data file was replaced, the program never runs on with the old data's state.
   if (outcome.RestartNeeded()) back.Post([this] { RestartProgram(); });
 }
 
 void TFrm_Clt_RestoreFile::RestartProgram() {
-  // The staging folder is emptied by the next start, not by this window's close.
+  // The restore has emptied the staging folder; this window's close does not run.
   done(QDialog::Accepted);
   if (!RestartAfterRestore()) {
     Prompt::Info(kRestoreFailedPrefix + QStringLiteral("无法写入配置文件，请手动重新启动软件！"));

@@ -277,8 +277,7 @@ void WriteRaw(const QString& path, const std::vector<RawEntry>& entries) {
 }
 
 TEST_F(RestoreEngineTest, ArchiveEntryWhoseBytesChangedIsRefusedByItsChecksum) {
-  // The restore trusts an extracted data file without reading it whole again
-  // because the extraction checks each entry's CRC: one changed byte refuses it.
+  // The extraction checks each entry's CRC: one changed byte refuses it.
   // Bytes that do not compress, so the entry's data is as long as the file.
   QByteArray content(64 * 1024, Qt::Uninitialized);
   QRandomGenerator random(7);
@@ -301,11 +300,9 @@ TEST_F(RestoreEngineTest, ArchiveEntryWhoseBytesChangedIsRefusedByItsChecksum) {
   EXPECT_EQ(FilesBelow(Staging()), QStringList());
   ASSERT_EQ(LogEntries().size(), 1);
   EXPECT_TRUE(LogEntries()[0].contains(QStringLiteral("[S_10010]"))) << LogEntries()[0].toStdString();
-  // The same archive unchanged is accepted and marked as checked.
+  // The same archive unchanged is accepted.
   WriteRaw(path, {{"x_data.bak", content}});
-  const ArchiveCheckResult good = CheckBackupFile(path);
-  ASSERT_EQ(good.entries.size(), 1);
-  EXPECT_TRUE(good.entries[0].checksummed);
+  EXPECT_EQ(CheckBackupFile(path).entries.size(), 1);
 }
 
 TEST_F(RestoreEngineTest, HostileEntryNamesWriteNothingOutsideTheStagingFolder) {
@@ -390,16 +387,6 @@ TEST_F(RestoreEngineTest, AnArchiveWhoseFilesAreAllRefusedSaysWhy) {
   EXPECT_EQ(FilesBelow(Staging()), QStringList());
 }
 
-TEST_F(RestoreEngineTest, ArchiveWithoutDataFileOrStylesListsNothing) {
-  const QString other = m_scratch.filePath(QStringLiteral("other.zip"));
-  WriteRaw(other, {{"readme.txt", "hello"}, {"Print/logo.png", "png"}});
-  const ArchiveCheckResult r = CheckBackupFile(other);
-  EXPECT_EQ(r.message, QString());
-  EXPECT_TRUE(r.entries.isEmpty());
-  EXPECT_EQ(FilesBelow(Staging()),
-            QStringList({QStringLiteral("Print/logo.png"), QStringLiteral("readme.txt")}));
-}
-
 TEST_F(RestoreEngineTest, UnsoundDataFilesAreRefusedAndTheCurrentDataStays) {
   // A snapshot of many pages, one of them deep inside damaged: it opens and
   // lists its tables, only reading every page shows the damage.
@@ -450,8 +437,22 @@ TEST_F(RestoreEngineTest, UnsoundDataFilesAreRefusedAndTheCurrentDataStays) {
     EXPECT_EQ(Dump(), current);
     EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("bak"))));
     EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("temp.mdb"))));
-    EXPECT_EQ(Read(staged), c.bytes);  // given back to the staging folder
+    // A refused data file is as large as the book: it does not wait in the staging folder.
+    EXPECT_EQ(FilesBelow(Staging()), QStringList());
   }
+
+  // The same damage inside an archive whose checksums hold: the check lists
+  // it, the restore reads every page before it replaces anything.
+  const QString zipped = m_scratch.filePath(QStringLiteral("deep.zip"));
+  WriteRaw(zipped, {{"x_data.bak", deep}});
+  const ArchiveCheckResult check = CheckBackupFile(zipped);
+  ASSERT_EQ(check.entries.size(), 1);
+  const backup::RestoreOutcome r = backup::RestoreEntries(check.entries);
+  EXPECT_EQ(r.failure, backup::kRestoreFailedPrefix + QStringLiteral("备份中的数据文件“x_data.bak”已损坏！"));
+  EXPECT_FALSE(r.dataReplaced);
+  EXPECT_TRUE(r.stagingEmptied);
+  EXPECT_EQ(Dump(), current);
+  EXPECT_EQ(FilesBelow(Staging()), QStringList());
 }
 
 TEST_F(RestoreEngineTest, StyleThatCannotBeWrittenFailsTheRestoreBeforeTheData) {

@@ -134,7 +134,9 @@ TEST_F(RestoreWindowTest, RefusedRestoreKeepsTheWindowAndTheProgram) {
   EXPECT_EQ(data::config::ConfigFile().VodaRedo(), 0);
   EXPECT_EQ(Logged(), QStringLiteral("之后"));
   EXPECT_TRUE(m_window->isVisible());
-  EXPECT_EQ(Rows().size(), 1);
+  // The refused file is gone from the staging folder at once, and so is its row.
+  EXPECT_TRUE(Rows().isEmpty());
+  EXPECT_TRUE(QDir(backup::StagingFolder()).isEmpty());
 }
 
 TEST_F(RestoreWindowTest, AStyleThatCannotBeWrittenFailsBeforeTheDataIsReplaced) {

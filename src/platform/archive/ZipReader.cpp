@@ -6,7 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
 #include <memory>
 
 #include "platform/archive/ZipEntryName.h"
@@ -69,6 +73,7 @@ ZipReader::ZipReader(const QString& path) : m_path(path) {
   ZipHandle zip = Open(path, code);
   if (!zip) throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, CodeText(code)));
   const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+  bool overflow = false;
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* raw = zip_get_name(zip.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW);
     m_names << DecodeEntryName(QByteArray(raw != nullptr ? raw : ""));
@@ -77,11 +82,17 @@ ZipReader::ZipReader(const QString& path) : m_path(path) {
     zip_stat_init(&st);
     qint64 size = -1;
     if (zip_stat_index(zip.get(), zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
-      size = qint64(st.size);
-      m_uncompressed += size;
+      // A size past 63 bits, or a sum that would wrap, makes the total unknown for good.
+      if (st.size > zip_uint64_t(std::numeric_limits<qint64>::max())) {
+        overflow = true;
+      } else {
+        size = qint64(st.size);
+        if (!overflow && __builtin_add_overflow(m_uncompressed, size, &m_uncompressed)) overflow = true;
+      }
     }
     m_sizes << size;
   }
+  if (overflow) m_uncompressed = -1;
 }
 
 void ZipReader::ExtractZipFile(const QString& destDir) const {
@@ -114,20 +125,26 @@ void ZipReader::ExtractZipFile(const QString& destDir) const {
                          QStringLiteral("Cannot read \"%1\" of \"%2\". %3")
                              .arg(name, m_path, QString::fromLocal8Bit(zip_strerror(zip.get()))));
     }
-    // Written beside the target and renamed over it: a link at the target is
-    // replaced, never followed.
-    QSaveFile out(finalPath);
-    if (!out.open(QIODevice::WriteOnly)) {
+    // Written beside the target under a name of its own and renamed over it:
+    // a link at the target is replaced, never followed.
+    QTemporaryFile out(realFolder + QStringLiteral("/.extract-XXXXXX"));
+    if (!out.open()) {
       throw ExtractError(Reason::Write, name,
                          QStringLiteral("Cannot create file \"%1\". %2").arg(finalPath, out.errorString()));
     }
+    out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     const qint64 declared = m_sizes.at(i);
     qint64 written = 0;
     char buffer[65536];
     for (;;) {
-      const zip_int64_t n = zip_fread(entry.get(), buffer, sizeof buffer);
+      // Never more than one byte past the declared size: a byte beyond it
+      // shows the lie before any of it is kept.
+      const qint64 remaining = declared - written;
+      const qint64 want = declared < 0                         ? 1
+                          : remaining >= qint64(sizeof buffer) ? qint64(sizeof buffer)
+                                                               : remaining + 1;
+      const zip_int64_t n = zip_fread(entry.get(), buffer, zip_uint64_t(want));
       if (n < 0) {
-        out.cancelWriting();
         throw ExtractError(Reason::Damaged, name,
                            QStringLiteral("Cannot read \"%1\" of \"%2\". %3")
                                .arg(name, m_path, QString::fromLocal8Bit(zip_file_strerror(entry.get()))));
@@ -136,22 +153,28 @@ void ZipReader::ExtractZipFile(const QString& destDir) const {
       written += n;
       // The directory's size is what the free-space check counted on.
       if (declared < 0 || written > declared) {
-        out.cancelWriting();
         throw ExtractError(Reason::Oversize, name,
                            QStringLiteral("\"%1\" of \"%2\" gives more than its declared %3 bytes.")
                                .arg(name, m_path)
                                .arg(declared));
       }
       if (out.write(buffer, n) != n) {
-        out.cancelWriting();
         throw ExtractError(Reason::Write, name,
                            QStringLiteral("Cannot create file \"%1\". %2").arg(finalPath, out.errorString()));
       }
     }
-    if (!out.commit()) {
+    // A failing buffered write shows only in flush.
+    if (!out.flush()) {
       throw ExtractError(Reason::Write, name,
                          QStringLiteral("Cannot create file \"%1\". %2").arg(finalPath, out.errorString()));
     }
+    if (std::rename(QFile::encodeName(out.fileName()).constData(),
+                    QFile::encodeName(finalPath).constData()) != 0) {
+      throw ExtractError(Reason::Write, name,
+                         QStringLiteral("Cannot create file \"%1\". %2")
+                             .arg(finalPath, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    out.setAutoRemove(false);
   }
 }
 

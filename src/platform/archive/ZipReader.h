@@ -40,7 +40,13 @@ class ZipReader {
   int FileCount() const { return int(m_names.size()); }
   // The name as stored (see DecodeEntryName), in archive order.
   QString FileName(int i) const { return m_names.value(i); }
-  // The sum of the entries' sizes once extracted, as the directory states them.
+  // True for a symbolic-link entry, which the extraction skips.
+  bool IsLink(int i) const { return m_symlink.value(i); }
+  // The entry's size once extracted as the directory states it; -1 when unknown.
+  qint64 DeclaredSize(int i) const { return m_sizes.value(i, -1); }
+  // The sum of the entries' sizes once extracted, as the directory states
+  // them; -1 when that sum, or one size, does not fit in 63 bits (a directory
+  // that lies: a sum that wrapped would pass any free-space check).
   qint64 UncompressedSize() const { return m_uncompressed; }
 
   // Writes every file entry below destDir, creating the folders its name
@@ -48,8 +54,11 @@ class ZipReader {
   // could leave destDir (absolute, drive letter, "." or ".." components) and
   // symbolic-link entries are skipped; each file is written to a temporary
   // name and renamed into place. The bytes of each entry are counted while
-  // they come: an entry never writes more than the archive declares for it,
-  // so UncompressedSize() bounds what the whole extraction writes.
+  // they come, and no read asks for more than one byte past what the entry
+  // still has to give: an entry never writes more than the archive declares
+  // for it, so UncompressedSize() bounds what the whole extraction writes.
+  // The files are work copies: they are not flushed to the disk one by one
+  // (whoever keeps one flushes it).
   // ExtractError when an entry cannot be read, gives more than its declared
   // size, or cannot be written; files already extracted stay.
   void ExtractZipFile(const QString& destDir) const;

@@ -25,6 +25,10 @@ void CheckDatabaseFile(const QString& path, const QByteArray& password, const QS
   if (depth == CheckDepth::Open) return;
   CheckFileLength(db.get(), path);
   if (depth == CheckDepth::Length) return;
+  // A check reads each page about once: a small cache reuses its slots where
+  // the handle's large one takes a new slot for every page read (a 200 MB
+  // book is checked in about half the time).
+  sqlite3_exec(db.get(), "PRAGMA cache_size=-1024", nullptr, nullptr, nullptr);
   const char* sql = depth == CheckDepth::Quick ? "PRAGMA quick_check" : "PRAGMA integrity_check";
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(db.get(), sql, -1, &raw, nullptr) != SQLITE_OK) {

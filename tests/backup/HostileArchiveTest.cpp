@@ -1,0 +1,320 @@
+// Archives that lie about themselves, checked and restored: sizes that wrap,
+// entries longer than declared, a data file named twice, archives of another
+// program and archives of more entries than a backup holds. Nothing of them
+// is staged, and the current data stays.
+#include <zip.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QtEndian>
+
+#include "BackupFixture.h"
+#include "backup/BackupArchive.h"
+#include "backup/BackupNames.h"
+#include "backup/RestoreArchiveCheck.h"
+#include "backup/RestoreFiles.h"
+#include "platform/archive/ZipReader.h"
+
+namespace backuptest {
+namespace {
+
+using backup::ArchiveCheckResult;
+using backup::CheckBackupFile;
+using backup::RestoreEntry;
+
+QByteArray Read(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QStringList FilesBelow(const QString& folder) {
+  QStringList out;
+  const QDir root(folder);
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) out << root.relativeFilePath(it.next());
+  out.sort();
+  return out;
+}
+
+// ---- a ZIP writer of headers that say what the test wants --------------------------------
+
+template <typename T>
+void Put(QByteArray& out, T value) {
+  char bytes[sizeof(T)];
+  qToLittleEndian(value, bytes);
+  out.append(bytes, sizeof(T));
+}
+
+struct HandEntry {
+  QByteArray name;
+  QByteArray data;  // as stored: for method 8 a raw deflate stream
+  quint16 method = 0;
+  quint32 crc = 0;
+  quint64 declared = 0;  // the uncompressed size the headers give; from 2^32 - 1 on in ZIP64 records
+};
+
+// The empty raw deflate stream (one final static block holding nothing); its CRC is 0.
+const QByteArray kEmptyDeflate("\x03\x00", 2);
+
+QByteArray HandArchive(const std::vector<HandEntry>& entries) {
+  QByteArray out, directory;
+  for (const HandEntry& e : entries) {
+    const bool zip64 = e.declared >= 0xFFFFFFFFULL;
+    QByteArray extra;
+    if (zip64) {
+      Put<quint16>(extra, 1);
+      Put<quint16>(extra, 16);
+      Put<quint64>(extra, e.declared);
+      Put<quint64>(extra, quint64(e.data.size()));
+    }
+    const quint32 offset = quint32(out.size());
+    const auto header = [&](QByteArray& to, bool central) {
+      Put<quint32>(to, central ? 0x02014b50 : 0x04034b50);
+      if (central) Put<quint16>(to, 45 | (3 << 8));
+      Put<quint16>(to, 45);
+      Put<quint16>(to, 0);
+      Put<quint16>(to, e.method);
+      Put<quint16>(to, 0);     // time
+      Put<quint16>(to, 0x21);  // 1980-01-01
+      Put<quint32>(to, e.crc);
+      Put<quint32>(to, zip64 ? 0xFFFFFFFFU : quint32(e.data.size()));
+      Put<quint32>(to, zip64 ? 0xFFFFFFFFU : quint32(e.declared));
+      Put<quint16>(to, quint16(e.name.size()));
+      Put<quint16>(to, quint16(extra.size()));
+      if (central) {
+        Put<quint16>(to, 0);  // comment
+        Put<quint16>(to, 0);  // disk
+        Put<quint16>(to, 0);  // internal attributes
+        Put<quint32>(to, quint32(0100644) << 16);
+        Put<quint32>(to, offset);
+      }
+      to.append(e.name).append(extra);
+    };
+    header(out, false);
+    out.append(e.data);
+    header(directory, true);
+  }
+  const quint32 directoryStart = quint32(out.size());
+  out.append(directory);
+  Put<quint32>(out, 0x06054b50);
+  Put<quint16>(out, 0);
+  Put<quint16>(out, 0);
+  Put<quint16>(out, quint16(entries.size()));
+  Put<quint16>(out, quint16(entries.size()));
+  Put<quint32>(out, quint32(directory.size()));
+  Put<quint32>(out, directoryStart);
+  Put<quint16>(out, 0);
+  return out;
+}
+
+// An archive written by libzip: (name, content, deflated) per entry.
+struct LibEntry {
+  QByteArray name;
+  QByteArray data;
+  bool deflate = true;
+};
+void WriteLib(const QString& path, const std::vector<LibEntry>& entries) {
+  int code = 0;
+  zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  ASSERT_NE(zip, nullptr);
+  for (const LibEntry& e : entries) {
+    zip_source_t* src = zip_source_buffer(zip, e.data.constData(), zip_uint64_t(e.data.size()), 0);
+    const zip_int64_t index = zip_file_add(zip, e.name.constData(), src, ZIP_FL_ENC_UTF_8);
+    ASSERT_GE(index, 0) << e.name.constData();
+    zip_set_file_compression(zip, zip_uint64_t(index), e.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+  }
+  ASSERT_EQ(zip_close(zip), 0);
+}
+
+// Writes `size` (32 bits) as the uncompressed size of the entry called `name`,
+// in its local header and in the central directory.
+void DeclareSize(QByteArray& bytes, const QByteArray& name, quint32 size) {
+  for (const QByteArray& signature : {QByteArray("PK\3\4"), QByteArray("PK\1\2")}) {
+    const qsizetype nameAt = signature == "PK\3\4" ? 30 : 46;
+    const qsizetype sizeAt = signature == "PK\3\4" ? 22 : 24;
+    for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 4)) {
+      if (bytes.mid(at + nameAt, name.size()) != name) continue;
+      qToLittleEndian(size, bytes.data() + at + sizeAt);
+    }
+  }
+}
+
+class HostileArchiveTest : public BackupTest {
+ protected:
+  void SetUp() override {
+    BackupTest::SetUp();
+    ExecData({QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(1,'出纳','备份时')")});
+    MakeFile(QStringLiteral("Print/收入单.fr3"), "style at backup time");
+    m_zip = m_scratch.filePath(QStringLiteral("backup.zip"));
+    backup::WriteBackupArchive({backup::kKindManual, m_now, m_zip, QStringLiteral("出纳"), 1});
+    ExecData({QStringLiteral("update xt_log set opcontent='之后' where logid=1")});
+    backup::SetFreeSpaceProbe([](const QString&) { return qint64(1) << 40; });
+  }
+  void TearDown() override {
+    backup::SetFreeSpaceProbe({});
+    BackupTest::TearDown();
+  }
+  QString Logged() { return DataRows(QStringLiteral("select opcontent from xt_log where logid=1")).value(0); }
+  QString Staging() const { return backup::StagingFolder(); }
+  QString Scratch(const QString& name) const { return m_scratch.filePath(name); }
+  // The data file the backup archived, as the archive holds it.
+  QByteArray BackedUpDataFile() {
+    const QString folder = Scratch(QStringLiteral("unpacked"));
+    plat::archive::ZipReader(m_zip).ExtractZipFile(folder);
+    for (const QString& f : FilesBelow(folder)) {
+      if (f.endsWith(QStringLiteral("_data.bak"))) return Read(folder + QLatin1Char('/') + f);
+    }
+    ADD_FAILURE() << "the archive holds no data file";
+    return {};
+  }
+  // Checks `path`: refused with a message that starts with the check's prefix
+  // and `start`, nothing listed, nothing staged, the current data kept.
+  void ExpectRefused(const QString& path, const QString& start) {
+    const ArchiveCheckResult r = CheckBackupFile(path);
+    EXPECT_TRUE(r.message.startsWith(backup::kCheckFailedPrefix + start)) << r.message.toStdString();
+    EXPECT_TRUE(r.entries.isEmpty());
+    EXPECT_EQ(FilesBelow(Staging()), QStringList());
+    EXPECT_EQ(Logged(), QStringLiteral("之后"));
+  }
+
+  QString m_zip;
+};
+
+TEST_F(HostileArchiveTest, DeclaredSizesThatDoNotAddUpAreRefusedBeforeAnythingIsStaged) {
+  struct Case {
+    const char* name;
+    std::vector<quint64> sizes;
+  };
+  // Four times 2^62 wraps a 64-bit sum to 0, which any free space passes.
+  const Case cases[] = {
+      {"sum wraps to zero", {1ULL << 62, 1ULL << 62, 1ULL << 62, 1ULL << 62}},
+      {"one size past 63 bits", {(1ULL << 63) + 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<HandEntry> entries;
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+      entries.push_back(
+          {"Print/s" + QByteArray::number(qulonglong(i)) + ".fr3", kEmptyDeflate, 8, 0, c.sizes[i]});
+    }
+    const QString path = Scratch(QStringLiteral("lying.zip"));
+    Write(path, HandArchive(entries));
+    EXPECT_EQ(plat::archive::ZipReader(path).UncompressedSize(), -1);
+    ExpectRefused(path,
+                  QStringLiteral("备份文件“lying.zip”中声明的文件大小超出范围，备份文件已被篡改或损坏！"));
+  }
+  // Sizes that add up pass on to the free-space check.
+  Write(Scratch(QStringLiteral("big.zip")), HandArchive({{"Print/a.fr3", kEmptyDeflate, 8, 0, 1ULL << 62},
+                                                         {"Print/b.fr3", kEmptyDeflate, 8, 0, 1ULL << 61}}));
+  EXPECT_EQ(plat::archive::ZipReader(Scratch(QStringLiteral("big.zip"))).UncompressedSize(),
+            (qint64(1) << 62) + (qint64(1) << 61));
+  ExpectRefused(Scratch(QStringLiteral("big.zip")), QStringLiteral("磁盘空间不足"));
+}
+
+TEST_F(HostileArchiveTest, AnEntryLongerThanItsDeclaredSizeIsRefused) {
+  QByteArray content(8 * 1024, Qt::Uninitialized);
+  for (int i = 0; i < content.size(); ++i) content[i] = char((i * 7 + i / 13) & 0xFF);
+  for (const bool deflate : {true, false}) {
+    SCOPED_TRACE(deflate ? "deflated" : "stored");
+    const QString path = Scratch(QStringLiteral("short.zip"));
+    WriteLib(path, {{"Print/a.fr3", "a fine style"}, {"x_data.bak", content, deflate}});
+    QByteArray bytes = Read(path);
+    DeclareSize(bytes, "x_data.bak", 1024);
+    Write(path, bytes);
+    ASSERT_EQ(plat::archive::ZipReader(path).DeclaredSize(1), 1024);
+    const ArchiveCheckResult r = CheckBackupFile(path);
+    EXPECT_TRUE(r.message.startsWith(backup::kCheckFailedPrefix + QStringLiteral("备份文件“short.zip”")))
+        << r.message.toStdString();
+    EXPECT_TRUE(r.entries.isEmpty());
+    EXPECT_EQ(FilesBelow(Staging()), QStringList());
+  }
+}
+
+TEST_F(HostileArchiveTest, ADataFileNamedTwiceIsRefusedBeforeAnythingIsReplaced) {
+  const QByteArray book = BackedUpDataFile();
+  ASSERT_FALSE(book.isEmpty());
+  const QString twice = Scratch(QStringLiteral("twice.zip"));
+  WriteLib(twice, {{"x_data.bak", book, false}, {"y_data.bak", book, false}});
+  QByteArray bytes = Read(twice);
+  ASSERT_EQ(bytes.count("y_data.bak"), 2) << "one name in the local header, one in the directory";
+  bytes.replace("y_data.bak", "x_data.bak");
+  Write(twice, bytes);
+
+  ExpectRefused(twice, QStringLiteral("备份文件“twice.zip”中的数据文件“x_data.bak”出现了不止一次"));
+
+  // A caller that hands such a list straight to the restore: refused before
+  // the data file or any style is touched.
+  MakeFile(QStringLiteral("T_Zip/x_data.bak"), book);
+  MakeFile(QStringLiteral("T_Zip/Print/收入单.fr3"), "style of the backup");
+  MakeFile(QStringLiteral("Print/收入单.fr3"), "current style");
+  const RestoreEntry data{QStringLiteral("x_data.bak"), backup::kKindTextDataFile, true,
+                          Staging() + QStringLiteral("x_data.bak")};
+  const RestoreEntry style{QStringLiteral("Print/收入单.fr3"), backup::kKindTextPrintStyle, false,
+                           Staging() + QStringLiteral("Print/收入单.fr3")};
+  const backup::RestoreOutcome r = backup::RestoreEntries({style, data, data});
+  EXPECT_EQ(r.failure,
+            backup::kRestoreFailedPrefix + QStringLiteral("备份中的数据文件“x_data.bak”出现了不止一次，"
+                                                          "无法确定要恢复哪一个，请重新选择备份文件！"));
+  EXPECT_FALSE(r.dataReplaced);
+  EXPECT_TRUE(r.restored.isEmpty());
+  EXPECT_EQ(Logged(), QStringLiteral("之后"));
+  EXPECT_EQ(Read(AppPath(QStringLiteral("Print/收入单.fr3"))), QByteArray("current style"));
+  EXPECT_TRUE(r.stagingEmptied);
+  EXPECT_EQ(FilesBelow(Staging()), QStringList());
+}
+
+TEST_F(HostileArchiveTest, AnArchiveWithoutAFileOfThisProgramSaysSo) {
+  const QString foreign = Scratch(QStringLiteral("foreign.zip"));
+  WriteLib(foreign, {{"readme.txt", "hello"}, {"Print/logo.png", "png"}});
+  const QString nested = Scratch(QStringLiteral("nested.zip"));
+  WriteLib(nested, {{"备份.zip", Read(m_zip), false}});
+  const QString empty = Scratch(QStringLiteral("empty.zip"));
+  Write(empty, HandArchive({}));
+  const QString notOurs =
+      QStringLiteral("中没有本软件的数据文件（*.bak）或打印样式（*.fr3），它不是本软件的备份文件！");
+  struct Case {
+    QString path;
+    QString message;
+  };
+  const Case cases[] = {
+      {foreign, QStringLiteral("备份文件“foreign.zip”") + notOurs},
+      {nested,
+       QStringLiteral("备份文件“nested.zip”") + notOurs +
+           QStringLiteral("其中的“备份.zip”是另一个压缩文件，请先将它解压出来，再选择其中的备份文件。")},
+      {empty, QStringLiteral("备份文件“empty.zip”") + notOurs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    ExpectRefused(c.path, c.message);
+    EXPECT_EQ(CheckBackupFile(c.path).message, backup::kCheckFailedPrefix + c.message);
+  }
+}
+
+TEST_F(HostileArchiveTest, MoreEntriesThanABackupHoldsAreRefusedFromTheDirectory) {
+  std::vector<HandEntry> entries;
+  for (int i = 0; i <= backup::kMaxBackupEntries; ++i) {
+    entries.push_back({"Print/s" + QByteArray::number(i) + ".fr3", kEmptyDeflate, 8, 0, 0});
+  }
+  const QString many = Scratch(QStringLiteral("many.zip"));
+  Write(many, HandArchive(entries));
+  ExpectRefused(many,
+                QStringLiteral("备份文件“many.zip”含有 10001 个文件，本软件的备份文件最多含有 10000 个文件"));
+
+  // One fewer is a backup's worth: listed whole.
+  entries.pop_back();
+  Write(many, HandArchive(entries));
+  const ArchiveCheckResult r = CheckBackupFile(many);
+  EXPECT_EQ(r.message, QString());
+  EXPECT_EQ(r.entries.size(), backup::kMaxBackupEntries);
+}
+
+}  // namespace
+}  // namespace backuptest
