@@ -27,7 +27,11 @@ namespace {
 constexpr qint64 kTargetBytes = 200LL * 1024 * 1024;
 
 QString Folder() { return QStringLiteral(BENCH_DATA_DIR "/restore"); }
-QString ArchivePath() { return Folder() + QStringLiteral("/backup.zip"); }
+// In the automatic backups' folder: the only place in the program folder a backup may be written.
+QString ArchivePath() {
+  QDir().mkpath(Folder() + QStringLiteral("/自动备份数据"));
+  return Folder() + QStringLiteral("/自动备份数据/backup.zip");
+}
 
 // A program folder whose data file holds ~200 MB of operation-log rows, and its archive.
 void PrepareProgramFolder() {
