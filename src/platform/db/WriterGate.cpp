@@ -49,11 +49,6 @@ WriterGate::Priority::~Priority() {
   g_opened.notify_all();
 }
 
-int WriterGate::Closed(const QString& defName) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return g_closed.value(defName, 0);
-}
-
 void WriterGate::BeginWithPriority(sqlite3* db, std::chrono::milliseconds limit) {
   PollState poll{Clock::now() + limit};
   sqlite3_busy_handler(db, PollEveryMillisecond, &poll);

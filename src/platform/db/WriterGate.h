@@ -38,9 +38,6 @@ class WriterGate {
   // writers still ahead are those already inside a transaction. DbError when
   // the lock did not come.
   static void BeginWithPriority(sqlite3* db, std::chrono::milliseconds limit);
-
-  // How many priority writers hold or wait for the gate of `defName`.
-  static int Closed(const QString& defName);
 };
 
 }  // namespace plat::db
