@@ -1,11 +1,13 @@
 // A backup of a 200 MB data file (consistent snapshot into the staging folder,
-// the archive with the encrypted snapshot stored, log row) against a plain
-// copy of the data file with fsync (the floor of any backup that writes the
-// file once more) and, as a second baseline, a bare sqlcipher_export of the
-// same file followed by a bare libzip archive that stores the result; the
-// snapshot alone against a plain copy without fsync, with how long it holds
-// writers back; and saves made during a backup, with how long they waited.
-// In interleaved rounds (BenchInterleaved.h).
+// the check of every page of the copy, the archive with the encrypted
+// snapshot stored, log row) against a plain copy of the data file with fsync
+// followed by PRAGMA quick_check of that copy (the floor of any backup that
+// writes the file once more and checks it) and, as a second baseline, a bare
+// sqlcipher_export of the same file followed by a bare libzip archive that
+// stores the result; the snapshot alone against a plain copy without fsync,
+// with how long it holds writers back; and saves made during a backup
+// against saves made during a plain copy with fsync, with how long the
+// longest took. In interleaved rounds (BenchInterleaved.h).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zip.h>
@@ -18,6 +20,7 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -102,13 +105,22 @@ void BM_BareExportAndZip(benchmark::State& state) {
   state.counters["MB"] = double(QFileInfo(data::DataFilePath()).size()) / (1024 * 1024);
 }
 
-void BM_PlainCopyWithFsync(benchmark::State& state) {
+// A plain copy of the data file, flushed to the disk.
+bool PlainCopyWithFsync(const QString& copy) {
+  QFile::remove(copy);
+  if (!QFile::copy(data::DataFilePath(), copy)) return false;
+  QFile file(copy);
+  return file.open(QIODevice::ReadWrite) && ::fsync(file.handle()) == 0;
+}
+
+void BM_PlainCopyWithFsyncAndCheck(benchmark::State& state) {
   const QString copy = OutFolder() + QStringLiteral("/plain.copy");
   for (auto _ : state) {
-    QFile::remove(copy);
-    if (!QFile::copy(data::DataFilePath(), copy)) state.SkipWithError("copy failed");
-    QFile file(copy);
-    if (!file.open(QIODevice::ReadWrite) || ::fsync(file.handle()) != 0) state.SkipWithError("fsync failed");
+    if (!PlainCopyWithFsync(copy)) state.SkipWithError("copy failed");
+    sqlite3* db = plat::db::OpenKeyedHandle(copy, data::DatabasePassword(), plat::db::OpenMode::ReadOnly);
+    const QString verdict = plat::db::QueryScalarText(db, "PRAGMA quick_check");
+    plat::db::CloseHandle(db);
+    if (verdict != QStringLiteral("ok")) state.SkipWithError("the copy failed its check");
   }
   QFile::remove(copy);
 }
@@ -148,9 +160,8 @@ void RunBackups(benchmark::State& state, const QString& zipPath, const QDate& da
 }
 
 // One operator's save (a log row, flushed) every 20 ms on another thread
-// while a backup runs: the longest a save took, and how many failed.
-void BM_SavesDuringBackup(benchmark::State& state) {
-  const QString zipPath = OutFolder() + QStringLiteral("/during.zip");
+// while `work` runs: the longest a save took, and how many failed.
+void SavesDuring(benchmark::State& state, const std::function<void()>& work) {
   std::atomic<bool> stop{false};
   std::atomic<int> failed{0};
   std::atomic<qint64> longestUs{0};
@@ -174,12 +185,27 @@ void BM_SavesDuringBackup(benchmark::State& state) {
       QThread::msleep(20);
     }
   });
-  RunBackups(state, zipPath, QDate(2024, 3, 6));
+  work();
   stop = true;
   saver.join();
   state.counters["longestSaveMs"] = double(longestUs) / 1000;
   state.counters["failedSaves"] = failed.load();
+}
+
+void BM_SavesDuringBackup(benchmark::State& state) {
+  const QString zipPath = OutFolder() + QStringLiteral("/during.zip");
+  SavesDuring(state, [&] { RunBackups(state, zipPath, QDate(2024, 3, 6)); });
   QFile::remove(zipPath);
+}
+
+void BM_SavesDuringPlainCopy(benchmark::State& state) {
+  const QString copy = OutFolder() + QStringLiteral("/during.copy");
+  SavesDuring(state, [&] {
+    for (auto _ : state) {
+      if (!PlainCopyWithFsync(copy)) state.SkipWithError("copy failed");
+    }
+  });
+  QFile::remove(copy);
 }
 
 void BM_ManualBackup(benchmark::State& state) {
@@ -195,10 +221,10 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   PrepareProgramFolder();
   return RunInterleaved(argc, argv, [](int rounds) {
-    RegisterInterleaved({{"backup", BM_ManualBackup, BM_PlainCopyWithFsync},
+    RegisterInterleaved({{"backup", BM_ManualBackup, BM_PlainCopyWithFsyncAndCheck},
                          {"bare_export_and_zip", BM_BareExportAndZip, nullptr},
                          {"snapshot", BM_Snapshot, BM_PlainCopy},
-                         {"saves_during_backup", BM_SavesDuringBackup, nullptr}},
+                         {"saves_during_backup", BM_SavesDuringBackup, BM_SavesDuringPlainCopy}},
                         rounds);
   });
 }

@@ -24,6 +24,7 @@
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/Snapshot.h"
 #include "platform/db/SqlText.h"
+#include "platform/db/Sqlite.h"
 #include "platform/fs/Files.h"
 
 namespace backup {
@@ -51,6 +52,8 @@ QString Absolute(const QString& path) {
   return QDir::cleanPath(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
 }
 
+const QString kSnapshotCheckFailed = QStringLiteral("备份的数据文件未通过检查：");
+
 // The copy rewrites its first page only; no page is larger than this.
 constexpr qint64 kHeadBytes = 65536;
 
@@ -74,6 +77,113 @@ void RemoveInBackground(const QString& path) {
 StagedSnapshotHook& SnapshotHook() {
   static StagedSnapshotHook hook;
   return hook;
+}
+
+// The snapshot's bytes in the archive: stored (encrypted, it does not
+// compress). They go in on another thread, following the copy into the
+// staging folder as it is made and going on while the copy is settled and
+// checked; only the first page, which settling rewrites, is taken once the
+// copy passed its check.
+class SnapshotEntry {
+ public:
+  SnapshotEntry(plat::archive::ZipStreamWriter& writer, const QString& staged, const QString& name)
+      : m_writer(writer), m_staged(staged), m_name(name), m_stamp(QDateTime::currentSecsSinceEpoch()) {}
+
+  // Takes the snapshot into the staging file; its bytes start into the archive as they are copied.
+  void Take() {
+    m_facts = plat::db::SnapshotDatabase(
+        core::DbPoolName, m_staged, [this](qint64 size, std::shared_ptr<const std::atomic<qint64>> inPlace) {
+          m_streaming = std::async(std::launch::async, [this, size, inPlace] { Follow(size, inPlace); });
+        });
+  }
+
+  // Every page of the copy read and every b-tree walked, after the write lock
+  // is released (writers do not wait for it) and while the bytes stream on.
+  // The copy is the book's own bytes: a page that fails here is damage in the
+  // book, and a backup never keeps it (nor lets it push good archives out).
+  void Check() const {
+    try {
+      plat::db::CheckDatabaseFile(m_staged, data::DatabasePassword(), data::DataFileTables(),
+                                  plat::db::CheckDepth::Quick);
+      // Streamed bytes stand for the whole copy only while its size is the one announced.
+      if (m_facts.announced && QFileInfo(m_staged).size() != m_facts.bytes) {
+        throw plat::DbError(QStringLiteral("the copy's size changed"));
+      }
+    } catch (const plat::DbError& e) {
+      const QString text = core::ExceptionText(e);
+      if (e.EngineCode() == SQLITE_CORRUPT || e.EngineCode() == SQLITE_NOTADB) {
+        throw plat::DbError(kSnapshotCheckFailed + QStringLiteral("数据文件已损坏（") + text +
+                            QStringLiteral("），本次备份未保存，原有的备份都保留着。"));
+      }
+      throw plat::DbError(kSnapshotCheckFailed + text);
+    } catch (const std::exception& e) {
+      throw plat::DbError(kSnapshotCheckFailed + core::ExceptionText(e));
+    }
+  }
+
+  // Ends the entry: the rest of the streamed bytes and the settled first
+  // page, or the whole file when nothing was streamed.
+  void Finish() {
+    if (m_streaming.valid()) {
+      m_streaming.get();  // what the copy into the archive met, it raises here
+      m_writer.WriteStoredHead(FileHead(m_staged, std::min(kHeadBytes, m_facts.bytes)));
+    } else {
+      m_writer.AddFile(m_name, m_staged, true);
+    }
+  }
+
+  SnapshotEntry(const SnapshotEntry&) = delete;
+  SnapshotEntry& operator=(const SnapshotEntry&) = delete;
+
+ private:
+  void Follow(qint64 size, const std::shared_ptr<const std::atomic<qint64>>& inPlace) {
+    const auto ready = [inPlace](qint64 end) {
+      for (;;) {
+        const qint64 done = inPlace->load();
+        if (done < 0) return false;
+        if (done >= end) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    };
+    QFile copy(m_staged);
+    if (!copy.open(QIODevice::ReadOnly)) {
+      throw plat::FileError(m_staged + QStringLiteral(": ") + copy.errorString());
+    }
+    m_writer.AddStoredWithLaterHead(m_name, copy.handle(), size, kHeadBytes, m_stamp, ready);
+  }
+
+  plat::archive::ZipStreamWriter& m_writer;
+  QString m_staged;
+  QString m_name;
+  qint64 m_stamp;
+  plat::db::SnapshotFacts m_facts;
+  std::future<void> m_streaming;
+};
+
+// Empties the staging folder (a run killed midway, or a restore check never
+// closed, leaves files there; an archive holds only what this run stages)
+// and removes what a run killed midway left beside the target.
+void PrepareStaging(const QString& staging, const QString& archivePath) {
+  if (plat::fs::DirectoryExists(staging)) plat::fs::EmptyFolder(staging);
+  plat::fs::ForceDirectories(staging);
+  plat::archive::RemovePartialArchives(QFileInfo(archivePath).absolutePath());
+}
+
+void AddPrintStyles(plat::archive::ZipStreamWriter& writer, const QString& staging) {
+  const QString print = staging + QStringLiteral("Print/");
+  plat::fs::CopyFolderTree(core::AppBaseDir.Get() + QStringLiteral("/Print/"), print);
+  if (plat::fs::DirectoryExists(print))
+    plat::archive::AddFolderContents(writer, print, QStringLiteral("Print/"));
+}
+
+// The xt_baklog row of a written archive: "" or the insert's failure text.
+QString InsertLogRow(const BackupJob& job) {
+  const QString values = Literal(job.kind) + QLatin1Char(',') + Literal(BackupDateText(job.time)) +
+                         QLatin1Char(',') + Literal(job.archivePath) + QLatin1Char(',') +
+                         Literal(job.operatorName);
+  return core::InsertWithDuplicateCheck(
+      QStringLiteral("xt_baklog"), QStringLiteral("accountname,bakdate,bakfile,operator"), values,
+      QStringLiteral("baklogid=0"), QStringLiteral("备份日志"), QStringLiteral("baklogid"));
 }
 
 }  // namespace
@@ -102,90 +212,28 @@ bool InsideStagingFolder(const QString& path) {
   return folder == staging || folder.startsWith(staging + QLatin1Char('/'));
 }
 
-QString WriteBackupArchive(const BackupJob& job) {
+QString WriteBackupArchive(const BackupJob& job, const QString& configuredFolder) {
   std::lock_guard<std::mutex> lock(StagingFolderMutex());
-  const QString base = core::AppBaseDir.Get();
-  const QString staging = StagingFolder();
-  if (const QString refused = RefusedBackupTarget(job.archivePath); !refused.isEmpty()) {
+  if (const QString refused = RefusedBackupTarget(job.archivePath, configuredFolder); !refused.isEmpty()) {
     throw plat::FileError(refused);
   }
-  const BackupNames names(job.operatorName, job.kind, job.time);
+  const QString staging = StagingFolder();
   StagingCleanup cleanup{staging};
-
-  // A run killed midway, or a restore check never closed, leaves files here;
-  // an archive holds only what this run stages.
-  if (plat::fs::DirectoryExists(staging)) plat::fs::EmptyFolder(staging);
-  plat::fs::ForceDirectories(staging);
-  // A backup written by a run killed midway stays beside its target.
-  plat::archive::RemovePartialArchives(QFileInfo(job.archivePath).absolutePath());
-  const QString stagedName = names.StagedDataFileName();
+  PrepareStaging(staging, job.archivePath);
+  const QString stagedName = BackupNames(job.operatorName, job.kind, job.time).StagedDataFileName();
   const QString staged = staging + stagedName;
   plat::archive::WriteZipArchive(job.archivePath, [&](plat::archive::ZipStreamWriter& writer) {
-    // The snapshot is encrypted and does not compress: it goes in stored. Its
-    // bytes go into the archive on another thread, following the copy into
-    // the staging folder as it is made and going on while the copy is settled
-    // and checked; only the first page, which settling rewrites, is taken
-    // once the copy passed its check.
-    const qint64 stamp = QDateTime::currentSecsSinceEpoch();
-    std::future<void> streaming;
-    const auto follow = [&writer, &staged, &stagedName, stamp](
-                            qint64 size, std::shared_ptr<const std::atomic<qint64>> inPlace) {
-      const auto ready = [inPlace](qint64 end) {
-        for (;;) {
-          const qint64 done = inPlace->load();
-          if (done < 0) return false;
-          if (done >= end) return true;
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-      };
-      QFile copy(staged);
-      if (!copy.open(QIODevice::ReadOnly)) {
-        throw plat::FileError(staged + QStringLiteral(": ") + copy.errorString());
-      }
-      writer.AddStoredWithLaterHead(stagedName, copy.handle(), size, kHeadBytes, stamp, ready);
-    };
-    const plat::db::SnapshotFacts facts = plat::db::SnapshotDatabase(
-        core::DbPoolName, staged, [&](qint64 size, std::shared_ptr<const std::atomic<qint64>> inPlace) {
-          streaming = std::async(std::launch::async, follow, size, std::move(inPlace));
-        });
+    SnapshotEntry snapshot(writer, staged, stagedName);
+    snapshot.Take();
     if (SnapshotHook()) SnapshotHook()(staged);
-    // The snapshot is the data file's own bytes, taken under the write lock: a
-    // check of every page would read the whole book again for nothing. What
-    // the copy can get wrong shows on opening it: the key, the schema, the
-    // tables, a file shorter than its header says.
-    try {
-      plat::db::CheckDatabaseFile(staged, data::DatabasePassword(), data::DataFileTables(),
-                                  plat::db::CheckDepth::Open);
-      // Streamed bytes stand for the whole copy only while its size is the one announced.
-      if (facts.announced && QFileInfo(staged).size() != facts.bytes) {
-        throw plat::DbError(QStringLiteral("the copy's size changed"));
-      }
-    } catch (const std::exception& e) {
-      throw plat::DbError(QStringLiteral("备份的数据文件未通过检查：") + core::ExceptionText(e));
-    }
-    if (streaming.valid()) {
-      streaming.get();  // what the copy into the archive met, it raises here
-      writer.WriteStoredHead(FileHead(staged, std::min(kHeadBytes, facts.bytes)));
-    } else {
-      writer.AddFile(stagedName, staged, true);
-    }
+    snapshot.Check();
+    snapshot.Finish();
     // Done with: removed before the archive is flushed, so that the disk is
     // not kept busy writing out a copy that is thrown away.
     RemoveInBackground(staged);
-    if (job.withPrintStyles == 1) {
-      const QString print = staging + QStringLiteral("Print/");
-      plat::fs::CopyFolderTree(base + QStringLiteral("/Print/"), print);
-      if (plat::fs::DirectoryExists(print))
-        plat::archive::AddFolderContents(writer, print, QStringLiteral("Print/"));
-    }
+    if (job.withPrintStyles == 1) AddPrintStyles(writer, staging);
   });
-
-  const QString values = Literal(job.kind) + QLatin1Char(',') + Literal(BackupDateText(job.time)) +
-                         QLatin1Char(',') + Literal(job.archivePath) + QLatin1Char(',') +
-                         Literal(job.operatorName);
-  return core::InsertWithDuplicateCheck(
-      QStringLiteral("xt_baklog"), QStringLiteral("accountname,bakdate,bakfile,operator"), values,
-      QStringLiteral("baklogid=0"), QStringLiteral("备份日志"), QStringLiteral("baklogid"));
+  return InsertLogRow(job);
 }
 
 }  // namespace backup

@@ -25,7 +25,10 @@ QStringList DeleteOldRows(int retentionDays) {
   plat::db::Query select(connection);
   select.SetSQL(
       QStringLiteral("select baklogid,bakfile from xt_baklog where (datediff('d',bakdate,date()))>") +
-      QString::number(retentionDays) + QStringLiteral(" order by bakdate"));
+      QString::number(retentionDays) +
+      QStringLiteral(
+          " and baklogid<>(select baklogid from xt_baklog order by bakdate desc,baklogid desc limit 1)") +
+      QStringLiteral(" order by bakdate"));
   select.Open();
   QStringList files;
   plat::db::Query remove(connection);

@@ -4,7 +4,9 @@
 namespace backup {
 
 // Selects the xt_baklog rows whose bakdate lies more than retentionDays
-// calendar days before today, deletes them in one transaction and commits;
+// calendar days before today, except the newest row (the latest bakdate:
+// the newest archive, which passed its check, stays however long backups
+// failed since), deletes them in one transaction and commits;
 // only then deletes their archive files, oldest first. A file that a kept row
 // still names (the same path chosen again later) stays. Nothing happens for a
 // retention of 0 or below. A database failure writes one "L_10000" line and

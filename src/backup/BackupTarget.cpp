@@ -39,9 +39,21 @@ bool IsDataFolderFile(const QString& name) {
          lower == QStringLiteral("bak");
 }
 
+// True when the archive's folder is one of the backup folders inside the data
+// folder: the automatic backups' folder or the configured one (the data
+// folder itself only for its top level, never its other folders).
+bool InBackupFolder(const QString& path, const QString& base, const QString& configuredFolder) {
+  const QString folder = QFileInfo(path).absolutePath();
+  const QString automatic = base + QStringLiteral("/自动备份数据");
+  if (folder == automatic || Below(folder, automatic)) return true;
+  if (configuredFolder.trimmed().isEmpty()) return false;
+  const QString configured = ResolvedFolder(configuredFolder);
+  return folder == configured || (configured != base && Below(folder, configured));
+}
+
 }  // namespace
 
-QString RefusedBackupTarget(const QString& archivePath) {
+QString RefusedBackupTarget(const QString& archivePath, const QString& configuredFolder) {
   if (InsideStagingFolder(archivePath)) return kStagingTargetRefused;
   const QString path = Resolved(archivePath);
   const QFileInfo info(path);
@@ -51,9 +63,10 @@ QString RefusedBackupTarget(const QString& archivePath) {
     if (Below(path, base + QLatin1String(sub))) return kOwnFileTargetRefused;
   }
   if (path == ResolvedFolder(QCoreApplication::applicationFilePath())) return kOwnFileTargetRefused;
+  // The data folder holds the program's working files (templates, pages,
+  // pictures): only its backup folders take an archive.
+  if (Below(path, base) && !InBackupFolder(path, base, configuredFolder)) return kOwnFileTargetRefused;
   const QString programFolder = ResolvedFolder(QCoreApplication::applicationDirPath());
-  // A portable copy keeps its data in the program's folder; there only the
-  // data folder's own files above are refused.
   if (programFolder != base && Below(path, programFolder)) return kOwnFileTargetRefused;
   if (Below(path, ResolvedFolder(data::InstallDataDir()))) return kOwnFileTargetRefused;
   return QString();

@@ -13,8 +13,10 @@ inline const QString kOwnFileTargetRefused =
 // kStagingTargetRefused for a path inside the staging folder;
 // kOwnFileTargetRefused for a database file of the data folder (".mdb" and
 // its journal files, the work files "temp.mdb" and "bak"), its "config.ini",
-// a file below its Print, Print_bak or ErrorLog folders, and any file in the
-// program's own folder or in the install folder. Links are resolved first.
-QString RefusedBackupTarget(const QString& archivePath);
+// a file below its Print, Print_bak or ErrorLog folders, any other file in
+// the data folder outside its backup folders ("自动备份数据" and
+// `configuredFolder`, the configured B_path), and any file in the program's
+// own folder or in the install folder. Links are resolved first.
+QString RefusedBackupTarget(const QString& archivePath, const QString& configuredFolder = QString());
 
 }  // namespace backup

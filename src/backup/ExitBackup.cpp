@@ -35,7 +35,7 @@ QString RunExitBackup(const QDateTime& backupTime, const data::BackupSettings& s
   try {
     job.archivePath = ExitBackupFolder(settings.BakFolder) +
                       BackupNames(job.operatorName, job.kind, job.time).ArchiveFileName();
-    result = WriteBackupArchive(job);
+    result = WriteBackupArchive(job, settings.BakFolder);
   } catch (const std::exception& e) {
     core::WriteErrorLog(kBackupErrorCode, core::ExceptionText(e), -1, -1);
     return kBackupFailed;

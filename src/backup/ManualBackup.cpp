@@ -29,7 +29,7 @@ ManualBackupResult RunManualBackup(const QString& archivePath, const QDateTime& 
   job.withPrintStyles = settings.BakWithPrintStyles;
   ManualBackupResult result;
   try {
-    result.reason = WriteBackupArchive(job);
+    result.reason = WriteBackupArchive(job, settings.BakFolder);
   } catch (const std::exception& e) {
     result.reason = core::ExceptionText(e);
     core::WriteErrorLog(kBackupErrorCode, result.reason, -1, -1);

@@ -66,18 +66,16 @@ bool ManualBackupRunning() { return g_running; }
 void StartManualBackup(QWidget* overlayOwner) {
   data::TClt_DM1* dm = data::Clt_DM1;
   if (dm == nullptr || g_running) return;
-  dm->ManualBackupTime = plat::Clock::Now();
-  const QDateTime time = dm->ManualBackupTime;
+  const QDateTime time = plat::Clock::Now();
   QString proposed = ProposedManualBackupName(core::CurrentStaffName.Get(), time);
   plat::ui::SaveChoice choice;
   for (;;) {
     choice = plat::ui::Prompt::SaveFile(proposed, kBackupFileFilter, QString(), 1, kSaveDialogTitle);
     if (!choice.accepted || choice.path.isEmpty()) return;
-    const QString refused = RefusedBackupTarget(choice.path);
+    const QString refused = RefusedBackupTarget(choice.path, dm->Backup().BakFolder);
     if (refused.isEmpty()) break;
     plat::ui::Prompt::Info(refused);
   }
-  dm->ManualBackupPath = choice.path;
   g_running = true;
   const QPointer<QWidget> owner(overlayOwner);
   const QString path = choice.path;

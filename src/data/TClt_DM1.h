@@ -98,10 +98,6 @@ class TClt_DM1 : public QObject {
   QString NetdiskApiKey;
   QString NetdiskSecretKey;
 
-  // ---- manual backup ------------------------------------------------------------
-  QString ManualBackupPath;
-  QDateTime ManualBackupTime;
-
   // ---- print-picture export parameters ------------------------------------------
   plat::ui::DataGrid* ExportGrid = nullptr;
   QWidget* ExportView = nullptr;

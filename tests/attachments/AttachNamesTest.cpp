@@ -1,6 +1,8 @@
 // The naming helpers of new attachments and the staged row a picked file becomes.
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include "AttachFixture.h"
 #include "attachments/AttachmentNames.h"
@@ -62,6 +64,39 @@ TEST(AttachNames, StoredNamesThatLeaveTheFolderAreRefused) {
   EXPECT_FALSE(IsSafeStoredName(QString(254, QLatin1Char('n'))));  // its picture copies would not fit
   for (const char* good : {"20240305_090731042_ABC.jpg", "..hidden", "名字 'q'.png", "a..b"})
     EXPECT_TRUE(IsSafeStoredName(QString::fromUtf8(good))) << good;
+}
+
+// The limit is in UTF-8 bytes, not characters: a Chinese character takes
+// three. 84 of them (252 bytes) are a name whose picture copies ("u_", "l_")
+// still fit a file name of 255 bytes; 85 (255 bytes) are one no copy fits.
+TEST(AttachNames, StoredNamesOfChineseCharactersAreLimitedInBytes) {
+  const QString chars84(84, QChar(u'票'));
+  const struct {
+    QString name;
+    int bytes;
+    bool safe;
+  } cases[] = {
+      {chars84, 252, true},
+      {chars84 + QLatin1Char('n'), 253, true},
+      {chars84 + QStringLiteral("nn"), 254, false},
+      {chars84 + QChar(u'票'), 255, false},
+  };
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    ASSERT_EQ(c.name.toUtf8().size(), c.bytes);
+    EXPECT_EQ(IsSafeStoredName(c.name), c.safe);
+    // What the rule keeps: the picture copy of a safe name is a file the disk takes.
+    QFile copy(folder.filePath(QStringLiteral("u_") + c.name));
+    EXPECT_EQ(copy.open(QIODevice::WriteOnly), c.safe);
+  }
+  // A long Chinese extension is cut at the limit, on a whole character.
+  const QString name =
+      StoredFileName(QStringLiteral("b"), QStringLiteral("单据.") + QString(90, QChar(u'附')));
+  EXPECT_EQ(name, QStringLiteral("b.") + QString(83, QChar(u'附')));
+  EXPECT_EQ(name.toUtf8().size(), 251);
+  EXPECT_TRUE(IsSafeStoredName(name));
 }
 
 TEST(AttachNames, StoredNamesKeepASafeExtensionWithinTheLengthAFileSystemTakes) {

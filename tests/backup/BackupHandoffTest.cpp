@@ -20,6 +20,10 @@ class BackupHandoffTest : public BackupTest {
     ExecData({QStringLiteral("insert into xt_baklog(baklogid,accountname,bakdate,bakfile,operator) values "
                              "(3,'手动备份','2023-06-01 10:00:00','%1','出纳')")
                   .arg(AppPath(QStringLiteral("old.zip")))});
+    // The hand-off follows the row of the archive it hands off.
+    ExecData({QStringLiteral("insert into xt_baklog(baklogid,accountname,bakdate,bakfile,operator) values "
+                             "(4,'手动备份','2024-03-05 09:00:00','%1','出纳')")
+                  .arg(m_archive)});
   }
   bool Pruned() { return !QFile::exists(AppPath(QStringLiteral("old.zip"))); }
   QString m_archive;

@@ -32,9 +32,12 @@ class BackupManualTest : public BackupTest {
 
 TEST_F(BackupManualTest, SucceedsAtTheChosenPathAndHandsOff) {
   MakeFile(QStringLiteral("Print/a.fr3"));
-  QDir().mkpath(AppPath(QStringLiteral("mine")));
-  const QString path = AppPath(QStringLiteral("mine/backup without extension"));
-  MakeFile(QStringLiteral("mine/backup without extension"), "an older file there");
+  QDir().mkpath(m_scratch.filePath(QStringLiteral("mine")));
+  const QString path = m_scratch.filePath(QStringLiteral("mine/backup without extension"));
+  QFile older(path);
+  ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+  older.write("an older file there");
+  older.close();
   data::BackupSettings s = AllTargetsSettings();
   s.BakWithPrintStyles = 0;
 
@@ -55,9 +58,12 @@ TEST_F(BackupManualTest, FailuresSayWhyAndLeaveNoTrace) {
     QString path;
     QString reasonPart;
   };
-  MakeFile(QStringLiteral("file"), "a file where a folder should be");
+  QFile file(m_scratch.filePath(QStringLiteral("file")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));  // a file where a folder should be
+  file.close();
   const Case cases[] = {
-      {"unwritable place", AppPath(QStringLiteral("file/x.zip")), QStringLiteral("Cannot create file")},
+      {"unwritable place", m_scratch.filePath(QStringLiteral("file/x.zip")),
+       QStringLiteral("Cannot create file")},
       {"inside the staging folder", AppPath(QStringLiteral("T_Zip/x.zip")), QStringLiteral("临时文件夹")},
   };
   for (const Case& c : cases) {
@@ -107,7 +113,7 @@ class BackupCommandTest : public BackupManualTest {
 };
 
 TEST_F(BackupCommandTest, AsksForTheFileRefusesTheStagingFolderAndReportsTheResult) {
-  const QString path = AppPath(QStringLiteral("chosen.zip"));
+  const QString path = m_scratch.filePath(QStringLiteral("chosen.zip"));
   m_prompts->ExpectSaveFile({AppPath(QStringLiteral("T_Zip/sub/x.zip")), 1, true})
       .ExpectInfo(QStringLiteral("备份文件不能保存在临时文件夹中，请重新选择！"))
       .ExpectSaveFile({AppPath(QStringLiteral("config.ini")), 1, true})
@@ -126,8 +132,6 @@ TEST_F(BackupCommandTest, AsksForTheFileRefusesTheStagingFolderAndReportsTheResu
   EXPECT_EQ(log[0].text, QStringLiteral("26.1_出纳_手动备份_20240305083005.zip"));
   EXPECT_EQ(log[0].title, QStringLiteral("备份文件|*.zip;*.ZIP"));
   EXPECT_EQ(log[0].detail, QStringLiteral("备份文件")) << "the dialog's own title";
-  EXPECT_EQ(m_dm->ManualBackupPath, path);
-  EXPECT_EQ(m_dm->ManualBackupTime, kRequested);
   EXPECT_EQ(DataRows(QStringLiteral("select bakdate,bakfile from xt_baklog")),
             QStringList{QStringLiteral("2024-03-05 08:30:05,") + path});
   EXPECT_FALSE(plat::ui::WaitOverlay::Over(&m_owner)) << "the overlay is gone";
@@ -147,7 +151,7 @@ TEST_F(BackupCommandTest, TheResultBoxNamesTheLocalBackupAndEachFailedCopy) {
       std::make_shared<RecordingTransfer>(QStringLiteral("netdisk"), &m_journal,
                                           QStringList{QStringLiteral("获取Token失败！详细信息："),
                                                       QStringLiteral("获取Token失败！详细信息：")}));
-  const QString path = AppPath(QStringLiteral("chosen.zip"));
+  const QString path = m_scratch.filePath(QStringLiteral("chosen.zip"));
   m_prompts->ExpectSaveFile({path, 1, true})
       .ExpectInfo(QStringLiteral(
           "本地备份成功！但以下备份副本没有完成：\n邮件备份：b\n百度网盘备份：获取Token失败！详细信息："));
@@ -162,15 +166,13 @@ TEST_F(BackupCommandTest, TheResultBoxNamesTheLocalBackupAndEachFailedCopy) {
   EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_baklog")), QStringList{QStringLiteral("1")});
 }
 
-TEST_F(BackupCommandTest, CancelStartsNothingButRecordsTheTime) {
-  m_dm->ManualBackupPath = QStringLiteral("/earlier/choice.zip");
+TEST_F(BackupCommandTest, CancelStartsNothing) {
   m_prompts->ExpectSaveFile({QString(), 0, false});
   backup::StartManualBackup(&m_owner);
   EXPECT_FALSE(backup::ManualBackupRunning());
   EXPECT_EQ(plat::ui::WorkerRegistry::Running(), 0);
-  EXPECT_EQ(m_dm->ManualBackupTime, kRequested);
-  EXPECT_EQ(m_dm->ManualBackupPath, QStringLiteral("/earlier/choice.zip"));
   EXPECT_EQ(m_prompts->Pending(), 0);
+  EXPECT_TRUE(DataRows(QStringLiteral("select * from xt_baklog")).isEmpty());
 }
 
 }  // namespace

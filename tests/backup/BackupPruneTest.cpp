@@ -47,6 +47,21 @@ TEST_F(BackupPruneTest, RemovesRowsAndFilesOlderThanTheRetention) {
   EXPECT_TRUE(LogEntries().isEmpty());
 }
 
+// Every backup since the last good one failed (or the clock was set back):
+// the newest archive is older than the retention, and it stays.
+TEST_F(BackupPruneTest, TheNewestBackupStaysHoweverOld) {
+  AddBackup(1, QStringLiteral("2023-11-30 10:00:00"), QStringLiteral("b/1.zip"));
+  AddBackup(2, QStringLiteral("2023-12-02 10:00:00"), QStringLiteral("b/2.zip"));
+  AddBackup(3, QStringLiteral("2023-12-01 10:00:00"), QStringLiteral("b/3.zip"));
+
+  PruneOldBackups(30);
+
+  EXPECT_EQ(Ids(), QStringList({"2"}));
+  EXPECT_FALSE(Has(QStringLiteral("b/1.zip")));
+  EXPECT_TRUE(Has(QStringLiteral("b/2.zip")));
+  EXPECT_FALSE(Has(QStringLiteral("b/3.zip")));
+}
+
 TEST_F(BackupPruneTest, RetentionOfZeroOrBelowKeepsEverything) {
   AddBackup(1, QStringLiteral("2020-01-01 00:00:00"), QStringLiteral("b/1.zip"));
   AddBackup(2, QStringLiteral("2024-03-05 09:00:00"), QStringLiteral("b/2.zip"));
@@ -60,11 +75,12 @@ TEST_F(BackupPruneTest, RetentionOfZeroOrBelowKeepsEverything) {
 TEST_F(BackupPruneTest, DatabaseFailureDeletesNoFileAndNoRow) {
   AddBackup(1, QStringLiteral("2020-01-01 00:00:00"), QStringLiteral("b/1.zip"));
   AddBackup(2, QStringLiteral("2020-01-02 00:00:00"), QStringLiteral("b/2.zip"));
+  AddBackup(3, QStringLiteral("2024-03-05 08:00:00"), QStringLiteral("b/3.zip"));
   ExecData(
       {QStringLiteral("create trigger no_delete before delete on xt_baklog when old.baklogid=2 "
                       "begin select raise(abort,'refused'); end")});
   PruneOldBackups(30);
-  EXPECT_EQ(Ids(), QStringList({"1", "2"}));
+  EXPECT_EQ(Ids(), QStringList({"1", "2", "3"}));
   EXPECT_TRUE(Has(QStringLiteral("b/1.zip")));
   EXPECT_TRUE(Has(QStringLiteral("b/2.zip")));
   const QStringList log = LogEntries();
@@ -77,6 +93,7 @@ TEST_F(BackupPruneTest, DatabaseFailureDeletesNoFileAndNoRow) {
 TEST_F(BackupPruneTest, FileThatCannotBeDeletedIsLoggedAndTheRestGoOn) {
   AddBackup(1, QStringLiteral("2020-01-01 00:00:00"), QStringLiteral("b/locked.zip"));
   AddBackup(2, QStringLiteral("2020-01-02 00:00:00"), QStringLiteral("b/2.zip"));
+  AddBackup(3, QStringLiteral("2024-03-05 08:00:00"), QStringLiteral("b/3.zip"));
   // Even root cannot delete a file from an immutable folder.
   if (QProcess::execute(QStringLiteral("chattr"),
                         {QStringLiteral("+i"), AppPath(QStringLiteral("b/locked.zip"))}) != 0) {
@@ -85,7 +102,7 @@ TEST_F(BackupPruneTest, FileThatCannotBeDeletedIsLoggedAndTheRestGoOn) {
   PruneOldBackups(30);
   QProcess::execute(QStringLiteral("chattr"),
                     {QStringLiteral("-i"), AppPath(QStringLiteral("b/locked.zip"))});
-  EXPECT_EQ(Ids(), QStringList());
+  EXPECT_EQ(Ids(), QStringList({"3"}));
   EXPECT_TRUE(Has(QStringLiteral("b/locked.zip")));
   EXPECT_FALSE(Has(QStringLiteral("b/2.zip")));
   const QStringList log = LogEntries();

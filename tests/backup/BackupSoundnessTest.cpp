@@ -15,10 +15,14 @@
 #include "backup/BackupTarget.h"
 #include "backup/ExitBackup.h"
 #include "backup/ManualBackup.h"
+#include "core/Globals.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/TClt_DM1.h"
 #include "platform/archive/ZipWriter.h"
 #include "platform/base/AppException.h"
+#include "platform/db/CipherPageSize.h"
+#include "platform/db/Connection.h"
+#include "platform/db/EngineError.h"
 
 namespace backuptest {
 namespace {
@@ -54,6 +58,25 @@ class BackupSoundnessTest : public BackupTest {
     return Run(path, s, Transfers());
   }
   QString Target() const { return m_scratch.filePath(QStringLiteral("target.zip")); }
+
+  // Overwrites the root page of `table` in the data file with bytes that do
+  // not decrypt, after every committed page is in the file.
+  void DamageTablePage(const QString& table) {
+    int pageSize = 0;
+    {
+      plat::db::Connection c(core::DbPoolName);
+      plat::db::ExecDirect(c.Handle(), "PRAGMA wal_checkpoint(TRUNCATE)");
+      pageSize = plat::db::CipherPageSize(c.Handle());
+    }
+    const int page = DataRows(QStringLiteral("select rootpage from sqlite_master where name='%1'").arg(table))
+                         .value(0)
+                         .toInt();
+    ASSERT_GT(page, 1);
+    QFile file(data::DataFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(qint64(page - 1) * pageSize));
+    ASSERT_EQ(file.write(QByteArray(pageSize, '\x5a')), pageSize);
+  }
 };
 
 // The check opens the snapshot with the key and reads its schema: what a copy
@@ -153,13 +176,20 @@ TEST_F(BackupSoundnessTest, AFailingArchiveLeavesTheOldFileWhole) {
 
 TEST_F(BackupSoundnessTest, TheProgramsOwnFilesAreNeverATarget) {
   MakeFile(QStringLiteral("Print/收入单.fr3"), "<a/>");
+  MakeFile(QStringLiteral("Print_bak/收入单.fr3"), "<a/>");
   MakeFile(QStringLiteral("config.ini"), "[Bak_Cfg]\n");
+  MakeFile(QStringLiteral("Navigator/navigator.js"), "var pages = [];");
+  MakeFile(QStringLiteral("Template/收入单资料导入模板.xls"), "a workbook");
   const QStringList refused = {
       data::DataFilePath(),
       AppPath(QStringLiteral("TP_gridcfg.MDB")),
       data::DataFilePath() + QStringLiteral("-wal"),
       AppPath(QStringLiteral("config.ini")),
       AppPath(QStringLiteral("Print/收入单.fr3")),
+      AppPath(QStringLiteral("Print_bak/收入单.fr3")),
+      AppPath(QStringLiteral("Navigator/navigator.js")),
+      AppPath(QStringLiteral("Template/收入单资料导入模板.xls")),
+      AppPath(QStringLiteral("备份.zip")),
       QCoreApplication::applicationFilePath(),
   };
   const QByteArray dataBefore = Read(data::DataFilePath());
@@ -177,11 +207,60 @@ TEST_F(BackupSoundnessTest, TheProgramsOwnFilesAreNeverATarget) {
             backup::kOwnFileTargetRefused);
   EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("T_Zip/x.zip"))),
             backup::kStagingTargetRefused);
-  // Archives may go anywhere else, the data folder's own top level included.
-  EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("备份.zip"))), QString());
+  // Inside the data folder only its backup folders take an archive: the
+  // automatic one and the configured one (never Print, even when configured).
+  const QString configured = AppPath(QStringLiteral("我的备份/"));
   EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("自动备份数据/x.zip"))), QString());
+  EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("自动备份数据/月/x.zip"))), QString());
+  EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("我的备份/x.zip")), configured), QString());
+  EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("我的备份/x.zip"))),
+            backup::kOwnFileTargetRefused);
+  EXPECT_EQ(
+      backup::RefusedBackupTarget(AppPath(QStringLiteral("Print/x.zip")), AppPath(QStringLiteral("Print"))),
+      backup::kOwnFileTargetRefused);
+  EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("x.zip")), AppPath(QString())), QString())
+      << "the data folder configured as the backup folder takes archives at its top level";
+  EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("Template/x.zip")), AppPath(QString())),
+            backup::kOwnFileTargetRefused);
+  // Anywhere outside it they may go.
   EXPECT_EQ(backup::RefusedBackupTarget(Target()), QString());
   EXPECT_TRUE(DataRows(QStringLiteral("select * from xt_baklog")).isEmpty());
+}
+
+// The copy is the book's own bytes: a page damaged in the book is damaged in
+// the copy, and opening it reads the schema only. Every page is checked
+// before anything is kept, sent or pruned.
+TEST_F(BackupSoundnessTest, ABookWithADamagedPageIsNeverBackedUpAndTheOlderArchivesStay) {
+  data::BackupSettings s = AllTargetsSettings();
+  s.BakRetentionDays = 1;
+  ASSERT_EQ(backup::RunExitBackup(kTime.addDays(-10), s, Transfers(), m_transferFiles, m_cancel), QString());
+  const QStringList archives = QDir(AppPath(QStringLiteral("自动备份数据"))).entryList(QDir::Files);
+  ASSERT_EQ(archives.size(), 1);
+  m_journal.clear();
+  const QString target = Target();
+  QFile old(target);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("the backup of last week");
+  old.close();
+  DamageTablePage(QStringLiteral("ss_sale"));
+
+  const backup::ManualBackupResult manual = Run(target, s);
+  const QString exit = backup::RunExitBackup(kTime, s, Transfers(), m_transferFiles, m_cancel);
+
+  EXPECT_FALSE(manual.ok);
+  EXPECT_TRUE(manual.Text().startsWith(
+      QStringLiteral("备份失败！详细信息：备份的数据文件未通过检查：数据文件已损坏")))
+      << manual.Text().toStdString();
+  EXPECT_EQ(exit, QStringLiteral("备份失败！"));
+  EXPECT_EQ(Read(target), QByteArray("the backup of last week"));
+  EXPECT_EQ(QDir(AppPath(QStringLiteral("自动备份数据"))).entryList(QDir::Files), archives);
+  EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_baklog")), QStringList{QStringLiteral("1")});
+  EXPECT_TRUE(m_journal.isEmpty()) << "nothing is sent";
+  EXPECT_TRUE(QDir(AppPath(QStringLiteral("T_Zip"))).isEmpty());
+  const QStringList log = LogEntries();
+  ASSERT_EQ(log.size(), 2);
+  for (const QString& line : log)
+    EXPECT_TRUE(line.contains(QStringLiteral("数据文件已损坏"))) << line.toStdString();
 }
 
 TEST_F(BackupSoundnessTest, EveryCopyThatDidNotGoIsNamed) {

@@ -2,7 +2,9 @@
 
 #include "platform/base/AppException.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/WriterGate.h"
 
 namespace plat::db {
 
@@ -23,7 +25,11 @@ sqlite3* Connection::Handle() {
   return m_lease.db;
 }
 
-void Connection::StartTransaction() { ExecDirect(Handle(), "BEGIN IMMEDIATE"); }
+void Connection::StartTransaction() {
+  sqlite3* db = Handle();
+  WriterGate::WaitTurn(ConnectionDefName, kBusyLimit);
+  ExecDirect(db, "BEGIN IMMEDIATE");
+}
 
 void Connection::Commit() { ExecDirect(Handle(), "COMMIT"); }
 

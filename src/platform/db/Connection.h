@@ -25,7 +25,9 @@ class Connection {
   bool Connected() const { return m_lease.db != nullptr; }
 
   // BEGIN IMMEDIATE: the write lock is taken up front, so a read followed by a
-  // write inside the transaction is atomic against other writers.
+  // write inside the transaction is atomic against other writers. While a
+  // writer with priority (a backup) waits for the lock or holds it, waits
+  // behind it first (WriterGate.h).
   void StartTransaction();
   void Commit();
   void Rollback();  // nothing to do when no transaction is open

@@ -16,8 +16,6 @@
 namespace plat::db {
 namespace {
 
-constexpr int kBusyTimeoutMs = 15000;
-
 struct HandleCloser {
   void operator()(sqlite3* db) const noexcept { CloseHandle(db); }
 };
@@ -56,7 +54,7 @@ HandlePtr KeyAndRead(const QString& path, const QByteArray& password, int flags,
   Check(db.get(), rc, path);
   // The wait applies from the first read on: that read and the switch to WAL
   // take locks that another handle may hold (a writer, a checkpoint, WAL recovery).
-  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+  sqlite3_busy_timeout(db.get(), int(kBusyLimit.count()));
   Check(db.get(), sqlite3_key_v2(db.get(), "main", password.constData(), int(password.size())), path);
   if (QueryScalarText(db.get(), "PRAGMA cipher_version").startsWith(QLatin1String("4."))) {
     Exec(db.get(), "PRAGMA cipher_compatibility = 3", path);

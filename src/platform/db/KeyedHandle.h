@@ -3,12 +3,16 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 
 #include "platform/db/CipherPageSize.h"
 
 struct sqlite3;
 
 namespace plat::db {
+
+// How long a handle waits for a lock another handle holds before it fails.
+inline constexpr std::chrono::milliseconds kBusyLimit{15000};
 
 enum class OpenMode {
   ReadOnly,   // the grid-layout and upgrade files

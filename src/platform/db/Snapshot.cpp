@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/base/AppException.h"
@@ -18,6 +20,7 @@
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/WriterGate.h"
 
 namespace plat::db {
 namespace {
@@ -41,50 +44,115 @@ struct Fd {
   }
 };
 
+// Descriptors this process reads its data files through, one per file, kept
+// open for as long as the file is the one at its path. Closing a descriptor
+// of a file drops every POSIX lock the process holds on that file, the
+// engine's own included: another program could then take the write lock or
+// remove the log while our connections still use them. A descriptor is
+// closed only once its file is no longer at its path (replaced or removed),
+// when no program can reach that file by its name any more.
+struct KeptDescriptor {
+  QString path;
+  dev_t device = 0;
+  ino_t inode = 0;
+  int fd = -1;
+};
+
+std::mutex g_keptMutex;
+std::vector<KeptDescriptor> g_kept;
+
+bool SameFile(const struct stat& a, const KeptDescriptor& b) {
+  return a.st_dev == b.device && a.st_ino == b.inode;
+}
+
+int DescriptorOf(const QString& path) {
+  const std::lock_guard<std::mutex> lock(g_keptMutex);
+  struct stat current {};
+  const bool exists = ::stat(QFile::encodeName(path).constData(), &current) == 0;
+  int found = -1;
+  for (auto it = g_kept.begin(); it != g_kept.end();) {
+    struct stat there {};
+    const bool stillThere =
+        ::stat(QFile::encodeName(it->path).constData(), &there) == 0 && SameFile(there, *it);
+    if (!stillThere) {
+      ::close(it->fd);
+      it = g_kept.erase(it);
+      continue;
+    }
+    if (exists && it->path == path && SameFile(current, *it)) found = it->fd;
+    ++it;
+  }
+  if (found >= 0) return found;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0) opened = current;
+  g_kept.push_back(KeptDescriptor{path, opened.st_dev, opened.st_ino, fd});
+  return fd;
+}
+
 // The copy goes in steps of this size, so that a reader can follow it.
 constexpr qint64 kCopyStep = 16LL << 20;
 
-// Copies the whole file `from` into the new file `to` and returns its size.
-// `progress`, when given, follows the bytes in place.
-// The kernel copies the bytes (they need not pass through this process); the
-// copy is not flushed to the disk: it is a staging file, read again at once.
-qint64 CopyFileBytes(const QString& from, const QString& to, std::atomic<qint64>* progress = nullptr) {
-  Fd in{::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC)};
-  if (in.fd < 0) CopyFailed(from, to);
-  struct stat st {};
-  if (::fstat(in.fd, &st) != 0) CopyFailed(from, to);
-  // Into a new, empty file, never one truncated: the file system writes a
-  // file that was truncated to nothing and written again out to the disk
-  // when it is closed, and this copy is meant to live in memory only until
-  // it is removed. A reader may have opened it already.
-  Fd out{::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)};
+// Opens the new, empty file `to`. Into a new file, never one truncated: the
+// file system writes a file that was truncated to nothing and written again
+// out to the disk when it is closed, and a copy is meant to live in memory
+// only until it is removed. A reader may have opened it already.
+int OpenEmptyTarget(const QString& from, const QString& to) {
+  const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   struct stat target {};
-  if (out.fd < 0 || ::fstat(out.fd, &target) != 0) CopyFailed(from, to);
-  if (target.st_size != 0) {
-    errno = EEXIST;
+  if (fd < 0) CopyFailed(from, to);
+  if (::fstat(fd, &target) != 0 || target.st_size != 0) {
+    const int error = target.st_size != 0 ? EEXIST : errno;
+    ::close(fd);
+    errno = error;
     CopyFailed(from, to);
   }
+  return fd;
+}
+
+void WriteAll(int fd, const char* data, qint64 n, const QString& from, const QString& to) {
+  for (qint64 written = 0; written < n;) {
+    const ssize_t w = ::write(fd, data + written, size_t(n - written));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) CopyFailed(from, to);
+    written += w;
+  }
+}
+
+void CloseTarget(Fd& out, const QString& from, const QString& to) {
+  const int fd = std::exchange(out.fd, -1);
+  if (::close(fd) != 0) CopyFailed(from, to);
+}
+
+// Copies the whole data file `from` into the new file `to` and returns its
+// size, reading through the kept descriptor of `from`. `progress`, when
+// given, follows the bytes in place. The kernel copies the bytes (they need
+// not pass through this process); the copy is not flushed to the disk: it is
+// a staging file, read again at once.
+qint64 CopyFileBytes(const QString& from, const QString& to, std::atomic<qint64>* progress = nullptr) {
+  const int in = DescriptorOf(from);
+  if (in < 0) CopyFailed(from, to);
+  struct stat st {};
+  if (::fstat(in, &st) != 0) CopyFailed(from, to);
+  Fd out{OpenEmptyTarget(from, to)};
   const qint64 size = st.st_size;
-  qint64 done = 0;
+  loff_t done = 0;
   bool kernelCopy = true;
   std::vector<char> buffer;
   while (done < size) {
     ssize_t n = -1;
     if (kernelCopy) {
-      n = ::copy_file_range(in.fd, nullptr, out.fd, nullptr, size_t(std::min(size - done, kCopyStep)), 0);
+      loff_t at = done;
+      n = ::copy_file_range(in, &at, out.fd, nullptr, size_t(std::min<qint64>(size - done, kCopyStep)), 0);
       if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
         kernelCopy = false;  // not between these file systems: copy through a buffer
         continue;
       }
     } else {
       buffer.resize(1 << 20);
-      n = ::read(in.fd, buffer.data(), buffer.size());
-      for (ssize_t written = 0; n > 0 && written < n;) {
-        const ssize_t w = ::write(out.fd, buffer.data() + written, size_t(n - written));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) CopyFailed(from, to);
-        written += w;
-      }
+      n = ::pread(in, buffer.data(), size_t(std::min<qint64>(size - done, qint64(buffer.size()))), done);
+      if (n > 0) WriteAll(out.fd, buffer.data(), n, from, to);
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) CopyFailed(from, to);
@@ -95,17 +163,40 @@ qint64 CopyFileBytes(const QString& from, const QString& to, std::atomic<qint64>
     done += n;
     if (progress) progress->store(done);
   }
-  if (::close(out.fd) != 0) {
-    out.fd = -1;
-    CopyFailed(from, to);
-  }
-  out.fd = -1;
+  CloseTarget(out, from, to);
   return size;
 }
 
-qint64 FileSize(const QString& path) {
-  struct stat st {};
-  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_size) : 0;
+// The engine's own handle on the log of `db` (open while `db` is in a
+// transaction), or null.
+sqlite3_file* LogHandle(sqlite3* db) {
+  sqlite3_file* log = nullptr;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK) return nullptr;
+  return log != nullptr && log->pMethods != nullptr ? log : nullptr;
+}
+
+qint64 LogSize(sqlite3_file* log) {
+  sqlite3_int64 size = 0;
+  if (log == nullptr || log->pMethods->xFileSize(log, &size) != SQLITE_OK) return 0;
+  return size;
+}
+
+// Copies the log through the engine's handle on it into the new file `to`:
+// the log is opened and closed by the engine alone.
+void CopyLogBytes(sqlite3_file* log, const QString& from, const QString& to) {
+  const qint64 size = LogSize(log);
+  Fd out{OpenEmptyTarget(from, to)};
+  std::vector<char> buffer(1 << 20);
+  for (qint64 done = 0; done < size;) {
+    const int n = int(std::min<qint64>(size - done, qint64(buffer.size())));
+    if (log->pMethods->xRead(log, buffer.data(), n, done) != SQLITE_OK) {
+      errno = EIO;
+      CopyFailed(from, to);
+    }
+    WriteAll(out.fd, buffer.data(), n, from, to);
+    done += n;
+  }
+  CloseTarget(out, from, to);
 }
 
 // Moves what the log holds into the data file. True when every committed
@@ -160,39 +251,49 @@ SnapshotFacts SnapshotDatabase(const QString& defName, const QString& destPath, 
     // A raw copy of a file in WAL mode is consistent only while no writer
     // commits and every committed frame is in the file, or the log is copied
     // with it. The write lock (BEGIN IMMEDIATE) keeps writers out: they wait
-    // on their busy timeout and go on once it is released. Under the lock no
+    // (at the writer gate, or on their busy timeout) and go on once it is
+    // released. Under the lock no
     // frame is added to the log and the log is never restarted, so the file
     // and the log copied one after the other belong together: a checkpoint by
     // someone else during the copy writes pages that the copied log holds too.
     Connection holder(defName);
     Connection checkpointer(defName);
     CheckpointEverything(checkpointer.Handle());  // most of the log, before writers are held back
-    holder.StartTransaction();
     QElapsedTimer held;
-    held.start();
-    const bool fileIsWhole = CheckpointEverything(checkpointer.Handle());
-    const QString log = info.path + QStringLiteral("-wal");
-    facts.logCopied = !fileIsWhole && FileSize(log) > 0;
-    if (copied && !facts.logCopied) {
-      // Without a log to apply, settling rewrites the first page and nothing
-      // else: the reader may follow the copy as it is made.
-      const qint64 size = FileSize(info.path);
-      auto progress = std::make_shared<std::atomic<qint64>>(0);
-      copied(size, progress);
-      facts.announced = true;
-      try {
-        facts.bytes = CopyFileBytes(info.path, destPath, progress.get());
-        if (facts.bytes != size)
-          throw DbError(QStringLiteral("%1 changed while it was copied").arg(info.path));
-      } catch (...) {
-        progress->store(-1);
-        throw;
+    {
+      // Writers of this process that start meanwhile wait behind the copy
+      // (WriterGate.h): its turn at the lock comes however busy they are.
+      WriterGate::Priority first(defName);
+      WriterGate::BeginWithPriority(holder.Handle(), kBusyLimit);
+      held.start();
+      const bool fileIsWhole = CheckpointEverything(checkpointer.Handle());
+      sqlite3_file* log = LogHandle(holder.Handle());
+      facts.logCopied = !fileIsWhole && LogSize(log) > 0;
+      if (copied && !facts.logCopied) {
+        // Without a log to apply, settling rewrites the first page and nothing
+        // else: the reader may follow the copy as it is made.
+        const int in = DescriptorOf(info.path);
+        struct stat st {};
+        if (in < 0 || ::fstat(in, &st) != 0) CopyFailed(info.path, destPath);
+        const qint64 size = st.st_size;
+        auto progress = std::make_shared<std::atomic<qint64>>(0);
+        copied(size, progress);
+        facts.announced = true;
+        try {
+          facts.bytes = CopyFileBytes(info.path, destPath, progress.get());
+          if (facts.bytes != size)
+            throw DbError(QStringLiteral("%1 changed while it was copied").arg(info.path));
+        } catch (...) {
+          progress->store(-1);
+          throw;
+        }
+      } else {
+        facts.bytes = CopyFileBytes(info.path, destPath);
+        if (facts.logCopied)
+          CopyLogBytes(log, info.path + QStringLiteral("-wal"), destPath + QStringLiteral("-wal"));
       }
-    } else {
-      facts.bytes = CopyFileBytes(info.path, destPath);
-      if (facts.logCopied) CopyFileBytes(log, destPath + QStringLiteral("-wal"));
+      holder.Rollback();
     }
-    holder.Rollback();
     facts.lockHeldMs = double(held.nsecsElapsed()) / 1e6;
     SettleCopy(destPath, info);
   } catch (...) {

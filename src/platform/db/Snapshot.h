@@ -26,12 +26,15 @@ using Copied = std::function<void(qint64 size, std::shared_ptr<const std::atomic
 // Writes the database of a read-write definition into destPath as one
 // consistent snapshot, keyed with the same password; a file already at
 // destPath is replaced. The file's own encrypted bytes are copied while the
-// write lock is held (writers wait meanwhile, readers go on), after a
+// write lock is held (writers wait meanwhile, readers go on; the lock is
+// taken with priority over this process's writers, WriterGate.h), after a
 // checkpoint has moved what the log holds into the file; committed pages that
 // a reader kept in the log are copied with it and applied to the copy. The
 // copy ends in journal mode DELETE with no log beside it, and has opened with
-// the key and read its schema. DbError on failure, after which destPath does
-// not exist.
+// the key and read its schema. The data file is read through a descriptor
+// this process keeps open, the log through the engine's own handle on it: no
+// descriptor of the book is ever closed, since that would drop the engine's
+// locks on it. DbError on failure, after which destPath does not exist.
 SnapshotFacts SnapshotDatabase(const QString& defName, const QString& destPath, const Copied& copied = {});
 
 }  // namespace plat::db

@@ -1,10 +1,15 @@
 // A snapshot is a complete keyed copy of the committed state, taken while
 // other connections write and read: a file of its own (journal mode DELETE,
 // no log beside it) holding whole saves only, and the writers only wait.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QThread>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "DbFixture.h"
 #include "platform/base/AppException.h"
@@ -182,6 +187,94 @@ TEST_F(SnapshotTest, ACopyAnnouncedBeforeItIsMadeCanBeFollowed) {
   EXPECT_FALSE(called);
   EXPECT_FALSE(withLog.announced);
   ExpectSelfContainedCopy(dest);
+}
+
+// Whether another process could take the lock that a program holds while it
+// has the book open (the shared range of the engine's lock bytes): a program
+// that closing (e.g. a read-only query tool) takes it to remove the log and
+// its index. Asked from a forked child, which only calls fcntl.
+bool AnotherProcessIsShutOut(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = ::open(name.constData(), O_RDWR);
+    if (fd < 0) _exit(3);
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0x40000000 + 2;  // the engine's shared byte range
+    probe.l_len = 510;
+    if (::fcntl(fd, F_GETLK, &probe) != 0) _exit(4);
+    _exit(probe.l_type == F_UNLCK ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << status;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Closing any descriptor of a file drops every POSIX lock the process holds
+// on it: a snapshot that opened and closed its own would let another program
+// remove the log under the program's open connections.
+TEST_F(SnapshotTest, TheProgramKeepsItsLocksOnTheBookThroughASnapshot) {
+  Exec(QStringLiteral("INSERT INTO t VALUES (1, 10, '甲')"));
+  Connection open(m_def);
+  ASSERT_EQ(RawRows(open.Handle(), QStringLiteral("SELECT count(*) FROM t")), QStringList{"1"});
+  ASSERT_TRUE(AnotherProcessIsShutOut(m_path));
+
+  const QString dest = FilePath(QStringLiteral("snap.bak"));
+  SnapshotDatabase(m_def, dest);
+  EXPECT_TRUE(AnotherProcessIsShutOut(m_path)) << "after a plain copy";
+
+  // With a reader keeping frames in the log, the log is copied too.
+  Connection reader(m_def);
+  plat::db::ExecDirect(reader.Handle(), "BEGIN");
+  RawRows(reader.Handle(), QStringLiteral("SELECT count(*) FROM t"));
+  Exec(QStringLiteral("UPDATE t SET v = 11"));
+  const SnapshotFacts withLog = SnapshotDatabase(m_def, dest);
+  plat::db::ExecDirect(reader.Handle(), "COMMIT");
+  EXPECT_TRUE(withLog.logCopied);
+  EXPECT_TRUE(AnotherProcessIsShutOut(m_path)) << "after a copy with the log";
+  Connection c(Register(dest, true));
+  EXPECT_EQ(RawRows(c.Handle(), QStringLiteral("SELECT v FROM t")), QStringList{"11"});
+}
+
+// Writers that save back to back, each asking for the lock again the moment
+// it let go: the snapshot's turn comes all the same, and they only wait.
+TEST_F(SnapshotTest, ASnapshotGetsItsTurnWhileWritersSaveBackToBack) {
+  std::atomic<bool> stop{false};
+  std::atomic<int> saved{0};
+  std::atomic<int> failed{0};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 3; ++w) {
+    writers.emplace_back([&, w] {
+      while (!stop) {
+        try {
+          Connection connection(m_def);
+          plat::db::TransactionGuard transaction(connection);
+          Query insert(connection);
+          insert.SetSQL(QStringLiteral("INSERT INTO t (v, name) VALUES (%1, 'w')").arg(w));
+          insert.ExecSQL();
+          QThread::msleep(50);  // a long save: the lock is almost never free
+          transaction.Commit();
+          ++saved;
+        } catch (const std::exception&) {
+          ++failed;
+        }
+      }
+    });
+  }
+  while (saved < 5) QThread::msleep(1);
+  const QString dest = FilePath(QStringLiteral("snap.bak"));
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const int before = saved;
+    EXPECT_NO_THROW(SnapshotDatabase(m_def, dest));
+    while (saved < before + 3) QThread::msleep(1);  // the writers went on
+  }
+  stop = true;
+  for (std::thread& writer : writers) writer.join();
+  EXPECT_EQ(failed, 0);
 }
 
 TEST_F(SnapshotTest, FailureLeavesNoFile) {
