@@ -187,6 +187,10 @@ TEST_F(LoginDialogTest, TheUpgradeStepShowsItsProgressAndNothingStartsBeforeItEn
     EXPECT_EQ(panel->PB_Progress()->value(), permille);
     EXPECT_FALSE(panel->ProgressStep().isEmpty());
     EXPECT_EQ(panel->Content().remove(QLatin1Char('.')), QStringLiteral("正在升级数据，请稍候"));
+    // With APP_SCREENSHOT_DIR set the dialog is kept there as login-upgrade.png.
+    const QByteArray folder = qgetenv("APP_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+      dialog->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/login-upgrade.png"));
     panel->SpeedButton1()->click();
     EXPECT_TRUE(plat::ui::WaitOverlay::BlocksInput(dialog->BitBtn1)) << "the X took the panel away";
     EXPECT_TRUE(dialog->UpgradeRunning());
