@@ -64,7 +64,8 @@ struct Piece {
 // "CREATE TABLE " or "CREATE [UNIQUE ]INDEX " followed by the name.
 QByteArray InSchema(const QString& sql, const char* schema) {
   static const QStringList kPrefixes = {QStringLiteral("CREATE TABLE "), QStringLiteral("CREATE INDEX "),
-                                        QStringLiteral("CREATE UNIQUE INDEX ")};
+                                        QStringLiteral("CREATE UNIQUE INDEX "),
+                                        QStringLiteral("CREATE VIEW "), QStringLiteral("CREATE TRIGGER ")};
   for (const QString& prefix : kPrefixes) {
     if (sql.startsWith(prefix, Qt::CaseInsensitive)) {
       return (prefix + QString::fromLatin1(schema) + QLatin1Char('.') + sql.mid(prefix.size())).toUtf8();
@@ -224,6 +225,17 @@ void CompactExport::Run(sqlite3* db, const char* target, const CompactionProgres
   Reporter reporter(db, progress, total);
   for (const Piece& piece : pieces) reporter.Run(piece);
   PlannerStatistics::WriteRows(db, target);
+  // Views and triggers, should an upgrade script have made any, come last:
+  // a trigger must not fire on the rows copied.
+  QStringList others;
+  {
+    Statement stmt =
+        Prepare(db,
+                "SELECT sql FROM main.sqlite_master WHERE type IN ('view','trigger') AND sql IS NOT "
+                "NULL ORDER BY type DESC, name");
+    while (sqlite3_step(stmt.get()) == SQLITE_ROW) others << Text(stmt.get(), 0);
+  }
+  for (const QString& sql : others) plat::db::ExecDirect(db, InSchema(sql, target).constData());
 }
 
 }  // namespace data

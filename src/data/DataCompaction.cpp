@@ -106,12 +106,12 @@ void CheckCopy(sqlite3* db) {
                               .arg(source));
     }
   }
-  // Every index of the data file goes over; the copy may hold more (those
-  // added since the first release).
+  // Every index, view and trigger of the data file goes over; the copy may
+  // hold more indexes (those added since the first release).
   const qint64 missing =
-      ScalarInt(db, QStringLiteral("SELECT count(*) FROM main.sqlite_master WHERE "
-                                   "type='index' AND sql IS NOT NULL AND name NOT IN "
-                                   "(SELECT name FROM c.sqlite_master WHERE type='index')"));
+      ScalarInt(db, QStringLiteral("SELECT count(*) FROM main.sqlite_master m WHERE type IN "
+                                   "('index','view','trigger') AND sql IS NOT NULL AND NOT EXISTS (SELECT 1 "
+                                   "FROM c.sqlite_master n WHERE n.type=m.type AND n.name=m.name)"));
   if (missing != 0) throw plat::DbError(QStringLiteral("the compacted copy does not hold the same schema"));
 }
 
