@@ -20,6 +20,7 @@
 #include "BenchPooledFile.h"
 #include "BenchProgramFolder.h"
 #include "core/Globals.h"
+#include "data/CompactionFiles.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
 #include "data/DataFileUpgrade.h"
@@ -98,8 +99,10 @@ struct Folder {
       QFile::remove(target + side);
     if (!QFile::copy(earlier, target)) state.SkipWithError("cannot copy the earlier book");
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    // The copy is on the disk before the clock runs: its write-back must not
+    // fall into the run measured.
+    if (!data::SyncFile(target)) state.SkipWithError("cannot flush the copy");
     data::OpenConnectionPool();
-    // The copy comes from the page cache in every run alike.
     state.ResumeTiming();
   }
   void Counters(benchmark::State& state) const {
