@@ -24,8 +24,7 @@
 #include "app/WindowHooks.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
-#include "data/DatabaseUpgrade.h"
-#include "data/PlannerStatistics.h"
+#include "data/DataFileUpgrade.h"
 #include "platform/fs/Files.h"
 #include "platform/os/DesktopEntry.h"
 #include "platform/os/Shell.h"
@@ -242,6 +241,7 @@ void TFrm_Clt_LoginUser::FormShow() {
   if (LoginMode == 1) LB_CreateShortCut->setVisible(true);
   LB_Ver->setText(VersionLabelText());
   if (!IsLockMode(LoginMode)) {
+    if (LoginMode == 1) m_upgrading = true;
     StartLoginPrepareThread();
     return;
   }
@@ -277,6 +277,7 @@ void TFrm_Clt_LoginUser::done(int result) {
 // ---- buttons and keys ----------------------------------------------------------------
 
 void TFrm_Clt_LoginUser::BitBtn1Click() {
+  if (m_upgrading) return;
   if (Box_LoginUser->Text().isEmpty()) {
     plat::ui::Prompt::Info(QStringLiteral("操作员不能为空，请重新选择！"));
     Box_LoginUser->Edit()->setFocus();
@@ -292,6 +293,7 @@ void TFrm_Clt_LoginUser::BitBtn1Click() {
 }
 
 void TFrm_Clt_LoginUser::BitBtn2Click() {
+  if (m_upgrading) return;
   const QString question =
       LoginMode == 2 ? QStringLiteral("是否确定退出更换操作员？") : QStringLiteral("是否确定退出系统？");
   if (plat::ui::Prompt::Question(question) != plat::ui::Answer::Yes) return;
@@ -381,6 +383,11 @@ void TFrm_Clt_LoginUser::ShowLoginWaitOverlay(bool show, QString text, int focus
   }
 }
 
+void TFrm_Clt_LoginUser::ShowUpgradeProgress(QString step, int permille) {
+  plat::ui::ShowWaitProgress(this, step, permille);
+  emit UpgradeProgressShown(permille);
+}
+
 void TFrm_Clt_LoginUser::ShowRememberedLogin(QString name, QString password) {
   RememberedName = name;
   RememberedPassword = password;
@@ -411,8 +418,7 @@ void TFrm_Clt_LoginUser::LoginPrepareThread() {
     if (LoginMode == 1) {
       MakeBoundWaitStep(this, true, kUpgradeWaitText, 0).Sync();
       ++shown;
-      data::UpgradeDatabase();
-      data::PlannerStatistics::Ensure();
+      RunUpgradeStep();
       MakeBoundWaitStep(this, false, QString(), 0).Sync();
       --shown;
     }
@@ -427,8 +433,23 @@ void TFrm_Clt_LoginUser::LoginPrepareThread() {
   } catch (...) {
     // The dialog stays usable with empty boxes.
   }
+  m_upgrading = false;
   for (; shown > 1; --shown) MakeBoundWaitStep(this, false, QString(), 0).Sync();
   MakeBoundWaitStep(this, false, QString(), 2).Sync();
+}
+
+// The upgrade of the data file, with its bar, before any login can start; a
+// failure has been told by the step itself and the login goes on with the
+// file as it was.
+void TFrm_Clt_LoginUser::RunUpgradeStep() {
+  struct Ended {
+    std::atomic<bool>& flag;
+    ~Ended() { flag = false; }
+  } ended{m_upgrading};
+  data::DataFileUpgrade::Run([this](const QString& step, int permille) {
+    plat::ui::TMySyncProcedure2<QString, int>(this, &TFrm_Clt_LoginUser::ShowUpgradeProgress, step, permille)
+        .Sync();
+  });
 }
 
 void TFrm_Clt_LoginUser::LoginThread() {

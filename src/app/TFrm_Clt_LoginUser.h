@@ -70,12 +70,16 @@ class TFrm_Clt_LoginUser : public QDialog, public plat::ui::WorkerHost {
 
   // Main-thread steps handed back by the workers.
   void ShowLoginWaitOverlay(bool show, QString text, int focusMode);
+  void ShowUpgradeProgress(QString step, int permille);
   void ShowRememberedLogin(QString name, QString password);
   void ShowInfoBox(QString text);
   void CloseFormSync();
 
   // Workers.
   void LoginPrepareThread();
+  // True from the dialog's first show in mode 1 until the upgrade step of the
+  // data file has ended: no login, and no exit, can start before.
+  bool UpgradeRunning() const { return m_upgrading; }
   void LoginThread();
   // Second half of the login worker: an empty message means the check found the
   // operator (the current row of FDM_Login).
@@ -83,6 +87,8 @@ class TFrm_Clt_LoginUser : public QDialog, public plat::ui::WorkerHost {
 
  signals:
   void ExitProgramRequested();
+  // The upgrade step's bar was set (on the GUI thread, while the step waits).
+  void UpgradeProgressShown(int permille);
 
  public slots:
   void reject() override;
@@ -106,6 +112,7 @@ class TFrm_Clt_LoginUser : public QDialog, public plat::ui::WorkerHost {
   void FormShow();
   void FormClose();
   void StartLoginPrepareThread();
+  void RunUpgradeStep();
   void StartLoginThread();
   void CloseForm();
   void StartDrag();
@@ -113,6 +120,7 @@ class TFrm_Clt_LoginUser : public QDialog, public plat::ui::WorkerHost {
 
   LoginRequest m_request;
   std::atomic<bool> m_loginRunning{false};
+  std::atomic<bool> m_upgrading{false};
   bool m_shown = false;
   bool m_closing = false;
 };

@@ -7,6 +7,7 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "data/BookCheck.h"
+#include "data/CompactExport.h"
 #include "data/CompactionFiles.h"
 #include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
@@ -32,6 +33,11 @@ struct StatementFinalizer {
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 const QString kLogCode = QStringLiteral("CompactDataFile_10000");
+const QString kCheckingText = QStringLiteral("正在校验数据");
+const QString kWritingText = QStringLiteral("正在写入磁盘");
+// Thousandths of the whole: the copy, then its check, then the file steps.
+constexpr int kCopyShare = 900;
+constexpr int kCheckShare = 950;
 
 bool Exists(const QString& path) { return QFile::exists(path); }
 
@@ -101,14 +107,18 @@ void CheckCopy(sqlite3* db) {
                               .arg(source));
     }
   }
-  const QString entries = QStringLiteral("SELECT count(*) FROM %1.sqlite_master");
-  if (ScalarInt(db, entries.arg(QStringLiteral("main"))) != ScalarInt(db, entries.arg(QStringLiteral("c")))) {
-    throw plat::DbError(QStringLiteral("the compacted copy does not hold the same schema"));
-  }
+  // Every index, view and trigger of the data file goes over; the copy may
+  // hold more indexes (those added since the first release).
+  const qint64 missing =
+      ScalarInt(db, QStringLiteral("SELECT count(*) FROM main.sqlite_master m WHERE type IN "
+                                   "('index','view','trigger') AND sql IS NOT NULL AND NOT EXISTS (SELECT 1 "
+                                   "FROM c.sqlite_master n WHERE n.type=m.type AND n.name=m.name)"));
+  if (missing != 0) throw plat::DbError(QStringLiteral("the compacted copy does not hold the same schema"));
 }
 
 // Writes the compacted copy of the data file to copyPath and checks it.
-void WriteCompactedCopy(const QString& dataPath, const QString& copyPath, const QByteArray& password) {
+void WriteCompactedCopy(const QString& dataPath, const QString& copyPath, const QByteArray& password,
+                        const CompactionProgress& progress) {
   {
     Handle db(plat::db::OpenKeyedHandle(dataPath, password, plat::db::OpenMode::ReadWrite, DataFileTables()));
     AttachCopy(db.get(), copyPath, password);
@@ -119,11 +129,12 @@ void WriteCompactedCopy(const QString& dataPath, const QString& copyPath, const 
     // One transaction for the export and its check: the copy is committed once.
     plat::db::ExecDirect(db.get(), "BEGIN");
     try {
-      plat::db::ExecDirect(db.get(), "SELECT sqlcipher_export('c')");
+      CompactExport::Run(db.get(), "c", progress);
       const qint64 version = ScalarInt(db.get(), QStringLiteral("PRAGMA main.user_version"));
       if (ScalarInt(db.get(), QStringLiteral("PRAGMA c.user_version")) != version) {
         plat::db::ExecDirect(db.get(), QByteArray("PRAGMA c.user_version=" + QByteArray::number(version)));
       }
+      if (progress) progress(kCheckingText, 1000);  // the end of the copy's share
       CheckCopy(db.get());
       plat::db::ExecDirect(db.get(), "COMMIT");
     } catch (...) {
@@ -169,7 +180,13 @@ QString CompactDataFile(const CompactionOptions& options) {
     copyStarted = true;
     plat::fs::WriteWholeFile(copyPath, QByteArray());
     step(CompactionStep::CopyStarted);
-    WriteCompactedCopy(dataPath, copyPath, password);
+    const CompactionProgress copyProgress =
+        options.onProgress ? CompactionProgress([&options](const QString& what, int permille) {
+          options.onProgress(what, permille * kCopyShare / 1000);
+        })
+                           : CompactionProgress();
+    WriteCompactedCopy(dataPath, copyPath, password, copyProgress);
+    if (options.onProgress) options.onProgress(kWritingText, kCheckShare);
     QFile::setPermissions(copyPath, QFile::permissions(dataPath));
     if (!SyncFile(copyPath)) throw plat::FileError(QStringLiteral("cannot flush %1").arg(copyPath));
     step(CompactionStep::CopyWritten);
@@ -185,6 +202,7 @@ QString CompactDataFile(const CompactionOptions& options) {
     step(CompactionStep::Replaced);
     RemoveDatabaseFile(bakPath);
     step(CompactionStep::Finished);
+    if (options.onProgress) options.onProgress(kWritingText, 1000);
   } catch (const std::exception& e) {
     result = kCompactFailed;
     core::WriteErrorLog(kLogCode, core::ExceptionText(e));

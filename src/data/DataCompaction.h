@@ -1,11 +1,14 @@
 #pragma once
 // Compaction of the business data file: rewritten without free space into the
-// work file temp.mdb, keyed with the same password, which then takes the data
-// file's name while the pool is closed. The grid-layout and upgrade files are
-// never compacted.
+// work file temp.mdb, keyed with the same password, with 4 KiB pages, the
+// indexes added since the first release and the planner statistics
+// (CompactExport), which then takes the data file's name while the pool is
+// closed. The grid-layout and upgrade files are never compacted.
 #include <QString>
 #include <chrono>
 #include <functional>
+
+#include "data/CompactExport.h"
 
 namespace data {
 
@@ -30,6 +33,8 @@ struct CompactionOptions {
   std::function<bool(const QString& from, const QString& to)> moveFile;
   // Called at each step; empty: nothing.
   std::function<void(CompactionStep)> onStep;
+  // What the run is doing and the part done, on the calling thread; empty: nothing.
+  CompactionProgress onProgress;
 };
 
 // Returns "压缩成功！" only when the compacted copy opens with the password,

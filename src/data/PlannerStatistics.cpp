@@ -16,30 +16,6 @@
 namespace data {
 namespace {
 
-struct AddedIndex {
-  const char* name;
-  const char* table;
-  std::vector<const char*> columns;
-};
-
-// Account balances sum every valid bill per account: read from the first
-// index alone, in account order. A bill search matches the codes and numbers
-// of every invoice once: read from the second, a fraction of the table. The
-// statements of a period (by category, by account, by month) read the valid
-// bills of the period from the last two alone, in date order, without
-// touching the bills themselves; the first release had them on
-// (billstate, date) only, and a file of that release gets them widened.
-const std::vector<AddedIndex> kAddedIndexes = {
-    {"ix_ss_sale_state_account", "ss_sale", {"billstate", "jszh_name", "billtype", "t_amt"}},
-    {"ix_ss_invoicebill_search", "ss_invoicebill", {"billcode", "fplb_no"}},
-    {"ix_ss_sale_state_act",
-     "ss_sale",
-     {"billstate", "actdate", "billtype", "t_amt", "jsfs_name", "jszh_name"}},
-    {"ix_ss_sale_state_bill",
-     "ss_sale",
-     {"billstate", "billdate", "billtype", "t_amt", "jsfs_name", "jszh_name"}},
-};
-
 using StatKey = std::tuple<QString, QString, QString>;
 
 StatKey Key(const char* table, const char* index, const char* stat) {
@@ -91,9 +67,7 @@ bool AsWanted(sqlite3* db, const AddedIndex& index) {
 void MakeAsWanted(sqlite3* db, const AddedIndex& index) {
   if (AsWanted(db, index)) return;
   plat::db::ExecDirect(db, (QByteArray("drop index if exists ") + index.name).constData());
-  QByteArray create = QByteArray("create index ") + index.name + " on " + index.table + "(";
-  for (size_t i = 0; i < index.columns.size(); ++i) create += (i ? ", " : "") + QByteArray(index.columns[i]);
-  plat::db::ExecDirect(db, (create + ")").constData());
+  plat::db::ExecDirect(db, PlannerStatistics::CreateIndexSql(index, "main").constData());
 }
 
 QString Text(sqlite3_stmt* stmt, int column) {
@@ -106,6 +80,35 @@ QString Text(sqlite3_stmt* stmt, int column) {
 bool BookTakesNoWrites() { return !plat::db::WritesRefused(DataFilePath()).isEmpty(); }
 
 }  // namespace
+
+// Account balances sum every valid bill per account: read from the first
+// index alone, in account order. A bill search matches the codes and numbers
+// of every invoice once: read from the second, a fraction of the table. The
+// statements of a period (by category, by account, by month) read the valid
+// bills of the period from the last two alone, in date order, without
+// touching the bills themselves; the first release had them on
+// (billstate, date) only, and a file of that release gets them widened.
+const std::vector<AddedIndex>& PlannerStatistics::AddedIndexes() {
+  static const std::vector<AddedIndex> indexes = {
+      {"ix_ss_sale_state_account", "ss_sale", {"billstate", "jszh_name", "billtype", "t_amt"}},
+      {"ix_ss_invoicebill_search", "ss_invoicebill", {"billcode", "fplb_no"}},
+      {"ix_ss_sale_state_act",
+       "ss_sale",
+       {"billstate", "actdate", "billtype", "t_amt", "jsfs_name", "jszh_name"}},
+      {"ix_ss_sale_state_bill",
+       "ss_sale",
+       {"billstate", "billdate", "billtype", "t_amt", "jsfs_name", "jszh_name"}},
+  };
+  return indexes;
+}
+
+QByteArray PlannerStatistics::CreateIndexSql(const AddedIndex& index, const char* schema) {
+  // The text sqlite_master keeps is the part from the index's name on, so a
+  // file upgraded in place and one rewritten carry the same text.
+  QByteArray create = QByteArray("create index ") + schema + "." + index.name + " on " + index.table + "(";
+  for (size_t i = 0; i < index.columns.size(); ++i) create += (i ? ", " : "") + QByteArray(index.columns[i]);
+  return create + ")";
+}
 
 const std::vector<PlannerStatRow>& PlannerStatistics::Rows() {
   // Measured with ANALYZE on a generated book of that size (the log and the
@@ -136,7 +139,7 @@ const std::vector<PlannerStatRow>& PlannerStatistics::Rows() {
 }
 
 bool PlannerStatistics::Current(sqlite3* db) {
-  for (const AddedIndex& index : kAddedIndexes) {
+  for (const AddedIndex& index : AddedIndexes()) {
     if (!AsWanted(db, index)) return false;
   }
   if (!HasObject(db, "table", "sqlite_stat1")) return false;
@@ -152,30 +155,8 @@ bool PlannerStatistics::Current(sqlite3* db) {
 void PlannerStatistics::Write(sqlite3* db) {
   plat::db::ExecDirect(db, "BEGIN IMMEDIATE");
   try {
-    for (const AddedIndex& index : kAddedIndexes) MakeAsWanted(db, index);
-    // Creates sqlite_stat1 when the file has none; measures nothing else.
-    plat::db::ExecDirect(db, "ANALYZE sqlite_master");
-    plat::db::ExecDirect(db, "DELETE FROM sqlite_stat1");
-    sqlite3_stmt* insert = nullptr;
-    if (sqlite3_prepare_v2(db, "insert into sqlite_stat1(tbl,idx,stat) values(?1,?2,?3)", -1, &insert,
-                           nullptr) != SQLITE_OK)
-      plat::db::ThrowEngineError(db, sqlite3_errcode(db), QStringLiteral("sqlite_stat1"));
-    for (const PlannerStatRow& row : Rows()) {
-      sqlite3_bind_text(insert, 1, row.table, -1, SQLITE_STATIC);
-      if (row.index) {
-        sqlite3_bind_text(insert, 2, row.index, -1, SQLITE_STATIC);
-      } else {
-        sqlite3_bind_null(insert, 2);
-      }
-      sqlite3_bind_text(insert, 3, row.stat, -1, SQLITE_STATIC);
-      const int rc = sqlite3_step(insert);
-      sqlite3_reset(insert);
-      if (rc != SQLITE_DONE) {
-        sqlite3_finalize(insert);
-        plat::db::ThrowEngineError(db, rc, QStringLiteral("sqlite_stat1"));
-      }
-    }
-    sqlite3_finalize(insert);
+    for (const AddedIndex& index : AddedIndexes()) MakeAsWanted(db, index);
+    WriteRows(db, "main");
     // Loads the rows just written into this handle's planner.
     plat::db::ExecDirect(db, "ANALYZE sqlite_master");
     plat::db::ExecDirect(db, "COMMIT");
@@ -183,6 +164,32 @@ void PlannerStatistics::Write(sqlite3* db) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
+}
+
+void PlannerStatistics::WriteRows(sqlite3* db, const char* schema) {
+  // Creates sqlite_stat1 when the file has none; measures nothing else.
+  plat::db::ExecDirect(db, (QByteArray("ANALYZE ") + schema + ".sqlite_master").constData());
+  plat::db::ExecDirect(db, (QByteArray("DELETE FROM ") + schema + ".sqlite_stat1").constData());
+  sqlite3_stmt* insert = nullptr;
+  const QByteArray sql = QByteArray("insert into ") + schema + ".sqlite_stat1(tbl,idx,stat) values(?1,?2,?3)";
+  if (sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr) != SQLITE_OK)
+    plat::db::ThrowEngineError(db, sqlite3_errcode(db), QStringLiteral("sqlite_stat1"));
+  for (const PlannerStatRow& row : Rows()) {
+    sqlite3_bind_text(insert, 1, row.table, -1, SQLITE_STATIC);
+    if (row.index) {
+      sqlite3_bind_text(insert, 2, row.index, -1, SQLITE_STATIC);
+    } else {
+      sqlite3_bind_null(insert, 2);
+    }
+    sqlite3_bind_text(insert, 3, row.stat, -1, SQLITE_STATIC);
+    const int rc = sqlite3_step(insert);
+    sqlite3_reset(insert);
+    if (rc != SQLITE_DONE) {
+      sqlite3_finalize(insert);
+      plat::db::ThrowEngineError(db, rc, QStringLiteral("sqlite_stat1"));
+    }
+  }
+  sqlite3_finalize(insert);
 }
 
 bool PlannerStatistics::Ensure() {

@@ -8,6 +8,7 @@
 // they travel with compaction and backups, and the start-up check writes
 // them into a file that lacks them (a factory copy, an older file, a restored
 // backup), together with the indexes added since the first release.
+#include <QByteArray>
 #include <QString>
 #include <vector>
 
@@ -21,10 +22,24 @@ struct PlannerStatRow {
   const char* stat;
 };
 
+// An index added since the first release, or widened since.
+struct AddedIndex {
+  const char* name;
+  const char* table;
+  std::vector<const char*> columns;
+};
+
 class PlannerStatistics {
  public:
   // The rows, as sqlite_stat1 holds them.
   static const std::vector<PlannerStatRow>& Rows();
+  // The indexes added or widened since the first release, as they must be.
+  static const std::vector<AddedIndex>& AddedIndexes();
+  // "create index <schema>.<name> on <table>(<columns>)".
+  static QByteArray CreateIndexSql(const AddedIndex& index, const char* schema);
+  // Replaces whatever <schema>.sqlite_stat1 holds by Rows(), creating the
+  // table when the file has none; inside the caller's transaction.
+  static void WriteRows(sqlite3* db, const char* schema);
   // True when the file open on `db` carries exactly Rows() and every index
   // added since the first release.
   static bool Current(sqlite3* db);

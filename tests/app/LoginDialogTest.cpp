@@ -9,10 +9,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
+#include <chrono>
 #include <ostream>
 
 #include "AppFixture.h"
@@ -20,12 +23,17 @@
 #include "app/WindowHooks.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
+#include "platform/db/CipherPageSize.h"
+#include "platform/db/ConnectionPool.h"
 #include "platform/fs/Files.h"
 #include "platform/os/PasswordHash.h"
 #include "platform/os/ProtectedText.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/PopupEdit.h"
+#include "platform/ui/WaitOverlay.h"
+#include "platform/ui/WaitPanel.h"
 #include "platform/ui/WorkerHost.h"
+#include "support/PageSizeCopy.h"
 #include "ui/common/TFrm_AA_TwoQuery.h"
 
 namespace apptest {
@@ -152,6 +160,59 @@ TEST_F(LoginDialogTest, RendersItsTextsAtItsSize) {
   if (!folder.isEmpty()) {
     EXPECT_TRUE(picture.save(QString::fromLocal8Bit(folder) + QStringLiteral("/login-dialog.png")));
   }
+}
+
+// The first start of a book of an earlier version (1 KiB pages): the upgrade
+// step shows its bar, its panel cannot be dismissed, and neither a login nor
+// the exit can start before it ends; then the book has the new pages and the
+// login goes on as usual.
+TEST_F(LoginDialogTest, TheUpgradeStepShowsItsProgressAndNothingStartsBeforeItEnds) {
+  ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+  testsupport::RewriteAtPageSize(m_app->DataFile(), testsupport::FactoryPassword(),
+                                 plat::db::kLegacyPageSize);
+  plat::db::ConnectionPool::instance().SetActive(true);
+  const QStringList staff = Rows(QStringLiteral("select staffid,name from aa_staff order by staffid"));
+
+  auto* dialog = new TFrm_Clt_LoginUser(nullptr);
+  m_dialogs.append(dialog);
+  dialog->LoginMode = 1;
+  QList<int> shown;
+  // Runs on the GUI thread while the upgrade waits for it: the middle of the step.
+  QObject::connect(dialog, &TFrm_Clt_LoginUser::UpgradeProgressShown, dialog, [&shown, dialog](int permille) {
+    shown << permille;
+    if (shown.size() != 2) return;
+    plat::ui::WaitPanel* panel = plat::ui::WaitOverlay::LatestPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->PB_Progress()->isVisible());
+    EXPECT_EQ(panel->PB_Progress()->value(), permille);
+    EXPECT_FALSE(panel->ProgressStep().isEmpty());
+    EXPECT_EQ(panel->Content().remove(QLatin1Char('.')), QStringLiteral("正在升级数据，请稍候"));
+    // With APP_SCREENSHOT_DIR set the dialog is kept there as login-upgrade.png.
+    const QByteArray folder = qgetenv("APP_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+      dialog->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/login-upgrade.png"));
+    panel->SpeedButton1()->click();
+    EXPECT_TRUE(plat::ui::WaitOverlay::BlocksInput(dialog->BitBtn1)) << "the X took the panel away";
+    EXPECT_TRUE(dialog->UpgradeRunning());
+    dialog->Box_LoginUser->SetText(QStringLiteral("管理员"));
+    dialog->Box_LoginUser->SetTag(1);
+    dialog->BitBtn1->click();
+    dialog->BitBtn2->click();  // would ask "是否确定退出系统？"
+  });
+  dialog->show();
+  ASSERT_TRUE(WaitForWorkers(dialog));
+
+  ASSERT_GE(shown.size(), 2);
+  EXPECT_EQ(shown.last(), 1000);
+  EXPECT_FALSE(core::LoginOk) << "a login started during the upgrade";
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_FALSE(dialog->UpgradeRunning());
+  EXPECT_EQ(plat::ui::WaitOverlay::Over(dialog), nullptr);
+  EXPECT_EQ(Rows(QStringLiteral("pragma cipher_page_size")), QStringList{"4096"});
+  EXPECT_EQ(Rows(QStringLiteral("select staffid,name from aa_staff order by staffid")), staff);
+
+  Login(dialog, QStringLiteral("管理员"), 1, QString());
+  EXPECT_TRUE(core::LoginOk);
 }
 
 class RecordingShell : public plat::os::Shell {

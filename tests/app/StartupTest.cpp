@@ -477,7 +477,9 @@ TEST_F(StartupTest, AdministratorOfAFreshInstallationReachesTheMainWindowAfterTh
 }
 
 // An installation of an earlier version: its data, layout and upgrade files
-// have 1 KiB pages. The program starts on them as they are.
+// have 1 KiB pages. The program starts on them; the login's upgrade step
+// moves the data file to the new pages, the read-only layout and upgrade
+// files stay as they are.
 TEST_F(StartupTest, AnInstallationWithTheFilesOfAnEarlierVersionStarts) {
   for (const QString& file : {m_app->DataFile(), m_app->GridFile(), m_app->UpdateFile()}) {
     testsupport::RewriteAtPageSize(file, testsupport::FactoryPassword(), plat::db::kLegacyPageSize);
@@ -487,7 +489,9 @@ TEST_F(StartupTest, AnInstallationWithTheFilesOfAnEarlierVersionStarts) {
   ASSERT_EQ(startup.Run(), StartupOutcome::MainWindowShown);
   EXPECT_EQ(data::Clt_DM1->FDM_UserInfo.FieldByName(QStringLiteral("username")).AsString(),
             QStringLiteral("Zoravin软件"));
-  for (const QString& file : {m_app->DataFile(), m_app->GridFile(), m_app->UpdateFile()}) {
+  EXPECT_EQ(testsupport::FilePageSize(m_app->DataFile(), testsupport::FactoryPassword()),
+            plat::db::kNewFilePageSize);
+  for (const QString& file : {m_app->GridFile(), m_app->UpdateFile()}) {
     EXPECT_EQ(testsupport::FilePageSize(file, testsupport::FactoryPassword()), plat::db::kLegacyPageSize)
         << file.toStdString();
   }

@@ -111,6 +111,25 @@ TEST_F(Compaction, TheCompactedFileHasTheNewPageSizeWhateverTheSourceHad) {
   }
 }
 
+// An upgrade script may leave a view or a trigger behind: both go over, and
+// the trigger does not fire on the rows copied.
+TEST_F(Compaction, ViewsAndTriggersGoOverWithoutFiringOnTheCopy) {
+  ExecData({QStringLiteral("create table aa_probe (n integer)"),
+            QStringLiteral("create view v_probe as select count(*) as n from xt_log"),
+            QStringLiteral(
+                "create trigger tr_probe after insert on xt_log begin insert into aa_probe values(1); end")});
+  m_before = Snapshot();
+  plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0));
+  ASSERT_EQ(CompactDataFile(), kCompactDone);
+  ExpectDataIntact();
+  EXPECT_EQ(
+      DataRows(QStringLiteral("select type,name from sqlite_master where name in ('v_probe','tr_probe') "
+                              "order by name")),
+      (QStringList{"trigger,tr_probe", "view,v_probe"}));
+  EXPECT_EQ(DataRows(QStringLiteral("select n from v_probe")), QStringList{"500"});
+  EXPECT_EQ(DataRows(QStringLiteral("select count(*) from aa_probe")), QStringList{"0"});
+}
+
 TEST_F(Compaction, AConnectionStillOpenFailsTheRunWithTheDataIntact) {
   {
     plat::db::Connection busy(core::DbPoolName);

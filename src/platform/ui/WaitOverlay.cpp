@@ -79,6 +79,17 @@ void WaitOverlay::Hide(QWidget* owner) {
   }
 }
 
+void WaitOverlay::SetProgress(QWidget* owner, const QString& step, int permille) {
+  for (WaitOverlay* overlay : g_overlays) {
+    if (!overlay->m_shows.contains(owner) || overlay->m_veil.isNull()) continue;
+    overlay->m_veil->Panel()->SetProgress(step, permille);
+    // A veil an "X" hid before the bar came is put back: the work is not over.
+    overlay->m_veil->show();
+    overlay->m_veil->raise();
+    return;
+  }
+}
+
 void WaitOverlay::ForgetOwner(QObject* owner) {
   for (WaitOverlay* overlay : std::vector<WaitOverlay*>(g_overlays)) {
     if (overlay->m_shows.contains(owner)) overlay->Drop(owner, true);

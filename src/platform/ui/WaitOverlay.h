@@ -28,6 +28,10 @@ class WaitOverlay : public QObject {
   static QSize PanelSizeFor(const QSize& ownerClient);
 
   static void Show(QWidget* owner, const QString& text);
+  // The progress of the work behind the show of `owner`: the bar at permille
+  // thousandths and what is being done. From then on the "X" does not take
+  // the overlay away; it goes with the owner's hide. Nothing without a show.
+  static void SetProgress(QWidget* owner, const QString& step, int permille);
   // Undoes one show of `owner`; nothing when it has none up.
   static void Hide(QWidget* owner);
   // Drops every show of `owner` (it was closed or destroyed).

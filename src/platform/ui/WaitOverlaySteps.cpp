@@ -16,6 +16,14 @@ void ShowWaitOverlay(QWidget* owner, bool show, const QString& text) {
   }
 }
 
+void ShowWaitProgress(QWidget* owner, const QString& step, int permille) {
+  try {
+    WaitOverlay::SetProgress(owner, step, permille);
+  } catch (...) {
+    // As above: the work goes on without its bar.
+  }
+}
+
 void ShowWaitOverlayOn(QWidget* owner, bool show, const QString& text) { ShowWaitOverlay(owner, show, text); }
 
 void ShowWaitOverlayForGrid(QWidget* owner, LockableGrid* grid, bool show, const QString& text,

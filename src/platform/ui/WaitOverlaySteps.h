@@ -12,6 +12,8 @@ namespace plat::ui {
 // Covers `owner` (or, for a window shown as a tab, the main window) while show
 // is true; show false undoes one show of the owner.
 void ShowWaitOverlay(QWidget* owner, bool show, const QString& text);
+// The bar of the overlay shown for `owner` (see WaitOverlay::SetProgress).
+void ShowWaitProgress(QWidget* owner, const QString& step, int permille);
 // The same switch named after the form that the data module's steps use.
 void ShowWaitOverlayOn(QWidget* owner, bool show, const QString& text);
 // The list-window variant: the grid is locked from show to hide; after the

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
 #include <QToolButton>
 
 #include "platform/ui/ActivityIndicator.h"
@@ -35,6 +36,8 @@ WaitPanel::WaitPanel(QWidget* parent) : QWidget(parent) {
 
   m_bigContent = new QLabel(this);
   m_bigContent->setObjectName(QStringLiteral("LB_Big_Content"));
+  m_bigContent->setTextFormat(Qt::PlainText);
+  m_bigContent->setPalette(textPalette);
   m_bigContent->hide();
 
   m_close = new QToolButton(this);
@@ -46,7 +49,16 @@ WaitPanel::WaitPanel(QWidget* parent) : QWidget(parent) {
   QPalette buttonPalette = m_close->palette();
   buttonPalette.setColor(QPalette::ButtonText, Qt::white);
   m_close->setPalette(buttonPalette);
-  connect(m_close, &QToolButton::clicked, this, &WaitPanel::CloseClicked);
+  connect(m_close, &QToolButton::clicked, this, [this] {
+    if (Closable()) emit CloseClicked();
+  });
+
+  m_bar = new QProgressBar(this);
+  m_bar->setObjectName(QStringLiteral("PB_Progress"));
+  m_bar->setRange(0, 1000);
+  m_bar->setTextVisible(true);
+  m_bar->setFormat(QStringLiteral("%p%"));
+  m_bar->hide();
 
   m_timer.setObjectName(QStringLiteral("Timer_Run"));
   m_timer.setInterval(500);
@@ -66,6 +78,17 @@ void WaitPanel::Timer_RunTimer() {
 void WaitPanel::SetContent(const QString& text) { m_content->setText(text); }
 
 QString WaitPanel::Content() const { return m_content->text(); }
+
+void WaitPanel::SetProgress(const QString& step, int permille) {
+  m_progressShown = true;
+  m_close->hide();
+  m_bigContent->setText(step);
+  m_bigContent->show();
+  m_bar->setValue(qBound(0, permille, 1000));
+  m_bar->show();
+}
+
+QString WaitPanel::ProgressStep() const { return m_progressShown ? m_bigContent->text() : QString(); }
 
 std::optional<QString> WaitPanel::AdvanceDots(const QString& caption, QString& dotSuffix) {
   QString base = caption;
@@ -101,6 +124,10 @@ void WaitPanel::resizeEvent(QResizeEvent*) {
   m_indicator->setGeometry((c1 - side) / 2, (h - side) / 2, side, side);
   m_content->setGeometry(QRect(QPoint(c1 + 3, 3), QPoint(c3 - 4, r1 - 10)));
   m_bigContent->setGeometry(QRect(QPoint(c1 + 3, r1 + 3), QPoint(c3 - 4, h - 4)));
+  // The bar under the message, as wide as the message and the "X" column.
+  const int barTop = r1 - 4;
+  m_bar->setGeometry(QRect(QPoint(c1 + 3, barTop), QPoint(w - 12, barTop + 17)));
+  if (m_progressShown) m_bigContent->setGeometry(QRect(QPoint(c1 + 3, barTop + 22), QPoint(w - 12, h - 6)));
   m_close->setGeometry(w - 6 - 23, 3, 23, 24);
 }
 

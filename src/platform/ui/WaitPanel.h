@@ -1,11 +1,14 @@
 #pragma once
 // The blue message panel of the wait overlay (GridPanel1): an activity
-// indicator, the message with growing dots and a small "X" button.
+// indicator, the message with growing dots and a small "X" button. Work that
+// reports how far it has got shows a bar with what it is doing below the
+// message; such a panel has no "X": it goes only when the work ends.
 #include <QTimer>
 #include <QWidget>
 #include <optional>
 
 class QLabel;
+class QProgressBar;
 class QToolButton;
 
 namespace plat::ui {
@@ -27,10 +30,16 @@ class WaitPanel : public QWidget {
   void Timer_RunTimer();
   void SetContent(const QString& text);
   QString Content() const;
+  // The bar at permille thousandths with the step's text; hides the "X".
+  void SetProgress(const QString& step, int permille);
+  // True while the "X" may take the panel away (no bar shown).
+  bool Closable() const { return !m_progressShown; }
 
   QLabel* LB_Content() const { return m_content; }
   ActivityIndicator* AID_Content() const { return m_indicator; }
   QToolButton* SpeedButton1() const { return m_close; }
+  QProgressBar* PB_Progress() const { return m_bar; }
+  QString ProgressStep() const;
   QTimer* Timer_Run() { return &m_timer; }
 
   // The dot step on a caption: the caption without its dots plus the next dot
@@ -50,6 +59,8 @@ class WaitPanel : public QWidget {
   QLabel* m_content;
   QLabel* m_bigContent;
   QToolButton* m_close;
+  QProgressBar* m_bar;
+  bool m_progressShown = false;
   QTimer m_timer;
   QString m_dotSuffix;
 };

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTest>
@@ -188,6 +189,35 @@ TEST_F(WaitOverlayTest, CloseButtonHidesTheOverlayUntilTheHideFreesIt) {
                     button->mapTo(dialog, button->rect().center()));
   EXPECT_EQ(clicks, 1);  // the window is usable again
   ShowWaitOverlay(dialog, false, QString());
+  EXPECT_EQ(WaitOverlay::LatestVeil(), nullptr);
+}
+
+// Work that reports its progress cannot be dismissed: the "X" goes (and a
+// click that reaches it anyway does nothing), a veil hidden by an earlier "X"
+// comes back with the bar, and only the owner's hide ends it.
+TEST_F(WaitOverlayTest, ProgressShowsABarAndCannotBeDismissed) {
+  ShowWaitOverlay(dialog, true, kLoading);
+  WaitPanel* panel = WaitOverlay::LatestPanel();
+  QTest::mouseClick(panel->SpeedButton1(), Qt::LeftButton);
+  ASSERT_TRUE(WaitOverlay::LatestVeil()->isHidden());
+
+  ShowWaitProgress(dialog, QStringLiteral("正在复制数据（1/25）"), 420);
+  EXPECT_FALSE(WaitOverlay::LatestVeil()->isHidden());
+  EXPECT_TRUE(panel->PB_Progress()->isVisible());
+  EXPECT_EQ(panel->PB_Progress()->value(), 420);
+  EXPECT_EQ(panel->ProgressStep(), QStringLiteral("正在复制数据（1/25）"));
+  EXPECT_FALSE(panel->SpeedButton1()->isVisible());
+  panel->SpeedButton1()->click();
+  EXPECT_FALSE(WaitOverlay::LatestVeil()->isHidden());
+  EXPECT_TRUE(WaitOverlay::BlocksInput(button));
+  QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {},
+                    button->mapTo(dialog, button->rect().center()));
+  EXPECT_EQ(clicks, 0);
+
+  ShowWaitOverlay(dialog, false, QString());
+  EXPECT_EQ(WaitOverlay::LatestVeil(), nullptr);
+  EXPECT_FALSE(WaitOverlay::BlocksInput(button));
+  ShowWaitProgress(dialog, QStringLiteral("正在复制数据（2/25）"), 500);  // no show: nothing
   EXPECT_EQ(WaitOverlay::LatestVeil(), nullptr);
 }
 

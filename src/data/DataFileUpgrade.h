@@ -1,0 +1,41 @@
+#pragma once
+// The upgrade step of the start-up login: everything a data file of an
+// earlier version needs before anyone works in it, done before the first
+// operator can log in.
+//
+// 1. The upgrade scripts (UpgradeDatabase), in one transaction.
+// 2. A file with the earlier 1 KiB pages is rewritten by the compaction
+//    (4 KiB pages, the indexes added since the first release, the planner
+//    statistics): the data file keeps its name and its rows whenever the
+//    run stops, and takes the new file in one atomic rename.
+// 3. The planner statistics and added indexes of a file that lacks them
+//    (PlannerStatistics::Ensure).
+//
+// Runs on the login's worker while no other connection is open on the data
+// file, so no writer waits on it. A failure stops the step, leaves the data
+// file as it was, writes its error-log line and tells the operator
+// "数据库升级失败！" with the cause.
+#include <QString>
+
+#include "data/CompactExport.h"
+#include "data/DatabaseUpgrade.h"
+
+namespace data {
+
+enum class DataFileUpgradeResult {
+  NothingToDo,  // the file was up to date
+  Upgraded,     // at least one of the steps changed the file
+  Failed,       // the file is as it was; logged and told
+};
+
+class DataFileUpgrade {
+ public:
+  // `progress` gets what is being done and the part done (0 to 1000) on the
+  // calling thread; `tellOperator` as for UpgradeDatabase.
+  static DataFileUpgradeResult Run(const CompactionProgress& progress,
+                                   const UpgradeNotifier& tellOperator = {});
+  // True when the data file has the pages of an earlier version.
+  static bool HasEarlierPages();
+};
+
+}  // namespace data

@@ -1,0 +1,221 @@
+// The upgrade step of the start-up login on a book of an earlier version
+// (1 KiB pages, the period indexes on two columns, no account or search
+// index, no planner statistics): the book comes out with the new pages, the
+// indexes and every row, shows how far it has got, and is never left
+// between the two: a failure or a kill at any point leaves the book as it was.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <chrono>
+#include <thread>
+
+#include "DataFixture.h"
+#include "core/Globals.h"
+#include "data/CompactionRecovery.h"
+#include "data/ConnectionDefinitions.h"
+#include "data/DataFileUpgrade.h"
+#include "data/PlannerStatistics.h"
+#include "platform/db/CipherPageSize.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionPool.h"
+#include "platform/db/KeyedHandle.h"
+#include "support/PageSizeCopy.h"
+
+namespace {
+
+using data::DataFileUpgrade;
+using data::DataFileUpgradeResult;
+
+const QString kNarrowIndexes = QStringLiteral(
+    "CREATE INDEX ix_ss_sale_state_act on ss_sale(billstate, actdate)|"
+    "CREATE INDEX ix_ss_sale_state_bill on ss_sale(billstate, billdate)");
+
+class EarlierBook : public datatest::DataTest {
+ protected:
+  void SetUp() override {
+    DataTest::SetUp();
+    QStringList statements;
+    for (int i = 1; i <= 600; ++i) {
+      statements << QStringLiteral(
+                        "insert into ss_sale(saleid,billdate,actdate,billtype,billstate,t_amt,jszh_name,"
+                        "jsfs_name,billcode) values(%1,'2024-03-%2','2024-03-%2',%3,%4,%5,'账户%6','类别%6',"
+                        "'SR-%1')")
+                        .arg(i)
+                        .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                        .arg(i % 2)
+                        .arg(i % 10 == 0 ? 2 : 0)
+                        .arg(i * 0.35, 0, 'f', 2)
+                        .arg(1 + i % 8);
+    }
+    statements << QStringLiteral("delete from ss_sale where saleid>400")
+               << QStringLiteral("drop index if exists ix_ss_sale_state_account")
+               << QStringLiteral("drop index if exists ix_ss_invoicebill_search")
+               << QStringLiteral("drop index ix_ss_sale_state_act")
+               << QStringLiteral("drop index ix_ss_sale_state_bill")
+               << QStringLiteral("create index ix_ss_sale_state_act on ss_sale(billstate, actdate)")
+               << QStringLiteral("create index ix_ss_sale_state_bill on ss_sale(billstate, billdate)")
+               << QStringLiteral("drop table if exists sqlite_stat1");
+    ExecData(statements);
+    ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+    testsupport::RewriteAtPageSize(m_app->DataFile(), testsupport::FactoryPassword(),
+                                   plat::db::kLegacyPageSize);
+    plat::db::ConnectionPool::instance().SetActive(true);
+    m_before = Contents();
+    ASSERT_EQ(PageSize(), plat::db::kLegacyPageSize);
+    ASSERT_EQ(PeriodIndexes(), kNarrowIndexes);
+  }
+
+  // Every table's row count and the sum of the bills: what the upgrade must keep.
+  std::string Contents() {
+    QStringList rows;
+    for (const QString& table : DataRows(QStringLiteral("select name from sqlite_master where type='table' "
+                                                        "and name not like 'sqlite%' order by name"))) {
+      rows << table + QLatin1Char('=') + DataRows(QStringLiteral("select count(*) from ") + table).value(0);
+    }
+    rows << DataRows(QStringLiteral(
+        "select sum(t_amt), group_concat(saleid) from (select saleid,t_amt from ss_sale order by saleid)"));
+    return rows.join(QLatin1Char('\n')).toStdString();
+  }
+  int PageSize() { return DataRows(QStringLiteral("pragma cipher_page_size")).value(0).toInt(); }
+  QString PeriodIndexes() {
+    return DataRows(QStringLiteral("select sql from sqlite_master where name in "
+                                   "('ix_ss_sale_state_act','ix_ss_sale_state_bill') order by name"))
+        .join(QLatin1Char('|'));
+  }
+  bool StatisticsCurrent() {
+    plat::db::Connection connection(core::DbPoolName);
+    connection.Open();
+    return data::PlannerStatistics::Current(connection.Handle());
+  }
+  DataFileUpgradeResult Run() {
+    return DataFileUpgrade::Run(
+        [this](const QString& what, int permille) {
+          m_progress.append({what, permille});
+        },
+        [this](const QString& text) { m_told << text; });
+  }
+  void ExpectUpgraded() {
+    EXPECT_EQ(PageSize(), plat::db::kNewFilePageSize);
+    EXPECT_TRUE(StatisticsCurrent()) << "the added indexes and the statistics";
+    EXPECT_EQ(Contents(), m_before);
+    EXPECT_EQ(DataRows(QStringLiteral("pragma integrity_check")), QStringList{"ok"});
+  }
+
+  std::string m_before;
+  QList<QPair<QString, int>> m_progress;
+  QStringList m_told;
+};
+
+TEST_F(EarlierBook, ComesOutWithNewPagesTheAddedIndexesAndEveryRowShowingItsProgress) {
+  EXPECT_EQ(Run(), DataFileUpgradeResult::Upgraded);
+  ExpectUpgraded();
+  EXPECT_TRUE(m_told.isEmpty());
+  EXPECT_TRUE(LogEntries().isEmpty());
+
+  // The bar only goes forward, from the start to the end, naming each stage.
+  ASSERT_FALSE(m_progress.isEmpty());
+  QStringList stages;
+  int last = 0;
+  for (const auto& [what, permille] : m_progress) {
+    EXPECT_GE(permille, last) << what.toStdString();
+    last = permille;
+    const QString stage = what.left(what.indexOf(QStringLiteral("（")));
+    if (stages.isEmpty() || stages.last() != stage) stages << stage;
+  }
+  EXPECT_EQ(m_progress.first().second, 0);
+  EXPECT_EQ(last, 1000);
+  EXPECT_EQ(stages, (QStringList{"正在执行升级脚本", "正在复制数据", "正在建立索引", "正在校验数据",
+                                 "正在写入磁盘", "正在更新查询统计"}));
+
+  // Once upgraded, a start rewrites nothing.
+  m_progress.clear();
+  EXPECT_EQ(Run(), DataFileUpgradeResult::NothingToDo);
+  EXPECT_EQ(m_progress.size(), 2) << "only the scripts and statistics checks";
+}
+
+TEST_F(EarlierBook, AFailedRewriteLeavesTheBookAsItWasAndTheStartSaysSo) {
+  // A handle the pool does not know keeps the file in use to the end of the copy.
+  sqlite3* foreign = plat::db::OpenKeyedHandle(m_app->DataFile(), testsupport::FactoryPassword(),
+                                               plat::db::OpenMode::ReadWrite);
+  EXPECT_EQ(Run(), DataFileUpgradeResult::Failed);
+  plat::db::CloseHandle(foreign);
+
+  ASSERT_EQ(m_told.size(), 1);
+  EXPECT_TRUE(m_told[0].startsWith(QStringLiteral("数据库升级失败！"))) << m_told[0].toStdString();
+  EXPECT_EQ(LogEntries().size(), 1);
+  EXPECT_EQ(PageSize(), plat::db::kLegacyPageSize);
+  EXPECT_EQ(PeriodIndexes(), kNarrowIndexes);
+  EXPECT_EQ(Contents(), m_before);
+  EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("temp.mdb"))));
+  EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("bak"))));
+
+  // The next start upgrades it.
+  EXPECT_EQ(Run(), DataFileUpgradeResult::Upgraded);
+  ExpectUpgraded();
+}
+
+// ---- killed at each point -------------------------------------------------------------------
+
+// Runs the upgrade in a forked child that kills itself with SIGKILL when the
+// bar first names `killAt`. Returns the child's end ("killed" or "exit N").
+std::string UpgradeInChildKilledAt(const QString& killAt) {
+  const pid_t child = fork();
+  if (child < 0) return "fork failed";
+  if (child == 0) {
+    // The parent closed the pool before the fork; the child starts as a program does.
+    plat::db::ConnectionPool::instance().SetActive(true);
+    const DataFileUpgradeResult result = DataFileUpgrade::Run(
+        [killAt](const QString& what, int) {
+          if (!killAt.isEmpty() && what.startsWith(killAt)) ::kill(::getpid(), SIGKILL);
+        },
+        [](const QString&) { _exit(12); });
+    _exit(result == DataFileUpgradeResult::Upgraded ? 10 : 11);
+  }
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return "hung";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (WIFSIGNALED(status)) return WTERMSIG(status) == SIGKILL ? "killed" : "signal";
+  return "exit " + std::to_string(WEXITSTATUS(status));
+}
+
+class EarlierBookKilled : public EarlierBook, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EarlierBookKilled, TheNextStartFindsTheBookWholeAndFinishesTheUpgrade) {
+  const QString killAt = QString::fromUtf8(GetParam());
+  // No handle of this process may be open on the file across fork().
+  ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+  ASSERT_EQ(UpgradeInChildKilledAt(killAt), killAt.isEmpty() ? "exit 10" : "killed");
+
+  // What the next start does: the work files are resolved, the data file
+  // opens with every row, and the upgrade runs to its end.
+  data::ResolveInterruptedCompaction(testsupport::FactoryPassword());
+  EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("temp.mdb"))));
+  EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("bak"))));
+  data::OpenConnectionPool();
+  EXPECT_EQ(Contents(), m_before);
+  EXPECT_NE(Run(), DataFileUpgradeResult::Failed);
+  ExpectUpgraded();
+}
+
+std::string KillPointName(const ::testing::TestParamInfo<const char*>& info) {
+  static const char* const names[] = {"Scripts", "Copy",       "IndexBuild", "Check",
+                                      "Write",   "Statistics", "NotKilled"};
+  return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPoint, EarlierBookKilled,
+                         ::testing::Values("正在执行升级脚本", "正在复制数据", "正在建立索引", "正在校验数据",
+                                           "正在写入磁盘", "正在更新查询统计", ""),
+                         KillPointName);
+
+}  // namespace
