@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCompleter>
 #include <QDateEdit>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -29,6 +31,14 @@
 
 namespace billtest {
 namespace {
+
+// Typed as the keyboard types it, one character a key press (Chinese text included).
+void TypeText(QLineEdit* edit, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(edit, &press);
+  }
+}
 
 class BillEntryRulesTest : public BillTest {
  protected:
@@ -143,14 +153,14 @@ TEST_F(BillEntryRulesTest, ATypedCounterpartyIsOfferedTheNamesItMayMeanAndANewOn
   QLineEdit* edit = frame->Box_Company->Edit();
   ASSERT_TRUE(WaitFor([&] { return edit->completer() != nullptr && window->ActiveWorkers() == 0; }));
   edit->setFocus();
-  QTest::keyClicks(edit, QStringLiteral("恒信"));
+  TypeText(edit, QStringLiteral("恒信"));
   QCompleter* completer = edit->completer();
   ASSERT_EQ(completer->completionCount(), 1);  // a counterparty out of use is not offered
   EXPECT_EQ(completer->currentCompletion(), QStringLiteral("北京恒信科技有限公司"));
 
   // A name no counterparty carries: the save says a new one will be made.
   edit->clear();
-  QTest::keyClicks(edit, QStringLiteral("北京恒信"));
+  TypeText(edit, QStringLiteral("北京恒信"));
   frame->Edit4->setText("100");
   frame->Box_JSFS->SetText("服务收入");
   frame->Box_JSZH->SetText("现金");

@@ -145,7 +145,9 @@ TEST_F(ImportTest, ASheetWithoutDataRowsReportsNothing) {
   hooks.progress = [&](int mode, int count) {
     modes << mode;
     if (mode == kProgressEnd) ++progressEnd;
-    if (mode == kProgressStart) EXPECT_EQ(count, 0);
+    if (mode == kProgressStart) {
+      EXPECT_EQ(count, 0);
+    }
   };
   hooks.result = [](bool, int, const QString&) { ADD_FAILURE() << "no row to report"; };
   const ImportRunSummary summary = ImportSheetRows(context, *sheet, hooks);
