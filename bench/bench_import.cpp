@@ -4,7 +4,8 @@
 // with a reader that is not the program's own (a plain streaming XML read of
 // the package's parts, BareSheetRows.h) and inserts the same rows in 10,000
 // bare single-row transactions on the same kind of data file. Each run works
-// on a fresh copy of the factory data file. Run the two interleaved:
+// on a fresh copy of the factory data file. A third case times a tiny
+// workbook naming a far cell (a million mostly blank rows). Run the two interleaved:
 //   bench_import --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
 //                --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -123,6 +124,48 @@ void BM_BareReadAndInsert(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BareReadAndInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A workbook of a few hundred bytes: five bills, blank rows between them and
+// one cell at XFD1048576, so the sheet reaches a million rows. Read and
+// imported whole; the target is under 2 s.
+struct FarCellWorkbook {
+  QTemporaryDir dir;
+  QString path = dir.filePath(QStringLiteral("far.xlsx"));
+  FarCellWorkbook() {
+    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "收入单");
+    const char* header[] = {"收入金额", "收入类别", "收入账户"};
+    for (int c = 0; c < 3; ++c) worksheet_write_string(sheet, 0, lxw_col_t(c), header[c], nullptr);
+    for (int r = 1; r <= 5; ++r) {
+      worksheet_write_number(sheet, lxw_row_t(2 * r), 0, r, nullptr);
+      worksheet_write_string(sheet, lxw_row_t(2 * r), 1, "服务收入", nullptr);
+      worksheet_write_string(sheet, lxw_row_t(2 * r), 2, "现金", nullptr);
+    }
+    worksheet_write_string(sheet, 1048575, 16383, "x", nullptr);
+    if (workbook_close(book) != LXW_NO_ERROR) throw std::runtime_error("workbook not written");
+  }
+};
+
+void BM_ImportFarCellWorkbook(benchmark::State& state) {
+  static FarCellWorkbook far;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Program program(QStringLiteral("bench_import_far"));
+    state.ResumeTiming();
+    auto sheet = plat::sheet::SheetSource::Open(far.path);
+    sheet->SelectSheet(QStringLiteral("收入单"));
+    tools::ImportContext context;
+    tools::PrepareImportContext(context, tools::kImportIncomeBills,
+                                tools::BuildImportMap(tools::kImportIncomeBills, sheet->ColumnNames()));
+    const tools::ImportRunSummary summary = tools::ImportSheetRows(context, *sheet, {});
+    if (summary.imported != 5) {
+      state.SkipWithError("the five bills were not imported");
+      break;
+    }
+    state.counters["blank_rows"] = summary.blankRows;
+  }
+}
+BENCHMARK(BM_ImportFarCellWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

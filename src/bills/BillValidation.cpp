@@ -24,24 +24,6 @@ QString SaveRefusalText(int editMode, int saleType) {
                       editMode == 0 ? QStringLiteral("新增") : QStringLiteral("修改"));
 }
 
-QString LabelName(const QString& caption) { return caption.left(qMax(0, caption.size() - 1)); }
-
-QString ValidateSaleBill(const BillCheck& check) {
-  if (check.refund) {
-    if (check.amount >= 0) {
-      return QStringLiteral("勾选退款标志时，") + LabelName(check.amountCaption) +
-             QStringLiteral("必须为负数！");
-    }
-  } else if (!check.allowNegative && check.amount < 0) {
-    return LabelName(check.amountCaption) + QStringLiteral("不能为负数！");
-  }
-  if (check.categoryText.isEmpty())
-    return LabelName(check.categoryCaption) + QStringLiteral("不能为空，请重新选择！");
-  if (check.accountText.isEmpty())
-    return LabelName(check.accountCaption) + QStringLiteral("不能为空，请重新选择！");
-  return QString();
-}
-
 QString AmountDisplayFormat(int decimals, int thousandsSep) {
   const bool sep = thousandsSep == 1;
   if (decimals < 0 || decimals > 4) return sep ? QStringLiteral("#,##.####") : QStringLiteral("#.####");

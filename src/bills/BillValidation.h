@@ -4,6 +4,8 @@
 // the current caption of its label without the closing "：".
 #include <QString>
 
+#include "records/SaleBillCheck.h"
+
 namespace bills {
 
 // Right code and refusal text of 保存: new (editMode 0) or saved bill, income
@@ -15,23 +17,10 @@ QString SaveRefusalText(int editMode, int saleType);
 // and the operation ("新增", "修改", "删除", "打印", "作废", "反作废").
 QString RightRefusal(const QString& windowName, const QString& operation);
 
-// A label caption without its last character ("收入金额：" gives "收入金额").
-QString LabelName(const QString& caption);
-
-struct BillCheck {
-  double amount = 0;
-  bool refund = false;
-  bool allowNegative = false;
-  QString categoryText;
-  QString accountText;
-  QString amountCaption;    // current caption of the amount label
-  QString categoryCaption;  // of the category label
-  QString accountCaption;   // of the account label
-};
-
-// The first failing check's message, or the empty text when the bill may be
-// saved. Texts are compared as they stand: blanks are not empty.
-QString ValidateSaleBill(const BillCheck& check);
+// The bill checks are the save rule every writer of bills calls.
+using records::BillCheck;
+using records::LabelName;
+using records::ValidateSaleBill;
 
 // The display format of the amount edit by the decimal places and the
 // thousands-separator setting (1 = on).

@@ -14,6 +14,7 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Prompts.h"
+#include "records/SaleBillCheck.h"
 #include "records/SaveEngine.h"
 #include "records/SaveReply.h"
 #include "settings/SettingsValues.h"
@@ -32,6 +33,8 @@ QDateEdit* DatePicker(const QString& name, QWidget* parent) {
   auto* picker = Named(new QDateEdit(parent), name);
   picker->setCalendarPopup(true);
   picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  // The dates a bill takes, on entry and on import alike.
+  picker->setDateRange(records::FirstBillDate(), records::LastBillDate());
   return picker;
 }
 

@@ -14,6 +14,7 @@
 #include "bills/AttachmentButton.h"
 #include "bills/BillPrintReads.h"
 #include "bills/BillValidation.h"
+#include "bills/CompanyNameHints.h"
 #include "bills/DocumentFrame.h"
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"
@@ -252,8 +253,9 @@ void TFrm_SS_SaleInfo1::OpenLookup(plat::ui::PopupEdit* box) {
                                    QStringLiteral(" billstate=0 and billtype=") + QString::number(SaleType) +
                                        QStringLiteral(" and companyid=") + QString::number(companyId));
     if (typedName && companyId == 0) {
-      Frm_AA_TwoQuery1->cxGrid1->SetNoDataText(QStringLiteral("提示：往来单位【") + Box_Company->Text() +
-                                               QStringLiteral("】是新单位，保存单据后才有可关联的发票！"));
+      Frm_AA_TwoQuery1->cxGrid1->SetNoDataText(QStringLiteral("提示：") +
+                                               NewCompanyText(Box_Company->Text()) +
+                                               QStringLiteral("，保存单据后才有可关联的发票！"));
     }
   } else if (box == Box_Department) {
     OpenDepartmentLookup(panels, box);
@@ -330,9 +332,14 @@ void TFrm_SS_SaleInfo1::SetCaptionsByType() {
 void TFrm_SS_SaleInfo1::PrepareBillFrame() {
   if (settings::InputCompanyName) {
     Box_Company->SetPlainInput(true, LabelName(Label1->text()));  // the box puts "请输入" before it
+    StartWorker([this](plat::ui::HandBack& back) {
+      const QStringList names = ReadCompanyNames();
+      back.Post([this, names] { OfferCompanyNames(Box_Company->Edit(), names); });
+    });
   } else {
     Box_Company->SetPlainInput(false);
     Box_Company->SetPopupControl(PL_TwoQuery);
+    Box_Company->Edit()->setCompleter(nullptr);
   }
   SetCaptionsByType();
   const QString printRight =

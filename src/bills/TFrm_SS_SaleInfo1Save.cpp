@@ -8,12 +8,14 @@
 
 #include "bills/BillSaveRequest.h"
 #include "bills/BillValidation.h"
+#include "bills/CompanyNameHints.h"
 #include "bills/DocumentFrame.h"
 #include "bills/TFrm_SS_SaleInfo1.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Prompts.h"
+#include "records/BillReferences.h"
 #include "settings/SettingsValues.h"
 
 namespace bills {
@@ -41,6 +43,15 @@ void TFrm_SS_SaleInfo1::BitBtn1Click() {
   const QString message = ValidateSaleBill(check);
   if (!message.isEmpty()) {
     plat::ui::Prompt::Info(message);
+    return;
+  }
+  // A typed name that no counterparty carries creates one with the bill: the
+  // operator hears of it first (a near name may have been meant).
+  const QString typedName = Box_Company->Text();
+  if (Box_Company->PlainInput() && Box_Company->Tag() == 0 && !typedName.isEmpty() &&
+      records::CompanyIdOfName(typedName) == 0 &&
+      plat::ui::Prompt::Question(NewCompanyQuestion(typedName)) != plat::ui::Answer::Yes) {
+    Box_Company->Edit()->setFocus();
     return;
   }
   SaveBill();

@@ -1,12 +1,12 @@
 #include "tools/BillRows.h"
 
 #include "core/AmountEntry.h"
-#include "core/QueryToMemTable.h"
 #include "platform/base/Clock.h"
 #include "platform/db/SqlText.h"
 #include "platform/rtl/Delphi.h"
 #include "records/AmountDigits.h"
 #include "records/CapitalAmount.h"
+#include "records/SaleBillCheck.h"
 #include "records/SaveEngine.h"
 #include "records/SaveRequestBuilder.h"
 #include "tools/ImportCells.h"
@@ -26,75 +26,146 @@ QString FieldOf(const QString& key) {
   return key;
 }
 
-}  // namespace
-
-QString ImportBillRow(ImportContext& context, const ImportCellReader& cell) {
-  QStringList columns;
-  QStringList values;
-  auto add = [&](const char* column, const QString& literal) {
-    columns << QString::fromLatin1(column);
-    values << literal;
-  };
-  const QString today = plat::rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd"), plat::Clock::Today());
-  double amount = 0;
+// The cells of one bill row as the bill window would hold them.
+struct BillCells {
   QString code;
+  QString billDate;  // "yyyy-mm-dd"; "" when no cell gave one
+  QString actDate;
+  bool opNameMapped = false;
+  QString opName;
+  bool handlerMapped = false;
+  QString handlerName;
+  double amount = 0;
+  bool refund = false;
+  QStringList texts;  // further columns and their literals, in map order
+  QString companyName;
+  QString invoiceCode;
+};
+
+// Reads the mapped cells; the message of a cell that is no amount or no date.
+QString ReadCells(const ImportContext& context, const ImportCellReader& cell, BillCells& bill) {
   for (const ImportMapLine& line : context.map) {
     if (line.value.isEmpty()) continue;
     const QString text = ImportCellText(cell(line.value));
     const QString field = FieldOf(line.key);
+    auto addText = [&](const char* column) {
+      bill.texts << QString::fromLatin1(column) << plat::db::SqlTextLiteral(text);
+    };
     if (field == QStringLiteral("单据编号")) {
-      code = text;
+      bill.code = text;
     } else if (field == QStringLiteral("开单日期") || field == QStringLiteral("记账日期")) {
       QString date;
       if (!NormalizeImportDate(text, date)) return kDateFormatError;
-      add(field == QStringLiteral("开单日期") ? "billdate" : "actdate",
-          plat::db::SqlTextLiteral(date.isEmpty() ? today : date));
-    } else if (field == QStringLiteral("开单人") || field == QStringLiteral("经办人")) {
-      add(field == QStringLiteral("开单人") ? "op_name" : "jbr_name",
-          plat::db::SqlTextLiteral(text.isEmpty() ? context.operatorName : text));
+      if (!date.isEmpty() && !records::BillDateAccepted(QDate::fromString(date, Qt::ISODate)))
+        return records::BillDateRefusal(field + QStringLiteral("："));
+      (field == QStringLiteral("开单日期") ? bill.billDate : bill.actDate) = date;
+    } else if (field == QStringLiteral("开单人")) {
+      bill.opNameMapped = true;
+      bill.opName = text;
+    } else if (field == QStringLiteral("经办人")) {
+      bill.handlerMapped = true;
+      bill.handlerName = text;
     } else if (field == QLatin1String("amount")) {
       const core::AmountReading cellAmount = core::ReadAmountText(text, core::AmountSyntax::Plain);
       if (!cellAmount.Ok()) return core::AmountCellRefusal(cellAmount.fault);
-      amount = cellAmount.value;
-      add("t_amt", plat::rtl::FloatToStr(amount));
-      add("cnamt", plat::db::SqlTextLiteral(records::FormatCapitalAmount(amount)));
+      bill.amount = cellAmount.value;
     } else if (field == QLatin1String("category")) {
-      add("jsfs_name", plat::db::SqlTextLiteral(text));
+      addText("jsfs_name");
     } else if (field == QLatin1String("account")) {
-      add("jszh_name", plat::db::SqlTextLiteral(text));
+      addText("jszh_name");
     } else if (field == QStringLiteral("摘要")) {
-      add("m_summary", plat::db::SqlTextLiteral(text));
+      addText("m_summary");
     } else if (field == QStringLiteral("往来单位")) {
-      // An empty cell names no counterparty: the bill is stored without one.
-      if (text.isEmpty()) continue;
-      const QString name = context.upperCaseNames ? plat::rtl::UpperAscii(text) : text;
-      const int id = LookupImportReference(context, kReferenceCompanyByName, name);
-      if (id != 0) add("companyid", QString::number(id));
+      bill.companyName = text;
     } else if (field == QStringLiteral("业务部门")) {
-      add("department_name", plat::db::SqlTextLiteral(text));
+      addText("department_name");
     } else if (field == QStringLiteral("业务项目")) {
-      add("ywxm_name", plat::db::SqlTextLiteral(text));
+      addText("ywxm_name");
     } else if (field == QStringLiteral("备注")) {
-      add("m_remark", plat::db::SqlTextLiteral(text));
+      addText("m_remark");
     } else if (field == QStringLiteral("关联发票单号")) {
-      if (text.isEmpty()) continue;
-      const int id = LookupImportReference(context, kReferenceInvoiceByCode, text);
-      if (id != 0) add("invoicebillid", QString::number(id));
+      bill.invoiceCode = text;
     } else if (field == QStringLiteral("退款标志")) {
-      add("useflag", text == QStringLiteral("是") ? QStringLiteral("1") : QStringLiteral("0"));
+      bill.refund = text == QStringLiteral("是");
     }
   }
-  const int billType = context.kind == kImportIncomeBills ? 0 : 1;
-  add("billsource", QStringLiteral("0"));
-  add("billtype", QString::number(billType));
-  const QStringList& digits = records::AmountDigitColumns();
-  for (int p = 0; p < digits.size(); ++p) {
-    columns << digits[p];
-    values << plat::db::SqlTextLiteral(records::AmountDigitAt(p, amount));
+  return QString();
+}
+
+// The text a column of the row holds ("" when it is not mapped).
+QString CellOf(const ImportContext& context, const ImportCellReader& cell, const QString& field) {
+  for (const ImportMapLine& line : context.map) {
+    if (!line.value.isEmpty() && FieldOf(line.key) == field) return ImportCellText(cell(line.value));
   }
-  const QJsonObject request = records::SaveRequestBuilder::ImportedBill(billType)
-                                  .Insert(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')), code)
-                                  .Build();
+  return QString();
+}
+
+// The bill window's save checks, with the captions its labels carry.
+QString FormCheck(const ImportContext& context, const ImportCellReader& cell, const BillCells& bill) {
+  const bool income = context.kind == kImportIncomeBills;
+  records::BillCheck check;
+  check.amount = bill.amount;
+  check.refund = bill.refund;
+  check.allowNegative = context.allowNegativeAmount;
+  check.categoryText = CellOf(context, cell, QStringLiteral("category"));
+  check.accountText = CellOf(context, cell, QStringLiteral("account"));
+  check.amountCaption = income ? QStringLiteral("收入金额：") : QStringLiteral("支出金额：");
+  check.categoryCaption = income ? QStringLiteral("收入类别：") : QStringLiteral("支出类别：");
+  check.accountCaption = income ? QStringLiteral("收入账户：") : QStringLiteral("支出账户：");
+  return records::ValidateSaleBill(check);
+}
+
+}  // namespace
+
+QString ImportBillRow(ImportContext& context, const ImportCellReader& cell) {
+  BillCells bill;
+  if (QString message = ReadCells(context, cell, bill); !message.isEmpty()) return message;
+  // Refused as the window refuses it, before anything is looked up or created.
+  if (QString message = FormCheck(context, cell, bill); !message.isEmpty()) return message;
+
+  QStringList columns;
+  QStringList values;
+  auto add = [&](const QString& column, const QString& literal) {
+    columns << column;
+    values << literal;
+  };
+  // The dates as the window fills them: the bill date today unless given, the
+  // booking date the bill date unless given.
+  const QString billDate = bill.billDate.isEmpty()
+                               ? plat::rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd"), plat::Clock::Today())
+                               : bill.billDate;
+  add(QStringLiteral("billdate"), plat::db::SqlTextLiteral(billDate));
+  add(QStringLiteral("op_name"),
+      plat::db::SqlTextLiteral(bill.opName.isEmpty() ? context.operatorName : bill.opName));
+  add(QStringLiteral("actdate"), plat::db::SqlTextLiteral(bill.actDate.isEmpty() ? billDate : bill.actDate));
+  if (bill.handlerMapped) {
+    add(QStringLiteral("jbr_name"),
+        plat::db::SqlTextLiteral(bill.handlerName.isEmpty() ? context.operatorName : bill.handlerName));
+  }
+  add(QStringLiteral("t_amt"), plat::rtl::FloatToStr(bill.amount));
+  add(QStringLiteral("cnamt"), plat::db::SqlTextLiteral(records::FormatCapitalAmount(bill.amount)));
+  for (int i = 0; i + 1 < bill.texts.size(); i += 2) add(bill.texts[i], bill.texts[i + 1]);
+  // An empty cell names no counterparty: the bill is stored without one.
+  if (!bill.companyName.isEmpty()) {
+    const QString name = context.upperCaseNames ? plat::rtl::UpperAscii(bill.companyName) : bill.companyName;
+    const int id = LookupImportReference(context, kReferenceCompanyByName, name);
+    if (id != 0) add(QStringLiteral("companyid"), QString::number(id));
+  }
+  if (!bill.invoiceCode.isEmpty()) {
+    const int id = LookupImportReference(context, kReferenceInvoiceByCode, bill.invoiceCode);
+    if (id != 0) add(QStringLiteral("invoicebillid"), QString::number(id));
+  }
+  add(QStringLiteral("useflag"), bill.refund ? QStringLiteral("1") : QStringLiteral("0"));
+  const int billType = context.kind == kImportIncomeBills ? 0 : 1;
+  add(QStringLiteral("billsource"), QStringLiteral("0"));
+  add(QStringLiteral("billtype"), QString::number(billType));
+  const QStringList& digits = records::AmountDigitColumns();
+  for (int p = 0; p < digits.size(); ++p)
+    add(digits[p], plat::db::SqlTextLiteral(records::AmountDigitAt(p, bill.amount)));
+  const QJsonObject request =
+      records::SaveRequestBuilder::ImportedBill(billType)
+          .Insert(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')), bill.code)
+          .Build();
   return records::ExecuteSave(request).msg;
 }
 

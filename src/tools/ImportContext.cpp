@@ -10,6 +10,7 @@ void PrepareImportContext(ImportContext& context, int kind, const ImportMap& map
   context.map = map;
   context.operatorName = core::CurrentStaffName;
   context.upperCaseNames = settings::UpperCaseNames;
+  context.allowNegativeAmount = settings::AllowNegativeAmount;
 }
 
 }  // namespace tools

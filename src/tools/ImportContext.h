@@ -18,11 +18,12 @@ using ImportCellReader = std::function<QString(const QString& column)>;
 struct ImportContext {
   int kind = kImportCompanies;
   ImportMap map;
-  QString operatorName;            // updateop of new rows, default 开单人 and 经办人 of bills
-  bool upperCaseNames = false;     // counterparty names with a to z in upper case
-  plat::db::MemTable FDM_Master1;  // category look-ups
-  plat::db::MemTable FDM_Edit1;    // a counterparty created for a bill row
-  plat::db::MemTable FDM_Query;    // counterparty and invoice look-ups
+  QString operatorName;              // updateop of new rows, default 开单人 and 经办人 of bills
+  bool upperCaseNames = false;       // counterparty names with a to z in upper case
+  bool allowNegativeAmount = false;  // bills without the refund flag may carry a negative amount
+  plat::db::MemTable FDM_Master1;    // category look-ups
+  plat::db::MemTable FDM_Edit1;      // a counterparty created for a bill row
+  plat::db::MemTable FDM_Query;      // counterparty and invoice look-ups
 };
 
 // A context for `kind` and `map` with the logged-in operator and the settings in force.

@@ -42,16 +42,43 @@ QString FirstTooLongCell(const ImportContext& context, const ImportCellReader& c
   return QString();
 }
 
+// True when every mapped cell of the row is empty (blanks alone count as
+// empty). A mapped column the sheet lacks is no blank: the row reports it.
+bool IsBlankRow(const ImportContext& context, const plat::sheet::SheetSource& sheet, int row) {
+  for (const ImportMapLine& line : context.map) {
+    if (line.value.isEmpty()) continue;
+    if (sheet.ColumnIndex(line.value) < 0) return false;
+    if (!ImportCellText(sheet.CellText(row, line.value)).isEmpty()) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ImportRunSummary ImportSheetRows(ImportContext& context, const plat::sheet::SheetSource& sheet,
                                  const ImportRunHooks& hooks) {
   ImportRunSummary summary;
-  if (hooks.progress) hooks.progress(kProgressStart, sheet.RecordCount());
+  // Only the rows that hold a value are read: a sheet naming one far cell
+  // has a million empty rows before it, and none of them is a record.
+  const std::vector<int> filled = sheet.FilledRecords();
+  if (hooks.progress) hooks.progress(kProgressStart, int(filled.size()));
   FinishImportRows finish(summary, hooks);
   const bool masterData = context.kind == kImportProducts || context.kind == kImportCompanies;
-  for (int row = 0; row < sheet.RecordCount(); ++row) {
-    const int n = masterData ? row + 2 : row + 1;
+  auto numberOf = [masterData](int row) { return masterData ? row + 2 : row + 1; };
+  int recordsRead = 0;
+  int rowsCovered = sheet.RecordCount();
+  for (const int row : filled) {
+    if (hooks.stopRequested && hooks.stopRequested()) {
+      summary.stoppedAt = numberOf(row);
+      rowsCovered = row;
+      break;
+    }
+    if (IsBlankRow(context, sheet, row)) {
+      if (hooks.progress) hooks.progress(kProgressStep, 0);
+      continue;
+    }
+    ++recordsRead;
+    const int n = numberOf(row);
     const ImportCellReader cell = [&sheet, row](const QString& column) {
       return sheet.CellText(row, column);
     };
@@ -75,7 +102,25 @@ ImportRunSummary ImportSheetRows(ImportContext& context, const plat::sheet::Shee
     if (hooks.result) hooks.result(failed, n, reason);
     if (hooks.progress) hooks.progress(kProgressStep, 0);
   }
+  summary.blankRows = rowsCovered - recordsRead;
   return summary;
+}
+
+QString ImportSummaryText(int kind, const ImportRunSummary& summary) {
+  const QString counts = QStringLiteral("成功%1条，失败%2条，跳过空行%3行。")
+                             .arg(summary.imported)
+                             .arg(summary.failureLines.size())
+                             .arg(summary.blankRows);
+  if (summary.stoppedAt == 0) return QStringLiteral("导入完成：") + counts;
+  const QString n = QString::number(summary.stoppedAt);
+  QString from;
+  if (kind == kImportProducts || kind == kImportCompanies) {
+    from = QStringLiteral("行(") + n + QLatin1Char(')');
+  } else {
+    from = QStringLiteral("第(") + n +
+           (kind == kImportIncomeBills ? QStringLiteral(")笔收入单") : QStringLiteral(")笔支出单"));
+  }
+  return QStringLiteral("导入已停止：") + from + QStringLiteral("及以后的行未导入；") + counts;
 }
 
 }  // namespace tools

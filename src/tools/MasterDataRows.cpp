@@ -9,6 +9,7 @@
 #include "records/BillCode.h"
 #include "tools/ImportCells.h"
 #include "tools/InsertRowIfAbsent.h"
+#include "ui/common/RequiredFields.h"
 
 namespace tools {
 namespace {
@@ -65,6 +66,11 @@ QString ImportMasterDataRow(ImportContext& context, const ImportCellReader& cell
         code = text;
       }
     } else if (line.column == QLatin1String("name")) {
+      // A counterparty needs its name, as its editor requires one.
+      if (context.kind == kImportCompanies) {
+        if (const auto refusal = ui::RequiredTextRefusal(QStringLiteral("单位名称"), text, true))
+          return *refusal;
+      }
       if (kind.upperCase) text = plat::rtl::UpperAscii(text);
       columns << QStringLiteral("name") << QStringLiteral("namecode");
       values << plat::db::SqlTextLiteral(text) << plat::db::SqlTextLiteral(core::GetPinyinInitials(text));

@@ -1,5 +1,6 @@
 #include "tools/TFrm_AA_InputData1.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -83,6 +84,7 @@ TFrm_AA_InputData1::TFrm_AA_InputData1(QWidget* owner)
   connect(LB_OfficialURL, &QLabel::linkActivated, this, [this] { LB_OfficialURLClick(); });
   connect(BitBtn1, &QPushButton::clicked, this, &TFrm_AA_InputData1::BitBtn1Click);
   connect(BitBtn2, &QPushButton::clicked, this, &TFrm_AA_InputData1::BitBtn2Click);
+  connect(BitBtn3, &QPushButton::clicked, this, &TFrm_AA_InputData1::BitBtn3Click);
   connect(BitBtn4, &QPushButton::clicked, this, &TFrm_AA_InputData1::BitBtn4Click);
 }
 
@@ -215,7 +217,24 @@ void TFrm_AA_InputData1::BitBtn2Click() {
   }
 }
 
+void TFrm_AA_InputData1::BitBtn3Click() {
+  if (!m_importing) return;
+  m_stopImport = true;
+  BitBtn3->setEnabled(false);
+  Label11->setText(QStringLiteral("正在停止导入，当前行完成后停止......"));
+}
+
 void TFrm_AA_InputData1::BitBtn4Click() { close(); }
+
+void TFrm_AA_InputData1::reject() {
+  if (m_importing) BitBtn3Click();
+  GuardedDialog::reject();
+}
+
+void TFrm_AA_InputData1::closeEvent(QCloseEvent* event) {
+  if (m_importing) BitBtn3Click();
+  GuardedDialog::closeEvent(event);
+}
 
 void TFrm_AA_InputData1::MappingStep() {
   if (Edit1->text().isEmpty()) {
@@ -302,48 +321,79 @@ void TFrm_AA_InputData1::StartStep() {
 
 void TFrm_AA_InputData1::StartImportThread() {
   m_running = true;
+  m_importing = true;
+  m_stopImport = false;
+  BitBtn1->setEnabled(false);
+  BitBtn3->setEnabled(true);
+  BitBtn3->setVisible(true);
+  Label11->setText(core::WaitTextSaving);
   plat::ui::TMyAnonymousProcedure(this, &TFrm_AA_InputData1::ImportThread).Start();
 }
 
 void TFrm_AA_InputData1::ImportThread() {
-  using Overlay = plat::ui::TMySyncProcedure2<bool, QString>;
-  Overlay(this, &TFrm_AA_InputData1::ShowWaitOverlay, true, core::WaitTextSaving).Sync();
+  using Running = plat::ui::TMySyncProcedure2<bool, QString>;
+  using Progress = plat::ui::TMySyncProcedure2<int, int>;
+  Running(this, &TFrm_AA_InputData1::ShowImportRunning, true, core::WaitTextSaving).Sync();
   ImportRunHooks hooks;
-  hooks.progress = [this](int mode, int) {
-    plat::ui::TMySyncProcedure1<int>(this, &TFrm_AA_InputData1::UpdateImportProgress, mode).Sync();
+  // The bar moves at most ten times a second: a step per row would keep the
+  // window busy with its own repaints on a long sheet.
+  QElapsedTimer shown;
+  shown.start();
+  int done = 0;
+  hooks.progress = [this, &shown, &done](int mode, int count) {
+    if (mode == kProgressStep) {
+      ++done;
+      if (shown.elapsed() < 100) return;
+      shown.restart();
+      Progress(this, &TFrm_AA_InputData1::UpdateImportProgress, mode, done).Sync();
+      return;
+    }
+    Progress(this, &TFrm_AA_InputData1::UpdateImportProgress, mode, count).Sync();
   };
   hooks.result = [this](bool failed, int n, const QString& reason) {
     plat::ui::TMySyncProcedure3<int, int, QString>(this, &TFrm_AA_InputData1::AddImportResultItem,
                                                    failed ? 1 : 0, n, reason)
         .Sync();
   };
+  hooks.stopRequested = [this] { return m_stopImport.load(); };
+  QString outcome;
   try {
-    ImportSheetRows(*m_runContext, *m_runSheet, hooks);
+    outcome = ImportSummaryText(m_runContext->kind, ImportSheetRows(*m_runContext, *m_runSheet, hooks));
   } catch (const plat::ui::StepDropped&) {
     throw;
   } catch (...) {
     // The rows are reported one by one; what ends the run early leaves the lines so far.
+    outcome = QStringLiteral("导入中断，已导入的数据保留在系统中。");
   }
-  Overlay(this, &TFrm_AA_InputData1::ShowWaitOverlay, false, QString()).Sync();
+  Running(this, &TFrm_AA_InputData1::ShowImportRunning, false, outcome).Sync();
 }
 
-void TFrm_AA_InputData1::ShowWaitOverlay(bool show, QString text) {
-  plat::ui::ShowWaitOverlay(this, show, text);
+void TFrm_AA_InputData1::ShowImportRunning(bool running, QString text) {
   // The lines of a run appear together when it ends.
-  ListView3->setUpdatesEnabled(!show);
-  ListView2->setUpdatesEnabled(!show);
-  if (!show) m_running = false;
+  ListView3->setUpdatesEnabled(!running);
+  ListView2->setUpdatesEnabled(!running);
+  Label11->setText(text);
+  if (running) return;
+  BitBtn3->setVisible(false);
+  BitBtn1->setEnabled(true);
+  m_importing = false;
+  m_running = false;
 }
 
-void TFrm_AA_InputData1::UpdateImportProgress(int mode) {
+void TFrm_AA_InputData1::UpdateImportProgress(int mode, int value) {
   switch (mode) {
     case kProgressStart:
       ProgressBar1->setMinimum(0);
-      ProgressBar1->setMaximum(m_runSheet != nullptr ? m_runSheet->RecordCount() : 0);
+      ProgressBar1->setMaximum(value);
+      ProgressBar1->setValue(0);
       ProgressBar1->setVisible(true);
       break;
     case kProgressStep:
-      ProgressBar1->setValue(ProgressBar1->value() + 1);
+      ProgressBar1->setValue(value);
+      if (!m_stopImport) {
+        Label11->setText(
+            QStringLiteral("正在导入：已处理%1行，共%2行......").arg(value).arg(ProgressBar1->maximum()));
+      }
       break;
     case kProgressEnd:
       ProgressBar1->setValue(0);

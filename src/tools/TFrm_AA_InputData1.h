@@ -7,7 +7,9 @@
 // its sheet and the import run on a worker behind the wait overlay; the
 // wizard cannot be closed while one runs.
 // Opening: construct, set ImportKind, plat::ui::RunModal, plat::ui::ReleaseWindow.
+#include <QElapsedTimer>
 #include <QString>
+#include <atomic>
 #include <memory>
 
 #include "platform/sheet/SheetSource.h"
@@ -34,6 +36,8 @@ class TFrm_AA_InputData1 : public GuardedDialog {
   explicit TFrm_AA_InputData1(QWidget* owner = nullptr);
   ~TFrm_AA_InputData1() override;
 
+  void reject() override;
+
   int ImportKind = 0;
 
   QLabel* Label1;
@@ -55,6 +59,7 @@ class TFrm_AA_InputData1 : public GuardedDialog {
   QTableWidget* ValueListEditor1;
   QLabel* Label9;
   QLabel* Label10;
+  QLabel* Label11;         // what the run is doing, then how it ended
   QTreeWidget* ListView3;  // 成功信息
   QTreeWidget* ListView2;  // 错误信息
   QMenu* PopupMenu1;
@@ -62,6 +67,7 @@ class TFrm_AA_InputData1 : public GuardedDialog {
   QProgressBar* ProgressBar1;
   QPushButton* BitBtn1;  // 上一步
   QPushButton* BitBtn2;  // 下一步
+  QPushButton* BitBtn3;  // 停止导入, shown while a run works
   QPushButton* BitBtn4;  // 退出
 
   void FormShow();
@@ -70,6 +76,7 @@ class TFrm_AA_InputData1 : public GuardedDialog {
   void Label5Click();
   void BitBtn1Click();
   void BitBtn2Click();
+  void BitBtn3Click();
   void BitBtn4Click();
   void N1Click();
   void N2Click();
@@ -84,10 +91,14 @@ class TFrm_AA_InputData1 : public GuardedDialog {
   // is filled (or the reason shown) when the worker is done.
   void OpenWorkbook(const QString& path);
 
-  // Main-thread steps of the import worker.
-  void ShowWaitOverlay(bool show, QString text);
-  void UpdateImportProgress(int mode);
+  // Main-thread steps of the import worker. A run shows no overlay: the
+  // wizard stays usable, so that 停止导入 (or the close box) can stop it
+  // between rows.
+  void ShowImportRunning(bool running, QString text);
+  void UpdateImportProgress(int mode, int value);
   void AddImportResultItem(int failed, int n, QString reason);
+  // True while an import run works.
+  bool ImportRunning() const { return m_importing; }
 
   void StartImportThread();
   void ImportThread();
@@ -99,6 +110,8 @@ class TFrm_AA_InputData1 : public GuardedDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Esc and the close box stop a run (the wizard stays until it has stopped).
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -126,6 +139,9 @@ class TFrm_AA_InputData1 : public GuardedDialog {
   std::shared_ptr<plat::sheet::SheetSource> m_runSheet;
   std::unique_ptr<ImportContext> m_runContext;
   bool m_running = false;
+  bool m_importing = false;
+  // Set by 停止导入 on the GUI thread, read by the import worker between rows.
+  std::atomic<bool> m_stopImport{false};
   bool m_shown = false;
 };
 

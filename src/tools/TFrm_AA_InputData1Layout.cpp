@@ -144,6 +144,9 @@ void TFrm_AA_InputData1::BuildResultsPage() {
   grid->addWidget(Label10, 0, 1);
   grid->addWidget(ListView3, 1, 0);
   grid->addWidget(ListView2, 1, 1);
+  Label11 = MakeLabel(TabSheet3, "Label11", QString());
+  Label11->setWordWrap(true);
+  grid->addWidget(Label11, 2, 0, 1, 2);
   grid->setRowStretch(1, 1);
 }
 
@@ -160,10 +163,13 @@ QWidget* TFrm_AA_InputData1::BuildFooter() {
   BitBtn1 = DialogButton(footer, QStringLiteral("BitBtn1"), QStringLiteral("上一步(&P)"), QSize(90, 36));
   BitBtn1->setEnabled(false);
   BitBtn2 = DialogButton(footer, QStringLiteral("BitBtn2"), QStringLiteral("下一步(&N)"), QSize(90, 36));
+  BitBtn3 = DialogButton(footer, QStringLiteral("BitBtn3"), QStringLiteral("停止导入(&T)"), QSize(100, 36));
+  BitBtn3->setVisible(false);
   BitBtn4 = DialogButton(footer, QStringLiteral("BitBtn4"), QStringLiteral("退出(&C)"), QSize(90, 36));
   row->addWidget(LB_OfficialURL);
   row->addStretch(1);
   row->addWidget(ProgressBar1);
+  row->addWidget(BitBtn3);
   row->addWidget(BitBtn1);
   row->addWidget(BitBtn2);
   row->addWidget(BitBtn4);

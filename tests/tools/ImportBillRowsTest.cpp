@@ -53,14 +53,15 @@ TEST_F(ImportTest, CellsThatAreNoAmountOrNoDateFailTheirRowAndStoreNothing) {
       kImportIncomeBills,
       {kIncomeHeader, Bill({{"收入金额", "abc"}, {"往来单位", "新单位"}}), Bill({{"收入金额", "1,234.50"}}),
        Bill({{"收入金额", "5"}, {"开单日期", "abc"}}), Bill({{"收入金额", "5"}, {"记账日期", "2024-13-01"}}),
-       Bill({{"收入金额", "5"}, {"开单日期", "2024/3/1"}})});
+       Bill({{"收入金额", "5"}, {"开单日期", "2024/3/1"}, {"收入类别", "服务收入"}, {"收入账户", "现金"}})});
   EXPECT_EQ(
       run.failed,
       (QStringList{"导入失败！第(1)笔收入单！金额格式错误！", "导入失败！第(2)笔收入单！金额格式错误！",
                    "导入失败！第(3)笔收入单！日期格式错误！", "导入失败！第(4)笔收入单！日期格式错误！"}));
   EXPECT_EQ(run.imported, QStringList{"导入成功！第(5)笔收入单！"});
+  // An empty booking date is the bill date, as the bill window fills it.
   EXPECT_EQ(Rows(QStringLiteral("select billdate,actdate,t_amt from ss_sale")),
-            QStringList{"2024-03-01,2024-03-05,5"});
+            QStringList{"2024-03-01,2024-03-01,5"});
   EXPECT_EQ(Value(QStringLiteral("select count(*) from aa_company")), QStringLiteral("0"));
 }
 
@@ -79,7 +80,9 @@ TEST_F(ImportTest, AFailedCounterpartyLookupFailsTheRowAndCreatesNoCounterparty)
             "new.name,new.namecode,new.startdate,new.updatetime,new.updateop,new.tablecode); end")});
   const RunResult run = RunImport(
       kImportIncomeBills,
-      {kIncomeHeader, Bill({{"收入金额", "5"}, {"往来单位", "北京公司"}}), Bill({{"收入金额", "6"}})});
+      {kIncomeHeader,
+       Bill({{"收入金额", "5"}, {"往来单位", "北京公司"}, {"收入类别", "服务收入"}, {"收入账户", "现金"}}),
+       Bill({{"收入金额", "6"}, {"收入类别", "服务收入"}, {"收入账户", "现金"}})});
   EXPECT_EQ(run.failed, QStringList{"导入失败！第(1)笔收入单！往来单位查询失败！"});
   EXPECT_EQ(run.imported, QStringList{"导入成功！第(2)笔收入单！"});
   EXPECT_EQ(Value(QStringLiteral("select count(*) from t_company")), QStringLiteral("1"));
@@ -106,48 +109,56 @@ TEST_F(ImportTest, BillCellsFollowTheirRules) {
         QStringLiteral("insert or replace into xt_tablekey(tablename,maxkey) values('ss_sale',1)"),
         QStringLiteral("insert or replace into xt_tablekey(tablename,maxkey) values('aa_company',21)")});
   settings::UpperCaseNames = true;
-  const RunResult run =
-      RunImport(kImportIncomeBills,
-                {kIncomeHeader,
-                 Bill({{"单据编号", "SR-A"},
-                       {"收入金额", "#n:-50"},
-                       {"退款标志", "是"},
-                       {"往来单位", "北京公司"},
-                       {"关联发票单号", "KP-1"},
-                       {"开单日期", "#d:45352"},
-                       {"经办人", " 李四 "},
-                       {"摘要", "O'Brien's"}}),
-                 Bill({{"单据编号", "SR-A"},
-                       {"收入金额", "#n:50"},
-                       {"退款标志", "是"},
-                       {"往来单位", "abc公司"},
-                       {"关联发票单号", "KP-9"}}),
-                 Bill({}),  // a row of empty cells is a bill all the same
-                 Bill({{"单据编号", "SR-OLD"}, {"收入金额", "  "}, {"退款标志", "Y"}, {"往来单位", "   "}})});
+  const RunResult run = RunImport(kImportIncomeBills, {kIncomeHeader,
+                                                       Bill({{"单据编号", "SR-A"},
+                                                             {"收入金额", "#n:-50"},
+                                                             {"退款标志", "是"},
+                                                             {"往来单位", "北京公司"},
+                                                             {"关联发票单号", "KP-1"},
+                                                             {"开单日期", "#d:45352"},
+                                                             {"经办人", " 李四 "},
+                                                             {"摘要", "O'Brien's"},
+                                                             {"收入类别", "服务收入"},
+                                                             {"收入账户", "现金"}}),
+                                                       Bill({{"单据编号", "SR-A"},
+                                                             {"收入金额", "#n:-50"},
+                                                             {"退款标志", "是"},
+                                                             {"往来单位", "abc公司"},
+                                                             {"关联发票单号", "KP-9"},
+                                                             {"收入类别", "服务收入"},
+                                                             {"收入账户", "现金"}}),
+                                                       Bill({}),  // a row of empty cells is no bill
+                                                       Bill({{"单据编号", "SR-OLD"},
+                                                             {"收入金额", "  "},
+                                                             {"退款标志", "Y"},
+                                                             {"往来单位", "   "},
+                                                             {"收入类别", "服务收入"},
+                                                             {"收入账户", "现金"}})});
   EXPECT_EQ(run.failed, QStringList());
-  EXPECT_EQ(run.imported.size(), 4);
+  EXPECT_EQ(run.imported.size(), 3);
+  EXPECT_EQ(run.summary.blankRows, 1);
   EXPECT_EQ(
       Rows(QStringLiteral("select billcode,t_amt,useflag,companyid,invoicebillid,billdate,actdate,op_name,"
                           "jbr_name,m_summary from ss_sale where saleid>1 order by saleid")),
-      (QStringList{"SR-A,-50,1,21,5,2024-03-01,2024-03-05,张三,李四,O'Brien's",
-                   "SR-20240305-0001,50,1,22,0,2024-03-05,2024-03-05,张三,张三,",
-                   "SR-20240305-0002,0,0,0,0,2024-03-05,2024-03-05,张三,张三,",
-                   "SR-20240305-0003,0,0,0,0,2024-03-05,2024-03-05,张三,张三,"}));
+      (QStringList{"SR-A,-50,1,21,5,2024-03-01,2024-03-01,张三,李四,O'Brien's",
+                   "SR-20240305-0001,-50,1,22,0,2024-03-05,2024-03-05,张三,张三,",
+                   "SR-20240305-0002,0,0,0,0,2024-03-05,2024-03-05,张三,张三,"}));
   // The new counterparty is upper-cased; empty cells created none.
   EXPECT_EQ(Rows(QStringLiteral("select companyid,name,tablecode from aa_company order by companyid")),
             (QStringList{"21,北京公司,DW0001", "22,ABC公司,DW0002"}));
 }
 
-TEST_F(ImportTest, UnmappedCaptionsWriteNoColumnAndExpenseRunsStoreExpenseBills) {
+// The bill date, its operator and the booking date are written as the bill
+// window writes them when the sheet gives none: today, the operator, the bill date.
+TEST_F(ImportTest, UnmappedCaptionsTakeTheWindowsValuesAndExpenseRunsStoreExpenseBills) {
   const RunResult run = RunImport(
       kImportExpenseBills,
       {{"支出金额", "支出类别", "支出账户", "开单日期", "开单人"}, {"#n:12.5", "办公费", "银行", "", ""}},
       {"开单日期", "开单人"});
   EXPECT_EQ(run.imported, QStringList{"导入成功！第(1)笔支出单！"});
   EXPECT_EQ(Rows(QStringLiteral(
-                "select billcode,billtype,t_amt,jsfs_name,jszh_name,billdate is null,op_name is null "
-                "from ss_sale")),
-            QStringList{"ZC-20240305-0001,1,12.5,办公费,银行,1,1"});
+                "select billcode,billtype,t_amt,jsfs_name,jszh_name,billdate,op_name,actdate from ss_sale")),
+            QStringList{"ZC-20240305-0001,1,12.5,办公费,银行,2024-03-05,张三,2024-03-05"});
   // The engine adds the category and the account it did not know.
   EXPECT_EQ(Value(QStringLiteral("select count(*) from aa_chargetype where name='办公费'")),
             QStringLiteral("1"));
@@ -213,6 +224,66 @@ TEST_F(ImportTest, AnImportedBillEqualsTheBillTheWindowSaves) {
   EXPECT_EQ(log[0], log[1]);
   // Both bills count against the linked invoice.
   EXPECT_EQ(Value(QStringLiteral("select count(*) from ss_sale where invoicebillid=5")), QStringLiteral("2"));
+}
+
+// A bill the bill window would refuse is refused on its row with the
+// window's message, before a counterparty is created for it.
+TEST_F(ImportTest, RowsTheBillWindowRefusesAreRefusedWithItsMessage) {
+  settings::AllowNegativeAmount = false;
+  auto row = [](const QString& amount, const QString& refund, const QString& category, const QString& account,
+                const QString& date) {
+    return Bill({{"收入金额", amount},
+                 {"退款标志", refund},
+                 {"收入类别", category},
+                 {"收入账户", account},
+                 {"开单日期", date},
+                 {"往来单位", "新单位"}});
+  };
+  const RunResult run = RunImport(
+      kImportIncomeBills,
+      {kIncomeHeader, row("-50", "", "服务收入", "现金", ""), row("0", "是", "服务收入", "现金", ""),
+       row("5", "", "", "现金", ""), row("5", "", "服务收入", "", ""),
+       row("5", "", "服务收入", "现金", "1700-01-01"), row("0", "", "服务收入", "现金", "")});
+  EXPECT_EQ(run.failed,
+            (QStringList{"导入失败！第(1)笔收入单！收入金额不能为负数！",
+                         "导入失败！第(2)笔收入单！勾选退款标志时，收入金额必须为负数！",
+                         "导入失败！第(3)笔收入单！收入类别不能为空，请重新选择！",
+                         "导入失败！第(4)笔收入单！收入账户不能为空，请重新选择！",
+                         "导入失败！第(5)笔收入单！开单日期超出范围（1752-09-14至9999-12-31）！"}));
+  EXPECT_EQ(run.imported, QStringList{"导入成功！第(6)笔收入单！"});
+  EXPECT_EQ(Value(QStringLiteral("select count(*) from aa_company")), QStringLiteral("1"));
+
+  // With negative amounts allowed the window takes -50, and so does the import.
+  settings::AllowNegativeAmount = true;
+  const RunResult allowed =
+      RunImport(kImportIncomeBills, {kIncomeHeader, row("-50", "", "服务收入", "现金", "")});
+  settings::AllowNegativeAmount = false;
+  EXPECT_EQ(allowed.imported, QStringList{"导入成功！第(1)笔收入单！"});
+  EXPECT_EQ(Value(QStringLiteral("select count(*) from ss_sale where t_amt=-50")), QStringLiteral("1"));
+}
+
+// Without a booking-date column the bill is booked on its bill date, as the
+// bill window books it, and the stored rows are the same.
+TEST_F(ImportTest, WithoutABookingDateColumnTheBillIsBookedOnItsBillDateAsTheWindowBooksIt) {
+  const RunResult run =
+      RunImport(kImportExpenseBills, {{"单据编号", "开单日期", "支出金额", "支出类别", "支出账户"},
+                                      {"ZC-IMP", "2024-02-20", "#n:80", "办公费", "现金"}});
+  ASSERT_EQ(run.imported, QStringList{"导入成功！第(1)笔支出单！"});
+  bills::BillSave save;
+  save.saleType = 1;
+  save.operatorName = QStringLiteral("张三");
+  save.bill.billCode = QStringLiteral("ZC-WIN");
+  save.bill.billDate = QDate(2024, 2, 20);
+  save.bill.actDate = save.bill.billDate;
+  save.bill.amount = 80;
+  save.bill.categoryName = QStringLiteral("办公费");
+  save.bill.accountName = QStringLiteral("现金");
+  ASSERT_EQ(bills::SaveSaleBill(save).reply, QString());
+  const QStringList rows =
+      Rows(QStringLiteral("select ") + SaleColumns() + QStringLiteral(" from ss_sale order by billcode"));
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0], rows[1]);
+  EXPECT_EQ(Rows(QStringLiteral("select distinct actdate from ss_sale")), QStringList{"2024-02-20"});
 }
 
 TEST_F(ImportTest, AnXlsWorkbookImportsLikeAnXlsx) {

@@ -31,6 +31,17 @@ TEST_F(ImportTest, CounterpartyRowsAreImportedOneByOneAndDuplicatesRefused) {
                    "DW0004,无编号单位,WBHDW,0,,2024-03-05,2024-03-05 09:00:00,张三"}));
 }
 
+// A counterparty needs its name, as its editor requires: a row with a code
+// and no name (or blanks for a name) is refused with the editor's message.
+TEST_F(ImportTest, ACounterpartyRowWithoutANameIsRefusedAsTheEditorRefusesIt) {
+  const RunResult run = RunImport(
+      kImportCompanies, {kHeader, {"K-01", "", "", "备注"}, {"K-02", "   ", "", ""}, {"K-03", "甲", "", ""}});
+  EXPECT_EQ(run.failed, (QStringList{"导入失败！行(2)单位名称不能为空，请重新输入！",
+                                     "导入失败！行(3)单位名称不能为空，请重新输入！"}));
+  EXPECT_EQ(run.imported, QStringList{"导入成功！行(4)"});
+  EXPECT_EQ(Rows(QStringLiteral("select tablecode from aa_company")), QStringList{"K-03"});
+}
+
 TEST_F(ImportTest, CounterpartyNamesAreUpperCasedWhenTheSettingSaysSoAndUnmappedColumnsAreNotWritten) {
   settings::UpperCaseNames = true;
   const RunResult run =
@@ -134,7 +145,9 @@ TEST_F(ImportTest, ASheetWithoutDataRowsReportsNothing) {
   hooks.progress = [&](int mode, int count) {
     modes << mode;
     if (mode == kProgressEnd) ++progressEnd;
-    if (mode == kProgressStart) EXPECT_EQ(count, 0);
+    if (mode == kProgressStart) {
+      EXPECT_EQ(count, 0);
+    }
   };
   hooks.result = [](bool, int, const QString&) { ADD_FAILURE() << "no row to report"; };
   const ImportRunSummary summary = ImportSheetRows(context, *sheet, hooks);

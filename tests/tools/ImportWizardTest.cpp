@@ -198,6 +198,42 @@ TEST_F(ImportWizardTest, MapsRunsShowsTheOutcomesAndRunsAgainAfterGoingBack) {
   EXPECT_EQ(m_shell.opened.size(), 1);
 }
 
+// A run leaves the wizard usable: 停止导入 (here Esc) stops it before the
+// next row, the rows done stay, and the page says where it stopped; a run to
+// the end says how many blank rows it skipped.
+TEST_F(ImportWizardTest, ARunCanBeStoppedAndThePageSaysHowItEnded) {
+  const QString path = Path(QStringLiteral("companies.xlsx"));
+  WriteXlsx(path, {{"单位编号", "单位名称"}, {"K-01", "甲"}, {"", ""}, {"K-02", "乙"}, {"K-03", "丙"}});
+  TFrm_AA_InputData1 wizard;
+  wizard.ImportKind = tools::kImportCompanies;
+  wizard.show();
+  wizard.OpenWorkbook(path);
+  WaitForWorker(wizard);
+  wizard.BitBtn2->click();
+  WaitForWorker(wizard);
+  ASSERT_EQ(wizard.PageControl1->currentIndex(), 1);
+
+  wizard.BitBtn2->click();
+  EXPECT_TRUE(wizard.ImportRunning());
+  EXPECT_TRUE(wizard.BitBtn3->isVisible());
+  EXPECT_FALSE(wizard.BitBtn1->isEnabled());
+  wizard.reject();  // Esc asks the run to stop; the wizard stays until it has
+  WaitForWorker(wizard);
+  EXPECT_TRUE(wizard.isVisible());
+  EXPECT_FALSE(wizard.ImportRunning());
+  EXPECT_FALSE(wizard.BitBtn3->isVisible());
+  EXPECT_EQ(wizard.Label11->text(),
+            QStringLiteral("导入已停止：行(2)及以后的行未导入；成功0条，失败0条，跳过空行0行。"));
+  EXPECT_EQ(Value(QStringLiteral("select count(*) from aa_company")), QStringLiteral("0"));
+
+  wizard.BitBtn1->click();
+  wizard.BitBtn2->click();
+  WaitForWorker(wizard);
+  EXPECT_EQ(Lines(wizard.ListView3), (QStringList{"导入成功！行(2)", "导入成功！行(4)", "导入成功！行(5)"}));
+  EXPECT_EQ(wizard.Label11->text(), QStringLiteral("导入完成：成功3条，失败0条，跳过空行1行。"));
+  Shoot(wizard, "4_results_with_summary");
+}
+
 // The workbook and its sheet are read on a worker behind the overlay: the
 // window stays responsive, and a workbook beyond the bounds is refused with
 // the reason and imports nothing.

@@ -11,7 +11,11 @@
 namespace plat::sheet {
 
 // The texts in table order; empty for a workbook without an SST record.
-// FileError when the container or the table cannot be read.
+// FileError when the container or the table cannot be read, and with what is
+// wrong when the file is damaged: an allocation chain that loops, leaves the
+// file or is shorter than its stream; a sheet that starts outside the
+// workbook's stream, is larger than an Excel 97-2003 sheet can be, or names a
+// text the table does not hold. Every check is bounded by the file's size.
 QStringList ReadBiff8SharedStrings(const QString& path);
 
 }  // namespace plat::sheet

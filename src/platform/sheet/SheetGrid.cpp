@@ -56,6 +56,13 @@ QString SheetGrid::Cell(int row, int column) const {
   return at != r->cells.end() && at->first == column ? at->second : QString();
 }
 
+std::vector<int> SheetGrid::FilledRows() const {
+  std::vector<int> rows;
+  rows.reserve(m_rows.size());
+  for (const Row& r : m_rows) rows.push_back(r.index);
+  return rows;
+}
+
 QStringList SheetGrid::RowTexts(int row) const {
   QStringList texts;
   texts.reserve(m_width);

@@ -31,6 +31,8 @@ class SheetGrid {
   int ColumnCount() const { return m_width; }
   // "" for a cell without a value.
   QString Cell(int row, int column) const;
+  // The rows that hold a value, in order.
+  std::vector<int> FilledRows() const;
   // The cells of a row from column 0 to ColumnCount() - 1.
   QStringList RowTexts(int row) const;
 

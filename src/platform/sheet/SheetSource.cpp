@@ -68,6 +68,14 @@ QString SheetSource::CellText(int row, const QString& column) const {
   return m_grid.Cell(row + 1, index);
 }
 
+std::vector<int> SheetSource::FilledRecords() const {
+  std::vector<int> records;
+  for (const int row : m_grid.FilledRows()) {
+    if (row > 0) records.push_back(row - 1);
+  }
+  return records;
+}
+
 QStringList MakeColumnNames(const QStringList& header) {
   QStringList names;
   QSet<QString> used;

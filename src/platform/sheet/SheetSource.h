@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/sheet/SheetGrid.h"
 
@@ -43,6 +44,9 @@ class SheetSource {
   // Row 0 is the first data row. FileError for a column the sheet lacks;
   // "" for a row outside the sheet.
   QString CellText(int row, const QString& column) const;
+  // The data rows that hold a value in any column, in order: every other row
+  // up to RecordCount() is empty. Costs nothing for the empty rows in between.
+  std::vector<int> FilledRecords() const;
   // The column's position, -1 when the sheet lacks it.
   int ColumnIndex(const QString& column) const { return m_index.value(column, -1); }
 

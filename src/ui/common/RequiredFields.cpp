@@ -19,13 +19,17 @@ QString NameOf(const RequiredField& field) {
 
 }  // namespace
 
+std::optional<QString> RequiredTextRefusal(const QString& name, const QString& text, bool trimmed) {
+  if (!(trimmed ? plat::rtl::Trim(text) : text).isEmpty()) return std::nullopt;
+  return name + QStringLiteral("不能为空，请重新输入！");
+}
+
 std::optional<RequiredFieldRefusal> CheckRequiredFields(const QList<RequiredField>& fields, int saveAction) {
   for (const RequiredField& field : fields) {
     if (field.edit == nullptr) continue;
     if (field.onlyWhenUpdating && saveAction != kSaveUpdates) continue;
-    const QString text = field.trimmed ? plat::rtl::Trim(field.edit->text()) : field.edit->text();
-    if (text.isEmpty())
-      return RequiredFieldRefusal{NameOf(field) + QStringLiteral("不能为空，请重新输入！"), field.edit};
+    if (const auto refusal = RequiredTextRefusal(NameOf(field), field.edit->text(), field.trimmed))
+      return RequiredFieldRefusal{*refusal, field.edit};
   }
   return std::nullopt;
 }

@@ -27,6 +27,10 @@ struct RequiredFieldRefusal {
   QWidget* focus = nullptr;
 };
 
+// The refusal of a required text: `name` + "不能为空，请重新输入！" when the
+// text is empty (with `trimmed`, also when it holds blanks alone); none otherwise.
+std::optional<QString> RequiredTextRefusal(const QString& name, const QString& text, bool trimmed);
+
 // The first field, in the given order, that is empty; none when all pass.
 std::optional<RequiredFieldRefusal> CheckRequiredFields(const QList<RequiredField>& fields, int saveAction);
 
