@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "DimensionFixture.h"
+#include "ReportWindowProbe.h"
 #include "data/DataModuleStyles.h"
 #include "platform/base/Clock.h"
 #include "platform/chart/SeriesChart.h"
@@ -32,7 +33,7 @@ class ChartWindow : public DimensionTest {
   }
   void Show(reports::TFrm_RE_SaleDetail9& window) {
     QSignalSpy loaded(&window, &reports::TFrm_RE_SaleDetail9::LoadFinished);
-    window.resize(1280, 640);
+    window.resize(ShotSize({1280, 640}));
     window.show();
     ASSERT_TRUE(loaded.wait(20000));
     // The worker ends just after its last step; the window must outlive it.

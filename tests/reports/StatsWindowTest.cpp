@@ -105,6 +105,7 @@ TEST_F(StatsWindows, CategoryWindowBandsGroupsAndRows) {
   list.DrillCaption = window.DrillCaptionOf(window.Rows().RecNo() - 1);
   Show(list);
   EXPECT_EQ(list.windowTitle(), "支出类别明细表");
+  Shot(list, "drill_expense");
   EXPECT_EQ(list.ReportName, "收入类别明细表");
   EXPECT_EQ(list.Rows().RecordCount(), 1);
   ASSERT_NE(list.findChild<QTabWidget*>(), nullptr);
@@ -148,6 +149,7 @@ TEST_F(StatsWindows, LedgersAndSummaryLoadTheirRows) {
     for (ledger.Rows().First(); !ledger.Rows().Eof(); ledger.Rows().Next())
       dates << ledger.Rows().FieldByName("actdate").Value().toDate().toString("MM-dd");
     EXPECT_EQ(dates, (QStringList{"02-20", "03-01", "03-02", "03-03", "03-04"}));
+    Shot(ledger, "ledger_by_date");
     ledger.close();
   }
   {
@@ -265,6 +267,7 @@ TEST_F(StatsWindows, LedgerShowsItsFirstScreenThenEveryRowWithItsTotals) {
       seen.dates << ledger.Rows().FieldByName("actdate").Value().toDate().toString("MM-dd");
     seen.footer = footer(*ledger.Grid());
     seen.heading = ledger.LB_Msg->text();
+    Shot(ledger, "ledger_first_screen");
     EXPECT_TRUE(ledger.ShowsFirstScreen());
     Prompts().ExpectInfo("数据正在加载，加载完成后才能导出！");
     ledger.SpeedButton2Click();
