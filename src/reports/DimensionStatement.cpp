@@ -115,6 +115,9 @@ ReportStatement DimensionStatement(Dimension dimension, const DimensionFilter& f
     s.from = QStringLiteral("(") + s.from +
              QStringLiteral(" left join aa_companytype d on a.companytypeid=d.companytypeid)");
   }
+  // Ten thousand counterparties meet their sums through the index the engine
+  // makes on a grouped table only.
+  if (dimension == Dimension::Counterparty) s.GroupInSql();
   s.where = QStringLiteral("1=1") + MemberTest(dimension, filter);
   if (dimension == Dimension::Staff) {
     s.where += filter.staffRole == StaffRole::Operator ? QStringLiteral(" and a.loginflag=1")

@@ -196,6 +196,11 @@ QString ReportStatement::Sql() const {
          QStringLiteral(" order by ") + order;
 }
 
+void ReportStatement::GroupInSql() {
+  from = Substituted(from, sums, [](const BillSums& s) { return s.GroupedSql(); });
+  sums.clear();
+}
+
 QString ReportStatement::SummedFrom(sqlite3* db) const {
   return Substituted(from, sums, [db](const BillSums& s) { return s.SummedSql(db); });
 }

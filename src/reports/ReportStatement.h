@@ -59,6 +59,10 @@ struct ReportStatement {
   QString SummedSql(sqlite3* db) const;
   // The FROM part as it is run.
   QString SummedFrom(sqlite3* db) const;
+  // Spells the sums as GROUP BY in the FROM part and runs them so: for sums
+  // joined to thousands of members, which the engine joins to a summed table
+  // only by reading it whole for each member.
+  void GroupInSql();
 };
 
 // Fills `target` with the statement's rows. A failure is written to the error

@@ -122,6 +122,9 @@ ReportStatement SummaryStatement(const SummaryFilter& filter) {
            SubQuery(s.sums, QStringLiteral("ss_invoicebill"), bq, QStringLiteral("kp"), QStringLiteral("sp"),
                     period, QStringLiteral("e")) +
            QStringLiteral("left join aa_companytype f on a.companytypeid=f.companytypeid)");
+  // Ten thousand counterparties meet their sums through the index the engine
+  // makes on a grouped table only.
+  s.GroupInSql();
   s.where = QStringLiteral("1=1");
   if (filter.companyOn && !filter.companyText.isEmpty()) {
     s.where += QStringLiteral(" and a.companyid=") + QString::number(filter.companyId);

@@ -168,6 +168,14 @@ TEST_F(DimensionTest, EveryStatementReadsThePeriodsBillsThroughAnIndex) {
     filter.period = {true, 1, kMarch};
     filter.staffRole = kind.role;
     const reports::ReportStatement statement = reports::DimensionStatement(kind.dimension, filter);
+    if (kind.dimension == Dimension::Counterparty) {
+      // Its sums stay GROUP BY (ten thousand members): read through an index all the same.
+      ASSERT_TRUE(statement.sums.isEmpty());
+      for (const QString& step : Rows("explain query plan " + statement.Sql())) {
+        if (step.contains("TABLE ss_sale")) EXPECT_TRUE(step.contains("USING")) << step.toStdString();
+      }
+      continue;
+    }
     // The account balance reads every valid bill, from its own index alone.
     ASSERT_EQ(statement.sums.size(), kind.dimension == Dimension::Account ? 2 : 1);
     for (const reports::BillSums& sums : statement.sums) {
