@@ -13,7 +13,7 @@
 //  - the bill and invoice ledgers of 2023 as their windows read them (the
 //    fields of the factory layout's shown columns) and with every column
 //    ("_all"), with the growth of the resident memory while the ledger is
-//    held (counter rss_mb);
+//    held (counter rss_mb), and the first screen of each (100 rows by date);
 //  - 300 bills saved one transaction each into a copy of the book with the
 //    account index, against a copy without it (its cost on a save).
 // The book carries the planner statistics and indexes the program writes at
@@ -207,10 +207,13 @@ reports::ReportStatement Statement(const std::string& name) {
     return reports::MonthStatement(f);
   }
   // The ledgers read the fields of the columns their window shows (the
-  // factory layout), as the window runs them; "_all" reads every column.
+  // factory layout), as the window runs them; "_all" reads every column;
+  // "_first" the first screen the window shows before the rest.
   reports::LedgerFilter f;
   f.period = kYear;
   const bool invoices = name.rfind("invoice_ledger", 0) == 0;
+  if (name.size() > 6 && name.substr(name.size() - 6) == "_first")
+    return reports::LedgerFirstRows(invoices, f, 100, LayoutFields(invoices ? "发票明细账" : "收支明细账"));
   const bool all = name.size() > 4 && name.substr(name.size() - 4) == "_all";
   const QStringList fields = all ? QStringList() : LayoutFields(invoices ? "发票明细账" : "收支明细账");
   return invoices ? reports::InvoiceLedgerStatement(f, fields) : reports::BillLedgerStatement(f, fields);
@@ -337,9 +340,9 @@ void RegisterCases(int rounds) {
       {"all_count", [all](auto& s) { Count(s, all); },
        [all](auto& s) { RunBare(s, [all] { return QStringList{PageSql(all).count}; }); }},
   };
-  for (const char* name :
-       {"account", "category", "month", "item", "staff", "department", "counterparty", "summary",
-        "bill_ledger", "invoice_ledger", "bill_ledger_all", "invoice_ledger_all"}) {
+  for (const char* name : {"account", "category", "month", "item", "staff", "department", "counterparty",
+                           "summary", "bill_ledger_first", "invoice_ledger_first", "bill_ledger",
+                           "invoice_ledger", "bill_ledger_all", "invoice_ledger_all"}) {
     const std::string n = name;
     cases.push_back({n + "_year", [n](auto& s) { Report(s, n); }, [n](auto& s) { BareReport(s, n); }});
   }
