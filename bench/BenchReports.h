@@ -1,9 +1,13 @@
 #pragma once
 // The statistics benchmarks' shared parts: the ledger file with one bare
-// handle kept open on it, and the report run against its statement stepped
-// bare. Each answers the number of rows of the last run.
+// handle kept open on it, the report run, and the bare forms it is measured
+// against. Each answers the number of rows of the last run.
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <unordered_map>
+
+#include "BareRows.h"
 #include "BenchPooledFile.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/db/KeyedHandle.h"
@@ -46,4 +50,48 @@ int TimeBareReport(benchmark::State& state, sqlite3* db, const QByteArray& sql, 
     sqlite3_finalize(stmt);
   }
   return rows;
+}
+
+// The best bare form of a statement that sums bills by a key: each table of
+// sums read bare as its bills are stepped (the key columns' text into a hash
+// map of counts and plain double totals), then the members the sums are
+// joined to stepped into plain vectors (`members`, empty: none). Answers the
+// number of keys summed.
+inline int StepSumsBare(sqlite3* db, const reports::ReportStatement& statement, const QByteArray& members) {
+  struct Sums {
+    long long count[2] = {0, 0};
+    double amount[2] = {0, 0};
+  };
+  int keys = 0;
+  for (const reports::BillSums& sums : statement.sums) {
+    const QByteArray sql = sums.Rows().toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) return -1;
+    const int keyCount = int(sums.keys.size());
+    std::unordered_map<std::string, Sums> table;
+    std::string key;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      key.clear();
+      for (int c = 0; c < keyCount; ++c) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+        if (text) key.append(text, std::size_t(sqlite3_column_bytes(stmt, c)));
+        key.push_back('\x1f');
+      }
+      const int type = sqlite3_column_int(stmt, keyCount);
+      Sums& s = table[key];
+      if (type == 0 || type == 1) {
+        ++s.count[type];
+        s.amount[type] += sqlite3_column_double(stmt, keyCount + 1);
+      }
+    }
+    sqlite3_finalize(stmt);
+    keys += int(table.size());
+  }
+  if (!members.isEmpty()) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, members.constData(), -1, &stmt, nullptr) != SQLITE_OK) return -1;
+    benchmark::DoNotOptimize(StepIntoVectors(stmt).size());
+    sqlite3_finalize(stmt);
+  }
+  return keys;
 }

@@ -1,8 +1,9 @@
 // The statistics by account, business item, staff (as handler and as
 // operator), department and counterparty, and the twelve monthly sums of a
 // year, over 1,000,000 bills for the year 2024: the report run (statement
-// through the select helper into a memory table) against the same statement
-// stepped bare with sqlite3 on one handle, reading every column of every row.
+// through the select helper into a memory table) against the best bare form
+// of the same figures on one handle: the bills stepped bare and summed into a
+// hash map while they are read, and the members stepped into vectors.
 // Two years of bills (2023 and 2024), a tenth of them voided, over 20
 // accounts, 60 business items, 200 staff, 30 departments and 10,000
 // counterparties of 20 types.
@@ -98,20 +99,24 @@ void BM_Report(benchmark::State& state) {
   state.counters["rows"] = rows;
 }
 
+// The members each statement joins its sums to.
+const char* const kMembers[] = {"select name,qc_amt,useflag from aa_chargeaccount",
+                                "select name,useflag from aa_chargeitem",
+                                "select tablecode,name,department_name,jbr_flag,useflag from aa_staff",
+                                "select tablecode,name,department_name,loginflag,useflag from aa_staff",
+                                "select name,useflag from aa_department",
+                                "select a.companyid,a.name,a.useflag,d.name from aa_company a left join "
+                                "aa_companytype d on a.companytypeid=d.companytypeid",
+                                ""};
+
 void BM_Bare(benchmark::State& state) {
   BenchData& data = Data();
-  const QByteArray sql = Statement(int(state.range(0))).Sql().toUtf8();
-  const int rows = TimeBareReport(state, data.bare, sql, [](sqlite3_stmt* stmt) {
-    int rows = 0;
-    const int columns = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(sqlite3_column_value(stmt, c));
-      ++rows;
-    }
-    return rows;
-  });
+  const reports::ReportStatement statement = Statement(int(state.range(0)));
+  int keys = 0;
+  for (auto _ : state) keys = StepSumsBare(data.bare, statement, kMembers[state.range(0)]);
+  if (keys < 0) state.SkipWithError(sqlite3_errmsg(data.bare));
   state.SetLabel(kNames[state.range(0)]);
-  state.counters["rows"] = rows;
+  state.counters["keys"] = keys;
 }
 
 BENCHMARK(BM_Report)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(3);

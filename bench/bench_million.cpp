@@ -5,11 +5,15 @@
 //    alone and the count that follows it; a search without hits (page and
 //    count); the 全部 first page and its count;
 //  - the statistics of the year 2023: by account (with the balances), by
-//    category, the monthly sums;
+//    category, the monthly sums, by business item, staff (handler),
+//    department and counterparty, and the bookkeeping summary; their
+//    baseline is the best bare form of the same figures: the bills stepped
+//    bare and summed into a hash map while they are read, and the members
+//    the sums are joined to stepped into vectors;
 //  - the bill and invoice ledgers of 2023 as their windows read them (the
 //    fields of the factory layout's shown columns) and with every column
 //    ("_all"), with the growth of the resident memory while the ledger is
-//    held (counter rss_mb);
+//    held (counter rss_mb), and the first screen of each (100 rows by date);
 //  - 300 bills saved one transaction each into a copy of the book with the
 //    account index, against a copy without it (its cost on a save);
 //  - the first screens (the 全部 first page and its count) while the check
@@ -25,10 +29,12 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <map>
 
 #include "BareRows.h"
 #include "BenchInterleaved.h"
 #include "BenchMillionBook.h"
+#include "BenchReports.h"
 #include "bills/DocumentPageQuery.h"
 #include "bills/QueryConditions.h"
 #include "core/Globals.h"
@@ -39,6 +45,7 @@
 #include "reports/DimensionStatement.h"
 #include "reports/LedgerStatement.h"
 #include "reports/MonthStatement.h"
+#include "reports/SummaryStatement.h"
 #include "ui/common/GridLayouts.h"
 #include "ui/common/LayoutColumns.h"
 
@@ -164,11 +171,36 @@ QStringList LayoutFields(const char* grid) {
   return fields;
 }
 
+// The statistics by one dimension, and the members each joins its sums to.
+const std::map<std::string, std::pair<reports::Dimension, const char*>> kDimensions = {
+    {"account", {reports::Dimension::Account, "select name,qc_amt,useflag from aa_chargeaccount"}},
+    {"item", {reports::Dimension::BusinessItem, "select name,useflag from aa_chargeitem"}},
+    {"staff",
+     {reports::Dimension::Staff, "select tablecode,name,department_name,jbr_flag,useflag from aa_staff"}},
+    {"department", {reports::Dimension::Department, "select name,useflag from aa_department"}},
+    {"counterparty",
+     {reports::Dimension::Counterparty,
+      "select a.companyid,a.name,a.useflag,d.name from aa_company a left join aa_companytype d on "
+      "a.companytypeid=d.companytypeid"}},
+};
+
+QByteArray Members(const std::string& name) {
+  if (const auto it = kDimensions.find(name); it != kDimensions.end()) return it->second.second;
+  if (name == "category") return "select name,typeflag,useflag from aa_chargetype";
+  if (name == "summary") return kDimensions.at("counterparty").second;
+  return {};
+}
+
 reports::ReportStatement Statement(const std::string& name) {
-  if (name == "account") {
+  if (const auto it = kDimensions.find(name); it != kDimensions.end()) {
     reports::DimensionFilter f;
     f.period = kYear;
-    return reports::DimensionStatement(reports::Dimension::Account, f);
+    return reports::DimensionStatement(it->second.first, f);
+  }
+  if (name == "summary") {
+    reports::SummaryFilter f;
+    f.period = kYear;
+    return reports::SummaryStatement(f);
   }
   if (name == "category") {
     reports::CategoryFilter f;
@@ -181,10 +213,13 @@ reports::ReportStatement Statement(const std::string& name) {
     return reports::MonthStatement(f);
   }
   // The ledgers read the fields of the columns their window shows (the
-  // factory layout), as the window runs them; "_all" reads every column.
+  // factory layout), as the window runs them; "_all" reads every column;
+  // "_first" the first screen the window shows before the rest.
   reports::LedgerFilter f;
   f.period = kYear;
   const bool invoices = name.rfind("invoice_ledger", 0) == 0;
+  if (name.size() > 6 && name.substr(name.size() - 6) == "_first")
+    return reports::LedgerFirstRows(invoices, f, 100, LayoutFields(invoices ? "发票明细账" : "收支明细账"));
   const bool all = name.size() > 4 && name.substr(name.size() - 4) == "_all";
   const QStringList fields = all ? QStringList() : LayoutFields(invoices ? "发票明细账" : "收支明细账");
   return invoices ? reports::InvoiceLedgerStatement(f, fields) : reports::BillLedgerStatement(f, fields);
@@ -217,7 +252,19 @@ void Report(benchmark::State& state, const std::string& name) {
 
 void BareReport(benchmark::State& state, const std::string& name) {
   TheBook();
-  const QString sql = Statement(name).Sql();
+  const reports::ReportStatement statement = Statement(name);
+  if (!statement.sums.isEmpty()) {
+    const QByteArray members = Members(name);
+    for (auto _ : state) {
+      const double before = ResidentMb(true);
+      const int keys = StepSumsBare(TheBook().bare, statement, members);
+      if (keys < 0) state.SkipWithError(sqlite3_errmsg(TheBook().bare));
+      state.counters["keys"] = keys;
+      state.counters["rss_mb"] = ResidentMb() - before;
+    }
+    return;
+  }
+  const QString sql = statement.Sql();
   for (auto _ : state) {
     const double before = ResidentMb(true);
     sqlite3_stmt* stmt = nullptr;
@@ -330,8 +377,9 @@ void RegisterCases(int rounds) {
       {"all_count", [all](auto& s) { Count(s, all); },
        [all](auto& s) { RunBare(s, [all] { return QStringList{PageSql(all).count}; }); }},
   };
-  for (const char* name : {"account", "category", "month", "bill_ledger", "invoice_ledger", "bill_ledger_all",
-                           "invoice_ledger_all"}) {
+  for (const char* name : {"account", "category", "month", "item", "staff", "department", "counterparty",
+                           "summary", "bill_ledger_first", "invoice_ledger_first", "bill_ledger",
+                           "invoice_ledger", "bill_ledger_all", "invoice_ledger_all"}) {
     const std::string n = name;
     cases.push_back({n + "_year", [n](auto& s) { Report(s, n); }, [n](auto& s) { BareReport(s, n); }});
   }

@@ -1,7 +1,11 @@
 // The four statistics over 1,000,000 bills and 200,000 invoices for a
 // one-month and a one-year period: the report run (statement through the
-// select helper into a memory table) against the same statement stepped bare
-// with sqlite3 on one handle, every row kept in plain vectors of values.
+// select helper into a memory table) against the best bare form of the same
+// figures on one handle. For the ledgers that is their statement stepped bare,
+// every row kept in plain vectors of values; for the sums (category, summary)
+// the bills stepped bare and summed into a hash map while they are read, and
+// the members they are joined to (categories, counterparties) stepped into
+// vectors.
 // The ledger: two years of bills (2023 and 2024) over 10,000 counterparties
 // and 40 categories, a tenth of them voided; invoices likewise. Each round
 // runs every report and then its bare statement, so that neither side gets
@@ -115,9 +119,26 @@ void Report(benchmark::State& state, int report, int months) {
   state.counters["rows"] = TimeReport(state, Statement(report, months));
 }
 
+// The members a report's sums are joined to.
+QByteArray Members(int report) {
+  if (report == 0) return "select name,typeflag,useflag from aa_chargetype";
+  if (report == 3)
+    return "select a.companyid,a.name,a.tablecode,a.useflag,f.name from aa_company a left join "
+           "aa_companytype f on a.companytypeid=f.companytypeid";
+  return {};
+}
+
 void Bare(benchmark::State& state, int report, int months) {
   BenchData& data = Data();
-  const QByteArray sql = Statement(report, months).Sql().toUtf8();
+  const reports::ReportStatement statement = Statement(report, months);
+  if (!statement.sums.isEmpty()) {
+    int keys = 0;
+    for (auto _ : state) keys = StepSumsBare(data.bare, statement, Members(report));
+    if (keys < 0) state.SkipWithError(sqlite3_errmsg(data.bare));
+    state.counters["keys"] = keys;
+    return;
+  }
+  const QByteArray sql = statement.Sql().toUtf8();
   state.counters["rows"] = TimeBareReport(state, data.bare, sql, [](sqlite3_stmt* stmt) {
     // The rows kept in memory, as any window that shows them must.
     const auto kept = StepIntoVectors(stmt);

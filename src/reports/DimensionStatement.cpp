@@ -19,58 +19,68 @@ Shape ShapeOf(Dimension dimension, StaffRole role) {
   switch (dimension) {
     case Dimension::Account:
       return {QStringLiteral("aa_chargeaccount"), QStringLiteral("jszh_name"), QStringLiteral("name"),
-              QStringLiteral("a.name,") + MoneyExpr(QStringLiteral("IFNULL(a.qc_amt,0)")) +
+              QStringLiteral("a.name as name,") + MoneyExpr(QStringLiteral("IFNULL(a.qc_amt,0)")) +
                   QStringLiteral(" as by_qc_amt,") +
                   MoneyExpr(QStringLiteral("IFNULL(a.qc_amt,0)+IFNULL(d.by_b_amt,0)")) +
                   QStringLiteral(" as by_b_amt"),
               QStringLiteral("a.name asc")};
     case Dimension::BusinessItem:
       return {QStringLiteral("aa_chargeitem"), QStringLiteral("ywxm_name"), QStringLiteral("name"),
-              QStringLiteral("a.name"), QStringLiteral("a.name asc")};
+              QStringLiteral("a.name as name"), QStringLiteral("a.name asc")};
     case Dimension::Staff:
       // A department name held by two rows must not list the member twice.
-      return {QStringLiteral("aa_staff"), StaffColumn(role), QStringLiteral("name"),
-              QStringLiteral("a.tablecode,a.name,(select d.name from aa_department d where "
-                             "d.name=a.department_name limit 1) as by_department_name"),
-              QStringLiteral("a.tablecode asc")};
+      return {
+          QStringLiteral("aa_staff"), StaffColumn(role), QStringLiteral("name"),
+          QStringLiteral("a.tablecode as tablecode,a.name as name,(select d.name from aa_department d where "
+                         "d.name=a.department_name limit 1) as by_department_name"),
+          QStringLiteral("a.tablecode asc")};
     case Dimension::Department:
       return {QStringLiteral("aa_department"), QStringLiteral("department_name"), QStringLiteral("name"),
-              QStringLiteral("a.name"), QStringLiteral("a.name asc")};
+              QStringLiteral("a.name as name"), QStringLiteral("a.name asc")};
     case Dimension::Counterparty:
       return {QStringLiteral("aa_company"), QStringLiteral("companyid"), QStringLiteral("companyid"),
-              QStringLiteral("a.companyid,a.name,d.name as by_companytype"), QStringLiteral("a.name asc")};
+              QStringLiteral("a.companyid as companyid,a.name as name,d.name as by_companytype"),
+              QStringLiteral("a.name asc")};
   }
   return {};
 }
 
 // Number and total of the valid income and expense bills of the period per
-// member, in one pass over the period's bills.
-QString PeriodFigures(const QString& billColumn, const PeriodFilter& period) {
-  return QStringLiteral("(select s.") + billColumn +
-         QStringLiteral(
-             " as by_key,"
-             "sum(CASE WHEN s.billtype=0 THEN 1 ELSE 0 END) as by_s_cnt,"
-             "round(sum(CASE WHEN s.billtype=0 THEN s.t_amt ELSE 0 END),6) as by_s_amt,"
-             "sum(CASE WHEN s.billtype=1 THEN 1 ELSE 0 END) as by_f_cnt,"
-             "round(sum(CASE WHEN s.billtype=1 THEN s.t_amt ELSE 0 END),6) as by_f_amt"
-             " from ss_sale s where s.billstate=0 and ") +
-         period.Condition(QStringLiteral("s")) + QStringLiteral(" group by s.") + billColumn +
-         QStringLiteral(")b");
+// member, summed in one pass over the period's bills.
+BillSums PeriodSums(const QString& billColumn, const PeriodFilter& period) {
+  BillSums sums;
+  sums.name = QStringLiteral("period");
+  sums.keys = {QStringLiteral("by_key")};
+  sums.keyColumns = {QStringLiteral("s.") + billColumn};
+  sums.table = QStringLiteral("ss_sale s");
+  sums.where = QStringLiteral("s.billstate=0 and ") + period.Condition(QStringLiteral("s"));
+  sums.alias = QStringLiteral("s");
+  return sums;
 }
+
+const QString kPeriodFigures = QStringLiteral(
+    "(select p.by_key,p.s_cnt as by_s_cnt,round(p.s_amt,6) as by_s_amt,p.f_cnt as by_f_cnt,"
+    "round(p.f_amt,6) as by_f_amt from {period} p)b");
 
 // Income minus expense of every valid bill of an account, of any date: read
 // from the index on (billstate, jszh_name, billtype, t_amt) alone, in account
 // order, without touching the bills themselves.
-QString AccountBalances(const DimensionFilter& filter) {
-  QString text = QStringLiteral(
-      "(select s.jszh_name as by_key,"
-      "round(sum(CASE WHEN s.billtype=0 THEN s.t_amt WHEN s.billtype=1 THEN -s.t_amt ELSE 0 END),6) as "
-      "by_b_amt"
-      " from ss_sale s where s.billstate=0");
+BillSums AccountBalanceSums(const DimensionFilter& filter) {
+  BillSums sums;
+  sums.name = QStringLiteral("balances");
+  sums.keys = {QStringLiteral("by_key")};
+  sums.keyColumns = {QStringLiteral("s.jszh_name")};
+  sums.table = QStringLiteral("ss_sale s");
+  sums.where = QStringLiteral("s.billstate=0");
   if (filter.HasMember())
-    text += QStringLiteral(" and s.jszh_name='") + core::QuoteSqlText(filter.memberText) + QLatin1Char('\'');
-  return text + QStringLiteral(" group by s.jszh_name)d");
+    sums.where +=
+        QStringLiteral(" and s.jszh_name='") + core::QuoteSqlText(filter.memberText) + QLatin1Char('\'');
+  sums.alias = QStringLiteral("s");
+  return sums;
 }
+
+const QString kAccountBalances =
+    QStringLiteral("(select d.by_key,round(d.s_amt-d.f_amt,6) as by_b_amt from {balances} d)d");
 
 QString MemberTest(Dimension dimension, const DimensionFilter& filter) {
   if (!filter.HasMember()) return {};
@@ -94,16 +104,20 @@ ReportStatement DimensionStatement(Dimension dimension, const DimensionFilter& f
              MoneyExpr(QStringLiteral("IFNULL(b.by_s_amt,0)")) +
              QStringLiteral(" as by_s_t_amt,IFNULL(b.by_f_cnt,0) as by_f_cnt,") +
              MoneyExpr(QStringLiteral("IFNULL(b.by_f_amt,0)")) + QStringLiteral(" as by_f_t_amt");
-  s.from = QStringLiteral("(") + shape.table + QStringLiteral(" a left join ") +
-           PeriodFigures(shape.billColumn, filter.period) + QStringLiteral(" on a.") + shape.memberKey +
-           QStringLiteral("=b.by_key)");
+  s.sums = {PeriodSums(shape.billColumn, filter.period)};
+  s.from = QStringLiteral("(") + shape.table + QStringLiteral(" a left join ") + kPeriodFigures +
+           QStringLiteral(" on a.") + shape.memberKey + QStringLiteral("=b.by_key)");
   if (dimension == Dimension::Account) {
-    s.from = QStringLiteral("(") + s.from + QStringLiteral(" left join ") + AccountBalances(filter) +
+    s.sums.append(AccountBalanceSums(filter));
+    s.from = QStringLiteral("(") + s.from + QStringLiteral(" left join ") + kAccountBalances +
              QStringLiteral(" on a.name=d.by_key)");
   } else if (dimension == Dimension::Counterparty) {
     s.from = QStringLiteral("(") + s.from +
              QStringLiteral(" left join aa_companytype d on a.companytypeid=d.companytypeid)");
   }
+  // Ten thousand counterparties meet their sums through the index the engine
+  // makes on a grouped table only.
+  if (dimension == Dimension::Counterparty) s.GroupInSql();
   s.where = QStringLiteral("1=1") + MemberTest(dimension, filter);
   if (dimension == Dimension::Staff) {
     s.where += filter.staffRole == StaffRole::Operator ? QStringLiteral(" and a.loginflag=1")

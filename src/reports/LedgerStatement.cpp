@@ -147,28 +147,50 @@ QString LedgerCondition(const LedgerFilter& filter, bool invoices) {
 QString LedgerFields(bool invoices, const QStringList& fields) {
   if (invoices) {
     return NarrowedFields(core::InvoiceListFields, kInvoiceColumns,
-                          {QStringLiteral("invoicebillid"), QStringLiteral("billtype")}, fields);
+                          {QStringLiteral("invoicebillid"), QStringLiteral("billtype"),
+                           QStringLiteral("actdate"), QStringLiteral("billdate")},
+                          fields);
   }
   return NarrowedFields(core::SaleListFields, kBillColumns,
-                        {QStringLiteral("saleid"), QStringLiteral("billtype")}, fields);
+                        {QStringLiteral("saleid"), QStringLiteral("billtype"), QStringLiteral("actdate"),
+                         QStringLiteral("billdate")},
+                        fields);
 }
 
 ReportStatement BillLedgerStatement(const LedgerFilter& filter, const QStringList& fields) {
-  return {LedgerFields(false, fields), core::SaleListFrom,
+  return {LedgerFields(false, fields),
+          core::SaleListFrom,
           RowsByKey(QStringLiteral("saleid"), QStringLiteral("ss_sale"), LedgerCondition(filter, false)),
-          QStringLiteral("a.saleid asc")};
+          QStringLiteral("a.saleid asc"),
+          {}};
 }
 
 ReportStatement InvoiceLedgerStatement(const LedgerFilter& filter, const QStringList& fields) {
-  return {LedgerFields(true, fields), core::InvoiceListFrom,
+  return {LedgerFields(true, fields),
+          core::InvoiceListFrom,
           RowsByKey(QStringLiteral("invoicebillid"), QStringLiteral("ss_invoicebill"),
                     LedgerCondition(filter, true)),
-          QStringLiteral("a.invoicebillid asc")};
+          QStringLiteral("a.invoicebillid asc"),
+          {}};
+}
+
+ReportStatement LedgerFirstRows(bool invoices, const LedgerFilter& filter, int rows,
+                                const QStringList& fields) {
+  ReportStatement s = invoices ? InvoiceLedgerStatement(filter, fields) : BillLedgerStatement(filter, fields);
+  const QString key = invoices ? QStringLiteral("invoicebillid") : QStringLiteral("saleid");
+  s.where =
+      RowsByKey(key, invoices ? QStringLiteral("ss_invoicebill") : QStringLiteral("ss_sale"),
+                LedgerCondition(filter, invoices) + QStringLiteral(" order by a.") + filter.period.Column() +
+                    QStringLiteral(" asc,a.") + key + QStringLiteral(" asc limit ") + QString::number(rows));
+  return s;
 }
 
 ReportStatement DrillStatement(const QString& drillCondition) {
-  return {core::SaleListFields, core::SaleListFrom, QStringLiteral("1=1 ") + drillCondition,
-          QStringLiteral("a.saleid asc")};
+  return {core::SaleListFields,
+          core::SaleListFrom,
+          QStringLiteral("1=1 ") + drillCondition,
+          QStringLiteral("a.saleid asc"),
+          {}};
 }
 
 }  // namespace reports

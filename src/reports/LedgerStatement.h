@@ -29,13 +29,16 @@ struct LedgerFilter {
 // "1=1" and the tests of the filter, every column with alias a.
 QString LedgerCondition(const LedgerFilter& filter, bool invoices);
 
-// `fields`: the columns the ledger's layout names; the statement reads those
-// and the keys a row is opened by. Empty, or naming a field the ledger does
-// not know: every column.
-// The select list of a ledger narrowed to `fields` as above.
+// `fields`: the columns the ledger's layout names; the statement reads those,
+// the keys a row is opened by and the two dates the rows are listed by. Empty, or naming a field the ledger
+// does not know: every column. The select list of a ledger narrowed to `fields` as above.
 QString LedgerFields(bool invoices, const QStringList& fields);
 ReportStatement BillLedgerStatement(const LedgerFilter& filter, const QStringList& fields = {});
 ReportStatement InvoiceLedgerStatement(const LedgerFilter& filter, const QStringList& fields = {});
+// The first `rows` rows of a ledger as it lists them: by the date of the
+// filter's date type, by key within a day; read without reading the rest.
+ReportStatement LedgerFirstRows(bool invoices, const LedgerFilter& filter, int rows,
+                                const QStringList& fields = {});
 // The drill-down list: "1=1 " + the opener's condition, in bill-key order.
 ReportStatement DrillStatement(const QString& drillCondition);
 

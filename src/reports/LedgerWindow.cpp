@@ -34,6 +34,8 @@ LedgerWindow::LedgerWindow(QWidget* owner, bool invoices)
           {QStringLiteral("开单日期"), invoices ? QStringLiteral("发票日期") : QStringLiteral("记账日期")},
           invoices ? QStringLiteral("发票日期：") : QStringLiteral("记账日期："), false),
       m_invoices(invoices) {
+  // A year of a large book takes seconds to read: its first screen shows at once.
+  FirstScreenRows = 100;
   CheckBox6 = new QCheckBox(this);
   Box_Company = MakeCompanyBox();
   AddFilterRow(CheckBox6, new QLabel(QStringLiteral("往来单位："), this), Box_Company);
@@ -112,6 +114,10 @@ ReportStatement LedgerWindow::BuildStatQuery() const {
   return m_invoices ? InvoiceLedgerStatement(m_conditions) : BillLedgerStatement(m_conditions);
 }
 
+std::optional<ReportStatement> LedgerWindow::BuildFirstRows(int rows) const {
+  return LedgerFirstRows(m_invoices, m_conditions, rows);
+}
+
 ReportStatement LedgerWindow::FitToLayout(const ReportStatement& statement,
                                           const QStringList& layoutFields) const {
   ReportStatement fitted = statement;
@@ -136,5 +142,11 @@ void LedgerWindow::ArrangeColumns(const QVector<ui::LayoutRow>& rows) {
 }
 
 bool LedgerWindow::GroupsRows() const { return CheckBox23->isChecked(); }
+
+// A ledger lists its rows by the date its heading names (by key within a day),
+// with or without groups.
+QString LedgerWindow::RowOrder() const {
+  return m_conditions.period.dateType == 0 ? QStringLiteral("billdate") : QStringLiteral("actdate");
+}
 
 }  // namespace reports

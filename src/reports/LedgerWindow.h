@@ -33,10 +33,12 @@ class LedgerWindow : public ReportWindow {
   void ReadConditions() override;
   void ShowConditions() override;
   ReportStatement BuildStatQuery() const override;
+  std::optional<ReportStatement> BuildFirstRows(int rows) const override;
   ReportStatement FitToLayout(const ReportStatement& statement,
                               const QStringList& layoutFields) const override;
   void ArrangeColumns(const QVector<ui::LayoutRow>& rows) override;
   bool GroupsRows() const override;
+  QString RowOrder() const override;
 
   bool m_invoices;
   LedgerFilter m_conditions;

@@ -15,19 +15,26 @@ ReportStatement MonthStatement(const MonthFilter& filter) {
   if (filter.companyOn && !filter.companyText.isEmpty()) {
     where += QStringLiteral(" and s.companyid=") + QString::number(filter.companyId);
   }
+  // The year's valid bills summed per day as they are read in date order; the
+  // days then make the months.
+  BillSums days;
+  days.name = QStringLiteral("days");
+  days.keys = {QStringLiteral("by_day")};
+  days.keyColumns = {column};
+  days.table = QStringLiteral("ss_sale s");
+  days.where = where;
+  days.alias = QStringLiteral("s");
+
   ReportStatement s;
+  s.sums = {days};
   s.fields = QStringLiteral("a.by_s_t_name as by_s_t_name,") + MoneyExpr(QStringLiteral("a.s_t_amt")) +
              QStringLiteral(" as by_s_t_amt,") + MoneyExpr(QStringLiteral("a.f_t_amt")) +
              QStringLiteral(" as by_f_t_amt,") + MoneyExpr(QStringLiteral("a.s_t_amt-a.f_t_amt")) +
              QStringLiteral(" as by_c_t_amt");
-  const QString month = QStringLiteral("substr(") + column + QStringLiteral(",1,7)");
-  s.from = QStringLiteral("(select ") + month + QStringLiteral(" as by_month,substr(") + column +
-           QStringLiteral(",1,4) || '-' || CAST(substr(") + column +
-           QStringLiteral(
-               ",6,2) AS INTEGER) as by_s_t_name,"
-               "sum(CASE WHEN s.billtype=0 THEN s.t_amt ELSE 0 END) as s_t_amt,"
-               "sum(CASE WHEN s.billtype=1 THEN s.t_amt ELSE 0 END) as f_t_amt from ss_sale s where ") +
-           where + QStringLiteral(" group by ") + month + QStringLiteral(")a");
+  s.from = QStringLiteral(
+      "(select substr(d.by_day,1,7) as by_month,substr(d.by_day,1,4) || '-' || "
+      "CAST(substr(d.by_day,6,2) AS INTEGER) as by_s_t_name,sum(d.s_amt) as s_t_amt,sum(d.f_amt) as f_t_amt "
+      "from {days} d group by substr(d.by_day,1,7))a");
   s.where = QStringLiteral("1=1");
   s.order = QStringLiteral("a.by_month asc");
   return s;

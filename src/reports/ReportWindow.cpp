@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -21,6 +22,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridStyles.h"
 #include "platform/grid/GridView.h"
+#include "platform/grid/GroupingProxy.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
@@ -124,6 +126,7 @@ ReportWindow::ReportWindow(QWidget* owner, const QString& caption, const QString
   LB_Msg->setStyleSheet(QStringLiteral("color: rgb(24,144,255);"));
   m_bar->addWidget(LB_Msg, 1);
   auto* SpeedButton2 = new QPushButton(QStringLiteral("导出"), Panel3);
+  m_exportButton = SpeedButton2;
   auto* SpBtClose = new QPushButton(QStringLiteral("退出"), Panel3);
   for (QPushButton* b : {SpeedButton2, SpBtClose}) {
     b->setFixedSize(90, 36);
@@ -241,17 +244,24 @@ void ReportWindow::StartLoad(bool withLayout) {
   // those of the layout it reads.
   const ReportStatement built = BuildStatQuery();
   const ReportStatement statement = m_layoutFields.isEmpty() ? built : FitToLayout(built, m_layoutFields);
+  const int firstRows = FirstScreenRows;
+  const std::optional<ReportStatement> firstBuilt =
+      firstRows > 0 ? BuildFirstRows(firstRows) : std::optional<ReportStatement>();
+  std::optional<ReportStatement> firstFitted = firstBuilt;
+  if (firstBuilt && !m_layoutFields.isEmpty()) firstFitted = FitToLayout(*firstBuilt, m_layoutFields);
   const QString layoutName = ReportName;
   if (RadioGroup1 && RadioGroup1->checkedButton()) {
-    LB_Msg->setText(CaptionPrefix() + QStringLiteral("按") + RadioGroup1->checkedButton()->text() +
-                    QStringLiteral("统计"));
+    m_heading = CaptionPrefix() + QStringLiteral("按") + RadioGroup1->checkedButton()->text() +
+                QStringLiteral("统计");
+    LB_Msg->setText(m_heading);
   }
   ++m_running;
-  plat::ui::TMyAnonymousProcedure worker(this, [this, generation, built, statement, layoutName,
-                                                withLayout](plat::ui::HandBack& back) {
+  plat::ui::TMyAnonymousProcedure worker(this, [this, generation, built, statement, firstBuilt, firstFitted,
+                                                firstRows, layoutName, withLayout](plat::ui::HandBack& back) {
     // Steps of a window that was closed are dropped; steps of a superseded load only balance the overlay.
     auto current = [this, generation] { return m_generation.load() == generation; };
     ReportStatement toRun = statement;
+    std::optional<ReportStatement> first = firstFitted;
     if (withLayout) {
       back.Post([this] {
         ui::ShowWaitOverlayForGrid(this, cxGrid1, true, core::WaitTextGridConfig,
@@ -262,6 +272,7 @@ void ReportWindow::StartLoad(bool withLayout) {
       const QVector<ui::LayoutRow> rows = ui::ReadLayoutRows(layout);
       const QStringList fields = LayoutFields(rows);
       toRun = fields.isEmpty() ? built : FitToLayout(built, fields);
+      if (firstBuilt) first = fields.isEmpty() ? *firstBuilt : FitToLayout(*firstBuilt, fields);
       back.Post([this, current, rows, fields] {
         if (!current()) return;
         BuildColumns(rows);
@@ -276,35 +287,78 @@ void ReportWindow::StartLoad(bool withLayout) {
                                  plat::ui::GridAfterHide::SelectFirstRow);
     });
     plat::db::MemTable result;
-    const core::QueryCounts counts = RunReportStatement(toRun, &result);
+    core::QueryCounts counts;
+    bool complete = false;  // the first screen held every row
+    bool overlayUp = true;
+    if (first) {
+      // The first screen of rows on show at once; the rest follows while the operator reads.
+      plat::db::MemTable head;
+      const core::QueryCounts headCounts = RunReportStatement(*first, &head);
+      if (headCounts.loaded && headCounts.rowCount < firstRows) {
+        complete = true;
+        counts = headCounts;
+        toRun = *first;
+        result = std::move(head);
+      } else if (headCounts.loaded) {
+        overlayUp = false;
+        back.Deliver(std::move(head), [this, current, shown = *first, headCounts](plat::db::MemTable rows) {
+          if (current()) InstallRows(std::move(rows), headCounts, shown, true);
+          ui::ShowWaitOverlayForGrid(this, cxGrid1, false, QString(),
+                                     plat::ui::GridAfterHide::SelectFirstRow);
+          if (current()) emit FirstRowsShown();
+        });
+      }
+    }
+    if (!complete) counts = RunReportStatement(toRun, &result);
     // The rows go to the list; the answer is whether the load failed.
     const bool failed = back.Ask(
-        [this, current, toRun, counts, loaded = std::move(result)]() mutable {
+        [this, current, toRun, counts, overlayUp, loaded = std::move(result)]() mutable {
           if (!current()) return false;
-          bool loadFailed = false;
-          m_lastStatement = toRun;
-          if (counts.loaded) {
-            FDM_Master1.TakeData(std::move(loaded));
-            m_lastError.clear();
-          } else {
-            FDM_Master1.Close();  // never the figures of an earlier load
-            m_lastError = counts.error;
-            loadFailed = true;
+          if (!overlayUp) cxGrid1->BeginUpdate();
+          const int scrolled = cxGrid1->MainView()->verticalScrollBar()->value();
+          const bool loadFailed = !InstallRows(std::move(loaded), counts, toRun, false);
+          if (!overlayUp) {
+            cxGrid1->EndUpdate();
+            cxGrid1->MainView()->verticalScrollBar()->setValue(scrolled);  // the operator reads on
           }
-          ApplyZeroRowFilter();
-          cxGrid1->ClearSorting();
-          cxGrid1->FullExpand();
           return loadFailed;
         },
         false);
-    back.Post([this, current, failed, error = counts.error] {
-      ui::ShowWaitOverlayForGrid(this, cxGrid1, false, QString(), plat::ui::GridAfterHide::SelectFirstRow);
+    back.Post([this, current, failed, overlayUp, error = counts.error] {
+      if (overlayUp) {
+        ui::ShowWaitOverlayForGrid(this, cxGrid1, false, QString(), plat::ui::GridAfterHide::SelectFirstRow);
+      }
       --m_running;
       if (failed) plat::ui::Prompt::Info(QStringLiteral("操作失败：") + error + QStringLiteral("！"));
       if (current()) emit LoadFinished();
     });
   });
   worker.Start();
+}
+
+bool ReportWindow::InstallRows(plat::db::MemTable loaded, const core::QueryCounts& counts,
+                               const ReportStatement& statement, bool firstScreen) {
+  m_lastStatement = statement;
+  // The totals of the first screen would read as the totals of all rows.
+  cxGrid1->Proxy()->SetSummariesHeld(firstScreen ? QStringLiteral("加载中......") : QString());
+  m_exportButton->setEnabled(!firstScreen);
+  LB_Msg->setText(firstScreen ? m_heading + QStringLiteral("（正在加载其余数据......）") : m_heading);
+  m_firstScreen = firstScreen;
+  bool good = true;
+  if (counts.loaded) {
+    FDM_Master1.TakeData(std::move(loaded));
+    const QString order = RowOrder();
+    FDM_Master1.SetIndexFieldNames(FDM_Master1.FindField(order) ? order : QString());
+    m_lastError.clear();
+  } else {
+    FDM_Master1.Close();  // never the figures of an earlier load
+    m_lastError = counts.error;
+    good = false;
+  }
+  ApplyZeroRowFilter();
+  cxGrid1->ClearSorting();
+  cxGrid1->FullExpand();
+  return good;
 }
 
 void ReportWindow::BuildColumns(const QVector<ui::LayoutRow>& rows) {
@@ -320,6 +374,11 @@ void ReportWindow::BuildColumns(const QVector<ui::LayoutRow>& rows) {
 }
 
 void ReportWindow::SpeedButton2Click() {
+  if (m_firstScreen) {
+    // An export writes every row: it waits for the rest of them.
+    plat::ui::Prompt::Info(QStringLiteral("数据正在加载，加载完成后才能导出！"));
+    return;
+  }
   ui::ExportGridToFile(this, cxGrid1, ExportRightOf(),
                        m_banded ? ui::kExportErrorCodeBanded : ui::kExportErrorCode);
 }

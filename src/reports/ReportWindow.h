@@ -26,6 +26,7 @@ class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -60,6 +61,12 @@ class ReportWindow : public QWidget, public plat::ui::WorkerHost {
   QString LastError() const { return m_lastError; }
   // The statement of the last load.
   ReportStatement LastStatement() const { return m_lastStatement; }
+  // Rows shown before the rest of a load is in (0: every load shows all its
+  // rows at once; used where BuildFirstRows gives a statement). While only
+  // those show, the figures of the footers and groups say they are loading,
+  // the heading says so and 导出 waits.
+  int FirstScreenRows = 0;
+  bool ShowsFirstScreen() const { return m_firstScreen; }
 
   // Period controls (also for tests).
   QCheckBox* CheckBox1 = nullptr;
@@ -78,6 +85,8 @@ class ReportWindow : public QWidget, public plat::ui::WorkerHost {
  signals:
   // A load has put its rows (or its failure) into the grid.
   void LoadFinished();
+  // A load has put its first screen of rows into the grid; the rest follows.
+  void FirstRowsShown();
   // The window was closed (退出, Esc or its close box).
   void Closed();
 
@@ -87,6 +96,12 @@ class ReportWindow : public QWidget, public plat::ui::WorkerHost {
   virtual void ShowConditions() = 0;
   // The statement of the conditions as they stand (GUI thread).
   virtual ReportStatement BuildStatQuery() const = 0;
+  // The first `rows` rows of that statement in the order they are listed
+  // (GUI thread); none: no first screen.
+  virtual std::optional<ReportStatement> BuildFirstRows(int rows) const {
+    Q_UNUSED(rows);
+    return std::nullopt;
+  }
   // The statement fitted to the fields of the layout's columns (worker thread:
   // reads nothing that changes after construction). Default: as it stands.
   virtual ReportStatement FitToLayout(const ReportStatement& statement,
@@ -100,6 +115,9 @@ class ReportWindow : public QWidget, public plat::ui::WorkerHost {
   virtual bool GroupsRows() const { return false; }
   // The zero filter of the rows (empty: none).
   virtual QString ZeroFilter() const { return {}; }
+  // The field the rows are listed by, in their load order where it ties
+  // (empty: load order).
+  virtual QString RowOrder() const { return {}; }
   virtual void DrawCell(const plat::ui::CellContext& cell, plat::ui::CellStyle& style) const {
     Q_UNUSED(cell);
     Q_UNUSED(style);
@@ -139,6 +157,10 @@ class ReportWindow : public QWidget, public plat::ui::WorkerHost {
 
  private:
   void StartLoad(bool withLayout);
+  // Puts loaded rows (or a failure) into the grid, as the first screen of a
+  // load or as all of it (GUI thread); false for a failure.
+  bool InstallRows(plat::db::MemTable loaded, const core::QueryCounts& counts,
+                   const ReportStatement& statement, bool firstScreen);
   void BuildColumns(const QVector<ui::LayoutRow>& rows);
   void N5Click();
 
@@ -159,6 +181,9 @@ class ReportWindow : public QWidget, public plat::ui::WorkerHost {
   QString m_lastError;
   ReportStatement m_lastStatement;
   QStringList m_layoutFields;  // the fields of the columns built last (GUI thread)
+  QString m_heading;           // the heading of the last load
+  QPushButton* m_exportButton = nullptr;
+  bool m_firstScreen = false;
 };
 
 }  // namespace reports

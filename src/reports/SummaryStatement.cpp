@@ -7,17 +7,23 @@ QString Term(const QString& alias, const QString& field) {
   return QStringLiteral("IFNULL(") + alias + QLatin1Char('.') + field + QStringLiteral(",0)");
 }
 
-// One sub-query per table and span, grouped by counterparty.
-QString SubQuery(const QString& table, const QString& prefix, const QString& first, const QString& second,
-                 const QString& condition, const QString& alias) {
+// One table of sums per bill table and span, by counterparty, summed as the
+// bills are read.
+QString SubQuery(QVector<BillSums>& sums, const QString& table, const QString& prefix, const QString& first,
+                 const QString& second, const QString& condition, const QString& alias) {
+  BillSums bills;
+  bills.name = alias;
+  bills.keys = {QStringLiteral("companyid")};
+  bills.keyColumns = {QStringLiteral("t.companyid")};
+  bills.table = table + QStringLiteral(" t");
+  bills.where = QStringLiteral("t.billstate=0 and ") + condition;
+  bills.alias = QStringLiteral("t");
+  sums.append(bills);
   const QString p = prefix + QLatin1Char('_');
-  return QStringLiteral(
-             "left join (select companyid,round(sum(CASE WHEN billtype=0 THEN t_amt ELSE 0 END),6) as ") +
-         p + first + QStringLiteral("_t_amt,sum(CASE WHEN billtype=0 THEN 1 ELSE 0 END) as ") + p + first +
-         QStringLiteral("_cnt,round(sum(CASE WHEN billtype=1 THEN t_amt ELSE 0 END),6) as ") + p + second +
-         QStringLiteral("_t_amt,sum(CASE WHEN billtype=1 THEN 1 ELSE 0 END) as ") + p + second +
-         QStringLiteral("_cnt from ") + table + QStringLiteral(" where billstate=0 and ") + condition +
-         QStringLiteral(" group by companyid)") + alias + QStringLiteral(" on a.companyid=") + alias +
+  return QStringLiteral("left join (select g.companyid,round(g.s_amt,6) as ") + p + first +
+         QStringLiteral("_t_amt,g.s_cnt as ") + p + first + QStringLiteral("_cnt,round(g.f_amt,6) as ") + p +
+         second + QStringLiteral("_t_amt,g.f_cnt as ") + p + second + QStringLiteral("_cnt from {") + alias +
+         QStringLiteral("} g)") + alias + QStringLiteral(" on a.companyid=") + alias +
          QStringLiteral(".companyid) ");
 }
 
@@ -39,7 +45,7 @@ QString SummaryZeroFilter() {
 }
 
 ReportStatement SummaryStatement(const SummaryFilter& filter) {
-  const QString column = filter.period.Column();
+  const QString column = QStringLiteral("t.") + filter.period.Column();
   const QString opening = column + QStringLiteral("<") + DateLiteral(filter.period.span.from);
   const QString period = column + QStringLiteral(">=") + DateLiteral(filter.period.span.from) +
                          QStringLiteral(" and ") + column + QStringLiteral("<=") +
@@ -63,8 +69,8 @@ ReportStatement SummaryStatement(const SummaryFilter& filter) {
     return Term(s.alias, p + QLatin1Char('_') + s.field + QStringLiteral("_cnt"));
   };
 
-  QStringList cols = {QStringLiteral("a.companyid"), QStringLiteral("a.name"), QStringLiteral("a.tablecode"),
-                      QStringLiteral("f.name as by_companytype")};
+  QStringList cols = {QStringLiteral("a.companyid as companyid"), QStringLiteral("a.name as name"),
+                      QStringLiteral("a.tablecode as tablecode"), QStringLiteral("f.name as by_companytype")};
   const QStringList kinds = {QStringLiteral("sk"), QStringLiteral("kp"), QStringLiteral("fk"),
                              QStringLiteral("sp")};
   auto spanColumns = [&](const QString& out, const std::function<QString(const QString&)>& amount,
@@ -107,15 +113,18 @@ ReportStatement SummaryStatement(const SummaryFilter& filter) {
   ReportStatement s;
   s.fields = cols.join(QLatin1Char(','));
   s.from = QStringLiteral("(((((aa_company a ") +
-           SubQuery(QStringLiteral("ss_sale"), qc, QStringLiteral("sk"), QStringLiteral("fk"), opening,
-                    QStringLiteral("b")) +
-           SubQuery(QStringLiteral("ss_invoicebill"), qc, QStringLiteral("kp"), QStringLiteral("sp"), opening,
-                    QStringLiteral("c")) +
-           SubQuery(QStringLiteral("ss_sale"), bq, QStringLiteral("sk"), QStringLiteral("fk"), period,
+           SubQuery(s.sums, QStringLiteral("ss_sale"), qc, QStringLiteral("sk"), QStringLiteral("fk"),
+                    opening, QStringLiteral("b")) +
+           SubQuery(s.sums, QStringLiteral("ss_invoicebill"), qc, QStringLiteral("kp"), QStringLiteral("sp"),
+                    opening, QStringLiteral("c")) +
+           SubQuery(s.sums, QStringLiteral("ss_sale"), bq, QStringLiteral("sk"), QStringLiteral("fk"), period,
                     QStringLiteral("d")) +
-           SubQuery(QStringLiteral("ss_invoicebill"), bq, QStringLiteral("kp"), QStringLiteral("sp"), period,
-                    QStringLiteral("e")) +
+           SubQuery(s.sums, QStringLiteral("ss_invoicebill"), bq, QStringLiteral("kp"), QStringLiteral("sp"),
+                    period, QStringLiteral("e")) +
            QStringLiteral("left join aa_companytype f on a.companytypeid=f.companytypeid)");
+  // Ten thousand counterparties meet their sums through the index the engine
+  // makes on a grouped table only.
+  s.GroupInSql();
   s.where = QStringLiteral("1=1");
   if (filter.companyOn && !filter.companyText.isEmpty()) {
     s.where += QStringLiteral(" and a.companyid=") + QString::number(filter.companyId);

@@ -90,8 +90,14 @@ QString TFrm_RE_SaleDetail1::DrillConditionOf(int record) {
       m_loaded.byDay ? RowValue(record, QStringLiteral("by_date")).toString() : QString());
 }
 
+QString TFrm_RE_SaleDetail1::DrillCaptionOf(int record) {
+  return TFrm_RE_SaleDetail10::CategoryCaption(RowValue(record, QStringLiteral("by_typeflag")).toString() ==
+                                               QStringLiteral("支出"));
+}
+
 void TFrm_RE_SaleDetail1::OpenRow(int record) {
-  TFrm_RE_SaleDetail10::ShowDrillDown(this, 0, DrillConditionOf(record));
+  const QString caption = DrillCaptionOf(record);
+  TFrm_RE_SaleDetail10::ShowDrillDown(this, 0, DrillConditionOf(record), caption);
 }
 
 std::optional<ui::ExportRight> TFrm_RE_SaleDetail1::ExportRightOf() const {

@@ -25,6 +25,8 @@ class TFrm_RE_SaleDetail1 : public ReportWindow {
 
   // The condition the bill list of a row gets (the period of the last load).
   QString DrillConditionOf(int record);
+  // The caption of the bill list behind a row: by the row's category type.
+  QString DrillCaptionOf(int record);
 
  protected:
   void ReadConditions() override;

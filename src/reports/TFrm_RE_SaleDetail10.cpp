@@ -26,9 +26,13 @@ QString TFrm_RE_SaleDetail10::CaptionOf(int drillKind) {
   return drillKind >= 0 && drillKind < captions.size() ? captions[drillKind] : QStringLiteral("明细");
 }
 
+QString TFrm_RE_SaleDetail10::CategoryCaption(bool expense) {
+  return expense ? QStringLiteral("支出类别明细表") : CaptionOf(0);
+}
+
 void TFrm_RE_SaleDetail10::ShowConditions() {
   ReportName = CaptionOf(DrillKind);
-  setWindowTitle(ReportName);
+  setWindowTitle(DrillCaption.isEmpty() ? ReportName : DrillCaption);
 }
 
 ReportStatement TFrm_RE_SaleDetail10::BuildStatQuery() const { return DrillStatement(DrillCondition); }
@@ -55,13 +59,15 @@ std::optional<ui::ExportRight> TFrm_RE_SaleDetail10::ExportRightOf() const {
   return ui::DrillDownExportRight(DrillKind);
 }
 
-void TFrm_RE_SaleDetail10::ShowDrillDown(QWidget* owner, int drillKind, const QString& condition) {
+void TFrm_RE_SaleDetail10::ShowDrillDown(QWidget* owner, int drillKind, const QString& condition,
+                                         const QString& caption) {
   auto* dialog = new QDialog(owner);
   auto* list = new TFrm_RE_SaleDetail10(dialog);
   list->setWindowFlags(Qt::Widget);
   list->DrillKind = drillKind;
   list->DrillCondition = condition;
-  dialog->setWindowTitle(CaptionOf(drillKind));
+  list->DrillCaption = caption;
+  dialog->setWindowTitle(caption.isEmpty() ? CaptionOf(drillKind) : caption);
   auto* layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(list);

@@ -17,13 +17,19 @@ class TFrm_RE_SaleDetail10 : public ReportWindow {
   int DrillKind = 0;
   // " and ..." over the aliases of the bill list (a the bill).
   QString DrillCondition;
+  // The caption when it differs from the kind's (the bills of an expense
+  // category); the layout is still stored under the kind's.
+  QString DrillCaption;
 
   QCheckBox* CB_Group = nullptr;
 
   // Caption and layout name of a kind.
   static QString CaptionOf(int drillKind);
-  // Creates the list, runs it modally and ends it.
-  static void ShowDrillDown(QWidget* owner, int drillKind, const QString& condition);
+  // The caption of the bills behind a category row: 收入类别明细表 or 支出类别明细表.
+  static QString CategoryCaption(bool expense);
+  // Creates the list, runs it modally and ends it; `caption` empty: the kind's.
+  static void ShowDrillDown(QWidget* owner, int drillKind, const QString& condition,
+                            const QString& caption = {});
 
  protected:
   void ReadConditions() override {}

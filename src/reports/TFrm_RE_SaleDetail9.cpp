@@ -18,6 +18,7 @@
 #include "platform/base/Clock.h"
 #include "platform/chart/SeriesChart.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/rtl/Delphi.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/StepDropped.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/WaitOverlaySteps.h"
 #include "reports/CompanyBox.h"
 #include "reports/StatWindowParts.h"
+#include "ui/common/CellFormats.h"
 
 namespace reports {
 namespace {
@@ -93,6 +95,11 @@ TFrm_RE_SaleDetail9::TFrm_RE_SaleDetail9(QWidget* owner) : QWidget(owner, Qt::Wi
   PageControl2 = new QTabWidget(Panel2);
   Chart3 = new plat::chart::SeriesChart(plat::chart::SeriesChart::Kind::Bars, 3);
   Chart4 = new plat::chart::SeriesChart(plat::chart::SeriesChart::Kind::Lines, 3);
+  for (plat::chart::SeriesChart* chart : {Chart3, Chart4}) {
+    // Figures read as the grids show amounts, in the format of the settings at the time.
+    chart->SetValueFormat(
+        [](double value) { return plat::rtl::FormatFloat(ui::GetNumberFormat(ui::kNumberAmount), value); });
+  }
   PageControl2->addTab(Chart3, QStringLiteral("柱形图"));
   PageControl2->addTab(Chart4, QStringLiteral("曲线图"));
   right->addWidget(PageControl2, 1);

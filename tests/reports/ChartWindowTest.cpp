@@ -12,12 +12,15 @@
 #include <QTest>
 
 #include "DimensionFixture.h"
+#include "ReportWindowProbe.h"
 #include "data/DataModuleStyles.h"
 #include "platform/base/Clock.h"
 #include "platform/chart/SeriesChart.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/rtl/Delphi.h"
 #include "platform/ui/PopupEdit.h"
 #include "reports/TFrm_RE_SaleDetail9.h"
+#include "ui/common/CellFormats.h"
 
 namespace statstest {
 namespace {
@@ -30,7 +33,7 @@ class ChartWindow : public DimensionTest {
   }
   void Show(reports::TFrm_RE_SaleDetail9& window) {
     QSignalSpy loaded(&window, &reports::TFrm_RE_SaleDetail9::LoadFinished);
-    window.resize(1280, 640);
+    window.resize(ShotSize({1280, 640}));
     window.show();
     ASSERT_TRUE(loaded.wait(20000));
     // The worker ends just after its last step; the window must outlive it.
@@ -89,7 +92,19 @@ TEST_F(ChartWindow, ShowsTheYearsMonthsInBothCharts) {
     EXPECT_EQ(chart->SeriesTitle(2), "收支差额");
     EXPECT_EQ(chart->MarkCount(), 36);  // every value shown as a mark
     EXPECT_EQ(chart->DrawCount(), 2);   // the empty chart, then once for the pass
+    // Marks and the value axis read as the grids show amounts ("2,350.50", not "2350.5").
+    const QString format = ui::GetNumberFormat(ui::kNumberAmount);
+    for (int s = 0; s < 3; ++s) {
+      for (int m = 0; m < 12; ++m) {
+        EXPECT_EQ(chart->MarkTexts().value(s * 12 + m), plat::rtl::FormatFloat(format, chart->Value(s, m)));
+      }
+    }
+    for (const QString& text : chart->AxisTexts()) {
+      EXPECT_EQ(text, plat::rtl::FormatFloat(format, plat::rtl::StrToFloat(QString(text).remove(','))));
+    }
   }
+  // 支出总额 and 收支差额 keep their colours from the bars to the lines.
+  EXPECT_EQ(window.Chart3->DrawnColors(), window.Chart4->DrawnColors());
   const QString folder = qEnvironmentVariable("STATS_SHOTS");
   if (!folder.isEmpty()) {
     QApplication::processEvents();

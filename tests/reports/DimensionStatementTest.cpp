@@ -5,6 +5,7 @@
 #include "DimensionFixture.h"
 #include "data/PlannerStatistics.h"
 #include "reports/LedgerStatement.h"
+#include "reports/MonthStatement.h"
 
 namespace statstest {
 namespace {
@@ -157,6 +158,8 @@ TEST_F(DimensionTest, BillsBehindEachRowAddUpToTheRow) {
   }
 }
 
+// Each statement's bills are summed as they are read: every table of sums
+// reads its bills through an index, in its order, with nothing sorted.
 TEST_F(DimensionTest, EveryStatementReadsThePeriodsBillsThroughAnIndex) {
   ASSERT_TRUE(data::PlannerStatistics::Ensure());  // as every data file carries them
   for (const Kind& kind : kKinds) {
@@ -164,23 +167,58 @@ TEST_F(DimensionTest, EveryStatementReadsThePeriodsBillsThroughAnIndex) {
     reports::DimensionFilter filter;
     filter.period = {true, 1, kMarch};
     filter.staffRole = kind.role;
-    const QStringList plan =
-        Rows("explain query plan " + reports::DimensionStatement(kind.dimension, filter).Sql());
-    int indexed = 0;
-    int scans = 0;
-    for (const QString& step : plan) {
-      if (!step.contains("TABLE ss_sale")) continue;
-      if (step.contains("USING INDEX") || step.contains("USING COVERING INDEX"))
-        ++indexed;
-      else
-        ++scans;
+    const reports::ReportStatement statement = reports::DimensionStatement(kind.dimension, filter);
+    if (kind.dimension == Dimension::Counterparty) {
+      // Its sums stay GROUP BY (ten thousand members): read through an index all the same.
+      ASSERT_TRUE(statement.sums.isEmpty());
+      for (const QString& step : Rows("explain query plan " + statement.Sql())) {
+        if (step.contains("TABLE ss_sale")) EXPECT_TRUE(step.contains("USING")) << step.toStdString();
+      }
+      continue;
     }
     // The account balance reads every valid bill, from its own index alone.
-    EXPECT_EQ(indexed, kind.dimension == Dimension::Account ? 2 : 1) << plan.join("\n").toStdString();
-    EXPECT_EQ(scans, 0) << plan.join("\n").toStdString();
-    if (kind.dimension == Dimension::Account)
-      EXPECT_TRUE(plan.join("\n").contains("COVERING INDEX ix_ss_sale_state_account"))
-          << plan.join("\n").toStdString();
+    ASSERT_EQ(statement.sums.size(), kind.dimension == Dimension::Account ? 2 : 1);
+    for (const reports::BillSums& sums : statement.sums) {
+      SCOPED_TRACE(sums.name.toStdString());
+      const QString plan = Rows("explain query plan " + sums.Rows()).join("\n");
+      EXPECT_TRUE(plan.contains("USING INDEX") || plan.contains("USING COVERING INDEX"))
+          << plan.toStdString();
+      EXPECT_FALSE(plan.contains("TEMP B-TREE")) << plan.toStdString();
+      if (sums.name == "balances") {
+        EXPECT_TRUE(plan.contains("COVERING INDEX ix_ss_sale_state_account")) << plan.toStdString();
+      }
+    }
+    // The statement joins the summed rows to its members; the bills are not read again.
+    EXPECT_FALSE(Ran(statement).contains("ss_sale"));
+  }
+}
+
+// The sums as they are run equal the same sums as GROUP BY, row for row and
+// to the last digit shown: every dimension and the months, with names that
+// need quoting, bills of other states, and a period without bills.
+TEST_F(DimensionTest, SummedRowsEqualTheirGroupBy) {
+  const QVector<reports::DateSpan> spans = {kMarch, {QDate(2019, 1, 1), QDate(2019, 12, 31)}};
+  for (const reports::DateSpan& span : spans) {
+    for (const Kind& kind : kKinds) {
+      for (const int dateType : {0, 1}) {
+        SCOPED_TRACE(QString("%1 %2 %3").arg(kind.name).arg(span.from.year()).arg(dateType).toStdString());
+        reports::DimensionFilter filter;
+        filter.period = {true, dateType, span};
+        filter.staffRole = kind.role;
+        const reports::ReportStatement statement = reports::DimensionStatement(kind.dimension, filter);
+        const QStringList ran = Rows(Ran(statement));
+        EXPECT_EQ(ran, Rows(statement.Sql()));
+        EXPECT_FALSE(ran.isEmpty());
+      }
+    }
+    for (const int dateType : {0, 1}) {
+      SCOPED_TRACE(QString("month %1 %2").arg(span.from.year()).arg(dateType).toStdString());
+      reports::MonthFilter month;
+      month.year = span.from.year();
+      month.dateType = dateType;
+      const reports::ReportStatement statement = reports::MonthStatement(month);
+      EXPECT_EQ(Rows(Ran(statement)), Rows(statement.Sql()));
+    }
   }
 }
 

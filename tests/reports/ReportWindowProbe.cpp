@@ -18,9 +18,15 @@ void WaitForLoad(reports::ReportWindow& window, const std::function<void()>& act
   ASSERT_TRUE(QTest::qWaitFor([&] { return window.ActiveWorkers() == 0; }, 5000));
 }
 
+QSize ShotSize(const QSize& size) {
+  // STATS_SHOTS_SIZE ("1024x700") shows the windows at another size for looking at.
+  const QStringList parts = qEnvironmentVariable("STATS_SHOTS_SIZE").split('x');
+  return parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : size;
+}
+
 void Show(reports::ReportWindow& window) {
   WaitForLoad(window, [&window] {
-    window.resize(1280, 600);
+    window.resize(ShotSize({1280, 600}));
     window.show();
   });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Driving a statistics window in a test and reading its grid: showing it and
 // waiting for its loads, pictures for looking at, bands and columns.
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -12,7 +13,9 @@ class QWidget;
 
 namespace statstest {
 
-// Shows the window at 1280x600 and waits for its first load and its worker.
+// The size windows are shown at: `size`, or STATS_SHOTS_SIZE ("1024x700").
+QSize ShotSize(const QSize& size);
+// Shows the window at 1280x600 (or the shots' size) and waits for its first load and its worker.
 void Show(reports::ReportWindow& window);
 // Runs `action` and waits for the load it starts and the worker.
 void WaitForLoad(reports::ReportWindow& window, const std::function<void()>& action);

@@ -35,4 +35,30 @@ TEST(SeriesChart, DrawsOncePerUpdateWithAMarkOnEveryPoint) {
   }
 }
 
+// The owner's format reads every mark and every label of the value axis, and
+// a series keeps its colour when the operator turns from bars to lines.
+TEST(SeriesChart, MarksAndAxisReadInTheOwnersFormatAndSeriesKeepTheirColours) {
+  QVector<QColor> barColours;
+  QVector<QColor> lineColours;
+  for (SeriesChart::Kind kind : {SeriesChart::Kind::Bars, SeriesChart::Kind::Lines}) {
+    SCOPED_TRACE(kind == SeriesChart::Kind::Bars ? "bars" : "lines");
+    SeriesChart chart(kind, 3);
+    chart.SetValueFormat([](double v) { return QStringLiteral("<%1>").arg(v, 0, 'f', 2); });
+    chart.BeginUpdate();
+    chart.AddPoint("一月", {2350.5, 15000.0, -12649.5});
+    chart.AddPoint("二月", {0.0, 1.25, -1.25});
+    chart.EndUpdate();
+    EXPECT_EQ(chart.MarkTexts(),
+              QStringList({"<2350.50>", "<0.00>", "<15000.00>", "<1.25>", "<-12649.50>", "<-1.25>"}));
+    ASSERT_GE(chart.AxisTexts().size(), 2);
+    for (const QString& text : chart.AxisTexts()) {
+      EXPECT_TRUE(text.startsWith('<') && text.endsWith('>') && text.contains('.')) << text.toStdString();
+    }
+    (kind == SeriesChart::Kind::Bars ? barColours : lineColours) = chart.DrawnColors();
+  }
+  ASSERT_EQ(barColours.size(), 3);
+  EXPECT_EQ(lineColours, barColours);
+  EXPECT_NE(barColours[1], barColours[2]);
+}
+
 }  // namespace

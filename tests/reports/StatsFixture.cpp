@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/Rights.h"
 #include "platform/base/Clock.h"
+#include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "support/DbRows.h"
 
@@ -49,6 +50,11 @@ void StatsTest::Exec(const QStringList& statements) { testsupport::ExecStatement
 
 QStringList StatsTest::Rows(const QString& sql, const QString& separator) {
   return testsupport::QueryRows(m_def, sql, separator);
+}
+
+QString StatsTest::Ran(const reports::ReportStatement& statement) {
+  plat::db::Connection connection(m_def);
+  return statement.SummedSql(connection.Handle());
 }
 
 void StatsTest::AddBills(const QVector<Bill>& bills) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/ui/ScriptedPrompts.h"
+#include "reports/ReportStatement.h"
 #include "support/TempAppDir.h"
 
 namespace statstest {
@@ -45,6 +46,8 @@ class StatsTest : public ::testing::Test {
  public:
   void Exec(const QStringList& statements);
   QStringList Rows(const QString& sql, const QString& separator = QStringLiteral("|"));
+  // A statement's SQL as it is run: its sums summed from the bills of the file.
+  QString Ran(const reports::ReportStatement& statement);
   void AddBills(const QVector<Bill>& bills);
   void AddInvoices(const QVector<Invoice>& invoices);
 

@@ -37,7 +37,17 @@ TEST(QuickRanges, RangesOfEachCaption) {
   EXPECT_FALSE(reports::QuickDateRange("明年", QDate(2024, 3, 5)).has_value());
 }
 
-class StatsPlans : public StatsTest {};
+class StatsPlans : public StatsTest {
+ protected:
+  // The plan of a statement as it is run: the reading of each table of sums,
+  // then the statement over the summed rows.
+  QStringList Plan(const reports::ReportStatement& statement) {
+    QStringList plan;
+    for (const reports::BillSums& sums : statement.sums)
+      plan << Rows("explain query plan " + sums.Rows(), "|");
+    return plan + Rows("explain query plan " + Ran(statement), "|");
+  }
+};
 
 TEST_F(StatsPlans, EveryStatementReadsBillsAndInvoicesThroughAnIndex) {
   const reports::DateSpan month{QDate(2024, 3, 1), QDate(2024, 3, 31)};
@@ -54,19 +64,22 @@ TEST_F(StatsPlans, EveryStatementReadsBillsAndInvoicesThroughAnIndex) {
   summary.period = {true, 1, month};
   reports::SummaryFilter summaryBillDate = summary;
   summaryBillDate.period.dateType = 0;
-  const QVector<QPair<const char*, QString>> statements = {
-      {"category", reports::CategoryStatement(category).Sql()},
-      {"category by day", reports::CategoryStatement(categoryDays).Sql()},
-      {"drill-down", reports::DrillStatement(reports::CategoryDrillCondition(category, "其他", 1, {})).Sql()},
-      {"ledger", reports::BillLedgerStatement(ledger).Sql()},
-      {"ledger bill date", reports::BillLedgerStatement(ledgerBillDate).Sql()},
-      {"invoice ledger", reports::InvoiceLedgerStatement(ledger).Sql()},
-      {"summary", reports::SummaryStatement(summary).Sql()},
-      {"summary bill date", reports::SummaryStatement(summaryBillDate).Sql()},
+  const QVector<QPair<const char*, reports::ReportStatement>> statements = {
+      {"category", reports::CategoryStatement(category)},
+      {"category by day", reports::CategoryStatement(categoryDays)},
+      {"drill-down", reports::DrillStatement(reports::CategoryDrillCondition(category, "其他", 1, {}))},
+      {"ledger", reports::BillLedgerStatement(ledger)},
+      {"ledger bill date", reports::BillLedgerStatement(ledgerBillDate)},
+      {"invoice ledger", reports::InvoiceLedgerStatement(ledger)},
+      {"first screen", reports::LedgerFirstRows(false, ledger, 100)},
+      {"first screen by bill date", reports::LedgerFirstRows(false, ledgerBillDate, 100)},
+      {"first screen of invoices", reports::LedgerFirstRows(true, ledger, 100)},
+      {"summary", reports::SummaryStatement(summary)},
+      {"summary bill date", reports::SummaryStatement(summaryBillDate)},
   };
-  for (const auto& [name, sql] : statements) {
+  for (const auto& [name, statement] : statements) {
     SCOPED_TRACE(name);
-    const QStringList plan = Rows("explain query plan " + sql, "|");
+    const QStringList plan = Plan(statement);
     bool touched = false;
     for (const QString& step : plan) {
       for (const char* table : {"ss_sale", "ss_invoicebill"}) {
@@ -83,42 +96,53 @@ TEST_F(StatsPlans, EveryStatementReadsBillsAndInvoicesThroughAnIndex) {
     if (QString::fromUtf8(name).contains("ledger")) {
       EXPECT_FALSE(plan.join("\n").contains("TEMP B-TREE")) << plan.join("\n").toStdString();
     }
+    // The first screen picks its keys in date order from the period index:
+    // at most the keys of one day are put in order, never the rows.
+    if (QString::fromUtf8(name).startsWith("first screen")) {
+      for (const QString& step : plan) {
+        if (step.contains("TEMP B-TREE")) {
+          EXPECT_TRUE(step.contains("RIGHT PART")) << plan.join("\n").toStdString();
+        }
+      }
+    }
   }
 }
 
 // The statements of a period sum the valid bills of the period by category,
 // account or month: they read those bills from the period index alone, in
 // date order, never the bills' rows (a year of a large book is a quarter of
-// the table).
+// the table), and sum them as they come: nothing is sorted.
 TEST_F(StatsPlans, PeriodStatementsReadTheBillsFromTheirIndexAlone) {
   const reports::DateSpan year{QDate(2024, 1, 1), QDate(2024, 12, 31)};
-  QVector<QPair<QString, QString>> statements;
+  QVector<QPair<QString, reports::ReportStatement>> statements;
   for (const int dateType : {0, 1}) {
     const QString on =
         dateType == 0 ? QStringLiteral(" on the bill date") : QStringLiteral(" on the booking date");
     reports::CategoryFilter category;
     category.period = {true, dateType, year};
-    statements.append({"category" + on, reports::CategoryStatement(category).Sql()});
+    statements.append({"category" + on, reports::CategoryStatement(category)});
     category.byDay = true;
-    statements.append({"category by day" + on, reports::CategoryStatement(category).Sql()});
+    statements.append({"category by day" + on, reports::CategoryStatement(category)});
     reports::DimensionFilter account;
     account.period = {true, dateType, year};
-    statements.append(
-        {"account" + on, reports::DimensionStatement(reports::Dimension::Account, account).Sql()});
+    statements.append({"account" + on, reports::DimensionStatement(reports::Dimension::Account, account)});
     reports::MonthFilter month;
     month.year = 2024;
     month.dateType = dateType;
-    statements.append({"month" + on, reports::MonthStatement(month).Sql()});
+    statements.append({"month" + on, reports::MonthStatement(month)});
   }
-  for (const auto& [name, sql] : statements) {
+  for (const auto& [name, statement] : statements) {
     SCOPED_TRACE(name.toStdString());
-    const QString plan = Rows("explain query plan " + sql, "|").join("\n");
+    ASSERT_FALSE(statement.sums.isEmpty());
+    const QString period = Rows("explain query plan " + statement.sums[0].Rows(), "|").join("\n");
+    EXPECT_TRUE(period.contains("COVERING INDEX ix_ss_sale_state_")) << period.toStdString();
+    EXPECT_FALSE(period.contains("TEMP B-TREE")) << period.toStdString();
+    const QString plan = Plan(statement).join("\n");
     for (const QString& step : plan.split("\n")) {
       if (step.contains("TABLE ss_sale")) {
         EXPECT_TRUE(step.contains("USING COVERING INDEX")) << step.toStdString();
       }
     }
-    EXPECT_TRUE(plan.contains("COVERING INDEX ix_ss_sale_state_")) << plan.toStdString();
   }
 }
 

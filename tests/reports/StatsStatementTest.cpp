@@ -78,7 +78,7 @@ TEST_F(CategoryStats, RowsMatchIndependentSumsPerNameAndKind) {
       (b.type == 0 ? f.sCnt : f.fCnt) += 1;
       (b.type == 0 ? f.sAmt : f.fAmt) += b.amount;
     }
-    const QStringList rows = Rows(filter.period.on ? reports::CategoryStatement(filter).Sql() : QString());
+    const QStringList rows = Rows(filter.period.on ? Ran(reports::CategoryStatement(filter)) : QString());
     ASSERT_EQ(rows.size(), expected.size()) << rows.join("\n").toStdString();
     for (const QString& row : rows) {
       const QStringList c = row.split('|');
@@ -100,7 +100,7 @@ TEST_F(CategoryStats, NameOfBothKindsCountedOncePerKindAndDrillDownSumsToItsRow)
   AddBills(CategoryBills());
   reports::CategoryFilter filter;
   filter.period = {true, 1, kMarch};
-  const QStringList rows = Rows(reports::CategoryStatement(filter).Sql());
+  const QStringList rows = Rows(Ran(reports::CategoryStatement(filter)));
   const QStringList other = rows.filter(QRegularExpression("^其他\\|"));
   ASSERT_EQ(other.size(), 2) << rows.join("\n").toStdString();
   for (const QString& row : rows) {
@@ -127,7 +127,7 @@ TEST_F(CategoryStats, DaySplitCategoryChoiceAndResidueFreeZero) {
   filter.period = {true, 1, kMarch};
   filter.byDay = true;
   filter.category = "工资";
-  const QStringList rows = Rows(reports::CategoryStatement(filter).Sql());
+  const QStringList rows = Rows(Ran(reports::CategoryStatement(filter)));
   // 工资: income on the 15th (0.1 + 0.2), expense on the 16th (0.3).
   ASSERT_EQ(rows.size(), 2) << rows.join("\n").toStdString();
   EXPECT_TRUE(rows[0].startsWith("工资|2024-03-15|收入|")) << rows[0].toStdString();
@@ -137,7 +137,7 @@ TEST_F(CategoryStats, DaySplitCategoryChoiceAndResidueFreeZero) {
   filter.byDay = false;
   // by_c_t_amt of both rows: 0.3 and -0.3; their own figures have no residue.
   const QStringList sum = Rows("select sum(by_c_t_amt), min(abs(by_s_t_amt-0.3)) from (" +
-                               reports::CategoryStatement(filter).Sql() + ")");
+                               Ran(reports::CategoryStatement(filter)) + ")");
   ASSERT_EQ(sum.size(), 1);
   EXPECT_EQ(sum[0].split('|')[0].toDouble(), 0.0);
   EXPECT_FALSE(std::signbit(sum[0].split('|')[0].toDouble()));
@@ -145,7 +145,7 @@ TEST_F(CategoryStats, DaySplitCategoryChoiceAndResidueFreeZero) {
 
   // A quote in the chosen name is a literal, not SQL.
   filter.category = "O'Neil";
-  EXPECT_EQ(Rows(reports::CategoryStatement(filter).Sql()).size(), 1);
+  EXPECT_EQ(Rows(Ran(reports::CategoryStatement(filter))).size(), 1);
 }
 
 TEST_F(CategoryStats, ZeroDifferenceIsPositiveZero) {
@@ -155,11 +155,39 @@ TEST_F(CategoryStats, ZeroDifferenceIsPositiveZero) {
             {1, 0, "2024-03-02", "", "杂项", 0.3}});
   reports::CategoryFilter filter;
   filter.period = {true, 1, kMarch};
-  const QString sql = "select sum(by_c_t_amt) from (" + reports::CategoryStatement(filter).Sql() + ")";
+  const QString sql = "select sum(by_c_t_amt) from (" + Ran(reports::CategoryStatement(filter)) + ")";
   const QStringList rows = Rows(sql);
   ASSERT_EQ(rows.size(), 1);
   EXPECT_FALSE(rows[0].startsWith('-')) << rows[0].toStdString();
   EXPECT_EQ(rows[0].toDouble(), 0.0);
+}
+
+// The category sums and the summary as they are run equal the same sums as
+// GROUP BY, row for row: by day or not, either date, and a period without bills.
+TEST_F(CategoryStats, SummedRowsEqualTheirGroupBy) {
+  AddCategories(*this);
+  AddBills(CategoryBills());
+  Exec({"insert into aa_company (companyid,tablecode,name,companytypeid,useflag) values (1,'C01','甲',0,0)",
+        "insert into aa_company (companyid,tablecode,name,companytypeid,useflag) values (2,'C02','乙',0,0)"});
+  AddInvoices({{1, 0, 0, "2024-02-29", 90.1, 0, 1}, {2, 1, 0, "2024-03-31", 0.7, 0, 2}});
+  for (const DateSpan& span : {kMarch, DateSpan{QDate(2019, 1, 1), QDate(2019, 1, 31)}}) {
+    for (const int dateType : {0, 1}) {
+      SCOPED_TRACE(QString("%1 %2").arg(span.from.year()).arg(dateType).toStdString());
+      for (const bool byDay : {false, true}) {
+        reports::CategoryFilter filter;
+        filter.period = {true, dateType, span};
+        filter.byDay = byDay;
+        const reports::ReportStatement statement = reports::CategoryStatement(filter);
+        EXPECT_EQ(Rows(Ran(statement)), Rows(statement.Sql())) << byDay;
+      }
+      reports::SummaryFilter summary;
+      summary.period = {true, dateType, span};
+      const reports::ReportStatement statement = reports::SummaryStatement(summary);
+      const QStringList ran = Rows(Ran(statement));
+      EXPECT_EQ(ran.size(), 2);
+      EXPECT_EQ(ran, Rows(statement.Sql()));
+    }
+  }
 }
 
 TEST_F(CategoryStats, FailingStatementReportsItsMessageAndLeavesNoRows) {
@@ -261,21 +289,21 @@ TEST_F(LedgerStats, LedgersReadTheLayoutsFieldsWithTheFiguresOfTheWholeRow) {
     const char* name;
     bool invoices;
     QStringList fields;
-    int columns;      // read: the keys and the fields, each once; 0: every column
+    int columns;      // read: the keys, the two dates and the fields, each once; 0: every column
     const char* sum;  // a figure of the ledger
   };
   const Case cases[] = {
       {"bill fields",
        false,
        {"billcode", "by_s_t_amt", "by_c_t_amt", "by_fp_billcode", "jszh_name", "BillType"},
-       7,
+       9,
        "by_c_t_amt"},
       {"bill fields with the computed invoice amount",
        false,
        {"by_fp_t_amt", "by_companyname"},
-       4,
+       6,
        "by_fp_t_amt"},
-      {"invoice fields", true, {"fplb_no", "by_ys_amt", "by_tk_c_amt", "invoicebillid"}, 5, "by_ys_amt"},
+      {"invoice fields", true, {"fplb_no", "by_ys_amt", "by_tk_c_amt", "invoicebillid"}, 7, "by_ys_amt"},
       {"a field of someone's own layout", false, {"billcode", "no_such_field"}, 0, "by_c_t_amt"},
   };
   for (const Case& c : cases) {
@@ -320,7 +348,7 @@ TEST_F(SummaryStats, OpeningPeriodAndClosingMatchIndependentSums) {
   AddInvoices(invoices);
   reports::SummaryFilter filter;
   filter.period = {true, 1, {QDate(2024, 1, 1), QDate(2024, 1, 31)}};
-  const QString sql = reports::SummaryStatement(filter).Sql();
+  const QString sql = Ran(reports::SummaryStatement(filter));
   const QStringList rows = Rows(sql);
   ASSERT_EQ(rows.size(), 2) << rows.join("\n").toStdString();
 

@@ -3,7 +3,9 @@
 // kind of row, and a window released mid-load.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -17,6 +19,7 @@
 #include "platform/dataset/MemTableListener.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/WorkerHost.h"
+#include "reports/LedgerWindow.h"
 #include "reports/TFrm_RE_SaleDetail1.h"
 #include "reports/TFrm_RE_SaleDetail10.h"
 #include "reports/TFrm_RE_SaleDetail2.h"
@@ -82,15 +85,28 @@ TEST_F(StatsWindows, CategoryWindowBandsGroupsAndRows) {
     window.Rows().Next();
   }
   ASSERT_FALSE(window.Rows().Eof());
+  const int expenseRow = window.Rows().RecNo() - 1;
+  window.Rows().First();
+  while (!window.Rows().Eof() && window.Rows().FieldByName("name").Value().toString() != "工资")
+    window.Rows().Next();
+  ASSERT_FALSE(window.Rows().Eof());
+  EXPECT_EQ(window.DrillCaptionOf(window.Rows().RecNo() - 1), "收入类别明细表");
+  window.Rows().SetRecNo(expenseRow + 1);
   const QString condition = window.DrillConditionOf(window.Rows().RecNo() - 1);
   EXPECT_TRUE(condition.contains("a.billtype=1")) << condition.toStdString();
   EXPECT_TRUE(condition.contains("a.actdate='2024-03-02'")) << condition.toStdString();
+  EXPECT_EQ(window.DrillCaptionOf(window.Rows().RecNo() - 1), "支出类别明细表");
 
   // That bill list loads by itself: no filter tab holding only a 统计 button.
+  // It is titled for expenses; its layout is the category list's one.
   reports::TFrm_RE_SaleDetail10 list;
   list.DrillKind = 0;
   list.DrillCondition = condition;
+  list.DrillCaption = window.DrillCaptionOf(window.Rows().RecNo() - 1);
   Show(list);
+  EXPECT_EQ(list.windowTitle(), "支出类别明细表");
+  Shot(list, "drill_expense");
+  EXPECT_EQ(list.ReportName, "收入类别明细表");
   EXPECT_EQ(list.Rows().RecordCount(), 1);
   ASSERT_NE(list.findChild<QTabWidget*>(), nullptr);
   EXPECT_FALSE(list.findChild<QTabWidget*>()->isVisibleTo(&list));
@@ -123,6 +139,17 @@ TEST_F(StatsWindows, LedgersAndSummaryLoadTheirRows) {
     EXPECT_EQ(ledger.Rows().RecordCount(), 4);  // valid March bills
     EXPECT_EQ(ledger.Grid()->Columns()[ColumnOf(*ledger.Grid(), "billtype")].groupIndex, 0);
     Shot(ledger, "ledger");
+    // Without groups the rows read by the booking date the heading names, not
+    // in the order they were saved (the February bill was saved last).
+    ledger.DateTimePicker1->setDate(QDate(2024, 2, 1));
+    WaitForLoad(ledger, [&] { ledger.SpeedButton3Click(); });
+    WaitForLoad(ledger, [&] { ledger.CheckBox23->click(); });
+    EXPECT_EQ(ledger.Grid()->Columns()[ColumnOf(*ledger.Grid(), "billtype")].groupIndex, -1);
+    QStringList dates;
+    for (ledger.Rows().First(); !ledger.Rows().Eof(); ledger.Rows().Next())
+      dates << ledger.Rows().FieldByName("actdate").Value().toDate().toString("MM-dd");
+    EXPECT_EQ(dates, (QStringList{"02-20", "03-01", "03-02", "03-03", "03-04"}));
+    Shot(ledger, "ledger_by_date");
     ledger.close();
   }
   {
@@ -211,6 +238,58 @@ TEST_F(StatsWindows, DrillDownListOfEachKind) {
     core::CurrentRightLevel = core::kRightLevelAdministrator;
     window.close();
   }
+}
+
+// A ledger shows its first screen of rows at once, by date, with every figure
+// of its footers saying it is loading and the export waiting; then every row
+// with the totals. A load that fits on the first screen is shown once.
+TEST_F(StatsWindows, LedgerShowsItsFirstScreenThenEveryRowWithItsTotals) {
+  auto footer = [](const plat::ui::DataGrid& grid) {
+    QStringList texts;
+    for (const plat::exporter::ExportRow& row : grid.Snapshot(plat::ui::RowScope::All).rows) {
+      if (row.kind != plat::exporter::RowKind::Footer) continue;
+      for (const auto& cell : row.cells)
+        if (!cell.text.isEmpty()) texts << cell.text;
+    }
+    return texts;
+  };
+  reports::TFrm_RE_SaleDetail2 ledger;
+  ledger.FirstScreenRows = 2;
+  struct Seen {
+    int shown = 0;
+    QStringList dates;
+    QStringList footer;
+    QString heading;
+  } seen;
+  QObject::connect(&ledger, &reports::ReportWindow::FirstRowsShown, &ledger, [&] {
+    ++seen.shown;
+    for (ledger.Rows().First(); !ledger.Rows().Eof(); ledger.Rows().Next())
+      seen.dates << ledger.Rows().FieldByName("actdate").Value().toDate().toString("MM-dd");
+    seen.footer = footer(*ledger.Grid());
+    seen.heading = ledger.LB_Msg->text();
+    Shot(ledger, "ledger_first_screen");
+    EXPECT_TRUE(ledger.ShowsFirstScreen());
+    Prompts().ExpectInfo("数据正在加载，加载完成后才能导出！");
+    ledger.SpeedButton2Click();
+  });
+  Show(ledger);
+  EXPECT_EQ(seen.shown, 1);
+  EXPECT_EQ(seen.dates, (QStringList{"03-01", "03-02"}));
+  EXPECT_FALSE(seen.footer.isEmpty());
+  EXPECT_TRUE(seen.footer.contains("加载中......")) << seen.footer.join(" ").toStdString();
+  EXPECT_TRUE(seen.heading.contains("正在加载")) << seen.heading.toStdString();
+  // Every row, the totals, and the heading of the statistics alone.
+  EXPECT_FALSE(ledger.ShowsFirstScreen());
+  EXPECT_EQ(ledger.Rows().RecordCount(), 4);
+  EXPECT_FALSE(footer(*ledger.Grid()).contains("加载中......"));
+  EXPECT_TRUE(footer(*ledger.Grid()).contains("2,800.50")) << footer(*ledger.Grid()).join(" ").toStdString();
+  EXPECT_EQ(ledger.LB_Msg->text(), "按记账日期统计");
+
+  ledger.FirstScreenRows = 10;
+  WaitForLoad(ledger, [&] { ledger.SpeedButton3Click(); });
+  EXPECT_EQ(seen.shown, 1);
+  EXPECT_EQ(ledger.Rows().RecordCount(), 4);
+  ledger.close();
 }
 
 // A window handed to ReleaseWindow while its load runs takes none of its

@@ -3,6 +3,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsSimpleTextItem>
@@ -13,11 +14,17 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace plat::chart {
 namespace {
 
-QString MarkText(double value) { return QLocale::c().toString(value, 'g', 15); }
+QString PlainText(double value) { return QLocale::c().toString(value, 'g', 15); }
+
+// One colour per series, whichever kind draws it (the light theme's first five).
+const QColor kSeriesColors[] = {QColor(0x20, 0x9f, 0xdf), QColor(0x99, 0xca, 0x53), QColor(0xf6, 0xa6, 0x25),
+                                QColor(0x6d, 0x5f, 0xd5), QColor(0xbf, 0x59, 0x3e)};
 
 }  // namespace
 
@@ -44,7 +51,7 @@ SeriesChart::SeriesChart(Kind kind, int seriesCount, QWidget* parent) : QWidget(
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_view);
-  connect(m_chart, &QChart::plotAreaChanged, this, [this] { PlaceLineMarks(); });
+  connect(m_chart, &QChart::plotAreaChanged, this, [this] { PlaceMarks(); });
   Draw();
 }
 
@@ -80,15 +87,35 @@ void SeriesChart::AddPoint(const QString& label, const QVector<double>& values) 
   if (!Updating()) Draw();
 }
 
-int SeriesChart::MarkCount() const {
-  if (m_kind == Kind::Lines) return m_marks.size();
-  int marks = 0;
+void SeriesChart::SetValueFormat(std::function<QString(double)> format) { m_format = std::move(format); }
+
+QString SeriesChart::ValueText(double value) const { return m_format ? m_format(value) : PlainText(value); }
+
+int SeriesChart::MarkCount() const { return m_marks.size(); }
+
+QStringList SeriesChart::MarkTexts() const {
+  QStringList texts;
+  for (const QGraphicsSimpleTextItem* mark : m_marks) texts << mark->text();
+  return texts;
+}
+
+QStringList SeriesChart::AxisTexts() const { return m_axisTexts; }
+
+QVector<QColor> SeriesChart::DrawnColors() const {
+  QVector<QColor> colors;
   for (QAbstractSeries* series : m_chart->series()) {
-    auto* bars = qobject_cast<QBarSeries*>(series);
-    if (bars == nullptr || !bars->isLabelsVisible()) continue;
-    for (QBarSet* set : bars->barSets()) marks += set->count();
+    if (auto* bars = qobject_cast<QBarSeries*>(series)) {
+      for (QBarSet* set : bars->barSets()) colors << set->color();
+    } else if (series->type() == QAbstractSeries::SeriesTypeLine) {
+      colors << static_cast<QLineSeries*>(series)->color();
+    }
   }
-  return marks;
+  return colors;
+}
+
+QColor SeriesChart::SeriesColor(int series) {
+  constexpr int count = int(std::size(kSeriesColors));
+  return kSeriesColors[((series % count) + count) % count];
 }
 
 QFont SeriesChart::TitleFont() const { return m_chart->titleFont(); }
@@ -99,6 +126,7 @@ void SeriesChart::Draw() {
   m_marks.clear();
   m_markPoints.clear();
   m_markSeries.clear();
+  m_axisTexts.clear();
   m_chart->removeAllSeries();
   for (QAbstractAxis* axis : m_chart->axes()) {
     m_chart->removeAxis(axis);
@@ -113,51 +141,69 @@ void SeriesChart::Draw() {
   ++m_draws;
 }
 
+void SeriesChart::AddValueAxis(double low, double high, const QList<QAbstractSeries*>& series) {
+  // Room above (and below) the outermost points for their marks.
+  const double pad = (high - low) * 0.12;
+  QValueAxis nice;
+  nice.setRange(low < 0 ? low - pad : 0, high > 0 ? high + pad : 1);
+  nice.applyNiceNumbers();
+  auto* y = new QCategoryAxis;
+  y->setRange(nice.min(), nice.max());
+  y->setStartValue(nice.min());
+  y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  const int ticks = std::max(2, nice.tickCount());
+  for (int i = 0; i < ticks; ++i) {
+    const double value = nice.min() + (nice.max() - nice.min()) * i / (ticks - 1);
+    const QString text = ValueText(std::abs(value) < 1e-12 ? 0.0 : value);
+    if (m_axisTexts.contains(text)) continue;  // a format with fewer places than the step
+    y->append(text, value);
+    m_axisTexts << text;
+  }
+  m_chart->addAxis(y, Qt::AlignLeft);
+  for (QAbstractSeries* s : series) s->attachAxis(y);
+}
+
 void SeriesChart::DrawBars() {
   auto* series = new QBarSeries;
-  for (int s = 0; s < m_titles.size(); ++s) {
+  double low = 0;
+  double high = 0;
+  const int sets = int(m_titles.size());
+  for (int s = 0; s < sets; ++s) {
     auto* set = new QBarSet(m_titles[s]);
-    set->setLabelColor(QColor(33, 33, 33));  // the marks stand above the bars, on the plot's white
-    for (double v : m_values[s]) set->append(v);
+    set->setColor(SeriesColor(s));
+    set->setBorderColor(SeriesColor(s));
+    for (int i = 0; i < m_values[s].size(); ++i) {
+      const double v = m_values[s][i];
+      set->append(v);
+      low = std::min(low, v);
+      high = std::max(high, v);
+      // The bar's middle: the sets share the middle half of their category.
+      const double width = series->barWidth();
+      m_markPoints << QPointF(i - width / 2 + (s + 0.5) * width / sets, v);
+      m_markSeries << series;
+    }
     series->append(set);
   }
-  series->setLabelsVisible(true);
-  series->setLabelsFormat(QStringLiteral("@value"));
-  series->setLabelsPrecision(15);
-  series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
   m_chart->addSeries(series);
   auto* x = new QBarCategoryAxis;
   x->append(m_labels);
   m_chart->addAxis(x, Qt::AlignBottom);
   series->attachAxis(x);
-  auto* y = new QValueAxis;
-  m_chart->addAxis(y, Qt::AlignLeft);
-  series->attachAxis(y);
-  double low = 0;
-  double high = 0;
-  for (const QVector<double>& values : m_values) {
-    for (double v : values) {
-      low = std::min(low, v);
-      high = std::max(high, v);
-    }
-  }
-  // Room above (and below) the outermost bars for their marks.
-  const double pad = (high - low) * 0.12;
-  y->setRange(low < 0 ? low - pad : 0, high > 0 ? high + pad : 1);
-  y->applyNiceNumbers();
+  AddValueAxis(low, high, {series});
+  AddMarks();
 }
 
 void SeriesChart::DrawLines() {
   auto* x = new QBarCategoryAxis;
   x->append(m_labels);
   m_chart->addAxis(x, Qt::AlignBottom);
-  auto* y = new QValueAxis;
-  m_chart->addAxis(y, Qt::AlignLeft);
   double low = 0;
   double high = 0;
+  QList<QAbstractSeries*> drawn;
   for (int s = 0; s < m_titles.size(); ++s) {
     auto* line = new QLineSeries;
     line->setName(m_titles[s]);
+    line->setColor(SeriesColor(s));
     auto* squares = new QScatterSeries;
     squares->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
     squares->setMarkerSize(8);
@@ -172,31 +218,36 @@ void SeriesChart::DrawLines() {
     }
     m_chart->addSeries(line);
     m_chart->addSeries(squares);
-    squares->setColor(line->color());
-    squares->setBorderColor(line->color());
+    squares->setColor(SeriesColor(s));
+    squares->setBorderColor(SeriesColor(s));
     for (QAbstractSeries* part :
          {static_cast<QAbstractSeries*>(line), static_cast<QAbstractSeries*>(squares)}) {
       part->attachAxis(x);
-      part->attachAxis(y);
+      drawn << part;
     }
     for (QLegendMarker* marker : m_chart->legend()->markers(squares)) marker->setVisible(false);
   }
-  const double pad = (high - low) * 0.12;
-  y->setRange(low < 0 ? low - pad : 0, high > 0 ? high + pad : 1);
-  y->applyNiceNumbers();
+  AddValueAxis(low, high, drawn);
+  AddMarks();
+}
+
+void SeriesChart::AddMarks() {
   for (const QPointF& point : m_markPoints) {
-    auto* mark = new QGraphicsSimpleTextItem(MarkText(point.y()), m_chart);
+    auto* mark = new QGraphicsSimpleTextItem(ValueText(point.y()), m_chart);
+    mark->setBrush(QColor(33, 33, 33));  // on the plot's white
     mark->setZValue(20);
     m_marks << mark;
   }
-  PlaceLineMarks();
+  PlaceMarks();
 }
 
-void SeriesChart::PlaceLineMarks() {
+void SeriesChart::PlaceMarks() {
   for (int i = 0; i < m_marks.size(); ++i) {
     const QPointF at = m_chart->mapToPosition(m_markPoints[i], m_markSeries[i]);
     const QRectF box = m_marks[i]->boundingRect();
-    m_marks[i]->setPos(at.x() - box.width() / 2, at.y() - box.height() - 6);
+    // Above a point or a bar's top; below the end of a bar that goes down.
+    const bool below = m_kind == Kind::Bars && m_markPoints[i].y() < 0;
+    m_marks[i]->setPos(at.x() - box.width() / 2, below ? at.y() + 4 : at.y() - box.height() - 6);
   }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // A chart of a few series over labelled points, as bars or as lines with
 // square markers; every point carries its value as a mark, the title is red
-// and bold. Points are collected while the chart is in update mode and drawn
-// once when the update ends. GUI thread.
+// and bold. A series has the same colour in both kinds, and the marks and the
+// value axis read as the owner formats values. Points are collected while the
+// chart is in update mode and drawn once when the update ends. GUI thread.
 #include <QColor>
 #include <QFont>
 #include <QPointF>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 
 class QAbstractSeries;
 class QChart;
@@ -38,6 +40,10 @@ class SeriesChart : public QWidget {
   void SetSeriesTitle(int series, const QString& title);
   // Appends one point with its label to every series (one value per series).
   void AddPoint(const QString& label, const QVector<double>& values);
+  // How a value reads in its mark and on the value axis (default: as it is, up
+  // to 15 digits). Takes effect at the next drawing.
+  void SetValueFormat(std::function<QString(double)> format);
+  QString ValueText(double value) const;
 
   // What the chart holds.
   int SeriesCount() const { return m_titles.size(); }
@@ -52,6 +58,14 @@ class SeriesChart : public QWidget {
   QColor TitleColor() const;
   // Value marks drawn: one per point of every series.
   int MarkCount() const;
+  // The texts of the value marks drawn, series by series.
+  QStringList MarkTexts() const;
+  // The labels of the value axis drawn, bottom up.
+  QStringList AxisTexts() const;
+  // The colour a series is drawn in (the same in both kinds), and the colours
+  // of the series drawn last, in series order.
+  static QColor SeriesColor(int series);
+  QVector<QColor> DrawnColors() const;
   // Times the chart was drawn from its points.
   int DrawCount() const { return m_draws; }
 
@@ -61,8 +75,11 @@ class SeriesChart : public QWidget {
   void Draw();
   void DrawBars();
   void DrawLines();
-  // The value marks of the line chart, kept on their points when the plot moves.
-  void PlaceLineMarks();
+  // The value axis: nice ticks over [low, high], labelled in the value format.
+  void AddValueAxis(double low, double high, const QList<QAbstractSeries*>& series);
+  // The value marks of every point, kept on their points when the plot moves.
+  void AddMarks();
+  void PlaceMarks();
 
   Kind m_kind;
   QChart* m_chart = nullptr;
@@ -77,6 +94,8 @@ class SeriesChart : public QWidget {
   QVector<QGraphicsSimpleTextItem*> m_marks;
   QVector<QPointF> m_markPoints;
   QVector<QAbstractSeries*> m_markSeries;
+  QStringList m_axisTexts;
+  std::function<QString(double)> m_format;
 };
 
 }  // namespace plat::chart

@@ -61,7 +61,35 @@ void BandHeaderView::PaintBandCell(QPainter* painter, const QRect& rect, const Q
   font.setBold(s.bold);
   painter->setFont(font);
   painter->setPen(s.textColor.isValid() ? s.textColor : palette().color(QPalette::WindowText));
-  painter->drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignCenter, caption);
+  painter->drawText(CaptionRect(rect).adjusted(2, 0, -2, 0), Qt::AlignCenter, caption);
+}
+
+QRect BandHeaderView::CaptionRect(const QRect& band) const {
+  // A band wider than the view is captioned in the middle of what shows of it,
+  // not in its own middle off-screen.
+  const QRect shown = band.intersected(viewport()->rect());
+  return shown.isEmpty() ? band : shown;
+}
+
+QVector<QRect> BandHeaderView::BandRects() const {
+  QVector<QRect> rects;
+  const int rowH = BandRowHeight();
+  for (const BandCell& c : m_cells) {
+    int left = INT_MAX, right = INT_MIN;
+    for (int s = c.firstSection; s <= c.lastSection && s < count(); ++s) {
+      if (isSectionHidden(s) || sectionSize(s) == 0) continue;
+      left = qMin(left, sectionViewportPosition(s));
+      right = qMax(right, sectionViewportPosition(s) + sectionSize(s));
+    }
+    if (left >= right) {
+      rects << QRect();
+      continue;
+    }
+    const int top = c.level * rowH;
+    const int height = c.spansLevels ? (m_levels - c.level) * rowH : rowH;
+    rects << QRect(left, top, right - left, height);
+  }
+  return rects;
 }
 
 void BandHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
@@ -118,18 +146,9 @@ void BandHeaderView::paintEvent(QPaintEvent* event) {
   QHeaderView::paintEvent(event);
   if (m_levels == 0) return;
   QPainter painter(viewport());
-  const int rowH = BandRowHeight();
-  for (const BandCell& c : m_cells) {
-    int left = INT_MAX, right = INT_MIN;
-    for (int s = c.firstSection; s <= c.lastSection && s < count(); ++s) {
-      if (isSectionHidden(s) || sectionSize(s) == 0) continue;
-      left = qMin(left, sectionViewportPosition(s));
-      right = qMax(right, sectionViewportPosition(s) + sectionSize(s));
-    }
-    if (left >= right) continue;
-    const int top = c.level * rowH;
-    const int height = c.spansLevels ? (m_levels - c.level) * rowH : rowH;
-    PaintBandCell(&painter, QRect(left, top, right - left, height), c.caption, c.style);
+  const QVector<QRect> rects = BandRects();
+  for (int i = 0; i < m_cells.size(); ++i) {
+    if (!rects[i].isNull()) PaintBandCell(&painter, rects[i], m_cells[i].caption, m_cells[i].style);
   }
 }
 

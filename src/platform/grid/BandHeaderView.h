@@ -37,6 +37,11 @@ class BandHeaderView : public QHeaderView {
   void SetCheckAllSource(std::function<Qt::CheckState()> source) { m_checkAllSource = std::move(source); }
   Qt::CheckState CheckAllState() const { return m_checkAllSource ? m_checkAllSource() : Qt::Unchecked; }
   QRect CheckAllRect() const;  // in viewport coordinates
+  // Each band cell's rectangle as drawn (viewport coordinates; null when none
+  // of its sections shows), and where its caption is centred: the part of the
+  // band in view.
+  QVector<QRect> BandRects() const;
+  QRect CaptionRect(const QRect& band) const;
 
   QSize sizeHint() const override;
 

@@ -163,6 +163,11 @@ QVector<QString> GroupingProxy::SummaryTexts(const QVector<SummaryItem>& items, 
     const int col = ProxyColumnOfField(item.field);
     if (col < 0) continue;
     const BoundColumn& bound = m_shown[col - 1];
+    if (!m_heldText.isEmpty() && item.kind != SummaryKind::None && !IsLabelFormat(item.format)) {
+      // Figures of rows that are still coming would read as the total.
+      texts[col] = m_heldText;
+      continue;
+    }
     SummaryAccumulator acc(item.kind == SummaryKind::Max || item.kind == SummaryKind::Min);
     if (item.kind == SummaryKind::Count)
       acc.AddRows(count);
@@ -172,6 +177,14 @@ QVector<QString> GroupingProxy::SummaryTexts(const QVector<SummaryItem>& items, 
     texts[col] = texts[col].isEmpty() ? text : texts[col] + QLatin1Char(' ') + text;
   }
   return texts;
+}
+
+void GroupingProxy::SetSummariesHeld(const QString& text) {
+  if (text == m_heldText) return;
+  m_heldText = text;
+  ComputeSummaries();
+  if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+  emit summariesChanged();
 }
 
 void GroupingProxy::ComputeSummaries() {

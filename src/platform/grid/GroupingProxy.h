@@ -98,6 +98,10 @@ class GroupingProxy : public QAbstractTableModel {
   int ProxyColumnOfField(const QString& field) const;  // -1 when not shown
   QString FooterText(int proxyColumn) const;
   bool HasFooter() const { return !m_footerItems.isEmpty(); }
+  // While `text` is not empty every figure of the footers and groups reads
+  // `text` (the rows are still loading); empty: the figures again.
+  void SetSummariesHeld(const QString& text);
+  QString SummariesHeld() const { return m_heldText; }
 
   // ---- QAbstractItemModel ---------------------------------------------------
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -165,6 +169,7 @@ class GroupingProxy : public QAbstractTableModel {
   QVector<RowRef> m_rows;             // grouped: the shown rows
   QVector<int> m_groupRow;            // grouped: group id -> its row, -1 while hidden
   QVector<QString> m_footerTexts;
+  QString m_heldText;
   QSet<QString> m_expanded;  // group paths
 };
 

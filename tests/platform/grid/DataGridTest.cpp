@@ -261,6 +261,32 @@ TEST_F(DataGridTest, SnapshotListsGroupsExpandedWithSummariesAndFooter) {
       << shape.join(" | ").toStdString();
 }
 
+// While rows are still loading, no group or footer figure reads as a total:
+// each says so; the labels stay, and the figures come back when released.
+TEST_F(DataGridTest, HeldSummariesSayTheyAreLoadingUntilReleased) {
+  Load(4);
+  grid.BeginUpdate();
+  grid.Column(1).groupIndex = 0;
+  grid.AddGroupSummary({"amount", SummaryKind::Sum, true, "0.00"});
+  grid.AddGroupSummary({"billid", SummaryKind::Count, false, "小计"});
+  grid.AddFooterSummary({"billid", SummaryKind::Count, false, "合计"});
+  grid.AddFooterSummary({"amount", SummaryKind::Sum, false, "0.00"});
+  grid.ApplyLayout();
+  grid.EndUpdate();
+  auto shape = [this] {
+    QStringList out;
+    for (const auto& r : grid.Snapshot(RowScope::All).rows)
+      if (r.kind != plat::exporter::RowKind::Data) out << r.cells[0].text + ":" + r.cells[2].text;
+    return out;
+  };
+  grid.Proxy()->SetSummariesHeld("加载中......");
+  EXPECT_EQ(shape(), (QStringList{"billtype : 收入:加载中......", "小计:", "billtype : 支出:加载中......",
+                                  "小计:", "合计:加载中......"}));
+  grid.Proxy()->SetSummariesHeld({});
+  EXPECT_EQ(shape(),
+            (QStringList{"billtype : 收入:6.00", "小计:", "billtype : 支出:9.00", "小计:", "合计:15.00"}));
+}
+
 TEST_F(DataGridTest, CustomDrawStrikesVoidRowsInGrey) {
   Load(4);  // record 3 (index 2) has billstate 2
   grid.CustomDrawCell = [](const CellContext& cell, CellStyle& style) {
@@ -358,6 +384,41 @@ TEST_F(DataGridTest, WideColumnsScrollSidewaysWithTheOuterBarWhileTheFrozenViewS
   grid.MainView()->scrollToBottom();
   EXPECT_GT(grid.MainView()->TopRow(), 0);
   EXPECT_EQ(grid.FrozenView()->TopRow(), grid.MainView()->TopRow());
+}
+
+// A band wider than the view (the summary's 期初 at 1024 wide) is captioned
+// in what shows of it, before and after a sideways scroll.
+TEST_F(DataGridTest, WideBandIsCaptionedInItsShownPart) {
+  Load(10);
+  grid.BeginUpdate();
+  grid.ClearColumns();
+  BandBuilder bands(grid);
+  const int fixed = bands.Top("", {"往来单位", -1, true, styles::kBand1});
+  const int period = bands.Top("期初", {"期初", -1, false, styles::kBand2});
+  grid.AddColumn(Col("company", fixed));
+  for (const char* f : {"billid", "billtype", "amount", "billstate"}) grid.AddColumn(Col(f, period));
+  grid.EndUpdate();
+  for (int c = 0; c < grid.Columns().size(); ++c) grid.Column(c).width = 400;
+  grid.ApplyLayout();
+  Show();
+  BandHeaderView* header = grid.MainHeader();
+  QScrollBar* outer = nullptr;
+  for (QScrollBar* bar : grid.findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+    if (bar->orientation() == Qt::Horizontal) outer = bar;
+  ASSERT_NE(outer, nullptr);
+  for (int scroll : {0, 500, outer->maximum()}) {
+    SCOPED_TRACE(scroll);
+    outer->setValue(scroll);
+    QApplication::processEvents();
+    int shown = 0;
+    for (const QRect& band : header->BandRects()) {
+      if (band.isNull() || !band.intersects(header->viewport()->rect())) continue;
+      ++shown;
+      EXPECT_GT(band.width(), header->viewport()->width());
+      EXPECT_TRUE(header->viewport()->rect().contains(header->CaptionRect(band).center()));
+    }
+    EXPECT_EQ(shown, 1);
+  }
 }
 
 TEST_F(DataGridTest, SelectionAndFocusFollowTheRecordsThroughAResort) {
