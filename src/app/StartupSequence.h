@@ -2,7 +2,8 @@
 // The program's start, in a fixed order: start-up values, a data folder that
 // takes a write, single instance, the
 // three database files, the file-manager menu entry, the data module, the
-// database-engine check, the login, the company prompt and the main window.
+// database-engine check, the login, the company prompt, the main window and
+// the word on an online upgrade that did not finish.
 // Every refusal is an information box titled "提示"; the program then ends.
 #include <QString>
 #include <memory>
