@@ -11,6 +11,7 @@
 #include "core/RightCatalogue.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/GroupingProxy.h"
 #include "platform/sheet/SheetSource.h"
 #include "ui/common/GridExport.h"
 
