@@ -197,7 +197,7 @@ TEST_F(GridExportTest, TheTotalRowAddsTheRowsWrittenAsAFigure) {
   grid.SetSummaryCondition(QStringLiteral("billstate"), 0);
   EXPECT_EQ(grid.Proxy()->FooterText(2), QStringLiteral("11,000.50")) << "the voided bill is not added";
   grid.SetCheckBoxSelection(true, true);
-  for (int row : {0, 1, 2}) grid.DataController().SelectRow(row, false);
+  for (int row : {0, 1, 2}) grid.DataController().SelectRow(row);
 
   struct Case {
     QString file;
