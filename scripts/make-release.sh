@@ -61,33 +61,51 @@ cat > "$upgrader" <<'HEADER'
 #!/bin/sh
 # Upgrader of the Zoravin cashier program: installs the program files it
 # carries into the install folder given as its argument, once the program
-# whose process id is in ZORAVIN_PROGRAM_PID has ended.
+# whose process id is in ZORAVIN_PROGRAM_PID has ended, then starts the
+# program again. It ends with the line "upgrade done", or with a line
+# "升级失败：<reason>" that the program shows at its next start.
 set -eu
 target=${1:?usage: $0 INSTALL_FOLDER}
 app=zoravin-cashier
 pid=${ZORAVIN_PROGRAM_PID:-}
 echo "$(date '+%F %T') upgrade of $target"
+fail() {
+  echo "$(date '+%F %T') 升级失败：$*"
+  exit 1
+}
+# The program (old or new) comes back once the upgrader is through.
+restart() {
+  if [ -n "$pid" ] && [ -x "$target/bin/$app" ]; then
+    (cd / && setsid "$target/bin/$app" </dev/null >/dev/null 2>&1 &)
+  fi
+}
 if [ -n "$pid" ]; then
   i=0
   while kill -0 "$pid" 2>/dev/null; do
     i=$((i + 1))
-    if [ $i -gt 600 ]; then echo "the program ($pid) did not end; nothing changed"; exit 1; fi
+    if [ $i -gt 600 ]; then fail "本软件（进程 $pid）没有退出，没有改动任何文件"; fi
     sleep 0.1
   done
 fi
-[ -d "$target/bin" ] || { echo "not an install folder: $target"; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+[ -d "$target/bin" ] || fail "【$target】不是本软件的安装目录，没有改动任何文件"
+trap 'restart' EXIT
+work=$(mktemp -d) || fail "不能建立临时文件夹，没有改动任何文件"
+trap 'rm -rf "$work"; restart' EXIT
 line=$(awk '/^__PAYLOAD__$/ { print NR + 1; exit }' "$0")
-tail -n +"$line" "$0" | tar -xzf - -C "$work"
-mkdir -p "$target/share/$app"
+tail -n +"$line" "$0" | tar -xzf - -C "$work" || fail "升级程序已损坏，没有改动任何文件"
+mkdir -p "$target/share/$app" 2>/dev/null || fail "不能写入安装目录【$target/share】，没有改动任何文件"
+# Every folder a file goes into must take a write before the first file is replaced.
+(cd "$work" && find bin "share/$app" -type d) | while IFS= read -r d; do
+  probe="$target/$d/.upgrade-probe.$$"
+  { mkdir -p "$target/$d" && : > "$probe" && rm -f "$probe"; } 2>/dev/null \
+    || fail "当前用户不能写入安装目录【$target/$d】，没有改动任何文件；请用能写入安装目录的账户运行本软件后再升级"
+done || exit 1
 # Each file is written beside its place and renamed over it, so a file is
 # either the old one or the new one; install.ini is the installation's own.
 (cd "$work" && find bin "share/$app" -type f ! -name install.ini) | while IFS= read -r f; do
-  mkdir -p "$(dirname "$target/$f")"
-  cp -p "$work/$f" "$target/$f.new"
-  mv -f "$target/$f.new" "$target/$f"
-done
+  cp -p "$work/$f" "$target/$f.new" 2>/dev/null && mv -f "$target/$f.new" "$target/$f" 2>/dev/null \
+    || fail "不能写入文件【$target/$f】"
+done || exit 1
 echo "$(date '+%F %T') upgrade done"
 exit 0
 __PAYLOAD__

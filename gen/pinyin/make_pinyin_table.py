@@ -91,6 +91,7 @@ PHRASES = {
     "同行": "tóng háng", "行长": "háng zhǎng", "车行": "chē háng", "琴行": "qín háng",
     "布行": "bù háng", "米行": "mǐ háng", "粮行": "liáng háng", "茶行": "chá háng",
     "花行": "huā háng", "五金行": "wǔ jīn háng", "电器行": "diàn qì háng", "珠宝行": "zhū bǎo háng",
+    "贸易行": "mào yì háng", "商贸行": "shāng mào háng",
     # 长 zhǎng: heads of an office, and growth.
     "厂长": "chǎng zhǎng", "董事长": "dǒng shì zhǎng", "部长": "bù zhǎng", "科长": "kē zhǎng",
     "处长": "chù zhǎng", "局长": "jú zhǎng", "校长": "xiào zhǎng", "院长": "yuàn zhǎng",

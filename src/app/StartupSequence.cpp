@@ -16,6 +16,7 @@
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
 #include "data/TClt_DM1.h"
+#include "data/UpgradeOutcome.h"
 #include "platform/db/Connection.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/WriteFailure.h"
@@ -99,6 +100,9 @@ StartupOutcome StartupSequence::Run() {
   m_mainWindow.reset(CreateMainWindow());
   m_mainWindow->show();
   StartPageCheck();
+  // An online upgrade that did not finish is told at the first start after it.
+  const QString upgradeFailure = data::TakeUpgradeFailure(m_appBaseDir);
+  if (!upgradeFailure.isEmpty()) plat::ui::Prompt::Info(upgradeFailure);
   return StartupOutcome::MainWindowShown;
 }
 

@@ -3,9 +3,9 @@
 // takes a write, single instance, the
 // three database files, the file-manager menu entry, the data module, the
 // database-engine check (with the data file's length), the login, the company
-// prompt and the main window; then the check of every page of the book runs
-// in the background. Every refusal is an information box titled "提示"; the
-// program then ends.
+// prompt, the main window and the word on an online upgrade that did not
+// finish; then the check of every page of the book runs in the background.
+// Every refusal is an information box titled "提示"; the program then ends.
 #include <QString>
 #include <memory>
 

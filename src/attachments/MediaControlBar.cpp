@@ -3,12 +3,27 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
 #include <climits>
 
 namespace attachments {
+namespace {
+
+// A click on the bar goes to the place clicked, not a page nearer to it.
+class ClickToPlaceStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == QStyle::SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+}  // namespace
 
 MediaControlBar::MediaControlBar(QMediaPlayer* player, QWidget* parent) : QWidget(parent), m_player(player) {
   setObjectName(QStringLiteral("MediaControlBar"));
@@ -21,7 +36,10 @@ MediaControlBar::MediaControlBar(QMediaPlayer* player, QWidget* parent) : QWidge
   TrackPosition = new QSlider(Qt::Horizontal, this);
   TrackPosition->setObjectName(QStringLiteral("TrackPosition"));
   TrackPosition->setRange(0, 0);
-  TrackPosition->setToolTip(QStringLiteral("拖动可跳到该位置播放"));
+  TrackPosition->setToolTip(QStringLiteral("点击或拖动可跳到该位置播放"));
+  auto* sliderStyle = new ClickToPlaceStyle;
+  sliderStyle->setParent(TrackPosition);
+  TrackPosition->setStyle(sliderStyle);
   LB_Time = new QLabel(this);
   LB_Time->setObjectName(QStringLiteral("LB_Time"));
   for (QPushButton* b : {BtnPlayPause, BtnReplay}) {
@@ -35,8 +53,10 @@ MediaControlBar::MediaControlBar(QMediaPlayer* player, QWidget* parent) : QWidge
 
   connect(BtnPlayPause, &QPushButton::clicked, this, &MediaControlBar::PlayPauseClick);
   connect(BtnReplay, &QPushButton::clicked, this, &MediaControlBar::ReplayClick);
-  connect(TrackPosition, &QSlider::sliderMoved, m_player,
-          [this](int position) { m_player->setPosition(position); });
+  // Every move of the operator's (a drag, a click on the bar, the keys, the
+  // wheel) seeks; the player's own position updates do not come through here.
+  connect(TrackPosition, &QSlider::actionTriggered, m_player,
+          [this](int) { m_player->setPosition(TrackPosition->sliderPosition()); });
   connect(m_player, &QMediaPlayer::playbackStateChanged, this, &MediaControlBar::ShowState);
   connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
     TrackPosition->setRange(0, int(qMin<qint64>(duration, INT_MAX)));

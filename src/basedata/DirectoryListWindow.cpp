@@ -352,7 +352,11 @@ void DirectoryListWindow::NewQuery() { SpBtFirstClick(); }
 
 void DirectoryListWindow::SpBtAddClick() {
   if (!CheckRight(core::kRightAdd)) return;
+  // The editor is modal and writes each record it saves into the list.
+  const int before = FDM_Master1.Active() ? FDM_Master1.RecordCount() : 0;
   OpenEditor(0);
+  const int after = FDM_Master1.Active() ? FDM_Master1.RecordCount() : 0;
+  RowsJoinedList(after - before);
 }
 
 void DirectoryListWindow::SpBtEditClick() {

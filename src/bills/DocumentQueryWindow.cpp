@@ -25,6 +25,7 @@
 #include "platform/base/Clock.h"
 #include "platform/grid/CellFontColor.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/FooterBar.h"
 #include "platform/grid/GridView.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/StepDropped.h"
@@ -224,6 +225,10 @@ void DocumentQueryWindow::GridLayoutThread(plat::ui::HandBack& back, int step, c
           cxGrid1->AddColumn(state);
           cxGrid1->ApplyLayout();
         }
+        // The totals take the bills the statistics take: a voided one is
+        // listed but not added.
+        cxGrid1->SetSummaryCondition(QStringLiteral("billstate"), 0);
+        cxGrid1->MainFooter()->setToolTip(QStringLiteral("合计不含已作废的单据"));
       });
     }
   } catch (const plat::ui::StepDropped&) {

@@ -177,7 +177,7 @@ void TFrm_SS_InvoiceInfo1::BuildControls() {
   connect(Edit4, &QLineEdit::editingFinished, this, [this] {
     const core::AmountReading amount = m_shownAmount.Read(Edit4->text());
     if (amount.Ok())
-      Edit4->setText(m_shownAmount.Show(amount.value, FormatAmount(amount.value, AmountFormat)));
+      Edit4->setText(m_shownAmount.Show(amount.value, FormatAmount(amount.value, CurrentAmountFormat())));
   });
   connect(BitBtn1, &QPushButton::clicked, this, &TFrm_SS_InvoiceInfo1::BitBtn1Click);
   connect(BitBtn3, &QPushButton::clicked, this, &TFrm_SS_InvoiceInfo1::BitBtn3Click);
@@ -278,7 +278,7 @@ void TFrm_SS_InvoiceInfo1::PrepareInvoiceDialog() {
 }
 
 void TFrm_SS_InvoiceInfo1::FillControls(const InvoiceInput& invoice) {
-  Edit4->setText(m_shownAmount.Show(invoice.amount, FormatAmount(invoice.amount, AmountFormat)));
+  Edit4->setText(m_shownAmount.Show(invoice.amount, FormatAmount(invoice.amount, CurrentAmountFormat())));
   DateTimePicker1->setDate(invoice.billDate);
   Edit1->setText(invoice.billCode);
   EditOP->setText(invoice.operatorName);
@@ -292,12 +292,18 @@ void TFrm_SS_InvoiceInfo1::FillControls(const InvoiceInput& invoice) {
   Edit2->setText(invoice.remark);
 }
 
+const QString& TFrm_SS_InvoiceInfo1::CurrentAmountFormat() {
+  AmountFormat = AmountDisplayFormat(settings::AmountDecimals, settings::AmountThousandsSep);
+  return AmountFormat;
+}
+
 void TFrm_SS_InvoiceInfo1::ShowNewInvoice(const QString& code) {
   InvoiceInput invoice;
   const QDate today = plat::Clock::Now().date();
   invoice.billDate = today;
   invoice.actDate = today;
   invoice.billCode = code;
+  m_proposedCode = code;
   invoice.operatorName = core::CurrentStaffName;
   invoice.handlerName = settings::DefaultHandlerName.Get();
   invoice.categoryName = settings::DefaultInvoiceTypeName.Get();

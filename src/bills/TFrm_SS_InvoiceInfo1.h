@@ -45,7 +45,7 @@ class TFrm_SS_InvoiceInfo1 : public QDialog, public plat::ui::WorkerHost {
   double InvoiceAmount = 0;
   plat::db::MemTable FDM_Master1;           // the saved invoice as loaded
   QList<records::SaveAttachment> FDM_File;  // attachments staged for a new invoice
-  QString AmountFormat;
+  QString AmountFormat;  // the display format of the settings in force, taken anew at each use
 
   // ---- controls --------------------------------------------------------------------------
   QWidget* GridPanel1;
@@ -124,6 +124,11 @@ class TFrm_SS_InvoiceInfo1 : public QDialog, public plat::ui::WorkerHost {
   bool m_shown = false;
   // The amount behind Edit4's text, kept apart from its display form.
   core::ShownAmount m_shownAmount;
+  // The code shown for a new document: left as it is, the save makes the code
+  // by the numbering rule in force then (the rule may have changed meanwhile).
+  QString m_proposedCode;
+  // AmountFormat from the settings as they are now.
+  const QString& CurrentAmountFormat();
 };
 
 }  // namespace bills

@@ -53,6 +53,7 @@ void TFrm_SS_InvoiceInfo1::SaveInvoice() {
   save.invoiceId = InvoiceBillId;
   save.invoice = ReadInput();
   save.invoice.amount = InvoiceAmount;
+  if (EditMode == 0 && save.invoice.billCode == m_proposedCode) save.invoice.billCode.clear();
   save.loaded = LoadedDocument(EditMode, FDM_Master1, &InvoiceInputFromRow);
   save.operatorName = core::CurrentStaffName;
   save.attachments = FDM_File;

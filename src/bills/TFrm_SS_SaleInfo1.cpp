@@ -226,6 +226,14 @@ void TFrm_SS_SaleInfo1::BuildControls() {
     const core::AmountReading amount = m_shownAmount.Read(text);
     Edit_Cn->setText(amount.Ok() ? records::FormatCapitalAmount(amount.value) : QString());
   });
+  // Out of typing, the amount shows in the display format, as a stored bill
+  // and the invoice form show it; the amount typed stays behind the text
+  // unrounded. A text that is no amount stays as typed for the save to refuse.
+  connect(Edit4, &QLineEdit::editingFinished, this, [this] {
+    const core::AmountReading amount = m_shownAmount.Read(Edit4->text());
+    if (amount.Ok() && !Edit4->text().trimmed().isEmpty())
+      Edit4->setText(m_shownAmount.Show(amount.value, FormatAmount(amount.value, CurrentAmountFormat())));
+  });
   connect(BitBtn1, &QPushButton::clicked, this, &TFrm_SS_SaleInfo1::BitBtn1Click);
   connect(BitBtn4, &QPushButton::clicked, this, &TFrm_SS_SaleInfo1::BitBtn4Click);
   connect(BitBtn3, &QPushButton::clicked, this, &TFrm_SS_SaleInfo1::BitBtn3Click);
@@ -441,7 +449,7 @@ void TFrm_SS_SaleInfo1::StartLabelCaptions() {
 
 void TFrm_SS_SaleInfo1::FillBillControls(const BillInput& bill, bool withHeader) {
   CB_Useflag->setChecked(bill.refund);
-  Edit4->setText(m_shownAmount.Show(bill.amount, FormatAmount(bill.amount, AmountFormat)));
+  Edit4->setText(m_shownAmount.Show(bill.amount, FormatAmount(bill.amount, CurrentAmountFormat())));
   Edit_Cn->setText(bill.capitalText);
   if (withHeader) {
     DateTimePicker1->setDate(bill.billDate);
@@ -488,6 +496,11 @@ void TFrm_SS_SaleInfo1::ShowSaleBill(plat::db::MemTable& row, bool found) {
   emit BillShown();
 }
 
+const QString& TFrm_SS_SaleInfo1::CurrentAmountFormat() {
+  AmountFormat = AmountDisplayFormat(settings::AmountDecimals, settings::AmountThousandsSep);
+  return AmountFormat;
+}
+
 void TFrm_SS_SaleInfo1::ShowNewBill(const QString& code) {
   FieldsReady = false;
   BillInput bill;
@@ -495,6 +508,7 @@ void TFrm_SS_SaleInfo1::ShowNewBill(const QString& code) {
   bill.billDate = today;
   bill.actDate = today;
   bill.billCode = code;
+  m_proposedCode = code;
   bill.operatorName = core::CurrentStaffName;
   bill.categoryName =
       SaleType == 0 ? settings::DefaultIncomeTypeName.Get() : settings::DefaultExpenseTypeName.Get();

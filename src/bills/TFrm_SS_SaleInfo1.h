@@ -55,7 +55,7 @@ class TFrm_SS_SaleInfo1 : public QWidget {
   bool FieldsReady = false;
   plat::db::MemTable FDM_Master1;           // the saved bill as loaded
   QList<records::SaveAttachment> FDM_File;  // attachments staged for a new bill
-  QString AmountFormat;
+  QString AmountFormat;  // the display format of the settings in force, taken anew at each use
 
   // ---- controls --------------------------------------------------------------------------
   QScrollArea* ScrollBox1;
@@ -159,6 +159,11 @@ class TFrm_SS_SaleInfo1 : public QWidget {
   // The amount behind Edit4's text: a loaded bill's stored amount stays
   // exact however the display format rounds it.
   core::ShownAmount m_shownAmount;
+  // The code shown for a new document: left as it is, the save makes the code
+  // by the numbering rule in force then (the rule may have changed meanwhile).
+  QString m_proposedCode;
+  // AmountFormat from the settings as they are now.
+  const QString& CurrentAmountFormat();
 };
 
 }  // namespace bills

@@ -65,6 +65,7 @@ void TFrm_SS_SaleInfo1::SaveBill() {
   save.saleId = SaleId;
   save.bill = ReadInput();
   save.bill.amount = BillAmount;
+  if (EditMode == 0 && save.bill.billCode == m_proposedCode) save.bill.billCode.clear();
   save.loaded = LoadedDocument(EditMode, FDM_Master1, &BillInputFromRow);
   save.operatorName = core::CurrentStaffName;
   save.operatorId = core::CurrentStaffId;

@@ -94,7 +94,7 @@ QString AmountEntryRefusal(AmountFault fault, const QString& fieldName) {
     case AmountFault::TooManyDecimals:
       return fieldName + QStringLiteral("最多只能有两位小数，请重新输入！");
     case AmountFault::OutOfRange:
-      return fieldName + QStringLiteral("超出范围，请重新输入！");
+      return fieldName + QStringLiteral("超出范围（不能超过999,999,999,999.99），请重新输入！");
   }
   return QString();
 }
@@ -108,7 +108,7 @@ QString AmountCellRefusal(AmountFault fault) {
     case AmountFault::TooManyDecimals:
       return QStringLiteral("金额最多只能有两位小数！");
     case AmountFault::OutOfRange:
-      return QStringLiteral("金额超出范围！");
+      return QStringLiteral("金额超出范围（不能超过999,999,999,999.99）！");
   }
   return QString();
 }

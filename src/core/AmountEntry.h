@@ -43,12 +43,12 @@ struct AmountReading {
 AmountReading ReadAmountText(const QString& text, AmountSyntax syntax = AmountSyntax::Typed);
 
 // The refusal of an amount box, naming its field: "收入金额最多只能有两位小数，
-// 请重新输入！", "初始余额超出范围，请重新输入！", "发票金额不是有效的金额，请重新
-// 输入！". Empty for AmountFault::None.
+// 请重新输入！", "初始余额超出范围（不能超过999,999,999,999.99），请重新输入！",
+// "发票金额不是有效的金额，请重新 输入！". Empty for AmountFault::None.
 QString AmountEntryRefusal(AmountFault fault, const QString& fieldName);
 
 // The message of an import row whose amount cell is refused: "金额格式错误！",
-// "金额最多只能有两位小数！" or "金额超出范围！". Empty for AmountFault::None.
+// "金额最多只能有两位小数！" or "金额超出范围（不能超过999,999,999,999.99）！". Empty for AmountFault::None.
 QString AmountCellRefusal(AmountFault fault);
 
 }  // namespace core

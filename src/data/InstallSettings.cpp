@@ -44,6 +44,8 @@ QString InstallFolder() {
   return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
 }
 
+QString InstalledDataFolder() { return DefaultFolder(); }
+
 QString InstallDataDir() {
   Cache& c = TheCache();
   std::lock_guard<std::mutex> lock(c.mutex);

@@ -35,6 +35,9 @@ void SetInstallDataDir(const QString& folder);
 // The folder the program is installed in: the one holding bin/ and share/.
 // An upgrader is given it as its argument.
 QString InstallFolder();
+// share/<app> of the install folder, whatever InstallDataDir names: the folder
+// an upgrader replaces the factory files in.
+QString InstalledDataFolder();
 
 // Reads <InstallDataDir()>/install.ini once and keeps the values; a new folder
 // is read anew. FileError, in words the operator reads and naming the file,

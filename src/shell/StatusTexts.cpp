@@ -9,9 +9,7 @@ QString MainCaption(const QString& customSoftName) {
   return customSoftName.isEmpty() ? core::ApplicationTitle() : customSoftName;
 }
 
-QString InstallFolderPanelText(const QString& appBaseDir) {
-  return QStringLiteral("安装目录：") + appBaseDir;
-}
+QString DataFolderPanelText(const QString& appBaseDir) { return QStringLiteral("数据目录：") + appBaseDir; }
 
 QString WeekdayName(const QDate& date) {
   static const char16_t* const kNames[] = {u"星期天", u"星期一", u"星期二", u"星期三",

@@ -8,8 +8,8 @@ namespace shell {
 // The custom caption when it is not empty, else the product name followed
 // directly by the version ("…26.1").
 QString MainCaption(const QString& customSoftName);
-// "安装目录：" + folder.
-QString InstallFolderPanelText(const QString& appBaseDir);
+// "数据目录：" + the data folder (the panel opens it).
+QString DataFolderPanelText(const QString& appBaseDir);
 // "今天是：2026-02-17 星期二 丙午年(马) 正月初一". A date the lunar table does not
 // cover keeps the date and weekday with their trailing blank and nothing after.
 QString TodayPanelText(const QDate& date);

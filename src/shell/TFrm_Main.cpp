@@ -230,7 +230,7 @@ void TFrm_Main::resizeEvent(QResizeEvent* event) {
 void TFrm_Main::FormResize() {
   const int width = this->width();
   for (int i = 0; i < 5; ++i) StatusPanels[i]->setFixedWidth(width * kPanelTenths[i] / 10);
-  FitInstallFolderPanel();
+  FitDataFolderPanel();
   UpdateClientSize();
 }
 

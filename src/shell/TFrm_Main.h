@@ -74,7 +74,7 @@ class TFrm_Main : public QMainWindow {
   void ShowStartupStatus();
   // The install folder panel: its whole text while it fits, else shortened in
   // the middle; the whole text is its tip.
-  void FitInstallFolderPanel();
+  void FitDataFolderPanel();
   void SetLockTimerEnabled(bool enabled);
   void FinishExit();
 

@@ -10,6 +10,7 @@
 #include "data/InstallSettings.h"
 #include "data/TClt_DM1.h"
 #include "data/UpdateGlobals.h"
+#include "data/UpgradeOutcome.h"
 #include "platform/base/Clock.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/WriteFailure.h"
@@ -135,6 +136,8 @@ void TFrm_Main::FinishExit() {
     const QString output = core::ErrorLogFolder() + QStringLiteral("Upgrader_") +
                            plat::Clock::Now().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt");
     QDir().mkpath(core::ErrorLogFolder());
+    // The next start reads what the upgrader wrote, and says so when it did not finish.
+    data::RecordUpgradeHandOver(core::AppBaseDir, output);
     plat::os::Shell::Instance().StartDetachedAfterExit(data::UpdaterPath, {data::InstallFolder()}, output);
   }
 }

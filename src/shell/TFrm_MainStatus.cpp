@@ -21,15 +21,15 @@ void TFrm_Main::ShowStartupStatus() {
     data::Clt_DM1->SetGridFontSizes(settings::GridTitleFontSize, settings::GridDataFontSize);
   }
   setWindowTitle(MainCaption(settings::CustomSoftName));
-  StatusPanels[1]->setToolTip(InstallFolderPanelText(core::AppBaseDir));
-  FitInstallFolderPanel();
+  StatusPanels[1]->setToolTip(DataFolderPanelText(core::AppBaseDir));
+  FitDataFolderPanel();
   StatusPanels[2]->setText(TodayPanelText(plat::Clock::Today()));
   StatusPanels[3]->setText(OperatorPanelText(core::CurrentStaffName, core::CurrentRightLevel));
   StatusPanels[4]->setText(WebsitePanelText(core::WebsiteUrl));
   if (!m_exiting) LockTM->start();
 }
 
-void TFrm_Main::FitInstallFolderPanel() {
+void TFrm_Main::FitDataFolderPanel() {
   QLabel* panel = StatusPanels[1];
   const QString text = panel->toolTip();
   panel->setText(panel->fontMetrics().elidedText(text, Qt::ElideMiddle, panel->contentsRect().width()));
@@ -43,7 +43,7 @@ bool TFrm_Main::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize && watched == MdiHost1->Area()->viewport()) UpdateClientSize();
   // The status bar lays its panels out after the window's own resize: the
   // folder is shortened again whenever its panel gets another width.
-  if (event->type() == QEvent::Resize && watched == StatusPanels[1]) FitInstallFolderPanel();
+  if (event->type() == QEvent::Resize && watched == StatusPanels[1]) FitDataFolderPanel();
   if (event->type() == QEvent::MouseButtonRelease) {
     if (watched == StatusPanels[1]) dxRibbonStatusBar1Panels1Click();
     if (watched == StatusPanels[4]) dxRibbonStatusBar1Panels4Click();

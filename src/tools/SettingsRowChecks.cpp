@@ -12,12 +12,13 @@ bool NumericSettingRange(const QString& cfgkey, SettingRange& range) {
     const char* key;
     SettingRange range;
   };
-  // Decimals above 4 select the free format of up to four decimals.
+  // Decimals above 4 select the free format of up to four decimals. Amounts are
+  // kept to the cent, so their places stop at two: a third would only show a 0.
   static const Entry entries[] = {
       {"pagesize", {1, 1000}},
       {"point_qty", {0, 9}},
       {"point_price", {0, 9}},
-      {"point_amt", {0, 9}},
+      {"point_amt", {0, 2}},
       {"desk_grid_title_fontsize", {6, 36}},
       {"desk_grid_data_fontsize", {6, 36}},
   };

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "core/Globals.h"
+#include "data/InstallSettings.h"
 #include "data/UpdateGlobals.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/Prompts.h"
@@ -276,10 +277,19 @@ void TFrm_PC_UpdateVer::BitBtn1Click() {
     // Without the publisher's key nothing downloaded could be verified, so
     // nothing is downloaded: the product's web page is offered instead.
     if (!plat::os::Shell::Instance().HasPublisherKey()) {
-      LB_Msg->setText(QStringLiteral("    本安装无法校验升级程序，请到官方网站下载新版本！"));
+      LB_Msg->setText(kUpgradeCannotVerifyLine);
       if (plat::ui::Prompt::Question(kUpgradeCannotVerify) == plat::ui::Answer::Yes) {
         plat::os::Shell::Instance().ShellOpen(core::WebsiteUrl);
       }
+      return;
+    }
+    // An upgrader that cannot write the install folder fails after the
+    // program has closed: that is found out now, before anything is fetched.
+    const QString refusal =
+        UpgradeFolderRefusal(data::InstallFolder() + QStringLiteral("/bin"), data::InstalledDataFolder());
+    if (!refusal.isEmpty()) {
+      LB_Msg->setText(kUpgradeFolderLine);
+      plat::ui::Prompt::Info(refusal);
       return;
     }
     m_downloadStart.start();
@@ -311,13 +321,15 @@ void TFrm_PC_UpdateVer::DownloadUpdateThread(plat::ui::HandBack& back) {
                        [this, &back](qint64 total, qint64 received) {
                          back.Post([this, total, received] { ShowDownloadProgress(total, received); });
                        });
-  back.Post([this] { SetDownloadState(1); });
   if (!result.isEmpty()) {
-    back.Post([this, result] {
-      plat::ui::Prompt::Info(result);
-      SetDownloadState(2);
-    });
-  } else {
+    // A failed or refused download never reads "开始升级": the button offers
+    // the download again while the cause is shown.
+    back.Post([this] { SetDownloadState(2); });
+    plat::ui::Prompt::Info(result);
+  } else if (!data::UpgradeCancelled) {
+    back.Post([this] { SetDownloadState(1); });
+    // The program closes next: the operator is told so, and that it comes back.
+    plat::ui::Prompt::Info(kUpgradeHandOverText);
     back.Post([this] { RunUpdater(); });
   }
   ++m_downloads;

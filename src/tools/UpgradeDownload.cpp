@@ -1,12 +1,15 @@
 #include "tools/UpgradeDownload.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "platform/base/AppException.h"
+#include "platform/fs/WriteFailure.h"
 #include "platform/net/HttpClient.h"
 #include "platform/os/Shell.h"
 
@@ -33,6 +36,31 @@ void WriteWhole(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 void SetUpgradeCaBundle(const QString& path) { CaBundle() = path; }
+
+QString UpgradeFolderRefusal(const QString& binFolder, const QString& dataFolder) {
+  // The upgrader makes a missing folder: the one above it must take that.
+  const auto existing = [](const QString& folder) {
+    QFileInfo info(folder);
+    while (!info.isDir() && info.absolutePath() != info.absoluteFilePath())
+      info = QFileInfo(info.absolutePath());
+    return info.absoluteFilePath();
+  };
+  QStringList folders = {existing(binFolder), existing(dataFolder)};
+  const QDir dataDir(dataFolder);
+  for (const QString& sub : dataDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    folders << dataDir.filePath(sub);
+  for (const QString& folder : folders) {
+    const QString cause = plat::fs::FolderWriteFailure(folder);
+    if (cause.isEmpty()) continue;
+    return QStringLiteral(
+               "在线升级需要改写安装目录中的文件，但当前用户不能写入【%1】（%2），升级无法完成，"
+               "因此没有下载升级程序！\r\n"
+               "请用能写入安装目录的账户（如安装本软件的管理员账户）运行本软件后再升级，"
+               "或到官方网站下载新版本安装。")
+        .arg(QDir::toNativeSeparators(folder), cause);
+  }
+  return QString();
+}
 
 QString DownloadUpgrader(const QString& url, const QString& path, const std::atomic<bool>& cancelled,
                          const UpgradeProgress& progress) {

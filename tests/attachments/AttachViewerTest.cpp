@@ -317,6 +317,13 @@ TEST_F(AttachViewer, TheMediaPlayerPlaysPausesReplaysAndShowsThePosition) {
   bar->BtnPlayPause->click();
   EXPECT_EQ(player->Player->playbackState(), QMediaPlayer::PlayingState);
 
+  // A click on the bar seeks to the place clicked.
+  bar->BtnPlayPause->click();
+  QSlider* slider = bar->TrackPosition;
+  QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() * 3 / 4, slider->height() / 2));
+  EXPECT_TRUE(WaitFor([&] { return player->Player->position() > 1200; }, 3000)) << player->Player->position();
+  bar->BtnPlayPause->click();
+
   // Played to its end, replay starts it again from the start.
   player->Player->setPosition(1900);
   ASSERT_TRUE(WaitFor([&] { return player->Player->playbackState() == QMediaPlayer::StoppedState; }, 5000));
@@ -324,6 +331,24 @@ TEST_F(AttachViewer, TheMediaPlayerPlaysPausesReplaysAndShowsThePosition) {
   bar->BtnReplay->click();
   EXPECT_EQ(player->Player->playbackState(), QMediaPlayer::PlayingState);
   EXPECT_LT(player->Player->position(), 1000);
+}
+
+// A click on the bar moves the position to the place clicked (not a page
+// towards it), whether or not a media backend plays here.
+TEST(AttachMediaControls, AClickOnTheBarGoesToThePlaceClicked) {
+  QMediaPlayer media;
+  media.setSource(QUrl::fromLocalFile(QStringLiteral("/nonexistent/tone.wav")));
+  QWidget host;
+  MediaControlBar bar(&media, &host);
+  host.resize(500, 40);
+  bar.resize(500, 40);
+  host.show();
+  QCoreApplication::processEvents();
+  bar.TrackPosition->setEnabled(true);
+  bar.TrackPosition->setRange(0, 10000);
+  QSlider* slider = bar.TrackPosition;
+  QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() * 3 / 4, slider->height() / 2));
+  EXPECT_NEAR(slider->value(), 7500, 600);
 }
 
 TEST(AttachMediaControls, TimesReadAsMinutesAndSeconds) {

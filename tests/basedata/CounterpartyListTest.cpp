@@ -226,6 +226,7 @@ TEST_F(CounterpartyListTest, AddStartsWithTheSelectedCategoryAndAppendsTheRow) {
   m_list->SpBtAddClick();
   EXPECT_EQ(Rows("select companytypeid from aa_company where name='己公司'"), QStringList({"2"}));
   EXPECT_EQ(Ids(), QStringList({"2", "6"}));
+  EXPECT_EQ(Paging(), "----- 总记录：2 总页数：1 当前页：1") << "the count follows the new row";
   // With the root selected the editor starts without a category.
   ClickNode("全部");
   DriveModals([](QDialog* dialog) {

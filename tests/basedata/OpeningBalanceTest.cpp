@@ -60,7 +60,8 @@ TEST(OpeningBalanceInput, TypedTextsAndWhatTheyStoreAs) {
     }
   }
   EXPECT_EQ(ParseBalanceText("abc").message, notNumber);
-  EXPECT_EQ(ParseBalanceText("1000000000000").message, "初始余额超出范围，请重新输入！");
+  EXPECT_EQ(ParseBalanceText("1000000000000").message,
+            "初始余额超出范围（不能超过999,999,999,999.99），请重新输入！");
   EXPECT_EQ(ParseBalanceText("0.125").message, "初始余额最多只能有两位小数，请重新输入！");
 }
 
@@ -144,7 +145,7 @@ TEST_F(OpeningBalanceTest, DialogShowsTheAccountAndWritesTheNewBalanceIntoTheLis
 TEST_F(OpeningBalanceTest, RefusedInputAndFailedSavesKeepTheDialogOpen) {
   auto* d = Open();
   d->Edit2->setText("999999999999999999");
-  Prompts().ExpectInfo("初始余额超出范围，请重新输入！");
+  Prompts().ExpectInfo("初始余额超出范围（不能超过999,999,999,999.99），请重新输入！");
   d->BitBtn2->click();
   Settle(d);
   d->Edit2->setText("12,5");

@@ -245,6 +245,7 @@ TEST_F(StaffListTest, AddingFromADepartmentNodeAppendsEachSavedMember) {
            "where staffid>5 order by 1"),
       QStringList({"6,YG006,孙七,SQ,销售部,1990-03-07,1,1", "7,ZB-1,周八,,销售部,,0,1"}));
   EXPECT_EQ(Names(), QStringList({"管理员", "张三", "李四", "赵六's", "孙七", "周八"}));
+  EXPECT_EQ(m_list->StatusPanels[0]->text(), "总记录：6") << "the count follows the new rows";
 }
 
 TEST_F(StaffListTest, EditingShowsTheRecordAndRewritesTheRowInPlace) {

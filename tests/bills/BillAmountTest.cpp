@@ -112,6 +112,57 @@ TEST_F(BillAmountTest, ABillKeepsItsAmountAsTypedAndThroughAnUnchangedSave) {
   }
 }
 
+// A typed amount, once the operator leaves the box, reads as the stored bill
+// and the invoice form show one: in the display format, the amount unrounded.
+TEST_F(BillAmountTest, TheNewBillShowsItsAmountInTheFormatTheEditWindowShows) {
+  settings::AmountDecimals = 2;
+  shell::NewBillType = 0;
+  auto add = std::make_unique<bills::TFrm_AA_ModalAdd1>();
+  add->show();
+  ASSERT_TRUE(WaitFor([&] { return add->ActiveWorkers() == 0 && !add->BillFrame->Edit1->text().isEmpty(); }));
+  QLineEdit* box = add->BillFrame->Edit4;
+  box->setText("1234.5");
+  emit box->editingFinished();
+  EXPECT_EQ(box->text(), "1,234.50");
+  box->setText("12.345");  // refused at the save, so it stays as typed
+  emit box->editingFinished();
+  EXPECT_EQ(box->text(), "12.345");
+  add.reset();
+  const int id = EnterBill("3000");
+  EXPECT_EQ(OpenBill(id)->BillFrame->Edit4->text(), "3,000.00");
+}
+
+// 系统设置 saved while a new bill is open: the open frame shows amounts with
+// the new decimals and saves its code by the new numbering rule, unless the
+// operator typed a code of their own.
+TEST_F(BillAmountTest, AnOpenBillTakesSettingsSavedMeanwhile) {
+  settings::AmountDecimals = 2;
+  shell::NewBillType = 0;
+  for (const bool ownCode : {false, true}) {
+    SCOPED_TRACE(ownCode);
+    Exec({"update xt_billconfig set billmark='SR' where billconfigid=4"});
+    auto add = std::make_unique<bills::TFrm_AA_ModalAdd1>();
+    add->show();
+    ASSERT_TRUE(
+        WaitFor([&] { return add->ActiveWorkers() == 0 && !add->BillFrame->Edit1->text().isEmpty(); }));
+    bills::TFrm_SS_SaleInfo1* frame = add->BillFrame;
+    ASSERT_TRUE(frame->Edit1->text().startsWith("SR")) << frame->Edit1->text().toStdString();
+    Exec({"update xt_billconfig set billmark='SK' where billconfigid=4"});
+    settings::AmountDecimals = 0;
+    if (ownCode) frame->Edit1->setText("MY-001");
+    frame->Edit4->setText("1234.4");
+    emit frame->Edit4->editingFinished();
+    EXPECT_EQ(frame->Edit4->text(), "1,234");
+    frame->Box_JSFS->SetText("销售收入");
+    frame->Box_JSZH->SetText("现金");
+    SaveBill(frame, add.get());
+    const QString code =
+        Rows("select billcode from ss_sale where saleid=(select max(saleid) from ss_sale)").value(0);
+    EXPECT_TRUE(ownCode ? code == "MY-001" : code.startsWith("SK")) << code.toStdString();
+    settings::AmountDecimals = 2;
+  }
+}
+
 TEST_F(BillAmountTest, AmountsThatCannotBeKeptAreRefusedAtEveryDecimalsSetting) {
   const QStringList before = Rows("select saleid,t_amt from ss_sale order by saleid");
   for (int decimals = 0; decimals <= 4; ++decimals) {
@@ -119,7 +170,7 @@ TEST_F(BillAmountTest, AmountsThatCannotBeKeptAreRefusedAtEveryDecimalsSetting) 
     settings::AmountDecimals = decimals;
     Prompts().ExpectInfo("收入金额最多只能有两位小数，请重新输入！");
     EnterBill("12.345", false);
-    Prompts().ExpectInfo("收入金额超出范围，请重新输入！");
+    Prompts().ExpectInfo("收入金额超出范围（不能超过999,999,999,999.99），请重新输入！");
     EnterBill("999999999999999999", false);
     Prompts().ExpectInfo("收入金额不是有效的金额，请重新输入！");
     EnterBill("1,23", false);
@@ -182,7 +233,7 @@ TEST_F(BillAmountTest, AnInvoiceKeepsItsAmountAsTypedAndThroughAnUnchangedSave) 
   auto dialog = OpenInvoice(0, 0, 0, 0);
   dialog->Edit4->setText("999999999999999999");
   emit dialog->Edit4->editingFinished();
-  Prompts().ExpectInfo("发票金额超出范围，请重新输入！");
+  Prompts().ExpectInfo("发票金额超出范围（不能超过999,999,999,999.99），请重新输入！");
   dialog->BitBtn1->click();
 }
 

@@ -96,13 +96,14 @@ TEST(AmountEntry, EveryAcceptedAmountIsItsCentsExactly) {
 TEST(AmountEntry, RefusalsNameTheFieldOrTheCell) {
   EXPECT_EQ(core::AmountEntryRefusal(AmountFault::TooManyDecimals, "收入金额"),
             "收入金额最多只能有两位小数，请重新输入！");
-  EXPECT_EQ(core::AmountEntryRefusal(AmountFault::OutOfRange, "初始余额"), "初始余额超出范围，请重新输入！");
+  EXPECT_EQ(core::AmountEntryRefusal(AmountFault::OutOfRange, "初始余额"),
+            "初始余额超出范围（不能超过999,999,999,999.99），请重新输入！");
   EXPECT_EQ(core::AmountEntryRefusal(AmountFault::NotANumber, "发票金额"),
             "发票金额不是有效的金额，请重新输入！");
   EXPECT_EQ(core::AmountEntryRefusal(AmountFault::None, "发票金额"), "");
   EXPECT_EQ(core::AmountCellRefusal(AmountFault::NotANumber), "金额格式错误！");
   EXPECT_EQ(core::AmountCellRefusal(AmountFault::TooManyDecimals), "金额最多只能有两位小数！");
-  EXPECT_EQ(core::AmountCellRefusal(AmountFault::OutOfRange), "金额超出范围！");
+  EXPECT_EQ(core::AmountCellRefusal(AmountFault::OutOfRange), "金额超出范围（不能超过999,999,999,999.99）！");
 }
 
 TEST(ShownAmount, TheShownTextStandsForTheStoredAmountUntilItIsChanged) {

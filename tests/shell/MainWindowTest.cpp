@@ -81,7 +81,7 @@ TEST_F(MainWindowTest, FirstShowLoadsSettingsOpensTheStartPageAndArmsTheLock) {
   EXPECT_TRUE(main->MdiHost1->Children()[0]->isMaximized());
   EXPECT_EQ(main->windowTitle(), QStringLiteral("我的出纳"));
   EXPECT_EQ(Panel(*main, 0), QStringLiteral("就绪"));
-  EXPECT_EQ(main->StatusPanels[1]->toolTip(), QStringLiteral("安装目录：") + core::AppBaseDir.Get());
+  EXPECT_EQ(main->StatusPanels[1]->toolTip(), QStringLiteral("数据目录：") + core::AppBaseDir.Get());
   EXPECT_EQ(Panel(*main, 2), QStringLiteral("今天是：2024-03-05 星期二 甲辰年(龙) 正月廿五"));
   EXPECT_EQ(Panel(*main, 3), QStringLiteral("管理员[管理员权限]"));
   EXPECT_EQ(Panel(*main, 4), QStringLiteral("官方网站：") + core::WebsiteUrl);
@@ -95,14 +95,14 @@ TEST_F(MainWindowTest, FirstShowLoadsSettingsOpensTheStartPageAndArmsTheLock) {
       QStringLiteral("IIF(a.billtype=0,'收入单','支出单') as 单据类型,a.billdate as 开单日期")));
 }
 
-TEST_F(MainWindowTest, TheInstallFolderPanelShowsTheWholeFolderOrShortensItInTheMiddle) {
+TEST_F(MainWindowTest, TheDataFolderPanelShowsTheWholeFolderOrShortensItInTheMiddle) {
   auto main = StartMainWindow();
   QLabel* panel = main->StatusPanels[1];
   // A folder as long as a cashier's own data folder under the home folder.
   const QString folder = core::AppBaseDir.Get();
   core::AppBaseDir = QStringLiteral("/home/cashier-lijuan/.local/share/zoravin-cashier");
   main->ShowStartupStatus();
-  const QString whole = QStringLiteral("安装目录：") + core::AppBaseDir.Get();
+  const QString whole = QStringLiteral("数据目录：") + core::AppBaseDir.Get();
   core::AppBaseDir = folder;
   main->resize(4000, main->height());
   EXPECT_EQ(panel->text(), whole);
@@ -110,7 +110,7 @@ TEST_F(MainWindowTest, TheInstallFolderPanelShowsTheWholeFolderOrShortensItInThe
     main->resize(width, main->height());
     const QString shown = panel->text();
     EXPECT_LE(panel->fontMetrics().horizontalAdvance(shown), panel->width()) << width;
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("安装目录")) && shown.contains(QChar(0x2026)) &&
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("数据目录")) && shown.contains(QChar(0x2026)) &&
                 shown.endsWith(whole.right(3)))
         << width << " " << shown.toStdString();
     EXPECT_EQ(panel->toolTip(), whole);

@@ -65,7 +65,7 @@ TEST(StatusTextsTest, CaptionAndOperatorPanel) {
   EXPECT_EQ(MainCaption(QStringLiteral("我的出纳")), QStringLiteral("我的出纳"));
   EXPECT_EQ(OperatorPanelText("张三", "管理员权限"), QStringLiteral("张三[管理员权限]"));
   EXPECT_EQ(OperatorPanelText("李四", "其他权限"), QStringLiteral("李四[其他权限]"));
-  EXPECT_EQ(InstallFolderPanelText("/data/x"), QStringLiteral("安装目录：/data/x"));
+  EXPECT_EQ(DataFolderPanelText("/data/x"), QStringLiteral("数据目录：/data/x"));
   EXPECT_EQ(WebsitePanelText(core::WebsiteUrl), QStringLiteral("官方网站：") + core::WebsiteUrl);
 }
 

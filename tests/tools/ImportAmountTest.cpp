@@ -23,9 +23,10 @@ TEST_F(ImportTest, AmountCellsAreKeptToTheCentAtEveryDecimalsSetting) {
                   {header, IncomeBill("#n:44.444", "三位小数"), IncomeBill("12.34", "分"),
                    IncomeBill("#n:999999999999999999", "过大"), IncomeBill("12.345", "文本三位小数"),
                    IncomeBill("#n:350.5", "角"), IncomeBill("999999999999.99", "最大")});
-    EXPECT_EQ(run.failed, (QStringList{"导入失败！第(1)笔收入单！金额最多只能有两位小数！",
-                                       "导入失败！第(3)笔收入单！金额超出范围！",
-                                       "导入失败！第(4)笔收入单！金额最多只能有两位小数！"}));
+    EXPECT_EQ(run.failed,
+              (QStringList{"导入失败！第(1)笔收入单！金额最多只能有两位小数！",
+                           "导入失败！第(3)笔收入单！金额超出范围（不能超过999,999,999,999.99）！",
+                           "导入失败！第(4)笔收入单！金额最多只能有两位小数！"}));
     EXPECT_EQ(run.imported.size(), 3);
     // Stored to the last bit as the cells say, with the capital text of those cents.
     EXPECT_EQ(

@@ -4,10 +4,12 @@
 // the release notes and their links.
 #include <openssl/evp.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -17,12 +19,15 @@
 
 #include "OperationLogFixture.h"
 #include "core/Globals.h"
+#include "data/InstallSettings.h"
 #include "data/UpdateGlobals.h"
 #include "platform/net/LocalFileServer.h"
 #include "platform/os/Shell.h"
+#include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/WorkerHost.h"
 #include "shell/ShellGlobals.h"
 #include "shell/VersionCheck.h"
+#include "support/FileWritesRefused.h"
 #include "tools/TFrm_PC_UpdateVer.h"
 #include "tools/UpgradeDownload.h"
 
@@ -219,14 +224,31 @@ TEST_F(UpgradeWindowTest, CheckResultsSetTheWindow) {
   }
 }
 
+// Prompts that note what the upgrade button reads while each box is shown.
+class ButtonWatchingPrompts : public plat::ui::ScriptedPrompts {
+ public:
+  void Info(const QString& text, const QString& title) override {
+    if (button != nullptr) seen << button->text();
+    ScriptedPrompts::Info(text, title);
+  }
+  QPushButton* button = nullptr;
+  QStringList seen;
+};
+
 TEST_F(UpgradeWindowTest, AVerifiedDownloadHandsOverAndATamperedOneIsRefused) {
   const QByteArray program(100000, 'u');
   ServeUpgrader(program + "tampered", Sign(program));
   TFrm_PC_UpdateVer* w = Open(R"({"version":"36","title":"t","content":"c"})");
   ASSERT_EQ(w->CheckState, 2);
-  Prompts().ExpectInfo(kUpdateSignatureError);
+  auto watching = std::make_unique<ButtonWatchingPrompts>();
+  ButtonWatchingPrompts* prompts = watching.get();
+  prompts->button = w->BitBtn1;
+  std::unique_ptr<plat::ui::Prompts> previous = plat::ui::Prompts::Install(std::move(watching));
+  prompts->ExpectInfo(kUpdateSignatureError);
   w->BitBtn1Click();
   ASSERT_TRUE(WaitFor([w] { return w->FinishedDownloads() == 1; }));
+  // The refusal is read with the button offering the download again.
+  EXPECT_EQ(prompts->seen, QStringList({"立即升级(&U)"}));
   EXPECT_FALSE(UpgraderKept());
   EXPECT_FALSE(data::UpgradeCancelled) << "the upgrade is still under way after a failed download";
   EXPECT_TRUE(w->BitBtn1->isEnabled());
@@ -236,12 +258,18 @@ TEST_F(UpgradeWindowTest, AVerifiedDownloadHandsOverAndATamperedOneIsRefused) {
   EXPECT_FALSE(w->close());
   EXPECT_TRUE(w->isVisible());
 
+  // A verified upgrader: the operator is told that the program closes and
+  // comes back, while the button reads 开始升级; then the window closes.
   ServeUpgrader(program, Sign(program));
+  prompts->ExpectInfo(kUpgradeHandOverText);
   w->BitBtn1Click();
   ASSERT_TRUE(WaitFor([w] { return w->FinishedDownloads() == 2; }));
+  EXPECT_TRUE(WaitFor([w] { return !w->isVisible(); })) << "the window closes for the hand-over";
+  EXPECT_EQ(prompts->seen, QStringList({"立即升级(&U)", "开始升级(&U)"}));
+  EXPECT_EQ(prompts->Pending(), 0);
   EXPECT_TRUE(UpgraderKept());
-  EXPECT_FALSE(w->isVisible()) << "the window closes for the hand-over";
   EXPECT_FALSE(data::UpgradeCancelled);
+  plat::ui::Prompts::Install(std::move(previous));
   Close(w);
 }
 
@@ -262,11 +290,51 @@ TEST_F(UpgradeWindowTest, WithoutAPublisherKeyNothingIsDownloadedAndTheWebPageIs
   EXPECT_EQ(w->FinishedDownloads(), 0);
   EXPECT_FALSE(UpgraderKept());
   EXPECT_TRUE(data::UpgradeCancelled) << "no upgrade is under way";
-  EXPECT_EQ(w->LB_Msg->text(), "    本安装无法校验升级程序，请到官方网站下载新版本！");
+  EXPECT_EQ(w->LB_Msg->text(), "    本软件无法校验升级程序，请到官方网站下载新版本！");
   EXPECT_EQ(keyless.opened, QStringList({core::WebsiteUrl}));
   logtest::SaveShot(w, QStringLiteral("update-nokey"));
   Close(w);
   plat::os::Shell::SetInstance(m_shell.get());
+}
+
+// An install folder the current user cannot write (a system-wide install run
+// from a cashier's own account): said before anything is downloaded, with what
+// to do, and nothing is fetched.
+TEST_F(UpgradeWindowTest, AnInstallFolderThatTakesNoWriteIsNamedBeforeTheDownload) {
+  QTemporaryDir install;
+  const QString bin = install.filePath("bin");
+  const QString share = install.filePath("share/zoravin-cashier");
+  ASSERT_TRUE(QDir().mkpath(bin) && QDir().mkpath(share + "/Print"));
+  EXPECT_EQ(UpgradeFolderRefusal(bin, share), QString());
+  EXPECT_EQ(UpgradeFolderRefusal(bin, install.filePath("share/missing")), QString())
+      << "a folder the upgrader makes counts as the one above it";
+  QString refusal;
+  {
+    testsupport::FileWritesRefused refused;  // as a folder the user may not write
+    refusal = UpgradeFolderRefusal(bin, share);
+  }
+  EXPECT_TRUE(refusal.startsWith(QStringLiteral("在线升级需要改写安装目录中的文件，但当前用户不能写入【") +
+                                 bin + QStringLiteral("】（")))
+      << refusal.toStdString();
+  EXPECT_TRUE(refusal.contains(QStringLiteral("因此没有下载升级程序！"))) << refusal.toStdString();
+  EXPECT_TRUE(refusal.contains(QStringLiteral("请用能写入安装目录的账户"))) << refusal.toStdString();
+
+  const QByteArray program(1000, 'u');
+  ServeUpgrader(program, Sign(program));
+  TFrm_PC_UpdateVer* w = Open(R"({"version":"36","title":"t","content":"c"})");
+  ASSERT_EQ(w->CheckState, 2);
+  {
+    testsupport::FileWritesRefused refused;
+    Prompts().ExpectInfo(UpgradeFolderRefusal(data::InstallFolder() + "/bin", data::InstalledDataFolder()));
+    w->BitBtn1Click();
+  }
+  QTest::qWait(100);
+  EXPECT_EQ(w->FinishedDownloads(), 0);
+  EXPECT_FALSE(UpgraderKept());
+  EXPECT_TRUE(data::UpgradeCancelled) << "no upgrade is under way";
+  EXPECT_EQ(w->LB_Msg->text(), kUpgradeFolderLine);
+  EXPECT_EQ(w->BitBtn1->text(), "立即升级(&U)");
+  Close(w);
 }
 
 TEST_F(UpgradeWindowTest, LeavingStopsTheUpgrade) {

@@ -135,6 +135,8 @@ TEST(SettingsNumericRow, RefusesWhatIsNoWholeNumberInRangeAndKeepsTheOldValue) {
       {"pagesize", "列表每页行数", "$20", true},
       {"pagesize", "列表每页行数", "99999999999", true},
       {"point_amt", "金额小数位数", "0", false},
+      {"point_amt", "金额小数位数", "2", false},
+      {"point_amt", "金额小数位数", "3", true},  // amounts are kept to the cent
       {"point_amt", "金额小数位数", "-1", true},
       {"point_amt", "金额小数位数", "1.5", true},
       {"desk_grid_data_fontsize", "表格内容字号", "12", false},
@@ -164,6 +166,8 @@ TEST(SettingsNumericRow, RefusesWhatIsNoWholeNumberInRangeAndKeepsTheOldValue) {
     if (c.refused) EXPECT_TRUE(message.startsWith("【" + c.name + "】必须是")) << message.toStdString();
   }
   SettingRange range;
+  ASSERT_TRUE(NumericSettingRange("point_amt", range));
+  EXPECT_EQ(range.max, 2);
   ASSERT_TRUE(NumericSettingRange("pagesize", range));
   EXPECT_EQ(range.min, 1);
   EXPECT_FALSE(NumericSettingRange("amtminus", range));

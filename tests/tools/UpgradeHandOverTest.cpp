@@ -118,8 +118,10 @@ TEST_F(UpgradeHandOverProgram, DownloadsTheUpgraderAndExits) {
     GTEST_SKIP() << "runs as the program of TheUpgraderRunsOnceTheProgramHasEnded";
   }
   const QString base = qEnvironmentVariable(kServerEnv);
-  plat::ui::ScriptedPrompts::Scope prompts;  // any box at all fails the run
+  plat::ui::ScriptedPrompts::Scope prompts;  // any other box fails the run
   prompts->OnFailure([](const QString& failure) { ADD_FAILURE() << failure.toStdString(); });
+  // The one box: the program closes for the upgrade and comes back after it.
+  prompts->ExpectInfo(tools::kUpgradeHandOverText);
   plat::db::ConnectionPool::instance().RemoveAllDefinitions();
   auto dm = std::make_unique<data::TClt_DM1>();
   data::UpdateInfoUrl = base + "/c/clt.ini";

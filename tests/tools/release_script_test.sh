@@ -11,7 +11,8 @@ cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 mkdir -p build/bin build/share/zoravin-cashier/Print inst/bin inst/share/zoravin-cashier
-printf '#!/bin/sh\necho new program\n' > build/bin/zoravin-cashier
+# The new program notes that the upgrader started it again.
+printf '#!/bin/sh\ntouch "$(dirname "$0")/../restarted"\n' > build/bin/zoravin-cashier
 chmod +x build/bin/zoravin-cashier
 echo "new factory data" > build/share/zoravin-cashier/TP_datacfg26.1.mdb
 echo "new style" > build/share/zoravin-cashier/Print/a.fr3
@@ -50,7 +51,25 @@ grep -q "upgrade done" upgrade.txt || fail "$(cat upgrade.txt)"
 [ -x inst/bin/zoravin-cashier ] || fail "program not executable"
 [ "$(cat inst/share/zoravin-cashier/Print/a.fr3)" = "new style" ] || fail "factory files"
 grep -q "DbPassword=mine" inst/share/zoravin-cashier/install.ini || fail "install.ini replaced"
-[ -z "$(find inst -name '*.new')" ] || fail "work files left"
+[ -z "$(find inst -name '*.new' -o -name '.upgrade-probe*')" ] || fail "work files left"
+for i in $(seq 50); do [ -e inst/restarted ] && break; sleep 0.1; done
+[ -e inst/restarted ] || fail "the program was not started again"
+
+# A folder the upgrade cannot write (here a file stands where a folder goes):
+# nothing is replaced, the reason is written in the operator's words, and the
+# old program is started again.
+mkdir -p ro/bin ro/share/zoravin-cashier
+printf '#!/bin/sh\ntouch "$(dirname "$0")/../restarted"\n' > ro/bin/zoravin-cashier
+chmod +x ro/bin/zoravin-cashier
+echo "old style" > ro/share/zoravin-cashier/Print
+cp ro/bin/zoravin-cashier old-program
+sleep 0.2 &
+if ZORAVIN_PROGRAM_PID=$! "$run" "$work/ro" > ro.txt 2>&1; then fail "installed into a folder it cannot write"; fi
+grep -q "升级失败：当前用户不能写入安装目录【$work/ro/share/zoravin-cashier/Print】" ro.txt || fail "$(cat ro.txt)"
+! grep -q "upgrade done" ro.txt || fail "reported done: $(cat ro.txt)"
+cmp -s ro/bin/zoravin-cashier old-program || fail "a file was replaced"
+for i in $(seq 50); do [ -e ro/restarted ] && break; sleep 0.1; done
+[ -e ro/restarted ] || fail "the old program was not started again"
 
 # A folder that is no installation is left alone.
 mkdir other

@@ -5,9 +5,9 @@
 
 namespace plat {
 
-const int kPinyinPhraseCount = 89;
+const int kPinyinPhraseCount = 91;
 // clang-format off
-const PinyinPhrase kPinyinPhrases[89] = {
+const PinyinPhrase kPinyinPhrases[91] = {
     {u"中行", "ZH"},  // zhōng háng
     {u"乐器", "YQ"},  // yuè qì
     {u"乐团", "YT"},  // yuè tuán
@@ -28,6 +28,7 @@ const PinyinPhrase kPinyinPhrases[89] = {
     {u"发行", "FH"},  // fā háng
     {u"同行", "TH"},  // tóng háng
     {u"商行", "SH"},  // shāng háng
+    {u"商贸行", "SMH"},  // shāng mào háng
     {u"器乐", "QY"},  // qì yuè
     {u"增长", "ZZ"},  // zēng zhǎng
     {u"声乐", "SY"},  // shēng yuè
@@ -88,6 +89,7 @@ const PinyinPhrase kPinyinPhrases[89] = {
     {u"调解", "TJ"},  // tiáo jiě
     {u"调试", "TS"},  // tiáo shì
     {u"财会", "CK"},  // cái kuài
+    {u"贸易行", "MYH"},  // mào yì háng
     {u"车行", "CH"},  // chē háng
     {u"部长", "BZ"},  // bù zhǎng
     {u"配给", "PJ"},  // pèi jǐ

@@ -17,14 +17,7 @@ namespace {
 
 constexpr int kPadding = 4;
 
-bool IsChecked(const QVariant& value) {
-  if (!value.isValid() || value.isNull()) return false;
-  if (IsNumericValue(value)) return value.toDouble() != 0;
-  if (value.typeId() == QMetaType::Bool) return value.toBool();
-  const QString text = ValueText(value).trimmed();
-  return text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0 ||
-         (!text.isEmpty() && text != QLatin1String("0"));
-}
+bool IsChecked(const QVariant& value) { return IsCheckedValue(value); }
 
 QRect CheckBoxRect(const QRect& cell) {
   const int size = qMin(14, cell.height() - 4);

@@ -97,6 +97,15 @@ QString ColumnDisplayText(const GridColumn& column, const QVariant& value) {
   }
 }
 
+bool IsCheckedValue(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return false;
+  if (IsNumericValue(value)) return value.toDouble() != 0;
+  if (value.typeId() == QMetaType::Bool) return value.toBool();
+  const QString text = ValueText(value).trimmed();
+  return text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0 ||
+         (!text.isEmpty() && text != QLatin1String("0"));
+}
+
 bool IsLabelFormat(const QString& format) {
   return !format.contains(QLatin1Char('0')) && !format.contains(QLatin1Char('#'));
 }

@@ -17,6 +17,10 @@ QString ValueText(const QVariant& value);
 // blob columns their first line, image columns nothing.
 QString ColumnDisplayText(const GridColumn& column, const QVariant& value);
 
+// Whether a tick-box cell shows its tick: a non-zero number, true, or a text
+// other than "" and "0" ("True" included); NULL shows no tick.
+bool IsCheckedValue(const QVariant& value);
+
 // True when the value is a number (integer or floating point kinds).
 bool IsNumericValue(const QVariant& value);
 

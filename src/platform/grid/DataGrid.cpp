@@ -205,6 +205,11 @@ void DataGrid::AddGroupSummary(const SummaryItem& item) {
   ApplyLayout();
 }
 
+void DataGrid::SetSummaryCondition(const QString& field, const QVariant& value) {
+  m_proxy->SetSummaryCondition(field, value);
+  ApplyLayout();
+}
+
 void DataGrid::SetCheckBoxSelection(bool dataRows, bool header) {
   m_look.dataRowCheckBoxes = dataRows;
   m_look.headerCheckBox = header;

@@ -61,6 +61,9 @@ class DataGrid : public QFrame {
   void ClearSummaries();
   void AddFooterSummary(const SummaryItem& item);
   void AddGroupSummary(const SummaryItem& item);
+  // Footer and group summaries take only the rows whose `field` holds `value`
+  // (an empty field: every row); the export's footer follows it.
+  void SetSummaryCondition(const QString& field, const QVariant& value);
   void SetCheckBoxSelection(bool dataRows, bool header);
   bool DataRowCheckBoxes() const { return m_look.dataRowCheckBoxes; }
   void SetColumnAutoWidth(bool on);

@@ -3,6 +3,7 @@
 #include <QItemSelectionModel>
 
 #include "platform/grid/BandHeaderView.h"
+#include "platform/grid/CellText.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/GroupingProxy.h"
@@ -30,6 +31,10 @@ QVariant GridSnapshot::TypedValue(const QVariant& value) {
   }
 }
 
+QString GridSnapshot::TickBoxText(const QVariant& value) {
+  return IsCheckedValue(value) ? QStringLiteral("是") : QStringLiteral("否");
+}
+
 exporter::DisplayedRows GridSnapshot::Take(RowScope scope) const {
   using namespace exporter;
   const GroupingProxy* proxy = m_grid.Proxy();
@@ -54,9 +59,14 @@ exporter::DisplayedRows GridSnapshot::Take(RowScope scope) const {
 
   // A code shown as its description (状态 "已作废", 打印 "待打印") is written as the grid shows
   // it, and a code without a description as the empty cell the grid shows, never as the code.
+  // A tick box is written as the word for its state ("是" / "否"), which the
+  // bill import reads back.
   QVector<bool> shownAsText(columns + 1, false);
-  for (int c = 1; c <= columns; ++c)
+  QVector<bool> tickBox(columns + 1, false);
+  for (int c = 1; c <= columns; ++c) {
     shownAsText[c] = proxy->ShownColumn(c).def.kind == ColumnEditorKind::ImageCombo;
+    tickBox[c] = proxy->ShownColumn(c).def.kind == ColumnEditorKind::CheckBox;
+  }
 
   auto rowOf = [&](const GroupingProxy::RowRef& ref) {
     ExportRow row;
@@ -66,6 +76,10 @@ exporter::DisplayedRows GridSnapshot::Take(RowScope scope) const {
     row.level = proxy->Level(ref);
     row.cells.resize(columns);
     for (int c = 1; c <= columns; ++c) {
+      if (ref.kind == GridRowKind::Data && tickBox[c]) {
+        row.cells[c - 1].text = TickBoxText(proxy->CellValue(ref, c));
+        continue;
+      }
       row.cells[c - 1].text = proxy->CellText(ref, c);
       if (ref.kind == GridRowKind::Data && !shownAsText[c])
         row.cells[c - 1].value = TypedValue(proxy->CellValue(ref, c));
@@ -78,6 +92,8 @@ exporter::DisplayedRows GridSnapshot::Take(RowScope scope) const {
   const QItemSelectionModel* selection = m_grid.MainView()->selectionModel();
   const bool ticked = scope == RowScope::Checked && m_grid.DataRowCheckBoxes() && selection->hasSelection() &&
                       m_grid.DataController().GetSelectedCount() > 0;
+  // The footer totals the rows written, as figures.
+  QVector<int> written;
   if (ticked) {
     for (int r = 0; r < proxy->rowCount(); ++r) {
       const GroupingProxy::RowRef ref = proxy->Row(r);
@@ -85,16 +101,24 @@ exporter::DisplayedRows GridSnapshot::Take(RowScope scope) const {
         ExportRow row = rowOf(ref);
         row.level = 0;
         out.rows << row;
+        written << ref.position;
       }
     }
   } else {
-    for (const GroupingProxy::RowRef& ref : proxy->RowsAllExpanded()) out.rows << rowOf(ref);
+    for (const GroupingProxy::RowRef& ref : proxy->RowsAllExpanded()) {
+      out.rows << rowOf(ref);
+      if (ref.kind == GridRowKind::Data) written << ref.position;
+    }
   }
   if (proxy->HasFooter()) {
+    const QVector<GroupingProxy::SummaryCell> totals = proxy->FooterCells(written);
     ExportRow footer;
     footer.kind = RowKind::Footer;
     footer.cells.resize(columns);
-    for (int c = 1; c <= columns; ++c) footer.cells[c - 1].text = proxy->FooterText(c);
+    for (int c = 1; c <= columns; ++c) {
+      footer.cells[c - 1].text = totals.value(c).text;
+      footer.cells[c - 1].value = TypedValue(totals.value(c).value);
+    }
     out.rows << footer;
   }
   return out;

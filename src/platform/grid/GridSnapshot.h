@@ -20,6 +20,8 @@ class GridSnapshot {
   // The value as the writers take it: whole numbers as qint64, numbers as
   // double, dates, date-times and texts as they are, NULL invalid.
   static QVariant TypedValue(const QVariant& value);
+  // A tick box as the word for what it shows: "是" ticked, "否" not.
+  static QString TickBoxText(const QVariant& value);
 
  private:
   const DataGrid& m_grid;

@@ -155,9 +155,29 @@ int GroupingProxy::ProxyColumnOfField(const QString& field) const {
   return -1;
 }
 
+bool GroupingProxy::Summed(int position) const {
+  if (m_summarySource < 0) return true;
+  return ValueText(Value(RecordAt(position), m_summarySource)) == ValueText(m_summaryValue);
+}
+
 QVector<QString> GroupingProxy::SummaryTexts(const QVector<SummaryItem>& items, int first, int count,
                                              bool groupRow, bool footerItems) const {
-  QVector<QString> texts(columnCount());
+  QVector<int> positions(count);
+  std::iota(positions.begin(), positions.end(), first);
+  const QVector<SummaryCell> cells = SummaryCells(items, positions, groupRow, footerItems);
+  QVector<QString> texts(cells.size());
+  for (int c = 0; c < cells.size(); ++c) texts[c] = cells[c].text;
+  return texts;
+}
+
+QVector<GroupingProxy::SummaryCell> GroupingProxy::SummaryCells(const QVector<SummaryItem>& items,
+                                                                const QVector<int>& positions, bool groupRow,
+                                                                bool footerItems) const {
+  QVector<SummaryCell> cells(columnCount());
+  QVector<int> summed;
+  summed.reserve(positions.size());
+  for (int p : positions)
+    if (Summed(p)) summed << p;
   for (const SummaryItem& item : items) {
     if (!footerItems && item.inGroupRow != groupRow) continue;
     const int col = ProxyColumnOfField(item.field);
@@ -169,14 +189,29 @@ QVector<QString> GroupingProxy::SummaryTexts(const QVector<SummaryItem>& items, 
       continue;
     }
     SummaryAccumulator acc(item.kind == SummaryKind::Max || item.kind == SummaryKind::Min);
+    const bool label = IsLabelFormat(item.format) && !item.format.isEmpty();
     if (item.kind == SummaryKind::Count)
-      acc.AddRows(count);
-    else if (item.kind != SummaryKind::None && (!IsLabelFormat(item.format) || item.format.isEmpty()))
-      for (int p = first; p < first + count; ++p) acc.Add(Value(RecordAt(p), bound.source));
+      acc.AddRows(summed.size());
+    else if (item.kind != SummaryKind::None && !label)
+      for (int p : summed) acc.Add(Value(RecordAt(p), bound.source));
     const QString text = SummaryText(item, bound.def, acc);
-    texts[col] = texts[col].isEmpty() ? text : texts[col] + QLatin1Char(' ') + text;
+    SummaryCell& cell = cells[col];
+    // Two summaries in one cell are text; one figure keeps its number.
+    cell.value = cell.text.isEmpty() && !label && IsNumericValue(acc.Result(item.kind))
+                     ? acc.Result(item.kind)
+                     : QVariant();
+    cell.text = cell.text.isEmpty() ? text : cell.text + QLatin1Char(' ') + text;
   }
-  return texts;
+  return cells;
+}
+
+QVector<GroupingProxy::SummaryCell> GroupingProxy::FooterCells(const QVector<int>& positions) const {
+  return SummaryCells(m_footerItems, positions, false, true);
+}
+
+void GroupingProxy::SetSummaryCondition(const QString& field, const QVariant& value) {
+  m_summaryField = field;
+  m_summaryValue = value;
 }
 
 void GroupingProxy::SetSummariesHeld(const QString& text) {
@@ -207,6 +242,7 @@ void GroupingProxy::BindColumns() {
     fields.insert(m_source->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toLower(), c);
   for (BoundColumn& b : m_shown) b.source = fields.value(b.def.field.toLower(), -1);
   for (BoundColumn& b : m_groupCols) b.source = fields.value(b.def.field.toLower(), -1);
+  m_summarySource = m_summaryField.isEmpty() ? -1 : fields.value(m_summaryField.toLower(), -1);
 }
 
 void GroupingProxy::Rebuild() {

@@ -102,6 +102,19 @@ class GroupingProxy : public QAbstractTableModel {
   // `text` (the rows are still loading); empty: the figures again.
   void SetSummariesHeld(const QString& text);
   QString SummariesHeld() const { return m_heldText; }
+  // One footer cell: its text and, for a figure (a sum, a count, an average, a
+  // numeric extreme), the number behind it; invalid for a label or a text.
+  struct SummaryCell {
+    QString text;
+    QVariant value;
+  };
+  // The footer over the data rows at the given display positions (the rows an
+  // export writes), one cell per proxy column (index 0 empty).
+  QVector<SummaryCell> FooterCells(const QVector<int>& positions) const;
+  // Summaries take only the rows whose `field` holds `value` (a list's valid
+  // bills, as the statistics take them); an empty field takes every row.
+  // Takes effect with the next rebuild.
+  void SetSummaryCondition(const QString& field, const QVariant& value);
 
   // ---- QAbstractItemModel ---------------------------------------------------
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -143,6 +156,9 @@ class GroupingProxy : public QAbstractTableModel {
   void ComputeSummaries();
   QVector<QString> SummaryTexts(const QVector<SummaryItem>& items, int first, int count, bool groupRow,
                                 bool footerItems) const;
+  QVector<SummaryCell> SummaryCells(const QVector<SummaryItem>& items, const QVector<int>& positions,
+                                    bool groupRow, bool footerItems) const;
+  bool Summed(int position) const;
   void OnSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
   void BindColumns();
 
@@ -171,6 +187,9 @@ class GroupingProxy : public QAbstractTableModel {
   QVector<QString> m_footerTexts;
   QString m_heldText;
   QSet<QString> m_expanded;  // group paths
+  QString m_summaryField;
+  QVariant m_summaryValue;
+  int m_summarySource = -1;  // source column of m_summaryField, -1: every row is summed
 };
 
 }  // namespace plat::ui

@@ -2,7 +2,10 @@
 
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLocale>
+#include <QTreeView>
+#include <algorithm>
 
 #include "platform/rtl/Delphi.h"
 
@@ -10,19 +13,40 @@ namespace plat::ui {
 namespace {
 
 constexpr int kSizeColumn = 1;
+constexpr int kTypeColumn = 2;
 constexpr int kDateColumn = 3;
 
 }  // namespace
 
-void FileListFormats::Apply(QFileDialog& dialog) { dialog.setProxyModel(new FileListFormats(&dialog)); }
+void FileListFormats::Apply(QFileDialog& dialog) {
+  dialog.setProxyModel(new FileListFormats(&dialog));
+  // The toolkit sizes the time column for its own short format: ours gets
+  // room for a whole "2026-12-17 11:36".
+  if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    const QFontMetrics metrics(list->font());
+    QHeaderView* header = list->header();
+    const int padding = 2 * metrics.averageCharWidth() + 8;
+    header->resizeSection(kDateColumn,
+                          std::max(header->sectionSize(kDateColumn),
+                                   metrics.horizontalAdvance(QStringLiteral("2026-12-17 11:36")) + padding));
+    header->resizeSection(kTypeColumn,
+                          std::max(header->sectionSize(kTypeColumn),
+                                   metrics.horizontalAdvance(QStringLiteral("文件夹")) + padding));
+  }
+}
 
 QVariant FileListFormats::data(const QModelIndex& index, int role) const {
   const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
   if (role != Qt::DisplayRole || files == nullptr || !index.isValid() ||
-      (index.column() != kSizeColumn && index.column() != kDateColumn)) {
+      (index.column() != kSizeColumn && index.column() != kTypeColumn && index.column() != kDateColumn)) {
     return QIdentityProxyModel::data(index, role);
   }
   const QModelIndex source = mapToSource(index);
+  if (index.column() == kTypeColumn) {
+    // The toolkit names a folder in English whatever the program's language;
+    // a file's type comes from the desktop's type database in Chinese.
+    return files->isDir(source) ? QStringLiteral("文件夹") : QIdentityProxyModel::data(index, role);
+  }
   if (index.column() == kDateColumn) {
     const QDateTime modified = files->lastModified(source);
     if (!modified.isValid()) return QString();

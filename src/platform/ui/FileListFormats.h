@@ -1,7 +1,8 @@
 #pragma once
 // The file list of the program's file dialogs: sizes and modification times
 // written in the program's own formats ("2026-12-17 11:36", "1.5 kB") instead
-// of the desktop's locale, which the toolkit's file model would use.
+// of the desktop's locale, which the toolkit's file model would use; a folder's
+// type reads "文件夹", and the time column is wide enough for its text.
 #include <QIdentityProxyModel>
 
 class QFileDialog;

@@ -30,6 +30,18 @@ ListCounts CountsAfterRemoval(const ListCounts& before, int removed, bool paged,
   return after;
 }
 
+ListCounts CountsAfterAddition(const ListCounts& before, int added, bool paged, int pageSize) {
+  ListCounts after;
+  after.rowCount = before.rowCount + qMax(0, added);
+  if (!paged || pageSize <= 0) {
+    after.pageCount = after.rowCount > 0 ? 1 : 0;
+  } else {
+    after.pageCount = (after.rowCount + pageSize - 1) / pageSize;
+  }
+  after.currentPage = qMax(1, before.currentPage);
+  return after;
+}
+
 ListPagingBar::ListPagingBar(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("Panel4"));
   setFixedHeight(26);
@@ -97,6 +109,17 @@ void ListPagingBar::ShowRemainingRows(const ListCounts& counts) {
     SpBtPrior->setEnabled(false);
   }
   if (counts.pageCount <= 1) SpBtAll->setEnabled(false);
+  StatusPanels[0]->setText(QStringLiteral("总记录：") + QString::number(counts.rowCount));
+  StatusPanels[1]->setText(QStringLiteral("总页数：") + QString::number(counts.pageCount));
+  StatusPanels[2]->setText(QStringLiteral("当前页：") + QString::number(counts.currentPage));
+}
+
+void ListPagingBar::ShowAddedRows(const ListCounts& counts) {
+  if (counts.currentPage < counts.pageCount) {
+    SpBtNext->setEnabled(true);
+    SpBtLast->setEnabled(true);
+    SpBtAll->setEnabled(true);
+  }
   StatusPanels[0]->setText(QStringLiteral("总记录：") + QString::number(counts.rowCount));
   StatusPanels[1]->setText(QStringLiteral("总页数：") + QString::number(counts.pageCount));
   StatusPanels[2]->setText(QStringLiteral("当前页：") + QString::number(counts.currentPage));

@@ -37,6 +37,9 @@ struct ListCounts {
   int currentPage = 1;
 };
 ListCounts CountsAfterRemoval(const ListCounts& before, int removed, bool paged, int pageSize);
+// The counts after `added` new rows joined the page shown (a record made in
+// the list's editor): more rows, and the pages they fill.
+ListCounts CountsAfterAddition(const ListCounts& before, int added, bool paged, int pageSize);
 
 // Named "Panel4"; the panels sit in "StatusBar1", the buttons in "Panel7".
 class ListPagingBar : public QFrame {
@@ -58,6 +61,9 @@ class ListPagingBar : public QFrame {
   // After rows left the page shown: the counts shown, and the buttons that
   // lead to pages no longer there disabled.
   void ShowRemainingRows(const ListCounts& counts);
+  // After rows joined the page shown: the counts shown, and the buttons that
+  // lead to a page the new rows opened enabled.
+  void ShowAddedRows(const ListCounts& counts);
 
   // While the rows of a shown page `currentPage` are still being counted:
   // the panels say so, 首页 and 上一页 lead back when there is a page before,

@@ -65,6 +65,16 @@ void PagedList::RowsLeftList(plat::db::MemTable& list, int removed) {
   }
 }
 
+void PagedList::RowsJoinedList(int added) {
+  if (added <= 0 || PagingBar == nullptr) return;
+  const ListCounts after =
+      CountsAfterAddition({RowCount, PageCount, CurrentPage}, added, PagedMode != 0, core::ListPageSize);
+  RowCount = after.rowCount;
+  PageCount = after.pageCount;
+  CurrentPage = after.currentPage;
+  PagingBar->ShowAddedRows(after);
+}
+
 void PagedList::ShowCountingPage(plat::ui::DataGrid* grid, plat::db::MemTable& list,
                                  plat::db::MemTable& rows) {
   TakeLoadedRows(list, rows);

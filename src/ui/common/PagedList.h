@@ -72,6 +72,9 @@ class PagedList {
   // of later pages now belong on the page shown, or the page shown is gone,
   // that page (or the last one still there) is loaded again.
   void RowsLeftList(plat::db::MemTable& list, int removed);
+  // Window thread, after `added` records made in the list's editor joined the
+  // page shown: the counts and the bar follow without a reload.
+  void RowsJoinedList(int added);
 
   // Window thread, after the latest load's page while its rows are still
   // being counted: `list` takes the rows and the bar says it is counting;

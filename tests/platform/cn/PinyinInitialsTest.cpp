@@ -55,6 +55,8 @@ TEST(PinyinInitialsTest, CommonWordsTakeTheirUsualReading) {
       {u"银行存款"_s, u"YHCK"_s},
       {u"中国工商银行北京分行"_s, u"ZGGSYHBJFH"_s},
       {u"华联商行"_s, u"HLSH"_s},
+      {u"广州新客户贸易行"_s, u"GZXKHMYH"_s},
+      {u"东方商贸行"_s, u"DFSMH"_s},
       {u"股票发行费"_s, u"GPFHF"_s},
       {u"行业协会会费"_s, u"HYXHHF"_s},
       {u"银行行长"_s, u"YHHZ"_s},  // two phrases side by side

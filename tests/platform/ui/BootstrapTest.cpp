@@ -4,9 +4,11 @@
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -97,6 +99,7 @@ TEST_F(WidgetLocaleTest, FileDialogsListTimesAndSizesInTheProgramsFormat) {
   const QDateTime stamp(QDate(2026, 12, 17), QTime(11, 36, 57));
   ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
   file.close();
+  ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("备份")));
 
   QFileDialog dialog(nullptr, QString(), folder.path());
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -118,6 +121,16 @@ TEST_F(WidgetLocaleTest, FileDialogsListTimesAndSizesInTheProgramsFormat) {
   EXPECT_EQ(model->index(row.row(), 3, row.parent()).data().toString(), QStringLiteral("2026-12-17 11:36"));
   EXPECT_EQ(model->index(row.row(), 1, row.parent()).data().toString(), QStringLiteral("1.5 kB"));
   EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("修改日期"));
+  // A folder's type in Chinese under any desktop language, and the whole time in view.
+  QModelIndex sub;
+  for (int i = 0; i < model->rowCount(row.parent()); ++i) {
+    if (model->index(i, 0, row.parent()).data().toString() == QStringLiteral("备份"))
+      sub = model->index(i, 2, row.parent());
+  }
+  ASSERT_TRUE(sub.isValid());
+  EXPECT_EQ(sub.data().toString(), QStringLiteral("文件夹"));
+  EXPECT_GE(list->header()->sectionSize(3),
+            list->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-17 11:36")) + 8);
 }
 
 TEST(ButtonEnterKeyTest, EnterPressesTheFocusedButtonAndLeavesFieldsAlone) {

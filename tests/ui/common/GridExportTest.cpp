@@ -11,6 +11,8 @@
 #include "core/RightCatalogue.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/GroupingProxy.h"
+#include "platform/sheet/SheetSource.h"
 #include "ui/common/GridExport.h"
 
 namespace {
@@ -159,6 +161,63 @@ TEST_F(GridExportTest, TickBoxGridsExportTheTickedRowsOrAll) {
   const QString one = Read(Path("one.txt"));
   EXPECT_EQ(one.count(QStringLiteral("\r\n")), 2);
   EXPECT_TRUE(one.contains(QStringLiteral("差旅费")));
+}
+
+// Three of four bills ticked: the workbook holds those three and a total of
+// them as a figure (read back by the workbook reader the import uses), the
+// refund flag as the word the grid's tick means, and a voided bill listed but
+// not added, as the statistics add.
+TEST_F(GridExportTest, TheTotalRowAddsTheRowsWrittenAsAFigure) {
+  plat::db::MemTable bills;
+  bills.SetStructure({{"billcode", FieldKind::String},
+                      {"t_amt", FieldKind::Float},
+                      {"useflag", FieldKind::Integer},
+                      {"billstate", FieldKind::Integer}});
+  bills.AppendLoadedRow({QStringLiteral("SR-1"), 1000.0, 0, 0});
+  bills.AppendLoadedRow({QStringLiteral("SR-2"), 2000.5, 1, 0});
+  bills.AppendLoadedRow({QStringLiteral("SR-3"), 4000.0, 0, 2});
+  bills.AppendLoadedRow({QStringLiteral("SR-4"), 8000.0, 0, 0});
+  bills.OpenLoaded();
+  plat::ui::DataGrid grid(&m_window);
+  grid.SetDataSet(&bills);
+  grid.BeginUpdate();
+  grid.AddColumn(uitest::TextColumn(QStringLiteral("billcode"), QStringLiteral("单据编号"), 120));
+  plat::ui::GridColumn amount = uitest::TextColumn(QStringLiteral("t_amt"), QStringLiteral("收入金额"), 100);
+  amount.kind = plat::ui::ColumnEditorKind::Currency;
+  amount.displayFormat = QStringLiteral("#,##0.00");
+  grid.AddColumn(amount);
+  plat::ui::GridColumn refund = uitest::TextColumn(QStringLiteral("useflag"), QStringLiteral("退款标志"), 70);
+  refund.kind = plat::ui::ColumnEditorKind::CheckBox;
+  grid.AddColumn(refund);
+  grid.AddFooterSummary(
+      {QStringLiteral("billcode"), plat::ui::SummaryKind::Count, false, QStringLiteral("合计")});
+  grid.AddFooterSummary(
+      {QStringLiteral("t_amt"), plat::ui::SummaryKind::Sum, false, QStringLiteral("#,##0.00")});
+  grid.EndUpdate();
+  grid.SetSummaryCondition(QStringLiteral("billstate"), 0);
+  EXPECT_EQ(grid.Proxy()->FooterText(2), QStringLiteral("11,000.50")) << "the voided bill is not added";
+  grid.SetCheckBoxSelection(true, true);
+  for (int row : {0, 1, 2}) grid.DataController().SelectRow(row);
+
+  struct Case {
+    QString file;
+    int type;
+  } const cases[] = {{Path("ticked.xlsx"), 1}, {Path("ticked.xls"), 2}};
+  for (const Case& c : cases) {
+    Prompts().ExpectSaveFile(SaveChoice{c.file, c.type, true}).ExpectInfo(kSuccess + c.file);
+    ui::ExportGridToFile(&m_window, &grid, std::nullopt);
+    const std::unique_ptr<plat::sheet::SheetSource> sheet = plat::sheet::SheetSource::Open(c.file);
+    sheet->SelectSheet(sheet->SheetNames().first());
+    ASSERT_EQ(sheet->RecordCount(), 4) << "three bills and the total";
+    QStringList rows;
+    for (int r = 0; r < 4; ++r) {
+      rows << sheet->CellText(r, QStringLiteral("单据编号")) + QLatin1Char('|') +
+                  sheet->CellText(r, QStringLiteral("收入金额")) + QLatin1Char('|') +
+                  sheet->CellText(r, QStringLiteral("退款标志"));
+    }
+    EXPECT_EQ(rows, (QStringList{"SR-1|1000|否", "SR-2|2000.5|是", "SR-3|4000|否", "合计|3000.5|"}))
+        << c.file.toStdString() << ": " << rows.join(QStringLiteral(" / ")).toStdString();
+  }
 }
 
 TEST(GridExportRights, DrillDownRightFollowsTheOpeningReport) {

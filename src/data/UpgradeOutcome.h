@@ -1,0 +1,27 @@
+#pragma once
+// What became of the last online upgrade. As the program hands over to the
+// upgrader it notes, in the data folder, where the upgrader writes what it
+// does and how long that record was; the next start reads what the upgrader
+// added. An upgrader that did not finish (it could not write the install
+// folder, it never ran) is told to the operator then, in the upgrader's own
+// words where it gave a reason, and the note is gone either way.
+#include <QString>
+
+namespace data {
+
+// The line the upgrader writes when every file is in place.
+inline const QString kUpgradeDoneLine = QStringLiteral("upgrade done");
+// The start of the line with which the upgrader gives up, followed by the reason.
+inline const QString kUpgradeFailedPrefix = QStringLiteral("升级失败：");
+
+// Writes the hand-over note into `dataFolder`; `upgraderLog` is the file the
+// upgrader's output is appended to. A note that cannot be written is skipped:
+// the upgrade goes on without it (the failure is in the error log).
+void RecordUpgradeHandOver(const QString& dataFolder, const QString& upgraderLog);
+
+// Reads and removes the hand-over note of `dataFolder`: "" when there is none
+// or the upgrader wrote kUpgradeDoneLine after it; else what the operator
+// reads ("上次在线升级没有完成，…", the reason and where the record is).
+QString TakeUpgradeFailure(const QString& dataFolder);
+
+}  // namespace data
