@@ -228,7 +228,7 @@ TEST_F(BackupSoundnessTest, EveryCopyThatDidNotGoIsNamed) {
        {},
        {},
        true,
-       heading + QStringLiteral("备份副本的发送中断：网络已断开")},
+       heading + QStringLiteral("备份副本的发送中断！详细信息：网络已断开")},
   };
   int n = 0;
   for (const Case& c : cases) {
