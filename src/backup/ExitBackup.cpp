@@ -3,6 +3,7 @@
 #include "backup/BackupArchive.h"
 #include "backup/BackupHandoff.h"
 #include "backup/BackupNames.h"
+#include "backup/CopyFailureRecord.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "data/ConfigFile.h"
@@ -42,9 +43,13 @@ QString RunExitBackup(const QDateTime& backupTime, const data::BackupSettings& s
   }
   if (!result.isEmpty()) return result;
 
-  HandOffArchive(job.archivePath, settings, transfers, transferFiles, cancel);
-  data::config::ConfigFile().WriteText(data::config::kBak, data::config::kBakLastExit,
-                                       data::config::FormatConfigDateTime(plat::Clock::Now()));
+  const QStringList failedCopies =
+      HandOffArchive(job.archivePath, settings, transfers, transferFiles, cancel);
+  // The time of this backup and the copies that did not arrive, for the next start.
+  QList<plat::os::IniWrite> writes = ExitCopyFailureWrites(backupTime, failedCopies);
+  writes.prepend({data::config::kBak, data::config::kBakLastExit,
+                  data::config::FormatConfigDateTime(plat::Clock::Now())});
+  data::config::ConfigFile().WriteAll(writes);
   return QString();
 }
 

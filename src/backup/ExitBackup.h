@@ -22,7 +22,9 @@ QString ExitBackupFolder(const QString& configuredFolder);
 // One exit backup of the data file (and of Print when B_print0 is 1) into
 // "<version>_<operator>_退出备份_<stamp>.zip" in the exit backup folder, with
 // its xt_baklog row. Only after the row was written: the hand-off (transfers,
-// pruning) and the time of this backup written to B_lastdate0 in config.ini.
+// pruning) and the time of this backup written to B_lastdate0 in config.ini,
+// together with the copies that did not arrive (CopyFailureRecord), which the
+// next start shows.
 // A failure of the snapshot, the archive or the folders writes one "S_10000"
 // line and returns "备份失败！": no archive, no row, no hand-off, no pruning,
 // B_lastdate0 unchanged. A refused row returns the insert's text and hands

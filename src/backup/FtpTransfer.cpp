@@ -42,10 +42,17 @@ QString FtpTransfer::VerificationFilePath() {
 
 QString FtpTransfer::Send(const TransferRequest& request) {
   const data::BackupSettings& s = request.settings;
+  const bool copy = request.kind != 0;
   QString result;
   RemoveOnExit verificationFile;
+  // What the outer handler names when it catches: a backup copy's line says
+  // which step failed.
+  QString failedStep = QStringLiteral("登录ftp服务器失败！");
   try {
-    if (HoldsControlCharacter(s.FtpFolder)) throw plat::AppException(kFtpFolderRefused);
+    if (HoldsControlCharacter(s.FtpFolder)) {
+      failedStep = QStringLiteral("创建ftp存放目录失败！");
+      throw plat::AppException(kFtpFolderRefused);
+    }
     plat::net::FtpSession ftp({s.FtpHost, s.FtpPort, s.FtpUser, s.FtpPassword, m_options.readMs});
     ftp.Connect();
     if (ftp.Features().contains(QStringLiteral("UTF8"), Qt::CaseInsensitive)) {
@@ -57,6 +64,7 @@ QString FtpTransfer::Send(const TransferRequest& request) {
     // The folder is walked one level at a time from the login directory;
     // only the missing levels are made, so a multi-level folder works on
     // every server and an existing one is no failure.
+    failedStep = QStringLiteral("创建ftp存放目录【%1】失败！").arg(s.FtpFolder);
     QString folder;
     for (const QString& part : s.FtpFolder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
       QStringList names;
@@ -70,8 +78,9 @@ QString FtpTransfer::Send(const TransferRequest& request) {
       folder = path;
     }
 
+    failedStep = QStringLiteral("上传备份文件失败！");
     QStringList files = request.files;
-    if (request.kind == 0) {
+    if (!copy) {
       const QString verification = VerificationFilePath();
       verificationFile.path = verification;
       WriteVerificationFile(verification, QStringLiteral("ftp服务器"),
@@ -83,29 +92,32 @@ QString FtpTransfer::Send(const TransferRequest& request) {
       if (request.cancel.load()) throw plat::AppException(kTransferCancelled);
       m_fileNo = p;
       const QString local = files[p];
+      const QString name = QFileInfo(local).fileName();
       if (!QFileInfo::exists(local)) {
-        result +=
-            QStringLiteral("序号") + QString::number(p) + QStringLiteral("：上传图文失败！原始图文不存在！");
+        result += copy ? QStringLiteral("备份文件【%1】不存在！").arg(local)
+                       : QStringLiteral("序号") + QString::number(p) +
+                             QStringLiteral("：上传图文失败！原始图文不存在！");
         continue;
       }
-      const QString name = QFileInfo(local).fileName();
       try {
         ftp.Store(folder, name, local, [&request](qint64) { return !request.cancel.load(); });
       } catch (const std::exception& e) {
         // A stop the operator asked for reads as such, not as the library's text.
-        const QString text =
-            request.cancel.load() ? kTransferCancelled : Redacted(core::ExceptionText(e), s.FtpPassword);
+        const bool stopped = request.cancel.load();
+        const QString text = stopped ? kTransferCancelled : Redacted(core::ExceptionText(e), s.FtpPassword);
         core::WriteErrorLog(kFtpUploadErrorCode, text, -1, -1);
-        result +=
-            QStringLiteral("序号") + QString::number(p) + QStringLiteral("：上传失败！详细信息：") + text;
+        const QString shown = stopped ? kTransferCancelled : Redacted(core::ShownText(e), s.FtpPassword);
+        result += copy ? QStringLiteral("上传备份文件【%1】失败！详细信息：").arg(name) + shown
+                       : QStringLiteral("序号") + QString::number(p) +
+                             QStringLiteral("：上传失败！详细信息：") + shown;
       }
     }
   } catch (const std::exception& e) {
     const QString text = Redacted(core::ExceptionText(e), s.FtpPassword);
     core::WriteErrorLog(kFtpErrorCode, text, -1, -1);
-    result = request.kind == 0 ? QStringLiteral("验证失败！详细信息：") + text
-                               : QStringLiteral("序号") + QString::number(m_fileNo.load()) +
-                                     QStringLiteral("：上传图文失败！详细信息：") + text;
+    const QString shown = Redacted(core::ShownText(e), s.FtpPassword);
+    result = !copy ? QStringLiteral("验证失败！详细信息：") + shown
+                   : failedStep + QStringLiteral("详细信息：") + shown;
   }
   return result;
 }

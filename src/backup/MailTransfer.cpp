@@ -15,6 +15,25 @@ namespace {
 
 const QString kFailurePrefix = QStringLiteral("验证失败！详细信息：");
 
+// What failed, for the line of a backup copy.
+QString CopyFailurePrefix(const std::exception& e) {
+  if (const auto* net = dynamic_cast<const plat::NetError*>(&e)) {
+    switch (net->Step()) {
+      case plat::NetStep::Login:
+        return QStringLiteral("登录邮件服务器失败！详细信息：");
+      case plat::NetStep::Sending:
+        return QStringLiteral("发送邮件失败！详细信息：");
+      case plat::NetStep::Connect:
+      case plat::NetStep::Greeting:
+        break;
+    }
+    return QStringLiteral("连接邮件服务器失败！详细信息：");
+  }
+  if (dynamic_cast<const plat::FileError*>(&e) != nullptr)
+    return QStringLiteral("读取备份文件失败！详细信息：");
+  return QStringLiteral("发送邮件失败！详细信息：");
+}
+
 plat::net::MailContent BuildContent(const TransferRequest& request) {
   const data::BackupSettings& s = request.settings;
   const QString company = settings::CompanyName;
@@ -73,15 +92,20 @@ QString MailTransfer::Send(const TransferRequest& request) {
     smtp.connectMs = m_options.connectMs;
     smtp.readMs = m_options.readMs;
     smtp.loginMs = m_options.loginMs;
+    smtp.replyMs = m_options.replyMs;
     smtp.caBundle = m_options.caBundle;
     plat::net::SendMail(smtp, message);
     return QString();
   } catch (const std::exception& e) {
     QString text = core::ExceptionText(e);
+    QString shown = core::ShownText(e);
     // A reply or library text never carries the password, but make sure.
-    if (!s.MailPassword.isEmpty()) text.replace(s.MailPassword, QStringLiteral("******"));
+    if (!s.MailPassword.isEmpty()) {
+      text.replace(s.MailPassword, QStringLiteral("******"));
+      shown.replace(s.MailPassword, QStringLiteral("******"));
+    }
     core::WriteErrorLog(kMailErrorCode, text, -1, -1);
-    return kFailurePrefix + text;
+    return (request.kind == 0 ? kFailurePrefix : CopyFailurePrefix(e)) + shown;
   }
 }
 

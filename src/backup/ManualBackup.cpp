@@ -31,8 +31,8 @@ ManualBackupResult RunManualBackup(const QString& archivePath, const QDateTime& 
   try {
     result.reason = WriteBackupArchive(job, settings.BakFolder);
   } catch (const std::exception& e) {
-    result.reason = core::ExceptionText(e);
-    core::WriteErrorLog(kBackupErrorCode, result.reason, -1, -1);
+    result.reason = core::ShownText(e);
+    core::WriteErrorLog(kBackupErrorCode, core::ExceptionText(e), -1, -1);
     return result;
   }
   if (!result.reason.isEmpty()) return result;
@@ -40,9 +40,8 @@ ManualBackupResult RunManualBackup(const QString& archivePath, const QDateTime& 
   try {
     result.copyFailures = HandOffArchive(job.archivePath, settings, transfers, transferFiles, cancel);
   } catch (const std::exception& e) {
-    const QString text = core::ExceptionText(e);
-    core::WriteErrorLog(kBackupErrorCode, text, -1, -1);
-    result.copyFailures << QStringLiteral("备份副本的发送中断：") + text;
+    core::WriteErrorLog(kBackupErrorCode, core::ExceptionText(e), -1, -1);
+    result.copyFailures << QStringLiteral("备份副本的发送中断！详细信息：") + core::ShownText(e);
   }
   return result;
 }
@@ -63,9 +62,8 @@ QString RunBackupBeforeErase(const QDateTime& backupTime) {
     if (!refused.isEmpty()) core::WriteErrorLog(kBackupErrorCode, refused, -1, -1);
     return refused;
   } catch (const std::exception& e) {
-    const QString reason = core::ExceptionText(e);
-    core::WriteErrorLog(kBackupErrorCode, reason, -1, -1);
-    return reason;
+    core::WriteErrorLog(kBackupErrorCode, core::ExceptionText(e), -1, -1);
+    return core::ShownText(e);
   }
 }
 

@@ -40,7 +40,7 @@ void ManualBackupThread(plat::ui::HandBack& back, const QPointer<QWidget>& owner
   try {
     text = RunManualBackup(path, time).Text();
   } catch (const std::exception& e) {
-    text = kBackupFailed + QStringLiteral("详细信息：") + core::ExceptionText(e);
+    text = kBackupFailed + QStringLiteral("详细信息：") + core::ShownText(e);
     core::WriteErrorLog(kBackupErrorCode, core::ExceptionText(e), -1, -1);
   } catch (...) {
     core::WriteCaughtErrorLog(kBackupErrorCode, -1, -1);

@@ -34,6 +34,9 @@ struct NetdiskService {
   static NetdiskService FromInstallation();
 };
 
+// What a failure text says after "详细信息：" when the service answered nothing.
+inline const QString kNoReplyText = QStringLiteral("服务器没有返回任何内容！");
+
 // The error-log codes of the netdisk transfer.
 inline const QString kNetdiskGetErrorCode = QStringLiteral("S_10002");
 inline const QString kNetdiskTokenErrorCode = QStringLiteral("S_10003");

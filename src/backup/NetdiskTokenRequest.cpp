@@ -54,16 +54,21 @@ QString RequestNetdiskToken(const NetdiskService& service, const QString& code, 
   }
   const auto clean = [&](const QString& text) { return WithoutNetdiskSecrets(text, service, tokens, code); };
   QByteArray body;
+  QString unreached;  // why the service could not be asked
   try {
     plat::net::HttpClient client(service.controlProfile);
     body = client.Get(TokenUrl(service, code, tokens, kind)).body;
   } catch (const std::exception& e) {
     core::WriteErrorLog(kNetdiskGetErrorCode, clean(core::ExceptionText(e)), -1, -1);
+    unreached = clean(core::ShownText(e));
     body.clear();
   }
   const QString reply = QString::fromUtf8(body);
   const auto members = plat::net::ReadJsonMembers(body);
-  if (!members) return kDetails + clean(reply);
+  if (!members) {
+    if (!unreached.isEmpty()) return kDetails + unreached;
+    return kDetails + (reply.trimmed().isEmpty() ? kNoReplyText : clean(reply));
+  }
   try {
     const auto access = members->constFind(QStringLiteral("access_token"));
     if (access != members->constEnd()) {

@@ -82,9 +82,11 @@ QString NetdiskTransfer::Send(const TransferRequest& request) {
         throw plat::AppException(QStringLiteral("List index out of bounds (%1)").arg(seq));
       }
       const QString local = files.at(seq);
-      const NetdiskFileJob job{local, RemotePath(s.NetdiskFolder, local), seq};
+      const NetdiskFileJob job{local, RemotePath(s.NetdiskFolder, local), seq, request.kind != 0};
       if (QFileInfo(local).isFile()) {
         result += NetdiskUploadFile(service, tokens.access, job, request.cancel);
+      } else if (request.kind != 0) {
+        result += QStringLiteral("备份文件【%1】不存在！").arg(local);
       } else {
         result += QStringLiteral("序号") + QString::number(seq) +
                   QStringLiteral("：上传图文失败！原始图文不存在！");
@@ -97,8 +99,11 @@ QString NetdiskTransfer::Send(const TransferRequest& request) {
     } else {
       const QString text = WithoutNetdiskSecrets(core::ExceptionText(e), service, tokens, s.NetdiskAuthCode);
       core::WriteErrorLog(kNetdiskWalkErrorCode, text, -1, -1);
-      result =
-          QStringLiteral("序号") + QString::number(seq) + QStringLiteral("：上传图文失败！详细信息：") + text;
+      const QString shown = WithoutNetdiskSecrets(core::ShownText(e), service, tokens, s.NetdiskAuthCode);
+      result = QStringLiteral("序号") + QString::number(seq) +
+               (request.kind != 0 ? QStringLiteral("：上传备份文件失败！详细信息：")
+                                  : QStringLiteral("：上传图文失败！详细信息：")) +
+               shown;
     }
   }
   return result;

@@ -21,6 +21,9 @@ using plat::net::QueryValue;
 
 QString Seq(const NetdiskFileJob& job) { return QStringLiteral("序号") + QString::number(job.fileSeq); }
 
+// A reply as the failure texts show it after "详细信息：".
+QString Shown(const QString& reply) { return reply.trimmed().isEmpty() ? kNoReplyText : reply; }
+
 QString Hex(const QByteArray& digest) { return QString::fromLatin1(digest.toHex()); }
 
 // MD5 through OpenSSL: about half again as fast as Qt's own on large files.
@@ -134,13 +137,13 @@ QString NetdiskUploadFile(const NetdiskService& service, const QString& accessTo
                  MimePart::Text("content-md5", digests.contentMd5.toUtf8())})
             .body);
     auto members = plat::net::ReadJsonMembers(reply.toUtf8());
-    if (!members) return Seq(job) + QStringLiteral("：预上传失败！详细信息：") + reply;
+    if (!members) return Seq(job) + QStringLiteral("：预上传失败！详细信息：") + Shown(reply);
     if (!members->contains(QStringLiteral("uploadid"))) {
-      return Seq(job) + QStringLiteral("：预上传解析uploadid失败！详细信息：") + reply;
+      return Seq(job) + QStringLiteral("：预上传解析uploadid失败！详细信息：") + Shown(reply);
     }
     t.uploadId = members->value(QStringLiteral("uploadid")).text;
     if (t.uploadId.isEmpty())
-      return Seq(job) + QStringLiteral("：预上传获取uploadid失败！详细信息：") + reply;
+      return Seq(job) + QStringLiteral("：预上传获取uploadid失败！详细信息：") + Shown(reply);
 
     // Blocks, each streamed from its range of the file.
     plat::net::HttpClient blocks(service.blockProfile);
@@ -160,11 +163,11 @@ QString NetdiskUploadFile(const NetdiskService& service, const QString& accessTo
       const QString head = Seq(job) + QStringLiteral("：分片") + QString::number(n);
       members = plat::net::ReadJsonMembers(reply.toUtf8());
       if (!members) {
-        result = head + QStringLiteral("上传失败！详细信息：") + reply;
+        result = head + QStringLiteral("上传失败！详细信息：") + Shown(reply);
       } else if (!members->contains(QStringLiteral("md5"))) {
-        result = head + QStringLiteral("上传解析md5失败！详细信息：") + reply;
+        result = head + QStringLiteral("上传解析md5失败！详细信息：") + Shown(reply);
       } else if (const QString md5 = members->value(QStringLiteral("md5")).text; md5.isEmpty()) {
-        result = head + QStringLiteral("上传获取md5失败！详细信息：") + reply;
+        result = head + QStringLiteral("上传获取md5失败！详细信息：") + Shown(reply);
       } else {
         result.clear();
         t.uploadedMd5s << md5;
@@ -183,20 +186,27 @@ QString NetdiskUploadFile(const NetdiskService& service, const QString& accessTo
                  MimePart::Text("mode", "3")})
             .body);
     members = plat::net::ReadJsonMembers(reply.toUtf8());
-    if (!members) return Seq(job) + QStringLiteral("：创建图文失败！详细信息：") + reply;
+    const QString createFailed = job.backupCopy ? QStringLiteral("：合并备份文件失败！详细信息：")
+                                                : QStringLiteral("：创建图文失败！详细信息：");
+    if (!members) return Seq(job) + createFailed + Shown(reply);
     const QString errnoText = members->value(QStringLiteral("errno")).text;
-    result = errnoText == QStringLiteral("0")
-                 ? QString()
-                 : Seq(job) + QStringLiteral("：创建图文失败！详细信息：") + errnoText;
+    if (errnoText == QStringLiteral("0")) {
+      result.clear();
+    } else if (job.backupCopy && !errnoText.isEmpty()) {
+      result = Seq(job) + createFailed + QStringLiteral("服务器返回错误码%1！").arg(errnoText);
+    } else {
+      result = Seq(job) + createFailed + Shown(job.backupCopy ? reply : errnoText);
+    }
   } catch (const std::exception& e) {
     if (core::IsAbortMarker(e)) {
       // A block's own failure text stands; a stop request replaces it.
       if (cancel.load()) result = Seq(job) + QStringLiteral("：终止传输！");
     } else {
-      const QString text =
-          WithoutNetdiskSecrets(core::ExceptionText(e), service, NetdiskTokens{accessToken, {}, 0, {}}, {});
+      const NetdiskTokens held{accessToken, {}, 0, {}};
+      const QString text = WithoutNetdiskSecrets(core::ExceptionText(e), service, held, {});
       core::WriteErrorLog(kNetdiskUploadErrorCode, text, -1, -1);
-      result = Seq(job) + QStringLiteral("：上传失败！详细信息：") + text;
+      result = Seq(job) + QStringLiteral("：上传失败！详细信息：") +
+               WithoutNetdiskSecrets(core::ShownText(e), service, held, {});
     }
   }
   return result;

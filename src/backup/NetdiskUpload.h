@@ -29,7 +29,8 @@ QString TextMd5Hex(const QString& text);
 struct NetdiskFileJob {
   QString localFile;
   QString remotePath;
-  int fileSeq = 1;  // printed after "序号"
+  int fileSeq = 1;          // printed after "序号"
+  bool backupCopy = false;  // a backup archive, not a verification file: named as such
 };
 
 // What one run left behind, for the tests and the progress of a caller.

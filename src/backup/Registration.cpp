@@ -1,5 +1,6 @@
 #include "backup/Registration.h"
 
+#include "backup/CopyFailureRecord.h"
 #include "backup/ExitBackup.h"
 #include "backup/ManualBackup.h"
 #include "backup/ManualBackupCommand.h"
@@ -32,6 +33,7 @@ void RegisterWindows() {
   routines.RunExitBackup = [](const QDateTime& backupTime) { return RunExitBackup(backupTime); };
   routines.StartManualBackup = [] { StartManualBackup(shell::Frm_Main.load()); };
   routines.BackupBeforeErase = [] { return RunBackupBeforeErase(plat::Clock::Now()); };
+  routines.TakeStartNotice = [] { return TakeExitCopyFailureNotice(); };
   shell::FormRegistry::SetRoutines(routines);
   shell::FormRegistry::RegisterModalDialog(
       QStringLiteral("TFrm_Clt_BakLog"),

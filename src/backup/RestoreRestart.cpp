@@ -21,25 +21,26 @@ RelaunchHook SetRelaunchHook(RelaunchHook hook) {
   return previous;
 }
 
-bool RestartAfterRestore() {
+QString ManualRestartText(const QString& cause) {
+  return QStringLiteral("恢复成功！但系统无法自动重启，请退出软件后手动重新启动！详细信息：") + cause;
+}
+
+QString RestartAfterRestore() {
   try {
     data::config::ConfigFile().SetVodaRedo(1);
   } catch (const std::exception& e) {
-    core::WriteErrorLog(QStringLiteral("A_10000"), core::ExceptionText(e));
-    return false;
+    core::WriteErrorLog(kRestoreErrorCode, core::ExceptionText(e), -1, -1);
+    return core::ShownText(e);
   }
   try {
-    if (Hook()) {
-      Hook()();
-    } else {
-      plat::os::RelaunchAndExit();
-    }
+    if (Hook() ? Hook()() : (plat::os::RelaunchAndExit(), true)) return QString();
+    core::WriteErrorLog(kRestoreErrorCode, QStringLiteral("the program could not be started again"), -1, -1);
   } catch (...) {
-    // The data is restored and takes effect at the next start, which the
-    // operator then makes by hand.
     core::WriteCaughtErrorLog(kRestoreErrorCode, -1, -1);
   }
-  return true;
+  // The data is restored and takes effect at the next start, which the
+  // operator then makes by hand.
+  return QStringLiteral("无法重新启动软件！");
 }
 
 }  // namespace backup

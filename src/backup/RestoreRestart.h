@@ -3,6 +3,7 @@
 // single-instance test once (config.ini, Other/VodaRedo = 1), then the program
 // starts itself again and ends its event loops, so the main window's close
 // step (its exit question and exit backup) does not run.
+#include <QString>
 #include <functional>
 
 namespace backup {
@@ -13,8 +14,13 @@ namespace backup {
 using RelaunchHook = std::function<bool()>;
 RelaunchHook SetRelaunchHook(RelaunchHook hook);
 
-// GUI thread. False when config.ini could not be written: then nothing is
-// started and the program keeps running.
-bool RestartAfterRestore();
+// GUI thread. "" once the new process is on its way; otherwise why the
+// program could not restart itself (config.ini could not be written, or the
+// new process did not start), in the operator's words: the program then keeps
+// running and the operator restarts it by hand.
+QString RestartAfterRestore();
+
+// What the operator reads when the restore succeeded and the restart did not.
+QString ManualRestartText(const QString& cause);
 
 }  // namespace backup

@@ -586,7 +586,8 @@ void TFrm_Clt_BakCfg::SaveBackupConfigThread(plat::ui::HandBack& back, const Bac
     data::config::ConfigFile file;
     SaveBackupConfigValues(file, v, plat::Clock::Now());
   } catch (const std::exception& e) {
-    failure = QStringLiteral("设置失败！详细信息：") + core::ExceptionText(e);
+    core::WriteErrorLog(kBackupSettingsErrorCode, core::ExceptionText(e), -1, -1);
+    failure = QStringLiteral("设置失败！详细信息：") + core::ShownText(e);
   }
   ShowWaitOverlay(back, false, QString());
   if (!failure.isEmpty()) {
@@ -650,7 +651,8 @@ void TFrm_Clt_BakCfg::VerifyTargetThread(plat::ui::HandBack& back, const data::B
       result = transfer->Send(TransferRequest{files, settings, cancel, 0});
     }
   } catch (const std::exception& e) {
-    result = QStringLiteral("验证失败！详细信息：") + core::ExceptionText(e);
+    core::WriteErrorLog(kBackupErrorCode, core::ExceptionText(e), -1, -1);
+    result = QStringLiteral("验证失败！详细信息：") + core::ShownText(e);
   } catch (...) {
     core::WriteCaughtErrorLog(kBackupErrorCode, -1, -1);
     result = QStringLiteral("验证失败！");

@@ -21,6 +21,9 @@ class QPushButton;
 
 namespace backup {
 
+// The error-log code of a backup setting that could not be saved.
+inline const QString kBackupSettingsErrorCode = QStringLiteral("S_10012");
+
 class TFrm_Clt_BakCfg : public QDialog, public plat::ui::WorkerHost {
   Q_OBJECT
  public:

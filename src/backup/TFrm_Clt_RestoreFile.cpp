@@ -262,7 +262,8 @@ void TFrm_Clt_RestoreFile::RestoreThread(plat::ui::HandBack& back, const QVector
   try {
     outcome = RestoreEntries(ticked);
   } catch (const std::exception& e) {
-    outcome.failure = kRestoreFailedPrefix + QString::fromLocal8Bit(e.what());
+    core::WriteErrorLog(kRestoreErrorCode, core::ExceptionText(e), -1, -1);
+    outcome.failure = kRestoreFailedPrefix + core::ShownText(e);
   }
   back.Post([this, cleared = outcome.stagingEmptied && !outcome.RestartNeeded()] {
     ShowWaitOverlayForList(false, QString());
@@ -280,9 +281,8 @@ void TFrm_Clt_RestoreFile::RestoreThread(plat::ui::HandBack& back, const QVector
 void TFrm_Clt_RestoreFile::RestartProgram() {
   // The restore has emptied the staging folder; this window's close does not run.
   done(QDialog::Accepted);
-  if (!RestartAfterRestore()) {
-    Prompt::Info(kRestoreFailedPrefix + QStringLiteral("无法写入配置文件，请手动重新启动软件！"));
-  }
+  const QString notRestarted = RestartAfterRestore();
+  if (!notRestarted.isEmpty()) Prompt::Info(ManualRestartText(notRestarted));
 }
 
 void TFrm_Clt_RestoreFile::keyPressEvent(QKeyEvent* event) {

@@ -44,6 +44,14 @@ QString ExceptionText(const std::exception& e) {
   return QString::fromUtf8(e.what());
 }
 
+QString ShownText(const std::exception& e) {
+  if (const auto* app = dynamic_cast<const plat::AppException*>(&e);
+      app != nullptr && !app->Shown().isEmpty()) {
+    return app->Shown();
+  }
+  return ExceptionText(e);
+}
+
 bool IsAbortMarker(const std::exception& e) {
   return dynamic_cast<const plat::AbortMarker*>(&e) != nullptr ||
          ExceptionText(e) == plat::AbortMarker::Text();

@@ -30,8 +30,13 @@ void WriteCaughtErrorLog(const QString& code, int a = -1, int b = 0) noexcept;
 // The folder the lines go to, ending with "/".
 QString ErrorLogFolder();
 
-// The message of a caught exception as the log and the operator see it.
+// The message of a caught exception as the log sees it.
 QString ExceptionText(const std::exception& e);
+
+// The cause of a caught exception as the operator reads it after "详细信息：":
+// the thrower's own words (plat::AppException::Shown) where it gave them,
+// else the message.
+QString ShownText(const std::exception& e);
 
 // True for the deliberate abort of a routine that has already set its result
 // ("自定义异常处理"): such an abort writes no error-log line.

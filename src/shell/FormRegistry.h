@@ -38,6 +38,10 @@ struct ShellRoutines {
   // A backup into the automatic backups' folder before data are erased, with
   // its backup-log row: "" when it was made, else why not.
   std::function<QString()> BackupBeforeErase;
+  // What the last run left for the operator to read once the main window is
+  // up (the exit backup's copies that did not arrive); "" for nothing. Read
+  // once: the record is gone afterwards.
+  std::function<QString()> TakeStartNotice;
 };
 
 class FormRegistry {

@@ -16,6 +16,7 @@
 #include "platform/os/IdleSource.h"
 #include "platform/ui/MdiChildWindow.h"
 #include "platform/ui/MdiHost.h"
+#include "platform/ui/Prompts.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/TMySyncProcedure.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/WorkerHost.h"
 #include "settings/DefaultBillValues.h"
 #include "settings/SystemSettingsLoader.h"
+#include "shell/FormRegistry.h"
 #include "shell/RibbonCommands.h"
 #include "shell/ShellGlobals.h"
 #include "shell/TFrm_XT_Welcome.h"
@@ -196,6 +198,19 @@ void TFrm_Main::StartupThread() {
   // Caption, status bar and the idle lock in every case: one bad settings row
   // must never leave the program without its lock.
   plat::ui::MakeSyncProc(this, &TFrm_Main::ShowStartupStatus).Sync();
+  // What the last run could not tell anybody (the exit backup's failed copies).
+  if (ReloadFlag == 0) ShowStartNotice();
+}
+
+void TFrm_Main::ShowStartNotice() {
+  const ShellRoutines routines = FormRegistry::Routines();
+  if (!routines.TakeStartNotice) return;
+  try {
+    const QString notice = routines.TakeStartNotice();
+    if (!notice.isEmpty()) plat::ui::Prompt::Info(notice);
+  } catch (const std::exception&) {
+    // A notice that cannot be shown (exit under way) is dropped: the record is read.
+  }
 }
 
 void TFrm_Main::ShowWaitOverlay(bool show, QString text) { plat::ui::ShowWaitOverlay(this, show, text); }

@@ -60,6 +60,8 @@ class TFrm_Main : public QMainWindow {
   void FormShow();
   void StartStartupThread();
   void StartupThread();
+  // Shows, on the start-up worker, what the last run left for the operator.
+  void ShowStartNotice();
   void OpenNavigatorWindow();
   bool ActivateOpenWindow(const QString& caption);
   void AddWindowTab();

@@ -20,6 +20,7 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "platform/base/AppException.h"
+#include "platform/fs/WriteFailure.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/StepDropped.h"
@@ -422,7 +423,8 @@ void TFrm_AA_InputData1::ExportList(QTreeWidget* list, const QString& fileName) 
   const QString path = core::AppBaseDir.Get() + QLatin1Char('/') + fileName;
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0) {
-    plat::ui::Prompt::Info(QStringLiteral("导出失败：") + file.errorString());
+    core::WriteErrorLog(kImportLogCode, path + QStringLiteral(": ") + file.errorString(), 0);
+    plat::ui::Prompt::Info(QStringLiteral("导出失败！详细信息：") + plat::fs::FileWriteFailureText(path));
     return;
   }
   file.close();

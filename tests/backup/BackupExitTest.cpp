@@ -7,6 +7,7 @@
 
 #include "BackupFixture.h"
 #include "backup/BackupNames.h"
+#include "backup/CopyFailureRecord.h"
 #include "backup/ExitBackup.h"
 #include "core/Globals.h"
 #include "data/ConfigFile.h"
@@ -65,6 +66,31 @@ TEST_F(BackupExitTest, ArchiveHoldsASoundSnapshotAndThePrintStylesAndIsLogged) {
   EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("old/old.zip"))));
   EXPECT_EQ(LastExit(), QStringLiteral("2024-03-05 09:00:00"));
   EXPECT_TRUE(LogEntries().isEmpty());
+}
+
+// Nobody watches the exit's hand-off: the copies that did not arrive are
+// kept and told once, at the next start.
+TEST_F(BackupExitTest, CopiesThatDidNotArriveAreToldOnceAtTheNextStart) {
+  const QString mailFailed =
+      QStringLiteral("登录邮件服务器失败！详细信息：服务器【smtp.example.test:587】拒绝登录！");
+  const QString ftpFailed =
+      QStringLiteral("创建ftp存放目录【u_DataBackup】失败！详细信息：服务器拒绝创建目录！");
+  const backup::TransferSet failing =
+      Transfers({QStringLiteral("first"), mailFailed}, {}, {QStringLiteral("first"), ftpFailed});
+  EXPECT_EQ(RunExitBackup(kBackupTime, AllTargetsSettings(), failing, m_transferFiles, m_cancel), QString());
+  EXPECT_EQ(
+      backup::TakeExitCopyFailureNotice(),
+      QStringLiteral("上次退出系统时的备份（2024-03-05 08:59:59）：本地备份成功！但以下备份副本没有完成：\n"
+                     "邮件备份：") +
+          mailFailed + QStringLiteral("\nftp服务器备份：") + ftpFailed);
+  EXPECT_EQ(backup::TakeExitCopyFailureNotice(), QString());
+
+  // A later exit whose copies all went replaces an untold record with nothing.
+  EXPECT_EQ(RunExitBackup(kBackupTime, AllTargetsSettings(), Transfers({QStringLiteral("a"), mailFailed}),
+                          m_transferFiles, m_cancel),
+            QString());
+  EXPECT_EQ(Run(AllTargetsSettings()), QString());
+  EXPECT_EQ(backup::TakeExitCopyFailureNotice(), QString());
 }
 
 TEST_F(BackupExitTest, BackupFolderAndPrintStyleChoices) {

@@ -63,7 +63,7 @@ TEST_F(BackupManualTest, FailuresSayWhyAndLeaveNoTrace) {
   file.close();
   const Case cases[] = {
       {"unwritable place", m_scratch.filePath(QStringLiteral("file/x.zip")),
-       QStringLiteral("Cannot create file")},
+       QStringLiteral("无法写入文件【%1】：文件夹不存在！").arg(m_scratch.filePath(QStringLiteral("file/x.zip")))},
       {"inside the staging folder", AppPath(QStringLiteral("T_Zip/x.zip")), QStringLiteral("临时文件夹")},
   };
   for (const Case& c : cases) {
@@ -78,6 +78,8 @@ TEST_F(BackupManualTest, FailuresSayWhyAndLeaveNoTrace) {
   EXPECT_TRUE(DataRows(QStringLiteral("select * from xt_baklog")).isEmpty());
   EXPECT_TRUE(m_journal.isEmpty());
   EXPECT_EQ(LogEntries().size(), 2);
+  EXPECT_TRUE(LogEntries().first().contains(QStringLiteral("Cannot create file")))
+      << "the library's text is logged";
 }
 
 // The command, with the data module, scripted prompts and a window to cover.

@@ -286,14 +286,13 @@ TEST_F(BackupSoundnessTest, EveryCopyThatDidNotGoIsNamed) {
        QStringLiteral("备份成功！")},
       {"servers down",
        AllTargetsSettings(),
-       {QStringLiteral("验证失败！详细信息：first"),
-        QStringLiteral("验证失败！详细信息：Connection refused")},
-       {QStringLiteral("获取Token失败！详细信息："), QStringLiteral("获取Token失败！详细信息：")},
-       {QStringLiteral("x"), QStringLiteral("序号1：上传图文失败！详细信息：Login denied")},
+       {QStringLiteral("first"), QStringLiteral("连接邮件服务器失败！详细信息：无法连接服务器【m:587】！")},
+       {QStringLiteral("first"), QStringLiteral("获取Token失败！详细信息：服务器没有返回任何内容！")},
+       {QStringLiteral("x"), QStringLiteral("登录ftp服务器失败！详细信息：登录被服务器【f:21】拒绝！")},
        false,
-       heading + QStringLiteral("邮件备份：验证失败！详细信息：Connection refused\n"
-                                "百度网盘备份：获取Token失败！详细信息：\n"
-                                "ftp服务器备份：序号1：上传图文失败！详细信息：Login denied")},
+       heading + QStringLiteral("邮件备份：连接邮件服务器失败！详细信息：无法连接服务器【m:587】！\n"
+                                "百度网盘备份：获取Token失败！详细信息：服务器没有返回任何内容！\n"
+                                "ftp服务器备份：登录ftp服务器失败！详细信息：登录被服务器【f:21】拒绝！")},
       {"incomplete settings",
        incomplete,
        {},
@@ -307,7 +306,7 @@ TEST_F(BackupSoundnessTest, EveryCopyThatDidNotGoIsNamed) {
        {},
        {},
        true,
-       heading + QStringLiteral("备份副本的发送中断：网络已断开")},
+       heading + QStringLiteral("备份副本的发送中断！详细信息：网络已断开")},
   };
   int n = 0;
   for (const Case& c : cases) {

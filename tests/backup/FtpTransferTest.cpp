@@ -87,7 +87,7 @@ TEST_F(FtpTransferTest, MissingArchiveIsNamedAndTheRestStillGoes) {
   const QStringList files{QString(), AppPath(QStringLiteral("gone.zip")),      QStringLiteral("26.1.zip"),
                           QString(), MakeFile(QStringLiteral("ok.zip"), "ok"), QStringLiteral("26.1.zip")};
   EXPECT_EQ(Send(transfer, SettingsFor(server), files),
-            QStringLiteral("序号1：上传图文失败！原始图文不存在！"));
+            QStringLiteral("备份文件【%1】不存在！").arg(AppPath(QStringLiteral("gone.zip"))));
   EXPECT_EQ(ReadAll(server.Home() + QLatin1Char('/') + kFolder + QStringLiteral("/ok.zip")),
             QByteArray("ok"));
 }
@@ -100,7 +100,9 @@ TEST_F(FtpTransferTest, ConnectionCutMidFileIsReportedAndTheRemoteKeepsWhatArriv
   const QByteArray data = Pattern(4 * 1048576 + 10, 9);
   const QString result =
       Send(transfer, SettingsFor(server), {QString(), MakeFile(QStringLiteral("big.zip"), data), QString()});
-  EXPECT_TRUE(result.startsWith(QStringLiteral("序号1：上传失败！详细信息："))) << result.toStdString();
+  EXPECT_EQ(result,
+            QStringLiteral("上传备份文件【big.zip】失败！详细信息：与服务器【127.0.0.1:%1】的连接中断！")
+                .arg(server.Port()));
   const QStringList log = LogEntries();
   ASSERT_EQ(log.size(), 1);
   EXPECT_TRUE(log[0].contains(QStringLiteral("[S_10009] [0_-1_-1] "))) << log[0].toStdString();
@@ -128,7 +130,8 @@ TEST_F(FtpTransferTest, ArchiveOverTwoGigabytesStreamsWithoutBeingHeldInMemory) 
   const qint64 before = peakKiB();
   FtpTransfer transfer({5000});
   const QString result = Send(transfer, SettingsFor(server), {QString(), path, QString()});
-  EXPECT_TRUE(result.startsWith(QStringLiteral("序号1：上传失败！详细信息："))) << result.toStdString();
+  EXPECT_TRUE(result.startsWith(QStringLiteral("上传备份文件【sparse.zip】失败！详细信息：")))
+      << result.toStdString();
   EXPECT_LT(peakKiB() - before, 256 * 1024);
   EXPECT_EQ(ReadAll(server.Home() + QLatin1Char('/') + kFolder + QStringLiteral("/sparse.zip")),
             QByteArray(2 * 1048576, '\0'));
@@ -139,9 +142,11 @@ TEST_F(FtpTransferTest, RefusedLoginTextsForBothKinds) {
   FtpTransfer transfer({10000});
   const data::BackupSettings wrong = SettingsFor(server, QStringLiteral("wrong-口令"));
   const QString kind1 = Send(transfer, wrong, {QString(), MakeFile("a.zip", "a"), QString()}, 1);
-  EXPECT_TRUE(kind1.startsWith(QStringLiteral("序号0：上传图文失败！详细信息："))) << kind1.toStdString();
+  const QString refused =
+      QStringLiteral("登录被服务器【127.0.0.1:%1】拒绝，请检查用户名和密码！").arg(server.Port());
+  EXPECT_EQ(kind1, QStringLiteral("登录ftp服务器失败！详细信息：") + refused);
   const QString kind0 = Send(transfer, wrong, {}, 0);
-  EXPECT_TRUE(kind0.startsWith(QStringLiteral("验证失败！详细信息："))) << kind0.toStdString();
+  EXPECT_EQ(kind0, QStringLiteral("验证失败！详细信息：") + refused);
   const QStringList log = LogEntries();
   EXPECT_EQ(log.filter(QStringLiteral("[S_10008] [0_-1_-1] ")).size(), 2);
   EXPECT_FALSE(LogText().contains(QStringLiteral("wrong-口令")));
@@ -170,7 +175,7 @@ TEST_F(FtpTransferTest, ACancelReadsAsSuchAndAFolderWithLineBreaksIsRefused) {
   std::atomic<bool> cancel{true};
   const data::BackupSettings s = SettingsFor(server);
   const QString cancelled = transfer.Send({{QString(), MakeFile("a.zip", "a"), QString()}, s, cancel, 1});
-  EXPECT_EQ(cancelled, QStringLiteral("序号0：上传图文失败！详细信息：终止传输！"));
+  EXPECT_EQ(cancelled, QStringLiteral("上传备份文件失败！详细信息：终止传输！"));
 
   data::BackupSettings injected = s;
   injected.FtpFolder = QStringLiteral("backups\r\nDELE important.zip");

@@ -71,10 +71,15 @@ TEST_F(MailTransferTest, BackupMailCarriesEveryArchiveUnderItsSentName) {
   EXPECT_EQ(received[0].recipients, (QStringList{"boss@example.test", "cash@example.test"}));
   const QByteArray& m = received[0].data;
   const QByteArray subject = "Zoravin数据备份_26.1_" + QDate::currentDate().toString("yyyy-MM-dd").toUtf8();
-  EXPECT_TRUE(m.contains("\r\nSubject: =?UTF-8?B? " + subject.toBase64() + " ?=\r\n"));
-  EXPECT_TRUE(
-      m.contains("From: \"=?UTF-8?B? " + QByteArray("测试公司").toBase64() + " ?=\" <backup@example.test>"));
-  const QByteArray sentName = "=?UTF-8?B? " + QByteArray("26.1.zip").toBase64() + " ?=";
+  // A strict reader reads every header as it was meant.
+  const nettest::StrictReading r = nettest::ReadStrictly(m);
+  EXPECT_EQ(r.error, QString());
+  EXPECT_EQ(r.defects, QStringList());
+  EXPECT_EQ(r.subject, QString::fromUtf8(subject));
+  EXPECT_EQ(r.fromName, QStringLiteral("测试公司"));
+  EXPECT_EQ(r.fromAddress, QStringLiteral("backup@example.test"));
+  EXPECT_EQ(r.attachmentNames, (QStringList{QStringLiteral("26.1.zip"), QStringLiteral("26.1.zip")}));
+  const QByteArray sentName = "26.1.zip";
   EXPECT_EQ(m.count("filename=\"" + sentName + "\""), 2);
   EXPECT_EQ(AttachmentBytes(m, sentName), big);
   const qsizetype secondAt = m.lastIndexOf("filename=\"" + sentName + "\"");
@@ -105,8 +110,7 @@ TEST_F(MailTransferTest, VerificationMailHasThreeLinesAndNoAttachment) {
   const auto received = server.Received();
   ASSERT_EQ(received.size(), 1);
   const QByteArray& m = received[0].data;
-  EXPECT_TRUE(
-      m.contains("Subject: =?UTF-8?B? " + QByteArray("Zoravin数据备份_验证邮件").toBase64() + " ?=\r\n"));
+  EXPECT_EQ(nettest::ReadStrictly(m).subject, QStringLiteral("Zoravin数据备份_验证邮件"));
   EXPECT_FALSE(m.contains("attachment"));
   const QStringList lines = BodyText(m).split(QStringLiteral("\r\n"));
   ASSERT_EQ(lines.size(), 3);
@@ -114,33 +118,46 @@ TEST_F(MailTransferTest, VerificationMailHasThreeLinesAndNoAttachment) {
   EXPECT_TRUE(lines[2].startsWith(QStringLiteral("请注意由于邮件服务商")));
 }
 
-TEST_F(MailTransferTest, FailuresAreReportedAndLoggedWithoutThePassword) {
+TEST_F(MailTransferTest, FailuresSayWhatFailedInTheSystemsWordsAndLogTheLibrarysText) {
   struct Case {
     const char* what;
     nettest::MailServerOptions options;
     bool missingArchive;
-    QString reason;
+    QString step;    // what a backup copy's line says failed
+    QString cause;   // the operator's cause, after "详细信息：" ("%1" = the server)
+    QString logged;  // a part of the error-log line
   };
+  const QString user = QStringLiteral("backup@example.test");
   const QList<Case> cases = {
       {"no STARTTLS",
-       {false, true, true, QStringLiteral("backup@example.test"), kPassword},
+       {false, true, true, user, kPassword},
        false,
+       QStringLiteral("连接邮件服务器失败！"),
+       QStringLiteral("服务器%1不支持加密连接（STARTTLS）！"),
        QStringLiteral("STARTTLS")},
       {"no AUTH LOGIN",
-       {true, false, true, QStringLiteral("backup@example.test"), kPassword},
+       {true, false, true, user, kPassword},
        false,
+       QStringLiteral("登录邮件服务器失败！"),
+       QStringLiteral("服务器%1不支持LOGIN登录方式，邮件没有发送！"),
        QStringLiteral("AUTH LOGIN")},
       {"no AUTH",
-       {true, true, false, QStringLiteral("backup@example.test"), kPassword},
+       {true, true, false, user, kPassword},
        false,
+       QStringLiteral("登录邮件服务器失败！"),
+       QStringLiteral("服务器%1不支持LOGIN登录方式，邮件没有发送！"),
        QStringLiteral("AUTH LOGIN")},
       {"password refused",
-       {true, true, true, QStringLiteral("backup@example.test"), QStringLiteral("other")},
+       {true, true, true, user, QStringLiteral("other")},
        false,
+       QStringLiteral("登录邮件服务器失败！"),
+       QStringLiteral("服务器%1拒绝登录，请检查用户名和密码（授权码）！"),
        QStringLiteral("535")},
       {"archive missing",
-       {true, true, true, QStringLiteral("backup@example.test"), kPassword},
+       {true, true, true, user, kPassword},
        true,
+       QStringLiteral("读取备份文件失败！"),
+       QStringLiteral("文件【%2】不存在！"),
        QStringLiteral("gone.zip")},
   };
   int lines = 0;
@@ -150,16 +167,23 @@ TEST_F(MailTransferTest, FailuresAreReportedAndLoggedWithoutThePassword) {
     ASSERT_NE(server.Port(), 0);
     const QString archive =
         c.missingArchive ? AppPath(QStringLiteral("gone.zip")) : MakeFile("ok.zip", "zip");
-    const QString result =
-        Send(server, SettingsFor(server), {QString(), archive, QStringLiteral("26.1.zip")}, 1);
-    EXPECT_TRUE(result.startsWith(QStringLiteral("验证失败！详细信息："))) << result.toStdString();
-    EXPECT_TRUE(result.contains(c.reason)) << result.toStdString();
-    EXPECT_FALSE(result.contains(kPassword));
-    EXPECT_TRUE(server.Received().isEmpty());
+    const QString cause =
+        QString(c.cause)
+            .replace(QStringLiteral("%1"), QStringLiteral("【127.0.0.1:%1】").arg(server.Port()))
+            .replace(QStringLiteral("%2"), archive);
+    const QStringList files{QString(), archive, QStringLiteral("26.1.zip")};
+    EXPECT_EQ(Send(server, SettingsFor(server), files, 1), c.step + QStringLiteral("详细信息：") + cause);
     ++lines;
+    if (!c.missingArchive) {
+      // The settings dialog's check says "验证失败！" before the same cause.
+      EXPECT_EQ(Send(server, SettingsFor(server), files, 0), QStringLiteral("验证失败！详细信息：") + cause);
+      ++lines;
+    }
+    EXPECT_TRUE(server.Received().isEmpty());
     const QStringList log = LogEntries();
     ASSERT_EQ(log.size(), lines);
     EXPECT_TRUE(log.last().contains(QStringLiteral("[S_10001] [0_-1_-1] "))) << log.last().toStdString();
+    EXPECT_TRUE(log.last().contains(c.logged)) << log.last().toStdString();
   }
   EXPECT_FALSE(LogText().contains(kPassword));
 }
@@ -171,13 +195,16 @@ TEST_F(MailTransferTest, ASlowlyRefusedLoginReadsAsRefusedNotAsATimeOut) {
   nettest::LocalMailServer server(options);
   ASSERT_NE(server.Port(), 0);
   std::atomic<bool> cancel{false};
-  // Reaching the server may take 500 ms; the login has its own, longer limit.
-  MailTransfer transfer({server.CaBundle(), 500, 20000, 10000});
+  // Every other reply must come within 1 s; the login's may take 10 s.
+  MailTransfer transfer({server.CaBundle(), 500, 20000, 10000, 1000});
   const QString result = transfer.Send(
       {{QString(), MakeFile("ok.zip", "zip"), QStringLiteral("26.1.zip")}, SettingsFor(server), cancel, 1});
-  EXPECT_TRUE(result.startsWith(QStringLiteral("验证失败！详细信息："))) << result.toStdString();
-  EXPECT_TRUE(result.contains(QStringLiteral("535"))) << result.toStdString();
-  EXPECT_FALSE(result.contains(QStringLiteral("timed out"))) << result.toStdString();
+  EXPECT_EQ(
+      result,
+      QStringLiteral(
+          "登录邮件服务器失败！详细信息：服务器【127.0.0.1:%1】拒绝登录，请检查用户名和密码（授权码）！")
+          .arg(server.Port()));
+  EXPECT_TRUE(LogText().contains(QStringLiteral("535"))) << LogText().toStdString();
   EXPECT_TRUE(server.Received().isEmpty());
 }
 

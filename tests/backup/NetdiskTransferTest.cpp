@@ -274,7 +274,8 @@ TEST_F(NetdiskTransferTest, TheListWalkReportsMissingFilesStopsAndShortLists) {
   const QStringList good = Archive(QStringLiteral("archive.zip"), "ok");
   const QStringList missing{QString(), AppPath(QStringLiteral("archive-gone.zip")),
                             QStringLiteral("26.1.zip")};
-  EXPECT_EQ(Send(Settings(), missing + good), QStringLiteral("序号1：上传图文失败！原始图文不存在！"));
+  EXPECT_EQ(Send(Settings(), missing + good),
+            QStringLiteral("备份文件【%1】不存在！").arg(AppPath(QStringLiteral("archive-gone.zip"))));
   EXPECT_EQ(m_server.NetdiskFile(backup::kNetdiskAppFolder + kFolder + QStringLiteral("/archive.zip")),
             QByteArray("ok"));
   EXPECT_EQ(Requests(QStringLiteral("create")).size(), 1);
@@ -283,7 +284,7 @@ TEST_F(NetdiskTransferTest, TheListWalkReportsMissingFilesStopsAndShortLists) {
   EXPECT_EQ(Requests(QStringLiteral("precreate")).size(), 1);
 
   const QString shortList = Send(Settings(), good + QStringList{QString()});
-  EXPECT_TRUE(shortList.startsWith(QStringLiteral("序号4：上传图文失败！详细信息：")))
+  EXPECT_TRUE(shortList.startsWith(QStringLiteral("序号4：上传备份文件失败！详细信息：")))
       << shortList.toStdString();
   ASSERT_EQ(LogEntries().size(), 1);
   EXPECT_TRUE(LogEntries().first().contains(QStringLiteral("[S_10005]")));
@@ -318,8 +319,8 @@ TEST_F(NetdiskTransferTest, EveryFailureHasItsTextAndNeverPassesForSuccess) {
        {},
        false,
        10000},
-      {"token never answered", "token", "hang", QStringLiteral("获取Token失败！详细信息："), false, "S_10002",
-       false, 1500},
+      {"token never answered", "token", "hang", QStringLiteral("获取Token失败！详细信息：服务器【127.0.0.1:"),
+       true, "S_10002", false, 1500},
       {"expired token",
        "expired",
        "AT-old",
@@ -367,7 +368,7 @@ TEST_F(NetdiskTransferTest, EveryFailureHasItsTextAndNeverPassesForSuccess) {
       {"create refused",
        "create",
        "error",
-       QStringLiteral("序号1：创建图文失败！详细信息：-8"),
+       QStringLiteral("序号1：合并备份文件失败！详细信息：服务器返回错误码-8！"),
        false,
        {},
        false,
@@ -375,7 +376,7 @@ TEST_F(NetdiskTransferTest, EveryFailureHasItsTextAndNeverPassesForSuccess) {
       {"create page",
        "create",
        "html",
-       QStringLiteral("序号1：创建图文失败！详细信息：") + html,
+       QStringLiteral("序号1：合并备份文件失败！详细信息：") + html,
        false,
        {},
        false,
@@ -426,8 +427,9 @@ TEST_F(NetdiskTransferTest, AServerThatIsNotThereIsATransportFailure) {
     return s;
   });
   std::atomic<bool> cancel{false};
-  EXPECT_EQ(transfer.Send({Archive(QStringLiteral("archive.zip"), "x"), Settings(), cancel, 1}),
-            QStringLiteral("获取Token失败！详细信息："));
+  EXPECT_EQ(
+      transfer.Send({Archive(QStringLiteral("archive.zip"), "x"), Settings(), cancel, 1}),
+      QStringLiteral("获取Token失败！详细信息：无法连接服务器【127.0.0.1:1】，请检查服务器地址和端口！"));
   ASSERT_EQ(LogEntries().size(), 1);
   EXPECT_TRUE(LogEntries().first().contains(QStringLiteral("[S_10002]")));
   ExpectNoSecretLogged();

@@ -113,6 +113,29 @@ TEST_F(RestoreWindowTest, ChosenArchiveIsListedRestoredAndTheProgramRestarts) {
   EXPECT_FALSE(plat::ui::WaitOverlay::Over(m_window.get()));
 }
 
+// The data is back even when the restart cannot be prepared: the operator
+// reads a success that asks for a restart by hand, never a failed restore.
+TEST_F(RestoreWindowTest, ARestartThatCannotBePreparedStillReadsAsARestore) {
+  m_prompts->ExpectOpenFiles({m_zip});
+  m_window->SpBtAddClick();
+  Wait();
+  const QString config = data::config::ConfigFilePath();
+  QFile::remove(config);
+  ASSERT_TRUE(QDir().mkpath(config));  // a folder where config.ini should be: nothing can write it
+  m_prompts->ExpectOkCancel(kWarning, Answer::Ok)
+      .ExpectInfo(backup::kRestoreDone)
+      .ExpectInfo(
+          QStringLiteral(
+              "恢复成功！但系统无法自动重启，请退出软件后手动重新启动！详细信息：无法读取配置文件【") +
+          QDir::toNativeSeparators(config) + QStringLiteral("】！"));
+  m_window->BitBtn4Click();
+  Wait();
+  EXPECT_EQ(m_prompts->Pending(), 0);
+  EXPECT_EQ(m_relaunches, 0);
+  EXPECT_EQ(Logged(), QStringLiteral("备份时"));
+  QDir(config).removeRecursively();
+}
+
 TEST_F(RestoreWindowTest, RefusedRestoreKeepsTheWindowAndTheProgram) {
   MakeFile(QStringLiteral("elsewhere/other.bak"), "not a data file of this program");
   m_prompts->ExpectOpenFiles({AppPath(QStringLiteral("elsewhere/other.bak"))});

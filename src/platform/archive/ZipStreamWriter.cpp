@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/base/AppException.h"
+#include "platform/fs/WriteFailure.h"
 
 namespace plat::archive {
 namespace {
@@ -93,22 +94,28 @@ qint64 ReadFull(int fd, char* data, qint64 size) {
 ZipStreamWriter::ZipStreamWriter(const QString& path, const QString& shownPath)
     : m_path(path), m_shownPath(shownPath) {
   m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (m_fd < 0) Fail(SystemText());
+  if (m_fd < 0) FailSystem();
 }
 
 ZipStreamWriter::~ZipStreamWriter() {
   if (m_fd >= 0) ::close(m_fd);
 }
 
-void ZipStreamWriter::Fail(const QString& reason) const {
-  throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(m_shownPath, reason));
+void ZipStreamWriter::Fail(const QString& reason, int systemError) const {
+  throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(m_shownPath, reason),
+                  fs::FileWriteFailureText(m_shownPath, systemError));
+}
+
+void ZipStreamWriter::FailSystem() const {
+  const int code = errno;
+  Fail(SystemText(), code);
 }
 
 void ZipStreamWriter::Write(const char* data, qint64 size) {
   while (size > 0) {
     const ssize_t n = ::write(m_fd, data, size_t(size));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) Fail(SystemText());
+    if (n <= 0) FailSystem();
     data += n;
     size -= n;
     m_offset += quint64(n);
@@ -117,7 +124,7 @@ void ZipStreamWriter::Write(const char* data, qint64 size) {
 
 void ZipStreamWriter::WriteAt(quint64 offset, const QByteArray& bytes) {
   if (::pwrite(m_fd, bytes.constData(), size_t(bytes.size()), off_t(offset)) != bytes.size()) {
-    Fail(SystemText());
+    FailSystem();
   }
 }
 
@@ -235,13 +242,13 @@ void ZipStreamWriter::AddStoredWithLaterHead(const QString& name, int fd, qint64
   Entry entry = StartEntry(name, true, quint64(size), mtime);
   // Room for the head: the file grows over it, written later in place.
   m_offset += quint64(headSize);
-  if (::lseek(m_fd, off_t(m_offset), SEEK_SET) < 0) Fail(SystemText());
+  if (::lseek(m_fd, off_t(m_offset), SEEK_SET) < 0) FailSystem();
   // Never asked for more than the file will hold.
   Ready bounded;
   if (ready) bounded = [&ready, size](qint64 end) { return ready(std::min(end, size)); };
   if (!KernelCopy(fd, headSize, size, entry, bounded)) {
     // Not between these file systems: through the buffer, checksum on the way.
-    if (::lseek(fd, off_t(headSize), SEEK_SET) < 0) Fail(SystemText());
+    if (::lseek(fd, off_t(headSize), SEEK_SET) < 0) FailSystem();
     CopyStored(fd, entry, headSize, bounded);
   }
   if (entry.size != quint64(size - headSize)) Fail(QStringLiteral("the file changed while it was archived"));
@@ -303,11 +310,11 @@ bool ZipStreamWriter::KernelCopy(int fd, qint64 from, qint64 to, Entry& entry, c
   checksum.join();
   if (copyErrno != 0) {
     errno = copyErrno;
-    Fail(SystemText());
+    FailSystem();
   }
   if (neverCame) Fail(QStringLiteral("the file was not written"));
   if (readFailed || in != to) Fail(QStringLiteral("the file changed while it was archived"));
-  if (::lseek(m_fd, off_t(m_offset), SEEK_SET) < 0) Fail(SystemText());
+  if (::lseek(m_fd, off_t(m_offset), SEEK_SET) < 0) FailSystem();
   entry.crc = quint32(crc);
   entry.size = entry.compressed = quint64(to - from);
   return true;
@@ -332,7 +339,7 @@ void ZipStreamWriter::CopyStored(int in, Entry& entry, qint64 start, const Ready
   for (;;) {
     if (ready && !ready(start + qint64(total) + kChunk)) Fail(QStringLiteral("the file was not written"));
     const qint64 n = ReadFull(in, m_buffer.data(), kChunk);
-    if (n < 0) Fail(SystemText());
+    if (n < 0) FailSystem();
     if (n == 0) break;
     crc = crc32_z(crc, reinterpret_cast<const Bytef*>(m_buffer.constData()), size_t(n));
     Write(m_buffer.constData(), n);
@@ -358,7 +365,7 @@ void ZipStreamWriter::CopyDeflated(int in, Entry& entry) {
   int flush = Z_NO_FLUSH;
   while (flush != Z_FINISH) {
     const qint64 n = ReadFull(in, m_buffer.data(), kChunk);
-    if (n < 0) Fail(SystemText());
+    if (n < 0) FailSystem();
     crc = crc32_z(crc, reinterpret_cast<const Bytef*>(m_buffer.constData()), size_t(n));
     total += quint64(n);
     flush = n < kChunk ? Z_FINISH : Z_NO_FLUSH;
@@ -412,10 +419,10 @@ void ZipStreamWriter::Finish() {
   Put32(end, Clip32(directoryStart));
   Put16(end, 0);  // comment
   Write(end.constData(), end.size());
-  if (::fsync(m_fd) != 0) Fail(SystemText());
+  if (::fsync(m_fd) != 0) FailSystem();
   const int fd = m_fd;
   m_fd = -1;
-  if (::close(fd) != 0) Fail(SystemText());
+  if (::close(fd) != 0) FailSystem();
 }
 
 }  // namespace plat::archive

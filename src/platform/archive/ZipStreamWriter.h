@@ -69,7 +69,10 @@ class ZipStreamWriter {
   void CopyDeflated(int in, Entry& entry);
   QByteArray LocalHeader(const Entry& entry) const;
   QByteArray CentralHeader(const Entry& entry) const;
-  [[noreturn]] void Fail(const QString& reason) const;
+  // Raises the FileError of the archive: `reason` for the log, the cause in
+  // the operator's words (from the error number where there is one) to show.
+  [[noreturn]] void Fail(const QString& reason, int systemError = 0) const;
+  [[noreturn]] void FailSystem() const;  // Fail with errno and its text
 
   QString m_path;
   QString m_shownPath;

@@ -21,6 +21,7 @@
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/WriterGate.h"
+#include "platform/fs/WriteFailure.h"
 
 namespace plat::db {
 namespace {
@@ -33,8 +34,12 @@ void RemoveFileAndJournal(const QString& path) {
 }
 
 [[noreturn]] void CopyFailed(const QString& from, const QString& to) {
+  const int code = errno;
   throw DbError(
-      QStringLiteral("cannot copy %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(std::strerror(errno))));
+      QStringLiteral("cannot copy %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(std::strerror(code))),
+      0,
+      code == 0 ? QStringLiteral("无法复制数据文件！")
+                : QStringLiteral("无法复制数据文件：%1！").arg(fs::WriteFailureCause(code)));
 }
 
 struct Fd {

@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include "platform/base/AppException.h"
+#include "platform/fs/WriteFailure.h"
 
 namespace plat::fs {
 namespace {
@@ -63,10 +64,10 @@ QByteArray ReadWholeFile(const QString& path) {
 void WriteWholeFile(const QString& path, const QByteArray& data) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
-    throw FileError(FileMessage("Cannot create file", path, file.errorString()));
+    throw FileError(FileMessage("Cannot create file", path, file.errorString()), FileWriteFailureText(path));
   }
   if (file.write(data) != data.size() || !file.flush() || !file.commit()) {
-    throw FileError(FileMessage("Cannot create file", path, file.errorString()));
+    throw FileError(FileMessage("Cannot create file", path, file.errorString()), FileWriteFailureText(path));
   }
 }
 

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -30,9 +32,25 @@ QString WriteFailureCause(int systemError) {
     case ENOENT:
     case ENOTDIR:
       return QStringLiteral("文件夹不存在");
+    case EBUSY:
+    case ETXTBSY:
+      return QStringLiteral("文件正被其他程序使用");
+    case ENAMETOOLONG:
+      return QStringLiteral("文件路径太长");
     default:
-      return QString::fromLocal8Bit(std::strerror(systemError));
+      return QStringLiteral("系统错误（错误码%1）").arg(systemError);
   }
+}
+
+QString FileWriteFailureText(const QString& path, int systemError) {
+  QString cause = WriteFailureCause(systemError);
+  if (cause.isEmpty()) {
+    const QFileInfo info(path);
+    cause = info.exists() && !info.isWritable() ? QStringLiteral("文件为只读")
+                                                : FolderWriteFailure(info.absolutePath());
+  }
+  if (cause.isEmpty()) return QStringLiteral("无法写入文件【%1】！").arg(QDir::toNativeSeparators(path));
+  return QStringLiteral("无法写入文件【%1】：%2！").arg(QDir::toNativeSeparators(path), cause);
 }
 
 QString FolderWriteFailure(const QString& folder) {

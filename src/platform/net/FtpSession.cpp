@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/base/AppException.h"
+#include "platform/net/NetFailure.h"
 
 namespace plat::net {
 namespace {
@@ -138,7 +139,9 @@ void FtpSession::Perform(const char* what) {
     if (!reply.isEmpty() && reply.at(0) >= '4' && !text.contains(QString::fromUtf8(reply))) {
       text += QStringLiteral(" (") + QString::fromUtf8(reply) + QStringLiteral(")");
     }
-    throw NetError(QString::fromLatin1(what) + QStringLiteral(": ") + text);
+    const bool login = std::strcmp(what, "login") == 0;
+    throw NetFailure(code, QString::fromLatin1(what) + QStringLiteral(": ") + text,
+                     ServerName(m_settings.host, m_settings.port), login ? NetStep::Login : NetStep::Sending);
   }
 }
 
@@ -225,7 +228,8 @@ void FtpSession::MakeDir(const QString& path) {
   // A line break would end the command and start another one on the server.
   for (const QChar c : path) {
     if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
-      throw NetError(QStringLiteral("MKD refused: the folder name holds a control character."));
+      throw NetError(QStringLiteral("MKD refused: the folder name holds a control character."),
+                     QStringLiteral("目录名称不能含有换行符或其他控制字符！"), NetStep::Sending);
     }
   }
   curl_slist* quote = curl_slist_append(nullptr, ("*MKD " + m_entry + NameBytes(path)).constData());
@@ -251,14 +255,18 @@ void FtpSession::MakeDir(const QString& path) {
   }
   if (reply.startsWith("257") || (reply.startsWith("550") && reply.toLower().contains("exist"))) return;
   throw NetError(QStringLiteral("MKD ") + path + QStringLiteral(": ") +
-                 QString::fromUtf8(reply.isEmpty() ? LastReply(m_replies) : reply));
+                     QString::fromUtf8(reply.isEmpty() ? LastReply(m_replies) : reply),
+                 QStringLiteral("服务器%1拒绝创建目录【%2】，请检查用户权限！")
+                     .arg(ServerName(m_settings.host, m_settings.port), path),
+                 NetStep::Sending);
 }
 
 void FtpSession::Store(const QString& folder, const QString& name, const QString& localFile,
                        const std::function<bool(qint64)>& onRead) {
   QFile file(localFile);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-    throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(localFile, file.errorString()));
+    throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(localFile, file.errorString()),
+                    QStringLiteral("无法读取文件【%1】！").arg(localFile));
   }
   Upload upload{file, onRead};
   m_replies.clear();
@@ -277,7 +285,8 @@ void FtpSession::Store(const QString& folder, const QString& name, const QString
     curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(m_curl, CURLOPT_READDATA, nullptr);
     if (upload.readFailed) {
-      throw FileError(QStringLiteral("Cannot read file \"%1\". %2").arg(localFile, file.errorString()));
+      throw FileError(QStringLiteral("Cannot read file \"%1\". %2").arg(localFile, file.errorString()),
+                      QStringLiteral("无法读取文件【%1】！").arg(localFile));
     }
     if (upload.stopped) throw AppException(QStringLiteral("Upload cancelled."));
     throw;

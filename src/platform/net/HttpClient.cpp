@@ -8,9 +8,19 @@
 #include <vector>
 
 #include "platform/base/AppException.h"
+#include "platform/net/NetFailure.h"
 
 namespace plat::net {
 namespace {
+
+// The NetError of a failed request: libcurl's text for the log, the cause
+// naming the request's server for the operator.
+NetError Failure(CURLcode code, const char* error, const QString& url) {
+  const QUrl parsed(url, QUrl::TolerantMode);
+  const int port = parsed.port(parsed.scheme() == QStringLiteral("http") ? 80 : 443);
+  return NetFailure(code, QString::fromUtf8(error[0] ? error : curl_easy_strerror(code)),
+                    ServerName(parsed.host(), port), NetStep::Sending);
+}
 
 size_t AppendBody(char* data, size_t size, size_t count, void* target) {
   static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
@@ -130,7 +140,7 @@ HttpResponse HttpClient::Get(const QString& url) {
   const CURLcode code = curl_easy_perform(m_curl);
   curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, nullptr);
   if (code != CURLE_OK) {
-    throw NetError(QString::fromUtf8(error[0] ? error : curl_easy_strerror(code)));
+    throw Failure(code, error, url);
   }
   curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &response.status);
   return response;
@@ -155,7 +165,7 @@ HttpResponse HttpClient::Get(const QString& url, const BlockHandler& onBlock) {
   const CURLcode code = curl_easy_perform(m_curl);
   curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, nullptr);
   if (code != CURLE_OK) {
-    throw NetError(QString::fromUtf8(error[0] ? error : curl_easy_strerror(code)));
+    throw Failure(code, error, url);
   }
   curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &response.status);
   return response;
@@ -219,7 +229,7 @@ HttpResponse HttpClient::PostMultipart(const QString& url, const QList<MimePart>
           QStringLiteral("Cannot read file \"%1\". %2").arg(r->file.fileName(), r->file.errorString()));
   }
   if (code != CURLE_OK) {
-    throw NetError(QString::fromUtf8(error[0] ? error : curl_easy_strerror(code)));
+    throw Failure(code, error, url);
   }
   curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &response.status);
   return response;

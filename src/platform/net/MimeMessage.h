@@ -1,7 +1,9 @@
 #pragma once
 // A small MIME writer for the backup mail: one UTF-8 text part in Base64 and
-// any number of file attachments in Base64, with the header texts as encoded
-// words of our own form.
+// any number of file attachments in Base64. Header texts that may hold
+// Chinese (the subject, the sender's name) are encoded words as RFC 2047
+// has them; attachment names are plain quoted ASCII or RFC 2231 parameters,
+// so that a strict mail reader shows every name as it was written.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -23,9 +25,14 @@ struct MailContent {
   QList<MailAttachment> attachments;
 };
 
-// "=?UTF-8?B? " + Base64 of the UTF-8 bytes, on one line + " ?=". The blanks
-// inside the word are part of the form the mail has always carried.
+// The text as RFC 2047 encoded words "=?UTF-8?B?<Base64>?=", each at most 75
+// characters and holding whole characters only; several words are folded
+// onto continuation lines (CR LF and a blank). Empty for an empty text.
 QString EncodeMimeWord(const QString& text);
+
+// A MIME parameter such as `filename` for a file name: name="text" when the
+// name is printable ASCII, else the RFC 2231 form name*=UTF-8''<percent-encoded>.
+QByteArray MimeParameter(const QByteArray& name, const QString& value);
 
 // Splits a recipient list at "," and ";", trimming blanks and dropping empty entries.
 QStringList SplitRecipients(const QString& list);

@@ -1,11 +1,13 @@
 #include "platform/os/IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <mutex>
 
 #include "platform/base/AppException.h"
+#include "platform/fs/WriteFailure.h"
 #include "platform/os/IniDocument.h"
 #include "platform/os/TextCodec.h"
 #include "platform/rtl/Delphi.h"
@@ -55,22 +57,26 @@ void IniFile::Modify(const std::function<bool(IniDocument&)>& change) {
   std::lock_guard<std::mutex> lock(WriteMutex());
   const QFileInfo info(m_path);
   const QString failure = QStringLiteral("Unable to write to %1").arg(m_path);
+  const auto refused = [this, &failure] { return FileError(failure, fs::FileWriteFailureText(m_path)); };
   // A file that exists but cannot be read would be replaced by the changed
   // lines alone: every other key would be lost.
   if (info.exists()) {
     QFile probe(m_path);
-    if (!probe.open(QIODevice::ReadOnly)) throw FileError(failure);
+    if (!probe.open(QIODevice::ReadOnly)) {
+      throw FileError(failure,
+                      QStringLiteral("无法读取配置文件【%1】！").arg(QDir::toNativeSeparators(m_path)));
+    }
   }
   IniDocument doc = Load();
   if (!change(doc)) return;
   // A read-only file refuses the write even where its folder would allow a replacement.
-  if (info.exists() && !info.isWritable()) throw FileError(failure);
+  if (info.exists() && !info.isWritable()) throw refused();
   QSaveFile out(m_path);
-  if (!out.open(QIODevice::WriteOnly)) throw FileError(failure);
+  if (!out.open(QIODevice::WriteOnly)) throw refused();
   const QByteArray bytes = doc.Text().toUtf8();
   // QSaveFile buffers: a failing write shows only in flush, and commit would
   // still replace the file with what reached the disk.
-  if (out.write(bytes) != bytes.size() || !out.flush() || !out.commit()) throw FileError(failure);
+  if (out.write(bytes) != bytes.size() || !out.flush() || !out.commit()) throw refused();
 }
 
 QString IniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
@@ -124,9 +130,11 @@ void IniFile::WriteAll(const QList<IniWrite>& writes) {
   // A value a read would cut short is refused, before anything is written.
   for (const IniWrite& w : writes) {
     if (OneLine(w.value).size() > kMaxValueLength) {
-      throw FileError(QStringLiteral("Unable to write to %1（[%2] %3 的值超过 %4 个字符，无法保存）")
-                          .arg(m_path, w.section, w.key)
-                          .arg(kMaxValueLength));
+      throw FileError(
+          QStringLiteral("Unable to write to %1（[%2] %3 的值超过 %4 个字符，无法保存）")
+              .arg(m_path, w.section, w.key)
+              .arg(kMaxValueLength),
+          QStringLiteral("配置项【%1】的值超过%2个字符，无法保存！").arg(w.key).arg(kMaxValueLength));
     }
   }
   Modify([&](IniDocument& doc) {

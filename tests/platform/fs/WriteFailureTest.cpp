@@ -34,7 +34,20 @@ TEST(WriteFailureTest, CausesInTheOperatorsWords) {
   EXPECT_EQ(plat::fs::WriteFailureCause(ENOSPC), QStringLiteral("磁盘空间不足"));
   EXPECT_EQ(plat::fs::WriteFailureCause(EROFS), QStringLiteral("磁盘或文件夹为只读"));
   EXPECT_EQ(plat::fs::WriteFailureCause(EACCES), QStringLiteral("没有写入权限"));
-  EXPECT_FALSE(plat::fs::WriteFailureCause(ENXIO).isEmpty());
+  EXPECT_EQ(plat::fs::WriteFailureCause(ENXIO), QStringLiteral("系统错误（错误码%1）").arg(ENXIO));
+}
+
+TEST(WriteFailureTest, AFileThatCannotBeWrittenIsNamedWithItsCause) {
+  QTemporaryDir dir;
+  const QString inMissing = dir.filePath(QStringLiteral("missing/a.txt"));
+  EXPECT_EQ(plat::fs::FileWriteFailureText(inMissing),
+            QStringLiteral("无法写入文件【%1】：文件夹不存在！").arg(QDir::toNativeSeparators(inMissing)));
+  const QString full = dir.filePath(QStringLiteral("a.txt"));
+  EXPECT_EQ(plat::fs::FileWriteFailureText(full, ENOSPC),
+            QStringLiteral("无法写入文件【%1】：磁盘空间不足！").arg(QDir::toNativeSeparators(full)));
+  // Nothing found against a folder that takes writes: the file is still named.
+  EXPECT_EQ(plat::fs::FileWriteFailureText(full),
+            QStringLiteral("无法写入文件【%1】！").arg(QDir::toNativeSeparators(full)));
 }
 
 }  // namespace

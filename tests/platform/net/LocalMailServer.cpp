@@ -1,7 +1,15 @@
 #include "platform/net/LocalMailServer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 
 namespace nettest {
@@ -44,7 +52,71 @@ async def main():
 asyncio.run(main())
 )PY";
 
+const char kStrictReader[] = R"PY(
+import sys, json, email, email.policy
+out = {"defects": []}
+try:
+    msg = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.strict)
+    for part in msg.walk():
+        out["defects"] += [type(d).__name__ + ": " + str(d) for d in part.defects]
+        for name, value in part.items():
+            out["defects"] += [name + ": " + type(d).__name__ + ": " + str(d) for d in value.defects]
+    out["subject"] = str(msg["Subject"])
+    sender = msg["From"].addresses[0]
+    out["fromName"] = sender.display_name
+    out["fromAddress"] = sender.addr_spec
+    out["attachments"] = [p.get_filename() for p in msg.iter_attachments()]
+except Exception as e:
+    out["error"] = type(e).__name__ + ": " + str(e)
+sys.stdout.write(json.dumps(out))
+)PY";
+
+QString Python() {
+  QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+  return python.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("python3")) : python;
+}
+
 }  // namespace
+
+StrictReading ReadStrictly(const QByteArray& message) {
+  QProcess python;
+  python.start(Python(), {QStringLiteral("-c"), QString::fromUtf8(kStrictReader)});
+  python.write(message);
+  python.closeWriteChannel();
+  StrictReading reading;
+  if (!python.waitForFinished(30000)) {
+    reading.error = QStringLiteral("the reader did not finish");
+    return reading;
+  }
+  const QJsonObject o = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+  if (o.isEmpty()) reading.error = QString::fromUtf8(python.readAllStandardError());
+  reading.subject = o.value(QStringLiteral("subject")).toString();
+  reading.fromName = o.value(QStringLiteral("fromName")).toString();
+  reading.fromAddress = o.value(QStringLiteral("fromAddress")).toString();
+  for (const QJsonValue& v : o.value(QStringLiteral("attachments")).toArray())
+    reading.attachmentNames << v.toString();
+  for (const QJsonValue& v : o.value(QStringLiteral("defects")).toArray()) reading.defects << v.toString();
+  if (o.contains(QStringLiteral("error"))) reading.error = o.value(QStringLiteral("error")).toString();
+  return reading;
+}
+
+SilentServer::SilentServer() {
+  m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (m_socket < 0) return;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  if (::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_socket, 8) != 0 ||
+      ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    return;
+  }
+  m_port = ntohs(address.sin_port);
+}
+
+SilentServer::~SilentServer() {
+  if (m_socket >= 0) ::close(m_socket);
+}
 
 LocalMailServer::LocalMailServer(MailServerOptions options) {
   m_cert = MakeSelfSignedCertificate(m_dir.path());
@@ -66,9 +138,7 @@ LocalMailServer::LocalMailServer(MailServerOptions options) {
                          options.user,
                          options.password,
                          QString::number(options.refuseDelayMs)};
-  QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-  if (python.isEmpty()) python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-  m_process.start(python, args);
+  m_process.start(Python(), args);
   while (!m_process.canReadLine() && m_process.waitForReadyRead(30000)) {
   }
   m_port = quint16(m_process.readLine().trimmed().toUInt());

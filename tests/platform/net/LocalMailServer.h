@@ -27,6 +27,33 @@ struct ReceivedMail {
   QByteArray data;  // the message as sent after DATA
 };
 
+// What a strict mail reader (Python's email package, default policy, which
+// raises on a malformed header) makes of a message: the decoded subject, the
+// sender's display name and address, each attachment's file name, and every
+// defect it noted. `error` is set when the reader refused the message.
+struct StrictReading {
+  QString subject;
+  QString fromName;
+  QString fromAddress;
+  QStringList attachmentNames;
+  QStringList defects;
+  QString error;
+};
+StrictReading ReadStrictly(const QByteArray& message);
+
+// A server that takes connections and never says a word: the kernel accepts
+// them into the listen queue, nobody reads or writes.
+class SilentServer {
+ public:
+  SilentServer();
+  ~SilentServer();
+  quint16 Port() const { return m_port; }
+
+ private:
+  int m_socket = -1;
+  quint16 m_port = 0;
+};
+
 class LocalMailServer {
  public:
   explicit LocalMailServer(MailServerOptions options = {});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "LocalMailServer.h"
@@ -33,12 +34,31 @@ QString FailureOf(const SmtpSettings& s, const QByteArray& message) {
   return QString();
 }
 
+// The operator's text and step of a failure; an empty text after a success.
+std::pair<QString, plat::NetStep> ShownFailureOf(const SmtpSettings& s) {
+  try {
+    SendMail(s, "Subject: x\r\n\r\nbody\r\n");
+  } catch (const plat::NetError& e) {
+    return {e.Shown(), e.Step()};
+  }
+  return {QString(), plat::NetStep::Connect};
+}
+
 }  // namespace
 
 TEST(SmtpMimeTest, EncodedWordsAndRecipientLists) {
-  EXPECT_EQ(EncodeMimeWord(QStringLiteral("abc")), QStringLiteral("=?UTF-8?B? YWJj ?="));
-  EXPECT_EQ(EncodeMimeWord(QString()), QStringLiteral("=?UTF-8?B?  ?="));
-  EXPECT_EQ(EncodeMimeWord(QStringLiteral("数据")), QStringLiteral("=?UTF-8?B? 5pWw5o2u ?="));
+  EXPECT_EQ(EncodeMimeWord(QStringLiteral("abc")), QStringLiteral("=?UTF-8?B?YWJj?="));
+  EXPECT_EQ(EncodeMimeWord(QString()), QString());
+  EXPECT_EQ(EncodeMimeWord(QStringLiteral("数据")), QStringLiteral("=?UTF-8?B?5pWw5o2u?="));
+  // 16 Chinese characters are 48 bytes: one word holds 15 (45 bytes), never half a character.
+  const QString sixteen(16, QChar(0x6570));
+  const QStringList words = EncodeMimeWord(sixteen).split(QStringLiteral("\r\n "));
+  ASSERT_EQ(words.size(), 2);
+  for (const QString& w : words) EXPECT_LE(w.size(), 75);
+  EXPECT_EQ(QByteArray::fromBase64(words[1].mid(10, words[1].size() - 12).toLatin1()), QByteArray("数"));
+  EXPECT_EQ(MimeParameter("filename", QStringLiteral("26.1.zip")), QByteArray("filename=\"26.1.zip\""));
+  EXPECT_EQ(MimeParameter("filename", QStringLiteral("备份 1.zip")),
+            QByteArray("filename*=UTF-8''%E5%A4%87%E4%BB%BD%201.zip"));
   const QStringList two = {QStringLiteral("a@x.cn"), QStringLiteral("b@x.cn")};
   EXPECT_EQ(SplitRecipients(QStringLiteral("a@x.cn,b@x.cn")), two);
   EXPECT_EQ(SplitRecipients(QStringLiteral("a@x.cn; b@x.cn;")), two);
@@ -63,12 +83,88 @@ TEST(SmtpClientTest, DeliversOverStartTlsWithLogin) {
   EXPECT_EQ(received[0].data, message);
 }
 
+TEST(SmtpClientTest, AStrictReaderReadsTheHeadersAsWritten) {
+  nettest::LocalMailServer server;
+  ASSERT_NE(server.Port(), 0);
+  QTemporaryDir dir;
+  const QString archive = dir.filePath(QStringLiteral("a.zip"));
+  QFile file(archive);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("PK");
+  file.close();
+  MailContent mail;
+  // Quotes, brackets and a comma, which break a display name that is not encoded.
+  mail.fromName = QStringLiteral("贸易行 \"总店\" (一分店)，有限公司");
+  mail.fromAddress = QStringLiteral("backup@example.test");
+  mail.recipients = {QStringLiteral("a@example.test")};
+  mail.subject =
+      QStringLiteral("Zoravin数据备份_26.1_2026-12-18 一个很长很长的主题，要折成几个编码字才能放下的那种");
+  mail.body = QStringLiteral("正文");
+  mail.attachments = {{archive, QStringLiteral("26.1.zip")}, {archive, QStringLiteral("数据 备份.zip")}};
+  ASSERT_EQ(FailureOf(SettingsFor(server, QStringLiteral("s3cret-码")), BuildMimeMessage(mail)), QString());
+  const auto received = server.Received();
+  ASSERT_EQ(received.size(), 1);
+  const nettest::StrictReading r = nettest::ReadStrictly(received[0].data);
+  EXPECT_EQ(r.error, QString());
+  EXPECT_EQ(r.defects, QStringList());
+  EXPECT_EQ(r.subject, mail.subject);
+  EXPECT_EQ(r.fromName, mail.fromName);
+  EXPECT_EQ(r.fromAddress, mail.fromAddress);
+  EXPECT_EQ(r.attachmentNames, (QStringList{QStringLiteral("26.1.zip"), QStringLiteral("数据 备份.zip")}));
+  for (const QByteArray& line : received[0].data.split('\n')) EXPECT_LE(line.size(), 998);
+}
+
+TEST(SmtpClientTest, AServerThatStopsAnsweringFailsAtThatStep) {
+  // Taken into the listen queue and never greeted.
+  nettest::SilentServer silent;
+  ASSERT_NE(silent.Port(), 0);
+  SmtpSettings s;
+  s.host = QStringLiteral("127.0.0.1");
+  s.port = silent.Port();
+  s.user = QStringLiteral("backup@example.test");
+  s.password = QStringLiteral("pw");
+  s.recipients = {QStringLiteral("a@example.test")};
+  s.connectMs = 1000;
+  s.replyMs = 1000;
+  auto [greeting, greetingStep] = ShownFailureOf(s);
+  EXPECT_EQ(greeting,
+            QStringLiteral("服务器【127.0.0.1:%1】在2秒内没有应答，请检查服务器地址和端口，或稍后再试！")
+                .arg(silent.Port()));
+  EXPECT_EQ(greetingStep, plat::NetStep::Greeting);
+
+  // Greets, then sits on a refused login longer than the login may take.
+  nettest::MailServerOptions slow;
+  slow.refuseDelayMs = 4000;
+  nettest::LocalMailServer server(slow);
+  ASSERT_NE(server.Port(), 0);
+  SmtpSettings l = SettingsFor(server, QStringLiteral("wrong-pass"));
+  l.loginMs = 1000;
+  auto [login, loginStep] = ShownFailureOf(l);
+  EXPECT_TRUE(login.contains(QStringLiteral("在1秒内没有应答"))) << login.toStdString();
+  EXPECT_EQ(loginStep, plat::NetStep::Login);
+
+  // The same slow refusal within the login's bound reads as refused, even
+  // where it takes longer than any other reply may.
+  nettest::MailServerOptions slower;
+  slower.refuseDelayMs = 1500;
+  nettest::LocalMailServer refusing(slower);
+  SmtpSettings r = SettingsFor(refusing, QStringLiteral("wrong-pass"));
+  r.replyMs = 1000;
+  r.loginMs = 10000;
+  auto [refused, refusedStep] = ShownFailureOf(r);
+  EXPECT_EQ(
+      refused,
+      QStringLiteral("服务器【127.0.0.1:%1】拒绝登录，请检查用户名和密码（授权码）！").arg(refusing.Port()));
+  EXPECT_EQ(refusedStep, plat::NetStep::Login);
+}
+
 TEST(SmtpClientTest, RefusalsNameTheReasonAndNeverThePassword) {
   struct Case {
     const char* what;
     nettest::MailServerOptions options;
     QString password;
     QString expected;  // a part of the failure text
+    QString shown;     // a part of the operator's text
   };
   nettest::MailServerOptions plain;
   plain.startTls = false;
@@ -77,10 +173,17 @@ TEST(SmtpClientTest, RefusalsNameTheReasonAndNeverThePassword) {
   nettest::MailServerOptions noAuth;
   noAuth.authOffered = false;
   const QList<Case> cases = {
-      {"no STARTTLS", plain, QStringLiteral("s3cret-码"), QStringLiteral("STARTTLS")},
-      {"no AUTH LOGIN", plainOnly, QStringLiteral("s3cret-码"), QStringLiteral("AUTH LOGIN")},
-      {"no AUTH at all", noAuth, QStringLiteral("s3cret-码"), QStringLiteral("AUTH LOGIN")},
-      {"wrong password", {}, QStringLiteral("wrong-pass"), QStringLiteral("535")},
+      {"no STARTTLS", plain, QStringLiteral("s3cret-码"), QStringLiteral("STARTTLS"),
+       QStringLiteral("不支持加密连接（STARTTLS）！")},
+      {"no AUTH LOGIN", plainOnly, QStringLiteral("s3cret-码"), QStringLiteral("AUTH LOGIN"),
+       QStringLiteral("不支持LOGIN登录方式，邮件没有发送！")},
+      {"no AUTH at all", noAuth, QStringLiteral("s3cret-码"), QStringLiteral("AUTH LOGIN"),
+       QStringLiteral("不支持LOGIN登录方式，邮件没有发送！")},
+      {"wrong password",
+       {},
+       QStringLiteral("wrong-pass"),
+       QStringLiteral("535"),
+       QStringLiteral("拒绝登录，请检查用户名和密码（授权码）！")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -89,6 +192,10 @@ TEST(SmtpClientTest, RefusalsNameTheReasonAndNeverThePassword) {
     const QString failure = FailureOf(SettingsFor(server, c.password), "Subject: x\r\n\r\nbody\r\n");
     EXPECT_TRUE(failure.contains(c.expected)) << failure.toStdString();
     EXPECT_FALSE(failure.contains(c.password));
+    const QString shown = ShownFailureOf(SettingsFor(server, c.password)).first;
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("服务器【127.0.0.1:%1】").arg(server.Port())))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(c.shown)) << shown.toStdString();
     EXPECT_TRUE(server.Received().isEmpty());
   }
 }
@@ -98,6 +205,14 @@ TEST(SmtpClientTest, UntrustedCertificateAndClosedPortFail) {
   SmtpSettings s = SettingsFor(server, QStringLiteral("s3cret-码"));
   QTemporaryDir other;
   s.caBundle = nettest::MakeSelfSignedCertificate(other.path()).certificate;
-  EXPECT_FALSE(FailureOf(s, "Subject: x\r\n\r\nb\r\n").isEmpty());
+  EXPECT_TRUE(ShownFailureOf(s).first.contains(QStringLiteral("证书验证失败")))
+      << ShownFailureOf(s).first.toStdString();
   EXPECT_TRUE(server.Received().isEmpty());
+
+  {
+    nettest::SilentServer gone;
+    s.port = gone.Port();
+  }
+  EXPECT_EQ(ShownFailureOf(s).first,
+            QStringLiteral("无法连接服务器【127.0.0.1:%1】，请检查服务器地址和端口！").arg(s.port));
 }

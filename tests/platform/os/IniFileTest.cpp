@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
@@ -185,6 +186,7 @@ TEST_F(IniFileTest, AValueLongerThanAReadReturnsIsRefusedAndNothingIsWritten) {
     EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Unable to write to ") + Path()))
         << e.Message().toStdString();
     EXPECT_TRUE(e.Message().contains(QStringLiteral("B_path"))) << e.Message().toStdString();
+    EXPECT_EQ(e.Shown(), QStringLiteral("配置项【B_path】的值超过2047个字符，无法保存！"));
   }
   EXPECT_EQ(Get(), QByteArray("[A]\r\nkeep=1\r\n"));
 }
@@ -286,6 +288,8 @@ TEST_F(IniFileTest, RefusedWriteNamesTheFile) {
     FAIL() << "the write should have been refused";
   } catch (const plat::FileError& e) {
     EXPECT_EQ(e.Message(), QStringLiteral("Unable to write to ") + path);
+    EXPECT_EQ(e.Shown(),
+              QStringLiteral("无法写入文件【%1】：文件夹不存在！").arg(QDir::toNativeSeparators(path)));
   }
 }
 
