@@ -28,8 +28,8 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <map>
+#include <thread>
 
 #include "BareRows.h"
 #include "BenchInterleaved.h"

@@ -63,7 +63,8 @@ TEST_F(BackupManualTest, FailuresSayWhyAndLeaveNoTrace) {
   file.close();
   const Case cases[] = {
       {"unwritable place", m_scratch.filePath(QStringLiteral("file/x.zip")),
-       QStringLiteral("无法写入文件【%1】：文件夹不存在！").arg(m_scratch.filePath(QStringLiteral("file/x.zip")))},
+       QStringLiteral("无法写入文件【%1】：文件夹不存在！")
+           .arg(m_scratch.filePath(QStringLiteral("file/x.zip")))},
       {"inside the staging folder", AppPath(QStringLiteral("T_Zip/x.zip")), QStringLiteral("临时文件夹")},
   };
   for (const Case& c : cases) {
