@@ -185,7 +185,7 @@ QVector<GroupingProxy::SummaryCell> GroupingProxy::SummaryCells(const QVector<Su
     const BoundColumn& bound = m_shown[col - 1];
     if (!m_heldText.isEmpty() && item.kind != SummaryKind::None && !IsLabelFormat(item.format)) {
       // Figures of rows that are still coming would read as the total.
-      texts[col] = m_heldText;
+      cells[col] = SummaryCell{m_heldText, QVariant()};
       continue;
     }
     SummaryAccumulator acc(item.kind == SummaryKind::Max || item.kind == SummaryKind::Min);
