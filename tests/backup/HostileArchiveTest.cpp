@@ -15,6 +15,7 @@
 #include "backup/RestoreArchiveCheck.h"
 #include "backup/RestoreFiles.h"
 #include "platform/archive/ZipReader.h"
+#include "support/FilesBelow.h"
 
 namespace backuptest {
 namespace {
@@ -34,15 +35,7 @@ void Write(const QString& path, const QByteArray& bytes) {
   ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-QStringList FilesBelow(const QString& folder) {
-  QStringList out;
-  const QDir root(folder);
-  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) out << root.relativeFilePath(it.next());
-  out.sort();
-  return out;
-}
+using testsupport::FilesBelow;
 
 // ---- a ZIP writer of headers that say what the test wants --------------------------------
 

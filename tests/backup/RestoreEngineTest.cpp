@@ -30,6 +30,7 @@
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/DatabaseCheck.h"
 #include "support/BookHolder.h"
+#include "support/FilesBelow.h"
 #include "support/PageSizeCopy.h"
 
 namespace backuptest {
@@ -47,15 +48,7 @@ QByteArray Read(const QString& path) {
 }
 
 // Every file below `folder`, relative, sorted.
-QStringList FilesBelow(const QString& folder) {
-  QStringList out;
-  const QDir root(folder);
-  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) out << root.relativeFilePath(it.next());
-  out.sort();
-  return out;
-}
+using testsupport::FilesBelow;
 
 class RestoreEngineTest : public BackupTest {
  protected:

@@ -47,14 +47,6 @@ class BillEntryRulesTest : public BillTest {
     settings::InputCompanyName = false;
     BillTest::TearDown();
   }
-  std::unique_ptr<bills::TFrm_AA_ModalAdd1> OpenAdd(int type) {
-    shell::NewBillType = type;
-    auto window = std::make_unique<bills::TFrm_AA_ModalAdd1>();
-    QSignalSpy shown(window->BillFrame, &bills::TFrm_SS_SaleInfo1::BillShown);
-    window->show();
-    EXPECT_TRUE(WaitFor([&] { return shown.count() > 0 && window->ActiveWorkers() == 0; }));
-    return window;
-  }
   // Saves what the frame holds; the reply the frame answered ("" saved).
   static void Save(bills::TFrm_SS_SaleInfo1* frame, plat::ui::WorkerHost* host) {
     QSignalSpy done(frame, &bills::TFrm_SS_SaleInfo1::SaveFinished);

@@ -1,5 +1,9 @@
 #include "BillFixture.h"
 
+#include <QSignalSpy>
+
+#include "bills/TFrm_AA_ModalAdd1.h"
+#include "bills/TFrm_SS_SaleInfo1.h"
 #include "core/Globals.h"
 #include "settings/SettingsValues.h"
 #include "shell/ShellGlobals.h"
@@ -44,6 +48,15 @@ void BillTest::SetUp() {
 void BillTest::TearDown() {
   core::CopySourceSaleId = 0;
   ProgramTest::TearDown();
+}
+
+std::unique_ptr<bills::TFrm_AA_ModalAdd1> BillTest::OpenAdd(int type) {
+  shell::NewBillType = type;
+  auto window = std::make_unique<bills::TFrm_AA_ModalAdd1>();
+  QSignalSpy shown(window->BillFrame, &bills::TFrm_SS_SaleInfo1::BillShown);
+  window->show();
+  EXPECT_TRUE(WaitFor([&] { return shown.count() > 0 && window->ActiveWorkers() == 0; }));
+  return window;
 }
 
 }  // namespace billtest

@@ -18,6 +18,10 @@
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
+namespace bills {
+class TFrm_AA_ModalAdd1;
+}
+
 namespace billtest {
 
 // Rows() joins columns by "|" and shows NULL as "<null>".
@@ -26,6 +30,9 @@ class BillTest : public testsupport::ProgramTest {
   BillTest();
   void SetUp() override;
   void TearDown() override;
+
+  // An add window of the type, shown, with its first new bill in place.
+  std::unique_ptr<bills::TFrm_AA_ModalAdd1> OpenAdd(int type);
 };
 
 }  // namespace billtest

@@ -48,15 +48,6 @@ void Shot(QWidget* window, const char* name) {
 
 class BillWindowTest : public BillTest {
  protected:
-  // An add window of the type, shown, with its first new bill in place.
-  std::unique_ptr<bills::TFrm_AA_ModalAdd1> OpenAdd(int type) {
-    shell::NewBillType = type;
-    auto window = std::make_unique<bills::TFrm_AA_ModalAdd1>();
-    QSignalSpy shown(window->BillFrame, &bills::TFrm_SS_SaleInfo1::BillShown);
-    window->show();
-    EXPECT_TRUE(WaitFor([&] { return shown.count() > 0 && window->ActiveWorkers() == 0; }));
-    return window;
-  }
   std::unique_ptr<bills::TFrm_AA_ModalEdit1> OpenEdit(int saleId, int type, int viewOnly) {
     auto window = std::make_unique<bills::TFrm_AA_ModalEdit1>();
     window->SaleId = saleId;

@@ -15,6 +15,7 @@
 #include "platform/archive/ZipReader.h"
 #include "platform/archive/ZipWriter.h"
 #include "platform/base/AppException.h"
+#include "support/FilesBelow.h"
 #include "support/MissingTool.h"
 
 namespace plat::archive {
@@ -35,15 +36,7 @@ QByteArray Get(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-QStringList FilesBelow(const QString& folder) {
-  QStringList out;
-  const QDir root(folder);
-  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) out << root.relativeFilePath(it.next());
-  out.sort();
-  return out;
-}
+using testsupport::FilesBelow;
 
 class ZipArchiveTest : public ::testing::Test {
  protected:
