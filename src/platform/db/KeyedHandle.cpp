@@ -16,6 +16,14 @@
 namespace plat::db {
 namespace {
 
+// The engine keeps no count of its memory: the count takes one mutex of the
+// whole process for every allocation, so a page check on one thread would
+// hold up the queries of the others. Set before the engine's first use.
+void ConfigureEngineOnce() {
+  static const bool configured = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
+  (void)configured;
+}
+
 struct HandleCloser {
   void operator()(sqlite3* db) const noexcept { CloseHandle(db); }
 };
@@ -69,6 +77,7 @@ HandlePtr KeyAndRead(const QString& path, const QByteArray& password, int flags,
 
 sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMode mode,
                          const QStringList& requiredTables, int newFilePageSize) {
+  ConfigureEngineOnce();
   if (password.isEmpty()) throw DbError(QStringLiteral("no database password (%1)").arg(path));
   const QFileInfo info(path);
   const bool exists = info.exists() && info.isFile();
