@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,7 @@
 
 #include "backup/BackupNames.h"
 #include "backup/BackupTarget.h"
+#include "backup/RestoreArchiveCheck.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/InsertWithDuplicateCheck.h"
@@ -169,6 +171,24 @@ void PrepareStaging(const QString& staging, const QString& archivePath) {
   plat::archive::RemovePartialArchives(QFileInfo(archivePath).absolutePath());
 }
 
+// A restore refuses an archive of more entries than kMaxBackupEntries (the
+// data file and the styles): a backup it would refuse is not written.
+void CheckPrintStyleCount() {
+  const QString folder = core::AppBaseDir.Get() + QStringLiteral("/Print/");
+  int files = 0;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    it.next();
+    if (++files > kMaxBackupEntries - 1) {
+      throw plat::FileError(
+          QStringLiteral("打印样式文件夹【%1】中的文件超过%2个，这样的备份无法恢复，请先删除不用的打印样式！")
+              .arg(QDir::toNativeSeparators(folder))
+              .arg(kMaxBackupEntries - 1));
+    }
+  }
+}
+
 void AddPrintStyles(plat::archive::ZipStreamWriter& writer, const QString& staging) {
   const QString print = staging + QStringLiteral("Print/");
   plat::fs::CopyFolderTree(core::AppBaseDir.Get() + QStringLiteral("/Print/"), print);
@@ -217,6 +237,7 @@ QString WriteBackupArchive(const BackupJob& job, const QString& configuredFolder
   if (const QString refused = RefusedBackupTarget(job.archivePath, configuredFolder); !refused.isEmpty()) {
     throw plat::FileError(refused);
   }
+  if (job.withPrintStyles == 1) CheckPrintStyleCount();
   const QString staging = StagingFolder();
   StagingCleanup cleanup{staging};
   PrepareStaging(staging, job.archivePath);

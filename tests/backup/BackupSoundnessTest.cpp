@@ -15,6 +15,7 @@
 #include "backup/BackupTarget.h"
 #include "backup/ExitBackup.h"
 #include "backup/ManualBackup.h"
+#include "backup/RestoreArchiveCheck.h"
 #include "core/Globals.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/TClt_DM1.h"
@@ -172,6 +173,27 @@ TEST_F(BackupSoundnessTest, AFailingArchiveLeavesTheOldFileWhole) {
   backup::SetStagedSnapshotHook({});
   ASSERT_TRUE(Run(target).ok);
   EXPECT_EQ(ArchiveNames(target), QStringList{kManualEntry});
+}
+
+// More print styles than a restore takes: no archive, no row, the reason named.
+TEST_F(BackupSoundnessTest, MorePrintStylesThanARestoreTakesAreNoBackup) {
+  const QString print = AppPath(QStringLiteral("Print"));
+  QDir().mkpath(print);
+  const int present = int(QDir(print).entryList(QDir::Files).size());
+  for (int i = present; i < backup::kMaxBackupEntries; ++i) {
+    QFile style(print + QStringLiteral("/s%1.fr3").arg(i));
+    ASSERT_TRUE(style.open(QIODevice::WriteOnly));
+  }
+  const backup::ManualBackupResult result = Run(Target());
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.Text().contains(QStringLiteral("这样的备份无法恢复"))) << result.Text().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(Target()));
+  EXPECT_TRUE(DataRows(QStringLiteral("select * from xt_baklog")).isEmpty());
+
+  // One style fewer, and the archive is written.
+  ASSERT_TRUE(QFile::remove(print + QStringLiteral("/s%1.fr3").arg(backup::kMaxBackupEntries - 1)));
+  ASSERT_TRUE(Run(Target()).ok);
+  EXPECT_EQ(ArchiveNames(Target()).size(), backup::kMaxBackupEntries);
 }
 
 TEST_F(BackupSoundnessTest, TheProgramsOwnFilesAreNeverATarget) {
