@@ -95,7 +95,9 @@ TEST_F(CounterpartySaveTest, DuplicateRulesOnInsert) {
     const QStringList before = Companies();
     const QString result = SaveCounterparty(Insert(c.shown, c.repeatByName), m_stored);
     EXPECT_EQ(result, c.expected) << c.what;
-    if (!c.expected.isEmpty()) EXPECT_EQ(Companies(), before) << c.what;
+    if (!c.expected.isEmpty()) {
+      EXPECT_EQ(Companies(), before) << c.what;
+    }
   }
   EXPECT_EQ(Rows("select maxkey from xt_tablekey where tablename='aa_company'"), QStringList({"4"}))
       << "refused inserts take no key";
@@ -153,7 +155,9 @@ TEST_F(CounterpartySaveTest, UpdateRefusals) {
     was.name = row.first().section(',', 0, 0);
     was.code = row.first().section(',', 1, 1);
     EXPECT_EQ(SaveCounterparty(Update(c.id, was, c.now, c.repeatByName), m_stored), c.expected) << c.what;
-    if (!c.expected.isEmpty()) EXPECT_EQ(Companies(), before) << c.what;
+    if (!c.expected.isEmpty()) {
+      EXPECT_EQ(Companies(), before) << c.what;
+    }
   }
 }
 

@@ -93,10 +93,11 @@ TEST(ReportTitle, TemplatesWithoutTitleObjectsGetATitleLineWhereThePartsAllow) {
       EXPECT_EQ(created.value(i), QString::fromLatin1(c.expected[i])) << "page " << i;
     EXPECT_EQ(created.size(),
               int(std::count_if(c.expected.begin(), c.expected.end(), [](const char* e) { return *e; })));
-    if (!c.titleObjects.empty())
+    if (!c.titleObjects.empty()) {
       EXPECT_EQ(
           static_cast<TfrxMemoView*>(report.FindObject(QString::fromLatin1(c.titleObjects[0])))->MemoText(),
           QStringLiteral("原文\r\n"));
+    }
   }
 }
 

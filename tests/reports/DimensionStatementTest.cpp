@@ -82,8 +82,9 @@ TEST_F(DimensionTest, RowsMatchIndependentSumsForEveryDimensionAndPeriod) {
           EXPECT_EQ(row["tablecode"].toString(), members[i].code);
           EXPECT_EQ(row["by_department_name"].toString(), members[i].extra);
         }
-        if (kind.dimension == Dimension::Counterparty)
+        if (kind.dimension == Dimension::Counterparty) {
           EXPECT_EQ(row["by_companytype"].toString(), members[i].extra);
+        }
       }
     }
   }
@@ -172,7 +173,9 @@ TEST_F(DimensionTest, EveryStatementReadsThePeriodsBillsThroughAnIndex) {
       // Its sums stay GROUP BY (ten thousand members): read through an index all the same.
       ASSERT_TRUE(statement.sums.isEmpty());
       for (const QString& step : Rows("explain query plan " + statement.Sql())) {
-        if (step.contains("TABLE ss_sale")) EXPECT_TRUE(step.contains("USING")) << step.toStdString();
+        if (step.contains("TABLE ss_sale")) {
+          EXPECT_TRUE(step.contains("USING")) << step.toStdString();
+        }
       }
       continue;
     }

@@ -369,10 +369,10 @@ TEST_F(SummaryStats, OpeningPeriodAndClosingMatchIndependentSums) {
       e[span + "_" + kind + "_t_amt"] += i.amount;
       e[span + "_" + kind + "_cnt"] += 1;
     }
-    for (const QString& f :
+    for (const QString f :
          {"sk_t_amt", "sk_cnt", "kp_t_amt", "kp_cnt", "fk_t_amt", "fk_cnt", "sp_t_amt", "sp_cnt"})
       e["qm_" + f] = e["qc_" + f] + e["bq_" + f];
-    for (const QString& p : {"qc", "bq", "qm"}) {
+    for (const QString p : {"qc", "bq", "qm"}) {
       e[p + "_sr_c_amt"] = e[p + "_sk_t_amt"] - e[p + "_kp_t_amt"];
       e[p + "_zc_c_amt"] = e[p + "_fk_t_amt"] - e[p + "_sp_t_amt"];
     }

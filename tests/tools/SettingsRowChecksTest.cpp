@@ -163,7 +163,9 @@ TEST(SettingsNumericRow, RefusesWhatIsNoWholeNumberInRangeAndKeepsTheOldValue) {
     }
     EXPECT_EQ(!message.isEmpty(), c.refused) << c.key.toStdString() << " / " << c.value.toStdString();
     EXPECT_EQ(t.FieldByName("cfgvalues").AsString(), c.refused ? QString("30") : c.value);
-    if (c.refused) EXPECT_TRUE(message.startsWith("【" + c.name + "】必须是")) << message.toStdString();
+    if (c.refused) {
+      EXPECT_TRUE(message.startsWith("【" + c.name + "】必须是")) << message.toStdString();
+    }
   }
   SettingRange range;
   ASSERT_TRUE(NumericSettingRange("point_amt", range));
