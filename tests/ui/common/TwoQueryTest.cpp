@@ -138,8 +138,9 @@ TEST_F(TwoQueryTest, ColumnsShowTheirCaptionsAndShareTheDropDownByContent) {
       QStringLiteral("北京华联商厦股份有限公司第一百货分公司"));
   EXPECT_GE(header->sectionSize(name), longName);
   for (int section = 1; section < header->count(); ++section) {
-    if (section != name && !header->isSectionHidden(section))
+    if (section != name && !header->isSectionHidden(section)) {
       EXPECT_LT(header->sectionSize(section), header->sectionSize(name));
+    }
   }
 }
 
