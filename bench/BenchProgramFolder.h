@@ -55,15 +55,21 @@ inline bool PrepareLargeProgramFolder(const QString& folder, const QString& fact
 
 // The baseline copy of a data file: the engine's own export into a new keyed
 // file at `copy`, on a handle opened for it alone.
-inline void BareExportDataFile(const QString& dataPath, const QString& copy, const QByteArray& password) {
-  sqlite3* db = plat::db::OpenKeyedHandle(dataPath, password, plat::db::OpenMode::ReadWrite);
+// Attaches the keyed file at `path` to `db` as schema "c".
+inline void AttachKeyedAsC(sqlite3* db, const QString& path, const QByteArray& password) {
   sqlite3_stmt* attach = nullptr;
   sqlite3_prepare_v2(db, "ATTACH DATABASE ? AS c KEY ?", -1, &attach, nullptr);
-  const QByteArray path = copy.toUtf8();
-  sqlite3_bind_text(attach, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+  const QByteArray file = path.toUtf8();
+  sqlite3_bind_text(attach, 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);
   sqlite3_bind_blob(attach, 2, password.constData(), int(password.size()), SQLITE_TRANSIENT);
-  if (sqlite3_step(attach) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+  const int rc = sqlite3_step(attach);
   sqlite3_finalize(attach);
+  if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+inline void BareExportDataFile(const QString& dataPath, const QString& copy, const QByteArray& password) {
+  sqlite3* db = plat::db::OpenKeyedHandle(dataPath, password, plat::db::OpenMode::ReadWrite);
+  AttachKeyedAsC(db, copy, password);
   plat::db::ExecDirect(db, "SELECT sqlcipher_export('c')");
   plat::db::ExecDirect(db, "DETACH DATABASE c");
   plat::db::CloseHandle(db);

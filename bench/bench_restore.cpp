@@ -95,13 +95,16 @@ void BM_BareUnzipCopyAndQuickCheck(benchmark::State& state) {
   QFile::remove(BareCopy());
 }
 
+// The check of an archive and the restore of what it holds, as the window runs them.
+void CheckAndRestore(benchmark::State& state, const QString& archive) {
+  const backup::ArchiveCheckResult check = backup::CheckBackupFile(archive);
+  if (!check.message.isEmpty()) state.SkipWithError(check.message.toUtf8().constData());
+  const QString result = backup::RestoreFiles(check.entries);
+  if (!result.isEmpty()) state.SkipWithError(result.toUtf8().constData());
+}
+
 void BM_Restore(benchmark::State& state) {
-  for (auto _ : state) {
-    const backup::ArchiveCheckResult check = backup::CheckBackupFile(ArchivePath());
-    if (!check.message.isEmpty()) state.SkipWithError(check.message.toUtf8().constData());
-    const QString result = backup::RestoreFiles(check.entries);
-    if (!result.isEmpty()) state.SkipWithError(result.toUtf8().constData());
-  }
+  for (auto _ : state) CheckAndRestore(state, ArchivePath());
   QDir(backup::StagingFolder()).removeRecursively();
   state.counters["MB"] = double(QFileInfo(data::DataFilePath()).size()) / (1024 * 1024);
 }
@@ -131,10 +134,7 @@ void RemoveRestoredStyles() {
 
 void BM_RestoreStylesAtTheBound(benchmark::State& state) {
   for (auto _ : state) {
-    const backup::ArchiveCheckResult check = backup::CheckBackupFile(StylesArchivePath());
-    if (!check.message.isEmpty()) state.SkipWithError(check.message.toUtf8().constData());
-    const QString result = backup::RestoreFiles(check.entries);
-    if (!result.isEmpty()) state.SkipWithError(result.toUtf8().constData());
+    CheckAndRestore(state, StylesArchivePath());
     state.PauseTiming();
     RemoveRestoredStyles();
     state.ResumeTiming();

@@ -54,13 +54,7 @@ QString EarlierBook() {
   // The earlier release wrote 1 KiB pages: the engine's export into such a file.
   QFile(building).open(QIODevice::WriteOnly);
   db = plat::db::OpenKeyedHandle(shaped, password, plat::db::OpenMode::ReadWrite);
-  sqlite3_stmt* attach = nullptr;
-  sqlite3_prepare_v2(db, "ATTACH DATABASE ? AS c KEY ?", -1, &attach, nullptr);
-  const QByteArray path = building.toUtf8();
-  sqlite3_bind_text(attach, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_blob(attach, 2, password.constData(), int(password.size()), SQLITE_TRANSIENT);
-  if (sqlite3_step(attach) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
-  sqlite3_finalize(attach);
+  AttachKeyedAsC(db, building, password);
   BenchExec(
       db,
       QByteArray("PRAGMA c.cipher_page_size = " + QByteArray::number(plat::db::kLegacyPageSize)).constData());
