@@ -20,6 +20,25 @@ void Publish(QueryCounts& counts, int rows, int pages) {
   counts.pageCount = pages;
 }
 
+// The error-log line of a failed load, and the target closed.
+void Fail(QueryCounts& counts, const std::exception& e, const QString& statement,
+          plat::db::MemTable* target) {
+  counts.error = ExceptionText(e);
+  // The engine's text already names a failing data statement; the line names it once.
+  // Both quote it as an excerpt: a statement with a huge value makes no huge line.
+  const QString excerpt = plat::db::StatementExcerpt(statement);
+  const QString named = QStringLiteral(" (") + excerpt + QLatin1Char(')');
+  if (counts.error.endsWith(named)) counts.error.chop(named.size());
+  WriteErrorLog(kErrorCodeSelect, counts.error + QLatin1Char('(') + excerpt + QLatin1Char(')'));
+  if (target) {
+    try {
+      InstallLoadedTable(*target, nullptr);
+    } catch (const std::exception&) {
+      // The GUI thread is gone (program exit): nothing shows the table any more.
+    }
+  }
+}
+
 }  // namespace
 
 int EffectivePageSize(int listPageSize) { return listPageSize < 1 ? kDefaultListPageSize : listPageSize; }
@@ -72,20 +91,7 @@ QueryCounts OpenPagedQuery(plat::db::MemTable* target, int mode, const QString& 
     if (target) InstallLoadedTable(*target, &query.Data());
     counts.loaded = true;
   } catch (const std::exception& e) {
-    counts.error = ExceptionText(e);
-    // The engine's text already names a failing data statement; the line names it once.
-    // Both quote it as an excerpt: a statement with a huge value makes no huge line.
-    const QString excerpt = plat::db::StatementExcerpt(statement);
-    const QString named = QStringLiteral(" (") + excerpt + QLatin1Char(')');
-    if (counts.error.endsWith(named)) counts.error.chop(named.size());
-    WriteErrorLog(kErrorCodeSelect, counts.error + QLatin1Char('(') + excerpt + QLatin1Char(')'));
-    if (target) {
-      try {
-        InstallLoadedTable(*target, nullptr);
-      } catch (const std::exception&) {
-        // The GUI thread is gone (program exit): nothing shows the table any more.
-      }
-    }
+    Fail(counts, e, statement, target);
   }
   return counts;
 }
@@ -93,6 +99,23 @@ QueryCounts OpenPagedQuery(plat::db::MemTable* target, int mode, const QString& 
 QueryCounts OpenPagedQuery(plat::db::MemTable* target, int mode, const QString& from, const QString& fields,
                            const QString& order, const QString& keyColumn, const QString& filter) {
   return OpenPagedQuery(target, mode, from, fields, order, keyColumn, 1, filter);
+}
+
+QueryCounts OpenQueryToMemTable(plat::db::MemTable* target, plat::db::Connection& connection,
+                                const QString& statement) {
+  QueryCounts counts;
+  try {
+    plat::db::Query query(connection);
+    query.SetSQL(statement);
+    query.Open();
+    const int rows = query.RecordCount();
+    Publish(counts, rows, rows > 0 ? 1 : 0);
+    if (target) InstallLoadedTable(*target, &query.Data());
+    counts.loaded = true;
+  } catch (const std::exception& e) {
+    Fail(counts, e, statement, target);
+  }
+  return counts;
 }
 
 }  // namespace core

@@ -15,6 +15,10 @@
 #include "platform/dataset/MemTable.h"
 #include "platform/db/SqlText.h"
 
+namespace plat::db {
+class Connection;
+}
+
 namespace core {
 
 using plat::db::QuoteSqlText;
@@ -22,5 +26,10 @@ using plat::db::QuoteSqlText;
 // keyColumn is not used; the editors pass their table's key column.
 QueryCounts OpenQueryToMemTable(plat::db::MemTable* target, const QString& from, const QString& fields,
                                 const QString& order, const QString& keyColumn, const QString& filter);
+
+// The same for a whole statement on a connection the caller holds (with its
+// transaction and its temporary tables).
+QueryCounts OpenQueryToMemTable(plat::db::MemTable* target, plat::db::Connection& connection,
+                                const QString& statement);
 
 }  // namespace core

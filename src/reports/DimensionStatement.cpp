@@ -21,7 +21,7 @@ Shape ShapeOf(Dimension dimension, StaffRole role) {
       return {QStringLiteral("aa_chargeaccount"), QStringLiteral("jszh_name"), QStringLiteral("name"),
               QStringLiteral("a.name as name,") + MoneyExpr(QStringLiteral("IFNULL(a.qc_amt,0)")) +
                   QStringLiteral(" as by_qc_amt,") +
-                  MoneyExpr(QStringLiteral("IFNULL(a.qc_amt,0)+IFNULL(d.by_b_amt,0)")) +
+                  MoneyExpr(QStringLiteral("IFNULL(a.qc_amt,0)+IFNULL(round(d.s_amt-d.f_amt,6),0)")) +
                   QStringLiteral(" as by_b_amt"),
               QStringLiteral("a.name asc")};
     case Dimension::BusinessItem:
@@ -58,10 +58,6 @@ BillSums PeriodSums(const QString& billColumn, const PeriodFilter& period) {
   return sums;
 }
 
-const QString kPeriodFigures = QStringLiteral(
-    "(select p.by_key,p.s_cnt as by_s_cnt,round(p.s_amt,6) as by_s_amt,p.f_cnt as by_f_cnt,"
-    "round(p.f_amt,6) as by_f_amt from {period} p)b");
-
 // Income minus expense of every valid bill of an account, of any date: read
 // from the index on (billstate, jszh_name, billtype, t_amt) alone, in account
 // order, without touching the bills themselves.
@@ -79,9 +75,6 @@ BillSums AccountBalanceSums(const DimensionFilter& filter) {
   return sums;
 }
 
-const QString kAccountBalances =
-    QStringLiteral("(select d.by_key,round(d.s_amt-d.f_amt,6) as by_b_amt from {balances} d)d");
-
 QString MemberTest(Dimension dimension, const DimensionFilter& filter) {
   if (!filter.HasMember()) return {};
   if (dimension == Dimension::Counterparty)
@@ -98,26 +91,23 @@ QString StaffColumn(StaffRole role) {
 ReportStatement DimensionStatement(Dimension dimension, const DimensionFilter& filter) {
   const Shape shape = ShapeOf(dimension, filter.staffRole);
   ReportStatement s;
-  s.fields = shape.head + QLatin1Char(',') +
-             MoneyExpr(QStringLiteral("IFNULL(b.by_s_amt,0)-IFNULL(b.by_f_amt,0)")) +
-             QStringLiteral(" as by_c_t_amt,IFNULL(b.by_s_cnt,0) as by_s_cnt,") +
-             MoneyExpr(QStringLiteral("IFNULL(b.by_s_amt,0)")) +
-             QStringLiteral(" as by_s_t_amt,IFNULL(b.by_f_cnt,0) as by_f_cnt,") +
-             MoneyExpr(QStringLiteral("IFNULL(b.by_f_amt,0)")) + QStringLiteral(" as by_f_t_amt");
+  const QString income = QStringLiteral("IFNULL(round(b.s_amt,6),0)");
+  const QString expense = QStringLiteral("IFNULL(round(b.f_amt,6),0)");
+  s.fields = shape.head + QLatin1Char(',') + MoneyExpr(income + QLatin1Char('-') + expense) +
+             QStringLiteral(" as by_c_t_amt,IFNULL(b.s_cnt,0) as by_s_cnt,") + MoneyExpr(income) +
+             QStringLiteral(" as by_s_t_amt,IFNULL(b.f_cnt,0) as by_f_cnt,") + MoneyExpr(expense) +
+             QStringLiteral(" as by_f_t_amt");
   s.sums = {PeriodSums(shape.billColumn, filter.period)};
-  s.from = QStringLiteral("(") + shape.table + QStringLiteral(" a left join ") + kPeriodFigures +
-           QStringLiteral(" on a.") + shape.memberKey + QStringLiteral("=b.by_key)");
+  // The members meet their sums by key, through the index of the summed table.
+  s.from = QStringLiteral("(") + shape.table + QStringLiteral(" a left join {period} b on a.") +
+           shape.memberKey + QStringLiteral("=b.by_key)");
   if (dimension == Dimension::Account) {
     s.sums.append(AccountBalanceSums(filter));
-    s.from = QStringLiteral("(") + s.from + QStringLiteral(" left join ") + kAccountBalances +
-             QStringLiteral(" on a.name=d.by_key)");
+    s.from = QStringLiteral("(") + s.from + QStringLiteral(" left join {balances} d on a.name=d.by_key)");
   } else if (dimension == Dimension::Counterparty) {
     s.from = QStringLiteral("(") + s.from +
              QStringLiteral(" left join aa_companytype d on a.companytypeid=d.companytypeid)");
   }
-  // Ten thousand counterparties meet their sums through the index the engine
-  // makes on a grouped table only.
-  if (dimension == Dimension::Counterparty) s.GroupInSql();
   s.where = QStringLiteral("1=1") + MemberTest(dimension, filter);
   if (dimension == Dimension::Staff) {
     s.where += filter.staffRole == StaffRole::Operator ? QStringLiteral(" and a.loginflag=1")

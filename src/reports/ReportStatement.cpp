@@ -15,6 +15,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Sqlite.h"
+#include "reports/ReportRun.h"
 
 namespace reports {
 namespace {
@@ -40,15 +41,7 @@ struct Figures {
   ExactSum expense;
 };
 
-QString RealLiteral(double value) {
-  QString text = QString::number(value, 'g', 17);
-  if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) &&
-      !text.contains(QLatin1Char('n')) && !text.contains(QLatin1Char('i')))
-    text += QStringLiteral(".0");
-  return text;
-}
-
-// A key column's value as an SQL literal, and the bytes it is told apart by.
+// The bytes a key column's value is told apart by: its type, then its value.
 void AppendKey(sqlite3_stmt* stmt, int column, std::string& key) {
   const int type = sqlite3_column_type(stmt, column);
   key.push_back(char('0' + type));
@@ -67,43 +60,61 @@ void AppendKey(sqlite3_stmt* stmt, int column, std::string& key) {
   }
 }
 
-// The literals of a key built by AppendKey.
-QStringList KeyLiterals(const std::string& key) {
-  QStringList literals;
+// Binds the values of a key built by AppendKey to the parameters from `first` on.
+void BindKey(sqlite3_stmt* stmt, int first, const std::string& key) {
   std::size_t at = 0;
-  while (at < key.size()) {
+  for (int parameter = first; at < key.size(); ++parameter) {
     const int type = key[at++] - '0';
     if (type == SQLITE_INTEGER) {
       sqlite3_int64 v;
       std::memcpy(&v, key.data() + at, sizeof v);
       at += sizeof v;
-      literals << QString::number(v);
+      sqlite3_bind_int64(stmt, parameter, v);
     } else if (type == SQLITE_FLOAT) {
       double v;
       std::memcpy(&v, key.data() + at, sizeof v);
       at += sizeof v;
-      literals << RealLiteral(v);
+      sqlite3_bind_double(stmt, parameter, v);
     } else if (type == SQLITE_NULL) {
-      literals << QStringLiteral("NULL");
+      sqlite3_bind_null(stmt, parameter);
     } else {
       std::uint32_t length;
       std::memcpy(&length, key.data() + at, sizeof length);
       at += sizeof length;
-      const QString text = QString::fromUtf8(key.data() + at, qsizetype(length));
+      if (type == SQLITE_BLOB)
+        sqlite3_bind_blob(stmt, parameter, key.data() + at, int(length), SQLITE_TRANSIENT);
+      else
+        sqlite3_bind_text(stmt, parameter, key.data() + at, int(length), SQLITE_TRANSIENT);
       at += length;
-      literals << QLatin1Char('\'') + core::QuoteSqlText(text) + QLatin1Char('\'');
     }
   }
-  return literals;
+}
+
+// The type a key column of a summed table is declared with. A key read from
+// an integer column (a counterparty's id) is declared INTEGER: it then compares
+// as the member's id does and meets it through the table's index. Any other key
+// has no type and keeps each value as it was read.
+QString KeyType(const char* declared) {
+  return QByteArray(declared ? declared : "").toUpper().contains("INT") ? QStringLiteral(" INTEGER")
+                                                                        : QString();
 }
 
 QString Substituted(QString from, const QVector<BillSums>& sums,
                     const std::function<QString(const BillSums&)>& table) {
-  for (const BillSums& s : sums) {
-    from.replace(QLatin1Char('{') + s.name + QLatin1Char('}'),
-                 QLatin1Char('(') + table(s) + QLatin1Char(')'));
-  }
+  for (const BillSums& s : sums) from.replace(QLatin1Char('{') + s.name + QLatin1Char('}'), table(s));
   return from;
+}
+
+QString Select(const ReportStatement& statement, const QString& from) {
+  return QStringLiteral("select ") + statement.fields + QStringLiteral(" from ") + from +
+         QStringLiteral(" where ") + (statement.where.isEmpty() ? QStringLiteral("1=1") : statement.where) +
+         QStringLiteral(" order by ") + statement.order;
+}
+
+void Exec(sqlite3* db, const QString& sql) {
+  const QByteArray utf8 = sql.toUtf8();
+  const int rc = sqlite3_exec(db, utf8.constData(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) plat::db::ThrowEngineError(db, rc, sql);
 }
 
 }  // namespace
@@ -126,7 +137,9 @@ QString BillSums::GroupedSql() const {
          Rows() + QStringLiteral(") group by ") + keys.join(QLatin1Char(','));
 }
 
-QString BillSums::SummedSql(sqlite3* db) const {
+QString BillSums::TableName() const { return QStringLiteral("temp.sums_") + name; }
+
+void BillSums::SumInto(sqlite3* db) const {
   const QString rows = Rows();
   const QByteArray sql = rows.toUtf8();
   sqlite3_stmt* stmt = nullptr;
@@ -164,75 +177,70 @@ QString BillSums::SummedSql(sqlite3* db) const {
         break;
     }
   }
+  QStringList columns;
+  for (int c = 0; c < keyCount; ++c) columns << keys[c] + KeyType(sqlite3_column_decltype(stmt, c));
   sqlite3_finalize(stmt);
   if (rc != SQLITE_DONE) plat::db::ThrowEngineError(db, rc, rows);
 
-  if (order.empty()) {
-    QStringList none;
-    for (int i = 0; i < keyCount; ++i) none << QStringLiteral("NULL as ") + keys[i];
-    return QStringLiteral("select ") + none.join(QLatin1Char(',')) +
-           QStringLiteral(",0 as s_cnt,0.0 as s_amt,0 as f_cnt,0.0 as f_amt where 0");
-  }
-  QString values;
-  values.reserve(int(order.size()) * (32 + 16 * keyCount));
+  // The figures' columns have no type: each keeps its value as summed.
+  const QString table = TableName();
+  const QString keyList = keys.join(QLatin1Char(','));
+  Exec(db, QStringLiteral("drop table if exists ") + table);
+  Exec(db, QStringLiteral("create table ") + table + QLatin1Char('(') + columns.join(QLatin1Char(',')) +
+               QStringLiteral(",s_cnt,s_amt,f_cnt,f_amt)"));
+  QStringList parameters;
+  for (int i = 0; i < keyCount + 4; ++i) parameters << QStringLiteral("?");
+  const QString insertSql = QStringLiteral("insert into ") + table + QStringLiteral(" values(") +
+                            parameters.join(QLatin1Char(',')) + QLatin1Char(')');
+  const QByteArray insertUtf8 = insertSql.toUtf8();
+  sqlite3_stmt* insert = nullptr;
+  rc = sqlite3_prepare_v2(db, insertUtf8.constData(), int(insertUtf8.size()), &insert, nullptr);
+  if (rc != SQLITE_OK) plat::db::ThrowEngineError(db, rc, insertSql);
   for (const std::string* k : order) {
     const Figures& f = sums.at(*k);
-    if (!values.isEmpty()) values += QLatin1Char(',');
-    values += QLatin1Char('(') + KeyLiterals(*k).join(QLatin1Char(',')) + QLatin1Char(',') +
-              QString::number(f.incomeCount) + QLatin1Char(',') + RealLiteral(f.income.Value()) +
-              QLatin1Char(',') + QString::number(f.expenseCount) + QLatin1Char(',') +
-              RealLiteral(f.expense.Value()) + QLatin1Char(')');
+    BindKey(insert, 1, *k);
+    sqlite3_bind_int64(insert, keyCount + 1, f.incomeCount);
+    sqlite3_bind_double(insert, keyCount + 2, f.income.Value());
+    sqlite3_bind_int64(insert, keyCount + 3, f.expenseCount);
+    sqlite3_bind_double(insert, keyCount + 4, f.expense.Value());
+    rc = sqlite3_step(insert);
+    sqlite3_reset(insert);
+    if (rc != SQLITE_DONE) break;
   }
-  // Named by the table's own column list: a VALUES of one row names its columns otherwise.
-  return QStringLiteral("with s(") + keys.join(QLatin1Char(',')) +
-         QStringLiteral(",s_cnt,s_amt,f_cnt,f_amt) as (values ") + values +
-         QStringLiteral(") select * from s");
+  sqlite3_finalize(insert);
+  if (rc != SQLITE_DONE && !order.empty()) plat::db::ThrowEngineError(db, rc, insertSql);
+  // The key the statement joins on: one member meets its row through the index.
+  Exec(db, QStringLiteral("create index ") + table + QStringLiteral("_key on sums_") + name +
+               QLatin1Char('(') + keyList + QLatin1Char(')'));
 }
 
 QString ReportStatement::Sql() const {
-  return QStringLiteral("select ") + fields + QStringLiteral(" from ") +
-         Substituted(from, sums, [](const BillSums& s) { return s.GroupedSql(); }) +
-         QStringLiteral(" where ") + (where.isEmpty() ? QStringLiteral("1=1") : where) +
-         QStringLiteral(" order by ") + order;
+  return Select(*this, Substituted(from, sums, [](const BillSums& s) {
+    return QLatin1Char('(') + s.GroupedSql() + QLatin1Char(')');
+  }));
 }
 
-void ReportStatement::GroupInSql() {
-  from = Substituted(from, sums, [](const BillSums& s) { return s.GroupedSql(); });
-  sums.clear();
-}
-
-QString ReportStatement::SummedFrom(sqlite3* db) const {
-  return Substituted(from, sums, [db](const BillSums& s) { return s.SummedSql(db); });
-}
-
-QString ReportStatement::SummedSql(sqlite3* db) const {
-  return QStringLiteral("select ") + fields + QStringLiteral(" from ") + SummedFrom(db) +
-         QStringLiteral(" where ") + (where.isEmpty() ? QStringLiteral("1=1") : where) +
-         QStringLiteral(" order by ") + order;
+QString ReportStatement::RunSql() const {
+  return Select(*this, Substituted(from, sums, [](const BillSums& s) { return s.TableName(); }));
 }
 
 core::QueryCounts RunReportStatement(const ReportStatement& statement, plat::db::MemTable* target) {
-  QString from = statement.from;
-  if (!statement.sums.isEmpty()) {
-    try {
-      plat::db::Connection connection(core::DbPoolName);
-      from = statement.SummedFrom(connection.Handle());
-    } catch (const std::exception& e) {
-      core::QueryCounts failed;
-      failed.error = core::ExceptionText(e);
-      core::WriteErrorLog(core::kErrorCodeSelect, failed.error);
-      if (target) {
-        try {
-          core::InstallLoadedTable(*target, nullptr);
-        } catch (const std::exception&) {
-          // The GUI thread is gone (program exit): nothing shows the table any more.
-        }
+  try {
+    ReportRun run(statement, core::DbPoolName);
+    return core::OpenQueryToMemTable(target, run.Connection(), run.Sql());
+  } catch (const std::exception& e) {
+    core::QueryCounts failed;
+    failed.error = core::ExceptionText(e);
+    core::WriteErrorLog(core::kErrorCodeSelect, failed.error);
+    if (target) {
+      try {
+        core::InstallLoadedTable(*target, nullptr);
+      } catch (const std::exception&) {
+        // The GUI thread is gone (program exit): nothing shows the table any more.
       }
-      return failed;
     }
+    return failed;
   }
-  return core::OpenQueryToMemTable(target, from, statement.fields, statement.order, QString(),
-                                   statement.where);
 }
 
 QString MoneyExpr(const QString& expression) {

@@ -6,8 +6,9 @@
 // A statement that sums bills by a key names the sums as tables of its FROM
 // part ("{name}", see BillSums). They are summed in the program while the
 // bills are read in index order, never by a GROUP BY that would sort a year of
-// a large book first; the statement then joins the few summed rows to its
-// members as written. Sql() spells the same sums as GROUP BY, for reading.
+// a large book first, and the few summed rows go into a temporary table
+// indexed by the key, which the statement joins to its members as written
+// (ReportRun). Sql() spells the same sums as GROUP BY, for reading.
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -39,9 +40,11 @@ struct BillSums {
   QString Rows() const;
   // The table as GROUP BY over the rows.
   QString GroupedSql() const;
-  // The table summed from the rows read on `db`, as a VALUES list; a
-  // DbError when the rows cannot be read.
-  QString SummedSql(sqlite3* db) const;
+  // The temporary table the sums are summed into.
+  QString TableName() const;
+  // Sums the rows read on `db` into TableName(), made anew with an index on
+  // the key columns; a DbError when the rows cannot be read or written.
+  void SumInto(sqlite3* db) const;
 };
 
 struct ReportStatement {
@@ -54,19 +57,13 @@ struct ReportStatement {
   // "select F from T where W order by O", as the select helper runs it, with
   // the sums spelled as GROUP BY.
   QString Sql() const;
-  // The same as it is run: the sums summed from their bills read on `db` (a
-  // DbError when they cannot be read).
-  QString SummedSql(sqlite3* db) const;
-  // The FROM part as it is run.
-  QString SummedFrom(sqlite3* db) const;
-  // Spells the sums as GROUP BY in the FROM part and runs them so: for sums
-  // joined to thousands of members, which the engine joins to a summed table
-  // only by reading it whole for each member.
-  void GroupInSql();
+  // The same as it is run: the sums read from their temporary tables.
+  QString RunSql() const;
 };
 
-// Fills `target` with the statement's rows. A failure is written to the error
-// log ("A_10000") and comes back with loaded false and the database's message.
+// Fills `target` with the statement's rows (a ReportRun). A failure is written
+// to the error log ("A_10000") and comes back with loaded false and the
+// database's message.
 core::QueryCounts RunReportStatement(const ReportStatement& statement, plat::db::MemTable* target);
 
 // A computed amount: rounded to six places (sums of cents leave residues in

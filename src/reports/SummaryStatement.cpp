@@ -3,14 +3,9 @@
 namespace reports {
 namespace {
 
-QString Term(const QString& alias, const QString& field) {
-  return QStringLiteral("IFNULL(") + alias + QLatin1Char('.') + field + QStringLiteral(",0)");
-}
-
 // One table of sums per bill table and span, by counterparty, summed as the
-// bills are read.
-QString SubQuery(QVector<BillSums>& sums, const QString& table, const QString& prefix, const QString& first,
-                 const QString& second, const QString& condition, const QString& alias) {
+// bills are read and met by key through the index of the summed table.
+QString Join(QVector<BillSums>& sums, const QString& table, const QString& condition, const QString& alias) {
   BillSums bills;
   bills.name = alias;
   bills.keys = {QStringLiteral("companyid")};
@@ -19,12 +14,8 @@ QString SubQuery(QVector<BillSums>& sums, const QString& table, const QString& p
   bills.where = QStringLiteral("t.billstate=0 and ") + condition;
   bills.alias = QStringLiteral("t");
   sums.append(bills);
-  const QString p = prefix + QLatin1Char('_');
-  return QStringLiteral("left join (select g.companyid,round(g.s_amt,6) as ") + p + first +
-         QStringLiteral("_t_amt,g.s_cnt as ") + p + first + QStringLiteral("_cnt,round(g.f_amt,6) as ") + p +
-         second + QStringLiteral("_t_amt,g.f_cnt as ") + p + second + QStringLiteral("_cnt from {") + alias +
-         QStringLiteral("} g)") + alias + QStringLiteral(" on a.companyid=") + alias +
-         QStringLiteral(".companyid) ");
+  return QStringLiteral("left join {") + alias + QStringLiteral("} ") + alias +
+         QStringLiteral(" on a.companyid=") + alias + QStringLiteral(".companyid) ");
 }
 
 }  // namespace
@@ -51,7 +42,9 @@ ReportStatement SummaryStatement(const SummaryFilter& filter) {
                          QStringLiteral(" and ") + column + QStringLiteral("<=") +
                          DateLiteral(filter.period.span.to);
 
-  // Opening terms from b (bills) and c (invoices), period terms from d and e.
+  // Opening terms from b (bills) and c (invoices), period terms from d and e;
+  // 收款 and 开票 are the first bill type of their table (s_), 付款 and 收票 the
+  // second (f_).
   struct Source {
     QString alias;
     QString field;
@@ -62,11 +55,16 @@ ReportStatement SummaryStatement(const SummaryFilter& filter) {
   auto period4 = [](const QString& f) {
     return Source{f == QLatin1String("kp") || f == QLatin1String("sp") ? "e" : "d", f};
   };
-  auto amt = [](const Source& s, const QString& p) {
-    return Term(s.alias, p + QLatin1Char('_') + s.field + QStringLiteral("_t_amt"));
+  auto side = [](const Source& s) {
+    return s.alias + (s.field == QLatin1String("sk") || s.field == QLatin1String("kp")
+                          ? QStringLiteral(".s_")
+                          : QStringLiteral(".f_"));
   };
-  auto cnt = [](const Source& s, const QString& p) {
-    return Term(s.alias, p + QLatin1Char('_') + s.field + QStringLiteral("_cnt"));
+  auto amt = [&side](const Source& s) {
+    return QStringLiteral("IFNULL(round(") + side(s) + QStringLiteral("amt,6),0)");
+  };
+  auto cnt = [&side](const Source& s) {
+    return QStringLiteral("IFNULL(") + side(s) + QStringLiteral("cnt,0)");
   };
 
   QStringList cols = {QStringLiteral("a.companyid as companyid"), QStringLiteral("a.name as name"),
@@ -90,21 +88,19 @@ ReportStatement SummaryStatement(const SummaryFilter& filter) {
   const QString qc = QStringLiteral("qc");
   const QString bq = QStringLiteral("bq");
   spanColumns(
-      qc, [&](const QString& k) { return amt(opening4(k), qc); },
-      [&](const QString& k) { return cnt(opening4(k), qc); });
+      qc, [&](const QString& k) { return amt(opening4(k)); },
+      [&](const QString& k) { return cnt(opening4(k)); });
   spanColumns(
-      bq, [&](const QString& k) { return amt(period4(k), bq); },
-      [&](const QString& k) { return cnt(period4(k), bq); });
+      bq, [&](const QString& k) { return amt(period4(k)); },
+      [&](const QString& k) { return cnt(period4(k)); });
   spanColumns(
       QStringLiteral("qm"),
-      [&](const QString& k) { return amt(opening4(k), qc) + QLatin1Char('+') + amt(period4(k), bq); },
-      [&](const QString& k) { return cnt(opening4(k), qc) + QLatin1Char('+') + cnt(period4(k), bq); });
-  const QString x =
-      MoneyExpr(amt(opening4("sk"), qc) + QLatin1Char('-') + amt(opening4("kp"), qc) + QLatin1Char('+') +
-                amt(period4("sk"), bq) + QLatin1Char('-') + amt(period4("kp"), bq));
-  const QString y =
-      MoneyExpr(amt(opening4("fk"), qc) + QLatin1Char('-') + amt(opening4("sp"), qc) + QLatin1Char('+') +
-                amt(period4("fk"), bq) + QLatin1Char('-') + amt(period4("sp"), bq));
+      [&](const QString& k) { return amt(opening4(k)) + QLatin1Char('+') + amt(period4(k)); },
+      [&](const QString& k) { return cnt(opening4(k)) + QLatin1Char('+') + cnt(period4(k)); });
+  const QString x = MoneyExpr(amt(opening4("sk")) + QLatin1Char('-') + amt(opening4("kp")) +
+                              QLatin1Char('+') + amt(period4("sk")) + QLatin1Char('-') + amt(period4("kp")));
+  const QString y = MoneyExpr(amt(opening4("fk")) + QLatin1Char('-') + amt(opening4("sp")) +
+                              QLatin1Char('+') + amt(period4("fk")) + QLatin1Char('-') + amt(period4("sp")));
   cols << QStringLiteral("CASE WHEN ") + x + QStringLiteral(">0 THEN '开票啦【开票小于收款】' WHEN ") + x +
               QStringLiteral("<0 THEN '收款啦【开票大于收款】' ELSE '' END as by_qm_sr_prompt");
   cols << QStringLiteral("CASE WHEN ") + y + QStringLiteral(">0 THEN '收票啦【收票小于付款】' WHEN ") + y +
@@ -112,19 +108,11 @@ ReportStatement SummaryStatement(const SummaryFilter& filter) {
 
   ReportStatement s;
   s.fields = cols.join(QLatin1Char(','));
-  s.from = QStringLiteral("(((((aa_company a ") +
-           SubQuery(s.sums, QStringLiteral("ss_sale"), qc, QStringLiteral("sk"), QStringLiteral("fk"),
-                    opening, QStringLiteral("b")) +
-           SubQuery(s.sums, QStringLiteral("ss_invoicebill"), qc, QStringLiteral("kp"), QStringLiteral("sp"),
-                    opening, QStringLiteral("c")) +
-           SubQuery(s.sums, QStringLiteral("ss_sale"), bq, QStringLiteral("sk"), QStringLiteral("fk"), period,
-                    QStringLiteral("d")) +
-           SubQuery(s.sums, QStringLiteral("ss_invoicebill"), bq, QStringLiteral("kp"), QStringLiteral("sp"),
-                    period, QStringLiteral("e")) +
+  s.from = QStringLiteral("(((((aa_company a ") + Join(s.sums, QStringLiteral("ss_sale"), opening, "b") +
+           Join(s.sums, QStringLiteral("ss_invoicebill"), opening, "c") +
+           Join(s.sums, QStringLiteral("ss_sale"), period, "d") +
+           Join(s.sums, QStringLiteral("ss_invoicebill"), period, "e") +
            QStringLiteral("left join aa_companytype f on a.companytypeid=f.companytypeid)");
-  // Ten thousand counterparties meet their sums through the index the engine
-  // makes on a grouped table only.
-  s.GroupInSql();
   s.where = QStringLiteral("1=1");
   if (filter.companyOn && !filter.companyText.isEmpty()) {
     s.where += QStringLiteral(" and a.companyid=") + QString::number(filter.companyId);

@@ -4,8 +4,10 @@
 
 #include "DimensionFixture.h"
 #include "data/PlannerStatistics.h"
+#include "platform/db/WriteBarrier.h"
 #include "reports/LedgerStatement.h"
 #include "reports/MonthStatement.h"
+#include "reports/SummaryStatement.h"
 
 namespace statstest {
 namespace {
@@ -169,16 +171,6 @@ TEST_F(DimensionTest, EveryStatementReadsThePeriodsBillsThroughAnIndex) {
     filter.period = {true, 1, kMarch};
     filter.staffRole = kind.role;
     const reports::ReportStatement statement = reports::DimensionStatement(kind.dimension, filter);
-    if (kind.dimension == Dimension::Counterparty) {
-      // Its sums stay GROUP BY (ten thousand members): read through an index all the same.
-      ASSERT_TRUE(statement.sums.isEmpty());
-      for (const QString& step : Rows("explain query plan " + statement.Sql())) {
-        if (step.contains("TABLE ss_sale")) {
-          EXPECT_TRUE(step.contains("USING")) << step.toStdString();
-        }
-      }
-      continue;
-    }
     // The account balance reads every valid bill, from its own index alone.
     ASSERT_EQ(statement.sums.size(), kind.dimension == Dimension::Account ? 2 : 1);
     for (const reports::BillSums& sums : statement.sums) {
@@ -192,7 +184,13 @@ TEST_F(DimensionTest, EveryStatementReadsThePeriodsBillsThroughAnIndex) {
       }
     }
     // The statement joins the summed rows to its members; the bills are not read again.
-    EXPECT_FALSE(Ran(statement).contains("ss_sale"));
+    EXPECT_FALSE(statement.RunSql().contains("ss_sale"));
+    // Each member meets its row through the index of the summed table: ten
+    // thousand counterparties never read the summed rows whole each.
+    const QString run = Ran(statement, "explain query plan %1").join("\n");
+    for (const reports::BillSums& sums : statement.sums) {
+      EXPECT_TRUE(run.contains("SEARCH TABLE sums_" + sums.name + " AS ")) << run.toStdString();
+    }
   }
 }
 
@@ -209,7 +207,7 @@ TEST_F(DimensionTest, SummedRowsEqualTheirGroupBy) {
         filter.period = {true, dateType, span};
         filter.staffRole = kind.role;
         const reports::ReportStatement statement = reports::DimensionStatement(kind.dimension, filter);
-        const QStringList ran = Rows(Ran(statement));
+        const QStringList ran = Ran(statement);
         EXPECT_EQ(ran, Rows(statement.Sql()));
         EXPECT_FALSE(ran.isEmpty());
       }
@@ -220,8 +218,32 @@ TEST_F(DimensionTest, SummedRowsEqualTheirGroupBy) {
       month.year = span.from.year();
       month.dateType = dateType;
       const reports::ReportStatement statement = reports::MonthStatement(month);
-      EXPECT_EQ(Rows(Ran(statement)), Rows(statement.Sql()));
+      EXPECT_EQ(Ran(statement), Rows(statement.Sql()));
     }
+  }
+}
+
+// A run keeps its sums in temporary tables and commits nothing: a book that
+// takes no more saves (found damaged, or replaced under the program) still
+// shows every statistics window, run after run.
+TEST_F(DimensionTest, ABookThatTakesNoMoreSavesStillShowsItsStatistics) {
+  plat::db::RefuseWrites(m_app->DataFile(), QStringLiteral("数据文件已损坏"));
+  struct Lift {
+    ~Lift() { plat::db::ClearWriteRefusals(); }
+  } lift;
+  reports::SummaryFilter summary;
+  summary.period = {true, 1, kMarch};
+  for (int run = 0; run < 2; ++run) {
+    for (const Kind& kind : kKinds) {
+      SCOPED_TRACE(kind.name);
+      reports::DimensionFilter filter;
+      filter.period = {true, 1, kMarch};
+      filter.staffRole = kind.role;
+      EXPECT_EQ(Load(reports::DimensionStatement(kind.dimension, filter)).size(),
+                Members(kind.dimension, kind.role).size());
+    }
+    EXPECT_EQ(Load(reports::SummaryStatement(summary)).size(),
+              Rows(reports::SummaryStatement(summary).Sql()).size());
   }
 }
 

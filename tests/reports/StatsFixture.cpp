@@ -7,6 +7,7 @@
 #include "platform/base/Clock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
+#include "reports/ReportRun.h"
 #include "support/DbRows.h"
 
 namespace statstest {
@@ -52,9 +53,11 @@ QStringList StatsTest::Rows(const QString& sql, const QString& separator) {
   return testsupport::QueryRows(m_def, sql, separator);
 }
 
-QString StatsTest::Ran(const reports::ReportStatement& statement) {
-  plat::db::Connection connection(m_def);
-  return statement.SummedSql(connection.Handle());
+QStringList StatsTest::Ran(const reports::ReportStatement& statement, const QString& around,
+                           const QString& separator) {
+  reports::ReportRun run(statement, m_def);
+  return testsupport::QueryRows(run.Connection(), QString(around).replace(QStringLiteral("%1"), run.Sql()),
+                                separator);
 }
 
 void StatsTest::AddBills(const QVector<Bill>& bills) {

@@ -46,8 +46,10 @@ class StatsTest : public ::testing::Test {
  public:
   void Exec(const QStringList& statements);
   QStringList Rows(const QString& sql, const QString& separator = QStringLiteral("|"));
-  // A statement's SQL as it is run: its sums summed from the bills of the file.
-  QString Ran(const reports::ReportStatement& statement);
+  // The rows of a statement as it is run (its sums summed from the bills of
+  // the file), or of `around` with the statement as run in place of "%1".
+  QStringList Ran(const reports::ReportStatement& statement, const QString& around = QStringLiteral("%1"),
+                  const QString& separator = QStringLiteral("|"));
   void AddBills(const QVector<Bill>& bills);
   void AddInvoices(const QVector<Invoice>& invoices);
 

@@ -45,7 +45,7 @@ class StatsPlans : public StatsTest {
     QStringList plan;
     for (const reports::BillSums& sums : statement.sums)
       plan << Rows("explain query plan " + sums.Rows(), "|");
-    return plan + Rows("explain query plan " + Ran(statement), "|");
+    return plan + Ran(statement, "explain query plan %1", "|");
   }
 };
 
@@ -92,6 +92,13 @@ TEST_F(StatsPlans, EveryStatementReadsBillsAndInvoicesThroughAnIndex) {
       }
     }
     EXPECT_TRUE(touched) << plan.join("\n").toStdString();
+    // Every counterparty meets its four rows of sums through their indexes.
+    if (QString::fromUtf8(name).startsWith("summary")) {
+      for (const reports::BillSums& sums : statement.sums) {
+        EXPECT_TRUE(plan.join("\n").contains("SEARCH TABLE sums_" + sums.name + " AS "))
+            << plan.join("\n").toStdString();
+      }
+    }
     // A ledger reads its rows in key order: a year of a large book is never sorted as whole rows.
     if (QString::fromUtf8(name).contains("ledger")) {
       EXPECT_FALSE(plan.join("\n").contains("TEMP B-TREE")) << plan.join("\n").toStdString();

@@ -78,7 +78,7 @@ TEST_F(CategoryStats, RowsMatchIndependentSumsPerNameAndKind) {
       (b.type == 0 ? f.sCnt : f.fCnt) += 1;
       (b.type == 0 ? f.sAmt : f.fAmt) += b.amount;
     }
-    const QStringList rows = Rows(filter.period.on ? Ran(reports::CategoryStatement(filter)) : QString());
+    const QStringList rows = Ran(reports::CategoryStatement(filter));
     ASSERT_EQ(rows.size(), expected.size()) << rows.join("\n").toStdString();
     for (const QString& row : rows) {
       const QStringList c = row.split('|');
@@ -100,7 +100,7 @@ TEST_F(CategoryStats, NameOfBothKindsCountedOncePerKindAndDrillDownSumsToItsRow)
   AddBills(CategoryBills());
   reports::CategoryFilter filter;
   filter.period = {true, 1, kMarch};
-  const QStringList rows = Rows(Ran(reports::CategoryStatement(filter)));
+  const QStringList rows = Ran(reports::CategoryStatement(filter));
   const QStringList other = rows.filter(QRegularExpression("^其他\\|"));
   ASSERT_EQ(other.size(), 2) << rows.join("\n").toStdString();
   for (const QString& row : rows) {
@@ -127,7 +127,7 @@ TEST_F(CategoryStats, DaySplitCategoryChoiceAndResidueFreeZero) {
   filter.period = {true, 1, kMarch};
   filter.byDay = true;
   filter.category = "工资";
-  const QStringList rows = Rows(Ran(reports::CategoryStatement(filter)));
+  const QStringList rows = Ran(reports::CategoryStatement(filter));
   // 工资: income on the 15th (0.1 + 0.2), expense on the 16th (0.3).
   ASSERT_EQ(rows.size(), 2) << rows.join("\n").toStdString();
   EXPECT_TRUE(rows[0].startsWith("工资|2024-03-15|收入|")) << rows[0].toStdString();
@@ -136,8 +136,8 @@ TEST_F(CategoryStats, DaySplitCategoryChoiceAndResidueFreeZero) {
   // Without the day split the difference is exactly zero, not a residue nor -0.
   filter.byDay = false;
   // by_c_t_amt of both rows: 0.3 and -0.3; their own figures have no residue.
-  const QStringList sum = Rows("select sum(by_c_t_amt), min(abs(by_s_t_amt-0.3)) from (" +
-                               Ran(reports::CategoryStatement(filter)) + ")");
+  const QStringList sum =
+      Ran(reports::CategoryStatement(filter), "select sum(by_c_t_amt), min(abs(by_s_t_amt-0.3)) from (%1)");
   ASSERT_EQ(sum.size(), 1);
   EXPECT_EQ(sum[0].split('|')[0].toDouble(), 0.0);
   EXPECT_FALSE(std::signbit(sum[0].split('|')[0].toDouble()));
@@ -145,7 +145,7 @@ TEST_F(CategoryStats, DaySplitCategoryChoiceAndResidueFreeZero) {
 
   // A quote in the chosen name is a literal, not SQL.
   filter.category = "O'Neil";
-  EXPECT_EQ(Rows(Ran(reports::CategoryStatement(filter))).size(), 1);
+  EXPECT_EQ(Ran(reports::CategoryStatement(filter)).size(), 1);
 }
 
 TEST_F(CategoryStats, ZeroDifferenceIsPositiveZero) {
@@ -155,8 +155,7 @@ TEST_F(CategoryStats, ZeroDifferenceIsPositiveZero) {
             {1, 0, "2024-03-02", "", "杂项", 0.3}});
   reports::CategoryFilter filter;
   filter.period = {true, 1, kMarch};
-  const QString sql = "select sum(by_c_t_amt) from (" + Ran(reports::CategoryStatement(filter)) + ")";
-  const QStringList rows = Rows(sql);
+  const QStringList rows = Ran(reports::CategoryStatement(filter), "select sum(by_c_t_amt) from (%1)");
   ASSERT_EQ(rows.size(), 1);
   EXPECT_FALSE(rows[0].startsWith('-')) << rows[0].toStdString();
   EXPECT_EQ(rows[0].toDouble(), 0.0);
@@ -178,12 +177,12 @@ TEST_F(CategoryStats, SummedRowsEqualTheirGroupBy) {
         filter.period = {true, dateType, span};
         filter.byDay = byDay;
         const reports::ReportStatement statement = reports::CategoryStatement(filter);
-        EXPECT_EQ(Rows(Ran(statement)), Rows(statement.Sql())) << byDay;
+        EXPECT_EQ(Ran(statement), Rows(statement.Sql())) << byDay;
       }
       reports::SummaryFilter summary;
       summary.period = {true, dateType, span};
       const reports::ReportStatement statement = reports::SummaryStatement(summary);
-      const QStringList ran = Rows(Ran(statement));
+      const QStringList ran = Ran(statement);
       EXPECT_EQ(ran.size(), 2);
       EXPECT_EQ(ran, Rows(statement.Sql()));
     }
@@ -348,8 +347,7 @@ TEST_F(SummaryStats, OpeningPeriodAndClosingMatchIndependentSums) {
   AddInvoices(invoices);
   reports::SummaryFilter filter;
   filter.period = {true, 1, {QDate(2024, 1, 1), QDate(2024, 1, 31)}};
-  const QString sql = Ran(reports::SummaryStatement(filter));
-  const QStringList rows = Rows(sql);
+  const QStringList rows = Ran(reports::SummaryStatement(filter));
   ASSERT_EQ(rows.size(), 2) << rows.join("\n").toStdString();
 
   for (int company : {1, 2}) {
@@ -377,11 +375,12 @@ TEST_F(SummaryStats, OpeningPeriodAndClosingMatchIndependentSums) {
       e[p + "_zc_c_amt"] = e[p + "_fk_t_amt"] - e[p + "_sp_t_amt"];
     }
     const QStringList figures = reports::SummaryFigureFields();
-    const QStringList got = Rows("select " + QStringList(figures).join(',') +
-                                 ",by_qm_sr_prompt,by_qm_zc_prompt,"
-                                 "by_companytype from (" +
-                                 sql + ") where companyid=" + QString::number(company))[0]
-                                .split('|');
+    const QStringList got =
+        Ran(reports::SummaryStatement(filter), "select " + QStringList(figures).join(',') +
+                                                   ",by_qm_sr_prompt,by_qm_zc_prompt,"
+                                                   "by_companytype from (%1) where companyid=" +
+                                                   QString::number(company))[0]
+            .split('|');
     for (int k = 0; k < figures.size(); ++k) {
       EXPECT_NEAR(got[k].toDouble(), e.value(figures[k].mid(3)), 1e-9) << figures[k].toStdString();
       EXPECT_FALSE(got[k].startsWith('-') && got[k].toDouble() == 0) << figures[k].toStdString();

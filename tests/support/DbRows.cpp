@@ -20,6 +20,11 @@ void ExecStatements(const QString& definition, const QStringList& statements) {
 QStringList QueryRows(const QString& definition, const QString& sql, const QString& separator,
                       const QString& nullText) {
   plat::db::Connection connection(definition);
+  return QueryRows(connection, sql, separator, nullText);
+}
+
+QStringList QueryRows(plat::db::Connection& connection, const QString& sql, const QString& separator,
+                      const QString& nullText) {
   plat::db::Query query(connection);
   query.SetSQL(sql);
   query.Open();
