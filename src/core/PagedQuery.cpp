@@ -20,6 +20,19 @@ void Publish(QueryCounts& counts, int rows, int pages) {
   counts.pageCount = pages;
 }
 
+// Runs the statement into the target; with `allRows`, the counts are its rows.
+void Load(plat::db::Query& query, const QString& statement, bool allRows, plat::db::MemTable* target,
+          QueryCounts& counts) {
+  query.SetSQL(statement);
+  query.Open();
+  if (allRows) {
+    const int rows = query.RecordCount();
+    Publish(counts, rows, rows > 0 ? 1 : 0);
+  }
+  if (target) InstallLoadedTable(*target, &query.Data());
+  counts.loaded = true;
+}
+
 // The error-log line of a failed load, and the target closed.
 void Fail(QueryCounts& counts, const std::exception& e, const QString& statement,
           plat::db::MemTable* target) {
@@ -82,14 +95,7 @@ QueryCounts OpenPagedQuery(plat::db::MemTable* target, int mode, const QString& 
       Publish(counts, rows, rows / pageSize + (rows % pageSize != 0 ? 1 : 0));
       query.Close();
     }
-    query.SetSQL(statement);
-    query.Open();
-    if (mode == kAllRows) {
-      const int rows = query.RecordCount();
-      Publish(counts, rows, rows > 0 ? 1 : 0);
-    }
-    if (target) InstallLoadedTable(*target, &query.Data());
-    counts.loaded = true;
+    Load(query, statement, mode == kAllRows, target, counts);
   } catch (const std::exception& e) {
     Fail(counts, e, statement, target);
   }
@@ -106,12 +112,7 @@ QueryCounts OpenQueryToMemTable(plat::db::MemTable* target, plat::db::Connection
   QueryCounts counts;
   try {
     plat::db::Query query(connection);
-    query.SetSQL(statement);
-    query.Open();
-    const int rows = query.RecordCount();
-    Publish(counts, rows, rows > 0 ? 1 : 0);
-    if (target) InstallLoadedTable(*target, &query.Data());
-    counts.loaded = true;
+    Load(query, statement, true, target, counts);
   } catch (const std::exception& e) {
     Fail(counts, e, statement, target);
   }
