@@ -12,7 +12,11 @@ namespace {
 ShellRoutines DefaultRoutines() {
   ShellRoutines routines;
   routines.SyncClock = [] { return data::SyncClockWithNtp(); };
-  routines.CompactData = [] { return data::CompactDataFile(); };
+  routines.CompactData = [](const ShellRoutines::Progress& progress) {
+    data::CompactionOptions options;
+    options.onProgress = progress;
+    return data::CompactDataFile(options);
+  };
   return routines;
 }
 

@@ -32,9 +32,12 @@ struct ShellRoutines {
   std::function<void()> StartManualBackup;
   // Data maintenance: 0 refresh keys, 1 refresh pinyin codes, 2 repair. Returns the result text.
   std::function<QString(int mode)> RunDataMaintenance;
-  // The clock refresh and the compaction; the data module's routines unless replaced.
+  // What long work is doing and the part of it done (0 to 1000), on its own thread.
+  using Progress = std::function<void(const QString& step, int permille)>;
+  // The clock refresh and the compaction (with its progress); the data
+  // module's routines unless replaced.
   std::function<QString()> SyncClock;
-  std::function<QString()> CompactData;
+  std::function<QString(const Progress& progress)> CompactData;
   // A backup into the automatic backups' folder before data are erased, with
   // its backup-log row: "" when it was made, else why not.
   std::function<QString()> BackupBeforeErase;

@@ -215,6 +215,10 @@ void TFrm_Main::ShowStartNotice() {
 
 void TFrm_Main::ShowWaitOverlay(bool show, QString text) { plat::ui::ShowWaitOverlay(this, show, text); }
 
+void TFrm_Main::ShowWaitProgress(QString step, int permille) {
+  plat::ui::ShowWaitProgress(this, step, permille);
+}
+
 void TFrm_Main::OpenNavigatorWindow() {
   MdiHost1->RemoveAllTabs();
   if (ActivateOpenWindow(kNavigatorCaption)) return;

@@ -72,6 +72,8 @@ class TFrm_Main : public QMainWindow {
 
   // Main-thread steps of the workers.
   void ShowWaitOverlay(bool show, QString text);
+  // The bar of the overlay: what the work is doing and the part done (0 to 1000).
+  void ShowWaitProgress(QString step, int permille);
   void ShowInfoBox(QString text);
   void ShowStartupStatus();
   // The install folder panel: its whole text while it fits, else shortened in

@@ -76,7 +76,17 @@ void TFrm_Main::MaintenanceThread() {
 
 void TFrm_Main::CompactThread() {
   const auto compact = FormRegistry::Routines().CompactData;
-  RunToolThread(kCompacting, kCompactFailed, [compact] { return compact(); });
+  RunToolThread(kCompacting, kCompactFailed, [this, compact] {
+    QString shownStep;
+    int shownPercent = -1;
+    return compact([this, &shownStep, &shownPercent](const QString& step, int permille) {
+      // The bar moves by whole percents: the window is asked once for each.
+      if (step == shownStep && permille / 10 == shownPercent) return;
+      shownStep = step;
+      shownPercent = permille / 10;
+      plat::ui::TMySyncProcedure2<QString, int>(this, &TFrm_Main::ShowWaitProgress, step, permille).Sync();
+    });
+  });
 }
 
 void TFrm_Main::RunToolThread(const QString& waitText, const QString& failureText,

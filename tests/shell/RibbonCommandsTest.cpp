@@ -57,7 +57,7 @@ class RibbonCommandsTest : public shelltest::ShellTest {
   void UseRecordingRoutines() {
     shell::ShellRoutines routines = shell::FormRegistry::Routines();
     routines.StartManualBackup = [this] { ++m_backups; };
-    routines.CompactData = [this] {
+    routines.CompactData = [this](const shell::ShellRoutines::Progress&) {
       ++m_compactions;
       return QStringLiteral("压缩成功！");
     };

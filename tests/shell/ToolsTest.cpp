@@ -10,6 +10,7 @@
 #include "platform/base/AppException.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/WaitOverlay.h"
+#include "platform/ui/WaitPanel.h"
 #include "shell/FormRegistry.h"
 #include "shell/ShellGlobals.h"
 #include "shell/TFrm_Main.h"
@@ -41,12 +42,13 @@ class ToolsTest : public shelltest::ShellTest {
     m_observer = prompts.get();
     m_previous = plat::ui::Prompts::Install(std::move(prompts));
     shell::ShellRoutines routines = shell::FormRegistry::Routines();
+    m_realCompaction = routines.CompactData;
     routines.RunDataMaintenance = [this](int mode) {
       m_modes << mode;
       return mode == 2 ? QStringLiteral("修复成功！") : QStringLiteral("刷新成功！");
     };
     routines.SyncClock = [] { return QStringLiteral("刷新失败！"); };
-    routines.CompactData = [this]() -> QString {
+    routines.CompactData = [this](const shell::ShellRoutines::Progress&) -> QString {
       if (m_compactThrows) throw plat::FileError(QStringLiteral("temp.mdb"));
       return QStringLiteral("压缩失败！");
     };
@@ -62,6 +64,8 @@ class ToolsTest : public shelltest::ShellTest {
   std::unique_ptr<plat::ui::Prompts> m_previous;
   QList<int> m_modes;
   bool m_compactThrows = false;
+  // The data module's compaction, as the program runs it.
+  std::function<QString(const shell::ShellRoutines::Progress&)> m_realCompaction;
 };
 
 TEST_F(ToolsTest, EachToolShowsItsResultAfterTheOverlayWithTheLockOff) {
@@ -115,9 +119,19 @@ TEST_F(ToolsTest, CompactionNeedsItsRightAndAFailureIsShownAsFailure) {
 
 TEST_F(ToolsTest, TheDataModulesCompactionReportsWhatReallyHappened) {
   shell::ShellRoutines routines = shell::FormRegistry::Routines();
-  routines.CompactData = [] { return data::CompactDataFile(); };
+  routines.CompactData = m_realCompaction;
   shell::FormRegistry::SetRoutines(routines);
   auto main = StartMainWindow();
+  // What the overlay's bar says while the compaction runs.
+  QStringList steps;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&steps] {
+    plat::ui::WaitPanel* panel = plat::ui::WaitOverlay::LatestPanel();
+    if (panel == nullptr || panel->ProgressStep().isEmpty()) return;
+    if (steps.isEmpty() || steps.last() != panel->ProgressStep()) steps << panel->ProgressStep();
+    EXPECT_FALSE(panel->Closable());
+  });
+  watch.start(0);
 
   // A connection still open on the data file: nothing is moved, and it says so.
   {
@@ -127,10 +141,13 @@ TEST_F(ToolsTest, TheDataModulesCompactionReportsWhatReallyHappened) {
     main->B_T_YssjClick();
     WaitForWorkers();
   }
+  EXPECT_TRUE(steps.isEmpty()) << "a refused compaction shows no progress";
   m_observer->ExpectInfo(QStringLiteral("压缩成功！"));
   main->B_T_YssjClick();
   WaitForWorkers();
   EXPECT_EQ(DataRows("select count(1) from xt_accountset"), QStringList({"21"}));
+  // The operator sees the copy and the rest of the work go by on the bar.
+  EXPECT_FALSE(steps.filter(QStringLiteral("正在复制数据")).isEmpty()) << steps.join('\n').toStdString();
   EXPECT_EQ(m_observer->Pending(), 0);
   EXPECT_TRUE(m_observer->Failures().isEmpty());
 }
