@@ -42,7 +42,15 @@ namespace {
 
 constexpr qint64 kTargetBytes = 200LL * 1024 * 1024;
 
-QString Folder() { return QStringLiteral(BENCH_DATA_DIR "/backup"); }
+// BENCH_BACKUP_DATA names a data file (e.g. the million-bill book) to back up
+// instead of the 200 MB book made here; it gets a program folder of its own.
+QString OtherDataFile() { return QString::fromLocal8Bit(qgetenv("BENCH_BACKUP_DATA")); }
+
+QString Folder() {
+  const QString other = OtherDataFile();
+  if (other.isEmpty()) return QStringLiteral(BENCH_DATA_DIR "/backup");
+  return QStringLiteral(BENCH_DATA_DIR "/backup-") + QFileInfo(other).completeBaseName();
+}
 
 // Where the archive and the plain copy are written: beside the build folder,
 // on the same disk, since a backup may not be written into the program's own
@@ -53,16 +61,16 @@ QString OutFolder() {
   return folder;
 }
 
-// A program folder whose data file holds ~200 MB of operation-log rows; made once and kept.
-// BENCH_BACKUP_DATA names a data file (e.g. the million-bill book) to back up
-// instead: it is copied into the folder as its data file once.
+// A program folder whose data file holds ~200 MB of operation-log rows; made
+// once and kept. With BENCH_BACKUP_DATA that file is copied into its own
+// folder as the data file once (the saves only make it larger) and flushed,
+// so that the first round does not meet its writeback.
 void PrepareProgramFolder() {
-  PrepareLargeProgramFolder(Folder(), QStringLiteral(BENCH_FACTORY_DIR), kTargetBytes);
-  const char* data = std::getenv("BENCH_BACKUP_DATA");
-  if (data && *data) {
-    const QString source = QString::fromLocal8Bit(data);
+  const QString source = OtherDataFile();
+  PrepareLargeProgramFolder(Folder(), QStringLiteral(BENCH_FACTORY_DIR), source.isEmpty() ? kTargetBytes : 1);
+  if (!source.isEmpty()) {
     const QString target = data::DataFilePath();
-    if (QFileInfo(target).size() != QFileInfo(source).size()) {
+    if (QFileInfo(target).size() < QFileInfo(source).size()) {
       QFile::remove(target);
       QFile::remove(target + QStringLiteral("-wal"));
       QFile::remove(target + QStringLiteral("-shm"));
@@ -73,6 +81,7 @@ void PrepareProgramFolder() {
       if (QFile::exists(log) && !QFile::copy(log, target + QStringLiteral("-wal"))) {
         throw std::runtime_error("BENCH_BACKUP_DATA's log not copied");
       }
+      ::sync();
     }
   }
   core::CurrentStaffName = QStringLiteral("出纳");
