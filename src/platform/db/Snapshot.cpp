@@ -239,6 +239,38 @@ void SettleCopy(const QString& path, const ConnectionPool::DefinitionInfo& info)
   QFile::remove(path + QStringLiteral("-shm"));
 }
 
+// Starts a read transaction on `db`: while it lasts, no checkpoint writes a
+// page into the data file that this view does not already find there. Taken
+// while the write lock is held and every committed frame is in the file, its
+// view is the file alone: the file stays as it is until the transaction ends,
+// whatever the writers commit meanwhile (their frames stay in the log).
+void HoldFileStill(sqlite3* db) {
+  ExecDirect(db, "BEGIN");
+  QueryScalarText(db, "SELECT count(*) FROM sqlite_master");  // the read lock is taken by the first read
+}
+
+// Copies the data file, announcing the copy first when asked.
+qint64 CopyAnnounced(const QString& from, const QString& to, const Copied& copied, SnapshotFacts& facts) {
+  if (!copied) return CopyFileBytes(from, to);
+  // Without a log to apply, settling rewrites the first page and nothing
+  // else: the reader may follow the copy as it is made.
+  const int in = DescriptorOf(from);
+  struct stat st {};
+  if (in < 0 || ::fstat(in, &st) != 0) CopyFailed(from, to);
+  const qint64 size = st.st_size;
+  auto progress = std::make_shared<std::atomic<qint64>>(0);
+  copied(size, progress);
+  facts.announced = true;
+  try {
+    const qint64 bytes = CopyFileBytes(from, to, progress.get());
+    if (bytes != size) throw DbError(QStringLiteral("%1 changed while it was copied").arg(from));
+    return bytes;
+  } catch (...) {
+    progress->store(-1);
+    throw;
+  }
+}
+
 }  // namespace
 
 SnapshotFacts SnapshotDatabase(const QString& defName, const QString& destPath, const Copied& copied) {
@@ -253,53 +285,50 @@ SnapshotFacts SnapshotDatabase(const QString& defName, const QString& destPath, 
 
   SnapshotFacts facts;
   try {
-    // A raw copy of a file in WAL mode is consistent only while no writer
-    // commits and every committed frame is in the file, or the log is copied
-    // with it. The write lock (BEGIN IMMEDIATE) keeps writers out: they wait
-    // (at the writer gate, or on their busy timeout) and go on once it is
-    // released. Under the lock no
-    // frame is added to the log and the log is never restarted, so the file
-    // and the log copied one after the other belong together: a checkpoint by
-    // someone else during the copy writes pages that the copied log holds too.
+    // A raw copy of a file in WAL mode is consistent while no page of it
+    // changes and every committed frame of the view copied is in the file,
+    // or the log is copied with it. The write lock (BEGIN IMMEDIATE) keeps
+    // writers out for a moment: they wait (at the writer gate, or on their
+    // busy timeout) and go on once it is released. Under it the last frames
+    // are checkpointed and a read transaction is started that holds the file
+    // still (HoldFileStill); the lock is then released and the file copied
+    // while the writers commit into the log. When a reader elsewhere keeps
+    // frames from the checkpoint, the file and the log are copied under the
+    // lock instead: no frame is added to the log and the log is never
+    // restarted meanwhile, so the two belong together (a checkpoint by
+    // someone else during the copy writes pages that the copied log holds
+    // too).
     Connection holder(defName);
-    Connection checkpointer(defName);
-    CheckpointEverything(checkpointer.Handle());  // most of the log, before writers are held back
+    Connection still(defName);
+    CheckpointEverything(still.Handle());  // most of the log, before writers are held back
     QElapsedTimer held;
+    bool fileIsWhole = false;
     {
-      // Writers of this process that start meanwhile wait behind the copy
-      // (WriterGate.h): its turn at the lock comes however busy they are.
+      // Writers of this process that start meanwhile wait behind the lock
+      // (WriterGate.h): its turn comes however busy they are.
       WriterGate::Priority first(defName);
       WriterGate::BeginWithPriority(holder.Handle(), kBusyLimit);
       held.start();
-      const bool fileIsWhole = CheckpointEverything(checkpointer.Handle());
-      sqlite3_file* log = LogHandle(holder.Handle());
-      facts.logCopied = !fileIsWhole && LogSize(log) > 0;
-      if (copied && !facts.logCopied) {
-        // Without a log to apply, settling rewrites the first page and nothing
-        // else: the reader may follow the copy as it is made.
-        const int in = DescriptorOf(info.path);
-        struct stat st {};
-        if (in < 0 || ::fstat(in, &st) != 0) CopyFailed(info.path, destPath);
-        const qint64 size = st.st_size;
-        auto progress = std::make_shared<std::atomic<qint64>>(0);
-        copied(size, progress);
-        facts.announced = true;
-        try {
-          facts.bytes = CopyFileBytes(info.path, destPath, progress.get());
-          if (facts.bytes != size)
-            throw DbError(QStringLiteral("%1 changed while it was copied").arg(info.path));
-        } catch (...) {
-          progress->store(-1);
-          throw;
-        }
+      fileIsWhole = CheckpointEverything(still.Handle());
+      if (fileIsWhole) {
+        HoldFileStill(still.Handle());
       } else {
-        facts.bytes = CopyFileBytes(info.path, destPath);
-        if (facts.logCopied)
+        sqlite3_file* log = LogHandle(holder.Handle());
+        facts.logCopied = LogSize(log) > 0;
+        if (facts.logCopied) {
+          facts.bytes = CopyFileBytes(info.path, destPath);
           CopyLogBytes(log, info.path + QStringLiteral("-wal"), destPath + QStringLiteral("-wal"));
+        } else {
+          facts.bytes = CopyAnnounced(info.path, destPath, copied, facts);
+        }
       }
       holder.Rollback();
     }
     facts.lockHeldMs = double(held.nsecsElapsed()) / 1e6;
+    if (fileIsWhole) {
+      facts.bytes = CopyAnnounced(info.path, destPath, copied, facts);
+      still.Rollback();
+    }
     SettleCopy(destPath, info);
   } catch (...) {
     RemoveFileAndJournal(destPath);
