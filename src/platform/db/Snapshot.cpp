@@ -300,20 +300,21 @@ SnapshotFacts SnapshotDatabase(const QString& defName, const QString& destPath, 
     // too).
     Connection holder(defName);
     Connection still(defName);
-    CheckpointEverything(still.Handle());  // most of the log, before writers are held back
+    sqlite3* const holderDb = holder.Handle();  // opened (keyed) before writers are held back
+    CheckpointEverything(still.Handle());       // most of the log, before writers are held back
     QElapsedTimer held;
     bool fileIsWhole = false;
     {
       // Writers of this process that start meanwhile wait behind the lock
       // (WriterGate.h): its turn comes however busy they are.
       WriterGate::Priority first(defName);
-      WriterGate::BeginWithPriority(holder.Handle(), kBusyLimit);
+      WriterGate::BeginWithPriority(holderDb, kBusyLimit);
       held.start();
       fileIsWhole = CheckpointEverything(still.Handle());
       if (fileIsWhole) {
         HoldFileStill(still.Handle());
       } else {
-        sqlite3_file* log = LogHandle(holder.Handle());
+        sqlite3_file* log = LogHandle(holderDb);
         facts.logCopied = LogSize(log) > 0;
         if (facts.logCopied) {
           facts.bytes = CopyFileBytes(info.path, destPath);
