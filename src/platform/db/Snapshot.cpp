@@ -239,14 +239,32 @@ void SettleCopy(const QString& path, const ConnectionPool::DefinitionInfo& info)
   QFile::remove(path + QStringLiteral("-shm"));
 }
 
-// Starts a read transaction on `db`: while it lasts, no checkpoint writes a
-// page into the data file that this view does not already find there. Taken
-// while the write lock is held and every committed frame is in the file, its
-// view is the file alone: the file stays as it is until the transaction ends,
-// whatever the writers commit meanwhile (their frames stay in the log).
-void HoldFileStill(sqlite3* db) {
-  ExecDirect(db, "BEGIN");
-  QueryScalarText(db, "SELECT count(*) FROM sqlite_master");  // the read lock is taken by the first read
+// Starts a read transaction on `db` while the write lock is held: its view
+// is every frame committed so far, and while it lasts no checkpoint writes
+// into the data file a frame this view does not hold (nor is the log
+// restarted, unless the view is the file alone). When every committed frame
+// is in the file, the file stays as it is until the transaction ends; else
+// the pages a checkpoint writes meanwhile are all in the log as it is now.
+// Writers commit meanwhile, into the log. False, with no transaction, when
+// the engine would have had to wait for it.
+bool HoldFileStill(sqlite3* db) {
+  sqlite3_busy_timeout(db, 0);
+  bool held = false;
+  try {
+    ExecDirect(db, "BEGIN");
+    QueryScalarText(db, "SELECT count(*) FROM sqlite_master");  // the read lock is taken by the first read
+    held = true;
+  } catch (const DbError&) {
+    // No view: the file is copied under the write lock instead.
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  sqlite3_busy_timeout(db, int(kBusyLimit.count()));
+  return held;
+}
+
+CopyingHook& TheCopyingHook() {
+  static CopyingHook hook;
+  return hook;
 }
 
 // Copies the data file, announcing the copy first when asked.
@@ -273,6 +291,12 @@ qint64 CopyAnnounced(const QString& from, const QString& to, const Copied& copie
 
 }  // namespace
 
+CopyingHook SetCopyingHook(CopyingHook hook) {
+  CopyingHook previous = std::move(TheCopyingHook());
+  TheCopyingHook() = std::move(hook);
+  return previous;
+}
+
 SnapshotFacts SnapshotDatabase(const QString& defName, const QString& destPath, const Copied& copied) {
   const ConnectionPool::DefinitionInfo info = ConnectionPool::instance().Describe(defName);
   RemoveFileAndJournal(destPath);
@@ -290,44 +314,43 @@ SnapshotFacts SnapshotDatabase(const QString& defName, const QString& destPath, 
     // or the log is copied with it. The write lock (BEGIN IMMEDIATE) keeps
     // writers out for a moment: they wait (at the writer gate, or on their
     // busy timeout) and go on once it is released. Under it the last frames
-    // are checkpointed and a read transaction is started that holds the file
-    // still (HoldFileStill); the lock is then released and the file copied
-    // while the writers commit into the log. When a reader elsewhere keeps
-    // frames from the checkpoint, the file and the log are copied under the
-    // lock instead: no frame is added to the log and the log is never
-    // restarted meanwhile, so the two belong together (a checkpoint by
-    // someone else during the copy writes pages that the copied log holds
-    // too).
+    // are checkpointed, the log is copied when a reader elsewhere kept frames
+    // from the checkpoint, and a read transaction is started that holds the
+    // file still (HoldFileStill); the lock is then released and the file
+    // copied while the writers commit into the log. The pages a checkpoint
+    // writes into the file meanwhile are in the copied log, which is applied
+    // to the copy. When no view can be held, the file is copied under the
+    // lock: no frame is added to the log and the log is never restarted
+    // meanwhile, so the two belong together.
     Connection holder(defName);
     Connection still(defName);
     sqlite3* const holderDb = holder.Handle();  // opened (keyed) before writers are held back
     CheckpointEverything(still.Handle());       // most of the log, before writers are held back
     QElapsedTimer held;
-    bool fileIsWhole = false;
+    bool heldStill = false;
     {
       // Writers of this process that start meanwhile wait behind the lock
       // (WriterGate.h): its turn comes however busy they are.
       WriterGate::Priority first(defName);
       WriterGate::BeginWithPriority(holderDb, kBusyLimit);
       held.start();
-      fileIsWhole = CheckpointEverything(still.Handle());
-      if (fileIsWhole) {
-        HoldFileStill(still.Handle());
-      } else {
-        sqlite3_file* log = LogHandle(holderDb);
-        facts.logCopied = LogSize(log) > 0;
-        if (facts.logCopied) {
-          facts.bytes = CopyFileBytes(info.path, destPath);
-          CopyLogBytes(log, info.path + QStringLiteral("-wal"), destPath + QStringLiteral("-wal"));
-        } else {
-          facts.bytes = CopyAnnounced(info.path, destPath, copied, facts);
-        }
+      const bool fileIsWhole = CheckpointEverything(still.Handle());
+      sqlite3_file* log = LogHandle(holderDb);
+      facts.logCopied = !fileIsWhole && LogSize(log) > 0;
+      if (facts.logCopied)
+        CopyLogBytes(log, info.path + QStringLiteral("-wal"), destPath + QStringLiteral("-wal"));
+      heldStill = HoldFileStill(still.Handle());
+      if (!heldStill) {
+        facts.bytes = facts.logCopied ? CopyFileBytes(info.path, destPath)
+                                      : CopyAnnounced(info.path, destPath, copied, facts);
       }
       holder.Rollback();
     }
     facts.lockHeldMs = double(held.nsecsElapsed()) / 1e6;
-    if (fileIsWhole) {
-      facts.bytes = CopyAnnounced(info.path, destPath, copied, facts);
+    if (heldStill) {
+      if (TheCopyingHook()) TheCopyingHook()();
+      facts.bytes = facts.logCopied ? CopyFileBytes(info.path, destPath)
+                                    : CopyAnnounced(info.path, destPath, copied, facts);
       still.Rollback();
     }
     SettleCopy(destPath, info);

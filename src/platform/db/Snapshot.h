@@ -29,15 +29,21 @@ using Copied = std::function<void(qint64 size, std::shared_ptr<const std::atomic
 // checkpoint has moved what the log holds into the file, taken under the
 // write lock (writers wait a moment, readers go on; the lock is taken with
 // priority over this process's writers, WriterGate.h); a read transaction
-// started then keeps every checkpoint from writing into the file while it is
-// copied, so writers commit during the copy and their saves stay out of it.
-// When a reader elsewhere keeps committed pages in the log, the file and the
-// log are copied under the write lock and the log is applied to the copy. The
+// started then keeps every checkpoint from writing into the file what the
+// copy must not hold, so writers commit during the copy and their saves stay
+// out of it. Committed pages that a reader elsewhere kept in the log are
+// copied with it (under the lock) and applied to the copy. The
 // copy ends in journal mode DELETE with no log beside it, and has opened with
 // the key and read its schema. The data file is read through a descriptor
 // this process keeps open, the log through the engine's own handle on it: no
 // descriptor of the book is ever closed, since that would drop the engine's
 // locks on it. DbError on failure, after which destPath does not exist.
 SnapshotFacts SnapshotDatabase(const QString& defName, const QString& destPath, const Copied& copied = {});
+
+// Called on the snapshot's thread once the write lock is let go, just before
+// the data file is copied while writers commit; tests write then. Returns the
+// previous hook.
+using CopyingHook = std::function<void()>;
+CopyingHook SetCopyingHook(CopyingHook hook);
 
 }  // namespace plat::db

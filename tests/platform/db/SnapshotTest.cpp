@@ -224,6 +224,46 @@ TEST_F(SnapshotTest, WritersCommitWhileTheFileIsCopiedAndStayOutOfTheCopy) {
   EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM t")), QStringList{"3001"});
 }
 
+// With a reader keeping frames in the log, the log is copied under the write
+// lock and the file after it, while writers commit and a checkpoint (once
+// that reader is done) writes frames into the file: the copy holds the book
+// as it was when the lock was let go.
+TEST_F(SnapshotTest, WithALogCopiedWritersCommitWhileTheFileIsCopied) {
+  Exec(
+      QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+                     "INSERT INTO t (v, name) SELECT i, hex(randomblob(200)) FROM n"));
+  // The log then holds two pages or three: the copy cannot owe its pages to it.
+  ASSERT_EQ(Rows(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).value(0).left(2), QStringLiteral("0,"));
+  Connection reader(m_def);
+  plat::db::ExecDirect(reader.Handle(), "BEGIN");
+  ASSERT_EQ(RawRows(reader.Handle(), QStringLiteral("SELECT count(*) FROM t")), QStringList{"3000"});
+  Exec(QStringLiteral("UPDATE t SET v = v + 1 WHERE id = 1; INSERT INTO t (v, name) VALUES (5, 'y')"));
+  const QString atSnapshot = Rows(QStringLiteral("SELECT count(*), sum(v) FROM t")).value(0);
+
+  sqlite3* other = plat::db::OpenKeyedHandle(m_path, kPassword, plat::db::OpenMode::ReadWrite);
+  sqlite3_busy_timeout(other, 200);
+  int duringCopy = -1;
+  const auto previous = plat::db::SetCopyingHook([&] {
+    duringCopy = sqlite3_exec(other, "UPDATE t SET v = v + 100000; INSERT INTO t (v, name) VALUES (7, 'x')",
+                              nullptr, nullptr, nullptr);
+    plat::db::ExecDirect(reader.Handle(), "COMMIT");
+    sqlite3_wal_checkpoint_v2(other, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  });
+  const QString dest = FilePath(QStringLiteral("snap.bak"));
+  const SnapshotFacts facts = SnapshotDatabase(m_def, dest);
+  plat::db::SetCopyingHook(previous);
+  plat::db::CloseHandle(other);
+
+  EXPECT_TRUE(facts.logCopied);
+  EXPECT_EQ(duringCopy, SQLITE_OK) << "a writer does not wait for the copy";
+  ExpectSelfContainedCopy(dest);
+  {
+    Connection c(Register(dest, true));
+    EXPECT_EQ(RawRows(c.Handle(), QStringLiteral("SELECT count(*), sum(v) FROM t")), QStringList{atSnapshot});
+  }
+  EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM t")), QStringList{"3002"});
+}
+
 // Whether another process could take the lock that a program holds while it
 // has the book open (the shared range of the engine's lock bytes): a program
 // that closing (e.g. a read-only query tool) takes it to remove the log and
