@@ -5,9 +5,9 @@
 // writes the file once more and checks it) and, as a second baseline, a bare
 // sqlcipher_export of the same file followed by a bare libzip archive that
 // stores the result; the snapshot alone against a plain copy without fsync,
-// with how long it holds writers back; and saves made during a backup
-// against saves made during a plain copy with fsync, with how long the
-// longest took. In interleaved rounds (BenchInterleaved.h).
+// with how long it holds writers back; and saves made during a backup (also
+// while a read from before it is still open) against saves made during a
+// plain copy with fsync, with how long the longest took. In interleaved rounds (BenchInterleaved.h).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zip.h>
@@ -207,6 +207,22 @@ void BM_SavesDuringBackup(benchmark::State& state) {
   QFile::remove(zipPath);
 }
 
+// The same while another part of the program keeps a read open from before
+// the backup (a report still loading, the page check after the login): the
+// saves made since stay in the log, and the snapshot copies the log too.
+void BM_SavesDuringBackupWithAReader(benchmark::State& state) {
+  const QString zipPath = OutFolder() + QStringLiteral("/during.zip");
+  plat::db::Connection reader(core::DbPoolName);
+  plat::db::ExecDirect(reader.Handle(), "BEGIN");
+  plat::db::QueryScalarText(reader.Handle(), "SELECT count(*) FROM sqlite_master");
+  SavesDuring(state, [&] {
+    QThread::msleep(100);  // saves after the reader's view
+    RunBackups(state, zipPath, QDate(2024, 3, 7));
+  });
+  plat::db::ExecDirect(reader.Handle(), "COMMIT");
+  QFile::remove(zipPath);
+}
+
 void BM_SavesDuringPlainCopy(benchmark::State& state) {
   const QString copy = OutFolder() + QStringLiteral("/during.copy");
   SavesDuring(state, [&] {
@@ -230,10 +246,12 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   PrepareProgramFolder();
   return RunInterleaved(argc, argv, [](int rounds) {
-    RegisterInterleaved({{"backup", BM_ManualBackup, BM_PlainCopyWithFsyncAndCheck},
-                         {"bare_export_and_zip", BM_BareExportAndZip, nullptr},
-                         {"snapshot", BM_Snapshot, BM_PlainCopy},
-                         {"saves_during_backup", BM_SavesDuringBackup, BM_SavesDuringPlainCopy}},
-                        rounds);
+    RegisterInterleaved(
+        {{"backup", BM_ManualBackup, BM_PlainCopyWithFsyncAndCheck},
+         {"bare_export_and_zip", BM_BareExportAndZip, nullptr},
+         {"snapshot", BM_Snapshot, BM_PlainCopy},
+         {"saves_during_backup", BM_SavesDuringBackup, BM_SavesDuringPlainCopy},
+         {"saves_during_backup_with_reader", BM_SavesDuringBackupWithAReader, BM_SavesDuringPlainCopy}},
+        rounds);
   });
 }
