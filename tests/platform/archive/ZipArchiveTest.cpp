@@ -239,12 +239,12 @@ TEST_F(ZipArchiveTest, EntriesOverManyFlushStepsReadBackWhole) {
     return inPlace >= 0;
   };
   const QByteArray head(4096, 'H');
-  WriteZipArchive(P("backup.zip"), [&](ZipStreamWriter& writer) {
+  EXPECT_NO_THROW(WriteZipArchive(P("backup.zip"), [&](ZipStreamWriter& writer) {
     writer.AddStoredWithLaterHead(QStringLiteral("data.bak"), source.handle(), body.size(), head.size(), 0,
                                   ready);
     writer.WriteStoredHead(head);
     writer.AddFile(QStringLiteral("Print/styles.bin"), P("stage/styles.bin"), true);
-  });
+  }));
   grower.join();
 
   const auto central = CentralDirectory(P("backup.zip"));
