@@ -5,9 +5,9 @@
 // writes the file once more and checks it) and, as a second baseline, a bare
 // sqlcipher_export of the same file followed by a bare libzip archive that
 // stores the result; the snapshot alone against a plain copy without fsync,
-// with how long it holds writers back; and saves made during a backup
-// against saves made during a plain copy with fsync, with how long the
-// longest took. In interleaved rounds (BenchInterleaved.h).
+// with how long it holds writers back; and saves made during a backup (also
+// while a read from before it is still open) against saves made during a
+// plain copy with fsync, with how long the longest took. In interleaved rounds (BenchInterleaved.h).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zip.h>
@@ -42,7 +42,15 @@ namespace {
 
 constexpr qint64 kTargetBytes = 200LL * 1024 * 1024;
 
-QString Folder() { return QStringLiteral(BENCH_DATA_DIR "/backup"); }
+// BENCH_BACKUP_DATA names a data file (e.g. the million-bill book) to back up
+// instead of the 200 MB book made here; it gets a program folder of its own.
+QString OtherDataFile() { return QString::fromLocal8Bit(qgetenv("BENCH_BACKUP_DATA")); }
+
+QString Folder() {
+  const QString other = OtherDataFile();
+  if (other.isEmpty()) return QStringLiteral(BENCH_DATA_DIR "/backup");
+  return QStringLiteral(BENCH_DATA_DIR "/backup-") + QFileInfo(other).completeBaseName();
+}
 
 // Where the archive and the plain copy are written: beside the build folder,
 // on the same disk, since a backup may not be written into the program's own
@@ -53,16 +61,16 @@ QString OutFolder() {
   return folder;
 }
 
-// A program folder whose data file holds ~200 MB of operation-log rows; made once and kept.
-// BENCH_BACKUP_DATA names a data file (e.g. the million-bill book) to back up
-// instead: it is copied into the folder as its data file once.
+// A program folder whose data file holds ~200 MB of operation-log rows; made
+// once and kept. With BENCH_BACKUP_DATA that file is copied into its own
+// folder as the data file once (the saves only make it larger) and flushed,
+// so that the first round does not meet its writeback.
 void PrepareProgramFolder() {
-  PrepareLargeProgramFolder(Folder(), QStringLiteral(BENCH_FACTORY_DIR), kTargetBytes);
-  const char* data = std::getenv("BENCH_BACKUP_DATA");
-  if (data && *data) {
-    const QString source = QString::fromLocal8Bit(data);
+  const QString source = OtherDataFile();
+  PrepareLargeProgramFolder(Folder(), QStringLiteral(BENCH_FACTORY_DIR), source.isEmpty() ? kTargetBytes : 1);
+  if (!source.isEmpty()) {
     const QString target = data::DataFilePath();
-    if (QFileInfo(target).size() != QFileInfo(source).size()) {
+    if (QFileInfo(target).size() < QFileInfo(source).size()) {
       QFile::remove(target);
       QFile::remove(target + QStringLiteral("-wal"));
       QFile::remove(target + QStringLiteral("-shm"));
@@ -73,6 +81,7 @@ void PrepareProgramFolder() {
       if (QFile::exists(log) && !QFile::copy(log, target + QStringLiteral("-wal"))) {
         throw std::runtime_error("BENCH_BACKUP_DATA's log not copied");
       }
+      ::sync();
     }
   }
   core::CurrentStaffName = QStringLiteral("出纳");
@@ -198,6 +207,22 @@ void BM_SavesDuringBackup(benchmark::State& state) {
   QFile::remove(zipPath);
 }
 
+// The same while another part of the program keeps a read open from before
+// the backup (a report still loading, the page check after the login): the
+// saves made since stay in the log, and the snapshot copies the log too.
+void BM_SavesDuringBackupWithAReader(benchmark::State& state) {
+  const QString zipPath = OutFolder() + QStringLiteral("/during.zip");
+  plat::db::Connection reader(core::DbPoolName);
+  plat::db::ExecDirect(reader.Handle(), "BEGIN");
+  plat::db::QueryScalarText(reader.Handle(), "SELECT count(*) FROM sqlite_master");
+  SavesDuring(state, [&] {
+    QThread::msleep(100);  // saves after the reader's view
+    RunBackups(state, zipPath, QDate(2024, 3, 7));
+  });
+  plat::db::ExecDirect(reader.Handle(), "COMMIT");
+  QFile::remove(zipPath);
+}
+
 void BM_SavesDuringPlainCopy(benchmark::State& state) {
   const QString copy = OutFolder() + QStringLiteral("/during.copy");
   SavesDuring(state, [&] {
@@ -221,10 +246,12 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   PrepareProgramFolder();
   return RunInterleaved(argc, argv, [](int rounds) {
-    RegisterInterleaved({{"backup", BM_ManualBackup, BM_PlainCopyWithFsyncAndCheck},
-                         {"bare_export_and_zip", BM_BareExportAndZip, nullptr},
-                         {"snapshot", BM_Snapshot, BM_PlainCopy},
-                         {"saves_during_backup", BM_SavesDuringBackup, BM_SavesDuringPlainCopy}},
-                        rounds);
+    RegisterInterleaved(
+        {{"backup", BM_ManualBackup, BM_PlainCopyWithFsyncAndCheck},
+         {"bare_export_and_zip", BM_BareExportAndZip, nullptr},
+         {"snapshot", BM_Snapshot, BM_PlainCopy},
+         {"saves_during_backup", BM_SavesDuringBackup, BM_SavesDuringPlainCopy},
+         {"saves_during_backup_with_reader", BM_SavesDuringBackupWithAReader, BM_SavesDuringPlainCopy}},
+        rounds);
   });
 }

@@ -33,9 +33,8 @@ constexpr quint16 kVersion64 = 45;  // 4.5: ZIP64 records
 constexpr quint16 kMadeByUnix = 3 << 8;
 constexpr quint16 kFlagUtf8 = 0x0800;
 constexpr qint64 kChunk = 1 << 20;
-// Writeback is started for every this much written: the disk works while the
-// copy goes on, and the final flush waits only for the tail.
-constexpr quint64 kWritebackStep = 32ULL << 20;
+// The archive goes to the disk a step at a time (FlushStep).
+constexpr quint64 kFlushStep = 8ULL << 20;
 
 void Put16(QByteArray& out, quint16 v) {
   const char b[2] = {char(v & 0xff), char(v >> 8)};
@@ -128,10 +127,15 @@ void ZipStreamWriter::WriteAt(quint64 offset, const QByteArray& bytes) {
   }
 }
 
-void ZipStreamWriter::StartWriteback() {
-  if (m_offset - m_flushedTo < kWritebackStep) return;
-  // Only a hint to the kernel: the final flush is what counts.
-  ::sync_file_range(m_fd, off_t(m_flushedTo), off_t(m_offset - m_flushedTo), SYNC_FILE_RANGE_WRITE);
+void ZipStreamWriter::FlushStep() {
+  if (m_offset - m_flushedTo < kFlushStep) return;
+  // Flushed, not merely started: a flush of the disk's cache (a save's
+  // commit, in this program or another) waits for every byte written before
+  // it, so the archive never leaves more than a step unflushed for it to wait
+  // behind. Left to the kernel, the whole archive would be written out in one
+  // go, and a save made meanwhile would wait for all of it. The last step
+  // goes with Finish.
+  if (::fdatasync(m_fd) != 0 && errno != EINVAL) FailSystem();
   m_flushedTo = m_offset;
 }
 
@@ -266,7 +270,7 @@ bool ZipStreamWriter::KernelCopy(int fd, qint64 from, qint64 to, Entry& entry, c
   loff_t out = loff_t(m_offset);
   bool neverCame = false;
   const auto step = [&]() -> ssize_t {
-    const qint64 end = std::min<qint64>(to, in + qint64(kWritebackStep));
+    const qint64 end = std::min<qint64>(to, in + qint64(kFlushStep));
     if (ready && !ready(end)) {
       neverCame = true;
       return 0;
@@ -302,7 +306,7 @@ bool ZipStreamWriter::KernelCopy(int fd, qint64 from, qint64 to, Entry& entry, c
   int copyErrno = 0;
   while (n > 0) {
     m_offset += quint64(n);
-    StartWriteback();
+    FlushStep();
     if (in >= to) break;
     n = step();
   }
@@ -344,7 +348,7 @@ void ZipStreamWriter::CopyStored(int in, Entry& entry, qint64 start, const Ready
     crc = crc32_z(crc, reinterpret_cast<const Bytef*>(m_buffer.constData()), size_t(n));
     Write(m_buffer.constData(), n);
     total += quint64(n);
-    StartWriteback();
+    FlushStep();
     if (n < kChunk) break;
   }
   entry.crc = quint32(crc);

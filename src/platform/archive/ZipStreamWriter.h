@@ -1,8 +1,9 @@
 #pragma once
 // Writes a ZIP archive front to back, one file entry after the other: stored
 // entries go in at the speed of a file copy (large reads and writes, the
-// checksum taken on the way, the disk set to work while the copy goes on);
-// the others are deflated. ZIP64 records are added where a size or an offset
+// checksum taken on the way), flushed to the disk a few MiB at a time so that
+// other programs' flushes never wait behind the whole archive; the others are
+// deflated. ZIP64 records are added where a size or an offset
 // needs them, so entries and archives beyond 4 GiB are read by every tool.
 #include <QByteArray>
 #include <QString>
@@ -60,7 +61,7 @@ class ZipStreamWriter {
 
   void Write(const char* data, qint64 size);
   void WriteAt(quint64 offset, const QByteArray& bytes);
-  void StartWriteback();
+  void FlushStep();
   void CopyStored(int in, Entry& entry, qint64 start = 0, const Ready& ready = {});
   // Bytes [from, to) of fd copied by the kernel, the checksum taken beside;
   // false (nothing written) when the kernel cannot copy between these files.
@@ -83,7 +84,7 @@ class ZipStreamWriter {
   quint32 m_restCrc = 0;
   int m_fd = -1;
   quint64 m_offset = 0;     // bytes written so far
-  quint64 m_flushedTo = 0;  // writeback started up to here
+  quint64 m_flushedTo = 0;  // on the disk up to here
   std::vector<Entry> m_entries;
   QByteArray m_buffer;  // the copy's read buffer
 };

@@ -239,7 +239,63 @@ void SettleCopy(const QString& path, const ConnectionPool::DefinitionInfo& info)
   QFile::remove(path + QStringLiteral("-shm"));
 }
 
+// Starts a read transaction on `db` while the write lock is held: its view
+// is every frame committed so far, and while it lasts no checkpoint writes
+// into the data file a frame this view does not hold (nor is the log
+// restarted, unless the view is the file alone). When every committed frame
+// is in the file, the file stays as it is until the transaction ends; else
+// the pages a checkpoint writes meanwhile are all in the log as it is now.
+// Writers commit meanwhile, into the log. False, with no transaction, when
+// the engine would have had to wait for it.
+bool HoldFileStill(sqlite3* db) {
+  sqlite3_busy_timeout(db, 0);
+  bool held = false;
+  try {
+    ExecDirect(db, "BEGIN");
+    QueryScalarText(db, "SELECT count(*) FROM sqlite_master");  // the read lock is taken by the first read
+    held = true;
+  } catch (const DbError&) {
+    // No view: the file is copied under the write lock instead.
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  sqlite3_busy_timeout(db, int(kBusyLimit.count()));
+  return held;
+}
+
+CopyingHook& TheCopyingHook() {
+  static CopyingHook hook;
+  return hook;
+}
+
+// Copies the data file, announcing the copy first when asked.
+qint64 CopyAnnounced(const QString& from, const QString& to, const Copied& copied, SnapshotFacts& facts) {
+  if (!copied) return CopyFileBytes(from, to);
+  // Without a log to apply, settling rewrites the first page and nothing
+  // else: the reader may follow the copy as it is made.
+  const int in = DescriptorOf(from);
+  struct stat st {};
+  if (in < 0 || ::fstat(in, &st) != 0) CopyFailed(from, to);
+  const qint64 size = st.st_size;
+  auto progress = std::make_shared<std::atomic<qint64>>(0);
+  copied(size, progress);
+  facts.announced = true;
+  try {
+    const qint64 bytes = CopyFileBytes(from, to, progress.get());
+    if (bytes != size) throw DbError(QStringLiteral("%1 changed while it was copied").arg(from));
+    return bytes;
+  } catch (...) {
+    progress->store(-1);
+    throw;
+  }
+}
+
 }  // namespace
+
+CopyingHook SetCopyingHook(CopyingHook hook) {
+  CopyingHook previous = std::move(TheCopyingHook());
+  TheCopyingHook() = std::move(hook);
+  return previous;
+}
 
 SnapshotFacts SnapshotDatabase(const QString& defName, const QString& destPath, const Copied& copied) {
   const ConnectionPool::DefinitionInfo info = ConnectionPool::instance().Describe(defName);
@@ -253,53 +309,50 @@ SnapshotFacts SnapshotDatabase(const QString& defName, const QString& destPath, 
 
   SnapshotFacts facts;
   try {
-    // A raw copy of a file in WAL mode is consistent only while no writer
-    // commits and every committed frame is in the file, or the log is copied
-    // with it. The write lock (BEGIN IMMEDIATE) keeps writers out: they wait
-    // (at the writer gate, or on their busy timeout) and go on once it is
-    // released. Under the lock no
-    // frame is added to the log and the log is never restarted, so the file
-    // and the log copied one after the other belong together: a checkpoint by
-    // someone else during the copy writes pages that the copied log holds too.
+    // A raw copy of a file in WAL mode is consistent while no page of it
+    // changes and every committed frame of the view copied is in the file,
+    // or the log is copied with it. The write lock (BEGIN IMMEDIATE) keeps
+    // writers out for a moment: they wait (at the writer gate, or on their
+    // busy timeout) and go on once it is released. Under it the last frames
+    // are checkpointed, the log is copied when a reader elsewhere kept frames
+    // from the checkpoint, and a read transaction is started that holds the
+    // file still (HoldFileStill); the lock is then released and the file
+    // copied while the writers commit into the log. The pages a checkpoint
+    // writes into the file meanwhile are in the copied log, which is applied
+    // to the copy. When no view can be held, the file is copied under the
+    // lock: no frame is added to the log and the log is never restarted
+    // meanwhile, so the two belong together.
     Connection holder(defName);
-    Connection checkpointer(defName);
-    CheckpointEverything(checkpointer.Handle());  // most of the log, before writers are held back
+    Connection still(defName);
+    sqlite3* const holderDb = holder.Handle();  // opened (keyed) before writers are held back
+    CheckpointEverything(still.Handle());       // most of the log, before writers are held back
     QElapsedTimer held;
+    bool heldStill = false;
     {
-      // Writers of this process that start meanwhile wait behind the copy
-      // (WriterGate.h): its turn at the lock comes however busy they are.
+      // Writers of this process that start meanwhile wait behind the lock
+      // (WriterGate.h): its turn comes however busy they are.
       WriterGate::Priority first(defName);
-      WriterGate::BeginWithPriority(holder.Handle(), kBusyLimit);
+      WriterGate::BeginWithPriority(holderDb, kBusyLimit);
       held.start();
-      const bool fileIsWhole = CheckpointEverything(checkpointer.Handle());
-      sqlite3_file* log = LogHandle(holder.Handle());
+      const bool fileIsWhole = CheckpointEverything(still.Handle());
+      sqlite3_file* log = LogHandle(holderDb);
       facts.logCopied = !fileIsWhole && LogSize(log) > 0;
-      if (copied && !facts.logCopied) {
-        // Without a log to apply, settling rewrites the first page and nothing
-        // else: the reader may follow the copy as it is made.
-        const int in = DescriptorOf(info.path);
-        struct stat st {};
-        if (in < 0 || ::fstat(in, &st) != 0) CopyFailed(info.path, destPath);
-        const qint64 size = st.st_size;
-        auto progress = std::make_shared<std::atomic<qint64>>(0);
-        copied(size, progress);
-        facts.announced = true;
-        try {
-          facts.bytes = CopyFileBytes(info.path, destPath, progress.get());
-          if (facts.bytes != size)
-            throw DbError(QStringLiteral("%1 changed while it was copied").arg(info.path));
-        } catch (...) {
-          progress->store(-1);
-          throw;
-        }
-      } else {
-        facts.bytes = CopyFileBytes(info.path, destPath);
-        if (facts.logCopied)
-          CopyLogBytes(log, info.path + QStringLiteral("-wal"), destPath + QStringLiteral("-wal"));
+      if (facts.logCopied)
+        CopyLogBytes(log, info.path + QStringLiteral("-wal"), destPath + QStringLiteral("-wal"));
+      heldStill = HoldFileStill(still.Handle());
+      if (!heldStill) {
+        facts.bytes = facts.logCopied ? CopyFileBytes(info.path, destPath)
+                                      : CopyAnnounced(info.path, destPath, copied, facts);
       }
       holder.Rollback();
     }
     facts.lockHeldMs = double(held.nsecsElapsed()) / 1e6;
+    if (heldStill) {
+      if (TheCopyingHook()) TheCopyingHook()();
+      facts.bytes = facts.logCopied ? CopyFileBytes(info.path, destPath)
+                                    : CopyAnnounced(info.path, destPath, copied, facts);
+      still.Rollback();
+    }
     SettleCopy(destPath, info);
   } catch (...) {
     RemoveFileAndJournal(destPath);

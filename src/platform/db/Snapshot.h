@@ -15,8 +15,8 @@ struct SnapshotFacts {
   bool announced = false;  // `copied` was called
 };
 
-// Called while the write lock is held, just before the file's bytes are
-// copied, when the copy will need no log applied (settling then rewrites no
+// Called just before the file's bytes are copied, while the file is held
+// still, when the copy will need no log applied (settling then rewrites no
 // more than its first page): `size` is the copy's length, `inPlace` the bytes
 // of the copy written so far (it only grows; -1 once the copy failed). The
 // copy's bytes beyond its first 64 KiB are final once in place and may be
@@ -25,16 +25,25 @@ using Copied = std::function<void(qint64 size, std::shared_ptr<const std::atomic
 
 // Writes the database of a read-write definition into destPath as one
 // consistent snapshot, keyed with the same password; a file already at
-// destPath is replaced. The file's own encrypted bytes are copied while the
-// write lock is held (writers wait meanwhile, readers go on; the lock is
-// taken with priority over this process's writers, WriterGate.h), after a
-// checkpoint has moved what the log holds into the file; committed pages that
-// a reader kept in the log are copied with it and applied to the copy. The
+// destPath is replaced. The file's own encrypted bytes are copied after a
+// checkpoint has moved what the log holds into the file, taken under the
+// write lock (writers wait a moment, readers go on; the lock is taken with
+// priority over this process's writers, WriterGate.h); a read transaction
+// started then keeps every checkpoint from writing into the file what the
+// copy must not hold, so writers commit during the copy and their saves stay
+// out of it. Committed pages that a reader elsewhere kept in the log are
+// copied with it (under the lock) and applied to the copy. The
 // copy ends in journal mode DELETE with no log beside it, and has opened with
 // the key and read its schema. The data file is read through a descriptor
 // this process keeps open, the log through the engine's own handle on it: no
 // descriptor of the book is ever closed, since that would drop the engine's
 // locks on it. DbError on failure, after which destPath does not exist.
 SnapshotFacts SnapshotDatabase(const QString& defName, const QString& destPath, const Copied& copied = {});
+
+// Called on the snapshot's thread once the write lock is let go, just before
+// the data file is copied while writers commit; tests write then. Returns the
+// previous hook.
+using CopyingHook = std::function<void()>;
+CopyingHook SetCopyingHook(CopyingHook hook);
 
 }  // namespace plat::db

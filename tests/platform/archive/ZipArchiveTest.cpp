@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "ZipCentralDirectory.h"
 #include "platform/archive/ZipEntryName.h"
@@ -200,6 +204,59 @@ TEST_F(ZipArchiveTest, AStoredEntryWhoseHeadComesLaterReadsBackWhole) {
                FileError);
   EXPECT_FALSE(QFileInfo::exists(P("other.zip")));
   EXPECT_FALSE(QFileInfo::exists(PartialArchivePath(P("other.zip"))));
+}
+
+// The archive goes to the disk a few MiB at a time while entries are copied:
+// a stored entry that follows a file still being written (a backup's data
+// file) and a stored file read through the buffer, each over several of those
+// steps, read back whole with their checksums.
+TEST_F(ZipArchiveTest, EntriesOverManyFlushStepsReadBackWhole) {
+  QByteArray body(21 * 1024 * 1024 + 77, Qt::Uninitialized);
+  quint32 x = 4242;
+  for (char& c : body) c = char((x = x * 1103515245u + 12345u) >> 24);
+  Put(P("stage/styles.bin"), body.right(17 * 1024 * 1024 + 5));
+  QFile source(P("source.bin"));
+  ASSERT_TRUE(source.open(QIODevice::ReadWrite | QIODevice::NewOnly));
+  std::atomic<qint64> inPlace{0};
+  std::thread grower([&] {
+    QFile out(P("source.bin"));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) {
+      inPlace = -1;
+      return;
+    }
+    for (qint64 at = 0; at < body.size(); at += 1 << 20) {
+      const qint64 n = std::min<qint64>(1 << 20, body.size() - at);
+      if (out.write(body.constData() + at, n) != n || !out.flush()) {
+        inPlace = -1;
+        return;
+      }
+      inPlace = at + n;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  const auto ready = [&](qint64 end) {
+    while (inPlace >= 0 && inPlace < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return inPlace >= 0;
+  };
+  const QByteArray head(4096, 'H');
+  EXPECT_NO_THROW(WriteZipArchive(P("backup.zip"), [&](ZipStreamWriter& writer) {
+    writer.AddStoredWithLaterHead(QStringLiteral("data.bak"), source.handle(), body.size(), head.size(), 0,
+                                  ready);
+    writer.WriteStoredHead(head);
+    writer.AddFile(QStringLiteral("Print/styles.bin"), P("stage/styles.bin"), true);
+  }));
+  grower.join();
+
+  const auto central = CentralDirectory(P("backup.zip"));
+  ASSERT_EQ(central.size(), size_t(2));
+  EXPECT_EQ(central[0].method, 0);
+  EXPECT_EQ(central[1].method, 0);
+  ZipReader(P("backup.zip")).ExtractZipFile(P("out"));
+  EXPECT_TRUE(Get(P("out/data.bak")) == head + body.mid(head.size()));
+  EXPECT_TRUE(Get(P("out/Print/styles.bin")) == body.right(17 * 1024 * 1024 + 5));
+  const QByteArray test = RunTool(QStringLiteral("unzip"), {QStringLiteral("-t"), P("backup.zip")});
+  if (test.isNull()) SKIP_OR_FAIL_MISSING_TOOL() << "Info-ZIP is not installed";
+  EXPECT_TRUE(test.contains("No errors detected")) << test.constData();
 }
 
 // An entry larger than 4 GiB and an entry that starts beyond 4 GiB: the

@@ -16,6 +16,7 @@
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/Connection.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/KeyedHandle.h"
 #include "platform/db/Query.h"
 #include "platform/db/Snapshot.h"
 #include "platform/db/Sqlite.h"
@@ -187,6 +188,80 @@ TEST_F(SnapshotTest, ACopyAnnouncedBeforeItIsMadeCanBeFollowed) {
   EXPECT_FALSE(called);
   EXPECT_FALSE(withLog.announced);
   ExpectSelfContainedCopy(dest);
+}
+
+// The write lock is held only while the last frames are checkpointed: the
+// file is copied while writers commit, and a checkpoint meanwhile writes none
+// of their pages into the file. The copy holds the book as it was when the
+// lock was let go; the saves made during the copy are in the book only.
+TEST_F(SnapshotTest, WritersCommitWhileTheFileIsCopiedAndStayOutOfTheCopy) {
+  Exec(
+      QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+                     "INSERT INTO t (v, name) SELECT i, hex(randomblob(200)) FROM n"));
+  const QString sumBefore = Rows(QStringLiteral("SELECT sum(v) FROM t")).value(0);
+  const QString dest = FilePath(QStringLiteral("snap.bak"));
+  // Another program's handle: it knows nothing of this process's writer gate
+  // and gives up on the lock after a moment.
+  sqlite3* other = plat::db::OpenKeyedHandle(m_path, kPassword, plat::db::OpenMode::ReadWrite);
+  sqlite3_busy_timeout(other, 200);
+  int duringCopy = -1;
+  const SnapshotFacts facts =
+      SnapshotDatabase(m_def, dest, [&](qint64, std::shared_ptr<const std::atomic<qint64>>) {
+        duringCopy =
+            sqlite3_exec(other, "UPDATE t SET v = v + 100000; INSERT INTO t (v, name) VALUES (7, 'x')",
+                         nullptr, nullptr, nullptr);
+        sqlite3_wal_checkpoint_v2(other, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      });
+  plat::db::CloseHandle(other);
+  EXPECT_EQ(duringCopy, SQLITE_OK) << "a writer does not wait for the copy";
+  EXPECT_TRUE(facts.announced);
+  ExpectSelfContainedCopy(dest);
+  {
+    Connection c(Register(dest, true));
+    EXPECT_EQ(RawRows(c.Handle(), QStringLiteral("SELECT count(*), sum(v) FROM t")),
+              QStringList{QStringLiteral("3000,") + sumBefore});
+  }
+  EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM t")), QStringList{"3001"});
+}
+
+// With a reader keeping frames in the log, the log is copied under the write
+// lock and the file after it, while writers commit and a checkpoint (once
+// that reader is done) writes frames into the file: the copy holds the book
+// as it was when the lock was let go.
+TEST_F(SnapshotTest, WithALogCopiedWritersCommitWhileTheFileIsCopied) {
+  Exec(
+      QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+                     "INSERT INTO t (v, name) SELECT i, hex(randomblob(200)) FROM n"));
+  // The log then holds two pages or three: the copy cannot owe its pages to it.
+  ASSERT_EQ(Rows(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).value(0).left(2), QStringLiteral("0,"));
+  Connection reader(m_def);
+  plat::db::ExecDirect(reader.Handle(), "BEGIN");
+  ASSERT_EQ(RawRows(reader.Handle(), QStringLiteral("SELECT count(*) FROM t")), QStringList{"3000"});
+  Exec(QStringLiteral("UPDATE t SET v = v + 1 WHERE id = 1; INSERT INTO t (v, name) VALUES (5, 'y')"));
+  const QString atSnapshot = Rows(QStringLiteral("SELECT count(*), sum(v) FROM t")).value(0);
+
+  sqlite3* other = plat::db::OpenKeyedHandle(m_path, kPassword, plat::db::OpenMode::ReadWrite);
+  sqlite3_busy_timeout(other, 200);
+  int duringCopy = -1;
+  const auto previous = plat::db::SetCopyingHook([&] {
+    duringCopy = sqlite3_exec(other, "UPDATE t SET v = v + 100000; INSERT INTO t (v, name) VALUES (7, 'x')",
+                              nullptr, nullptr, nullptr);
+    plat::db::ExecDirect(reader.Handle(), "COMMIT");
+    sqlite3_wal_checkpoint_v2(other, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  });
+  const QString dest = FilePath(QStringLiteral("snap.bak"));
+  const SnapshotFacts facts = SnapshotDatabase(m_def, dest);
+  plat::db::SetCopyingHook(previous);
+  plat::db::CloseHandle(other);
+
+  EXPECT_TRUE(facts.logCopied);
+  EXPECT_EQ(duringCopy, SQLITE_OK) << "a writer does not wait for the copy";
+  ExpectSelfContainedCopy(dest);
+  {
+    Connection c(Register(dest, true));
+    EXPECT_EQ(RawRows(c.Handle(), QStringLiteral("SELECT count(*), sum(v) FROM t")), QStringList{atSnapshot});
+  }
+  EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM t")), QStringList{"3002"});
 }
 
 // Whether another process could take the lock that a program holds while it
