@@ -192,6 +192,10 @@ QString DataFileInUse(std::chrono::milliseconds wait) {
   if (!EndPageChecks(wait) || !plat::db::ConnectionPool::instance().CloseAll(wait)) {
     return QStringLiteral("数据文件正在使用中，请稍后再试");
   }
+  return HeldByAnotherProgram();
+}
+
+QString HeldByAnotherProgram() {
   const qint64 holder = plat::db::OtherProcessHolding(DataFilePath());
   if (holder == 0) return QString();
   return QStringLiteral("数据文件正被另一个运行中的程序使用（进程号 %1），请先关闭该程序后再试").arg(holder);

@@ -43,5 +43,7 @@ QString DamagedBookRefusal();
 // reopens it (OpenConnectionPool). "" when free, else the refusal in the
 // operator's words.
 QString DataFileInUse(std::chrono::milliseconds wait);
+// The refusal when another running program holds the data file open; "" when none does.
+QString HeldByAnotherProgram();
 
 }  // namespace data

@@ -1,6 +1,8 @@
 #include "data/DataFileUpgrade.h"
 
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "data/BookCheck.h"
 #include "data/DataCompaction.h"
 #include "data/PlannerStatistics.h"
 #include "platform/db/CipherPageSize.h"
@@ -13,6 +15,10 @@ namespace {
 const QString kScriptsText = QStringLiteral("正在执行升级脚本");
 const QString kStatisticsText = QStringLiteral("正在更新查询统计");
 const QString kFailedText = QStringLiteral("数据库升级失败！数据文件未作改动，详细信息见错误日志。");
+const QString kScriptsKeptText = QStringLiteral(
+    "数据库升级失败！升级脚本已执行，但数据文件未能转为新的格式（数据完好，下次启动时将再次转换），"
+    "详细信息见错误日志。");
+const QString kLogCode = QStringLiteral("DataFileUpgrade_10001");
 
 }  // namespace
 
@@ -36,6 +42,24 @@ DataFileUpgradeResult DataFileUpgrade::Run(const CompactionProgress& progress,
   };
   bool changed = false;
 
+  bool earlierPages = false;
+  try {
+    earlierPages = HasEarlierPages();
+  } catch (const std::exception&) {
+    // A file that does not open is the compaction's and the login's to report;
+    // nothing is rewritten here.
+  }
+  // The rewrite must be able to take the file before the scripts write into
+  // it: with another program holding the book, nothing is changed at all.
+  if (earlierPages) {
+    const QString held = HeldByAnotherProgram();
+    if (!held.isEmpty()) {
+      core::WriteErrorLog(kLogCode, held);
+      tell(QStringLiteral("数据库升级失败！数据文件未作改动：") + held + QStringLiteral("。"));
+      return DataFileUpgradeResult::Failed;
+    }
+  }
+
   report(kScriptsText, 0);
   switch (UpgradeDatabase(tellOperator)) {
     case UpgradeResult::Failed:
@@ -47,18 +71,12 @@ DataFileUpgradeResult DataFileUpgrade::Run(const CompactionProgress& progress,
       break;
   }
 
-  bool earlierPages = false;
-  try {
-    earlierPages = HasEarlierPages();
-  } catch (const std::exception&) {
-    // A file that does not open is the compaction's and the login's to report;
-    // nothing is rewritten here.
-  }
   if (earlierPages) {
     CompactionOptions options;
     options.onProgress = progress;
     if (CompactDataFile(options) != kCompactDone) {
-      tell(kFailedText);
+      // The compaction leaves the file as the scripts left it.
+      tell(changed ? kScriptsKeptText : kFailedText);
       return DataFileUpgradeResult::Failed;
     }
     changed = true;

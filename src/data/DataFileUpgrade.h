@@ -12,9 +12,12 @@
 //    (PlannerStatistics::Ensure).
 //
 // Runs on the login's worker while no other connection is open on the data
-// file, so no writer waits on it. A failure stops the step, leaves the data
-// file as it was, writes its error-log line and tells the operator
-// "数据库升级失败！" with the cause.
+// file, so no writer waits on it. A failure stops the step, writes its
+// error-log line and tells the operator "数据库升级失败！" with the cause. A
+// file to be rewritten that another program holds is refused before the
+// scripts run; the file is then as it was. Only when the rewrite itself
+// fails after the scripts ran do their changes stay, and the text says so
+// (the next start rewrites it).
 #include <QString>
 
 #include "data/CompactExport.h"
@@ -25,7 +28,7 @@ namespace data {
 enum class DataFileUpgradeResult {
   NothingToDo,  // the file was up to date
   Upgraded,     // at least one of the steps changed the file
-  Failed,       // the file is as it was; logged and told
+  Failed,       // logged and told; the file is as it was, or as the scripts left it
 };
 
 class DataFileUpgrade {

@@ -22,6 +22,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/KeyedHandle.h"
+#include "support/BookHolder.h"
 #include "support/PageSizeCopy.h"
 
 namespace {
@@ -155,6 +156,62 @@ TEST_F(EarlierBook, AFailedRewriteLeavesTheBookAsItWasAndTheStartSaysSo) {
   // The next start upgrades it.
   EXPECT_EQ(Run(), DataFileUpgradeResult::Upgraded);
   ExpectUpgraded();
+}
+
+// With scripts to run as well: the rewrite is checked for before they write.
+class EarlierBookWithScripts : public EarlierBook {
+ protected:
+  void SetUp() override {
+    EarlierBook::SetUp();
+    SetStoredVersion(QString::number(core::RequiredDbVersion - 1));
+    WriteUpgradeFile({{1, core::RequiredDbVersion, true, "CREATE TABLE aa_upgradeprobe (probeid INTEGER)"}});
+    m_before = Contents();
+  }
+  QString StoredVersion() {
+    return DataRows(QStringLiteral("select cfgvalues from xt_accountset where cfgkey='dbver'")).value(0);
+  }
+  bool ScriptsRan() {
+    return !DataRows(QStringLiteral("select name from sqlite_master where name='aa_upgradeprobe'")).isEmpty();
+  }
+};
+
+TEST_F(EarlierBookWithScripts, AnotherProgramHoldingTheBookStopsTheStepBeforeAnythingIsWritten) {
+  {
+    testsupport::BookHolder holder(m_app->DataFile(), testsupport::FactoryPassword());
+    ASSERT_TRUE(holder.Held());
+    EXPECT_EQ(Run(), DataFileUpgradeResult::Failed);
+  }
+  ASSERT_EQ(m_told.size(), 1);
+  EXPECT_TRUE(m_told[0].startsWith(
+      QStringLiteral("数据库升级失败！数据文件未作改动：数据文件正被另一个运行中的程序使用")))
+      << m_told[0].toStdString();
+  EXPECT_EQ(LogEntries().size(), 1);
+  EXPECT_FALSE(ScriptsRan());
+  EXPECT_EQ(StoredVersion(), QString::number(core::RequiredDbVersion - 1));
+  EXPECT_EQ(PageSize(), plat::db::kLegacyPageSize);
+  EXPECT_EQ(Contents(), m_before);
+
+  // Once the other program is gone, the next start does it all.
+  EXPECT_EQ(Run(), DataFileUpgradeResult::Upgraded);
+  EXPECT_TRUE(ScriptsRan());
+  EXPECT_EQ(PageSize(), plat::db::kNewFilePageSize);
+}
+
+TEST_F(EarlierBookWithScripts, ARewriteFailingAfterTheScriptsSaysTheyRanAndTheNextStartRewrites) {
+  // A handle of this program the pool does not know: only the rewrite meets it.
+  sqlite3* foreign = plat::db::OpenKeyedHandle(m_app->DataFile(), testsupport::FactoryPassword(),
+                                               plat::db::OpenMode::ReadWrite);
+  EXPECT_EQ(Run(), DataFileUpgradeResult::Failed);
+  plat::db::CloseHandle(foreign);
+  ASSERT_EQ(m_told.size(), 1);
+  EXPECT_TRUE(m_told[0].startsWith(QStringLiteral("数据库升级失败！升级脚本已执行")))
+      << m_told[0].toStdString();
+  EXPECT_TRUE(ScriptsRan());
+  EXPECT_EQ(StoredVersion(), QString::number(core::RequiredDbVersion));
+  EXPECT_EQ(PageSize(), plat::db::kLegacyPageSize);
+
+  EXPECT_EQ(Run(), DataFileUpgradeResult::Upgraded);
+  EXPECT_EQ(PageSize(), plat::db::kNewFilePageSize);
 }
 
 // ---- killed at each point -------------------------------------------------------------------

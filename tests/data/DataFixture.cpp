@@ -9,6 +9,8 @@
 #include "platform/base/Clock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/KeyedHandle.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/os/ProtectedText.h"
@@ -55,6 +57,37 @@ QStringList DataTest::LogEntries() const {
     entries << entry;
   }
   return entries;
+}
+
+void DataTest::WriteUpgradeFile(const QList<UpgradeScript>& scripts) {
+  const auto literal = [](const char* text) {
+    if (!text) return QStringLiteral("NULL");
+    QString s = QString::fromUtf8(text);
+    s.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+  };
+  const QString path = m_app->UpdateFile();
+  QFile::remove(path);
+  QFile schema(QStringLiteral(APP_SOURCE_DIR "/resources/schema/updatecfg_tables.sql"));
+  ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
+  sqlite3* db = plat::db::OpenKeyedHandle(path, testsupport::FactoryPassword(), plat::db::OpenMode::Create);
+  plat::db::ExecDirect(db, schema.readAll().constData());
+  for (const UpgradeScript& s : scripts) {
+    const QString insert =
+        QStringLiteral("INSERT INTO detaildb(recid,versionno,flag,content) VALUES(%1,%2,%3,%4)")
+            .arg(s.recid)
+            .arg(s.versionno)
+            .arg(s.flag ? 1 : 0)
+            .arg(literal(s.content));
+    plat::db::ExecDirect(db, insert.toUtf8().constData());
+  }
+  plat::db::ExecDirect(db, "PRAGMA journal_mode=DELETE");
+  plat::db::CloseHandle(db);
+  data::OpenConnectionPool();
+}
+
+void DataTest::SetStoredVersion(const QString& value) {
+  ExecData({QStringLiteral("update xt_accountset set cfgvalues='%1' where cfgkey='dbver'").arg(value)});
 }
 
 }  // namespace datatest

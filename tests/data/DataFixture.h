@@ -13,6 +13,14 @@
 
 namespace datatest {
 
+// A row of the upgrade file's script table; content nullptr is NULL.
+struct UpgradeScript {
+  int recid;
+  int versionno;
+  bool flag;
+  const char* content;
+};
+
 class DataTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -25,6 +33,11 @@ class DataTest : public ::testing::Test {
   QStringList DataRows(const QString& sql);
   // Error-log entries of the day, each without its U+FEFF and line end.
   QStringList LogEntries() const;
+  // Builds a keyed upgrade file with the shipped script table and these rows
+  // in place of the factory one, as the next start of the program finds it.
+  void WriteUpgradeFile(const QList<UpgradeScript>& scripts);
+  // The data file's stored version (xt_accountset dbver).
+  void SetStoredVersion(const QString& value);
 
   std::unique_ptr<testsupport::TempAppDir> m_app;
   QTemporaryDir m_keyDir;

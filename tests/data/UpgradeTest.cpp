@@ -15,47 +15,8 @@ namespace {
 using data::UpgradeDatabase;
 using data::UpgradeResult;
 
-struct Script {
-  int recid;
-  int versionno;
-  bool flag;
-  const char* content;  // nullptr: NULL
-};
-
-QString SqlLiteral(const char* text) {
-  if (!text) return QStringLiteral("NULL");
-  QString s = QString::fromUtf8(text);
-  s.replace(QLatin1Char('\''), QStringLiteral("''"));
-  return QLatin1Char('\'') + s + QLatin1Char('\'');
-}
-
 class Upgrade : public datatest::DataTest {
  protected:
-  // Builds a keyed upgrade file with the shipped detaildb table and these rows
-  // in place of the factory one, as the next start of the program finds it.
-  void WriteUpgradeFile(const QList<Script>& scripts) {
-    const QString path = m_app->UpdateFile();
-    QFile::remove(path);
-    QFile schema(QStringLiteral(APP_SOURCE_DIR "/resources/schema/updatecfg_tables.sql"));
-    ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
-    sqlite3* db = plat::db::OpenKeyedHandle(path, testsupport::FactoryPassword(), plat::db::OpenMode::Create);
-    plat::db::ExecDirect(db, schema.readAll().constData());
-    for (const Script& s : scripts) {
-      const QString insert =
-          QStringLiteral("INSERT INTO detaildb(recid,versionno,flag,content) VALUES(%1,%2,%3,%4)")
-              .arg(s.recid)
-              .arg(s.versionno)
-              .arg(s.flag ? 1 : 0)
-              .arg(SqlLiteral(s.content));
-      plat::db::ExecDirect(db, insert.toUtf8().constData());
-    }
-    plat::db::ExecDirect(db, "PRAGMA journal_mode=DELETE");
-    plat::db::CloseHandle(db);
-    data::OpenConnectionPool();
-  }
-  void SetStoredVersion(const QString& value) {
-    ExecData({QStringLiteral("update xt_accountset set cfgvalues='%1' where cfgkey='dbver'").arg(value)});
-  }
   QString StoredVersion() {
     const QStringList rows =
         DataRows(QStringLiteral("select cfgvalues from xt_accountset where typeflag=1 and cfgkey='dbver'"));
