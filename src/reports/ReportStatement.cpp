@@ -111,10 +111,57 @@ QString Select(const ReportStatement& statement, const QString& from) {
          QStringLiteral(" order by ") + statement.order;
 }
 
-void Exec(sqlite3* db, const QString& sql) {
-  const QByteArray utf8 = sql.toUtf8();
-  const int rc = sqlite3_exec(db, utf8.constData(), nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) plat::db::ThrowEngineError(db, rc, sql);
+void Exec(sqlite3* db, const QString& sql) { plat::db::ExecDirect(db, sql.toUtf8().constData()); }
+
+struct KeyedFigures {
+  std::unordered_map<std::string, Figures> figures;
+  std::vector<const std::string*> order;  // first seen first: the table reads alike on every run
+  QStringList columns;                    // the key columns as the summed table declares them
+};
+
+// The figures of each key of `bills`, read on `db`, in the order the keys were first met.
+KeyedFigures Summed(const BillSums& bills, sqlite3* db) {
+  const QString rows = bills.Rows();
+  const QByteArray sql = rows.toUtf8();
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr);
+  if (rc != SQLITE_OK) plat::db::ThrowEngineError(db, rc, rows);
+  const int keyCount = int(bills.keys.size());
+  KeyedFigures sums;
+  std::string key;
+  std::string lastKey;
+  Figures* last = nullptr;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    key.clear();
+    for (int c = 0; c < keyCount; ++c) AppendKey(stmt, c, key);
+    // Bills read in key order meet the same key row after row.
+    if (last == nullptr || key != lastKey) {
+      auto [it, added] = sums.figures.try_emplace(key);
+      if (added) sums.order.push_back(&it->first);
+      last = &it->second;
+      lastKey = key;
+    }
+    const bool amount = sqlite3_column_type(stmt, keyCount + 1) != SQLITE_NULL;
+    const double value = amount ? sqlite3_column_double(stmt, keyCount + 1) : 0.0;
+    if (sqlite3_column_type(stmt, keyCount) != SQLITE_INTEGER) continue;
+    switch (sqlite3_column_int64(stmt, keyCount)) {
+      case 0:
+        ++last->incomeCount;
+        if (amount) last->income.Add(value);
+        break;
+      case 1:
+        ++last->expenseCount;
+        if (amount) last->expense.Add(value);
+        break;
+      default:
+        break;
+    }
+  }
+  for (int c = 0; c < keyCount; ++c)
+    sums.columns << bills.keys[c] + KeyType(sqlite3_column_decltype(stmt, c));
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) plat::db::ThrowEngineError(db, rc, rows);
+  return sums;
 }
 
 }  // namespace
@@ -140,53 +187,13 @@ QString BillSums::GroupedSql() const {
 QString BillSums::TableName() const { return QStringLiteral("temp.sums_") + name; }
 
 void BillSums::SumInto(sqlite3* db) const {
-  const QString rows = Rows();
-  const QByteArray sql = rows.toUtf8();
-  sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr);
-  if (rc != SQLITE_OK) plat::db::ThrowEngineError(db, rc, rows);
+  const KeyedFigures sums = Summed(*this, db);
   const int keyCount = int(keys.size());
-  std::unordered_map<std::string, Figures> sums;
-  std::vector<const std::string*> order;  // first seen first: the table reads alike on every run
-  std::string key;
-  std::string lastKey;
-  Figures* last = nullptr;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    key.clear();
-    for (int c = 0; c < keyCount; ++c) AppendKey(stmt, c, key);
-    // Bills read in key order meet the same key row after row.
-    if (last == nullptr || key != lastKey) {
-      auto [it, added] = sums.try_emplace(key);
-      if (added) order.push_back(&it->first);
-      last = &it->second;
-      lastKey = key;
-    }
-    const bool amount = sqlite3_column_type(stmt, keyCount + 1) != SQLITE_NULL;
-    const double value = amount ? sqlite3_column_double(stmt, keyCount + 1) : 0.0;
-    if (sqlite3_column_type(stmt, keyCount) != SQLITE_INTEGER) continue;
-    switch (sqlite3_column_int64(stmt, keyCount)) {
-      case 0:
-        ++last->incomeCount;
-        if (amount) last->income.Add(value);
-        break;
-      case 1:
-        ++last->expenseCount;
-        if (amount) last->expense.Add(value);
-        break;
-      default:
-        break;
-    }
-  }
-  QStringList columns;
-  for (int c = 0; c < keyCount; ++c) columns << keys[c] + KeyType(sqlite3_column_decltype(stmt, c));
-  sqlite3_finalize(stmt);
-  if (rc != SQLITE_DONE) plat::db::ThrowEngineError(db, rc, rows);
 
   // The figures' columns have no type: each keeps its value as summed.
   const QString table = TableName();
-  const QString keyList = keys.join(QLatin1Char(','));
   Exec(db, QStringLiteral("drop table if exists ") + table);
-  Exec(db, QStringLiteral("create table ") + table + QLatin1Char('(') + columns.join(QLatin1Char(',')) +
+  Exec(db, QStringLiteral("create table ") + table + QLatin1Char('(') + sums.columns.join(QLatin1Char(',')) +
                QStringLiteral(",s_cnt,s_amt,f_cnt,f_amt)"));
   QStringList parameters;
   for (int i = 0; i < keyCount + 4; ++i) parameters << QStringLiteral("?");
@@ -194,10 +201,10 @@ void BillSums::SumInto(sqlite3* db) const {
                             parameters.join(QLatin1Char(',')) + QLatin1Char(')');
   const QByteArray insertUtf8 = insertSql.toUtf8();
   sqlite3_stmt* insert = nullptr;
-  rc = sqlite3_prepare_v2(db, insertUtf8.constData(), int(insertUtf8.size()), &insert, nullptr);
+  int rc = sqlite3_prepare_v2(db, insertUtf8.constData(), int(insertUtf8.size()), &insert, nullptr);
   if (rc != SQLITE_OK) plat::db::ThrowEngineError(db, rc, insertSql);
-  for (const std::string* k : order) {
-    const Figures& f = sums.at(*k);
+  for (const std::string* k : sums.order) {
+    const Figures& f = sums.figures.at(*k);
     BindKey(insert, 1, *k);
     sqlite3_bind_int64(insert, keyCount + 1, f.incomeCount);
     sqlite3_bind_double(insert, keyCount + 2, f.income.Value());
@@ -208,10 +215,10 @@ void BillSums::SumInto(sqlite3* db) const {
     if (rc != SQLITE_DONE) break;
   }
   sqlite3_finalize(insert);
-  if (rc != SQLITE_DONE && !order.empty()) plat::db::ThrowEngineError(db, rc, insertSql);
+  if (rc != SQLITE_DONE && !sums.order.empty()) plat::db::ThrowEngineError(db, rc, insertSql);
   // The key the statement joins on: one member meets its row through the index.
   Exec(db, QStringLiteral("create index ") + table + QStringLiteral("_key on sums_") + name +
-               QLatin1Char('(') + keyList + QLatin1Char(')'));
+               QLatin1Char('(') + keys.join(QLatin1Char(',')) + QLatin1Char(')'));
 }
 
 QString ReportStatement::Sql() const {
