@@ -2,6 +2,7 @@
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "core/QueryToMemTable.h"
 #include "core/TableInstall.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -33,9 +34,10 @@ void Load(plat::db::Query& query, const QString& statement, bool allRows, plat::
   counts.loaded = true;
 }
 
-// The error-log line of a failed load, and the target closed.
-void Fail(QueryCounts& counts, const std::exception& e, const QString& statement,
-          plat::db::MemTable* target) {
+}  // namespace
+
+void FailLoad(QueryCounts& counts, const std::exception& e, const QString& statement,
+              plat::db::MemTable* target) {
   counts.error = ExceptionText(e);
   // The engine's text already names a failing data statement; the line names it once.
   // Both quote it as an excerpt: a statement with a huge value makes no huge line.
@@ -51,8 +53,6 @@ void Fail(QueryCounts& counts, const std::exception& e, const QString& statement
     }
   }
 }
-
-}  // namespace
 
 int EffectivePageSize(int listPageSize) { return listPageSize < 1 ? kDefaultListPageSize : listPageSize; }
 
@@ -97,7 +97,7 @@ QueryCounts OpenPagedQuery(plat::db::MemTable* target, int mode, const QString& 
     }
     Load(query, statement, mode == kAllRows, target, counts);
   } catch (const std::exception& e) {
-    Fail(counts, e, statement, target);
+    FailLoad(counts, e, statement, target);
   }
   return counts;
 }
@@ -114,7 +114,7 @@ QueryCounts OpenQueryToMemTable(plat::db::MemTable* target, plat::db::Connection
     plat::db::Query query(connection);
     Load(query, statement, true, target, counts);
   } catch (const std::exception& e) {
-    Fail(counts, e, statement, target);
+    FailLoad(counts, e, statement, target);
   }
   return counts;
 }

@@ -10,6 +10,7 @@
 //   "name='" + QuoteSqlText(name) + "'"
 // No fragment carries a secret: a failing statement is written to the error log.
 #include <QString>
+#include <exception>
 
 #include "core/QueryCounts.h"
 #include "platform/dataset/MemTable.h"
@@ -31,5 +32,11 @@ QueryCounts OpenQueryToMemTable(plat::db::MemTable* target, const QString& from,
 // transaction and its temporary tables).
 QueryCounts OpenQueryToMemTable(plat::db::MemTable* target, plat::db::Connection& connection,
                                 const QString& statement);
+
+// A load of `statement` that failed with `e`: the error-log line "A_10000"
+// with the message and an excerpt of the statement, the message in `counts`,
+// the target closed.
+void FailLoad(QueryCounts& counts, const std::exception& e, const QString& statement,
+              plat::db::MemTable* target);
 
 }  // namespace core

@@ -11,6 +11,7 @@ ReportRun::ReportRun(const ReportStatement& statement, const QString& definition
   sqlite3* db = m_connection.Handle();
   // A deferred BEGIN: the book is only read, its write lock never taken.
   plat::db::ExecDirect(db, "BEGIN");
+  m_open = true;
   try {
     for (const BillSums& sums : statement.sums) sums.SumInto(db);
   } catch (...) {
@@ -20,6 +21,7 @@ ReportRun::ReportRun(const ReportStatement& statement, const QString& definition
 }
 
 ReportRun::~ReportRun() {
+  if (!m_open) return;
   try {
     m_connection.Rollback();
   } catch (const std::exception&) {

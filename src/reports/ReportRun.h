@@ -27,6 +27,7 @@ class ReportRun {
  private:
   plat::db::Connection m_connection;
   QString m_sql;
+  bool m_open = false;  // the read transaction was begun
 };
 
 }  // namespace reports

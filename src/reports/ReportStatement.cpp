@@ -237,15 +237,7 @@ core::QueryCounts RunReportStatement(const ReportStatement& statement, plat::db:
     return core::OpenQueryToMemTable(target, run.Connection(), run.Sql());
   } catch (const std::exception& e) {
     core::QueryCounts failed;
-    failed.error = core::ExceptionText(e);
-    core::WriteErrorLog(core::kErrorCodeSelect, failed.error);
-    if (target) {
-      try {
-        core::InstallLoadedTable(*target, nullptr);
-      } catch (const std::exception&) {
-        // The GUI thread is gone (program exit): nothing shows the table any more.
-      }
-    }
+    core::FailLoad(failed, e, statement.RunSql(), target);
     return failed;
   }
 }

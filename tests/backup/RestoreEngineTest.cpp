@@ -30,6 +30,7 @@
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/DatabaseCheck.h"
 #include "support/BookHolder.h"
+#include "support/ChildEnd.h"
 #include "support/FilesBelow.h"
 #include "support/PageSizeCopy.h"
 
@@ -537,18 +538,7 @@ std::string RestoreInChildKilledAt(const QVector<RestoreEntry>& entries, Restore
     };
     _exit(RestoreFiles(entries, options).isEmpty() ? 10 : 11);
   }
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return "hung";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (WIFSIGNALED(status)) return WTERMSIG(status) == SIGKILL ? "killed" : "signal";
-  return "exit " + std::to_string(WEXITSTATUS(status));
+  return testsupport::ChildEnd(child, std::chrono::seconds(20));
 }
 
 // Over archives of both page sizes: one of this version and one of an

@@ -18,6 +18,7 @@
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/fs/Files.h"
+#include "support/ChildEnd.h"
 #include "support/PageSizeCopy.h"
 
 namespace {
@@ -85,19 +86,7 @@ std::string CompactInChildKilledAt(CompactionStep killAt) {
     const QString result = data::CompactDataFile(options);
     _exit(result == data::kCompactDone ? 10 : 11);
   }
-  // Bounded wait: a child that hangs is killed and reported.
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return "hung";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (WIFSIGNALED(status)) return WTERMSIG(status) == SIGKILL ? "killed" : "signal";
-  return "exit " + std::to_string(WEXITSTATUS(status));
+  return testsupport::ChildEnd(child, std::chrono::seconds(20));
 }
 
 struct KillCase {

@@ -23,6 +23,7 @@
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/KeyedHandle.h"
 #include "support/BookHolder.h"
+#include "support/ChildEnd.h"
 #include "support/PageSizeCopy.h"
 
 namespace {
@@ -231,18 +232,7 @@ std::string UpgradeInChildKilledAt(const QString& killAt) {
         [](const QString&) { _exit(12); });
     _exit(result == DataFileUpgradeResult::Upgraded ? 10 : 11);
   }
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return "hung";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (WIFSIGNALED(status)) return WTERMSIG(status) == SIGKILL ? "killed" : "signal";
-  return "exit " + std::to_string(WEXITSTATUS(status));
+  return testsupport::ChildEnd(child, std::chrono::seconds(30));
 }
 
 class EarlierBookKilled : public EarlierBook, public ::testing::WithParamInterface<const char*> {};
