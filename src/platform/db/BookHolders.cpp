@@ -1,9 +1,8 @@
 #include "platform/db/BookHolders.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
-#include <QFile>
+#include "platform/db/KeptDescriptors.h"
 
 namespace plat::db {
 namespace {
@@ -14,17 +13,17 @@ constexpr off_t kSharedFirst = 0x40000000 + 2;
 constexpr off_t kSharedSize = 510;
 constexpr off_t kShmDeadManSwitch = 128;
 
+// Through the descriptor kept for the file (KeptDescriptors.h): a probe that
+// closed a descriptor of its own would drop this process's locks on the file.
 qint64 Holder(const QString& path, off_t start, off_t length) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  const int fd = KeptDescriptor(path);
   if (fd < 0) return 0;
   struct flock probe {};
   probe.l_type = F_WRLCK;
   probe.l_whence = SEEK_SET;
   probe.l_start = start;
   probe.l_len = length;
-  const int rc = ::fcntl(fd, F_GETLK, &probe);
-  ::close(fd);
-  if (rc != 0 || probe.l_type == F_UNLCK) return 0;
+  if (::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) return 0;
   return probe.l_pid > 0 ? probe.l_pid : -1;
 }
 

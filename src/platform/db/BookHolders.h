@@ -8,10 +8,8 @@
 namespace plat::db {
 
 // The process id of a program that holds `path` open, or 0 when none does.
-// Call it only while this process has no handle on the file: the probe opens
-// and closes a descriptor on it, and closing any descriptor of a file drops
-// this process's own locks on that file. A process's own locks are never
-// reported.
+// A process's own locks are never reported, and the probe keeps them: it
+// asks through the descriptors this process keeps on the file and its -shm.
 qint64 OtherProcessHolding(const QString& path);
 
 }  // namespace plat::db

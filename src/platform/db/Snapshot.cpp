@@ -18,6 +18,7 @@
 #include "platform/base/AppException.h"
 #include "platform/db/Connection.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/KeptDescriptors.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/WriterGate.h"
@@ -48,53 +49,6 @@ struct Fd {
     if (fd >= 0) ::close(fd);
   }
 };
-
-// Descriptors this process reads its data files through, one per file, kept
-// open for as long as the file is the one at its path. Closing a descriptor
-// of a file drops every POSIX lock the process holds on that file, the
-// engine's own included: another program could then take the write lock or
-// remove the log while our connections still use them. A descriptor is
-// closed only once its file is no longer at its path (replaced or removed),
-// when no program can reach that file by its name any more.
-struct KeptDescriptor {
-  QString path;
-  dev_t device = 0;
-  ino_t inode = 0;
-  int fd = -1;
-};
-
-std::mutex g_keptMutex;
-std::vector<KeptDescriptor> g_kept;
-
-bool SameFile(const struct stat& a, const KeptDescriptor& b) {
-  return a.st_dev == b.device && a.st_ino == b.inode;
-}
-
-int DescriptorOf(const QString& path) {
-  const std::lock_guard<std::mutex> lock(g_keptMutex);
-  struct stat current {};
-  const bool exists = ::stat(QFile::encodeName(path).constData(), &current) == 0;
-  int found = -1;
-  for (auto it = g_kept.begin(); it != g_kept.end();) {
-    struct stat there {};
-    const bool stillThere =
-        ::stat(QFile::encodeName(it->path).constData(), &there) == 0 && SameFile(there, *it);
-    if (!stillThere) {
-      ::close(it->fd);
-      it = g_kept.erase(it);
-      continue;
-    }
-    if (exists && it->path == path && SameFile(current, *it)) found = it->fd;
-    ++it;
-  }
-  if (found >= 0) return found;
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat opened {};
-  if (::fstat(fd, &opened) != 0) opened = current;
-  g_kept.push_back(KeptDescriptor{path, opened.st_dev, opened.st_ino, fd});
-  return fd;
-}
 
 // The copy goes in steps of this size, so that a reader can follow it.
 constexpr qint64 kCopyStep = 16LL << 20;
@@ -136,7 +90,7 @@ void CloseTarget(Fd& out, const QString& from, const QString& to) {
 // not pass through this process); the copy is not flushed to the disk: it is
 // a staging file, read again at once.
 qint64 CopyFileBytes(const QString& from, const QString& to, std::atomic<qint64>* progress = nullptr) {
-  const int in = DescriptorOf(from);
+  const int in = KeptDescriptor(from);
   if (in < 0) CopyFailed(from, to);
   struct stat st {};
   if (::fstat(in, &st) != 0) CopyFailed(from, to);
@@ -272,7 +226,7 @@ qint64 CopyAnnounced(const QString& from, const QString& to, const Copied& copie
   if (!copied) return CopyFileBytes(from, to);
   // Without a log to apply, settling rewrites the first page and nothing
   // else: the reader may follow the copy as it is made.
-  const int in = DescriptorOf(from);
+  const int in = KeptDescriptor(from);
   struct stat st {};
   if (in < 0 || ::fstat(in, &st) != 0) CopyFailed(from, to);
   const qint64 size = st.st_size;

@@ -13,6 +13,7 @@
 
 #include "DbFixture.h"
 #include "platform/base/AppException.h"
+#include "platform/db/BookHolders.h"
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/Connection.h"
 #include "platform/db/EngineError.h"
@@ -312,6 +313,10 @@ TEST_F(SnapshotTest, TheProgramKeepsItsLocksOnTheBookThroughASnapshot) {
   EXPECT_TRUE(AnotherProcessIsShutOut(m_path)) << "after a copy with the log";
   Connection c(Register(dest, true));
   EXPECT_EQ(RawRows(c.Handle(), QStringLiteral("SELECT v FROM t")), QStringList{"11"});
+
+  // Asking whether another program holds the book keeps them too.
+  EXPECT_EQ(plat::db::OtherProcessHolding(m_path), 0);
+  EXPECT_TRUE(AnotherProcessIsShutOut(m_path)) << "after the probe for another program";
 }
 
 // Writers that save back to back, each asking for the lock again the moment
