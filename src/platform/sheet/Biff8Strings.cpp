@@ -308,7 +308,11 @@ QStringList ReadBiff8SharedStrings(const QString& path) {
     }
     at += 4 + length;
   }
-  if (parts.isEmpty()) return {};
+  if (parts.isEmpty()) {
+    // A workbook of numbers alone has no shared texts; its sheets are checked all the same.
+    CheckSheets(stream, 0);
+    return {};
+  }
   SstReader reader(parts);
   const QByteArray head = reader.Bytes(8);
   const quint32 unique = U32(head, 4);

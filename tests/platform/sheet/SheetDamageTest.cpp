@@ -53,6 +53,18 @@ qsizetype Record(const QByteArray& file, quint16 type) {
   return 0;
 }
 
+// A workbook of numbers alone, without a table of shared texts (our writer
+// writes an empty one: it is renamed to a record no reader knows).
+QByteArray NumbersWorkbook() {
+  plat::exporter::Biff8Workbook book;
+  const int plain = book.AddStyle({});
+  const int sheet = book.AddSheet(QStringLiteral("数据"));
+  book.WriteNumber(sheet, 0, 0, 7, plain);
+  QByteArray file = book.FileBytes();
+  qToLittleEndian<quint16>(0x00EF, file.data() + Record(file, 0x00FC));
+  return file;
+}
+
 // The whole container in 1 KiB: one sector that is both the allocation table
 // and the directory, whose chain points at itself.
 QByteArray LoopingKiB() {
@@ -109,6 +121,12 @@ TEST(SheetDamage, DamagedWorkbooksAreRefusedWithWhatIsWrongWithThem) {
     QByteArray file = sound;
     Put32(file, Record(sound, 0x0200) + 8, 0x7FFFFFFF);  // DIMENSIONS: 2^31-1 rows
     cases.append({"dimension of 2^31-1 rows", file, "工作表“数据”的行列数超出了Excel 97-2003工作表的范围"});
+  }
+  {
+    const QByteArray numbers = NumbersWorkbook();
+    QByteArray file = numbers;
+    Put32(file, Record(numbers, 0x0200) + 8, 0x7FFFFFFF);
+    cases.append({"numbers alone, 2^31-1 rows", file, "工作表“数据”的行列数超出了Excel 97-2003工作表的范围"});
   }
   {
     QByteArray file = sound;
