@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -20,7 +19,7 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "platform/base/AppException.h"
-#include "platform/fs/WriteFailure.h"
+#include "platform/fs/Files.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/StepDropped.h"
@@ -421,13 +420,14 @@ void TFrm_AA_InputData1::ExportList(QTreeWidget* list, const QString& fileName) 
   for (int i = 0; i < list->topLevelItemCount(); ++i)
     text += list->topLevelItem(i)->text(0) + QStringLiteral("\r\n");
   const QString path = core::AppBaseDir.Get() + QLatin1Char('/') + fileName;
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0) {
-    core::WriteErrorLog(kImportLogCode, path + QStringLiteral(": ") + file.errorString(), 0);
-    plat::ui::Prompt::Info(QStringLiteral("导出失败！详细信息：") + plat::fs::FileWriteFailureText(path));
+  try {
+    // Whole or not at all: a short write (a full disk) is a failure too.
+    plat::fs::WriteWholeFile(path, text.toUtf8());
+  } catch (const std::exception& e) {
+    core::WriteErrorLog(kImportLogCode, core::ExceptionText(e), 0);
+    plat::ui::Prompt::Info(QStringLiteral("导出失败！详细信息：") + core::ShownText(e));
     return;
   }
-  file.close();
   plat::os::Shell::Instance().ShellOpen(path);
 }
 
