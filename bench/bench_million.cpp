@@ -41,6 +41,7 @@
 #include "data/BookCheck.h"
 #include "data/PlannerStatistics.h"
 #include "platform/db/ConnectionPool.h"
+#include "platform/os/ThreadPriority.h"
 #include "reports/CategoryStatement.h"
 #include "reports/DimensionStatement.h"
 #include "reports/LedgerStatement.h"
@@ -344,6 +345,7 @@ void FirstScreens(benchmark::State& state, bool withCheck, const QString& all) {
     std::thread check;
     if (withCheck) {
       check = std::thread([&stop] {
+        plat::os::LowerThisThreadToLowest();  // as the program's check runs
         data::CheckDataFilePages(TheBook().path, TheBook().password, [&stop] { return stop.load(); });
       });
       std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -22,6 +22,7 @@
 #include "platform/fs/WriteFailure.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/SingleInstance.h"
+#include "platform/os/ThreadPriority.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RunModal.h"
 #include "platform/ui/WorkerRegistry.h"
@@ -201,6 +202,8 @@ StartupSequence::EngineCheck StartupSequence::DatabaseEngineFailure() {
 // more saves. The exit ends the check early.
 void StartupSequence::StartPageCheck() {
   plat::ui::WorkerTask::Start(nullptr, [](plat::ui::HandBack&) {
+    // It reads the whole book while the operator works: the screens come first.
+    plat::os::LowerThisThreadToLowest();
     const QString damage = data::CheckDataFilePages([] { return plat::ui::WorkerRegistry::Draining(); });
     if (!damage.isEmpty()) plat::ui::Prompt::Info(damage);
   });

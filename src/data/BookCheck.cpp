@@ -1,14 +1,9 @@
 #include "data/BookCheck.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <atomic>
-#include <cerrno>
 #include <memory>
 #include <thread>
 
@@ -90,29 +85,6 @@ bool EndPageChecks(std::chrono::milliseconds wait) {
   return g_pageChecks == 0;
 }
 
-// The check reads the whole book while the operator works: its thread runs
-// at the lowest priority for as long as it lasts, so the screens come first.
-class LowestPriority {
- public:
-  LowestPriority() : m_thread(pid_t(::syscall(SYS_gettid))) {
-    errno = 0;
-    m_before = ::getpriority(PRIO_PROCESS, id_t(m_thread));
-    m_lowered = errno == 0 && ::setpriority(PRIO_PROCESS, id_t(m_thread), kLowest) == 0;
-  }
-  ~LowestPriority() {
-    // Raising it back may be refused to an unprivileged process; the thread then ends low.
-    if (m_lowered) ::setpriority(PRIO_PROCESS, id_t(m_thread), m_before);
-  }
-  LowestPriority(const LowestPriority&) = delete;
-  LowestPriority& operator=(const LowestPriority&) = delete;
-
- private:
-  static constexpr int kLowest = 19;
-  pid_t m_thread;
-  int m_before = 0;
-  bool m_lowered = false;
-};
-
 }  // namespace
 
 QString DamagedDataFileText(const QString& cause) {
@@ -157,7 +129,6 @@ QString CheckDataFilePages(const std::function<bool()>& stop) {
 QString CheckDataFilePages(const QString& path, const QByteArray& password,
                            const std::function<bool()>& stop) {
   const PageCheckBooking booking;
-  const LowestPriority lowest;
   const std::function<bool()> stopped = [&stop] { return g_pageChecksStop || (stop && stop()); };
   QString verdict;
   try {
