@@ -294,12 +294,16 @@ void ReportWindow::StartLoad(bool withLayout) {
       // The first screen of rows on show at once; the rest follows while the operator reads.
       plat::db::MemTable head;
       const core::QueryCounts headCounts = RunReportStatement(*first, &head);
-      if (headCounts.loaded && headCounts.rowCount < firstRows) {
+      if (!headCounts.loaded) {
+        // Failed and logged: the whole load failed, it is not run again.
+        complete = true;
+        counts = headCounts;
+      } else if (headCounts.rowCount < firstRows) {
         complete = true;
         counts = headCounts;
         toRun = *first;
         result = std::move(head);
-      } else if (headCounts.loaded) {
+      } else {
         overlayUp = false;
         back.Deliver(std::move(head), [this, current, shown = *first, headCounts](plat::db::MemTable rows) {
           if (current()) InstallRows(std::move(rows), headCounts, shown, true);
