@@ -27,6 +27,13 @@ struct TransferRequest {
   int kind = 1;
 };
 
+// A text of a transfer (a log line, a cause shown) with the password of the
+// target masked: a reply or library text never carries it, but make sure.
+inline QString Redacted(QString text, const QString& secret) {
+  if (!secret.isEmpty()) text.replace(secret, QStringLiteral("******"));
+  return text;
+}
+
 class BackupTransfer {
  public:
   virtual ~BackupTransfer() = default;

@@ -14,11 +14,6 @@
 namespace backup {
 namespace {
 
-QString Redacted(QString text, const QString& secret) {
-  if (!secret.isEmpty()) text.replace(secret, QStringLiteral("******"));
-  return text;
-}
-
 bool HoldsControlCharacter(const QString& text) {
   for (const QChar c : text) {
     if (c.unicode() < 0x20 || c.unicode() == 0x7F) return true;

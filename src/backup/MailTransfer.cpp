@@ -97,13 +97,8 @@ QString MailTransfer::Send(const TransferRequest& request) {
     plat::net::SendMail(smtp, message);
     return QString();
   } catch (const std::exception& e) {
-    QString text = core::ExceptionText(e);
-    QString shown = core::ShownText(e);
-    // A reply or library text never carries the password, but make sure.
-    if (!s.MailPassword.isEmpty()) {
-      text.replace(s.MailPassword, QStringLiteral("******"));
-      shown.replace(s.MailPassword, QStringLiteral("******"));
-    }
+    const QString text = Redacted(core::ExceptionText(e), s.MailPassword);
+    const QString shown = Redacted(core::ShownText(e), s.MailPassword);
     core::WriteErrorLog(kMailErrorCode, text, -1, -1);
     return (request.kind == 0 ? kFailurePrefix : CopyFailurePrefix(e)) + shown;
   }

@@ -139,9 +139,8 @@ void ListArchive(const QString& path, const QString& staging, const QString& sho
   int refused = 0;
   for (int i = 0; i < reader.FileCount(); ++i) {
     const QString name = reader.FileName(i);
-    const QString entryExt = BackupExtension(name);
-    const bool data = entryExt == QStringLiteral(".bak");
-    if (!data && entryExt != QStringLiteral(".fr3")) continue;
+    if (!IsListedName(name)) continue;
+    const bool data = IsDataFileName(name);
     const QString staged = staging + name;
     // Entries the extraction refused (names that would leave the staging
     // folder, links) are not listed either.

@@ -7,7 +7,6 @@
 #include "data/PlannerStatistics.h"
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/Prompts.h"
 
 namespace data {
 namespace {
@@ -32,13 +31,7 @@ DataFileUpgradeResult DataFileUpgrade::Run(const CompactionProgress& progress,
   const auto report = [&progress](const QString& what, int permille) {
     if (progress) progress(what, permille);
   };
-  const auto tell = [&tellOperator](const QString& text) {
-    if (tellOperator) {
-      tellOperator(text);
-    } else {
-      plat::ui::Prompt::Info(text);
-    }
-  };
+  const auto tell = [&tellOperator](const QString& text) { TellOperator(tellOperator, text); };
   bool changed = false;
 
   bool earlierPages = false;

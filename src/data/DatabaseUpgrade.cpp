@@ -85,13 +85,16 @@ UpgradeResult UpgradeDatabase(const UpgradeNotifier& tellOperator) {
         core::WriteErrorLog(QStringLiteral("U_10001"), message, recid, -1);
         break;
     }
-    const QString text = QStringLiteral("数据库升级失败！") + message;
-    if (tellOperator) {
-      tellOperator(text);
-    } else {
-      plat::ui::Prompt::Info(text);
-    }
+    TellOperator(tellOperator, QStringLiteral("数据库升级失败！") + message);
     return UpgradeResult::Failed;
+  }
+}
+
+void TellOperator(const UpgradeNotifier& tellOperator, const QString& text) {
+  if (tellOperator) {
+    tellOperator(text);
+  } else {
+    plat::ui::Prompt::Info(text);
   }
 }
 

@@ -17,6 +17,8 @@ enum class UpgradeResult {
 
 // Tells the operator about a failed upgrade; called on the calling thread.
 using UpgradeNotifier = std::function<void(const QString& text)>;
+// Tells `text` through the notifier, or in an information box when it is empty.
+void TellOperator(const UpgradeNotifier& tellOperator, const QString& text);
 
 // For every version above the stored dbver up to the required one: first the
 // scripts with flag set, then those without, each pass version by version

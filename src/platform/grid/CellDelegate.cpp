@@ -17,8 +17,6 @@ namespace {
 
 constexpr int kPadding = 4;
 
-bool IsChecked(const QVariant& value) { return IsCheckedValue(value); }
-
 QRect CheckBoxRect(const QRect& cell) {
   const int size = qMin(14, cell.height() - 4);
   return QRect(cell.center().x() - size / 2, cell.center().y() - size / 2, size, size);
@@ -112,7 +110,7 @@ void CellDelegate::PaintContent(QPainter* painter, const QRect& rect, const QSty
     case ColumnEditorKind::CheckBox: {
       QStyleOptionButton box;
       box.rect = CheckBoxRect(rect);
-      box.state = QStyle::State_Enabled | (IsChecked(value) ? QStyle::State_On : QStyle::State_Off);
+      box.state = QStyle::State_Enabled | (IsCheckedValue(value) ? QStyle::State_On : QStyle::State_Off);
       QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, option.widget);
       return;
     }
@@ -197,7 +195,7 @@ bool CellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
   const bool key =
       event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
   if (!click && !key) return event->type() == QEvent::MouseButtonDblClick;
-  const bool checked = IsChecked(index.data(GroupingProxy::ValueRole));
+  const bool checked = IsCheckedValue(index.data(GroupingProxy::ValueRole));
   return model->setData(index, checked ? 0 : 1, Qt::EditRole);
 }
 

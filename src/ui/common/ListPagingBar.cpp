@@ -18,14 +18,20 @@ ListPageRequest LastPageRequest(int pageCount) { return {true, qMax(1, pageCount
 
 ListPageRequest AllRowsRequest() { return {false, 1, kPagingAll}; }
 
+namespace {
+
+// The pages `rows` take: one for an unpaged list that has rows.
+int PagesOf(int rows, bool paged, int pageSize) {
+  if (!paged || pageSize <= 0) return rows > 0 ? 1 : 0;
+  return (rows + pageSize - 1) / pageSize;
+}
+
+}  // namespace
+
 ListCounts CountsAfterRemoval(const ListCounts& before, int removed, bool paged, int pageSize) {
   ListCounts after;
   after.rowCount = qMax(0, before.rowCount - qMax(0, removed));
-  if (!paged || pageSize <= 0) {
-    after.pageCount = after.rowCount > 0 ? 1 : 0;
-  } else {
-    after.pageCount = (after.rowCount + pageSize - 1) / pageSize;
-  }
+  after.pageCount = PagesOf(after.rowCount, paged, pageSize);
   after.currentPage = qMax(1, qMin(before.currentPage, after.pageCount));
   return after;
 }
@@ -33,11 +39,7 @@ ListCounts CountsAfterRemoval(const ListCounts& before, int removed, bool paged,
 ListCounts CountsAfterAddition(const ListCounts& before, int added, bool paged, int pageSize) {
   ListCounts after;
   after.rowCount = before.rowCount + qMax(0, added);
-  if (!paged || pageSize <= 0) {
-    after.pageCount = after.rowCount > 0 ? 1 : 0;
-  } else {
-    after.pageCount = (after.rowCount + pageSize - 1) / pageSize;
-  }
+  after.pageCount = PagesOf(after.rowCount, paged, pageSize);
   after.currentPage = qMax(1, before.currentPage);
   return after;
 }
@@ -109,6 +111,10 @@ void ListPagingBar::ShowRemainingRows(const ListCounts& counts) {
     SpBtPrior->setEnabled(false);
   }
   if (counts.pageCount <= 1) SpBtAll->setEnabled(false);
+  ShowCounts(counts);
+}
+
+void ListPagingBar::ShowCounts(const ListCounts& counts) {
   StatusPanels[0]->setText(QStringLiteral("总记录：") + QString::number(counts.rowCount));
   StatusPanels[1]->setText(QStringLiteral("总页数：") + QString::number(counts.pageCount));
   StatusPanels[2]->setText(QStringLiteral("当前页：") + QString::number(counts.currentPage));
@@ -120,9 +126,7 @@ void ListPagingBar::ShowAddedRows(const ListCounts& counts) {
     SpBtLast->setEnabled(true);
     SpBtAll->setEnabled(true);
   }
-  StatusPanels[0]->setText(QStringLiteral("总记录：") + QString::number(counts.rowCount));
-  StatusPanels[1]->setText(QStringLiteral("总页数：") + QString::number(counts.pageCount));
-  StatusPanels[2]->setText(QStringLiteral("当前页：") + QString::number(counts.currentPage));
+  ShowCounts(counts);
 }
 
 void ListPagingBar::ShowCounting(int currentPage) {

@@ -72,6 +72,8 @@ class ListPagingBar : public QFrame {
   void ShowCounting(int currentPage);
 
  private:
+  // The three status panels: rows, pages, the page shown.
+  void ShowCounts(const ListCounts& counts);
   bool m_counting = false;
   bool m_before[5] = {};  // the buttons' state before ShowCounting
 };
