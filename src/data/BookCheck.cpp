@@ -29,25 +29,6 @@ struct HandleCloser {
   void operator()(sqlite3* db) const noexcept { plat::db::CloseHandle(db); }
 };
 
-// The engine's verdict: "ok", or the problems it found, one a line. `rc` is
-// the engine's code when the check itself stopped on a failure.
-QString QuickCheckVerdict(sqlite3* db, int& rc) {
-  sqlite3_stmt* raw = nullptr;
-  rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &raw, nullptr);
-  if (rc != SQLITE_OK) return plat::db::EngineMessage(db);
-  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
-  QStringList lines;
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-    lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
-  }
-  if (rc == SQLITE_DONE) {
-    rc = SQLITE_OK;
-  } else {
-    lines << plat::db::EngineMessage(db);
-  }
-  return lines.join(QLatin1Char('\n'));
-}
-
 // The first problem the engine names, without its "*** in database main ***" heading.
 QString FirstProblem(const QString& verdict) {
   for (const QString& line : verdict.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -138,7 +119,7 @@ QString CheckDataFilePages(const QString& path, const QByteArray& password,
         db.get(), 1000, [](void* arg) { return (*static_cast<const std::function<bool()>*>(arg))() ? 1 : 0; },
         const_cast<std::function<bool()>*>(&stopped));
     int rc = SQLITE_OK;
-    verdict = QuickCheckVerdict(db.get(), rc);
+    verdict = plat::db::PageCheckVerdict(db.get(), plat::db::CheckDepth::Quick, rc).join(QLatin1Char('\n'));
     if ((rc & 0xff) == SQLITE_INTERRUPT) return QString();
     if (rc != SQLITE_OK && SaysNothing(rc)) {
       core::WriteErrorLog(QStringLiteral("Main_10003"), verdict);

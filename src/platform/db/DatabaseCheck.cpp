@@ -25,24 +25,33 @@ void CheckDatabaseFile(const QString& path, const QByteArray& password, const QS
   if (depth == CheckDepth::Open) return;
   CheckFileLength(db.get(), path);
   if (depth == CheckDepth::Length) return;
+  int rc = SQLITE_OK;
+  const QStringList verdict = PageCheckVerdict(db.get(), depth, rc);
+  if (rc != SQLITE_OK) throw DbError(verdict.last(), rc);
+  // The first row says "ok", or is the first of the problems found.
+  if (verdict.value(0) != QStringLiteral("ok")) throw DbError(verdict.value(0), SQLITE_CORRUPT);
+}
+
+QStringList PageCheckVerdict(sqlite3* db, CheckDepth depth, int& rc) {
   // A check reads each page about once: a small cache reuses its slots where
   // the handle's large one takes a new slot for every page read (a 200 MB
   // book is checked in about half the time).
-  sqlite3_exec(db.get(), "PRAGMA cache_size=-1024", nullptr, nullptr, nullptr);
-  const char* sql = depth == CheckDepth::Quick ? "PRAGMA quick_check" : "PRAGMA integrity_check";
+  sqlite3_exec(db, "PRAGMA cache_size=-1024", nullptr, nullptr, nullptr);
+  const char* sql = depth == CheckDepth::Integrity ? "PRAGMA integrity_check" : "PRAGMA quick_check";
   sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db.get(), sql, -1, &raw, nullptr) != SQLITE_OK) {
-    throw DbError(QString::fromUtf8(sqlite3_errmsg(db.get())), sqlite3_errcode(db.get()));
-  }
+  rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+  if (rc != SQLITE_OK) return {EngineMessage(db)};
   std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
-  // The first row says "ok", or is the first of the problems found.
-  const int step = sqlite3_step(stmt.get());
-  if (step != SQLITE_ROW) {
-    throw DbError(QString::fromUtf8(sqlite3_errmsg(db.get())), sqlite3_errcode(db.get()));
+  QStringList lines;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
   }
-  const QString verdict =
-      QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
-  if (verdict != QStringLiteral("ok")) throw DbError(verdict, SQLITE_CORRUPT);
+  if (rc == SQLITE_DONE) {
+    rc = SQLITE_OK;
+  } else {
+    lines << EngineMessage(db);
+  }
+  return lines;
 }
 
 void CheckFileLength(sqlite3* db, const QString& path) {

@@ -23,6 +23,12 @@ enum class CheckDepth {
 void CheckDatabaseFile(const QString& path, const QByteArray& password, const QStringList& requiredTables,
                        CheckDepth depth);
 
+// The engine's check of every page on an open handle (Quick or Integrity),
+// with a small page cache: the rows of its answer ("ok", or the problems it
+// found). `rc` is the engine's code when the check itself stopped on a
+// failure; the last row is then the engine's message.
+QStringList PageCheckVerdict(sqlite3* db, CheckDepth depth, int& rc);
+
 // The length rule on a handle open on `path`: the file holds whole cipher
 // pages and, unless a write-ahead log holds frames still to be copied in, as
 // many as the header counts. DbError (SQLITE_CORRUPT) naming the fault.
