@@ -82,15 +82,27 @@ StartupOutcome StartupSequence::Run() {
       std::async(std::launch::async, &StartupSequence::DatabaseEngineFailure);
   auto* login = new TFrm_Clt_LoginUser(nullptr);
   login->LoginMode = 1;
-  const EngineCheck engine = engineCheck.get();
+  EngineCheck engine = engineCheck.get();
+  // A damaged data file is offered the program's own backups; once one is in
+  // place the start goes on with it, checked as any data file.
+  while (!engine.failure.isEmpty() && engine.damaged) {
+    core::WriteErrorLog(QStringLiteral("Main_10001"), engine.failure);
+    const DamagedBookWayOut wayOut = DamagedBookWayOutHook();
+    if (!wayOut) {
+      delete login;
+      plat::ui::Prompt::Info(data::DamagedDataFileText(engine.failure));
+      return StartupOutcome::DataFileDamaged;
+    }
+    if (!wayOut(data::DamagedDataFileText(engine.failure))) {
+      delete login;
+      return StartupOutcome::DataFileDamaged;
+    }
+    engine = DatabaseEngineFailure();
+  }
   if (!engine.failure.isEmpty()) {
     delete login;
     // The cause tells a damaged or foreign data file from a missing engine.
     core::WriteErrorLog(QStringLiteral("Main_10001"), engine.failure);
-    if (engine.damaged) {
-      plat::ui::Prompt::Info(data::DamagedDataFileText(engine.failure));
-      return StartupOutcome::DataFileDamaged;
-    }
     plat::ui::Prompt::Info(kEngineMissingText + kDetailsText + engine.failure);
     return StartupOutcome::EngineMissing;
   }

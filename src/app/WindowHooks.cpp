@@ -16,6 +16,7 @@ struct Hooks {
   std::mutex mutex;
   MainWindowFactory mainWindow;
   CompanyInfoPrompt companyInfo;
+  DamagedBookWayOut damagedBook;
   QPointer<QWidget> instance;  // GUI thread only
 };
 
@@ -48,6 +49,18 @@ void SetCompanyInfoPrompt(CompanyInfoPrompt prompt) {
   Hooks& h = TheHooks();
   std::lock_guard<std::mutex> lock(h.mutex);
   h.companyInfo = std::move(prompt);
+}
+
+void SetDamagedBookWayOut(DamagedBookWayOut wayOut) {
+  Hooks& h = TheHooks();
+  std::lock_guard<std::mutex> lock(h.mutex);
+  h.damagedBook = std::move(wayOut);
+}
+
+DamagedBookWayOut DamagedBookWayOutHook() {
+  Hooks& h = TheHooks();
+  std::lock_guard<std::mutex> lock(h.mutex);
+  return h.damagedBook;
 }
 
 QWidget* CreateMainWindow() {

@@ -19,6 +19,7 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/InsertWithDuplicateCheck.h"
+#include "data/BookDamage.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
 #include "platform/archive/ZipWriter.h"
@@ -114,8 +115,14 @@ class SnapshotEntry {
     } catch (const plat::DbError& e) {
       const QString text = core::ExceptionText(e);
       if (e.EngineCode() == SQLITE_CORRUPT || e.EngineCode() == SQLITE_NOTADB) {
-        throw plat::DbError(kSnapshotCheckFailed + QStringLiteral("数据文件已损坏（") + text +
-                            QStringLiteral("），本次备份未保存，原有的备份都保留着。"));
+        // The operator reads what is damaged in a line; the engine's text and
+        // the path go to the error log with the failure.
+        const data::BookDamage damage = data::DescribeBookDamage(text);
+        throw plat::DbError(kSnapshotCheckFailed + text + QStringLiteral(" (") + m_staged + QLatin1Char(')'),
+                            e.EngineCode(),
+                            QStringLiteral("数据文件已损坏：") + damage.what +
+                                QStringLiteral("。本次备份未保存，原有的备份都保留着。\n") +
+                                data::DamageWayOutAfterLogin(damage));
       }
       throw plat::DbError(kSnapshotCheckFailed + text);
     } catch (const std::exception& e) {

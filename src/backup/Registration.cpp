@@ -1,11 +1,13 @@
 #include "backup/Registration.h"
 
+#include "app/WindowHooks.h"
 #include "backup/CopyFailureRecord.h"
 #include "backup/ExitBackup.h"
 #include "backup/ManualBackup.h"
 #include "backup/ManualBackupCommand.h"
 #include "backup/TFrm_Clt_BakCfg.h"
 #include "backup/TFrm_Clt_BakLog.h"
+#include "backup/TFrm_Clt_DamagedBook.h"
 #include "backup/TFrm_Clt_RestoreFile.h"
 #include "backup/TransferRegistration.h"
 #include "platform/base/Clock.h"
@@ -35,6 +37,7 @@ void RegisterWindows() {
   routines.BackupBeforeErase = [] { return RunBackupBeforeErase(plat::Clock::Now()); };
   routines.TakeStartNotice = [] { return TakeExitCopyFailureNotice(); };
   shell::FormRegistry::SetRoutines(routines);
+  app::SetDamagedBookWayOut([](const QString& damage) { return OfferDamagedBookWayOut(damage); });
   shell::FormRegistry::RegisterModalDialog(
       QStringLiteral("TFrm_Clt_BakLog"),
       [](QWidget* owner, const QVariantMap&) { return RunWindow<TFrm_Clt_BakLog>(owner); });

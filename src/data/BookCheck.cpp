@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/ErrorLog.h"
+#include "data/BookDamage.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
 #include "platform/base/AppException.h"
@@ -22,20 +23,9 @@
 namespace data {
 namespace {
 
-const QString kWayOut =
-    QStringLiteral("请用“数据恢复”从“自动备份数据”中恢复最近一次的备份，或进行“数据维护”");
-
 struct HandleCloser {
   void operator()(sqlite3* db) const noexcept { plat::db::CloseHandle(db); }
 };
-
-// The first problem the engine names, without its "*** in database main ***" heading.
-QString FirstProblem(const QString& verdict) {
-  for (const QString& line : verdict.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-    if (!line.startsWith(QLatin1String("*** in database"))) return line;
-  }
-  return verdict;
-}
 
 // A check that could not run to its end for a reason other than the file's
 // own pages (a lock held too long, memory) says nothing about the book.
@@ -69,11 +59,12 @@ bool EndPageChecks(std::chrono::milliseconds wait) {
 }  // namespace
 
 QString DamagedDataFileText(const QString& cause) {
-  return QStringLiteral("数据文件已损坏或不是本软件的数据文件，不能使用！\n") + kWayOut +
-         QStringLiteral("。\n详细信息：") + cause;
+  return kDamagedAtStart + QStringLiteral("\n") + DescribeBookDamage(cause).what + QStringLiteral("。");
 }
 
-QString DamagedBookRefusal() { return QStringLiteral("数据文件已损坏，") + kWayOut; }
+QString DamagedBookRefusal() {
+  return QStringLiteral("数据文件已损坏，本软件不再保存数据。") + DamageWayOutAfterLogin(BookDamage());
+}
 
 QString DataFileStartFailure(bool& damaged) {
   damaged = false;
@@ -134,10 +125,10 @@ QString CheckDataFilePages(const QString& path, const QByteArray& password,
   }
   // A check asked to end answers nothing, whatever it had found by then.
   if (verdict == QStringLiteral("ok") || stopped()) return QString();
-  core::WriteErrorLog(QStringLiteral("Main_10003"), verdict);
+  const BookDamage damage = LogBookDamage(QStringLiteral("Main_10003"), verdict);
   plat::db::RefuseWrites(path, DamagedBookRefusal());
-  return QStringLiteral("数据检查发现数据文件已损坏：") + FirstProblem(verdict) + QStringLiteral("\n") +
-         kWayOut + QStringLiteral("。在恢复或修复之前，本软件不再保存任何数据！");
+  return QStringLiteral("数据检查发现数据文件已损坏：") + damage.what + QStringLiteral("。\n") +
+         DamageWayOutAfterLogin(damage) + QStringLiteral("\n在恢复或修复之前，本软件不再保存任何数据！");
 }
 
 QString DataFileInUse(std::chrono::milliseconds wait) {

@@ -9,8 +9,11 @@
 
 namespace data {
 
-// What the operator reads when the data file is damaged: the headline, the
-// way out and the cause.
+// The headline of a data file refused at start.
+inline const QString kDamagedAtStart = QStringLiteral("数据文件已损坏或不是本软件的数据文件，不能使用！");
+// What the operator reads when the data file is refused at start: the
+// headline and, in a short line, what is damaged. `cause` is the engine's
+// text, which goes to the error log, not to the operator.
 QString DamagedDataFileText(const QString& cause);
 
 // The start's look at the data file, on a read-only handle that writes

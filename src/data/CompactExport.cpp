@@ -152,7 +152,10 @@ class Reporter {
 
 }  // namespace
 
-void CompactExport::Run(sqlite3* db, const char* target, const CompactionProgress& progress) {
+void CompactExport::Run(sqlite3* db, const char* target, const CompactionProgress& progress,
+                        bool fromTables) {
+  // A WHERE clause keeps the engine from taking an index over page by page.
+  const QByteArray readRows = fromTables ? QByteArray(" NOT INDEXED WHERE 1") : QByteArray();
   std::vector<Table> tables;
   {
     Statement stmt = Prepare(db,
@@ -162,7 +165,8 @@ void CompactExport::Run(sqlite3* db, const char* target, const CompactionProgres
       tables.push_back({Text(stmt.get(), 0), Text(stmt.get(), 1)});
   }
   for (Table& table : tables) {
-    Statement count = Prepare(db, "SELECT count(*) FROM main." + Quoted(table.name));
+    Statement count = Prepare(db, "SELECT count(*) FROM main." + Quoted(table.name) +
+                                      (fromTables ? QByteArray(" NOT INDEXED WHERE 1") : QByteArray()));
     if (sqlite3_step(count.get()) == SQLITE_ROW) table.rows = sqlite3_column_int64(count.get(), 0);
   }
   const auto rowsOf = [&tables](const QString& name) {
@@ -204,7 +208,7 @@ void CompactExport::Run(sqlite3* db, const char* target, const CompactionProgres
     const double rows = double(std::max<qint64>(table.rows, 1));
     pieces.push_back({QStringLiteral("正在复制数据（%1/%2）").arg(i + 1).arg(tableCount),
                       "INSERT INTO " + QByteArray(target) + "." + Quoted(table.name) +
-                          " SELECT * FROM main." + Quoted(table.name),
+                          " SELECT * FROM main." + Quoted(table.name) + readRows,
                       table.rows, 4.0 + 3.0 * table.keptIndexes, rows * (1 + table.keptIndexes)});
   }
   const int buildCount = int(toBuild.size());

@@ -18,8 +18,11 @@ using CompactionProgress = std::function<void(const QString& what, int permille)
 class CompactExport {
  public:
   // Writes into the empty schema `target` of `db`, inside the caller's
-  // transaction. Raises DbError on failure.
-  static void Run(sqlite3* db, const char* target, const CompactionProgress& progress);
+  // transaction. Raises DbError on failure. `fromTables`: every row is read
+  // from its table alone and every index of the copy is filled from those
+  // rows, none taken over from the data file's own (which may be damaged).
+  static void Run(sqlite3* db, const char* target, const CompactionProgress& progress,
+                  bool fromTables = false);
 };
 
 }  // namespace data

@@ -92,14 +92,17 @@ QString QuotedName(const QString& name) {
 
 // The copy must hold every table of the data file with as many rows, and the
 // same schema entries and version stamp.
-void CheckCopy(sqlite3* db) {
+void CheckCopy(sqlite3* db, bool fromTables) {
+  // A WHERE clause keeps count(*) from reading a (perhaps damaged) index instead of the table.
+  const QString alone = fromTables ? QStringLiteral(" NOT INDEXED WHERE 1") : QString();
   const QStringList tables = TableNames(db, QStringLiteral("main"));
   if (tables != TableNames(db, QStringLiteral("c"))) {
     throw plat::DbError(QStringLiteral("the compacted copy does not hold the same tables"));
   }
   for (const QString& table : tables) {
-    const qint64 source = ScalarInt(db, QStringLiteral("SELECT count(*) FROM main.") + QuotedName(table));
-    const qint64 copy = ScalarInt(db, QStringLiteral("SELECT count(*) FROM c.") + QuotedName(table));
+    const qint64 source =
+        ScalarInt(db, QStringLiteral("SELECT count(*) FROM main.") + QuotedName(table) + alone);
+    const qint64 copy = ScalarInt(db, QStringLiteral("SELECT count(*) FROM c.") + QuotedName(table) + alone);
     if (source != copy) {
       throw plat::DbError(QStringLiteral("the compacted copy of %1 holds %2 rows instead of %3")
                               .arg(table)
@@ -118,7 +121,7 @@ void CheckCopy(sqlite3* db) {
 
 // Writes the compacted copy of the data file to copyPath and checks it.
 void WriteCompactedCopy(const QString& dataPath, const QString& copyPath, const QByteArray& password,
-                        const CompactionProgress& progress) {
+                        const CompactionProgress& progress, bool fromTables) {
   {
     Handle db(plat::db::OpenKeyedHandle(dataPath, password, plat::db::OpenMode::ReadWrite, DataFileTables()));
     AttachCopy(db.get(), copyPath, password);
@@ -129,13 +132,13 @@ void WriteCompactedCopy(const QString& dataPath, const QString& copyPath, const 
     // One transaction for the export and its check: the copy is committed once.
     plat::db::ExecDirect(db.get(), "BEGIN");
     try {
-      CompactExport::Run(db.get(), "c", progress);
+      CompactExport::Run(db.get(), "c", progress, fromTables);
       const qint64 version = ScalarInt(db.get(), QStringLiteral("PRAGMA main.user_version"));
       if (ScalarInt(db.get(), QStringLiteral("PRAGMA c.user_version")) != version) {
         plat::db::ExecDirect(db.get(), QByteArray("PRAGMA c.user_version=" + QByteArray::number(version)));
       }
       if (progress) progress(kCheckingText, 1000);  // the end of the copy's share
-      CheckCopy(db.get());
+      CheckCopy(db.get(), fromTables);
       plat::db::ExecDirect(db.get(), "COMMIT");
     } catch (...) {
       sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -165,13 +168,17 @@ QString CompactDataFile(const CompactionOptions& options) {
   const QString bakPath = SetAsidePath();
 
   QString result = kCompactDone;
+  QString refusal;  // why the run did not start, in the operator's words
   bool copyStarted = false;
   bool setAside = false;
   bool replaced = false;
   try {
     const QByteArray password = DatabasePassword();
     const QString inUse = DataFileInUse(options.waitForConnections);
-    if (!inUse.isEmpty()) throw plat::DbError(QStringLiteral("the data file is in use: ") + inUse);
+    if (!inUse.isEmpty()) {
+      refusal = kCompactFailed + kCompactUntouched + inUse;
+      throw plat::DbError(QStringLiteral("the data file is in use: ") + inUse);
+    }
     ResolveInterruptedCompaction(password);
     step(CompactionStep::PoolClosed);
     if (!Exists(dataPath))
@@ -185,7 +192,7 @@ QString CompactDataFile(const CompactionOptions& options) {
           options.onProgress(what, permille * kCopyShare / 1000);
         })
                            : CompactionProgress();
-    WriteCompactedCopy(dataPath, copyPath, password, copyProgress);
+    WriteCompactedCopy(dataPath, copyPath, password, copyProgress, options.rebuildIndexes);
     if (options.onProgress) options.onProgress(kWritingText, kCheckShare);
     QFile::setPermissions(copyPath, QFile::permissions(dataPath));
     if (!SyncFile(copyPath)) throw plat::FileError(QStringLiteral("cannot flush %1").arg(copyPath));
@@ -204,7 +211,7 @@ QString CompactDataFile(const CompactionOptions& options) {
     step(CompactionStep::Finished);
     if (options.onProgress) options.onProgress(kWritingText, 1000);
   } catch (const std::exception& e) {
-    result = kCompactFailed;
+    result = refusal.isEmpty() ? kCompactFailed : refusal;
     core::WriteErrorLog(kLogCode, core::ExceptionText(e));
     // Until the copy has taken the data file's name, the work files this run
     // made are spare; files of an earlier run are the recovery's to judge.

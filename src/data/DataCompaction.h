@@ -14,6 +14,8 @@ namespace data {
 
 inline const QString kCompactDone = QStringLiteral("压缩成功！");
 inline const QString kCompactFailed = QStringLiteral("压缩失败！");
+// Follows kCompactFailed when the run was refused before anything was written.
+inline const QString kCompactUntouched = QStringLiteral("数据文件未作改动。详细信息：");
 
 // The moments of a run, in order, at which a test may stop it.
 enum class CompactionStep {
@@ -35,11 +37,17 @@ struct CompactionOptions {
   std::function<void(CompactionStep)> onStep;
   // What the run is doing and the part done, on the calling thread; empty: nothing.
   CompactionProgress onProgress;
+  // Every index built anew from its table's rows (the repair of a book whose
+  // indexes are damaged); the rows are counted from the tables alone.
+  bool rebuildIndexes = false;
 };
 
 // Returns "压缩成功！" only when the compacted copy opens with the password,
 // holds the same tables with the same row counts and carries the data file's
-// name; "压缩失败！" otherwise, with an error-log line naming the cause.
+// name; "压缩失败！" otherwise, with an error-log line naming the cause. A run
+// refused because the data file is in use (another running program holds it,
+// or this program's connections did not come back) says so after
+// kCompactFailed + kCompactUntouched.
 //
 // The data file's name is never absent, whenever the run stops: the work
 // files of an earlier run are resolved first (ResolveInterruptedCompaction),

@@ -2,6 +2,7 @@
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "data/BookRepair.h"
 #include "data/DataCompaction.h"
 #include "platform/base/AppException.h"
 #include "platform/db/Connection.h"
@@ -98,6 +99,19 @@ QString CompactAfterRepair(const MaintenanceOptions& options) {
 
 QString RunDataMaintenance(int mode, const MaintenanceOptions& options) {
   QString result = SuccessText(mode);
+  // A damaged book takes no commit: it is mended by being written anew, or
+  // the operator is told why it cannot be.
+  if (mode == kRepairTables) {
+    bool damaged = false;
+    try {
+      const QString mended = data::RepairDamagedBook(damaged);
+      if (damaged) return mended;
+    } catch (const std::exception& e) {
+      core::WriteErrorLog(data::kRepairLogCode, core::ExceptionText(e));
+      // The check could not run (a lock held too long, a read error): the book is as it was.
+      return kRepairFailed + QStringLiteral("数据文件暂时无法检查，未作改动，请稍后再试。");
+    }
+  }
   try {
     WalkTables(mode, options);
   } catch (const std::exception& e) {

@@ -7,7 +7,9 @@
 //
 //   0  key counters in xt_tablekey rebuilt from the largest stored keys
 //   1  mnemonic codes (namecode) of the base-data tables recomputed
-//   2  every table rewritten through a tmp_ copy, then the file compacted
+//   2  every table rewritten through a tmp_ copy, then the file compacted;
+//      a damaged book is written anew from its rows instead, or the
+//      tables whose rows cannot be read are named (data/BookRepair.h)
 //   3  base data erased          (answers the empty text on success)
 //   4  business data erased and balances set back (empty text on success)
 #include <QString>

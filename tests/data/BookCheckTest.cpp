@@ -4,16 +4,20 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <chrono>
 
 #include "DataFixture.h"
 #include "core/Globals.h"
 #include "data/BookCheck.h"
+#include "data/BookDamage.h"
+#include "data/BookRepair.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
 #include "data/InstallSettings.h"
 #include "data/PlannerStatistics.h"
 #include "platform/db/ConnectionPool.h"
+#include "platform/db/DatabaseCheck.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/WriteBarrier.h"
 #include "platform/fs/Files.h"
@@ -74,7 +78,7 @@ TEST_F(BookCheck, ADamagedPageIsSaidLoggedAndTheBookTakesNoMoreSaves) {
 
   const QString told = data::CheckDataFilePages();
   EXPECT_TRUE(told.startsWith(QStringLiteral("数据检查发现数据文件已损坏："))) << told.toStdString();
-  EXPECT_TRUE(told.contains(QStringLiteral("“数据恢复”从“自动备份数据”")));
+  EXPECT_TRUE(told.contains(QStringLiteral("“恢复数据”")));
   const QStringList log = LogEntries();
   ASSERT_EQ(log.size(), 1);
   EXPECT_TRUE(log[0].contains(QStringLiteral("[Main_10003]"))) << log[0].toStdString();
@@ -100,12 +104,228 @@ TEST_F(BookCheck, ACompactionIsRefusedWhileAnotherProgramHoldsTheBook) {
   const QByteArray before = plat::fs::ReadWholeFile(data::DataFilePath());
   testsupport::BookHolder holder(data::DataFilePath(), data::DatabasePassword());
   ASSERT_TRUE(holder.Held());
-  EXPECT_EQ(data::CompactDataFile(), data::kCompactFailed);
+  // The refusal says why, as the restore's and the initialisation's do.
+  EXPECT_EQ(data::CompactDataFile(),
+            data::kCompactFailed + data::kCompactUntouched +
+                QStringLiteral("数据文件正被另一个运行中的程序使用（进程号 %1），请先关闭该程序后再试")
+                    .arg(holder.Pid()));
   EXPECT_EQ(plat::fs::ReadWholeFile(data::DataFilePath()), before);
   EXPECT_TRUE(LogEntries().join(QLatin1Char('\n')).contains(QString::number(holder.Pid())));
   EXPECT_TRUE(plat::db::ConnectionPool::instance().Active());
   holder.Release();
   EXPECT_EQ(data::CompactDataFile(), data::kCompactDone);
+}
+
+// ---- what the operator reads of a damaged book ------------------------------------------------
+
+struct DamageCase {
+  const char* what;
+  QString engineText;
+  QString told;
+  bool indexesOnly;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.what; }
+
+class BookDamageText : public ::testing::TestWithParam<DamageCase> {};
+
+// The engine's words and the paths never reach the operator: one short line
+// says what is damaged, and whether the indexes alone are.
+TEST_P(BookDamageText, OneShortLineInTheSystemsWords) {
+  const DamageCase& c = GetParam();
+  const data::BookDamage damage = data::DescribeBookDamage(c.engineText);
+  EXPECT_EQ(damage.what, c.told);
+  EXPECT_EQ(damage.indexesOnly, c.indexesOnly);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Verdicts, BookDamageText,
+    ::testing::Values(
+        DamageCase{"cut short",
+                   QStringLiteral("file is cut short: 1920000 bytes are not whole pages of 4096 bytes "
+                                  "(/srv/x/TP_datacfg26.1.mdb)"),
+                   QStringLiteral("数据文件不完整，缺少部分数据（可能在复制或写入时中断）"), false},
+        DamageCase{"pages unlike the header",
+                   QStringLiteral("file holds 40 pages but its header counts 44 (/srv/x/TP_datacfg26.1.mdb)"),
+                   QStringLiteral("数据文件不完整，缺少部分数据（可能在复制或写入时中断）"), false},
+        DamageCase{"no table",
+                   QStringLiteral("file is damaged or not this program's database: no table aa_staff (/x)"),
+                   QStringLiteral("数据文件中没有本软件的数据表【aa_staff】"), false},
+        DamageCase{"foreign key", QStringLiteral("file is encrypted or is not a database (/x)"),
+                   QStringLiteral("数据文件无法用本软件的密码打开，或不是数据库文件"), false},
+        DamageCase{
+            "damaged pages",
+            QStringLiteral("*** in database main ***\nPage 300: btreeInitPage() returns error code 11\n"
+                           "On tree page 301 cell 2: invalid page number 9999\n"
+                           "row 12 missing from index ix_a"),
+            QStringLiteral("数据文件中有页面已损坏"), false},
+        DamageCase{"indexes only",
+                   QStringLiteral("row 12 missing from index ix_a\nrow 13 missing from index ix_a\n"
+                                  "wrong # of entries in index ix_b\nnon-unique entry in index ix_c\n"
+                                  "wrong # of entries in index ix_d"),
+                   QStringLiteral("索引【ix_a】、【ix_b】、【ix_c】等 4 个索引与数据表中的记录不一致"), true},
+        DamageCase{"values of a table",
+                   QStringLiteral("NULL value in ss_sale.billcode\nrow 1 missing from index ix_a"),
+                   QStringLiteral("数据表【ss_sale】中有不合规定的值"), false}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// After the login the operator reads what is damaged and the ways out that
+// work; the engine's lines go to the error log only.
+TEST_F(BookCheck, TheNoticeAfterTheLoginIsShortAndTheEngineTextIsLogged) {
+  DamageAPage();
+  const QString told = data::CheckDataFilePages();
+  EXPECT_EQ(told.count(QLatin1Char('\n')), 2) << told.toStdString();
+  EXPECT_FALSE(told.contains(QStringLiteral("Page"))) << told.toStdString();
+  EXPECT_TRUE(told.contains(QStringLiteral("页面已损坏"))) << told.toStdString();
+  EXPECT_TRUE(told.contains(QStringLiteral("“修复数据”")) && told.contains(QStringLiteral("“恢复数据”")));
+  const QString log = LogEntries().join(QLatin1Char('\n'));
+  EXPECT_TRUE(log.contains(QStringLiteral("[Main_10003]")) && log.contains(QStringLiteral("Page")))
+      << log.toStdString();
+}
+
+// ---- the repair of a damaged book --------------------------------------------------------------
+
+class BookRepair : public BookCheck {
+ protected:
+  void CloseBook() {
+    ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+  }
+  void OpenBook() { plat::db::ConnectionPool::instance().SetActive(true); }
+  QByteArray Page(qint64 number) {
+    QFile file(data::DataFilePath());
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    file.seek((number - 1) * 4096);
+    return file.read(4096);
+  }
+  void PutPage(qint64 number, const QByteArray& bytes) {
+    QFile file(data::DataFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((number - 1) * 4096));
+    ASSERT_EQ(file.write(bytes), 4096);
+  }
+  // A page, in the second half of the book, whose damage makes rows of the
+  // log unreadable (`tableRows`) or leaves every row readable (an index
+  // page); found by damaging a copy. The book is left closed.
+  qint64 FindPage(bool tableRows) {
+    CloseBook();
+    const QString copy = data::DataFilePath() + QStringLiteral(".probe");
+    const QByteArray whole = plat::fs::ReadWholeFile(data::DataFilePath());
+    const qint64 pages = whole.size() / 4096;
+    for (qint64 page = pages / 2; page <= pages; ++page) {
+      QByteArray damaged = whole;
+      damaged.replace((page - 1) * 4096, 4096, QByteArray(4096, '\x33'));
+      plat::fs::WriteWholeFile(copy, damaged);
+      const QVector<data::UnreadableTable> unreadable =
+          data::UnreadableTables(copy, data::DatabasePassword());
+      const bool logRows = unreadable.size() == 1 && unreadable[0].name == QStringLiteral("xt_log");
+      if (tableRows ? logRows : unreadable.isEmpty()) {
+        QFile::remove(copy);
+        return page;
+      }
+    }
+    QFile::remove(copy);
+    return 0;
+  }
+  // An index page as it was ten saves earlier (a lost write): it decrypts,
+  // and the index no longer matches its table.
+  void MakeAStaleIndex() {
+    ExecData({QStringLiteral("create table t_small(id integer primary key, name text)"),
+              QStringLiteral("create index ix_small_name on t_small(name)")});
+    ExecData({QStringLiteral("insert into t_small values(1,'一'),(2,'二')")});
+    const qint64 root =
+        DataRows(QStringLiteral("select rootpage from sqlite_master where name='ix_small_name'"))
+            .value(0)
+            .toLongLong();
+    CloseBook();
+    ASSERT_FALSE(QFile::exists(data::DataFilePath() + QStringLiteral("-wal"))) << "every page is in the file";
+    const QByteArray old = Page(root);
+    OpenBook();
+    QStringList more;
+    for (int i = 3; i <= 12; ++i) more << QStringLiteral("insert into t_small values(%1,'名%1')").arg(i);
+    ExecData(more);
+    CloseBook();
+    PutPage(root, old);
+    OpenBook();
+  }
+};
+
+// The repair before: "修复失败！" on a book under the write barrier, whose
+// commits are all refused. Damage in an index alone is mended: the book is
+// written anew from its rows, passes the check of every index, and takes saves again.
+TEST_F(BookRepair, DamageInAnIndexAloneIsMendedAndTheBookTakesSavesAgain) {
+  MakeAStaleIndex();
+  const QString told = data::CheckDataFilePages(data::DataFilePath(), data::DatabasePassword(), {});
+  // The page check reads pages, not index entries: the stale page passes it;
+  // the book is put under the barrier as the stronger check would.
+  plat::db::RefuseWrites(data::DataFilePath(), data::DamagedBookRefusal());
+  ASSERT_EQ(SaveFailure(), data::DamagedBookRefusal()) << told.toStdString();
+  const QStringList rowsBefore = DataRows(QStringLiteral("select * from t_small order by id"));
+  ASSERT_EQ(rowsBefore.size(), 12);
+
+  bool damaged = false;
+  const QString result = data::RepairDamagedBook(damaged);
+  EXPECT_TRUE(damaged);
+  EXPECT_TRUE(result.startsWith(QStringLiteral("修复成功！索引【ix_small_name】"))) << result.toStdString();
+  EXPECT_EQ(SaveFailure(), QString()) << "the barrier is lifted";
+  EXPECT_EQ(DataRows(QStringLiteral("select * from t_small order by id")), rowsBefore);
+  EXPECT_EQ(DataRows(QStringLiteral("select count(*) from t_small indexed by ix_small_name")),
+            QStringList{QStringLiteral("12")});
+  EXPECT_NO_THROW(plat::db::CheckDatabaseFile(data::DataFilePath(), data::DatabasePassword(),
+                                              data::DataFileTables(), plat::db::CheckDepth::Integrity));
+  EXPECT_TRUE(LogEntries().join(QLatin1Char('\n')).contains(QStringLiteral("ix_small_name")));
+
+  // A sound book is left to the ordinary repair.
+  EXPECT_EQ(data::RepairDamagedBook(damaged), QString());
+  EXPECT_FALSE(damaged);
+}
+
+// Rows of a table that cannot be read are not mended: the operator reads
+// which table, how many rows, and that a backup must be restored; the book
+// stays byte for byte and takes no saves.
+TEST_F(BookRepair, RowsThatCannotBeReadAreNamedAndTheBookIsLeftAsItWas) {
+  const qint64 page = FindPage(true);
+  ASSERT_GT(page, 0) << "no page of the log's rows found";
+  PutPage(page, QByteArray(4096, '\x33'));
+  OpenBook();
+  ASSERT_FALSE(data::CheckDataFilePages().isEmpty());
+  CloseBook();
+  const QByteArray before = plat::fs::ReadWholeFile(data::DataFilePath());
+  OpenBook();
+
+  bool damaged = false;
+  const QString result = data::RepairDamagedBook(damaged);
+  EXPECT_TRUE(damaged);
+  EXPECT_TRUE(result.startsWith(QStringLiteral("修复失败！数据文件中有记录无法读取")))
+      << result.toStdString();
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral("数据表【xt_log】：共 2000 条记录，其中 [1-9]\\d* 条无法读取"))
+          .match(result)
+          .hasMatch())
+      << result.toStdString();
+  EXPECT_TRUE(result.endsWith(QStringLiteral("请用“恢复数据”恢复最近一次的备份。")));
+  EXPECT_EQ(SaveFailure(), data::DamagedBookRefusal());
+  CloseBook();
+  EXPECT_EQ(plat::fs::ReadWholeFile(data::DataFilePath()), before);
+}
+
+// A damaged page of an index (it no longer decrypts) is mended the same way:
+// no row needs it.
+TEST_F(BookRepair, ADamagedIndexPageIsMended) {
+  const qint64 page = FindPage(false);
+  ASSERT_GT(page, 0) << "no index page found";
+  PutPage(page, QByteArray(4096, '\x33'));
+  OpenBook();
+  ASSERT_FALSE(data::CheckDataFilePages().isEmpty());
+  const QStringList rows =
+      DataRows(QStringLiteral("select logid, opcontent from xt_log not indexed order by logid"));
+  ASSERT_EQ(rows.size(), 2000);
+
+  bool damaged = false;
+  const QString result = data::RepairDamagedBook(damaged);
+  EXPECT_TRUE(result.startsWith(QStringLiteral("修复成功！"))) << result.toStdString();
+  EXPECT_EQ(DataRows(QStringLiteral("select logid, opcontent from xt_log order by logid")), rows);
+  EXPECT_EQ(data::CheckDataFilePages(), QString());
+  EXPECT_EQ(SaveFailure(), QString());
 }
 
 }  // namespace

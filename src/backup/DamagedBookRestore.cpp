@@ -1,0 +1,135 @@
+#include "backup/DamagedBookRestore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "backup/BackupNames.h"
+#include "core/ErrorLog.h"
+#include "core/Globals.h"
+#include "data/CompactionFiles.h"
+#include "data/ConnectionDefinitions.h"
+#include "data/TClt_DM1.h"
+#include "platform/fs/Files.h"
+#include "platform/rtl/Delphi.h"
+
+namespace backup {
+namespace {
+
+void Log(const QString& text) { core::WriteErrorLog(kDamagedBookLogCode, text, -1, -1); }
+
+QString Canonical(const QString& folder) {
+  const QString canonical = QFileInfo(folder).canonicalFilePath();
+  return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
+}
+
+// "26.1_出纳_手动备份_20240115093012.zip": the kind and the stamp of a name the backups gave.
+void ReadName(const QString& fileName, StartArchive& archive) {
+  static const QRegularExpression named(QStringLiteral("_([^_]+)_(\\d{14})(?:_data)?\\.(?:zip|bak)$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = named.match(fileName);
+  if (m.hasMatch()) {
+    const QDateTime stamp = QDateTime::fromString(m.captured(2), QStringLiteral("yyyyMMddHHmmss"));
+    if (stamp.isValid()) archive.time = stamp;
+    for (const QString& kind : {kKindExit, kKindManual, kKindBeforeErase}) {
+      if (m.captured(1) == kind) archive.kind = kind;
+    }
+  }
+}
+
+// The damaged file and its log take the kept name beside it.
+bool KeepDamaged(const QString& dataPath, const QString& keptPath) {
+  if (!data::SetAside(dataPath, keptPath)) return false;
+  const QString wal = dataPath + QStringLiteral("-wal");
+  if (QFile::exists(wal) && !data::SetAside(wal, keptPath + QStringLiteral("-wal"))) {
+    QFile::remove(keptPath);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+QStringList StartArchiveFolders() {
+  QStringList folders{core::AppBaseDir.Get() + QStringLiteral("/自动备份数据/")};
+  if (data::Clt_DM1 != nullptr) {
+    const QString configured = data::Clt_DM1->Backup().BakFolder;
+    if (!configured.isEmpty() && plat::fs::DirectoryExists(configured)) folders << configured;
+  }
+  return folders;
+}
+
+QVector<StartArchive> ListStartArchives(const QStringList& folders) {
+  QVector<StartArchive> archives;
+  QStringList seen;
+  for (const QString& folder : folders) {
+    const QString canonical = Canonical(folder);
+    if (seen.contains(canonical)) continue;
+    seen << canonical;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Readable)) {
+      const QString suffix = file.suffix().toLower();
+      if (suffix != QLatin1String("zip") && suffix != QLatin1String("bak")) continue;
+      StartArchive archive;
+      archive.path = file.absoluteFilePath();
+      archive.time = file.lastModified();
+      archive.kind = QStringLiteral("备份");
+      archive.size = file.size();
+      ReadName(file.fileName(), archive);
+      archives << archive;
+    }
+  }
+  std::stable_sort(archives.begin(), archives.end(),
+                   [](const StartArchive& a, const StartArchive& b) { return a.time > b.time; });
+  return archives;
+}
+
+QString KeptDamagedPath(const QDateTime& time) {
+  return data::DataFilePath() + QStringLiteral(".损坏_") +
+         plat::rtl::FormatDateTime(QStringLiteral("yyyymmddhhnnss"), time);
+}
+
+DamagedBookRestoreOutcome RestoreOverDamagedBook(const QString& archivePath, const QDateTime& now,
+                                                 const RestoreOptions& options) {
+  DamagedBookRestoreOutcome outcome;
+  Log(QStringLiteral("restore at start from ") + archivePath);
+  const ArchiveCheckResult checked = CheckBackupFile(archivePath);
+  QVector<RestoreEntry> dataFiles;
+  for (const RestoreEntry& entry : checked.entries) {
+    if (entry.dataFile) dataFiles << entry;
+  }
+  if (!checked.message.isEmpty() || dataFiles.isEmpty()) {
+    outcome.failure = checked.message.isEmpty()
+                          ? kRestoreFailedPrefix + QStringLiteral("备份文件“") +
+                                plat::fs::ExtractFileName(archivePath) + QStringLiteral("”中没有数据文件！")
+                          : checked.message;
+    Log(QStringLiteral("the backup was refused: ") + outcome.failure);
+    return outcome;
+  }
+  const QString dataPath = data::DataFilePath();
+  const QString kept = KeptDamagedPath(now);
+  if (QFile::exists(kept) || !KeepDamaged(dataPath, kept)) {
+    outcome.failure =
+        kRestoreFailedPrefix + QStringLiteral("无法保留损坏的数据文件，请检查数据文件夹的权限和磁盘空间！");
+    Log(QStringLiteral("cannot keep the damaged data file as ") + kept);
+    return outcome;
+  }
+  Log(QStringLiteral("the damaged data file is kept as ") + kept);
+  const RestoreOutcome restored = RestoreEntries(dataFiles, options);
+  if (!restored.dataReplaced) {
+    // Nothing was replaced: the kept name goes, the data file stays as it
+    // was; unless its log went on the way, which the kept name still holds.
+    const QString wal = QStringLiteral("-wal");
+    if (!QFile::exists(kept + wal) || QFile::exists(dataPath + wal)) data::RemoveDatabaseFile(kept);
+    outcome.failure = restored.failure.isEmpty() ? kRestoreFailedPrefix : restored.failure;
+    Log(QStringLiteral("the restore was refused: ") + outcome.failure);
+    return outcome;
+  }
+  outcome.keptAs = kept;
+  if (!restored.failure.isEmpty()) outcome.failure = restored.failure;
+  Log(QStringLiteral("the data file of ") + archivePath + QStringLiteral(" is in place"));
+  return outcome;
+}
+
+}  // namespace backup

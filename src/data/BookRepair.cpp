@@ -1,0 +1,214 @@
+#include "data/BookRepair.h"
+
+#include <QStringList>
+#include <memory>
+
+#include "core/ErrorLog.h"
+#include "data/BookDamage.h"
+#include "data/ConnectionDefinitions.h"
+#include "data/InstallSettings.h"
+#include "platform/base/AppException.h"
+#include "platform/db/DatabaseCheck.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/KeyedHandle.h"
+#include "platform/db/Sqlite.h"
+
+namespace data {
+namespace {
+
+struct HandleCloser {
+  void operator()(sqlite3* db) const noexcept { plat::db::CloseHandle(db); }
+};
+using Handle = std::unique_ptr<sqlite3, HandleCloser>;
+
+struct StatementFinalizer {
+  void operator()(sqlite3_stmt* stmt) const noexcept { sqlite3_finalize(stmt); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// At most this many tables are named to the operator; the rest are counted.
+constexpr int kTablesShown = 5;
+
+const QString kRestoreWayOut = QStringLiteral("请用“恢复数据”恢复最近一次的备份。");
+
+Statement Prepare(sqlite3* db, const QString& sql) {
+  sqlite3_stmt* raw = nullptr;
+  const QByteArray text = sql.toUtf8();
+  const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr);
+  Statement stmt(raw);
+  if (rc != SQLITE_OK) plat::db::ThrowEngineError(db, rc, sql);
+  return stmt;
+}
+
+QString Quoted(const QString& name) {
+  QString quoted = name;
+  quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QStringList Names(sqlite3* db, const QString& sql, const QString& bound = QString()) {
+  Statement stmt = Prepare(db, sql);
+  const QByteArray value = bound.toUtf8();
+  if (!bound.isNull()) sqlite3_bind_text(stmt.get(), 1, value.constData(), int(value.size()), SQLITE_STATIC);
+  QStringList names;
+  int rc;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+  }
+  if (rc != SQLITE_DONE) plat::db::ThrowEngineError(db, rc, sql);
+  return names;
+}
+
+// Steps through the statement's rows, reading every column in full (long
+// texts lie on pages of their own). The rows read; `whole` false when the
+// engine could not read on.
+qint64 ReadRows(sqlite3_stmt* stmt, bool& whole) {
+  qint64 rows = 0;
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+      sqlite3_column_blob(stmt, c);
+      sqlite3_column_bytes(stmt, c);
+    }
+    ++rows;
+  }
+  whole = rc == SQLITE_DONE;
+  return rows;
+}
+
+// The row ids an intact index of the table holds, each row then read by its
+// id: how many there are and how many cannot be read. False when no index
+// of the table can be read to its end.
+bool CountThroughAnIndex(sqlite3* db, UnreadableTable& table) {
+  const QStringList indexes =
+      Names(db, QStringLiteral("SELECT name FROM main.sqlite_master WHERE type='index' AND tbl_name=?1"),
+            table.name);
+  for (const QString& index : indexes) {
+    QVector<qint64> ids;
+    {
+      Statement stmt = Prepare(db, QStringLiteral("SELECT rowid FROM ") + Quoted(table.name) +
+                                       QStringLiteral(" INDEXED BY ") + Quoted(index));
+      int rc;
+      while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) ids << sqlite3_column_int64(stmt.get(), 0);
+      if (rc != SQLITE_DONE) continue;
+    }
+    Statement row = Prepare(db, QStringLiteral("SELECT * FROM ") + Quoted(table.name) +
+                                    QStringLiteral(" NOT INDEXED WHERE rowid=?1"));
+    qint64 lost = 0;
+    for (const qint64 id : ids) {
+      sqlite3_reset(row.get());
+      sqlite3_bind_int64(row.get(), 1, id);
+      bool whole = false;
+      ReadRows(row.get(), whole);
+      if (!whole) ++lost;
+    }
+    table.rowsTotal = ids.size();
+    table.rowsLost = lost;
+    return true;
+  }
+  return false;
+}
+
+QString TableLine(const UnreadableTable& table) {
+  const QString name = QStringLiteral("【") + table.name + QStringLiteral("】");
+  if (table.rowsLost > 0) {
+    return QStringLiteral("数据表%1：共 %2 条记录，其中 %3 条无法读取")
+        .arg(name)
+        .arg(table.rowsTotal)
+        .arg(table.rowsLost);
+  }
+  return QStringLiteral("数据表%1：读出 %2 条记录后无法继续读取").arg(name).arg(table.rowsRead);
+}
+
+QString UnreadableText(const QVector<UnreadableTable>& tables) {
+  QStringList lines;
+  for (int i = 0; i < tables.size() && i < kTablesShown; ++i) lines << TableLine(tables[i]);
+  if (tables.size() > kTablesShown)
+    lines << QStringLiteral("另有 %1 个数据表").arg(tables.size() - kTablesShown);
+  return QStringLiteral("修复失败！数据文件中有记录无法读取，不能修复：\n") + lines.join(QLatin1Char('\n')) +
+         QStringLiteral("\n数据文件未作改动。") + kRestoreWayOut;
+}
+
+// The engine's verdict of the book: "ok" when sound.
+QString Verdict(const QString& path, const QByteArray& password) {
+  Handle db(plat::db::OpenKeyedHandle(path, password, plat::db::OpenMode::ReadOnly, DataFileTables()));
+  int rc = SQLITE_OK;
+  const QStringList verdict = plat::db::PageCheckVerdict(db.get(), plat::db::CheckDepth::Integrity, rc);
+  // A check that stopped for a cause outside the file (a lock, memory, a
+  // read error) says nothing of the book; any other stop is its damage.
+  const int primary = rc & 0xff;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM ||
+      primary == SQLITE_IOERR || primary == SQLITE_INTERRUPT) {
+    throw plat::DbError(verdict.join(QLatin1Char('\n')), rc);
+  }
+  return verdict.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+QVector<UnreadableTable> UnreadableTables(const QString& path, const QByteArray& password) {
+  Handle db(plat::db::OpenKeyedHandle(path, password, plat::db::OpenMode::ReadOnly, DataFileTables()));
+  const QStringList tables =
+      Names(db.get(), QStringLiteral("SELECT name FROM main.sqlite_master WHERE type='table' AND name NOT "
+                                     "LIKE 'sqlite%' ORDER BY name"));
+  QVector<UnreadableTable> unreadable;
+  for (const QString& name : tables) {
+    UnreadableTable table;
+    table.name = name;
+    bool whole = false;
+    {
+      Statement stmt =
+          Prepare(db.get(), QStringLiteral("SELECT * FROM ") + Quoted(name) + QStringLiteral(" NOT INDEXED"));
+      table.rowsRead = ReadRows(stmt.get(), whole);
+    }
+    if (whole) continue;
+    CountThroughAnIndex(db.get(), table);
+    unreadable << table;
+  }
+  return unreadable;
+}
+
+QString RepairDamagedBook(bool& damaged, const CompactionOptions& options) {
+  damaged = false;
+  const QString path = DataFilePath();
+  QByteArray password;
+  QString verdict;
+  try {
+    password = DatabasePassword();
+    verdict = Verdict(path, password);
+  } catch (const std::exception& e) {
+    if (!plat::db::IsDamagedFileError(e)) throw;
+    damaged = true;
+    const BookDamage damage = LogBookDamage(kRepairLogCode, core::ExceptionText(e));
+    return QStringLiteral("修复失败！") + damage.what + QStringLiteral("，不能修复。") + kRestoreWayOut;
+  }
+  if (verdict == QStringLiteral("ok")) return QString();
+  damaged = true;
+  const BookDamage damage = LogBookDamage(kRepairLogCode, verdict);
+  const QVector<UnreadableTable> unreadable = UnreadableTables(path, password);
+  if (!unreadable.isEmpty()) {
+    QStringList logged;
+    for (const UnreadableTable& table : unreadable) logged << TableLine(table);
+    core::WriteErrorLog(kRepairLogCode, logged.join(QStringLiteral("; ")));
+    return UnreadableText(unreadable);
+  }
+  // Every row reads: the book is written anew from its rows, every index built again.
+  CompactionOptions rebuild = options;
+  rebuild.rebuildIndexes = true;
+  const QString compacted = CompactDataFile(rebuild);
+  if (compacted != kCompactDone) {
+    return compacted == kCompactFailed ? QStringLiteral("修复失败！数据文件未作改动。") + kRestoreWayOut
+                                       : QStringLiteral("修复失败！") + compacted.mid(kCompactFailed.size());
+  }
+  const QString after = Verdict(path, password);
+  if (after != QStringLiteral("ok")) {
+    const BookDamage left = LogBookDamage(kRepairLogCode, after);
+    return QStringLiteral("修复失败！重建后仍有损坏：") + left.what + QStringLiteral("。") + kRestoreWayOut;
+  }
+  core::WriteErrorLog(kRepairLogCode,
+                      QStringLiteral("the book was written anew from its tables and passes the check"));
+  return QStringLiteral("修复成功！") + damage.what +
+         QStringLiteral("，已从数据表重建，数据检查通过，可以继续保存数据。");
+}
+
+}  // namespace data

@@ -1,0 +1,38 @@
+#pragma once
+// The repair of a damaged book, as far as it can go: damage that lies only in
+// indexes (or in pages no table row needs) is mended by writing the book anew
+// from its tables' rows, every index rebuilt; damage in a table's own rows
+// cannot be mended here, and the operator is told which tables and how many
+// rows, and to restore a backup. Worker threads only.
+#include <QString>
+#include <QVector>
+
+#include "data/DataCompaction.h"
+
+namespace data {
+
+// The error-log code of the repair's lines.
+inline const QString kRepairLogCode = QStringLiteral("Repair_10000");
+
+// A table whose rows cannot all be read from the table itself.
+struct UnreadableTable {
+  QString name;
+  qint64 rowsRead = 0;    // rows read before the table could not be read on
+  qint64 rowsTotal = -1;  // rows an intact index of the table counts; -1: no index could say
+  qint64 rowsLost = -1;   // of those, rows that cannot be read; -1: unknown
+};
+
+// Reads every row of every table of the book at `path`, every column in
+// full, from the table alone (no index). The tables that could not be read
+// to their end; raises DbError when the book does not open at all.
+QVector<UnreadableTable> UnreadableTables(const QString& path, const QByteArray& password);
+
+// The book is checked (PRAGMA integrity_check). A sound book sets `damaged`
+// false and answers "": the ordinary repair is the caller's. A damaged one
+// sets `damaged` and answers the text for the operator: "修复成功！…" once
+// the book was written anew and passes the check (a new file, so the write
+// barrier is lifted), else "修复失败！…" with what was found and the way out;
+// the data file is then as it was. The engine's text goes to the error log.
+QString RepairDamagedBook(bool& damaged, const CompactionOptions& options = {});
+
+}  // namespace data
