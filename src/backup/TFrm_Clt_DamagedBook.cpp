@@ -60,7 +60,13 @@ TFrm_Clt_DamagedBook::TFrm_Clt_DamagedBook(const QString& damage, const QVector<
   auto* icon = new QLabel(this);
   icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
   icon->setAlignment(Qt::AlignTop);
-  LB_Msg = new QLabel(damage + QStringLiteral("\n") + Instruction(!archives.isEmpty()), this);
+  // The headline in bold, then what is damaged and what to do.
+  QStringList lines =
+      (damage + QStringLiteral("\n") + Instruction(!archives.isEmpty())).split(QLatin1Char('\n'));
+  for (QString& line : lines) line = line.toHtmlEscaped();
+  lines[0] = QStringLiteral("<b>") + lines[0] + QStringLiteral("</b>");
+  LB_Msg = new QLabel(lines.join(QStringLiteral("<br>")), this);
+  LB_Msg->setTextFormat(Qt::RichText);
   LB_Msg->setWordWrap(true);
   LB_Msg->setTextInteractionFlags(Qt::TextSelectableByMouse);
   top->addWidget(icon);

@@ -185,6 +185,7 @@ struct BadDataFileCase {
   std::function<void(const QString& file)> arrange;
   QString cause;  // the engine's message; "%1" stands for the file
   QString (*fileName)() = testsupport::DataFileName;
+  QString told = QString();  // what the operator reads of a damaged data file
 };
 
 void PrintTo(const BadDataFileCase& c, std::ostream* os) { *os << c.what; }
@@ -205,11 +206,8 @@ TEST_P(StartupBadDataFileTest, RefusedWithItsCauseLoggedAndTheFileUntouched) {
                             .replace(QStringLiteral("%2"), QString::number(before.size()));
   const bool dataFile = c.fileName == testsupport::DataFileName;
   if (dataFile) {
-    (*m_prompts)
-        ->ExpectInfo(QStringLiteral("数据文件已损坏或不是本软件的数据文件，不能使用！\n"
-                                    "请用“数据恢复”从“自动备份数据”中恢复最近一次的备份，"
-                                    "或进行“数据维护”。\n详细信息：") +
-                     cause);
+    // The engine's text and the path go to the error log only.
+    (*m_prompts)->ExpectInfo(QStringLiteral("数据文件已损坏或不是本软件的数据文件，不能使用！\n") + c.told);
   } else {
     (*m_prompts)->ExpectInfo(QStringLiteral("当前操作系统未安装数据库引擎！详细信息：") + cause);
   }
@@ -238,53 +236,65 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadDataFileCase{"zero bytes",
                         [](const QString& path) { plat::fs::WriteWholeFile(path, QByteArray()); },
-                        QStringLiteral("file is empty, not a database (%1)")},
+                        QStringLiteral("file is empty, not a database (%1)"), testsupport::DataFileName,
+                        QStringLiteral("数据文件是空文件（0 字节）。")},
         BadDataFileCase{"random bytes",
                         [](const QString& path) {
                           QByteArray bytes(8192, Qt::Uninitialized);
                           for (int i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 7919 + 13) % 251);
                           plat::fs::WriteWholeFile(path, bytes);
                         },
-                        QStringLiteral("file is encrypted or is not a database (%1)")},
+                        QStringLiteral("file is encrypted or is not a database (%1)"),
+                        testsupport::DataFileName,
+                        QStringLiteral("数据文件无法用本软件的密码打开，或不是数据库文件。")},
         BadDataFileCase{"truncated to its first pages",
                         [](const QString& path) {
                           const int page = plat::db::kNewFilePageSize;  // the factory file's
                           plat::fs::WriteWholeFile(path, plat::fs::ReadWholeFile(path).left(3 * page));
                         },
-                        QStringLiteral("database disk image is malformed (%1)")},
+                        QStringLiteral("database disk image is malformed (%1)"), testsupport::DataFileName,
+                        QStringLiteral("数据文件的内部结构已损坏。")},
         BadDataFileCase{"cut by 1 KiB",
                         [](const QString& path) {
                           const QByteArray whole = plat::fs::ReadWholeFile(path);
                           plat::fs::WriteWholeFile(path, whole.left(whole.size() - 1024));
                         },
-                        QStringLiteral("file is cut short: %2 bytes are not whole pages of 4096 bytes (%1)")},
+                        QStringLiteral("file is cut short: %2 bytes are not whole pages of 4096 bytes (%1)"),
+                        testsupport::DataFileName,
+                        QStringLiteral("数据文件不完整，缺少部分数据（可能在复制或写入时中断）。")},
         BadDataFileCase{"cut by 3 KiB",
                         [](const QString& path) {
                           const QByteArray whole = plat::fs::ReadWholeFile(path);
                           plat::fs::WriteWholeFile(path, whole.left(whole.size() - 3072));
                         },
-                        QStringLiteral("file is cut short: %2 bytes are not whole pages of 4096 bytes (%1)")},
-        BadDataFileCase{"plain file without a key",
-                        [](const QString& path) {
-                          ASSERT_TRUE(QFile::remove(path));
-                          sqlite3* db = nullptr;
-                          ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-                          sqlite3_exec(db, "create table aa_staff(staffid integer)", nullptr, nullptr,
-                                       nullptr);
-                          sqlite3_close(db);
-                        },
-                        QStringLiteral("file is encrypted or is not a database (%1)")},
+                        QStringLiteral("file is cut short: %2 bytes are not whole pages of 4096 bytes (%1)"),
+                        testsupport::DataFileName,
+                        QStringLiteral("数据文件不完整，缺少部分数据（可能在复制或写入时中断）。")},
+        BadDataFileCase{
+            "plain file without a key",
+            [](const QString& path) {
+              ASSERT_TRUE(QFile::remove(path));
+              sqlite3* db = nullptr;
+              ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+              sqlite3_exec(db, "create table aa_staff(staffid integer)", nullptr, nullptr, nullptr);
+              sqlite3_close(db);
+            },
+            QStringLiteral("file is encrypted or is not a database (%1)"), testsupport::DataFileName,
+            QStringLiteral("数据文件无法用本软件的密码打开，或不是数据库文件。")},
         BadDataFileCase{"keyed with another password",
                         [](const QString& path) {
                           MakeKeyedFile(path, "another", "create table aa_staff(staffid integer)");
                         },
-                        QStringLiteral("file is encrypted or is not a database (%1)")},
+                        QStringLiteral("file is encrypted or is not a database (%1)"),
+                        testsupport::DataFileName,
+                        QStringLiteral("数据文件无法用本软件的密码打开，或不是数据库文件。")},
         BadDataFileCase{
             "without the factory tables",
             [](const QString& path) {
               MakeKeyedFile(path, testsupport::FactoryPassword(), "create table other(x integer)");
             },
-            QStringLiteral("file is damaged or not this program's database: no table aa_staff (%1)")},
+            QStringLiteral("file is damaged or not this program's database: no table aa_staff (%1)"),
+            testsupport::DataFileName, QStringLiteral("数据文件中没有本软件的数据表【aa_staff】。")},
         BadDataFileCase{"grid-layout file of zero bytes",
                         [](const QString& path) { plat::fs::WriteWholeFile(path, QByteArray()); },
                         QStringLiteral("file is empty, not a database (%1)"), testsupport::GridFileName},
@@ -296,6 +306,41 @@ INSTANTIATE_TEST_SUITE_P(
             QStringLiteral("file is damaged or not this program's database: no table detaildb (%1)"),
             testsupport::UpdateFileName}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// A damaged data file is offered the way out the backup part registers; the
+// start goes on to the login once a sound file is in place, and ends quietly
+// when the operator leaves it.
+TEST_F(StartupTest, ADamagedDataFileIsOfferedTheWayOutAndTheStartGoesOnOnceItIsTaken) {
+  const QString path = m_app->DataFile();
+  const QByteArray sound = plat::fs::ReadWholeFile(path);
+  plat::fs::WriteWholeFile(path, sound.left(sound.size() - 1024));
+  struct Case {
+    bool restore;
+    StartupOutcome outcome;
+    int logins;
+  };
+  for (const Case c :
+       {Case{false, StartupOutcome::DataFileDamaged, 0}, Case{true, StartupOutcome::NoLogin, 1}}) {
+    QStringList offered;
+    app::SetDamagedBookWayOut([&offered, &c, path, sound](const QString& text) {
+      offered << text;
+      if (c.restore) plat::fs::WriteWholeFile(path, sound);
+      return c.restore;
+    });
+    m_loginsShown = 0;
+    if (c.restore) LeaveLogin();
+    {
+      app::StartupSequence startup(m_app->Path());
+      EXPECT_EQ(startup.Run(), c.outcome);
+    }
+    app::SetDamagedBookWayOut({});
+    EXPECT_EQ(m_loginsShown, c.logins);
+    EXPECT_EQ(offered,
+              QStringList{QStringLiteral("数据文件已损坏或不是本软件的数据文件，不能使用！\n"
+                                         "数据文件不完整，缺少部分数据（可能在复制或写入时中断）。")});
+  }
+  EXPECT_EQ((*m_prompts)->Pending(), 0);
+}
 
 // A compaction stopped between its renames by an older program left the data
 // only under the set-aside name: the start puts it back instead of refusing.
