@@ -120,7 +120,7 @@ class SnapshotEntry {
         const data::BookDamage damage = data::DescribeBookDamage(text);
         throw plat::DbError(kSnapshotCheckFailed + text + QStringLiteral(" (") + m_staged + QLatin1Char(')'),
                             e.EngineCode(),
-                            QStringLiteral("数据文件已损坏：") + damage.what +
+                            kSnapshotCheckFailed + QStringLiteral("数据文件已损坏：") + damage.what +
                                 QStringLiteral("。本次备份未保存，原有的备份都保留着。\n") +
                                 data::DamageWayOutAfterLogin(damage));
       }

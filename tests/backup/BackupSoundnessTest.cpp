@@ -280,9 +280,11 @@ TEST_F(BackupSoundnessTest, ABookWithADamagedPageIsNeverBackedUpAndTheOlderArchi
   EXPECT_TRUE(m_journal.isEmpty()) << "nothing is sent";
   EXPECT_TRUE(QDir(AppPath(QStringLiteral("T_Zip"))).isEmpty());
   const QStringList log = LogEntries();
+  // The operator reads a short line; the engine's own report goes to the log.
+  EXPECT_EQ(manual.Text().count(QLatin1Char('\n')), 1) << manual.Text().toStdString();
   ASSERT_EQ(log.size(), 2);
   for (const QString& line : log)
-    EXPECT_TRUE(line.contains(QStringLiteral("数据文件已损坏"))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("*** in database main ***"))) << line.toStdString();
 }
 
 TEST_F(BackupSoundnessTest, EveryCopyThatDidNotGoIsNamed) {

@@ -4,8 +4,12 @@
 #include <QFile>
 
 #include "MaintenanceFixture.h"
+#include "data/BookCheck.h"
+#include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
 #include "platform/db/ConnectionPool.h"
+#include "platform/db/WriteBarrier.h"
+#include "platform/fs/Files.h"
 #include "tools/DataMaintenance.h"
 
 namespace maintenancetest {
@@ -185,6 +189,37 @@ TEST_F(MaintenanceTest, RepairFailingOnATableRollsBackAndDoesNotCompact) {
   // ... and their copies undone with the rest: only the table made above remains.
   EXPECT_EQ(Rows(QStringLiteral("select name from sqlite_master where name like 'tmp\\_%' escape '\\'")),
             QStringList{"tmp_aa_remark"});
+}
+
+// 修复数据 on a book under the write barrier answered "修复失败！": every commit
+// of the table walk was refused. An index that no longer matches its table
+// (a page of it as it was some saves earlier) is mended now, and the book
+// takes saves again.
+TEST_F(MaintenanceTest, RepairMendsAStaleIndexOfABookUnderTheWriteBarrier) {
+  Exec({QStringLiteral("create table t_small(id integer primary key, name text)"),
+        QStringLiteral("create index ix_small_name on t_small(name)"),
+        QStringLiteral("insert into t_small values(1,'一'),(2,'二')")});
+  const qint64 page = Rows(QStringLiteral("select rootpage from sqlite_master where name='ix_small_name'"))
+                          .value(0)
+                          .toLongLong();
+  auto& pool = plat::db::ConnectionPool::instance();
+  const auto pageAt = [&](const QByteArray& bytes) { return bytes.mid((page - 1) * 4096, 4096); };
+  ASSERT_TRUE(pool.CloseAll(std::chrono::milliseconds(0)));
+  const QByteArray older = pageAt(plat::fs::ReadWholeFile(data::DataFilePath()));
+  pool.SetActive(true);
+  Exec({QStringLiteral("insert into t_small values(3,'三'),(4,'四'),(5,'五')")});
+  ASSERT_TRUE(pool.CloseAll(std::chrono::milliseconds(0)));
+  QByteArray whole = plat::fs::ReadWholeFile(data::DataFilePath());
+  whole.replace((page - 1) * 4096, 4096, older);
+  plat::fs::WriteWholeFile(data::DataFilePath(), whole);
+  pool.SetActive(true);
+  plat::db::RefuseWrites(data::DataFilePath(), data::DamagedBookRefusal());
+
+  const QString result = RunDataMaintenance(tools::kRepairTables);
+  plat::db::ClearWriteRefusals();
+  EXPECT_TRUE(result.startsWith(QStringLiteral("修复成功！"))) << result.toStdString();
+  EXPECT_EQ(Rows(QStringLiteral("select count(*) from t_small indexed by ix_small_name")), QStringList{"5"});
+  EXPECT_NO_THROW(Exec({QStringLiteral("insert into t_small values(6,'六')")}));
 }
 
 TEST_F(MaintenanceTest, BaseEraseEmptiesTheBaseTablesButKeepsStaffAttachmentsAndDocuments) {

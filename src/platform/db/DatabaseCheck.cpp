@@ -28,8 +28,10 @@ void CheckDatabaseFile(const QString& path, const QByteArray& password, const QS
   int rc = SQLITE_OK;
   const QStringList verdict = PageCheckVerdict(db.get(), depth, rc);
   if (rc != SQLITE_OK) throw DbError(verdict.last(), rc);
-  // The first row says "ok", or is the first of the problems found.
-  if (verdict.value(0) != QStringLiteral("ok")) throw DbError(verdict.value(0), SQLITE_CORRUPT);
+  // The first row says "ok", or the rows name the problems found (after a
+  // heading naming the database): every one of them is for the error log.
+  if (verdict.value(0) != QStringLiteral("ok"))
+    throw DbError(verdict.join(QLatin1Char('\n')), SQLITE_CORRUPT);
 }
 
 QStringList PageCheckVerdict(sqlite3* db, CheckDepth depth, int& rc) {
