@@ -91,7 +91,6 @@ TFrm_Clt_DamagedBook::TFrm_Clt_DamagedBook(const QString& damage, const QVector<
   if (!archives.isEmpty()) ListView1->setCurrentItem(ListView1->topLevelItem(0));
   ListView1->setVisible(!archives.isEmpty());
   root->addWidget(ListView1, 1);
-  if (archives.isEmpty()) root->addStretch(1);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -101,7 +100,12 @@ TFrm_Clt_DamagedBook::TFrm_Clt_DamagedBook(const QString& damage, const QVector<
       new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("退出(&C)"), this);
   BitBtnRestore->setMinimumHeight(36);
   BitBtnExit->setMinimumHeight(36);
-  BitBtnRestore->setEnabled(!archives.isEmpty());
+  // Without a backup there is nothing to choose: the window only says where to put one.
+  BitBtnRestore->setVisible(!archives.isEmpty());
+  if (archives.isEmpty()) {
+    setMinimumSize(560, 0);
+    resize(600, sizeHint().height());
+  }
   buttons->addWidget(BitBtnRestore);
   buttons->addWidget(BitBtnExit);
   root->addLayout(buttons);

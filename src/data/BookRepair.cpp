@@ -1,7 +1,6 @@
 #include "data/BookRepair.h"
 
 #include <QStringList>
-#include <memory>
 
 #include "core/ErrorLog.h"
 #include "data/BookDamage.h"
@@ -11,43 +10,24 @@
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
+#include "platform/db/RawHandle.h"
 #include "platform/db/Sqlite.h"
 
 namespace data {
 namespace {
 
-struct HandleCloser {
-  void operator()(sqlite3* db) const noexcept { plat::db::CloseHandle(db); }
-};
-using Handle = std::unique_ptr<sqlite3, HandleCloser>;
-
-struct StatementFinalizer {
-  void operator()(sqlite3_stmt* stmt) const noexcept { sqlite3_finalize(stmt); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+using Handle = plat::db::UniqueHandle;
+using Statement = plat::db::UniqueStatement;
+using plat::db::PrepareStatement;
+using plat::db::QuotedIdentifier;
 
 // At most this many tables are named to the operator; the rest are counted.
 constexpr int kTablesShown = 5;
 
 const QString kRestoreWayOut = QStringLiteral("请用“恢复数据”恢复最近一次的备份。");
 
-Statement Prepare(sqlite3* db, const QString& sql) {
-  sqlite3_stmt* raw = nullptr;
-  const QByteArray text = sql.toUtf8();
-  const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr);
-  Statement stmt(raw);
-  if (rc != SQLITE_OK) plat::db::ThrowEngineError(db, rc, sql);
-  return stmt;
-}
-
-QString Quoted(const QString& name) {
-  QString quoted = name;
-  quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-  return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 QStringList Names(sqlite3* db, const QString& sql, const QString& bound = QString()) {
-  Statement stmt = Prepare(db, sql);
+  Statement stmt = PrepareStatement(db, sql);
   const QByteArray value = bound.toUtf8();
   if (!bound.isNull()) sqlite3_bind_text(stmt.get(), 1, value.constData(), int(value.size()), SQLITE_STATIC);
   QStringList names;
@@ -86,14 +66,15 @@ bool CountThroughAnIndex(sqlite3* db, UnreadableTable& table) {
   for (const QString& index : indexes) {
     QVector<qint64> ids;
     {
-      Statement stmt = Prepare(db, QStringLiteral("SELECT rowid FROM ") + Quoted(table.name) +
-                                       QStringLiteral(" INDEXED BY ") + Quoted(index));
+      Statement stmt =
+          PrepareStatement(db, QStringLiteral("SELECT rowid FROM ") + QuotedIdentifier(table.name) +
+                                   QStringLiteral(" INDEXED BY ") + QuotedIdentifier(index));
       int rc;
       while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) ids << sqlite3_column_int64(stmt.get(), 0);
       if (rc != SQLITE_DONE) continue;
     }
-    Statement row = Prepare(db, QStringLiteral("SELECT * FROM ") + Quoted(table.name) +
-                                    QStringLiteral(" NOT INDEXED WHERE rowid=?1"));
+    Statement row = PrepareStatement(db, QStringLiteral("SELECT * FROM ") + QuotedIdentifier(table.name) +
+                                             QStringLiteral(" NOT INDEXED WHERE rowid=?1"));
     qint64 lost = 0;
     for (const qint64 id : ids) {
       sqlite3_reset(row.get());
@@ -157,8 +138,8 @@ QVector<UnreadableTable> UnreadableTables(const QString& path, const QByteArray&
     table.name = name;
     bool whole = false;
     {
-      Statement stmt =
-          Prepare(db.get(), QStringLiteral("SELECT * FROM ") + Quoted(name) + QStringLiteral(" NOT INDEXED"));
+      Statement stmt = PrepareStatement(db.get(), QStringLiteral("SELECT * FROM ") + QuotedIdentifier(name) +
+                                                      QStringLiteral(" NOT INDEXED"));
       table.rowsRead = ReadRows(stmt.get(), whole);
     }
     if (whole) continue;

@@ -16,21 +16,15 @@
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
+#include "platform/db/RawHandle.h"
 #include "platform/db/Sqlite.h"
 #include "platform/fs/Files.h"
 
 namespace data {
 namespace {
 
-struct HandleCloser {
-  void operator()(sqlite3* db) const noexcept { plat::db::CloseHandle(db); }
-};
-using Handle = std::unique_ptr<sqlite3, HandleCloser>;
-
-struct StatementFinalizer {
-  void operator()(sqlite3_stmt* stmt) const noexcept { sqlite3_finalize(stmt); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+using Handle = plat::db::UniqueHandle;
+using Statement = plat::db::UniqueStatement;
 
 const QString kLogCode = QStringLiteral("CompactDataFile_10000");
 const QString kCheckingText = QStringLiteral("正在校验数据");
@@ -41,19 +35,10 @@ constexpr int kCheckShare = 950;
 
 bool Exists(const QString& path) { return QFile::exists(path); }
 
-Statement Prepare(sqlite3* db, const QString& sql) {
-  sqlite3_stmt* raw = nullptr;
-  const QByteArray text = sql.toUtf8();
-  const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr);
-  Statement stmt(raw);
-  if (rc != SQLITE_OK) plat::db::ThrowEngineError(db, rc, sql);
-  return stmt;
-}
-
 // The path and the key are bound: neither may appear in a statement text.
 void AttachCopy(sqlite3* db, const QString& path, const QByteArray& key) {
   const QString sql = QStringLiteral("ATTACH DATABASE ? AS c KEY ?");
-  Statement stmt = Prepare(db, sql);
+  Statement stmt = plat::db::PrepareStatement(db, sql);
   const QByteArray file = path.toUtf8();
   sqlite3_bind_text(stmt.get(), 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);
   sqlite3_bind_blob(stmt.get(), 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
@@ -62,7 +47,7 @@ void AttachCopy(sqlite3* db, const QString& path, const QByteArray& key) {
 }
 
 qint64 ScalarInt(sqlite3* db, const QString& sql) {
-  Statement stmt = Prepare(db, sql);
+  Statement stmt = plat::db::PrepareStatement(db, sql);
   const int rc = sqlite3_step(stmt.get());
   if (rc == SQLITE_ROW) return sqlite3_column_int64(stmt.get(), 0);
   if (rc != SQLITE_DONE) plat::db::ThrowEngineError(db, rc, sql);
@@ -74,7 +59,7 @@ QStringList TableNames(sqlite3* db, const QString& schema) {
                           "SELECT name FROM %1.sqlite_master WHERE type='table' AND name NOT LIKE "
                           "'sqlite%' ORDER BY name")
                           .arg(schema);
-  Statement stmt = Prepare(db, sql);
+  Statement stmt = plat::db::PrepareStatement(db, sql);
   QStringList names;
   int rc;
   while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
@@ -82,12 +67,6 @@ QStringList TableNames(sqlite3* db, const QString& schema) {
   }
   if (rc != SQLITE_DONE) plat::db::ThrowEngineError(db, rc, sql);
   return names;
-}
-
-QString QuotedName(const QString& name) {
-  QString quoted = name;
-  quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-  return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 // The copy must hold every table of the data file with as many rows, and the
@@ -100,9 +79,10 @@ void CheckCopy(sqlite3* db, bool fromTables) {
     throw plat::DbError(QStringLiteral("the compacted copy does not hold the same tables"));
   }
   for (const QString& table : tables) {
-    const qint64 source =
-        ScalarInt(db, QStringLiteral("SELECT count(*) FROM main.") + QuotedName(table) + alone);
-    const qint64 copy = ScalarInt(db, QStringLiteral("SELECT count(*) FROM c.") + QuotedName(table) + alone);
+    const qint64 source = ScalarInt(
+        db, QStringLiteral("SELECT count(*) FROM main.") + plat::db::QuotedIdentifier(table) + alone);
+    const qint64 copy =
+        ScalarInt(db, QStringLiteral("SELECT count(*) FROM c.") + plat::db::QuotedIdentifier(table) + alone);
     if (source != copy) {
       throw plat::DbError(QStringLiteral("the compacted copy of %1 holds %2 rows instead of %3")
                               .arg(table)
