@@ -4,6 +4,7 @@
 
 #include "backup/BackupArchive.h"
 #include "core/ErrorLog.h"
+#include "platform/archive/ZipEntryName.h"
 #include "platform/archive/ZipReader.h"
 #include "platform/base/AppException.h"
 #include "platform/fs/Files.h"
@@ -66,7 +67,10 @@ bool CheckDirectory(const plat::archive::ZipReader& reader, const QString& shown
     if (BackupExtension(name) == QStringLiteral(".zip") && archiveInside.isEmpty()) archiveInside = name;
     if (!IsListedName(name)) continue;
     listable = true;
-    if (IsDataFileName(name)) dataNames << name;
+    // Names the extraction refuses (leaving the staging folder, links) stage nothing.
+    if (IsDataFileName(name) && !plat::archive::SafeEntryPath(name).isEmpty() && !reader.IsLink(i)) {
+      dataNames << name;
+    }
   }
   // A backup of this program holds one data file. Two (one name twice, the
   // same name in another case, or two names) leave open which is the book,
