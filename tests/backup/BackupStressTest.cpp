@@ -111,6 +111,16 @@ class BackupStressTest : public BackupTest {
     ASSERT_TRUE(m_child.waitForFinished(10000));
   }
 
+  // One save of the program: twenty rows in one transaction; raises when it fails.
+  static void SaveTwentyRows() {
+    plat::db::Connection connection(core::DbPoolName);
+    plat::db::TransactionGuard transaction(connection);
+    plat::db::Query insert(connection);
+    insert.SetSQL(QStringLiteral("INSERT INTO stress(who, payload) VALUES ('thread', hex(randomblob(40)))"));
+    for (int i = 0; i < 20; ++i) insert.ExecSQL();
+    transaction.Commit();
+  }
+
   QProcess m_child;
 };
 
@@ -120,13 +130,7 @@ TEST_F(BackupStressTest, EveryBackupTakenDuringSavesIsASoundDatabase) {
   std::thread writer([&stop] {
     while (!stop) {
       try {
-        plat::db::Connection connection(core::DbPoolName);
-        plat::db::TransactionGuard transaction(connection);
-        plat::db::Query insert(connection);
-        insert.SetSQL(
-            QStringLiteral("INSERT INTO stress(who, payload) VALUES ('thread', hex(randomblob(40)))"));
-        for (int i = 0; i < 20; ++i) insert.ExecSQL();
-        transaction.Commit();
+        SaveTwentyRows();
       } catch (const std::exception&) {
       }
       QThread::msleep(10);
@@ -168,13 +172,7 @@ TEST_F(BackupStressTest, BackupsUnderSteadySavesAreAllLoggedAndNoSaveIsPassedOve
     writers.emplace_back([&] {
       while (!stop) {
         try {
-          plat::db::Connection connection(core::DbPoolName);
-          plat::db::TransactionGuard transaction(connection);
-          plat::db::Query insert(connection);
-          insert.SetSQL(
-              QStringLiteral("INSERT INTO stress(who, payload) VALUES ('thread', hex(randomblob(40)))"));
-          for (int i = 0; i < 20; ++i) insert.ExecSQL();
-          transaction.Commit();
+          SaveTwentyRows();
           ++saved;
         } catch (const std::exception& e) {
           std::lock_guard<std::mutex> lock(failuresMutex);
