@@ -1,8 +1,9 @@
 // A backup of a 200 MB data file (consistent snapshot into the staging folder,
 // the check of every page of the copy, the archive with the encrypted
 // snapshot stored, log row) against a plain copy of the data file with fsync
-// followed by PRAGMA quick_check of that copy (the floor of any backup that
-// writes the file once more and checks it) and, as a second baseline, a bare
+// followed by PRAGMA integrity_check of that copy, on the same small cache
+// (the floor of any backup that writes the file once more and matches its
+// indexes against its tables) and, as a second baseline, a bare
 // sqlcipher_export of the same file followed by a bare libzip archive that
 // stores the result; the snapshot alone against a plain copy without fsync,
 // with how long it holds writers back; and saves made during a backup (also
@@ -31,6 +32,7 @@
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseCheck.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Query.h"
@@ -127,7 +129,8 @@ void BM_PlainCopyWithFsyncAndCheck(benchmark::State& state) {
   for (auto _ : state) {
     if (!PlainCopyWithFsync(copy)) state.SkipWithError("copy failed");
     sqlite3* db = plat::db::OpenKeyedHandle(copy, data::DatabasePassword(), plat::db::OpenMode::ReadOnly);
-    const QString verdict = plat::db::QueryScalarText(db, "PRAGMA quick_check");
+    int rc = 0;
+    const QString verdict = plat::db::PageCheckVerdict(db, plat::db::CheckDepth::Integrity, rc).join(' ');
     plat::db::CloseHandle(db);
     if (verdict != QStringLiteral("ok")) state.SkipWithError("the copy failed its check");
   }

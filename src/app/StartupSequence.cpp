@@ -27,6 +27,7 @@
 #include "platform/ui/RunModal.h"
 #include "platform/ui/WorkerRegistry.h"
 #include "platform/ui/WorkerTask.h"
+#include "records/SavedSinceStart.h"
 
 namespace app {
 namespace {
@@ -37,6 +38,9 @@ const QString kStartupFailedText = QStringLiteral("系统启动失败！");
 const QString kDetailsText = QStringLiteral("详细信息：");
 // The word the factory company name carries.
 const QString kFactoryCompanyWord = QStringLiteral("Zoravin");
+// The documents a damaged book's notice names one by one; the rest are counted
+// (and listed in the error log), so the notice fits the screen.
+constexpr int kSavedLinesShown = 8;
 
 }  // namespace
 
@@ -217,7 +221,11 @@ void StartupSequence::StartPageCheck() {
     // It reads the whole book while the operator works: the screens come first.
     plat::os::LowerThisThreadToLowest();
     const QString damage = data::CheckDataFilePages([] { return plat::ui::WorkerRegistry::Draining(); });
-    if (!damage.isEmpty()) plat::ui::Prompt::Info(damage);
+    if (damage.isEmpty()) return;
+    // What went into the damaged book while it was checked is lost with it
+    // when an older backup is restored: the operator is told what to enter again.
+    const QString saved = records::SavedDocumentsText(kSavedLinesShown, QStringLiteral("Main_10003"));
+    plat::ui::Prompt::Info(saved.isEmpty() ? damage : damage + QStringLiteral("\n") + saved);
   });
 }
 

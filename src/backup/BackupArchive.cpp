@@ -13,12 +13,12 @@
 #include <memory>
 #include <thread>
 
+#include "backup/BackupLogRow.h"
 #include "backup/BackupNames.h"
 #include "backup/BackupTarget.h"
 #include "backup/RestoreArchiveCheck.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
-#include "core/InsertWithDuplicateCheck.h"
 #include "data/BookDamage.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
@@ -26,16 +26,11 @@
 #include "platform/base/AppException.h"
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/Snapshot.h"
-#include "platform/db/SqlText.h"
 #include "platform/db/Sqlite.h"
 #include "platform/fs/Files.h"
 
 namespace backup {
 namespace {
-
-QString Literal(const QString& text) {
-  return QLatin1Char('\'') + plat::db::QuoteSqlText(text) + QLatin1Char('\'');
-}
 
 // Empties the staging folder on every way out.
 struct StagingCleanup {
@@ -100,14 +95,16 @@ class SnapshotEntry {
         });
   }
 
-  // Every page of the copy read and every b-tree walked, after the write lock
-  // is released (writers do not wait for it) and while the bytes stream on.
-  // The copy is the book's own bytes: a page that fails here is damage in the
-  // book, and a backup never keeps it (nor lets it push good archives out).
+  // Every page of the copy read, every b-tree walked and every index matched
+  // against its table, after the write lock is released (writers do not wait
+  // for it) and while the bytes stream on. The copy is the book's own bytes:
+  // what fails here is damage in the book (an index page written back as it
+  // was saves earlier included), and a backup never keeps it (nor lets it
+  // push good archives out): every archive kept can be restored.
   void Check() const {
     try {
       plat::db::CheckDatabaseFile(m_staged, data::DatabasePassword(), data::DataFileTables(),
-                                  plat::db::CheckDepth::Quick);
+                                  plat::db::CheckDepth::Integrity);
       // Streamed bytes stand for the whole copy only while its size is the one announced.
       if (m_facts.announced && QFileInfo(m_staged).size() != m_facts.bytes) {
         throw plat::DbError(QStringLiteral("the copy's size changed"));
@@ -203,16 +200,6 @@ void AddPrintStyles(plat::archive::ZipStreamWriter& writer, const QString& stagi
     plat::archive::AddFolderContents(writer, print, QStringLiteral("Print/"));
 }
 
-// The xt_baklog row of a written archive: "" or the insert's failure text.
-QString InsertLogRow(const BackupJob& job) {
-  const QString values = Literal(job.kind) + QLatin1Char(',') + Literal(BackupDateText(job.time)) +
-                         QLatin1Char(',') + Literal(job.archivePath) + QLatin1Char(',') +
-                         Literal(job.operatorName);
-  return core::InsertWithDuplicateCheck(
-      QStringLiteral("xt_baklog"), QStringLiteral("accountname,bakdate,bakfile,operator"), values,
-      QStringLiteral("baklogid=0"), QStringLiteral("备份日志"), QStringLiteral("baklogid"));
-}
-
 }  // namespace
 
 QString StagingFolder() { return core::AppBaseDir.Get() + QStringLiteral("/T_Zip/"); }
@@ -261,7 +248,7 @@ QString WriteBackupArchive(const BackupJob& job, const QString& configuredFolder
     RemoveInBackground(staged);
     if (job.withPrintStyles == 1) AddPrintStyles(writer, staging);
   });
-  return InsertLogRow(job);
+  return InsertBackupLogRow(job);
 }
 
 }  // namespace backup

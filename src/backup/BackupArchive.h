@@ -31,16 +31,17 @@ bool InsideStagingFolder(const QString& path);
 // Under the staging mutex: empties the staging folder (whatever an interrupted
 // run left there never enters an archive), stages a consistent keyed snapshot
 // of the data file (SnapshotDatabase; its bytes go into the archive as they
-// are copied), checks every page of it once the write lock is released
-// (PRAGMA quick_check: a book with a damaged page is never archived) and,
+// are copied), checks it once the write lock is released (PRAGMA
+// integrity_check: a book with a damaged page or an index that does not match
+// its table is never archived) and,
 // when asked, stages the print styles; writes the archive under a temporary
 // name and puts it in place of any old file only when it is whole and on the
 // disk; inserts the log row; and always empties the staging folder before it
 // returns. Raises when the target is refused (RefusedBackupTarget), or the
 // snapshot, its check or the archive fails: then a file at archivePath is as
 // it was, no row is written and nothing is pruned; a failed check names the
-// damage. Otherwise returns the insert's text: "" when the row was written,
-// its failure text when not (the archive then stays).
+// damage. Otherwise returns InsertBackupLogRow's text: "" when the row was
+// written, else that the archive is there but not logged (it then stays).
 // `configuredFolder` (B_path) is a backup folder even inside the data folder.
 QString WriteBackupArchive(const BackupJob& job, const QString& configuredFolder = QString());
 

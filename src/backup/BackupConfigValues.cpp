@@ -3,6 +3,7 @@
 #include <QList>
 
 #include "backup/BackupSettingsRules.h"
+#include "backup/BackupTarget.h"
 #include "core/Globals.h"
 #include "data/ConfigFile.h"
 #include "platform/os/IniFile.h"
@@ -105,6 +106,12 @@ BackupConfigRefusal CheckBeforeSave(BackupConfigValues& v) {
     }
     if (v.localFolder.size() > kMaxLocalFolderLength) {
       return {QStringLiteral("本地备份路径太长，请重新选择！"), BackupConfigField::LocalFolder};
+    }
+  }
+  // A backup named like a file of a working folder would replace it.
+  if (!v.localFolder.isEmpty()) {
+    if (const QString refused = RefusedBackupFolder(v.localFolder); !refused.isEmpty()) {
+      return {refused, BackupConfigField::LocalFolder};
     }
   }
   v.retentionDays = NormalizeBackupNumber(BackupNumberField::RetentionDays, v.retentionDays);

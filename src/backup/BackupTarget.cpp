@@ -39,6 +39,13 @@ bool IsDataFolderFile(const QString& name) {
          lower == QStringLiteral("bak");
 }
 
+// The folders of the data folder the program itself fills or reads.
+constexpr const char* kWorkingFolders[] = {"T_Zip",     "Print",   "Print_bak", "ErrorLog", "Template",
+                                           "Navigator", "MyFile",  "MyWeb",     "Filetype", "Tmp",
+                                           "T_Camera",  "T_Paste", "T_Video"};
+
+bool AtOrBelow(const QString& path, const QString& folder) { return path == folder || Below(path, folder); }
+
 // True when the archive's folder is one of the backup folders inside the data
 // folder: the automatic backups' folder or the configured one (the data
 // folder itself only for its top level, never its other folders).
@@ -46,7 +53,7 @@ bool InBackupFolder(const QString& path, const QString& base, const QString& con
   const QString folder = QFileInfo(path).absolutePath();
   const QString automatic = base + QStringLiteral("/自动备份数据");
   if (folder == automatic || Below(folder, automatic)) return true;
-  if (configuredFolder.trimmed().isEmpty()) return false;
+  if (configuredFolder.trimmed().isEmpty() || !RefusedBackupFolder(configuredFolder).isEmpty()) return false;
   const QString configured = ResolvedFolder(configuredFolder);
   return folder == configured || (configured != base && Below(folder, configured));
 }
@@ -69,6 +76,21 @@ QString RefusedBackupTarget(const QString& archivePath, const QString& configure
   const QString programFolder = ResolvedFolder(QCoreApplication::applicationDirPath());
   if (programFolder != base && Below(path, programFolder)) return kOwnFileTargetRefused;
   if (Below(path, ResolvedFolder(data::InstallDataDir()))) return kOwnFileTargetRefused;
+  return QString();
+}
+
+QString RefusedBackupFolder(const QString& folder) {
+  const QString resolved = ResolvedFolder(folder);
+  const QString base = ResolvedFolder(core::AppBaseDir.Get());
+  if (AtOrBelow(resolved, ResolvedFolder(StagingFolder()))) return kOwnFolderRefused;
+  for (const char* sub : kWorkingFolders) {
+    if (AtOrBelow(resolved.toLower(), (base + QLatin1Char('/') + QLatin1String(sub)).toLower())) {
+      return kOwnFolderRefused;
+    }
+  }
+  const QString programFolder = ResolvedFolder(QCoreApplication::applicationDirPath());
+  if (programFolder != base && AtOrBelow(resolved, programFolder)) return kOwnFolderRefused;
+  if (AtOrBelow(resolved, ResolvedFolder(data::InstallDataDir()))) return kOwnFolderRefused;
   return QString();
 }
 

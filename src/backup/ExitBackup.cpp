@@ -3,6 +3,7 @@
 #include "backup/BackupArchive.h"
 #include "backup/BackupHandoff.h"
 #include "backup/BackupNames.h"
+#include "backup/BackupTarget.h"
 #include "backup/CopyFailureRecord.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
@@ -14,7 +15,10 @@
 namespace backup {
 
 QString ExitBackupFolder(const QString& configuredFolder) {
-  if (!configuredFolder.isEmpty() && plat::fs::DirectoryExists(configuredFolder)) {
+  // A configured folder that may not take backups (one of the program's own,
+  // set before that was refused) gives way to the automatic one.
+  if (!configuredFolder.isEmpty() && plat::fs::DirectoryExists(configuredFolder) &&
+      RefusedBackupFolder(configuredFolder).isEmpty()) {
     return configuredFolder.endsWith(QLatin1Char('/')) ? configuredFolder
                                                        : configuredFolder + QLatin1Char('/');
   }

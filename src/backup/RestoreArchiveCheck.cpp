@@ -1,6 +1,5 @@
 #include "backup/RestoreArchiveCheck.h"
 
-#include <QSet>
 #include <QStorageInfo>
 
 #include "backup/BackupArchive.h"
@@ -60,7 +59,7 @@ bool CheckDirectory(const plat::archive::ZipReader& reader, const QString& shown
            QStringLiteral("the declared sizes of the entries do not add up in 63 bits"));
     return false;
   }
-  QSet<QString> dataPaths;
+  QStringList dataNames;
   QString archiveInside;
   bool listable = false;
   for (int i = 0; i < reader.FileCount(); ++i) {
@@ -68,16 +67,26 @@ bool CheckDirectory(const plat::archive::ZipReader& reader, const QString& shown
     if (BackupExtension(name) == QStringLiteral(".zip") && archiveInside.isEmpty()) archiveInside = name;
     if (!IsListedName(name)) continue;
     listable = true;
-    const QString relative = plat::archive::SafeEntryPath(name);
-    if (!IsDataFileName(name) || relative.isEmpty() || reader.IsLink(i)) continue;
-    // Two entries of one name extract onto one file: which one would be restored?
-    if (dataPaths.contains(relative)) {
-      refuse(prefix + QStringLiteral("中的数据文件“") + name +
-                 QStringLiteral("”出现了不止一次，备份文件已被篡改或损坏！"),
-             QString());
-      return false;
+    // Names the extraction refuses (leaving the staging folder, links) stage nothing.
+    if (IsDataFileName(name) && !plat::archive::SafeEntryPath(name).isEmpty() && !reader.IsLink(i)) {
+      dataNames << name;
     }
-    dataPaths.insert(relative);
+  }
+  // A backup of this program holds one data file. Two (one name twice, the
+  // same name in another case, or two names) leave open which is the book,
+  // and a restore of both would replace it twice.
+  if (dataNames.size() > 1) {
+    const bool sameName =
+        dataNames.size() == 2 && dataNames[0].compare(dataNames[1], Qt::CaseInsensitive) == 0;
+    refuse(prefix + (sameName ? QStringLiteral("中的数据文件“") + dataNames[0] +
+                                    QStringLiteral("”出现了不止一次，备份文件已被篡改或损坏！")
+                              : QStringLiteral("中含有 %1 个数据文件（“").arg(dataNames.size()) +
+                                    dataNames.mid(0, 3).join(QStringLiteral("”、“")) +
+                                    (dataNames.size() > 3 ? QStringLiteral("”等") : QStringLiteral("”")) +
+                                    QStringLiteral(
+                                        "），本软件的备份只含有一个数据文件，它不是本软件的备份文件！")),
+           QString());
+    return false;
   }
   if (!listable) {
     QString text =

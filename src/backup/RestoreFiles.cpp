@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cstdio>
 #include <future>
 #include <memory>
@@ -53,9 +54,10 @@ class StagedFilesRefused : public plat::FileError {
 }
 
 // The file opens with the password and holds the data file's tables, and
-// passes the engine's quick check, which reads and decrypts every page and
-// walks every b-tree. An archive's checksums say only that the bytes are the
-// ones the backup wrote, not that the book it copied was sound.
+// passes the engine's integrity check, which reads and decrypts every page,
+// walks every b-tree and matches every index against its table. An archive's
+// checksums say only that the bytes are the ones the backup wrote, not that
+// the book it copied was sound.
 void CheckDataFile(const RestoreEntry& entry, const QString& path, const QByteArray& password) {
   try {
     plat::db::CheckDatabaseFile(path, password, data::DataFileTables(), plat::db::CheckDepth::Open);
@@ -65,18 +67,19 @@ void CheckDataFile(const RestoreEntry& entry, const QString& path, const QByteAr
                  Message(e));
   }
   try {
-    plat::db::CheckDatabaseFile(path, password, data::DataFileTables(), plat::db::CheckDepth::Quick);
+    plat::db::CheckDatabaseFile(path, password, data::DataFileTables(), plat::db::CheckDepth::Integrity);
   } catch (const std::exception& e) {
     RefuseStaged(QStringLiteral("备份中的数据文件") + Quoted(entry.name) + QStringLiteral("已损坏！"),
                  Message(e));
   }
 }
 
-// Before anything is replaced: every file is still staged, and no data file
-// is named twice (the second would find the first one's staged file gone,
-// after the first had replaced the data file).
+// Before anything is replaced: every file is still staged, and at most one
+// data file is named (a backup of this program holds one; a second would
+// replace the first after it had replaced the book).
 void CheckStagedFiles(const QVector<RestoreEntry>& entries) {
   QSet<QString> dataFiles;
+  QStringList dataNames;
   for (const RestoreEntry& entry : entries) {
     if (!plat::fs::FileExists(entry.stagedPath)) {
       RefuseStaged(QStringLiteral("备份中的文件") + Quoted(entry.name) +
@@ -91,6 +94,13 @@ void CheckStagedFiles(const QVector<RestoreEntry>& entries) {
                    QStringLiteral("data file named twice: ") + entry.stagedPath);
     }
     dataFiles.insert(canonical);
+    dataNames << Quoted(entry.name);
+  }
+  if (dataNames.size() > 1) {
+    RefuseStaged(QStringLiteral("所选的文件中有 %1 个数据文件（").arg(dataNames.size()) +
+                     dataNames.join(QStringLiteral("、")) +
+                     QStringLiteral("），一次只能恢复一个数据文件，请重新选择备份文件！"),
+                 QStringLiteral("more than one data file: ") + dataNames.join(QStringLiteral(", ")));
   }
 }
 
@@ -246,26 +256,30 @@ RestoreOutcome RestoreEntries(const QVector<RestoreEntry>& entries, const Restor
   RestoreOutcome outcome;
   try {
     CheckStagedFiles(entries);
+    const auto dataEntry =
+        std::find_if(entries.begin(), entries.end(), [](const RestoreEntry& e) { return e.dataFile; });
+    QByteArray password;
+    // Whether the book may be replaced is settled before any file is written:
+    // a refused restore leaves the print styles as they were too.
+    if (dataEntry != entries.end()) {
+      password = data::DatabasePassword();
+      const QString inUse = data::DataFileInUse(options.waitForConnections);
+      poolClosed = !plat::db::ConnectionPool::instance().Active();
+      if (!inUse.isEmpty()) throw plat::DbError(inUse);
+      // Work files of an interrupted compaction or restore are settled first.
+      data::ResolveInterruptedCompaction(password);
+      if (options.onStep) options.onStep(RestoreStep::PoolClosed);
+    }
     for (const RestoreEntry& entry : entries) {
       if (entry.dataFile) continue;
       RestorePrintStyle(entry, printFolder);
       outcome.restored << entry.name;
     }
     if (!outcome.restored.isEmpty()) FlushPrintFolder(printFolder);
-    for (const RestoreEntry& entry : entries) {
-      if (!entry.dataFile) continue;
-      const QByteArray password = data::DatabasePassword();
-      if (!poolClosed) {
-        const QString inUse = data::DataFileInUse(options.waitForConnections);
-        poolClosed = !plat::db::ConnectionPool::instance().Active();
-        if (!inUse.isEmpty()) throw plat::DbError(inUse);
-        // Work files of an interrupted compaction or restore are settled first.
-        data::ResolveInterruptedCompaction(password);
-        if (options.onStep) options.onStep(RestoreStep::PoolClosed);
-      }
-      ReplaceDataFile(entry, password, options);
+    if (dataEntry != entries.end()) {
+      ReplaceDataFile(*dataEntry, password, options);
       outcome.dataReplaced = true;
-      outcome.restored << entry.name;
+      outcome.restored << dataEntry->name;
     }
   } catch (const StagedFilesRefused& e) {
     outcome.failure = kRestoreFailedPrefix + e.Message();

@@ -3,9 +3,9 @@
 // the Print folder under their file names, a data file in place of the data
 // file of the running version. The data file is replaced only when the staged
 // copy opens with the database password, holds the data file's tables and
-// passes the quick check of every page; the pool is closed first, the current file is
-// kept aside and put back on any failure, and the journal side files of the
-// old file are removed, so the data file's name always holds a sound file.
+// passes the integrity check (every page, every index against its table); the pool is closed first, the
+// current file is kept aside and put back on any failure, and the journal side files of the old file are
+// removed, so the data file's name always holds a sound file.
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -56,13 +56,14 @@ struct RestoreOutcome {
   QString Text() const;
 };
 
-// Restores `entries` (the ticked rows). Nothing is replaced unless every
-// entry is still staged and no data file is named twice. The print styles
-// first, in list order, then the data files, so that a style that cannot be written never
-// fails a restore after the data file was replaced. Files before the failing
-// one stay restored; the data file is the old one unless its replacement
-// completed. Several data files: the last one is the one that stays, as each
-// replaces the one before. The connection definitions are registered again
+// Restores `entries` (the ticked rows). Nothing is written unless every
+// entry is still staged, at most one data file is named and, when one is,
+// the book may be replaced (this program's connections came back and no
+// other program holds it). The print styles first, in list order, then the
+// data file, so that a style that cannot be written never fails a restore
+// after the data file was replaced. Files before the failing one stay
+// restored; the data file is the old one unless its replacement completed.
+// The connection definitions are registered again
 // before the call returns, whatever the result. A refusal reads in the
 // system's words; the engine's text goes to the error log ("S_10010").
 RestoreOutcome RestoreEntries(const QVector<RestoreEntry>& entries, const RestoreOptions& options = {});

@@ -110,7 +110,10 @@ QString CheckDataFilePages(const QString& path, const QByteArray& password,
         db.get(), 1000, [](void* arg) { return (*static_cast<const std::function<bool()>*>(arg))() ? 1 : 0; },
         const_cast<std::function<bool()>*>(&stopped));
     int rc = SQLITE_OK;
-    verdict = plat::db::PageCheckVerdict(db.get(), plat::db::CheckDepth::Quick, rc).join(QLatin1Char('\n'));
+    // Indexes are matched against their tables too: a page written back as
+    // it was saves earlier (a lost write) reads and walks as sound.
+    verdict =
+        plat::db::PageCheckVerdict(db.get(), plat::db::CheckDepth::Integrity, rc).join(QLatin1Char('\n'));
     if ((rc & 0xff) == SQLITE_INTERRUPT) return QString();
     if (rc != SQLITE_OK && SaysNothing(rc)) {
       core::WriteErrorLog(QStringLiteral("Main_10003"), verdict);

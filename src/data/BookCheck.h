@@ -23,8 +23,9 @@ QString DamagedDataFileText(const QString& cause);
 // missing key or a file that cannot be read).
 QString DataFileStartFailure(bool& damaged);
 
-// Every page of the data file read and every b-tree walked (PRAGMA
-// quick_check) on a read-only handle of its own. "" when the book passes,
+// Every page of the data file read, every b-tree walked and every index
+// matched against its table (PRAGMA integrity_check) on a read-only handle of
+// its own. "" when the book passes,
 // when `stop` ended the check early (polled while the engine works) or when
 // the check could not run for a cause outside the file (a lock, memory, a
 // read error: that cause is logged). For a damaged book the engine's text has

@@ -3,15 +3,44 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/SaveFailure.h"
+#include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 #include "records/SaveAttachmentStep.h"
 #include "records/SaveCompletionStep.h"
 #include "records/SaveDetailStep.h"
 #include "records/SaveMasterStep.h"
 #include "records/SaveRun.h"
+#include "records/SavedSinceStart.h"
 
 namespace records {
 namespace {
+
+bool IsDocument(const SaveRun& run) {
+  return run.Logged() && (run.head.billflag == kBillFlagBill || run.head.billflag == kBillFlagInvoice);
+}
+
+// The code and amount a bill's or invoice's save stored, read inside its
+// transaction; false when they cannot be read (the save goes on: the list is
+// a help to the operator, not part of the record).
+bool StoredDocument(SaveRun& run, SavedDocument& document) {
+  if (!IsDocument(run) || run.masterId <= 0) return false;
+  const QString table = run.head.m_tbname.trimmed().toLower();
+  if (table != QStringLiteral("ss_sale") && table != QStringLiteral("ss_invoicebill")) return false;
+  try {
+    plat::db::Query stored(run.connection);
+    stored.SetSQL(QStringLiteral("select billcode,t_amt from ") + table + QStringLiteral(" where ") +
+                  run.head.m_pkname + QStringLiteral("=") + QString::number(run.masterId));
+    stored.Open();
+    if (stored.RecordCount() == 0) return false;
+    document = {table == QStringLiteral("ss_invoicebill"), run.masterId,
+                stored.FieldByName(QStringLiteral("billcode")).AsString(),
+                stored.FieldByName(QStringLiteral("t_amt")).AsFloat()};
+    return true;
+  } catch (const std::exception& e) {
+    core::WriteErrorLog(kSaveErrorCode, core::ExceptionText(e));
+    return false;
+  }
+}
 
 // The transaction work, from the connect to the commit.
 void RunGuarded(SaveRun& run) {
@@ -20,11 +49,13 @@ void RunGuarded(SaveRun& run) {
   plat::db::TransactionGuard transaction(run.connection);
   SaveMasterRecord(run);
   SaveDetailTables(run);
-  if (run.Logged() && (run.head.billflag == kBillFlagBill || run.head.billflag == kBillFlagInvoice)) {
-    SaveRequestAttachments(run);
-  }
+  if (IsDocument(run)) SaveRequestAttachments(run);
   CompleteSaveRequest(run);
+  SavedDocument document;
+  const bool noted = StoredDocument(run, document);
   transaction.Commit();
+  // Named again to the operator if the book turns out to be damaged.
+  if (noted) NoteSavedDocument(document);
 }
 
 // Closes the queries and gives the connection back; after a commit nothing

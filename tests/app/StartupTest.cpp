@@ -36,6 +36,7 @@
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/RunModal.h"
 #include "platform/ui/WorkerRegistry.h"
+#include "records/SavedSinceStart.h"
 #include "support/FileWritesRefused.h"
 #include "support/PageSizeCopy.h"
 #include "support/TempAppDir.h"
@@ -484,7 +485,13 @@ TEST_F(StartupTest, ADamagedPageIsToldAfterTheLoginAndTheBookTakesNoMoreSaves) {
   const QString told = data::CheckDataFilePages(probe, testsupport::FactoryPassword(), {});
   ASSERT_TRUE(told.startsWith(QStringLiteral("数据检查发现数据文件已损坏："))) << told.toStdString();
 
-  (*m_prompts)->ExpectInfo(told);
+  // A bill saved while the check ran went into the damaged book: the notice
+  // names it, so that it can be entered again after the restore.
+  records::ClearSavedDocuments();
+  records::NoteSavedDocument({false, 1, QStringLiteral("SR-20240305-0001"), 1234.5});
+  (*m_prompts)
+      ->ExpectInfo(told + QStringLiteral("\n本次启动以来保存的单据和发票共 1 张，恢复备份后请重新录入：\n"
+                                         "单据 SR-20240305-0001，金额 1234.50"));
   LoginAs(QStringLiteral("管理员"), 1, QString());
   CountCompanyPrompts();
   app::StartupSequence startup(m_app->Path());
@@ -501,6 +508,7 @@ TEST_F(StartupTest, ADamagedPageIsToldAfterTheLoginAndTheBookTakesNoMoreSaves) {
     EXPECT_EQ(plat::db::StorageFailureCause(e), data::DamagedBookRefusal());
   }
   EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("[Main_10003]")));
+  records::ClearSavedDocuments();
 }
 
 TEST_F(StartupTest, AdministratorOfAFreshInstallationReachesTheMainWindowAfterTheCompanyPrompt) {

@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "BackupFixture.h"
+#include "backup/BackupArchive.h"
+#include "backup/BackupLogRow.h"
 #include "backup/BackupNames.h"
 #include "backup/CopyFailureRecord.h"
 #include "backup/ExitBackup.h"
@@ -13,6 +15,7 @@
 #include "data/ConfigFile.h"
 #include "data/ConnectionDefinitions.h"
 #include "platform/db/ConnectionPool.h"
+#include "platform/db/WriteBarrier.h"
 
 namespace backuptest {
 namespace {
@@ -185,8 +188,30 @@ TEST_F(BackupExitTest, RefusedLogRowKeepsTheArchiveAndHandsNothingOff) {
   ExecData(
       {QStringLiteral("insert into xt_baklog(baklogid,accountname,bakdate,bakfile,operator) values "
                       "(0,'退出备份','2024-03-05 08:00:00','x','出纳')")});
-  EXPECT_EQ(Run(AllTargetsSettings()), QStringLiteral("备份日志重复！"));
-  EXPECT_TRUE(QFile::exists(AppPath(QStringLiteral("自动备份数据/")) + kArchiveName));
+  // The archive is whole on the disk without a row: the answer says where it is.
+  const QString archive = AppPath(QStringLiteral("自动备份数据/")) + kArchiveName;
+  EXPECT_EQ(Run(AllTargetsSettings()),
+            backup::ArchiveNotLoggedText(archive, QStringLiteral("备份日志重复！")));
+  EXPECT_TRUE(QFile::exists(archive));
+  EXPECT_TRUE(m_journal.isEmpty());
+  EXPECT_EQ(LastExit(), QString());
+}
+
+// A book that stops taking writes while the archive is made (replaced under
+// the program, found damaged): the archive is whole, its row cannot be
+// written, and the exit's notice says where the archive is.
+TEST_F(BackupExitTest, AnArchiveWhoseRowIsRefusedIsNamedInTheAnswer) {
+  const QString archive = AppPath(QStringLiteral("自动备份数据/")) + kArchiveName;
+  const auto previous = backup::SetStagedSnapshotHook([](const QString&) {
+    plat::db::RefuseWrites(data::DataFilePath(), QStringLiteral("数据文件已被替换"));
+  });
+  const QString answer = Run(AllTargetsSettings());
+  backup::SetStagedSnapshotHook(previous);
+  plat::db::ClearWriteRefusals();
+  EXPECT_EQ(answer, backup::ArchiveNotLoggedText(archive, QStringLiteral("保存失败！数据文件已被替换！")));
+  EXPECT_EQ(CheckStagedDataFile(archive),
+            DataRows(QStringLiteral("select count(*) from xt_tablekey")).value(0));
+  EXPECT_TRUE(DataRows(QStringLiteral("select * from xt_baklog")).isEmpty());
   EXPECT_TRUE(m_journal.isEmpty());
   EXPECT_EQ(LastExit(), QString());
 }

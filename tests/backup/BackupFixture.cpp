@@ -6,11 +6,14 @@
 #include <chrono>
 
 #include "core/Globals.h"
+#include "data/ConnectionDefinitions.h"
 #include "platform/archive/ZipReader.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/Query.h"
 #include "support/DbRows.h"
+#include "support/StalePage.h"
 
 namespace backuptest {
 
@@ -85,6 +88,31 @@ QString BackupTest::CheckStagedDataFile(const QString& zipPath, const QString& p
   if (integrity != QStringList{QStringLiteral("ok")})
     return QStringLiteral("<integrity: ") + integrity.join(' ') + '>';
   return probe.value(0);
+}
+
+void BackupTest::PutBackStalePage(const QString& page, const QString& save) {
+  ExecData({QStringLiteral("drop table if exists probe_a"),
+            QStringLiteral("create table probe_a(id integer primary key, owner integer, note text)"),
+            QStringLiteral("create index ix_probe_owner on probe_a(owner)"),
+            QStringLiteral("insert into probe_a(id,owner,note) values(1,1,'first')")});
+  const QString path = data::DataFilePath();
+  const QString older = m_scratch.filePath(QStringLiteral("older.mdb"));
+  QFile::remove(older);
+  auto& pool = plat::db::ConnectionPool::instance();
+  const auto checkpoint = [&pool] {
+    {
+      plat::db::Connection c(core::DbPoolName);
+      plat::db::ExecDirect(c.Handle(), "PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    pool.CloseAll(std::chrono::milliseconds(0));
+  };
+  checkpoint();
+  ASSERT_TRUE(QFile::copy(path, older));
+  pool.SetActive(true);
+  for (int i = 2; i <= 41; ++i) ExecData({save.arg(i)});
+  checkpoint();
+  testsupport::PutBackRootPage(path, older, testsupport::FactoryPassword(), page);
+  pool.SetActive(true);
 }
 
 backup::TransferSet BackupTest::Transfers(QStringList mailAnswers, QStringList netdiskAnswers,

@@ -53,6 +53,12 @@ class BackupTest : public testsupport::InstalledProgramTest {
   QString CheckStagedDataFile(const QString& zipPath,
                               const QString& probeSql = QStringLiteral("select count(*) from xt_tablekey"));
 
+  // A lost write in the book: a small table probe_a with the index
+  // ix_probe_owner, then 40 saves of `save` (%1: the save's number), then the
+  // root page `page` (the table's or the index's) put back as it was before
+  // them. The pool is open again afterwards.
+  void PutBackStalePage(const QString& page, const QString& save);
+
   // Transfers installed for the test; `journal` lists "mail", "netdisk", "ftp" per call.
   backup::TransferSet Transfers(QStringList mailAnswers = {}, QStringList netdiskAnswers = {},
                                 QStringList ftpAnswers = {});

@@ -2,10 +2,12 @@
 // with the dialog's defaults, the save's checks in their order, the one-piece
 // write with protected secrets and the next planned backup time, and the copy
 // a test button runs on.
+#include <QDir>
 #include <QFile>
 
 #include "BackupFixture.h"
 #include "backup/BackupConfigValues.h"
+#include "backup/BackupTarget.h"
 #include "data/ConfigFile.h"
 #include "platform/os/IniFile.h"
 #include "settings/SettingsValues.h"
@@ -149,6 +151,42 @@ TEST_F(BackupSettingsValuesTest, SaveChecksRefuseTheFirstMissingFieldInOrder) {
     const backup::BackupConfigRefusal r = backup::CheckBeforeSave(v);
     EXPECT_EQ(r.message, c.message) << c.name;
     EXPECT_EQ(r.field, c.field) << c.name;
+  }
+}
+
+// A backup folder is never one of the program's own working folders: a
+// manual backup named like a template or a page there would replace it.
+TEST_F(BackupSettingsValuesTest, TheProgramsOwnFoldersAreRefusedAsTheBackupFolder) {
+  QDir().mkpath(AppPath(QStringLiteral("Template/sub")));
+  QDir().mkpath(AppPath(QStringLiteral("我的备份")));
+  QDir().mkpath(AppPath(QStringLiteral("Navigator")));
+  QFile::link(AppPath(QStringLiteral("Navigator")), AppPath(QStringLiteral("导航链接")));
+  struct Case {
+    QString folder;
+    bool refused;
+  };
+  const Case cases[] = {
+      {AppPath(QStringLiteral("Template/")), true},  {AppPath(QStringLiteral("Template/sub/")), true},
+      {AppPath(QStringLiteral("template/")), true},  {AppPath(QStringLiteral("Navigator/")), true},
+      {AppPath(QStringLiteral("导航链接/")), true},  {AppPath(QStringLiteral("MyFile/")), true},
+      {AppPath(QStringLiteral("Print_bak/")), true}, {AppPath(QStringLiteral("Print/")), true},
+      {AppPath(QStringLiteral("T_Zip/")), true},     {AppPath(QStringLiteral("自动备份数据/")), false},
+      {AppPath(QStringLiteral("我的备份/")), false}, {AppPath(QString()), false},
+      {QStringLiteral("/data/backup/"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder.toStdString());
+    BackupConfigValues v = Complete();
+    v.localFolder = c.folder;
+    const backup::BackupConfigRefusal r = backup::CheckBeforeSave(v);
+    EXPECT_EQ(r.message, c.refused ? backup::kOwnFolderRefused : QString());
+    EXPECT_EQ(r.field, c.refused ? BackupConfigField::LocalFolder : BackupConfigField::None);
+    // One already in config.ini does not let a backup over a file there either.
+    if (c.refused) {
+      EXPECT_EQ(backup::RefusedBackupTarget(c.folder + QStringLiteral("x.xls"), c.folder),
+                c.folder.contains(QStringLiteral("T_Zip")) ? backup::kStagingTargetRefused
+                                                           : backup::kOwnFileTargetRefused);
+    }
   }
 }
 

@@ -287,6 +287,47 @@ TEST_F(BackupSoundnessTest, ABookWithADamagedPageIsNeverBackedUpAndTheOlderArchi
     EXPECT_TRUE(line.contains(QStringLiteral("*** in database main ***"))) << line.toStdString();
 }
 
+// A lost write (an index page as it was 40 saves earlier) reads and walks as
+// sound: the copy's indexes are matched against its tables, so no archive of
+// such a book is kept and every archive kept restores. A stale page that
+// leaves the book consistent is no damage: the backup takes it as it is.
+TEST_F(BackupSoundnessTest, AnIndexPageAsItWasSavesEarlierIsNeverBackedUp) {
+  struct Case {
+    const char* page;
+    const char* save;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"ix_probe_owner", "insert into probe_a(id,owner,note) values(%1,%1,'x')", true},
+      {"probe_a", "update probe_a set note='save %1' where id=1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    const QString target = Target();
+    QFile::remove(target);
+    {
+      QFile old(target);
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("the backup of last week");
+    }
+    PutBackStalePage(QString::fromUtf8(c.page), QString::fromUtf8(c.save));
+    const backup::ManualBackupResult manual = Run(target);
+    if (c.refused) {
+      EXPECT_FALSE(manual.ok);
+      EXPECT_TRUE(manual.Text().startsWith(
+          QStringLiteral("备份失败！详细信息：备份的数据文件未通过检查：数据文件已损坏")))
+          << manual.Text().toStdString();
+      EXPECT_EQ(Read(target), QByteArray("the backup of last week"));
+      EXPECT_TRUE(LogEntries().join(QString()).contains(QStringLiteral("ix_probe_owner")));
+    } else {
+      EXPECT_TRUE(manual.ok) << manual.Text().toStdString();
+      EXPECT_EQ(CheckStagedDataFile(target, QStringLiteral("select note from probe_a where id=1")),
+                QStringLiteral("first"));
+    }
+    EXPECT_TRUE(QDir(AppPath(QStringLiteral("T_Zip"))).isEmpty());
+  }
+}
+
 TEST_F(BackupSoundnessTest, EveryCopyThatDidNotGoIsNamed) {
   struct Case {
     const char* name;

@@ -9,7 +9,10 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <atomic>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "BackupFixture.h"
 #include "backup/ExitBackup.h"
@@ -108,6 +111,16 @@ class BackupStressTest : public BackupTest {
     ASSERT_TRUE(m_child.waitForFinished(10000));
   }
 
+  // One save of the program: twenty rows in one transaction; raises when it fails.
+  static void SaveTwentyRows() {
+    plat::db::Connection connection(core::DbPoolName);
+    plat::db::TransactionGuard transaction(connection);
+    plat::db::Query insert(connection);
+    insert.SetSQL(QStringLiteral("INSERT INTO stress(who, payload) VALUES ('thread', hex(randomblob(40)))"));
+    for (int i = 0; i < 20; ++i) insert.ExecSQL();
+    transaction.Commit();
+  }
+
   QProcess m_child;
 };
 
@@ -117,13 +130,7 @@ TEST_F(BackupStressTest, EveryBackupTakenDuringSavesIsASoundDatabase) {
   std::thread writer([&stop] {
     while (!stop) {
       try {
-        plat::db::Connection connection(core::DbPoolName);
-        plat::db::TransactionGuard transaction(connection);
-        plat::db::Query insert(connection);
-        insert.SetSQL(
-            QStringLiteral("INSERT INTO stress(who, payload) VALUES ('thread', hex(randomblob(40)))"));
-        for (int i = 0; i < 20; ++i) insert.ExecSQL();
-        transaction.Commit();
+        SaveTwentyRows();
       } catch (const std::exception&) {
       }
       QThread::msleep(10);
@@ -149,6 +156,57 @@ TEST_F(BackupStressTest, EveryBackupTakenDuringSavesIsASoundDatabase) {
   KillChild();
   EXPECT_GT(previous, 0);
   EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_baklog")), QStringList{"20"});
+}
+
+// Four writer threads of the program and another process saving back to
+// back: every backup writes its archive and its log row (the row takes the
+// backup's turn at the lock), and every save gets the lock in its turn.
+TEST_F(BackupStressTest, BackupsUnderSteadySavesAreAllLoggedAndNoSaveIsPassedOver) {
+  StartChild("writer");
+  std::atomic<bool> stop{false};
+  std::atomic<int> saved{0};
+  std::vector<std::string> failures;
+  std::mutex failuresMutex;
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 4; ++w) {
+    writers.emplace_back([&] {
+      while (!stop) {
+        try {
+          SaveTwentyRows();
+          ++saved;
+        } catch (const std::exception& e) {
+          std::lock_guard<std::mutex> lock(failuresMutex);
+          failures.push_back(e.what());
+        }
+      }
+    });
+  }
+  struct Join {
+    std::atomic<bool>& stop;
+    std::vector<std::thread>& threads;
+    ~Join() {
+      stop = true;
+      for (std::thread& t : threads) {
+        if (t.joinable()) t.join();
+      }
+    }
+  } join{stop, writers};
+  constexpr int kBackups = 12;
+  for (int i = 0; i < kBackups; ++i) {
+    SCOPED_TRACE(i);
+    const int before = saved;
+    const QString path = m_scratch.filePath(QStringLiteral("steady%1.zip").arg(i));
+    const backup::ManualBackupResult result = RunManualBackup(
+        path, m_now.addSecs(i), DefaultSettings(), backup::TransferSet{}, m_transferFiles, m_cancel);
+    EXPECT_TRUE(result.ok) << result.Text().toStdString();
+    while (saved < before + 4) QThread::msleep(1);  // the writers went on
+  }
+  stop = true;
+  for (std::thread& t : writers) t.join();
+  KillChild();
+  EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_baklog")),
+            QStringList{QString::number(kBackups)});
+  EXPECT_TRUE(failures.empty()) << failures.size() << " saves failed, the first: " << failures.front();
 }
 
 // Bills saved by the program's own save on another thread while backups run:

@@ -264,6 +264,53 @@ TEST_F(HostileArchiveTest, ADataFileNamedTwiceIsRefusedBeforeAnythingIsReplaced)
   EXPECT_EQ(FilesBelow(Staging()), QStringList());
 }
 
+// A backup of this program holds one data file. An archive of two (the same
+// name in another case extracts to two files; two names) is refused from its
+// directory, and a list of two handed to the restore replaces nothing.
+TEST_F(HostileArchiveTest, TwoDataFilesAreRefusedBeforeAnythingIsReplaced) {
+  const QByteArray book = BackedUpDataFile();
+  ASSERT_FALSE(book.isEmpty());
+  struct Case {
+    const char* first;
+    const char* second;
+    QString refusal;
+  };
+  const Case cases[] = {
+      {"x_data.bak", "X_DATA.BAK", QStringLiteral("备份文件“two.zip”中的数据文件“x_data.bak”出现了不止一次")},
+      {"x_data.bak", "y_data.bak",
+       QStringLiteral("备份文件“two.zip”中含有 2 个数据文件（“x_data.bak”、“y_data.bak”），"
+                      "本软件的备份只含有一个数据文件")},
+  };
+  MakeFile(QStringLiteral("Print/收入单.fr3"), "current style");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.second);
+    const QString two = Scratch(QStringLiteral("two.zip"));
+    WriteLib(two,
+             {{c.first, book, false}, {"Print/收入单.fr3", "style of the backup"}, {c.second, book, false}});
+    ExpectRefused(two, c.refusal);
+
+    MakeFile(QStringLiteral("T_Zip/") + QString::fromUtf8(c.first), book);
+    MakeFile(QStringLiteral("T_Zip/") + QString::fromUtf8(c.second), book);
+    MakeFile(QStringLiteral("T_Zip/Print/收入单.fr3"), "style of the backup");
+    const auto entry = [this](const char* name) {
+      return RestoreEntry{QString::fromUtf8(name), backup::kKindTextDataFile, true,
+                          Staging() + QString::fromUtf8(name)};
+    };
+    const RestoreEntry style{QStringLiteral("Print/收入单.fr3"), backup::kKindTextPrintStyle, false,
+                             Staging() + QStringLiteral("Print/收入单.fr3")};
+    const backup::RestoreOutcome r = backup::RestoreEntries({entry(c.first), style, entry(c.second)});
+    EXPECT_TRUE(
+        r.failure.startsWith(backup::kRestoreFailedPrefix + QStringLiteral("所选的文件中有 2 个数据文件")))
+        << r.failure.toStdString();
+    EXPECT_FALSE(r.dataReplaced);
+    EXPECT_FALSE(r.RestartNeeded());
+    EXPECT_TRUE(r.restored.isEmpty());
+    EXPECT_EQ(Logged(), QStringLiteral("之后"));
+    EXPECT_EQ(Read(AppPath(QStringLiteral("Print/收入单.fr3"))), QByteArray("current style"));
+    EXPECT_EQ(FilesBelow(Staging()), QStringList());
+  }
+}
+
 TEST_F(HostileArchiveTest, AnArchiveWithoutAFileOfThisProgramSaysSo) {
   const QString foreign = Scratch(QStringLiteral("foreign.zip"));
   WriteLib(foreign, {{"readme.txt", "hello"}, {"Print/logo.png", "png"}});

@@ -16,12 +16,14 @@
 #include "data/DataCompaction.h"
 #include "data/InstallSettings.h"
 #include "data/PlannerStatistics.h"
+#include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/WriteBarrier.h"
 #include "platform/fs/Files.h"
 #include "support/BookHolder.h"
+#include "support/StalePage.h"
 
 namespace {
 
@@ -54,6 +56,15 @@ class BookCheck : public datatest::DataTest {
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.seek((pages - 3) * 4096));
     file.write(QByteArray(4096, '\x33'));
+  }
+  // Every committed page in the file, the log emptied, no handle open.
+  void Checkpoint() {
+    {
+      plat::db::Connection c(core::DbPoolName);
+      plat::db::ExecDirect(c.Handle(), "PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0));
+    plat::db::ConnectionPool::instance().SetActive(true);
   }
   // The cause a save answers with, "" when it went through.
   QString SaveFailure() {
@@ -90,6 +101,53 @@ TEST_F(BookCheck, ADamagedPageIsSaidLoggedAndTheBookTakesNoMoreSaves) {
   plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0));
   plat::db::ConnectionPool::instance().SetActive(true);
   EXPECT_EQ(plat::fs::ReadWholeFile(data::DataFilePath()), before);
+}
+
+// A lost write: a page put back as it was 40 saves earlier. Every page reads
+// and every b-tree walks; only an index matched against its table shows that
+// the book no longer agrees with itself. A stale page that leaves the book
+// consistent is no damage.
+TEST_F(BookCheck, APageAsItWasSavesEarlierIsToldOnlyWhenTheBookDisagreesWithItself) {
+  struct Case {
+    const char* page;
+    const char* save;  // %1: the save's number
+    bool damage;
+  };
+  const Case cases[] = {
+      {"ix_probe_owner", "insert into probe_a(id,owner,note) values(%1,%1,'x')", true},
+      {"probe_a", "update probe_a set note='save %1' where id=1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    plat::db::ClearWriteRefusals();
+    ExecData({QStringLiteral("drop table if exists probe_a"),
+              QStringLiteral("create table probe_a(id integer primary key, owner integer, note text)"),
+              QStringLiteral("create index ix_probe_owner on probe_a(owner)"),
+              QStringLiteral("insert into probe_a(id,owner,note) values(1,1,'first')")});
+    const QString path = data::DataFilePath();
+    const QString older = path + QStringLiteral(".older");
+    QFile::remove(older);
+    Checkpoint();
+    ASSERT_TRUE(QFile::copy(path, older));
+    for (int i = 2; i <= 41; ++i) ExecData({QString::fromUtf8(c.save).arg(i)});
+    Checkpoint();
+    testsupport::PutBackRootPage(path, older, data::DatabasePassword(), QString::fromUtf8(c.page));
+    plat::db::ConnectionPool::instance().SetActive(true);
+
+    // Every page reads and walks as sound.
+    EXPECT_NO_THROW(plat::db::CheckDatabaseFile(path, data::DatabasePassword(), data::DataFileTables(),
+                                                plat::db::CheckDepth::Quick));
+    const QString told = data::CheckDataFilePages();
+    if (c.damage) {
+      EXPECT_TRUE(told.startsWith(QStringLiteral("数据检查发现数据文件已损坏："))) << told.toStdString();
+      EXPECT_TRUE(LogEntries().join(QString()).contains(QStringLiteral("ix_probe_owner")));
+      EXPECT_EQ(SaveFailure(), data::DamagedBookRefusal());
+    } else {
+      EXPECT_EQ(told, QString());
+      EXPECT_EQ(SaveFailure(), QString());
+      EXPECT_EQ(DataRows(QStringLiteral("select note from probe_a where id=1")), QStringList{"first"});
+    }
+  }
 }
 
 TEST_F(BookCheck, ASoundBookPassesAndAStoppedCheckSaysNothing) {

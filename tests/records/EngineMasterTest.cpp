@@ -4,6 +4,7 @@
 #include "records/MasterFields.h"
 #include "records/SaveEngine.h"
 #include "records/SaveRequestBuilder.h"
+#include "records/SavedSinceStart.h"
 
 namespace enginetest {
 namespace {
@@ -113,6 +114,38 @@ TEST_F(MasterTest, EditOfADocumentVoidedAuditedOrDeletedMeanwhileIsRefused) {
   ASSERT_EQ(LogEntries().size(), 1);
   EXPECT_TRUE(LogEntries()[0].contains(QStringLiteral("[B_10013] [0_-1_0] ")))
       << LogEntries()[0].toStdString();
+}
+
+// What a damaged book's notice names: every bill and invoice committed since
+// the start, once each, with the code and amount stored last; nothing of a
+// refused save or of master data.
+TEST_F(MasterTest, CommittedBillsAndInvoicesAreNotedWithTheirStoredCodeAndAmount) {
+  records::ClearSavedDocuments();
+  Exec({QStringLiteral(
+      "insert into ss_invoicebill(invoicebillid,billcode,m_remark,t_amt) values(7,'KP-7','旧',30)")});
+  ASSERT_EQ(SaveNewBill(QStringLiteral("SR-1"), 10).m_pkid, 1);
+  ASSERT_EQ(SaveNewBill(QStringLiteral("SR-2"), 12.5).m_pkid, 2);
+  ASSERT_EQ(EditBill(1, QStringLiteral("t_amt=20"), QStringLiteral("typed")).msg, QString());
+  ASSERT_EQ(
+      ExecuteSave(
+          SaveRequestBuilder::Invoice(0).Update(7, QStringLiteral("t_amt=35"), QStringLiteral("C")).Build())
+          .msg,
+      QString());
+  Exec({QStringLiteral("update ss_sale set billstate=2 where saleid=2")});
+  EXPECT_EQ(EditBill(2, QStringLiteral("t_amt=99")).msg, QStringLiteral("单据状态已改变或已删除！"));
+  ExecuteSave(
+      SaveRequestBuilder::Staff().Update(999, QStringLiteral("staffname='x'"), QStringLiteral("C")).Build());
+
+  EXPECT_EQ(records::SavedDocuments(),
+            (QList<records::SavedDocument>{{false, 1, QStringLiteral("SR-1"), 20},
+                                           {false, 2, QStringLiteral("SR-2"), 12.5},
+                                           {true, 7, QStringLiteral("KP-7"), 35}}));
+  EXPECT_EQ(
+      records::SavedDocumentsText(2, QStringLiteral("Main_10003")),
+      QStringLiteral("本次启动以来保存的单据和发票共 3 张，恢复备份后请重新录入：\n"
+                     "单据 SR-1，金额 20.00\n单据 SR-2，金额 12.50\n……另有 1 张，完整清单已写入错误日志。"));
+  records::ClearSavedDocuments();
+  EXPECT_EQ(records::SavedDocumentsText(2, QStringLiteral("Main_10003")), QString());
 }
 
 // An invoice that a bill settled part of since its window read it keeps its

@@ -1,5 +1,8 @@
 #include "platform/db/Connection.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "platform/base/AppException.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
@@ -27,8 +30,11 @@ sqlite3* Connection::Handle() {
 
 void Connection::StartTransaction() {
   sqlite3* db = Handle();
-  WriterGate::WaitTurn(ConnectionDefName, kBusyLimit);
-  ExecDirect(db, "BEGIN IMMEDIATE");
+  const auto deadline = std::chrono::steady_clock::now() + kSaveWaitLimit;
+  WriterGate::WaitTurn(ConnectionDefName, kSaveWaitLimit);
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  WriterGate::BeginPolling(db, std::max(left, std::chrono::milliseconds(1)));
 }
 
 void Connection::Commit() { ExecDirect(Handle(), "COMMIT"); }

@@ -27,7 +27,8 @@ class Connection {
   // BEGIN IMMEDIATE: the write lock is taken up front, so a read followed by a
   // write inside the transaction is atomic against other writers. While a
   // writer with priority (a backup) waits for the lock or holds it, waits
-  // behind it first (WriterGate.h).
+  // behind it first (WriterGate.h). Waits kSaveWaitLimit in all, polling the
+  // lock every millisecond; DbError (SQLITE_BUSY) when it did not come.
   void StartTransaction();
   void Commit();
   void Rollback();  // nothing to do when no transaction is open

@@ -26,12 +26,24 @@ void CheckDatabaseFile(const QString& path, const QByteArray& password, const QS
   CheckFileLength(db.get(), path);
   if (depth == CheckDepth::Length) return;
   int rc = SQLITE_OK;
-  const QStringList verdict = PageCheckVerdict(db.get(), depth, rc);
+  QStringList verdict = PageCheckVerdict(db.get(), depth, rc);
+  // Matching an index against its table reads the table's rows, and a page
+  // that does not decrypt stops that read with a plain error; the walk of
+  // the pages before it has named the damage, or the quick check names it.
+  if (rc != SQLITE_OK && depth == CheckDepth::Integrity && verdict.size() == 1) {
+    int quickRc = SQLITE_OK;
+    const QStringList quick = PageCheckVerdict(db.get(), CheckDepth::Quick, quickRc);
+    if (quick.value(0) != QStringLiteral("ok") && (quickRc == SQLITE_OK || quick.size() > 1)) {
+      throw DbError(quick.value(0), SQLITE_CORRUPT);
+    }
+  }
+  // The first row says "ok", or is the first of the problems found (also
+  // when the check stopped after it).
+  const qsizetype rows = rc == SQLITE_OK ? verdict.size() : verdict.size() - 1;
+  // Every row found is for the error log; the operator is told in short.
+  if (rows > 0 && verdict.value(0) != QStringLiteral("ok"))
+    throw DbError(QStringList(verdict.mid(0, rows)).join(QLatin1Char('\n')), SQLITE_CORRUPT);
   if (rc != SQLITE_OK) throw DbError(verdict.last(), rc);
-  // The first row says "ok", or the rows name the problems found (after a
-  // heading naming the database): every one of them is for the error log.
-  if (verdict.value(0) != QStringLiteral("ok"))
-    throw DbError(verdict.join(QLatin1Char('\n')), SQLITE_CORRUPT);
 }
 
 QStringList PageCheckVerdict(sqlite3* db, CheckDepth depth, int& rc) {

@@ -30,6 +30,10 @@ void ThrowEngineError(sqlite3* db, int rc, const QString& context) {
 
 QString StorageFailureCause(const std::exception& failure) {
   if (const auto* refused = dynamic_cast<const WriteRefused*>(&failure)) return refused->Message();
+  if (const auto* db = dynamic_cast<const DbError*>(&failure);
+      db != nullptr && (db->EngineCode() & 0xff) == SQLITE_BUSY) {
+    return QStringLiteral("数据文件正忙（正在备份，或另一个程序正在保存），请稍后再试");
+  }
   const auto* storage = dynamic_cast<const StorageError*>(&failure);
   if (storage == nullptr) return QString();
   if (storage->PrimaryCode() == SQLITE_FULL) return QStringLiteral("磁盘空间不足");

@@ -28,7 +28,8 @@ class StorageError : public DbError {
 
 // The cause of a storage failure in the operator's words ("磁盘空间不足", or
 // what plat::fs::WriteFailureCause gives for the system's error), or why the
-// book takes no more writes (WriteBarrier.h); empty for any other failure.
+// book takes no more writes (WriteBarrier.h), or that the write lock did not
+// come in time (SQLITE_BUSY); empty for any other failure.
 QString StorageFailureCause(const std::exception& failure);
 
 // The engine's message for the last failure on the handle.

@@ -13,6 +13,11 @@ namespace plat::db {
 
 // How long a handle waits for a lock another handle holds before it fails.
 inline constexpr std::chrono::milliseconds kBusyLimit{15000};
+// How long a save waits for the write lock, a backup's turn at it included
+// (Connection::StartTransaction): the lock is polled every millisecond, so
+// that a writer that has waited long is no less likely to get it than one
+// that just came; a save that still finds it taken says so.
+inline constexpr std::chrono::milliseconds kSaveWaitLimit{5000};
 
 enum class OpenMode {
   ReadOnly,   // the grid-layout and upgrade files

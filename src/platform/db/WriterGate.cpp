@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/db/EngineError.h"
+#include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
 
 namespace plat::db {
@@ -49,12 +50,14 @@ WriterGate::Priority::~Priority() {
   g_opened.notify_all();
 }
 
-void WriterGate::BeginWithPriority(sqlite3* db, std::chrono::milliseconds limit) {
+void WriterGate::BeginWithPriority(sqlite3* db, std::chrono::milliseconds limit) { BeginPolling(db, limit); }
+
+void WriterGate::BeginPolling(sqlite3* db, std::chrono::milliseconds limit) {
   PollState poll{Clock::now() + limit};
   sqlite3_busy_handler(db, PollEveryMillisecond, &poll);
   const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   // Back to the wait every handle of the pool has.
-  sqlite3_busy_timeout(db, int(limit.count()));
+  sqlite3_busy_timeout(db, int(kBusyLimit.count()));
   if (rc != SQLITE_OK) ThrowEngineError(db, rc, QStringLiteral("BEGIN IMMEDIATE"));
 }
 

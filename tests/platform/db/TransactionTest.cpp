@@ -3,6 +3,7 @@
 #include "DbFixture.h"
 #include "platform/base/AppException.h"
 #include "platform/db/Connection.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/TransactionGuard.h"
@@ -75,11 +76,17 @@ TEST_F(TransactionTest, TransactionsTakeTheWriteLockAtTheStart) {
   Connection writer(m_def), other(m_def);
   writer.StartTransaction();
   EXPECT_TRUE(writer.InTransaction());
-  // A second writer waits for the lock (15 s) instead of failing on a later
-  // upgrade; with the wait cut short it must fail at BEGIN already.
+  // A second writer waits for the lock at BEGIN (not on a later upgrade), a
+  // few seconds at most, and then says in the operator's words why.
   other.Open();
-  sqlite3_busy_timeout(other.Handle(), 0);
-  EXPECT_THROW(other.StartTransaction(), DbError);
+  try {
+    other.StartTransaction();
+    ADD_FAILURE() << "the lock was taken twice";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.EngineCode() & 0xff, SQLITE_BUSY) << e.what();
+    EXPECT_EQ(plat::db::StorageFailureCause(e),
+              QStringLiteral("数据文件正忙（正在备份，或另一个程序正在保存），请稍后再试"));
+  }
   EXPECT_FALSE(other.InTransaction());
   writer.Commit();
   EXPECT_NO_THROW(other.StartTransaction());
