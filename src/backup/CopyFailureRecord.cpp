@@ -1,11 +1,11 @@
 #include "backup/CopyFailureRecord.h"
 
+#include <algorithm>
+
 #include "backup/ExitBackup.h"
 #include "backup/ManualBackup.h"
 #include "core/ErrorLog.h"
 #include "data/ConfigFile.h"
-
-#include <algorithm>
 
 namespace backup {
 namespace {

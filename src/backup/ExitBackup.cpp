@@ -79,11 +79,13 @@ QString RunExitBackup(const QDateTime& backupTime, const data::BackupSettings& s
   return QString();
 }
 
-QString ExitRecordFailedText(const QString& archivePath, const QString& cause, const QStringList& failedCopies) {
+QString ExitRecordFailedText(const QString& archivePath, const QString& cause,
+                             const QStringList& failedCopies) {
   QString text = QStringLiteral("退出系统时的自动备份已保存到【%1】，但本次备份的时间没有记入配置文件：%2")
                      .arg(QDir::toNativeSeparators(archivePath), cause);
   if (!failedCopies.isEmpty()) {
-    text += QLatin1Char('\n') + kCopiesFailedHeading + QLatin1Char('\n') + failedCopies.join(QLatin1Char('\n'));
+    text +=
+        QLatin1Char('\n') + kCopiesFailedHeading + QLatin1Char('\n') + failedCopies.join(QLatin1Char('\n'));
   }
   return text;
 }

@@ -38,7 +38,8 @@ QString RunExitBackup(const QDateTime& backupTime, const data::BackupSettings& s
 
 // "退出系统时的自动备份已保存到【<archive>】，但本次备份的时间没有记入配置文件：<cause>",
 // and the copies that did not arrive under kCopiesFailedHeading.
-QString ExitRecordFailedText(const QString& archivePath, const QString& cause, const QStringList& failedCopies);
+QString ExitRecordFailedText(const QString& archivePath, const QString& cause,
+                             const QStringList& failedCopies);
 
 // The same with the data module's settings, transfer list and cancel flag, the
 // logged-in operator and the installed transfers: what the exit worker calls.

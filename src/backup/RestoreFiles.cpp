@@ -1,7 +1,5 @@
 #include "backup/RestoreFiles.h"
 
-#include "backup/RestoreRestart.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 #include <memory>
 
 #include "backup/BackupArchive.h"
+#include "backup/RestoreRestart.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "data/BookCheck.h"

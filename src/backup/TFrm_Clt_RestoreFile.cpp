@@ -277,7 +277,8 @@ void TFrm_Clt_RestoreFile::RestoreThread(plat::ui::HandBack& back, const QVector
   // a restart that cannot be prepared is not promised.
   const QString restartBlocked = outcome.RestartNeeded() ? GrantRestartPass() : QString();
   Prompt::Info(outcome.Text(restartBlocked));
-  if (outcome.RestartNeeded()) back.Post([this, restartBlocked] { RestartProgram(restartBlocked.isEmpty()); });
+  if (outcome.RestartNeeded())
+    back.Post([this, restartBlocked] { RestartProgram(restartBlocked.isEmpty()); });
 }
 
 void TFrm_Clt_RestoreFile::RestartProgram(bool relaunch) {

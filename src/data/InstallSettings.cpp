@@ -1,5 +1,11 @@
 #include "data/InstallSettings.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -11,12 +17,6 @@
 #include "platform/base/AppException.h"
 #include "platform/fs/Files.h"
 #include "platform/os/IniFile.h"
-
-#include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace data {
 namespace {
@@ -61,7 +61,8 @@ QString GroupName(gid_t gid) {
 // group (mode 0640); an account outside that group is told to join it.
 QString UnreadableText(const QString& path, int error) {
   if (error != EACCES && error != EPERM) {
-    return QStringLiteral("无法读取安装设置文件【%1】：%2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+    return QStringLiteral("无法读取安装设置文件【%1】：%2")
+        .arg(path, QString::fromLocal8Bit(std::strerror(error)));
   }
   const QString user = UserName(::geteuid());
   struct stat info {};
@@ -69,15 +70,17 @@ QString UnreadableText(const QString& path, int error) {
   const QString head = QStringLiteral("当前账户【%1】无权读取安装设置文件【%2】！").arg(user, path);
   if (known && info.st_gid != 0) {
     const QString group = GroupName(info.st_gid);
-    return head + QStringLiteral("请管理员把该账户加入用户组【%1】（sudo usermod -aG %1 %2），"
-                                 "该账户重新登录后再启动本软件。")
+    return head + QStringLiteral(
+                      "请管理员把该账户加入用户组【%1】（sudo usermod -aG %1 %2），"
+                      "该账户重新登录后再启动本软件。")
                       .arg(group, user);
   }
   // The file still belongs to root's group: the install step did not share it.
   const QString group = kInstallGroup;
-  return head + QStringLiteral("请管理员把该文件交给本软件的用户组（sudo chgrp %1 %3），"
-                               "再把该账户加入用户组【%1】（sudo usermod -aG %1 %2），"
-                               "该账户重新登录后再启动本软件。")
+  return head + QStringLiteral(
+                    "请管理员把该文件交给本软件的用户组（sudo chgrp %1 %3），"
+                    "再把该账户加入用户组【%1】（sudo usermod -aG %1 %2），"
+                    "该账户重新登录后再启动本软件。")
                     .arg(group, user, path);
 }
 

@@ -66,7 +66,8 @@ void RecordUpgradeHandOver(const QString& dataFolder, const QString& upgraderLog
   WriteNote(dataFolder, {upgraderLog, QString::number(size)});
 }
 
-void NoteUpgraderStarted(const QString& dataFolder, const QString& upgrader, qint64 pid, const QString& failure) {
+void NoteUpgraderStarted(const QString& dataFolder, const QString& upgrader, qint64 pid,
+                         const QString& failure) {
   const QStringList note = ReadNote(dataFolder);
   if (note.size() < 2) return;
   if (pid > 0) {
@@ -75,12 +76,13 @@ void NoteUpgraderStarted(const QString& dataFolder, const QString& upgrader, qin
   }
   // Nobody else can say it: the program is ending and the upgrader never ran.
   QFile log(note.at(0));
-  const QByteArray line = (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) +
-                           kUpgradeFailedPrefix + QStringLiteral("升级程序无法启动（%1），没有改动任何文件").arg(failure) +
-                           QLatin1Char('\n'))
-                              .toUtf8();
+  const QByteArray line =
+      (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + kUpgradeFailedPrefix +
+       QStringLiteral("升级程序无法启动（%1），没有改动任何文件").arg(failure) + QLatin1Char('\n'))
+          .toUtf8();
   if (!log.open(QIODevice::Append) || log.write(line) != line.size()) {
-    core::WriteErrorLog(QStringLiteral("upgrade_10002"), log.errorString() + QStringLiteral(": ") + failure, -1);
+    core::WriteErrorLog(QStringLiteral("upgrade_10002"), log.errorString() + QStringLiteral(": ") + failure,
+                        -1);
   }
 }
 

@@ -22,7 +22,8 @@ void RecordUpgradeHandOver(const QString& dataFolder, const QString& upgraderLog
 // Once the upgrader was started (pid > 0) the note keeps its process id and
 // path, so that a start meanwhile knows it runs; an upgrader that could not be
 // started gets its reason written into its record in its place.
-void NoteUpgraderStarted(const QString& dataFolder, const QString& upgrader, qint64 pid, const QString& failure);
+void NoteUpgraderStarted(const QString& dataFolder, const QString& upgrader, qint64 pid,
+                         const QString& failure);
 
 // True while the upgrader handed over to still runs and has not written how
 // it ended: the program is not started meanwhile (it would run the files being

@@ -98,13 +98,15 @@ TEST_F(BackupExitTest, CopiesThatDidNotArriveAreToldOnceAtTheNextStart) {
                           m_transferFiles, m_cancel),
             QString());
   EXPECT_EQ(Run(AllTargetsSettings()), QString());
-  EXPECT_EQ(backup::TakeExitCopyFailureNotice(),
-            QStringLiteral("上次退出系统时的备份（2024-03-05 08:59:59）：本地备份成功！但以下备份副本没有完成：\n"
-                           "邮件备份：") +
-                mailFailed +
-                QStringLiteral("\n上次退出系统时的备份（2024-03-05 09:00:59）：本地备份成功！但以下备份副本没有完成：\n"
-                               "ftp服务器备份：") +
-                ftpFailed);
+  EXPECT_EQ(
+      backup::TakeExitCopyFailureNotice(),
+      QStringLiteral("上次退出系统时的备份（2024-03-05 08:59:59）：本地备份成功！但以下备份副本没有完成：\n"
+                     "邮件备份：") +
+          mailFailed +
+          QStringLiteral(
+              "\n上次退出系统时的备份（2024-03-05 09:00:59）：本地备份成功！但以下备份副本没有完成：\n"
+              "ftp服务器备份：") +
+          ftpFailed);
   EXPECT_EQ(backup::TakeExitCopyFailureNotice(), QString());
 }
 
@@ -117,12 +119,14 @@ TEST_F(BackupExitTest, AnExitWhoseRecordCannotBeWrittenSaysWhatWasKept) {
   const QString config = data::config::ConfigFilePath();
   QFile::remove(config);
   ASSERT_TRUE(QDir().mkpath(config));
-  const QString answer = RunExitBackup(kBackupTime, AllTargetsSettings(),
-                                       Transfers({QStringLiteral("a"), mailFailed}), m_transferFiles, m_cancel);
+  const QString answer =
+      RunExitBackup(kBackupTime, AllTargetsSettings(), Transfers({QStringLiteral("a"), mailFailed}),
+                    m_transferFiles, m_cancel);
   QDir(config).removeRecursively();
   const QString archive = AppPath(QStringLiteral("自动备份数据/")) + kArchiveName;
-  EXPECT_EQ(answer, QStringLiteral("退出系统时的自动备份已保存到【%1】，但本次备份的时间没有记入配置文件：配置文件【%2】"
-                                   "是一个文件夹，无法写入！\n本地备份成功！但以下备份副本没有完成：\n邮件备份：%3")
+  EXPECT_EQ(answer, QStringLiteral(
+                        "退出系统时的自动备份已保存到【%1】，但本次备份的时间没有记入配置文件：配置文件【%2】"
+                        "是一个文件夹，无法写入！\n本地备份成功！但以下备份副本没有完成：\n邮件备份：%3")
                         .arg(archive, config, mailFailed));
   EXPECT_TRUE(QFile::exists(archive));
   EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_baklog")), QStringList{QStringLiteral("1")});
@@ -151,8 +155,9 @@ TEST_F(BackupExitTest, AFullDiskIsNamedInsideTheNamespace) {
 
 TEST(BackupExitOnAFullDisk, AFullDiskIsNamed) {
   QTemporaryDir folder;
-  const testsupport::MountedRun run = testsupport::RunWithTmpfs(
-      folder.path(), QStringLiteral("size=16k"), QStringLiteral("BackupExitTest.AFullDiskIsNamedInsideTheNamespace"));
+  const testsupport::MountedRun run =
+      testsupport::RunWithTmpfs(folder.path(), QStringLiteral("size=16k"),
+                                QStringLiteral("BackupExitTest.AFullDiskIsNamedInsideTheNamespace"));
   EXPECT_MOUNTED_RUN_PASSED(run);
 }
 

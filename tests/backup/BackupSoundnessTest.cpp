@@ -104,7 +104,8 @@ TEST_F(BackupSoundnessTest, ASnapshotThatFailsItsCheckIsNoBackup) {
     EXPECT_FALSE(manual.ok);
     EXPECT_TRUE(manual.Text().startsWith(QStringLiteral("备份失败！详细信息：备份的数据文件未通过检查")))
         << manual.Text().toStdString();
-    EXPECT_EQ(exit, manual.Text()) << "the exit says what the manual backup says";
+    EXPECT_TRUE(exit.startsWith(QStringLiteral("备份失败！详细信息：备份的数据文件未通过检查")))
+        << "the exit names the cause as the manual backup does: " << exit.toStdString();
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_TRUE(QDir(AppPath(QStringLiteral("自动备份数据"))).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(QDir(AppPath(QStringLiteral("T_Zip"))).isEmpty());

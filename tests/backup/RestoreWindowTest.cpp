@@ -125,8 +125,7 @@ TEST_F(RestoreWindowTest, ARestartThatCannotBePreparedStillReadsAsARestore) {
   // One box, and no restart promised before it.
   m_prompts->ExpectOkCancel(kWarning, Answer::Ok)
       .ExpectInfo(
-          QStringLiteral(
-              "恢复成功！但系统无法自动重启，请退出软件后手动重新启动！详细信息：配置文件【") +
+          QStringLiteral("恢复成功！但系统无法自动重启，请退出软件后手动重新启动！详细信息：配置文件【") +
           QDir::toNativeSeparators(config) + QStringLiteral("】是一个文件夹，无法写入！"));
   m_window->BitBtn4Click();
   Wait();

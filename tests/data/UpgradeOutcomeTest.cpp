@@ -54,8 +54,10 @@ TEST(UpgradeOutcome, TheNextStartSaysHowTheUpgradeEnded) {
   data::RecordUpgradeHandOver(folder.path(), log);
   data::NoteUpgraderStarted(folder.path(), folder.filePath("QxaUpgrader.run"), -1,
                             QStringLiteral("execve: No such file or directory"));
-  EXPECT_EQ(data::TakeUpgradeOutcome(folder.path(), kVersion),
-            FailureText(QStringLiteral("升级程序无法启动（execve: No such file or directory），没有改动任何文件"), log));
+  EXPECT_EQ(
+      data::TakeUpgradeOutcome(folder.path(), kVersion),
+      FailureText(QStringLiteral("升级程序无法启动（execve: No such file or directory），没有改动任何文件"),
+                  log));
 }
 
 // While the upgrader handed over to runs and has not said how it ended, the

@@ -30,10 +30,11 @@ MountedRun RunWithTmpfs(const QString& mountPoint, const QString& options, const
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);
   // Without --fork the shell, and then the test program, keep unshare's process id.
-  child.start(unshare, {QStringLiteral("-m"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                        QStringLiteral("mount -t tmpfs -o \"$1\" tmpfs \"$0\" || exit 97; shift; exec \"$@\""),
-                        mountPoint, options, QCoreApplication::applicationFilePath(),
-                        QStringLiteral("--gtest_filter=") + gtestFilter});
+  child.start(
+      unshare,
+      {QStringLiteral("-m"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+       QStringLiteral("mount -t tmpfs -o \"$1\" tmpfs \"$0\" || exit 97; shift; exec \"$@\""), mountPoint,
+       options, QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + gtestFilter});
   if (!child.waitForStarted()) {
     run.why = QStringLiteral("unshare did not start");
     return run;

@@ -29,8 +29,8 @@ MountedRun RunWithTmpfs(const QString& mountPoint, const QString& options, const
 // In the outer case: skips (or fails under CI, where root and util-linux are
 // there) when the run had no mount namespace; fails with the output when the
 // inner case did not pass.
-#define EXPECT_MOUNTED_RUN_PASSED(run)                                          \
-  do {                                                                          \
+#define EXPECT_MOUNTED_RUN_PASSED(run)                                            \
+  do {                                                                            \
     if (!(run).available) SKIP_OR_FAIL_MISSING_TOOL() << (run).why.toStdString(); \
-    EXPECT_TRUE((run).passed) << (run).output.toStdString();                    \
+    EXPECT_TRUE((run).passed) << (run).output.toStdString();                      \
   } while (false)

@@ -117,9 +117,10 @@ TEST_F(SignedFiles, AnUpgraderOnANoexecMountRunsAfterTheExit) {
   if (qEnvironmentVariableIsEmpty(testsupport::kMountedFolderEnv)) {
     GTEST_SKIP() << "runs inside the mount namespace of AnUpgraderOnANoexecMountIsStarted";
   }
-  const QString path = qEnvironmentVariable(testsupport::kMountedFolderEnv) + QStringLiteral("/QxaUpgrader.run");
-  const QString signedPath = Write(QStringLiteral("signed.run"),
-                                   "#!/bin/sh\necho \"ran $1 $ZORAVIN_PROGRAM_PID\" > \"$1\"\n", true);
+  const QString path =
+      qEnvironmentVariable(testsupport::kMountedFolderEnv) + QStringLiteral("/QxaUpgrader.run");
+  const QString signedPath =
+      Write(QStringLiteral("signed.run"), "#!/bin/sh\necho \"ran $1 $ZORAVIN_PROGRAM_PID\" > \"$1\"\n", true);
   ASSERT_TRUE(QFile::copy(signedPath, path));
   ASSERT_TRUE(QFile::copy(signedPath + QStringLiteral(".sig"), path + QStringLiteral(".sig")));
   Shell shell(m_public);
@@ -139,10 +140,10 @@ TEST(ShellNoexec, AnUpgraderOnANoexecMountIsStarted) {
   QTemporaryDir mountPoint;
   QTemporaryDir work;
   const QString marker = work.filePath(QStringLiteral("marker.txt"));
-  const testsupport::MountedRun run = testsupport::RunWithTmpfs(
-      mountPoint.path(), QStringLiteral("noexec,size=1m"),
-      QStringLiteral("SignedFiles.AnUpgraderOnANoexecMountRunsAfterTheExit"),
-      {QStringLiteral("%1=%2").arg(QString::fromLatin1(kNoexecMarkerEnv), marker)});
+  const testsupport::MountedRun run =
+      testsupport::RunWithTmpfs(mountPoint.path(), QStringLiteral("noexec,size=1m"),
+                                QStringLiteral("SignedFiles.AnUpgraderOnANoexecMountRunsAfterTheExit"),
+                                {QStringLiteral("%1=%2").arg(QString::fromLatin1(kNoexecMarkerEnv), marker)});
   EXPECT_MOUNTED_RUN_PASSED(run);
   QString ran;
   for (int i = 0; i < 200 && ran.isEmpty(); ++i) {
