@@ -68,17 +68,18 @@ QString UnreadableText(const QString& path, int error) {
   struct stat info {};
   const bool known = ::stat(QFile::encodeName(path).constData(), &info) == 0;
   const QString head = QStringLiteral("当前账户【%1】无权读取安装设置文件【%2】！").arg(user, path);
-  if (known && info.st_gid != 0) {
+  if (known && info.st_gid != 0 && (info.st_mode & S_IRGRP) != 0) {
     const QString group = GroupName(info.st_gid);
     return head + QStringLiteral(
                       "请管理员把该账户加入用户组【%1】（sudo usermod -aG %1 %2），"
                       "该账户重新登录后再启动本软件。")
                       .arg(group, user);
   }
-  // The file still belongs to root's group: the install step did not share it.
+  // The file is shared with no group (root's, or no group read): the install
+  // step did not share it.
   const QString group = kInstallGroup;
   return head + QStringLiteral(
-                    "请管理员把该文件交给本软件的用户组（sudo chgrp %1 %3），"
+                    "请管理员把该文件交给本软件的用户组（sudo chgrp %1 %3; sudo chmod 0640 %3），"
                     "再把该账户加入用户组【%1】（sudo usermod -aG %1 %2），"
                     "该账户重新登录后再启动本软件。")
                     .arg(group, user, path);
