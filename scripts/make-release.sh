@@ -63,13 +63,20 @@ cat > "$upgrader" <<'HEADER'
 # carries into the install folder given as its argument, once the program
 # whose process id is in ZORAVIN_PROGRAM_PID has ended, then starts the
 # program again. It ends with the line "upgrade done", or with a line
-# "升级失败：<reason>" that the program shows at its next start.
+# "升级失败：<reason>" that the program shows at its next start: every way out
+# but the last line writes one (written for POSIX sh; Debian's is dash).
 set -eu
 target=${1:?usage: $0 INSTALL_FOLDER}
 app=zoravin-cashier
 pid=${ZORAVIN_PROGRAM_PID:-}
-echo "$(date '+%F %T') upgrade of $target"
+stage="准备升级"
+changed="没有改动任何文件"
+work=""
+reported=0
+ours=0
+echo "$(date '+%F %T') upgrade of $target (upgrader process $$)"
 fail() {
+  reported=1
   echo "$(date '+%F %T') 升级失败：$*"
   exit 1
 }
@@ -79,7 +86,23 @@ restart() {
     (cd / && setsid "$target/bin/$app" </dev/null >/dev/null 2>&1 &)
   fi
 }
+# Any other way out (a command that failed under set -e, a signal) still says why.
+finish() {
+  status=$?
+  trap - EXIT
+  if [ "$status" -ne 0 ] && [ "$reported" -eq 0 ]; then
+    echo "$(date '+%F %T') 升级失败：升级程序在“$stage”时意外中止（退出码 $status），$changed"
+  fi
+  [ -z "$work" ] || rm -rf "$work"
+  [ "$ours" -eq 0 ] || restart
+  exit "$status"
+}
+trap finish EXIT
+trap 'fail "升级程序被中止（信号 HUP），$changed"' HUP
+trap 'fail "升级程序被中止（信号 INT），$changed"' INT
+trap 'fail "升级程序被中止（信号 TERM），$changed"' TERM
 if [ -n "$pid" ]; then
+  stage="等待本软件退出"
   i=0
   while kill -0 "$pid" 2>/dev/null; do
     i=$((i + 1))
@@ -88,24 +111,38 @@ if [ -n "$pid" ]; then
   done
 fi
 [ -d "$target/bin" ] || fail "【$target】不是本软件的安装目录，没有改动任何文件"
-trap 'restart' EXIT
+# From here on the program (old or new) is started again however this ends.
+ours=1
+stage="解开升级文件"
 work=$(mktemp -d) || fail "不能建立临时文件夹，没有改动任何文件"
-trap 'rm -rf "$work"; restart' EXIT
-line=$(awk '/^__PAYLOAD__$/ { print NR + 1; exit }' "$0")
-tail -n +"$line" "$0" | tar -xzf - -C "$work" || fail "升级程序已损坏，没有改动任何文件"
-mkdir -p "$target/share/$app" 2>/dev/null || fail "不能写入安装目录【$target/share】，没有改动任何文件"
-# Every folder a file goes into must take a write before the first file is replaced.
-(cd "$work" && find bin "share/$app" -type d) | while IFS= read -r d; do
+line=$(awk '/^__PAYLOAD__$/ { print NR + 1; exit }' "$0") || fail "不能读取升级程序【$0】，没有改动任何文件"
+[ -n "$line" ] || fail "升级程序已损坏，没有改动任何文件"
+tail -n +"$line" "$0" | tar -xzf - -C "$work" 2>/dev/null || fail "升级程序已损坏，没有改动任何文件"
+stage="检查安装目录"
+mkdir -p "$target/share/$app" 2>/dev/null \
+  || fail "当前用户不能写入安装目录【$target/share】，没有改动任何文件；请用能写入安装目录的账户运行本软件后再升级"
+# Every folder a file goes into must take a write before the first file is
+# replaced. The probe runs in a subshell: a redirection that fails ends only it.
+(cd "$work" && find bin "share/$app" -type d) > "$work/.folders" || fail "升级程序已损坏，没有改动任何文件"
+while IFS= read -r d; do
   probe="$target/$d/.upgrade-probe.$$"
-  { mkdir -p "$target/$d" && : > "$probe" && rm -f "$probe"; } 2>/dev/null \
-    || fail "当前用户不能写入安装目录【$target/$d】，没有改动任何文件；请用能写入安装目录的账户运行本软件后再升级"
-done || exit 1
+  if ! (mkdir -p "$target/$d" && : > "$probe" && rm -f "$probe") 2>/dev/null; then
+    fail "当前用户不能写入安装目录【$target/$d】，没有改动任何文件；请用能写入安装目录的账户运行本软件后再升级"
+  fi
+done < "$work/.folders"
 # Each file is written beside its place and renamed over it, so a file is
 # either the old one or the new one; install.ini is the installation's own.
-(cd "$work" && find bin "share/$app" -type f ! -name install.ini) | while IFS= read -r f; do
-  cp -p "$work/$f" "$target/$f.new" 2>/dev/null && mv -f "$target/$f.new" "$target/$f" 2>/dev/null \
-    || fail "不能写入文件【$target/$f】"
-done || exit 1
+stage="替换程序文件"
+changed="部分文件可能已替换，请重新升级"
+(cd "$work" && find bin "share/$app" -type f ! -name install.ini) > "$work/.files" || fail "升级程序已损坏，$changed"
+while IFS= read -r f; do
+  if ! cause=$(cp -p "$work/$f" "$target/$f.new" 2>&1); then
+    rm -f "$target/$f.new" 2>/dev/null || true
+    fail "不能写入文件【$target/$f】：$cause；$changed"
+  fi
+  mv -f "$target/$f.new" "$target/$f" 2>/dev/null || fail "不能替换文件【$target/$f】，$changed"
+done < "$work/.files"
+stage="完成"
 echo "$(date '+%F %T') upgrade done"
 exit 0
 __PAYLOAD__

@@ -86,4 +86,14 @@ bool SeedIfEmpty(const QString& installDir, const QString& appBaseDir) {
   return true;
 }
 
+void RestoreMissingFiles(const QString& fromFolder, const QString& toFolder) {
+  const QDir from(fromFolder);
+  for (const QString& name : from.entryList(QDir::Files)) {
+    const QString target = toFolder + QLatin1Char('/') + name;
+    if (QFileInfo::exists(target)) continue;
+    plat::fs::ForceDirectories(toFolder);
+    plat::fs::CopyFileReplace(from.filePath(name), target);
+  }
+}
+
 }  // namespace app

@@ -34,4 +34,9 @@ void AddSeedEntry(const QString& source, const QString& target = QString());
 // holds anything at all is left as it is. True when it seeded.
 bool SeedIfEmpty(const QString& installDir, const QString& appBaseDir);
 
+// Copies the files of `fromFolder` (not its sub-folders) that `toFolder` lacks;
+// the files there are kept as they are. For the assets of a data folder that
+// was filled by hand (the start page's style and script).
+void RestoreMissingFiles(const QString& fromFolder, const QString& toFolder);
+
 }  // namespace app

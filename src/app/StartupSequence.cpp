@@ -6,6 +6,7 @@
 #include "app/ExplorerMenuEntry.h"
 #include "app/StartupGlobals.h"
 #include "app/TFrm_Clt_LoginUser.h"
+#include "app/VersionLabel.h"
 #include "app/WindowHooks.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
@@ -55,6 +56,11 @@ StartupSequence::~StartupSequence() {
 StartupOutcome StartupSequence::Run() {
   InitStartupGlobals(m_appBaseDir);
   if (!CheckDataFolderWritable()) return StartupOutcome::DataFolderReadOnly;
+  // The upgrader restarts the program once every file is in place.
+  if (data::UpgradeRunning(m_appBaseDir)) {
+    plat::ui::Prompt::Info(kUpgradeRunningText);
+    return StartupOutcome::UpgradeRunning;
+  }
   StartupOutcome refused = StartupOutcome::MainWindowShown;
   if (!CheckSingleInstance(refused)) return refused;
   ResolveInterruptedCompaction();
@@ -118,8 +124,8 @@ StartupOutcome StartupSequence::Run() {
   m_mainWindow->show();
   StartPageCheck();
   // An online upgrade that did not finish is told at the first start after it.
-  const QString upgradeFailure = data::TakeUpgradeFailure(m_appBaseDir);
-  if (!upgradeFailure.isEmpty()) plat::ui::Prompt::Info(upgradeFailure);
+  const QString upgradeOutcome = data::TakeUpgradeOutcome(m_appBaseDir, VersionLabelText());
+  if (!upgradeOutcome.isEmpty()) plat::ui::Prompt::Info(upgradeOutcome);
   return StartupOutcome::MainWindowShown;
 }
 

@@ -20,8 +20,12 @@ class TClt_DM1;
 
 namespace app {
 
+inline const QString kUpgradeRunningText =
+    QStringLiteral("本软件正在在线升级，升级完成后会自动启动，请稍候！");
+
 enum class StartupOutcome {
   AlreadyRunning,     // "软件已启动，不能重复启动！"
+  UpgradeRunning,     // kUpgradeRunningText: an online upgrade is replacing the program's files
   RestartPassFailed,  // "系统启动失败！详细信息：" + message: the one-time pass could not be reset
   DataFileMissing,    // "数据文件丢失！"
   GridFileMissing,    // "表格文件丢失！"

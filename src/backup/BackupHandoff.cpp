@@ -13,9 +13,13 @@ namespace {
 constexpr std::chrono::milliseconds kRetryPause{10};
 
 // The failure text of the second call when the first failed too; "" otherwise.
+// A server that went silent is not asked again: the operator would wait twice
+// the time its text names.
 QString SendWithOneRetry(BackupTransfer* transfer, const TransferRequest& request) {
   if (transfer == nullptr) return QString();
-  if (transfer->Send(request).isEmpty()) return QString();
+  const QString first = transfer->Send(request);
+  if (first.isEmpty()) return QString();
+  if (!transfer->RetryWorthwhile()) return first;
   std::this_thread::sleep_for(kRetryPause);
   const QString second = transfer->Send(request);
   return second;

@@ -40,6 +40,10 @@ class BackupTransfer {
   // Empty when every listed file went; otherwise the failure text. Writes its
   // own error-log lines; an ordinary failure raises nothing.
   virtual QString Send(const TransferRequest& request) = 0;
+  // Whether the failure Send last returned is worth a second try at once:
+  // not when the server went silent, whose wait the failure text states and
+  // a second try would only repeat.
+  virtual bool RetryWorthwhile() const { return true; }
 };
 
 struct TransferSet {

@@ -26,12 +26,20 @@ QString ExitBackupFolder(const QString& configuredFolder);
 // together with the copies that did not arrive (CopyFailureRecord), which the
 // next start shows.
 // A failure of the snapshot, the archive or the folders writes one "S_10000"
-// line and returns "备份失败！": no archive, no row, no hand-off, no pruning,
+// line and returns "备份失败！详细信息：" and the cause in the operator's words
+// (as the manual backup says it): no archive, no row, no hand-off, no pruning,
 // B_lastdate0 unchanged. A refused row returns the insert's text and hands
-// nothing off. "" after a complete run. Errors of the hand-off and of the
-// config.ini write pass on to the caller.
+// nothing off. "" after a complete run. A hand-off that breaks off is one of
+// the failed copies. A config.ini that takes no write is logged and answered
+// with ExitRecordFailedText: the archive stays, and the copies that did not
+// arrive are told now, since the next start cannot tell them.
 QString RunExitBackup(const QDateTime& backupTime, const data::BackupSettings& settings,
                       const TransferSet& transfers, QStringList& transferFiles, std::atomic<bool>& cancel);
+
+// "退出系统时的自动备份已保存到【<archive>】，但本次备份的时间没有记入配置文件：<cause>",
+// and the copies that did not arrive under kCopiesFailedHeading.
+QString ExitRecordFailedText(const QString& archivePath, const QString& cause,
+                             const QStringList& failedCopies);
 
 // The same with the data module's settings, transfer list and cancel flag, the
 // logged-in operator and the installed transfers: what the exit worker calls.

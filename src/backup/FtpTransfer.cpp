@@ -9,6 +9,7 @@
 #include "core/Globals.h"
 #include "platform/base/AppException.h"
 #include "platform/net/FtpSession.h"
+#include "platform/net/NetFailure.h"
 #include "settings/SettingsValues.h"
 
 namespace backup {
@@ -43,6 +44,7 @@ QString FtpTransfer::Send(const TransferRequest& request) {
   // What the outer handler names when it catches: a backup copy's line says
   // which step failed.
   QString failedStep = QStringLiteral("登录ftp服务器失败！");
+  m_silent = false;
   try {
     if (HoldsControlCharacter(s.FtpFolder)) {
       failedStep = QStringLiteral("创建ftp存放目录失败！");
@@ -97,6 +99,7 @@ QString FtpTransfer::Send(const TransferRequest& request) {
       try {
         ftp.Store(folder, name, local, [&request](qint64) { return !request.cancel.load(); });
       } catch (const std::exception& e) {
+        m_silent = m_silent || dynamic_cast<const plat::net::NetSilence*>(&e) != nullptr;
         // A stop the operator asked for reads as such, not as the library's text.
         const bool stopped = request.cancel.load();
         const QString text = stopped ? kTransferCancelled : Redacted(core::ExceptionText(e), s.FtpPassword);
@@ -108,6 +111,7 @@ QString FtpTransfer::Send(const TransferRequest& request) {
       }
     }
   } catch (const std::exception& e) {
+    m_silent = dynamic_cast<const plat::net::NetSilence*>(&e) != nullptr;
     const QString text = Redacted(core::ExceptionText(e), s.FtpPassword);
     core::WriteErrorLog(kFtpErrorCode, text, -1, -1);
     const QString shown = Redacted(core::ShownText(e), s.FtpPassword);

@@ -24,6 +24,7 @@ class FtpTransfer : public BackupTransfer {
  public:
   explicit FtpTransfer(FtpTransferOptions options = {}) : m_options(options) {}
   QString Send(const TransferRequest& request) override;
+  bool RetryWorthwhile() const override { return !m_silent; }
 
   // The verification file the settings dialog's test uploads; it is removed
   // again once the check has ended, whatever its outcome.
@@ -31,6 +32,7 @@ class FtpTransfer : public BackupTransfer {
 
  private:
   FtpTransferOptions m_options;
+  std::atomic<bool> m_silent{false};  // the last failure was a server gone silent
   // The list position of the file last started, kept across calls for the
   // failure texts.
   std::atomic<int> m_fileNo{0};

@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "platform/base/AppException.h"
 #include "platform/net/MimeMessage.h"
+#include "platform/net/NetFailure.h"
 #include "platform/net/SmtpClient.h"
 #include "settings/SettingsValues.h"
 
@@ -81,6 +82,7 @@ int MailTransfer::SubmissionPort(int configured) {
 
 QString MailTransfer::Send(const TransferRequest& request) {
   const data::BackupSettings& s = request.settings;
+  m_silent = false;
   try {
     const QByteArray message = plat::net::BuildMimeMessage(BuildContent(request));
     plat::net::SmtpSettings smtp;
@@ -97,6 +99,7 @@ QString MailTransfer::Send(const TransferRequest& request) {
     plat::net::SendMail(smtp, message);
     return QString();
   } catch (const std::exception& e) {
+    m_silent = dynamic_cast<const plat::net::NetSilence*>(&e) != nullptr;
     const QString text = Redacted(core::ExceptionText(e), s.MailPassword);
     const QString shown = Redacted(core::ShownText(e), s.MailPassword);
     core::WriteErrorLog(kMailErrorCode, text, -1, -1);

@@ -2,6 +2,7 @@
 // The mail target: one message per backup with every listed archive attached,
 // or a verification mail without attachments for the settings dialog.
 #include <QString>
+#include <atomic>
 
 #include "backup/BackupTransfer.h"
 
@@ -27,12 +28,14 @@ class MailTransfer : public BackupTransfer {
   // "发送邮件失败！", "读取备份文件失败！") + "详细信息：" + the cause. The cause is
   // in the operator's words (core::ShownText).
   QString Send(const TransferRequest& request) override;
+  bool RetryWorthwhile() const override { return !m_silent; }
 
   // The submission port: 25 and 465 become 587, the STARTTLS port.
   static int SubmissionPort(int configured);
 
  private:
   MailTransferOptions m_options;
+  std::atomic<bool> m_silent{false};  // the last failure was a server gone silent
 };
 
 }  // namespace backup

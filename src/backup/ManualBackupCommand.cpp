@@ -67,7 +67,14 @@ void StartManualBackup(QWidget* overlayOwner) {
   data::TClt_DM1* dm = data::Clt_DM1;
   if (dm == nullptr || g_running) return;
   const QDateTime time = plat::Clock::Now();
-  QString proposed = ProposedManualBackupName(core::CurrentStaffName.Get(), time);
+  // The dialog opens in the backup folder (B_path, else the automatic backups' folder).
+  QString proposed;
+  try {
+    proposed = ExitBackupFolder(dm->Backup().BakFolder);
+  } catch (const std::exception& e) {
+    core::WriteErrorLog(kBackupErrorCode, core::ExceptionText(e), -1, -1);
+  }
+  proposed += ProposedManualBackupName(core::CurrentStaffName.Get(), time);
   plat::ui::SaveChoice choice;
   for (;;) {
     choice = plat::ui::Prompt::SaveFile(proposed, kBackupFileFilter, QString(), 1, kSaveDialogTitle);

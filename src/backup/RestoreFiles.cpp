@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "backup/BackupArchive.h"
+#include "backup/RestoreRestart.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "data/BookCheck.h"
@@ -239,11 +240,14 @@ QString PrintStyleTarget(const QString& entryName) {
   return core::AppBaseDir.Get() + QStringLiteral("/Print/") + entryName.mid(cut + 1);
 }
 
-QString RestoreOutcome::Text() const {
-  if (failure.isEmpty()) return kRestoreDone;
+QString RestoreOutcome::Text(const QString& restartBlocked) const {
+  if (failure.isEmpty()) return restartBlocked.isEmpty() ? kRestoreDone : ManualRestartText(restartBlocked);
   QString text = failure;
   if (!restored.isEmpty()) text += QStringLiteral("\n已恢复的文件：") + restored.join(QStringLiteral("、"));
-  if (dataReplaced) text += QStringLiteral("\n数据文件已恢复，系统将重启！");
+  if (dataReplaced) {
+    text += QLatin1Char('\n') + (restartBlocked.isEmpty() ? QStringLiteral("数据文件已恢复，系统将重启！")
+                                                          : ManualRestartAfterFailureText(restartBlocked));
+  }
   return text;
 }
 

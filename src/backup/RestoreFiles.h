@@ -52,8 +52,9 @@ struct RestoreOutcome {
   bool RestartNeeded() const { return failure.isEmpty() || dataReplaced; }
   // kRestoreDone after a success; otherwise the failure, the files that were
   // restored all the same and, when the data file was replaced, that the
-  // program starts again.
-  QString Text() const;
+  // program starts again. With `restartBlocked` (why the restart cannot be
+  // prepared) the restart is not promised: the operator is asked to restart by hand.
+  QString Text(const QString& restartBlocked = QString()) const;
 };
 
 // Restores `entries` (the ticked rows). Nothing is written unless every

@@ -25,13 +25,21 @@ QString ManualRestartText(const QString& cause) {
   return QStringLiteral("恢复成功！但系统无法自动重启，请退出软件后手动重新启动！详细信息：") + cause;
 }
 
-QString RestartAfterRestore() {
+QString ManualRestartAfterFailureText(const QString& cause) {
+  return QStringLiteral("数据文件已恢复，但系统无法自动重启，请退出软件后手动重新启动！详细信息：") + cause;
+}
+
+QString GrantRestartPass() {
   try {
     data::config::ConfigFile().SetVodaRedo(1);
+    return QString();
   } catch (const std::exception& e) {
     core::WriteErrorLog(kRestoreErrorCode, core::ExceptionText(e), -1, -1);
     return core::ShownText(e);
   }
+}
+
+QString RelaunchAfterRestore() {
   try {
     if (Hook() ? Hook()() : (plat::os::RelaunchAndExit(), true)) return QString();
     core::WriteErrorLog(kRestoreErrorCode, QStringLiteral("the program could not be started again"), -1, -1);

@@ -14,13 +14,20 @@ namespace backup {
 using RelaunchHook = std::function<bool()>;
 RelaunchHook SetRelaunchHook(RelaunchHook hook);
 
-// GUI thread. "" once the new process is on its way; otherwise why the
-// program could not restart itself (config.ini could not be written, or the
-// new process did not start), in the operator's words: the program then keeps
-// running and the operator restarts it by hand.
-QString RestartAfterRestore();
+// Tells the next start to pass the single-instance test once. "" when done;
+// otherwise why config.ini could not take it, in the operator's words (logged):
+// the program then cannot restart itself and the operator is told so instead
+// of being promised a restart. Any thread.
+QString GrantRestartPass();
+
+// GUI thread, after GrantRestartPass. "" once the new process is on its way;
+// otherwise why the program could not restart itself: it then keeps running
+// and the operator restarts it by hand.
+QString RelaunchAfterRestore();
 
 // What the operator reads when the restore succeeded and the restart did not.
 QString ManualRestartText(const QString& cause);
+// The same after a restore that failed part of the way once the data file was replaced.
+QString ManualRestartAfterFailureText(const QString& cause);
 
 }  // namespace backup

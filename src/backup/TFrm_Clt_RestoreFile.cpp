@@ -273,15 +273,19 @@ void TFrm_Clt_RestoreFile::RestoreThread(plat::ui::HandBack& back, const QVector
       FillArchiveList();
     }
   });
-  Prompt::Info(outcome.Text());
-  // Once the data file was replaced, the program never runs on with the old data's state.
-  if (outcome.RestartNeeded()) back.Post([this] { RestartProgram(); });
+  // Once the data file was replaced, the program never runs on with the old data's state;
+  // a restart that cannot be prepared is not promised.
+  const QString restartBlocked = outcome.RestartNeeded() ? GrantRestartPass() : QString();
+  Prompt::Info(outcome.Text(restartBlocked));
+  if (outcome.RestartNeeded())
+    back.Post([this, restartBlocked] { RestartProgram(restartBlocked.isEmpty()); });
 }
 
-void TFrm_Clt_RestoreFile::RestartProgram() {
+void TFrm_Clt_RestoreFile::RestartProgram(bool relaunch) {
   // The restore has emptied the staging folder; this window's close does not run.
   done(QDialog::Accepted);
-  const QString notRestarted = RestartAfterRestore();
+  if (!relaunch) return;
+  const QString notRestarted = RelaunchAfterRestore();
   if (!notRestarted.isEmpty()) Prompt::Info(ManualRestartText(notRestarted));
 }
 

@@ -60,7 +60,7 @@ class TFrm_Clt_RestoreFile : public QDialog, public plat::ui::WorkerHost {
   void FillArchiveList();
   void StartRestore(const QVector<RestoreEntry>& ticked);
   void RestoreThread(plat::ui::HandBack& back, const QVector<RestoreEntry>& ticked);
-  void RestartProgram();
+  void RestartProgram(bool relaunch);
   void ShowWaitOverlayForList(bool show, const QString& text);
   // Runs `step` on the GUI thread unless the window was closed meanwhile.
   void RecolorRows();

@@ -1,8 +1,12 @@
 #include "data/DataFileUpgrade.h"
 
+#include <QFileInfo>
+#include <QStorageInfo>
+
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "data/BookCheck.h"
+#include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
 #include "data/PlannerStatistics.h"
 #include "platform/db/CipherPageSize.h"
@@ -13,9 +17,34 @@ namespace {
 
 const QString kScriptsText = QStringLiteral("正在执行升级脚本");
 const QString kStatisticsText = QStringLiteral("正在更新查询统计");
-const QString kFailedText = QStringLiteral("数据库升级失败！数据文件未作改动，详细信息见错误日志。");
+const QString kFailedText =
+    QStringLiteral("数据库升级失败！数据文件未作改动，下次启动时将再次转换，详细信息见错误日志。");
 const QString kScriptsKeptText = QStringLiteral(
     "数据库升级失败！升级脚本已执行，但数据文件未能转为新的格式，下次启动时将再次转换，详细信息见错误日志。");
+// Room for the copy's journal and the indexes built after it.
+constexpr qint64 kSpaceMargin = 4 * 1024 * 1024;
+
+QString Megabytes(qint64 bytes) { return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + " MB"; }
+
+// The rewrite makes a whole copy of the book beside it: "" when the data
+// folder's disk has room for it, else the shortage in the operator's words.
+QString SpaceShortage() {
+  const QString file = core::AppBaseDir.Get() + QLatin1Char('/') + DataFileName();
+  const qint64 needed =
+      QFileInfo(file).size() + QFileInfo(file + QStringLiteral("-wal")).size() + kSpaceMargin;
+  QStorageInfo storage(core::AppBaseDir.Get());
+  storage.refresh();
+  const qint64 available = storage.bytesAvailable();
+  if (available < 0 || available >= needed) return QString();
+  return QStringLiteral("数据文件夹所在的磁盘空间不足（转换需要约%1，只剩%2）")
+      .arg(Megabytes(needed), Megabytes(available));
+}
+
+QString ShortageText(const QString& shortage, bool scriptsRan) {
+  return (scriptsRan ? QStringLiteral("数据库升级失败！升级脚本已执行，但数据文件未能转为新的格式：")
+                     : QStringLiteral("数据库升级失败！数据文件未作改动：")) +
+         shortage + QStringLiteral("。请腾出磁盘空间，下次启动时将再次转换。");
+}
 const QString kLogCode = QStringLiteral("DataFileUpgrade_10001");
 
 }  // namespace
@@ -50,6 +79,13 @@ DataFileUpgradeResult DataFileUpgrade::Run(const CompactionProgress& progress,
       tell(QStringLiteral("数据库升级失败！数据文件未作改动：") + held + QStringLiteral("。"));
       return DataFileUpgradeResult::Failed;
     }
+    // Nor is anything written when the disk cannot take the copy.
+    const QString shortage = SpaceShortage();
+    if (!shortage.isEmpty()) {
+      core::WriteErrorLog(kLogCode, shortage);
+      tell(ShortageText(shortage, false));
+      return DataFileUpgradeResult::Failed;
+    }
   }
 
   report(kScriptsText, 0);
@@ -67,8 +103,14 @@ DataFileUpgradeResult DataFileUpgrade::Run(const CompactionProgress& progress,
     CompactionOptions options;
     options.onProgress = progress;
     if (CompactDataFile(options) != kCompactDone) {
-      // The compaction leaves the file as the scripts left it.
-      tell(changed ? kScriptsKeptText : kFailedText);
+      // The compaction leaves the file as the scripts left it; a disk filled
+      // meanwhile is named.
+      const QString shortage = SpaceShortage();
+      if (!shortage.isEmpty()) {
+        tell(ShortageText(shortage, changed));
+      } else {
+        tell(changed ? kScriptsKeptText : kFailedText);
+      }
       return DataFileUpgradeResult::Failed;
     }
     changed = true;

@@ -1,8 +1,16 @@
 #include "data/InstallSettings.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -38,6 +46,45 @@ QByteArray DecodePublicKey(const QString& text) {
   return decoded.decoded;
 }
 
+QString UserName(uid_t uid) {
+  const passwd* entry = ::getpwuid(uid);
+  return entry != nullptr ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid);
+}
+
+QString GroupName(gid_t gid) {
+  const group* entry = ::getgrgid(gid);
+  return entry != nullptr ? QString::fromLocal8Bit(entry->gr_name) : QString::number(gid);
+}
+
+// Why install.ini cannot be read, and what the administrator does about it.
+// An installation shared by several accounts gives the file to the program's
+// group (mode 0640); an account outside that group is told to join it.
+QString UnreadableText(const QString& path, int error) {
+  if (error != EACCES && error != EPERM) {
+    return QStringLiteral("无法读取安装设置文件【%1】：%2")
+        .arg(path, QString::fromLocal8Bit(std::strerror(error)));
+  }
+  const QString user = UserName(::geteuid());
+  struct stat info {};
+  const bool known = ::stat(QFile::encodeName(path).constData(), &info) == 0;
+  const QString head = QStringLiteral("当前账户【%1】无权读取安装设置文件【%2】！").arg(user, path);
+  if (known && info.st_gid != 0 && (info.st_mode & S_IRGRP) != 0) {
+    const QString group = GroupName(info.st_gid);
+    return head + QStringLiteral(
+                      "请管理员把该账户加入用户组【%1】（sudo usermod -aG %1 %2），"
+                      "该账户重新登录后再启动本软件。")
+                      .arg(group, user);
+  }
+  // The file is shared with no group (root's, or no group read): the install
+  // step did not share it.
+  const QString group = kInstallGroup;
+  return head + QStringLiteral(
+                    "请管理员把该文件交给本软件的用户组（sudo chgrp %1 %3; sudo chmod 0640 %3），"
+                    "再把该账户加入用户组【%1】（sudo usermod -aG %1 %2），"
+                    "该账户重新登录后再启动本软件。")
+                    .arg(group, user, path);
+}
+
 }  // namespace
 
 QString InstallFolder() {
@@ -69,8 +116,10 @@ InstallSettings LoadInstallSettings() {
     throw plat::FileError(QStringLiteral("安装设置文件不存在：%1").arg(path));
   }
   // A file this user may not read would otherwise read as one without keys.
-  if (QFile probe(path); !probe.open(QIODevice::ReadOnly)) {
-    throw plat::FileError(QStringLiteral("无法读取安装设置文件：%1").arg(path));
+  if (const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC); fd < 0) {
+    throw plat::FileError(UnreadableText(path, errno));
+  } else {
+    ::close(fd);
   }
   const plat::os::IniFile ini(path);
   InstallSettings s;

@@ -27,6 +27,10 @@ struct InstallSettings {
   QByteArray UpgradePublicKey;
 };
 
+// The group that may read install.ini when one installation serves several
+// accounts (scripts/install.sh gives the file to it, mode 0640).
+inline const QString kInstallGroup = QStringLiteral("zoravin-cashier");
+
 // share/<app> beside the program's own folder, unless the program entry (or a
 // test) named another folder.
 QString InstallDataDir();
@@ -41,7 +45,8 @@ QString InstalledDataFolder();
 
 // Reads <InstallDataDir()>/install.ini once and keeps the values; a new folder
 // is read anew. FileError, in words the operator reads and naming the file,
-// when the file is missing, cannot be read or holds no password.
+// when the file is missing, cannot be read or holds no password; a file the
+// account has no right to read names the account and the group to join.
 InstallSettings LoadInstallSettings();
 QByteArray DatabasePassword();
 

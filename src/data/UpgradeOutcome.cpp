@@ -1,5 +1,6 @@
 #include "data/UpgradeOutcome.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,34 +22,91 @@ QString AddedText(const QString& log, qint64 offset) {
   return QString::fromUtf8(file.readAll());
 }
 
-}  // namespace
+QStringList ReadNote(const QString& dataFolder) {
+  QFile note(NotePath(dataFolder));
+  if (!note.open(QIODevice::ReadOnly)) return {};
+  QStringList lines = QString::fromUtf8(note.readAll()).split(QLatin1Char('\n'));
+  while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
 
-void RecordUpgradeHandOver(const QString& dataFolder, const QString& upgraderLog) {
-  const qint64 size = QFileInfo(upgraderLog).exists() ? QFileInfo(upgraderLog).size() : 0;
+void WriteNote(const QString& dataFolder, const QStringList& lines) {
   QSaveFile note(NotePath(dataFolder));
-  const QByteArray text =
-      (upgraderLog + QLatin1Char('\n') + QString::number(size) + QLatin1Char('\n')).toUtf8();
+  const QByteArray text = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
   if (!note.open(QIODevice::WriteOnly) || note.write(text) != text.size() || !note.commit()) {
     core::WriteErrorLog(QStringLiteral("upgrade_10001"), note.errorString(), -1);
   }
 }
 
-QString TakeUpgradeFailure(const QString& dataFolder) {
-  QFile note(NotePath(dataFolder));
-  if (!note.open(QIODevice::ReadOnly)) return QString();
-  const QStringList lines = QString::fromUtf8(note.readAll()).split(QLatin1Char('\n'));
-  note.close();
-  note.remove();
-  const QString log = lines.value(0);
-  const QString added = AddedText(log, lines.value(1).toLongLong());
-  QString reason = QStringLiteral("升级程序没有运行");
-  if (!added.trimmed().isEmpty()) reason = QStringLiteral("升级程序没有完成");
-  for (const QString& line : added.split(QLatin1Char('\n'))) {
+// What the upgrader wrote after the hand-over: whether it finished, the
+// reason it gave up with, and its last line.
+struct Outcome {
+  bool done = false;
+  QString reason;
+  QString lastLine;
+};
+
+Outcome ReadOutcome(const QString& log, qint64 offset) {
+  Outcome outcome;
+  for (const QString& line : AddedText(log, offset).split(QLatin1Char('\n'))) {
     const QString text = line.trimmed();
-    if (text.endsWith(kUpgradeDoneLine)) return QString();
+    if (text.isEmpty()) continue;
+    outcome.lastLine = text;
+    if (text.endsWith(kUpgradeDoneLine)) outcome.done = true;
     const qsizetype at = text.indexOf(kUpgradeFailedPrefix);
-    if (at >= 0) reason = text.mid(at + kUpgradeFailedPrefix.size());
+    if (at >= 0) outcome.reason = text.mid(at + kUpgradeFailedPrefix.size());
   }
+  return outcome;
+}
+
+}  // namespace
+
+void RecordUpgradeHandOver(const QString& dataFolder, const QString& upgraderLog) {
+  const qint64 size = QFileInfo(upgraderLog).exists() ? QFileInfo(upgraderLog).size() : 0;
+  WriteNote(dataFolder, {upgraderLog, QString::number(size)});
+}
+
+void NoteUpgraderStarted(const QString& dataFolder, const QString& upgrader, qint64 pid,
+                         const QString& failure) {
+  const QStringList note = ReadNote(dataFolder);
+  if (note.size() < 2) return;
+  if (pid > 0) {
+    WriteNote(dataFolder, {note.at(0), note.at(1), QString::number(pid), upgrader});
+    return;
+  }
+  // Nobody else can say it: the program is ending and the upgrader never ran.
+  QFile log(note.at(0));
+  const QByteArray line =
+      (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + kUpgradeFailedPrefix +
+       QStringLiteral("升级程序无法启动（%1），没有改动任何文件").arg(failure) + QLatin1Char('\n'))
+          .toUtf8();
+  if (!log.open(QIODevice::Append) || log.write(line) != line.size()) {
+    core::WriteErrorLog(QStringLiteral("upgrade_10002"), log.errorString() + QStringLiteral(": ") + failure,
+                        -1);
+  }
+}
+
+bool UpgradeRunning(const QString& dataFolder) {
+  const QStringList note = ReadNote(dataFolder);
+  if (note.size() < 4) return false;
+  const Outcome outcome = ReadOutcome(note.at(0), note.at(1).toLongLong());
+  if (outcome.done || !outcome.reason.isEmpty()) return false;
+  // The process of that id must still be the upgrader: ids are used again.
+  QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(note.at(2).toLongLong()));
+  if (!cmdline.open(QIODevice::ReadOnly)) return false;
+  return cmdline.readAll().split('\0').contains(note.at(3).toUtf8());
+}
+
+QString TakeUpgradeOutcome(const QString& dataFolder, const QString& versionText) {
+  const QStringList note = ReadNote(dataFolder);
+  QFile::remove(NotePath(dataFolder));
+  if (note.isEmpty()) return QString();
+  const QString log = note.value(0);
+  const Outcome outcome = ReadOutcome(log, note.value(1).toLongLong());
+  if (outcome.done) return QStringLiteral("在线升级已完成，本软件现在的版本是【%1】！").arg(versionText);
+  QString reason = outcome.reason;
+  if (reason.isEmpty() && outcome.lastLine.isEmpty()) reason = QStringLiteral("升级程序没有运行");
+  if (reason.isEmpty()) reason = QStringLiteral("升级程序没有完成，它最后写下：%1").arg(outcome.lastLine);
   return QStringLiteral(
              "上次在线升级没有完成，本软件仍是原来的版本！\r\n详细信息：%1\r\n升级记录：%2\r\n"
              "请按上面的原因处理后重新升级，或到官方网站下载新版本安装。")

@@ -19,9 +19,21 @@ inline const QString kUpgradeFailedPrefix = QStringLiteral("升级失败：");
 // the upgrade goes on without it (the failure is in the error log).
 void RecordUpgradeHandOver(const QString& dataFolder, const QString& upgraderLog);
 
-// Reads and removes the hand-over note of `dataFolder`: "" when there is none
-// or the upgrader wrote kUpgradeDoneLine after it; else what the operator
-// reads ("上次在线升级没有完成，…", the reason and where the record is).
-QString TakeUpgradeFailure(const QString& dataFolder);
+// Once the upgrader was started (pid > 0) the note keeps its process id and
+// path, so that a start meanwhile knows it runs; an upgrader that could not be
+// started gets its reason written into its record in its place.
+void NoteUpgraderStarted(const QString& dataFolder, const QString& upgrader, qint64 pid,
+                         const QString& failure);
+
+// True while the upgrader handed over to still runs and has not written how
+// it ended: the program is not started meanwhile (it would run the files being
+// replaced, and the upgrader's own restart would then be refused).
+bool UpgradeRunning(const QString& dataFolder);
+
+// Reads and removes the hand-over note of `dataFolder`: "" when there is none;
+// "在线升级已完成，本软件现在的版本是【<versionText>】！" when the upgrader wrote
+// kUpgradeDoneLine after it; else what the operator reads ("上次在线升级没有完成，…",
+// the reason, or the upgrader's last line, and where the record is).
+QString TakeUpgradeOutcome(const QString& dataFolder, const QString& versionText);
 
 }  // namespace data

@@ -26,7 +26,9 @@ using ModalDialogRunner = std::function<int(QWidget* owner, const QVariantMap& m
 
 // Routines of the backup and maintenance parts.
 struct ShellRoutines {
-  // Exit backup named by the time (kind "退出备份"); its result text is not used.
+  // Exit backup named by the time (kind "退出备份"): "" when complete, else what
+  // the operator reads after "退出系统时的自动备份没有完成！" ("备份失败！" alone adds
+  // nothing); an answer beginning "退出系统时的自动备份" is the whole text.
   std::function<QString(const QDateTime& backupTime)> RunExitBackup;
   // Asks for the archive name and starts the manual backup on a worker.
   std::function<void()> StartManualBackup;

@@ -38,12 +38,20 @@ bool UpgraderWaiting() { return !data::UpgradeCancelled && plat::fs::FileExists(
 // The backup routine's own answer to a failure; anything else it answers says more.
 const QString kBackupFailedText = QStringLiteral("备份失败！");
 
+// An answer that begins so says itself what became of the exit backup (it was
+// kept, but not all of it was recorded).
+const QString kExitBackupAnswerHead = QStringLiteral("退出系统时的自动备份");
+
 // What the operator reads before the program ends when the exit backup did not complete:
 // the routine's answer when it says more than that it failed, and the data folder when it
 // takes no write (the error log lives there, so nothing else keeps the failure).
 QString ExitBackupFailureText(const QString& answer) {
   QString text = QStringLiteral("退出系统时的自动备份没有完成！");
-  if (!answer.isEmpty() && answer != kBackupFailedText) text += QStringLiteral("\n") + answer;
+  if (answer.startsWith(kExitBackupAnswerHead)) {
+    text = answer;
+  } else if (!answer.isEmpty() && answer != kBackupFailedText) {
+    text += QStringLiteral("\n") + answer;
+  }
   const QString folder = core::AppBaseDir.Get();
   const QString cause = plat::fs::FolderWriteFailure(folder);
   if (!cause.isEmpty()) text += QStringLiteral("\n") + plat::fs::DataFolderNotWritableText(folder, cause);
@@ -95,7 +103,8 @@ void TFrm_Main::ExitThread() {
     }
   } catch (const std::exception& e) {
     backupFailed = true;
-    answer = core::ExceptionText(e);
+    core::WriteErrorLog(kMainFormErrorCode, core::ExceptionText(e));
+    answer = core::ShownText(e);
   }
   try {
     ClearTempFolder();
@@ -138,7 +147,12 @@ void TFrm_Main::FinishExit() {
     QDir().mkpath(core::ErrorLogFolder());
     // The next start reads what the upgrader wrote, and says so when it did not finish.
     data::RecordUpgradeHandOver(core::AppBaseDir, output);
-    plat::os::Shell::Instance().StartDetachedAfterExit(data::UpdaterPath, {data::InstallFolder()}, output);
+    const QString folder = core::AppBaseDir.Get();
+    const QString upgrader = data::UpdaterPath.Get();
+    plat::os::Shell::Instance().StartDetachedAfterExit(
+        upgrader, {data::InstallFolder()}, output, [folder, upgrader](qint64 pid, const QString& failure) {
+          data::NoteUpgraderStarted(folder, upgrader, pid, failure);
+        });
   }
 }
 

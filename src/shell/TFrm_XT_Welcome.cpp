@@ -6,8 +6,10 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "app/AppPaths.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "data/InstallSettings.h"
 #include "platform/fs/Files.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/StartPageFile.h"
@@ -130,8 +132,15 @@ void TFrm_XT_Welcome::BuildNavigatorPage() {
     text.clear();
     core::WriteErrorLog(QStringLiteral("Welcome_10000"), core::ExceptionText(e));
   }
-  // The folder comes with the installation; a data folder without it still gets its page.
+  // The folder comes with the installation; a data folder without it (or
+  // without its style and script) gets them from the install folder.
   plat::fs::ForceDirectories(QFileInfo(path).absolutePath());
+  try {
+    app::RestoreMissingFiles(data::InstallDataDir() + QStringLiteral("/Navigator"),
+                             QFileInfo(path).absolutePath());
+  } catch (const std::exception& e) {
+    core::WriteErrorLog(QStringLiteral("Welcome_10000"), core::ExceptionText(e));
+  }
   plat::ui::WriteStartPage(path, text);
   CppWebBrowser1->ShowPage(path);
 }

@@ -108,8 +108,7 @@ TFrm_PC_UpdateVer::TFrm_PC_UpdateVer(QWidget* owner) : QDialog(owner) {
   auto* top = new QWidget;
   top->setFixedHeight(80);
   top->setStyleSheet(QStringLiteral("background: white;"));
-  LB_Msg = MakeLabel(QStringLiteral("LB_Msg"), QStringLiteral("    发现新版本，请您及时升级......"),
-                     QStringLiteral("font-weight: bold;"));
+  LB_Msg = MakeLabel(QStringLiteral("LB_Msg"), kNewVersionLine, QStringLiteral("font-weight: bold;"));
   LB_Msg->setWordWrap(true);
   auto* topLayout = new QHBoxLayout(top);
   topLayout->setContentsMargins(42, 6, 6, 6);
@@ -256,8 +255,7 @@ void TFrm_PC_UpdateVer::ShowUpdateResult() {
     LB_NewVer->setText(QStringLiteral("最新版本：") + VersionText(data::NewVersionTitle));
     LB_Title->setText(data::NewVersionTitle.Get() + QStringLiteral("升级内容："));
     notes = shell::NewVersionContent;
-    LB_Msg->setText(state == 1 ? QStringLiteral("    当前已经是最新版本！")
-                               : QStringLiteral("    发现新版本，请您及时升级......"));
+    LB_Msg->setText(state == 1 ? QStringLiteral("    当前已经是最新版本！") : kNewVersionLine);
     BitBtn1->setText(QStringLiteral("立即升级(&U)"));
     if (state == 1) BitBtn1->setEnabled(false);
   } else {
@@ -338,6 +336,8 @@ void TFrm_PC_UpdateVer::DownloadUpdateThread(plat::ui::HandBack& back) {
 void TFrm_PC_UpdateVer::SetDownloadState(int mode) {
   switch (mode) {
     case 0:
+      // A refusal said before (the install folder, the key) is no longer true once a download runs.
+      LB_Msg->setText(kNewVersionLine);
       LB_Progress->clear();
       LB_Progress->show();
       PB_Progress->setRange(0, 100);

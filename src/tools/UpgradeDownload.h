@@ -19,6 +19,7 @@ inline const QString kUpgradeCannotVerify = QStringLiteral(
     "是否打开官方网站下载新版本？");
 inline const QString kUpgradeCannotVerifyLine =
     QStringLiteral("    本软件无法校验升级程序，请到官方网站下载新版本！");
+inline const QString kNewVersionLine = QStringLiteral("    发现新版本，请您及时升级......");
 inline const QString kUpgradeFolderLine = QStringLiteral("    安装目录不能写入，无法在线升级！");
 // Said before the program closes for the upgrader.
 inline const QString kUpgradeHandOverText = QStringLiteral(

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -24,6 +25,7 @@
 #include "data/BookCheck.h"
 #include "data/InstallSettings.h"
 #include "data/TClt_DM1.h"
+#include "data/UpgradeOutcome.h"
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
@@ -144,6 +146,31 @@ TEST_P(StartupRefusalTest, RefusesWithItsTextAndEndsBeforeTheLogin) {
   EXPECT_EQ(dataModuleSeen, c.dataModuleBuilt) << c.what;
   EXPECT_EQ(m_loginsShown, 0) << c.what;
   EXPECT_FALSE(QFile::exists(ConfigPath())) << c.what << ": nothing is written to config.ini";
+}
+
+// An online upgrade under way (the upgrader handed over to still runs and has
+// not written how it ended): the start is held off with that said, before the
+// login and before the single-instance test the upgrader's restart needs.
+TEST_F(StartupTest, AStartWhileTheUpgraderWorksIsHeldOff) {
+  const QString upgrader = AppPath(QStringLiteral("QxaUpgrader.run"));
+  QFile script(upgrader);
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write("sleep 30\n");
+  script.close();
+  QProcess running;
+  running.start(QStringLiteral("/bin/sh"), {upgrader, m_app->Path()});
+  ASSERT_TRUE(running.waitForStarted());
+  data::RecordUpgradeHandOver(m_app->Path(), AppPath(QStringLiteral("ErrorLog/Upgrader_2024-03-05.txt")));
+  data::NoteUpgraderStarted(m_app->Path(), upgrader, running.processId(), QString());
+  (*m_prompts)->ExpectInfo(app::kUpgradeRunningText);
+  {
+    app::StartupSequence startup(m_app->Path());
+    EXPECT_EQ(startup.Run(), StartupOutcome::UpgradeRunning);
+    EXPECT_EQ(startup.MainWindow(), nullptr);
+  }
+  EXPECT_EQ(m_loginsShown, 0);
+  running.kill();
+  running.waitForFinished();
 }
 
 void Remove(const QString& dir, const QStringList& names) {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <functional>
 
 #include "BackupFixture.h"
@@ -16,6 +17,8 @@
 #include "data/ConnectionDefinitions.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/WriteBarrier.h"
+#include "support/MissingTool.h"
+#include "support/MountNamespace.h"
 
 namespace backuptest {
 namespace {
@@ -88,12 +91,77 @@ TEST_F(BackupExitTest, CopiesThatDidNotArriveAreToldOnceAtTheNextStart) {
           mailFailed + QStringLiteral("\nftp服务器备份：") + ftpFailed);
   EXPECT_EQ(backup::TakeExitCopyFailureNotice(), QString());
 
-  // A later exit whose copies all went replaces an untold record with nothing.
+  // Two programs on one data folder: the second exit's record follows the
+  // first's, and an exit whose copies all went leaves both; each is told once.
+  const QDateTime later = kBackupTime.addSecs(60);
   EXPECT_EQ(RunExitBackup(kBackupTime, AllTargetsSettings(), Transfers({QStringLiteral("a"), mailFailed}),
                           m_transferFiles, m_cancel),
             QString());
+  EXPECT_EQ(RunExitBackup(later, AllTargetsSettings(), Transfers({}, {}, {QStringLiteral("a"), ftpFailed}),
+                          m_transferFiles, m_cancel),
+            QString());
   EXPECT_EQ(Run(AllTargetsSettings()), QString());
+  EXPECT_EQ(
+      backup::TakeExitCopyFailureNotice(),
+      QStringLiteral("上次退出系统时的备份（2024-03-05 08:59:59）：本地备份成功！但以下备份副本没有完成：\n"
+                     "邮件备份：") +
+          mailFailed +
+          QStringLiteral(
+              "\n上次退出系统时的备份（2024-03-05 09:00:59）：本地备份成功！但以下备份副本没有完成：\n"
+              "ftp服务器备份：") +
+          ftpFailed);
   EXPECT_EQ(backup::TakeExitCopyFailureNotice(), QString());
+}
+
+// config.ini takes no write (here a folder stands in its place): the archive
+// and its row stay, and the operator reads what was kept and what was not
+// recorded, with the copies that did not arrive, since no later start can
+// tell them. The failure is logged.
+TEST_F(BackupExitTest, AnExitWhoseRecordCannotBeWrittenSaysWhatWasKept) {
+  const QString mailFailed = QStringLiteral("登录邮件服务器失败！");
+  const QString config = data::config::ConfigFilePath();
+  QFile::remove(config);
+  ASSERT_TRUE(QDir().mkpath(config));
+  const QString answer =
+      RunExitBackup(kBackupTime, AllTargetsSettings(), Transfers({QStringLiteral("a"), mailFailed}),
+                    m_transferFiles, m_cancel);
+  QDir(config).removeRecursively();
+  const QString archive = AppPath(QStringLiteral("自动备份数据/")) + kArchiveName;
+  EXPECT_EQ(answer, QStringLiteral(
+                        "退出系统时的自动备份已保存到【%1】，但本次备份的时间没有记入配置文件：配置文件【%2】"
+                        "是一个文件夹，无法写入！\n本地备份成功！但以下备份副本没有完成：\n邮件备份：%3")
+                        .arg(archive, config, mailFailed));
+  EXPECT_TRUE(QFile::exists(archive));
+  EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_baklog")), QStringList{QStringLiteral("1")});
+  const QStringList log = LogEntries();
+  ASSERT_EQ(log.size(), 1);
+  EXPECT_TRUE(log[0].contains(QStringLiteral("[S_10000]")) && log[0].contains(QStringLiteral("config.ini")))
+      << log[0].toStdString();
+}
+
+// A backup folder on a full disk (a small tmpfs in a mount namespace): the
+// exit's answer names the cause as the manual backup does.
+TEST_F(BackupExitTest, AFullDiskIsNamedInsideTheNamespace) {
+  if (qEnvironmentVariableIsEmpty(testsupport::kMountedFolderEnv)) {
+    GTEST_SKIP() << "runs inside the mount namespace of AFullDiskIsNamed";
+  }
+  data::BackupSettings s = DefaultSettings();
+  s.BakFolder = qEnvironmentVariable(testsupport::kMountedFolderEnv);
+  const QString answer = Run(s);
+  EXPECT_TRUE(answer.startsWith(QStringLiteral("备份失败！详细信息：")) &&
+              answer.contains(QStringLiteral("磁盘空间不足")))
+      << answer.toStdString();
+  EXPECT_TRUE(DataRows(QStringLiteral("select * from xt_baklog")).isEmpty());
+  EXPECT_TRUE(QDir(s.BakFolder).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+  EXPECT_EQ(LastExit(), QString());
+}
+
+TEST(BackupExitOnAFullDisk, AFullDiskIsNamed) {
+  QTemporaryDir folder;
+  const testsupport::MountedRun run =
+      testsupport::RunWithTmpfs(folder.path(), QStringLiteral("size=16k"),
+                                QStringLiteral("BackupExitTest.AFullDiskIsNamedInsideTheNamespace"));
+  EXPECT_MOUNTED_RUN_PASSED(run);
 }
 
 TEST_F(BackupExitTest, BackupFolderAndPrintStyleChoices) {
@@ -167,7 +235,7 @@ TEST_F(BackupExitTest, FailedBackupKeepsNoArchiveLogsAndTouchesNothingElse) {
     c.arrange(*this, s);
     m_journal.clear();
 
-    EXPECT_EQ(Run(s), QStringLiteral("备份失败！"));
+    EXPECT_TRUE(Run(s).startsWith(QStringLiteral("备份失败！详细信息：")));
 
     EXPECT_FALSE(QFileInfo(AppPath(c.archive)).isFile());
     EXPECT_TRUE(m_journal.isEmpty()) << "no hand-off";

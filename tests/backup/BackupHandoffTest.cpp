@@ -1,8 +1,18 @@
 // The hand-off after a written backup: order, gates, the single retry.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QFile>
+#include <atomic>
+#include <thread>
 
 #include "BackupFixture.h"
 #include "backup/BackupHandoff.h"
+#include "backup/FtpTransfer.h"
+#include "backup/MailTransfer.h"
 
 namespace backuptest {
 namespace {
@@ -101,6 +111,92 @@ TEST_F(BackupHandoffTest, AFailedFirstCallIsRepeatedOnceAfterAPause) {
   ASSERT_EQ(m_mail->callTimesMs.size(), 2);
   EXPECT_GE(m_mail->callTimesMs[1] - m_mail->callTimesMs[0], 10);
   EXPECT_TRUE(Pruned());
+}
+
+// A server on 127.0.0.1 that counts the connections made to it: a silent one
+// leaves them in its queue and never says a word; one that hangs up closes
+// each at once.
+class CountingServer {
+ public:
+  explicit CountingServer(bool hangUp) {
+    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(m_socket, 8) != 0 ||
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      return;
+    }
+    m_port = ntohs(address.sin_port);
+    if (hangUp)
+      m_thread = std::thread([this] {
+        while (!m_stop) {
+          pollfd p{m_socket, POLLIN, 0};
+          if (::poll(&p, 1, 20) > 0) Take();
+        }
+      });
+  }
+  ~CountingServer() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+    if (m_socket >= 0) ::close(m_socket);
+  }
+  int Port() const { return m_port; }
+  // Every connection made so far, taken from the queue.
+  int Connections() {
+    pollfd p{m_socket, POLLIN, 0};
+    while (::poll(&p, 1, 0) > 0) Take();
+    return m_connections;
+  }
+
+ private:
+  void Take() {
+    const int connection = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection < 0) return;
+    ++m_connections;
+    ::close(connection);
+  }
+  int m_socket = -1;
+  int m_port = 0;
+  std::atomic<int> m_connections{0};
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
+
+// A server that never greets is asked once: the operator waits the time the
+// text names, not twice that. A server that hangs up is asked again.
+TEST_F(BackupHandoffTest, ASilentServerIsAskedOnceAndOneThatHangsUpTwice) {
+  for (const bool hangUp : {false, true}) {
+    SCOPED_TRACE(hangUp ? "hangs up" : "silent");
+    CountingServer mailServer(hangUp);
+    CountingServer ftpServer(hangUp);
+    ASSERT_NE(mailServer.Port(), 0);
+    ASSERT_NE(ftpServer.Port(), 0);
+    data::BackupSettings s = AllTargetsSettings();
+    s.NetdiskEnabled = 0;
+    s.MailHost = s.FtpHost = QStringLiteral("127.0.0.1");
+    s.MailPort = mailServer.Port();
+    s.FtpPort = ftpServer.Port();
+    backup::TransferSet transfers;
+    // The greeting within 0.3 + 0.5 s; the FTP server's first reply within 1 s.
+    transfers.mail =
+        std::make_shared<backup::MailTransfer>(backup::MailTransferOptions{QString(), 300, 20000, 1000, 500});
+    transfers.ftp = std::make_shared<backup::FtpTransfer>(backup::FtpTransferOptions{1000});
+    const QStringList failures = HandOffArchive(m_archive, s, transfers, m_transferFiles, m_cancel);
+    ASSERT_EQ(failures.size(), 2) << failures.join('\n').toStdString();
+    EXPECT_EQ(mailServer.Connections(), hangUp ? 2 : 1);
+    EXPECT_EQ(ftpServer.Connections(), hangUp ? 2 : 1);
+    if (!hangUp) {
+      EXPECT_EQ(
+          failures[0],
+          QStringLiteral("邮件备份：连接邮件服务器失败！详细信息：服务器【127.0.0.1:%1】在1秒内没有应答，"
+                         "请检查服务器地址和端口，或稍后再试！")
+              .arg(mailServer.Port()));
+      EXPECT_TRUE(failures[1].contains(QStringLiteral("没有应答"))) << failures[1].toStdString();
+    }
+  }
 }
 
 TEST_F(BackupHandoffTest, MissingArchiveSendsNothingButStillPrunes) {

@@ -132,7 +132,8 @@ TEST_F(BackupCommandTest, AsksForTheFileRefusesTheStagingFolderAndReportsTheResu
   EXPECT_EQ(m_prompts->Pending(), 0);
   const auto log = m_prompts->Log();
   ASSERT_GE(log.size(), 1);
-  EXPECT_EQ(log[0].text, QStringLiteral("26.1_出纳_手动备份_20240305083005.zip"));
+  // The dialog opens in the backup folder, not in the working folder.
+  EXPECT_EQ(log[0].text, AppPath(QStringLiteral("自动备份数据/26.1_出纳_手动备份_20240305083005.zip")));
   EXPECT_EQ(log[0].title, QStringLiteral("备份文件|*.zip;*.ZIP"));
   EXPECT_EQ(log[0].detail, QStringLiteral("备份文件")) << "the dialog's own title";
   EXPECT_EQ(DataRows(QStringLiteral("select bakdate,bakfile from xt_baklog")),

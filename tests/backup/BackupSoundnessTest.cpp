@@ -104,7 +104,8 @@ TEST_F(BackupSoundnessTest, ASnapshotThatFailsItsCheckIsNoBackup) {
     EXPECT_FALSE(manual.ok);
     EXPECT_TRUE(manual.Text().startsWith(QStringLiteral("备份失败！详细信息：备份的数据文件未通过检查")))
         << manual.Text().toStdString();
-    EXPECT_EQ(exit, QStringLiteral("备份失败！"));
+    EXPECT_TRUE(exit.startsWith(QStringLiteral("备份失败！详细信息：备份的数据文件未通过检查")))
+        << "the exit names the cause as the manual backup does: " << exit.toStdString();
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_TRUE(QDir(AppPath(QStringLiteral("自动备份数据"))).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(QDir(AppPath(QStringLiteral("T_Zip"))).isEmpty());
@@ -273,7 +274,7 @@ TEST_F(BackupSoundnessTest, ABookWithADamagedPageIsNeverBackedUpAndTheOlderArchi
   EXPECT_TRUE(manual.Text().startsWith(
       QStringLiteral("备份失败！详细信息：备份的数据文件未通过检查：数据文件已损坏")))
       << manual.Text().toStdString();
-  EXPECT_EQ(exit, QStringLiteral("备份失败！"));
+  EXPECT_EQ(exit, manual.Text()) << "the exit says what the manual backup says";
   EXPECT_EQ(Read(target), QByteArray("the backup of last week"));
   EXPECT_EQ(QDir(AppPath(QStringLiteral("自动备份数据"))).entryList(QDir::Files), archives);
   EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_baklog")), QStringList{QStringLiteral("1")});

@@ -122,17 +122,17 @@ TEST_F(RestoreWindowTest, ARestartThatCannotBePreparedStillReadsAsARestore) {
   const QString config = data::config::ConfigFilePath();
   QFile::remove(config);
   ASSERT_TRUE(QDir().mkpath(config));  // a folder where config.ini should be: nothing can write it
+  // One box, and no restart promised before it.
   m_prompts->ExpectOkCancel(kWarning, Answer::Ok)
-      .ExpectInfo(backup::kRestoreDone)
       .ExpectInfo(
-          QStringLiteral(
-              "恢复成功！但系统无法自动重启，请退出软件后手动重新启动！详细信息：无法读取配置文件【") +
-          QDir::toNativeSeparators(config) + QStringLiteral("】！"));
+          QStringLiteral("恢复成功！但系统无法自动重启，请退出软件后手动重新启动！详细信息：配置文件【") +
+          QDir::toNativeSeparators(config) + QStringLiteral("】是一个文件夹，无法写入！"));
   m_window->BitBtn4Click();
   Wait();
   EXPECT_EQ(m_prompts->Pending(), 0);
   EXPECT_EQ(m_relaunches, 0);
   EXPECT_EQ(Logged(), QStringLiteral("备份时"));
+  EXPECT_FALSE(m_window->isVisible());
   QDir(config).removeRecursively();
 }
 

@@ -1,3 +1,4 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -108,7 +109,7 @@ QString AsUnprivilegedUser(const std::function<QString()>& work) {
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(fds[0]);
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(3);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(3);
     const QByteArray text = work().toUtf8();
     _exit(::write(fds[1], text.constData(), size_t(text.size())) == text.size() ? 0 : 4);
   }
@@ -178,9 +179,24 @@ TEST_F(Definitions, InstallationSettingsThatCannotBeUsedAreNamedInChinese) {
 
   plat::fs::WriteWholeFile(path, "[Install]\nDbPassword=pw\n");
   ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
-  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
-  EXPECT_EQ(InstallSettingsFailure(folder.path(), true), QStringLiteral("无法读取安装设置文件：") + path)
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+  // A shared installation's file belongs to a group the account is not in: the
+  // operator reads whom to ask and what to do, not only that it failed.
+  ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 0, 1), 0);
+  const QString head = QStringLiteral("当前账户【nobody】无权读取安装设置文件【%1】！").arg(path);
+  EXPECT_EQ(InstallSettingsFailure(folder.path(), true),
+            head + QStringLiteral("请管理员把该账户加入用户组【daemon】（sudo usermod -aG daemon nobody），"
+                                  "该账户重新登录后再启动本软件。"))
       << "a file this user may not read is not taken for one without a password";
+  // Still root's: the installation was never given to the program's group.
+  ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 0, 0), 0);
+  EXPECT_EQ(
+      InstallSettingsFailure(folder.path(), true),
+      head + QStringLiteral(
+                 "请管理员把该文件交给本软件的用户组（sudo chgrp zoravin-cashier %1; sudo chmod 0640 %1），"
+                 "再把该账户加入用户组【zoravin-cashier】（sudo usermod -aG zoravin-cashier "
+                 "nobody），该账户重新登录后再启动本软件。")
+                 .arg(path));
   data::SetInstallDataDir(testsupport::FactoryDir());
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <chrono>
 #include <thread>
 
@@ -24,6 +25,8 @@
 #include "platform/db/KeyedHandle.h"
 #include "support/BookHolder.h"
 #include "support/ChildEnd.h"
+#include "support/MissingTool.h"
+#include "support/MountNamespace.h"
 #include "support/PageSizeCopy.h"
 
 namespace {
@@ -157,6 +160,47 @@ TEST_F(EarlierBook, AFailedRewriteLeavesTheBookAsItWasAndTheStartSaysSo) {
   // The next start upgrades it.
   EXPECT_EQ(Run(), DataFileUpgradeResult::Upgraded);
   ExpectUpgraded();
+}
+
+// A disk too full for the rewrite's copy (the data folder on a small tmpfs,
+// filled up): nothing is written, the start names the cause and says that the
+// next start converts again, which it does once there is room.
+TEST_F(EarlierBook, AFullDiskIsNamedAndTheNextStartConvertsInsideTheNamespace) {
+  if (qEnvironmentVariableIsEmpty(testsupport::kMountedFolderEnv)) {
+    GTEST_SKIP() << "runs inside the mount namespace of AFullDiskIsNamedAndTheNextStartConverts";
+  }
+  ASSERT_TRUE(m_app->Path().startsWith(qEnvironmentVariable(testsupport::kMountedFolderEnv)));
+  const QString filler = qEnvironmentVariable(testsupport::kMountedFolderEnv) + QStringLiteral("/filler");
+  {
+    QFile file(filler);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray block(64 * 1024, 'f');
+    while (file.write(block) == block.size() && file.flush()) {
+    }
+  }
+  EXPECT_EQ(Run(), DataFileUpgradeResult::Failed);
+  ASSERT_EQ(m_told.size(), 1);
+  EXPECT_TRUE(m_told[0].startsWith(QStringLiteral(
+                  "数据库升级失败！数据文件未作改动：数据文件夹所在的磁盘空间不足（转换需要约")) &&
+              m_told[0].endsWith(QStringLiteral("。请腾出磁盘空间，下次启动时将再次转换。")))
+      << m_told[0].toStdString();
+  EXPECT_EQ(PageSize(), plat::db::kLegacyPageSize);
+  EXPECT_EQ(Contents(), m_before);
+
+  ASSERT_TRUE(QFile::remove(filler));
+  m_told.clear();
+  EXPECT_EQ(Run(), DataFileUpgradeResult::Upgraded);
+  ExpectUpgraded();
+  EXPECT_TRUE(m_told.isEmpty());
+}
+
+TEST(EarlierBookOnAFullDisk, AFullDiskIsNamedAndTheNextStartConverts) {
+  QTemporaryDir folder;
+  const testsupport::MountedRun run = testsupport::RunWithTmpfs(
+      folder.path(), QStringLiteral("size=64m"),
+      QStringLiteral("EarlierBook.AFullDiskIsNamedAndTheNextStartConvertsInsideTheNamespace"),
+      {QStringLiteral("TMPDIR=") + folder.path()});
+  EXPECT_MOUNTED_RUN_PASSED(run);
 }
 
 // With scripts to run as well: the rewrite is checked for before they write.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "data/UpgradeOutcome.h"
@@ -15,7 +16,15 @@ void Append(const QString& path, const QByteArray& text) {
   file.write(text);
 }
 
-TEST(UpgradeOutcome, TheNextStartSaysWhyAnUpgraderDidNotFinish) {
+const QString kVersion = QStringLiteral("V26.2(Build2026121701)");
+
+QString FailureText(const QString& reason, const QString& log) {
+  return QStringLiteral("上次在线升级没有完成，本软件仍是原来的版本！\r\n详细信息：") + reason +
+         QStringLiteral("\r\n升级记录：") + log +
+         QStringLiteral("\r\n请按上面的原因处理后重新升级，或到官方网站下载新版本安装。");
+}
+
+TEST(UpgradeOutcome, TheNextStartSaysHowTheUpgradeEnded) {
   QTemporaryDir folder;
   const QString log = folder.filePath("Upgrader_2026-12-17.txt");
   // An earlier upgrade that finished stands in the same record.
@@ -23,34 +32,62 @@ TEST(UpgradeOutcome, TheNextStartSaysWhyAnUpgraderDidNotFinish) {
   struct Case {
     const char* what;
     QByteArray written;  // by the upgrader after the hand-over
-    QString reason;      // "" when nothing is said
+    QString said;
   } const cases[] = {
-      {"finished", "2026-12-17 18:00:01 upgrade of /opt/x\n2026-12-17 18:00:03 upgrade done\n", ""},
+      {"finished", "2026-12-17 18:00:01 upgrade of /opt/x\n2026-12-17 18:00:03 upgrade done\n",
+       QStringLiteral("在线升级已完成，本软件现在的版本是【V26.2(Build2026121701)】！")},
       {"refused a folder",
        "2026-12-17 18:00:01 upgrade of /opt/x\n2026-12-17 18:00:02 "
        "升级失败：当前用户不能写入安装目录【/opt/x/bin】\n",
-       "当前用户不能写入安装目录【/opt/x/bin】"},
-      {"never ran", "", "升级程序没有运行"},
-      {"stopped without a reason", "cp: cannot create regular file\n", "升级程序没有完成"},
+       FailureText(QStringLiteral("当前用户不能写入安装目录【/opt/x/bin】"), log)},
+      {"never ran", "", FailureText(QStringLiteral("升级程序没有运行"), log)},
+      {"stopped without a reason", "2026-12-17 18:00:01 upgrade of /opt/x\ncp: cannot create regular file\n",
+       FailureText(QStringLiteral("升级程序没有完成，它最后写下：cp: cannot create regular file"), log)},
   };
   for (const Case& c : cases) {
     data::RecordUpgradeHandOver(folder.path(), log);
     Append(log, c.written);
-    const QString said = data::TakeUpgradeFailure(folder.path());
-    if (c.reason.isEmpty()) {
-      EXPECT_EQ(said, QString()) << c.what;
-    } else {
-      EXPECT_EQ(said, QStringLiteral("上次在线升级没有完成，本软件仍是原来的版本！\r\n详细信息：") +
-                          c.reason + QStringLiteral("\r\n升级记录：") + log +
-                          QStringLiteral("\r\n请按上面的原因处理后重新升级，或到官方网站下载新版本安装。"))
-          << c.what;
-    }
-    EXPECT_EQ(data::TakeUpgradeFailure(folder.path()), QString()) << c.what << ": said once only";
+    EXPECT_EQ(data::TakeUpgradeOutcome(folder.path(), kVersion), c.said) << c.what;
+    EXPECT_EQ(data::TakeUpgradeOutcome(folder.path(), kVersion), QString()) << c.what << ": said once only";
   }
-  // No hand-over, and an upgrader that has not written its record at all.
-  EXPECT_EQ(data::TakeUpgradeFailure(folder.path()), QString());
-  data::RecordUpgradeHandOver(folder.path(), folder.filePath("none.txt"));
-  EXPECT_TRUE(data::TakeUpgradeFailure(folder.path()).contains(QStringLiteral("详细信息：升级程序没有运行")));
+  // An upgrader that could not be started has its reason written in its place.
+  data::RecordUpgradeHandOver(folder.path(), log);
+  data::NoteUpgraderStarted(folder.path(), folder.filePath("QxaUpgrader.run"), -1,
+                            QStringLiteral("execve: No such file or directory"));
+  EXPECT_EQ(
+      data::TakeUpgradeOutcome(folder.path(), kVersion),
+      FailureText(QStringLiteral("升级程序无法启动（execve: No such file or directory），没有改动任何文件"),
+                  log));
+}
+
+// While the upgrader handed over to runs and has not said how it ended, the
+// program is not started; a process of the same id that is no upgrader, or an
+// upgrader that wrote its last line, does not hold the start.
+TEST(UpgradeOutcome, AStartWaitsOnlyForARunningUpgrader) {
+  QTemporaryDir folder;
+  const QString log = folder.filePath("Upgrader_2026-12-17.txt");
+  const QString upgrader = folder.filePath("QxaUpgrader.run");
+  Append(upgrader, "sleep 30\n");
+  QProcess running;
+  running.start(QStringLiteral("/bin/sh"), {upgrader, QStringLiteral("/opt/x")});
+  ASSERT_TRUE(running.waitForStarted());
+  QProcess other;
+  other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+  ASSERT_TRUE(other.waitForStarted());
+
+  EXPECT_FALSE(data::UpgradeRunning(folder.path())) << "no hand-over";
+  data::RecordUpgradeHandOver(folder.path(), log);
+  EXPECT_FALSE(data::UpgradeRunning(folder.path())) << "not started yet: the program still holds the start";
+  data::NoteUpgraderStarted(folder.path(), upgrader, other.processId(), QString());
+  EXPECT_FALSE(data::UpgradeRunning(folder.path())) << "that id is another program";
+  data::NoteUpgraderStarted(folder.path(), upgrader, running.processId(), QString());
+  EXPECT_TRUE(data::UpgradeRunning(folder.path()));
+  Append(log, "2026-12-17 18:00:03 upgrade done\n");
+  EXPECT_FALSE(data::UpgradeRunning(folder.path())) << "it has finished and starts the program itself";
+  running.kill();
+  other.kill();
+  running.waitForFinished();
+  other.waitForFinished();
 }
 
 }  // namespace

@@ -271,6 +271,11 @@ TEST_F(MainWindowTest, AFailedExitBackupIsShownBeforeTheProgramEnds) {
        head + QStringLiteral("\n备份日志保存失败！")},
       {"thrown", []() -> QString { throw plat::FileError(QStringLiteral("Cannot create file x")); }, false,
        head + QStringLiteral("\nCannot create file x")},
+      {"kept but not recorded",
+       [] {
+         return QStringLiteral("退出系统时的自动备份已保存到【/a.zip】，但本次备份的时间没有记入配置文件：x");
+       },
+       false, QStringLiteral("退出系统时的自动备份已保存到【/a.zip】，但本次备份的时间没有记入配置文件：x")},
       {"data folder takes no write", [] { return QStringLiteral("备份失败！"); }, true,
        head + QStringLiteral("\n数据文件夹不能写入：%1\n原因：文件大小超出系统限制")},
   };

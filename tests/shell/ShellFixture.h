@@ -27,8 +27,8 @@ class RecordingShell : public plat::os::Shell {
  public:
   void ShellOpen(const QString& pathOrUrl) override { opened << pathOrUrl; }
   bool StartCalculator() override { return ++calculators > 0; }
-  bool StartDetachedAfterExit(const QString& program, const QStringList& arguments,
-                              const QString& outputFile) override {
+  bool StartDetachedAfterExit(const QString& program, const QStringList& arguments, const QString& outputFile,
+                              StartedHook) override {
     started << program;
     startArguments << arguments;
     startOutputs << outputFile;

@@ -2,11 +2,14 @@
 // factory data file with bills, the filled page, and the window's refresh.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextDocument>
 
 #include "ShellFixture.h"
 #include "core/Globals.h"
+#include "data/InstallSettings.h"
 #include "data/UpdateGlobals.h"
 #include "platform/base/AppException.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -157,6 +160,29 @@ TEST_F(StartPageTest, WindowFetchesTheCountersAndWritesThePage) {
   page.CppWebBrowser1BeforeNavigate2(QStringLiteral("file:///x/Navigator/ShowForm_XTTX"));
   WaitForWorkers();
   EXPECT_TRUE(page.CppWebBrowser1->document()->toPlainText().contains(QStringLiteral("今日支出单数 2 ")));
+}
+
+// A data folder filled by hand with the database files only: the start page
+// gets its style and script from the install folder; a file of its own stays.
+TEST_F(StartPageTest, AStartPageWithoutItsStyleAndScriptGetsThemFromTheInstallFolder) {
+  const QString folder = QFileInfo(TFrm_XT_Welcome::PagePath()).absolutePath();
+  QDir(folder).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile own(folder + QStringLiteral("/navigator.js"));
+  ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+  own.write("// mine\n");
+  own.close();
+  TFrm_XT_Welcome page(nullptr);
+  WaitForWorkers();
+  const auto read = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+  };
+  const QString installed = data::InstallDataDir() + QStringLiteral("/Navigator/navigator.css");
+  ASSERT_TRUE(QFile::exists(installed));
+  EXPECT_EQ(read(folder + QStringLiteral("/navigator.css")), read(installed));
+  EXPECT_EQ(read(folder + QStringLiteral("/navigator.js")), QByteArray("// mine\n"));
+  EXPECT_TRUE(QFile::exists(TFrm_XT_Welcome::PagePath()));
 }
 
 TEST_F(StartPageTest, MissingPicturesAreDrawnInstead) {

@@ -334,6 +334,14 @@ TEST_F(UpgradeWindowTest, AnInstallFolderThatTakesNoWriteIsNamedBeforeTheDownloa
   EXPECT_TRUE(data::UpgradeCancelled) << "no upgrade is under way";
   EXPECT_EQ(w->LB_Msg->text(), kUpgradeFolderLine);
   EXPECT_EQ(w->BitBtn1->text(), "立即升级(&U)");
+
+  // The folder takes writes again (the operator fixed it): the next download's
+  // header no longer says the folder cannot be written.
+  ServeUpgrader(program + "tampered", Sign(program));
+  Prompts().ExpectInfo(kUpdateSignatureError);
+  w->BitBtn1Click();
+  ASSERT_TRUE(WaitFor([w] { return w->FinishedDownloads() == 1; }));
+  EXPECT_EQ(w->LB_Msg->text(), QStringLiteral("    发现新版本，请您及时升级......"));
   Close(w);
 }
 

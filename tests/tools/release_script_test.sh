@@ -71,6 +71,37 @@ cmp -s ro/bin/zoravin-cashier old-program || fail "a file was replaced"
 for i in $(seq 50); do [ -e ro/restarted ] && break; sleep 0.1; done
 [ -e ro/restarted ] || fail "the old program was not started again"
 
+# Under dash, an install folder whose bin/ this account cannot write: the reason
+# is written, nothing is replaced and the old program comes back. Root writes
+# everywhere, so as root the upgrader runs as nobody.
+as_user() { "$@"; }
+if [ "$(id -u)" = 0 ]; then
+  command -v setpriv >/dev/null || fail "setpriv (util-linux) is missing"
+  as_user() { setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
+fi
+command -v dash >/dev/null || fail "dash is missing"
+chmod 755 "$work"
+mkdir -p locked/bin locked/share/zoravin-cashier
+printf '#!/bin/sh\necho again >> "$(dirname "$0")/../../restarted-locked"\n' > locked/bin/zoravin-cashier
+chmod 755 locked/bin/zoravin-cashier
+chmod 555 locked/bin
+chmod -R a+rX out locked
+touch locked.txt restarted-locked && chmod 666 locked.txt restarted-locked
+sleep 0.2 &
+if ZORAVIN_PROGRAM_PID=$! as_user dash "$run" "$work/locked" >> locked.txt 2>&1; then
+  fail "installed into a bin/ it cannot write"
+fi
+grep -q "升级失败：当前用户不能写入安装目录【$work/locked/bin】，没有改动任何文件" locked.txt || fail "dash: $(cat locked.txt)"
+[ "$(wc -l < locked.txt)" -eq 2 ] || fail "dash: $(cat locked.txt)"
+for i in $(seq 50); do [ -s restarted-locked ] && break; sleep 0.1; done
+[ -s restarted-locked ] || fail "the old program was not started again under dash"
+
+# An upgrader cut short on its way (a truncated download) says so too.
+head -c -20 "$run" > cut.run
+mkdir -p cut/bin
+if dash cut.run "$work/cut" > cut.txt 2>&1; then fail "a cut upgrader reported success"; fi
+grep -q "升级失败：升级程序已损坏，没有改动任何文件" cut.txt || fail "cut: $(cat cut.txt)"
+
 # A folder that is no installation is left alone.
 mkdir other
 if "$run" "$work/other" > other.txt 2>&1; then fail "installed into a folder without bin/"; fi

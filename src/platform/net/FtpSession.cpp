@@ -140,8 +140,8 @@ void FtpSession::Perform(const char* what) {
       text += QStringLiteral(" (") + QString::fromUtf8(reply) + QStringLiteral(")");
     }
     const bool login = std::strcmp(what, "login") == 0;
-    throw NetFailure(code, QString::fromLatin1(what) + QStringLiteral(": ") + text,
-                     ServerName(m_settings.host, m_settings.port), login ? NetStep::Login : NetStep::Sending);
+    ThrowNetFailure(code, QString::fromLatin1(what) + QStringLiteral(": ") + text,
+                    ServerName(m_settings.host, m_settings.port), login ? NetStep::Login : NetStep::Sending);
   }
 }
 

@@ -63,4 +63,10 @@ NetError NetFailure(int curlCode, const QString& message, const QString& server,
   return NetError(message, NetFailureCause(curlCode, server), step);
 }
 
+void ThrowNetFailure(int curlCode, const QString& message, const QString& server, NetStep step) {
+  if (curlCode == CURLE_OPERATION_TIMEDOUT)
+    throw NetSilence(message, NetFailureCause(curlCode, server), step);
+  throw NetFailure(curlCode, message, server, step);
+}
+
 }  // namespace plat::net

@@ -13,6 +13,17 @@ namespace plat::net {
 // Every text ends with "！".
 QString NetFailureCause(int curlCode, const QString& server);
 
+// A server that went silent: a wait for it ran out (its text says how long
+// where the client knows). Trying again at once would only wait as long again.
+class NetSilence : public NetError {
+ public:
+  using NetError::NetError;
+};
+
+// Throws NetFailure's error, as a NetSilence for a wait that ran out.
+[[noreturn]] void ThrowNetFailure(int curlCode, const QString& message, const QString& server,
+                                  NetStep step = NetStep::Connect);
+
 // A NetError carrying both texts: `message` for the log, the cause above
 // for the operator.
 NetError NetFailure(int curlCode, const QString& message, const QString& server,

@@ -127,13 +127,13 @@ size_t ReadMessage(char* buffer, size_t size, size_t count, void* user) {
 }
 
 // Text and error of a server that went silent.
-NetError Silence(const QString& what, int limitMs, const QString& server, NetStep step) {
+NetSilence Silence(const QString& what, int limitMs, const QString& server, NetStep step) {
   const int seconds = (limitMs + 999) / 1000;
-  return NetError(QStringLiteral("The server did not send %1 within %2 s.").arg(what).arg(seconds),
-                  QStringLiteral("服务器%1在%2秒内没有应答，请检查服务器地址和端口，或稍后再试！")
-                      .arg(server)
-                      .arg(seconds),
-                  step);
+  return NetSilence(QStringLiteral("The server did not send %1 within %2 s.").arg(what).arg(seconds),
+                    QStringLiteral("服务器%1在%2秒内没有应答，请检查服务器地址和端口，或稍后再试！")
+                        .arg(server)
+                        .arg(seconds),
+                    step);
 }
 
 // Reaches the server and reads its greeting (and its answer to EHLO) without
@@ -158,7 +158,7 @@ void ReachServer(const QByteArray& url, const SmtpSettings& s, const QString& se
   if (code == CURLE_OPERATION_TIMEDOUT && connectedUs > 0) {
     throw Silence(QStringLiteral("its greeting"), s.connectMs + s.replyMs, server, NetStep::Greeting);
   }
-  throw NetFailure(code, text, server);
+  ThrowNetFailure(code, text, server);
 }
 
 // The step a failure belongs to, as the operator's texts name it.
@@ -268,7 +268,7 @@ void SendMail(const SmtpSettings& s, const QByteArray& message) {
     }
     const QString refusal = RefusalCause(ex, server);
     if (!refusal.isEmpty()) throw NetError(text, refusal, NetStep::Sending);
-    throw NetFailure(code, text, server, StepOf(ex));
+    ThrowNetFailure(code, text, server, StepOf(ex));
   }
 }
 

@@ -60,6 +60,11 @@ void IniFile::Modify(const std::function<bool(IniDocument&)>& change) {
   const auto refused = [this, &failure] { return FileError(failure, fs::FileWriteFailureText(m_path)); };
   // A file that exists but cannot be read would be replaced by the changed
   // lines alone: every other key would be lost.
+  if (info.isDir()) {
+    throw FileError(
+        failure,
+        QStringLiteral("配置文件【%1】是一个文件夹，无法写入！").arg(QDir::toNativeSeparators(m_path)));
+  }
   if (info.exists()) {
     QFile probe(m_path);
     if (!probe.open(QIODevice::ReadOnly)) {

@@ -78,14 +78,14 @@ bool Shell::VerifyPublisherSignature(const QString& file) {
 }
 
 bool Shell::StartDetachedAfterExit(const QString& program, const QStringList& arguments,
-                                   const QString& outputFile) {
+                                   const QString& outputFile, StartedHook started) {
   if (!VerifyPublisherSignature(program)) return false;
   QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner | QFile::ExeUser);
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
-                   [program, arguments, outputFile] {
+                   [program, arguments, outputFile, started] {
                      QProcess process;
-                     process.setProgram(program);
-                     process.setArguments(arguments);
+                     process.setProgram(QStringLiteral("/bin/sh"));
+                     process.setArguments(QStringList{program} + arguments);
                      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
                      environment.insert(QStringLiteral("ZORAVIN_PROGRAM_PID"),
                                         QString::number(QCoreApplication::applicationPid()));
@@ -94,7 +94,9 @@ bool Shell::StartDetachedAfterExit(const QString& program, const QStringList& ar
                      const QString output = outputFile.isEmpty() ? QProcess::nullDevice() : outputFile;
                      process.setStandardOutputFile(output, QIODevice::Append);
                      process.setStandardErrorFile(output, QIODevice::Append);
-                     process.startDetached();
+                     qint64 pid = -1;
+                     const bool ok = process.startDetached(&pid);
+                     if (started) started(ok ? pid : -1, ok ? QString() : process.errorString());
                    });
   return true;
 }

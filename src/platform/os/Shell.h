@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace plat::os {
 
@@ -27,14 +28,17 @@ class Shell {
   bool HasPublisherKey() const;
   // "<file>.sig" verifies against the publisher key.
   virtual bool VerifyPublisherSignature(const QString& file);
-  // A signed program is made executable and started, with `arguments`, once
-  // the event loop has ended; its output and errors are appended to
-  // `outputFile` (none: discarded). It finds this process's id in the
-  // environment variable ZORAVIN_PROGRAM_PID, so that it can wait for the
-  // program to end before it touches its files. False (and nothing scheduled)
-  // when its signature does not verify.
+  // A signed shell script is started with /bin/sh, with `arguments`, once the
+  // event loop has ended (through the shell, so a folder mounted noexec does
+  // not stop it); its output and errors are appended to `outputFile` (none:
+  // discarded). It finds this process's id in the environment variable
+  // ZORAVIN_PROGRAM_PID, so that it can wait for the program to end before it
+  // touches its files. `started` is called then with the new process's id, or
+  // with -1 and the reason when it could not be started. False (and nothing
+  // scheduled) when its signature does not verify.
+  using StartedHook = std::function<void(qint64 pid, const QString& failure)>;
   virtual bool StartDetachedAfterExit(const QString& program, const QStringList& arguments = QStringList(),
-                                      const QString& outputFile = QString());
+                                      const QString& outputFile = QString(), StartedHook started = {});
 
   // The publisher key of the default shell: an installation setting, given by
   // the program when it has read the settings. Shells a test installs keep

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "platform/os/Shell.h"
 #include "platform/os/SignatureCheck.h"
+#include "support/MissingTool.h"
+#include "support/MountNamespace.h"
 
 namespace {
 
@@ -102,6 +107,51 @@ TEST_F(SignedFiles, OnlyASignedUpgraderIsScheduled) {
   EXPECT_FALSE(QFile::permissions(bad).testFlag(QFile::ExeOwner));
   EXPECT_TRUE(shell.StartDetachedAfterExit(good));
   EXPECT_TRUE(QFile::permissions(good).testFlag(QFile::ExeOwner));
+}
+
+// A data folder on a noexec mount: the signed upgrader saved there still runs
+// once the program has ended, with its arguments and the program's id.
+const char* const kNoexecMarkerEnv = "SHELL_NOEXEC_MARKER";
+
+TEST_F(SignedFiles, AnUpgraderOnANoexecMountRunsAfterTheExit) {
+  if (qEnvironmentVariableIsEmpty(testsupport::kMountedFolderEnv)) {
+    GTEST_SKIP() << "runs inside the mount namespace of AnUpgraderOnANoexecMountIsStarted";
+  }
+  const QString path =
+      qEnvironmentVariable(testsupport::kMountedFolderEnv) + QStringLiteral("/QxaUpgrader.run");
+  const QString signedPath =
+      Write(QStringLiteral("signed.run"), "#!/bin/sh\necho \"ran $1 $ZORAVIN_PROGRAM_PID\" > \"$1\"\n", true);
+  ASSERT_TRUE(QFile::copy(signedPath, path));
+  ASSERT_TRUE(QFile::copy(signedPath + QStringLiteral(".sig"), path + QStringLiteral(".sig")));
+  Shell shell(m_public);
+  qint64 started = 0;
+  QString failure;
+  ASSERT_TRUE(shell.StartDetachedAfterExit(path, {qEnvironmentVariable(kNoexecMarkerEnv)}, QString(),
+                                           [&](qint64 pid, const QString& why) {
+                                             started = pid;
+                                             failure = why;
+                                           }));
+  QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+  QCoreApplication::exec();
+  EXPECT_GT(started, 0) << failure.toStdString();
+}
+
+TEST(ShellNoexec, AnUpgraderOnANoexecMountIsStarted) {
+  QTemporaryDir mountPoint;
+  QTemporaryDir work;
+  const QString marker = work.filePath(QStringLiteral("marker.txt"));
+  const testsupport::MountedRun run =
+      testsupport::RunWithTmpfs(mountPoint.path(), QStringLiteral("noexec,size=1m"),
+                                QStringLiteral("SignedFiles.AnUpgraderOnANoexecMountRunsAfterTheExit"),
+                                {QStringLiteral("%1=%2").arg(QString::fromLatin1(kNoexecMarkerEnv), marker)});
+  EXPECT_MOUNTED_RUN_PASSED(run);
+  QString ran;
+  for (int i = 0; i < 200 && ran.isEmpty(); ++i) {
+    QFile file(marker);
+    if (file.open(QIODevice::ReadOnly)) ran = QString::fromUtf8(file.readAll()).trimmed();
+    if (ran.isEmpty()) QTest::qWait(50);
+  }
+  EXPECT_EQ(ran, QStringLiteral("ran %1 %2").arg(marker).arg(run.pid));
 }
 
 }  // namespace

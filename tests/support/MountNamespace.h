@@ -1,0 +1,36 @@
+#pragma once
+// Runs one case of this test program again in a private mount namespace, with
+// a tmpfs mounted over `mountPoint` (options such as "noexec" or "size=64k"):
+// the way to give a test a full disk or a noexec folder without touching the
+// machine's mounts. The case finds the folder in the environment variable
+// kMountedFolderEnv and is skipped without it. Needs root (CI runs as root).
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+inline constexpr const char* kMountedFolderEnv = "TEST_MOUNTED_FOLDER";
+
+struct MountedRun {
+  bool available = false;  // false: no mount namespace here (not root, no unshare, refused)
+  QString why;             // why not available
+  bool passed = false;     // the case ran and passed
+  qint64 pid = 0;          // the child's process id
+  QString output;          // what the case printed
+};
+
+// The case named by `gtestFilter` ("Suite.Case"), with `environment`
+// ("NAME=value") added to this process's.
+MountedRun RunWithTmpfs(const QString& mountPoint, const QString& options, const QString& gtestFilter,
+                        const QStringList& environment = {});
+
+}  // namespace testsupport
+
+// In the outer case: skips (or fails under CI, where root and util-linux are
+// there) when the run had no mount namespace; fails with the output when the
+// inner case did not pass.
+#define EXPECT_MOUNTED_RUN_PASSED(run)                                            \
+  do {                                                                            \
+    if (!(run).available) SKIP_OR_FAIL_MISSING_TOOL() << (run).why.toStdString(); \
+    EXPECT_TRUE((run).passed) << (run).output.toStdString();                      \
+  } while (false)
