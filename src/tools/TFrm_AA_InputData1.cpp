@@ -26,6 +26,7 @@
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/TMySyncProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
+#include "tools/ImportHeldCodes.h"
 #include "tools/ImportRun.h"
 
 namespace tools {
@@ -38,6 +39,7 @@ const QString kChooseSheet = QStringLiteral("请选择您要导入的工作表�
 const QString kRequiredFields = QStringLiteral("带*号的为必选字段，请重新选择！");
 const QString kTemplateMissing = QStringLiteral("导入模板不存在！");
 const QString kNoDataRows = QStringLiteral("工作表中没有可导入的数据行，请先在表头下方填写数据！");
+const QString kImportCancelled = QStringLiteral("导入已取消，未导入任何数据。");
 const QString kExcelFilter = QStringLiteral("Excel文件(*.xls,*.xlsx)|*.xls;*.xlsx");
 
 enum Page { kFilePage = 0, kMappingPage = 1, kResultsPage = 2 };
@@ -358,7 +360,11 @@ void TFrm_AA_InputData1::ImportThread() {
   hooks.stopRequested = [this] { return m_stopImport.load(); };
   QString outcome;
   try {
-    outcome = ImportSummaryText(m_runContext->kind, ImportSheetRows(*m_runContext, *m_runSheet, hooks));
+    if (ChooseForHeldCodes(*m_runContext, *m_runSheet, hooks.stopRequested)) {
+      outcome = ImportSummaryText(m_runContext->kind, ImportSheetRows(*m_runContext, *m_runSheet, hooks));
+    } else {
+      outcome = kImportCancelled;
+    }
   } catch (const plat::ui::StepDropped&) {
     throw;
   } catch (...) {
