@@ -312,9 +312,11 @@ void TFrm_AA_InputData1::StartStep() {
     plat::ui::Prompt::Info(kNoDataRows);
     return;
   }
-  ListView3->clear();
-  ListView2->clear();
   ShowPage(kResultsPage);
+  for (QTreeWidget* list : {ListView3, ListView2}) {
+    list->clear();
+    list->setColumnWidth(0, list->viewport()->width());
+  }
   m_runContext = std::make_unique<ImportContext>();
   PrepareImportContext(*m_runContext, ImportKind, map);
   m_runSheet = m_workbook;
@@ -413,7 +415,13 @@ void TFrm_AA_InputData1::UpdateImportProgress(int mode, int value) {
 void TFrm_AA_InputData1::AddImportResultItem(int failed, int n, QString reason) {
   QTreeWidget* list = failed != 0 ? ListView2 : ListView3;
   auto* item = new QTreeWidgetItem(list);
-  item->setText(0, ImportResultLine(ImportKind, failed != 0, n, reason));
+  const QString line = ImportResultLine(ImportKind, failed != 0, n, reason);
+  item->setText(0, line);
+  item->setToolTip(0, line);
+  // A long line (a bill stored under a new code names both codes) widens the
+  // column and the list scrolls sideways, rather than cutting the line short.
+  const int width = qMax(list->fontMetrics().horizontalAdvance(line) + 16, list->viewport()->width());
+  if (width > list->columnWidth(0)) list->setColumnWidth(0, width);
 }
 
 void TFrm_AA_InputData1::N1Click() { ExportList(ListView3, QStringLiteral("InSuccessInfo.txt")); }

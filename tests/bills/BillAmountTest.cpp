@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "InvoiceFixture.h"
 #include "bills/TFrm_AA_ModalAdd1.h"
@@ -136,6 +137,14 @@ TEST_F(BillAmountTest, TheNewBillShowsItsAmountInTheFormatTheEditWindowShows) {
   emit box->editingFinished();
   EXPECT_EQ(box->text(), "12.34");
   EXPECT_EQ(add->BillFrame->Edit_Cn->text(), "壹拾贰元叁角肆分");
+  // With BILL_SCREENSHOTS set to a folder, the bill is grabbed there at the sizes of the small screens.
+  if (const QString folder = qEnvironmentVariable("BILL_SCREENSHOTS"); !folder.isEmpty()) {
+    for (const QSize size : {QSize(1350, 600), QSize(1010, 480)}) {
+      add->resize(size);
+      QTest::qWait(100);
+      add->grab().save(QStringLiteral("%1/amount_%2.png").arg(folder).arg(size.width()));
+    }
+  }
   settings::AmountDecimals = 2;
   add.reset();
   const int id = EnterBill("3000");

@@ -48,6 +48,14 @@ class BillEntryRulesTest : public BillTest {
     settings::InputCompanyName = false;
     BillTest::TearDown();
   }
+  // An income bill window whose 往来单位 takes a typed name, once the names in use are offered.
+  std::unique_ptr<bills::TFrm_AA_ModalAdd1> OpenTypingNames() {
+    settings::InputCompanyName = true;
+    auto window = OpenAdd(0);
+    QLineEdit* edit = window->BillFrame->Box_Company->Edit();
+    EXPECT_TRUE(WaitFor([&] { return edit->completer() != nullptr && window->ActiveWorkers() == 0; }));
+    return window;
+  }
   // Saves what the frame holds; the reply the frame answered ("" saved).
   static void Save(bills::TFrm_SS_SaleInfo1* frame, plat::ui::WorkerHost* host) {
     QSignalSpy done(frame, &bills::TFrm_SS_SaleInfo1::SaveFinished);
@@ -147,11 +155,9 @@ TEST_F(BillEntryRulesTest, ATypedCounterpartyIsOfferedTheNamesItMayMeanAndANewOn
        "values(8,'北京恒信科技有限公司','BJHX','DW0008',0)",
        "insert into aa_company(companyid,name,namecode,tablecode,useflag) "
        "values(9,'恒信旧户','HXJH','DW0009',1)"});
-  settings::InputCompanyName = true;
-  auto window = OpenAdd(0);
+  auto window = OpenTypingNames();
   bills::TFrm_SS_SaleInfo1* frame = window->BillFrame;
   QLineEdit* edit = frame->Box_Company->Edit();
-  ASSERT_TRUE(WaitFor([&] { return edit->completer() != nullptr && window->ActiveWorkers() == 0; }));
   edit->setFocus();
   TypeText(edit, QStringLiteral("恒信"));
   QCompleter* completer = edit->completer();
@@ -190,11 +196,9 @@ TEST_F(BillEntryRulesTest, ATypedNameOfAStoppedCounterpartyIsNeverLinkedSilently
   Exec(
       {"insert into aa_company(companyid,name,namecode,tablecode,useflag) "
        "values(9,'恒信旧户','HXJH','DW0009',1)"});
-  settings::InputCompanyName = true;
-  auto window = OpenAdd(0);
+  auto window = OpenTypingNames();
   bills::TFrm_SS_SaleInfo1* frame = window->BillFrame;
   QLineEdit* edit = frame->Box_Company->Edit();
-  ASSERT_TRUE(WaitFor([&] { return edit->completer() != nullptr && window->ActiveWorkers() == 0; }));
   auto enter = [&] {
     edit->clear();
     TypeText(edit, QStringLiteral("恒信旧户"));

@@ -61,6 +61,15 @@ class ImportWizardTest : public ImportTest {
     ASSERT_EQ(wizard.ActiveWorkers(), 0);
     QApplication::processEvents();
   }
+  // Opens the workbook at `path` and goes on to the mapping page.
+  static void ToMappingPage(TFrm_AA_InputData1& wizard, const QString& path) {
+    wizard.show();
+    wizard.OpenWorkbook(path);
+    WaitForWorker(wizard);
+    wizard.BitBtn2->click();
+    WaitForWorker(wizard);
+    ASSERT_EQ(wizard.PageControl1->currentIndex(), 1);
+  }
   static QStringList Lines(const QTreeWidget* list) {
     QStringList lines;
     for (int i = 0; i < list->topLevelItemCount(); ++i) lines << list->topLevelItem(i)->text(0);
@@ -206,12 +215,7 @@ TEST_F(ImportWizardTest, ARunCanBeStoppedAndThePageSaysHowItEnded) {
   WriteXlsx(path, {{"单位编号", "单位名称"}, {"K-01", "甲"}, {"", ""}, {"K-02", "乙"}, {"K-03", "丙"}});
   TFrm_AA_InputData1 wizard;
   wizard.ImportKind = tools::kImportCompanies;
-  wizard.show();
-  wizard.OpenWorkbook(path);
-  WaitForWorker(wizard);
-  wizard.BitBtn2->click();
-  WaitForWorker(wizard);
-  ASSERT_EQ(wizard.PageControl1->currentIndex(), 1);
+  ToMappingPage(wizard, path);
 
   wizard.BitBtn2->click();
   EXPECT_TRUE(wizard.ImportRunning());
@@ -350,16 +354,11 @@ TEST_F(ImportWizardTest, AWorkbookOfBillsImportedAgainAsksAboutTheCodesTheBookHo
                    {"SR-A3", "#n:30", "服务收入", "现金"}});
   TFrm_AA_InputData1 wizard;
   wizard.ImportKind = tools::kImportIncomeBills;
-  wizard.show();
-  wizard.OpenWorkbook(path);
-  WaitForWorker(wizard);
-  wizard.BitBtn2->click();
-  WaitForWorker(wizard);
-  ASSERT_EQ(wizard.PageControl1->currentIndex(), 1);
+  ToMappingPage(wizard, path);
   auto run = [&wizard] {
+    if (wizard.PageControl1->currentIndex() == 2) wizard.BitBtn1->click();  // back to the mapping
     wizard.BitBtn2->click();
     WaitForWorker(wizard);
-    wizard.BitBtn1->click();  // back to the mapping for the next run
   };
   auto codes = [this] { return Rows(QStringLiteral("select billcode,t_amt from ss_sale order by saleid")); };
 
