@@ -10,6 +10,7 @@
 #include "platform/ui/ButtonEnterKey.h"
 #include "platform/ui/EventDispatchGuard.h"
 #include "platform/ui/GuardedApplication.h"
+#include "platform/ui/PopupKeys.h"
 #include "platform/ui/Prompts.h"
 #include "ui/common/TableHandBack.h"
 
@@ -22,6 +23,7 @@ int RunApplication(int argc, char** argv) {
   plat::ui::ApplyApplicationLook();
   plat::ui::LoadQtTranslations(application);
   plat::ui::ButtonEnterKey::Install(application);
+  plat::ui::PopupKeys::Install(application);
   application.setApplicationName(QStringLiteral("zoravin-cashier"));
   // Until the main window exists, closing the login dialog must not end the run
   // behind the start-up sequence's back.

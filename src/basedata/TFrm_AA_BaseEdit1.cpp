@@ -61,6 +61,7 @@ TFrm_AA_BaseEdit1::TFrm_AA_BaseEdit1(QWidget* owner) : RecordEditor(owner) {
   Label1 = new QLabel(QStringLiteral("助记码："), Panel1);
   Label1->setObjectName(QStringLiteral("Label1"));
   Edit2 = MakeEdit(Panel1, QStringLiteral("Edit2"));
+  SetNameCodeEdit(Edit2);
   CheckBox2 = new QCheckBox(QStringLiteral("默认标志"), Panel1);
   CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
   CheckBox1 = new QCheckBox(QStringLiteral("停用标志"), Panel1);

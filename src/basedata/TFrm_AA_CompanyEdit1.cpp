@@ -92,6 +92,7 @@ TFrm_AA_CompanyEdit1::TFrm_AA_CompanyEdit1(QWidget* owner) : RecordEditor(owner)
   Edit1 = MakeEdit(Panel2, QStringLiteral("Edit1"), 200, 42, true);
   Label14 = MakeLabel(Panel2, QStringLiteral("Label14"), QStringLiteral("助记码："), 80);
   Edit2 = MakeEdit(Panel2, QStringLiteral("Edit2"), 200, 110);
+  SetNameCodeEdit(Edit2);
   Label1 = MakeLabel(Panel2, QStringLiteral("Label1"), QStringLiteral("单位编号："), 148, true);
   Edit3 = MakeEdit(Panel2, QStringLiteral("Edit3"), 50, 178, true);
   Edit3->setPlaceholderText(QStringLiteral("单位编号为空，保存新增时系统自动编号"));
@@ -298,10 +299,11 @@ QList<ui::RequiredField> TFrm_AA_CompanyEdit1::RequiredFields() const {
   return {{Edit1, QString(), Label11, true, false}, {Edit3, QString(), Label1, true, true}};
 }
 
+// A save straight from the name box (Alt+S) has not left it: the name gets
+// its upper case here as well.
+void TFrm_AA_CompanyEdit1::LeaveFieldsForSave() { Edit1Exit(); }
+
 void TFrm_AA_CompanyEdit1::PrepareSave() {
-  // A save straight from the name box (Alt+S) has not left it: the name gets
-  // its upper case and its mnemonic here as well.
-  Edit1Exit();
   m_request = CounterpartySaveRequest();
   m_request.saveAction = SaveAction;
   m_request.recordId = RecordId;

@@ -73,6 +73,7 @@ class TFrm_AA_CompanyEdit1 : public RecordEditor {
   void LoadRecord() override;
   void ShowRecord(int mode) override;
   QList<ui::RequiredField> RequiredFields() const override;
+  void LeaveFieldsForSave() override;
   void PrepareSave() override;
   QString SaveRecord() override;
 

@@ -109,6 +109,7 @@ TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget* owner) : RecordEditor(owner) {
   Edit1 = MakeEdit(QStringLiteral("Edit1"), 200, GridPanel1, true);
   Label14 = MakeLabel(QStringLiteral("Label14"), QStringLiteral("助记码："), GridPanel1);
   Edit2 = MakeEdit(QStringLiteral("Edit2"), 200, GridPanel1);
+  SetNameCodeEdit(Edit2);
   Label1 = MakeLabel(QStringLiteral("Label1"), QStringLiteral("员工编号："), GridPanel1, true);
   Edit3 = MakeEdit(QStringLiteral("Edit3"), 50, GridPanel1, true);
   Edit3->setPlaceholderText(QStringLiteral("员工编号为空，保存新增时系统自动编号"));

@@ -86,6 +86,7 @@ TFrm_Clt_DepartmentEdit1::TFrm_Clt_DepartmentEdit1(QWidget* owner) : ui::EditorF
   Edit1 = MakeEdit(Panel1, "Edit1", 200);
   Label3 = MakeLabel(Panel1, "Label3", QStringLiteral("助记码："));
   Edit5 = MakeEdit(Panel1, "Edit5", 200);
+  SetNameCodeEdit(Edit5);
   Label5 = MakeLabel(Panel1, "Label5", QStringLiteral("负责人："));
   Edit2 = MakeEdit(Panel1, "Edit2", 50);
   Label1 = MakeLabel(Panel1, "Label1", QStringLiteral("单据代号："));

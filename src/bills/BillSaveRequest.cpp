@@ -84,7 +84,9 @@ BillSaveResult SaveSaleBill(const BillSave& save) {
                                  });
       },
       [&save, &result](const records::SaveReply& reply) {
-        if (save.editMode == 0) result.saleId = reply.m_pkid;
+        if (save.editMode != 0) return;
+        result.saleId = reply.m_pkid;
+        result.billCode = reply.m_billcode;
       });
   return result;
 }

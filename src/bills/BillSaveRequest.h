@@ -41,8 +41,9 @@ struct BillSave {
 QJsonObject BuildSaleBillRequest(const BillSave& save);
 
 struct BillSaveResult {
-  QString reply;   // "" saved, "no" nothing to save, else the message
-  int saleId = 0;  // the new key after a new bill was saved
+  QString reply;     // "" saved, "no" nothing to save, else the message
+  int saleId = 0;    // the new key after a new bill was saved
+  QString billCode;  // the code a new bill was stored under
 };
 
 // Sends the request to the save engine. A saved bill that is no longer normal

@@ -1,6 +1,7 @@
 #include "bills/BillValidation.h"
 
 #include <QLocale>
+#include <cmath>
 
 #include "core/RightCatalogue.h"
 
@@ -50,6 +51,17 @@ QString FormatAmount(double amount, const QString& format) {
   const QString rest = point < 0 ? QString() : text.mid(point);
   for (int i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(','));
   return (negative ? QStringLiteral("-") : QString()) + whole + rest;
+}
+
+QString AmountBoxText(double amount, const QString& format) {
+  if (format.endsWith(QLatin1Char('#'))) return FormatAmount(amount, format);  // places as needed
+  const qint64 cents = std::llround(std::fabs(amount) * 100) % 100;
+  const int needed = cents == 0 ? 0 : (cents % 10 == 0 ? 1 : 2);
+  const int dot = format.indexOf(QLatin1Char('.'));
+  const int places = dot < 0 ? 0 : static_cast<int>(format.size()) - dot - 1;
+  if (needed <= places) return FormatAmount(amount, format);
+  const QString whole = dot < 0 ? format : format.left(dot);
+  return FormatAmount(amount, whole + QLatin1Char('.') + QString(needed, QLatin1Char('0')));
 }
 
 }  // namespace bills

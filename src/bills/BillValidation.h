@@ -29,4 +29,9 @@ QString AmountDisplayFormat(int decimals, int thousandsSep);
 // The amount written in that format ("#,##0.00" gives "1,234.50").
 QString FormatAmount(double amount, const QString& format);
 
+// The amount as an amount box shows it: in `format`, with the cents the
+// format has no places for added (12.34 under "0" shows "12.34"), so that the
+// box never shows an amount other than the one it keeps, saves and prints.
+QString AmountBoxText(double amount, const QString& format);
+
 }  // namespace bills

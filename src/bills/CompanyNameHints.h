@@ -22,5 +22,7 @@ void OfferCompanyNames(QLineEdit* edit, const QStringList& names);
 QString NewCompanyText(const QString& name);
 // The question of a save that will create the counterparty `name`.
 QString NewCompanyQuestion(const QString& name);
+// The refusal of a save whose typed name is that of a stopped counterparty.
+QString StoppedCompanyText(const QString& name);
 
 }  // namespace bills

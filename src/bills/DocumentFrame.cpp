@@ -162,20 +162,25 @@ void FocusAtEnd(QLineEdit* edit) {
 }
 
 void RunSaveSteps(plat::ui::HandBack& back, const std::function<void(bool show)>& overlay,
-                  const QString& what, int id, const std::function<QString(int& id)>& save,
-                  const std::function<void(const QString& reply, int id)>& after) {
+                  const QString& what, int id, const std::function<SavedDocument()>& save,
+                  const std::function<void(const SavedDocument& saved)>& after) {
   back.Post([overlay] { overlay(true); });
-  QString reply;
-  int savedId = id;
+  SavedDocument saved;
   try {
-    reply = save(savedId);
+    saved = save();
   } catch (...) {
     core::WriteErrorLog(records::kSaveErrorCode, what);
-    reply = records::kSaveFailedText;
-    savedId = id;
+    saved = SavedDocument{records::kSaveFailedText, id, QString()};
   }
   back.Post([overlay] { overlay(false); });
-  back.Post([after, reply, savedId] { after(reply, savedId); });
+  back.Post([after, saved] { after(saved); });
+}
+
+void TellStoredCode(const QString& shown, const QString& stored) {
+  if (shown.isEmpty() || stored.isEmpty() || shown == stored) return;
+  plat::ui::Prompt::Info(QStringLiteral("单据已保存，单据编号为【") + stored +
+                         QStringLiteral("】，不是开单时显示的【") + shown +
+                         QStringLiteral("】（编号规则已更改或该编号已被使用）！"));
 }
 
 bool ShowSaveRefusal(const QString& reply) {

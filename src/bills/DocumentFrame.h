@@ -99,14 +99,27 @@ Input LoadedDocument(int editMode, plat::db::MemTable& loaded, Input (*read)(pla
   return read(loaded);
 }
 
+// What a save answers: the reply ("" saved, "no" nothing to save, else the
+// message), the document's key and the code it is stored under (a new
+// document's code is made by the save).
+struct SavedDocument {
+  QString reply;
+  int id = 0;
+  QString code;
+};
+
 // The body of a save worker, handing its steps back through `back`: the
-// wait overlay on, `save` (which may set the document's key
-// `id`), the overlay off, then `after` with the reply and the key. A throw
-// that `save` does not answer itself is logged under `what` and answered
-// "保存失败！" with the key `id` as it came.
+// wait overlay on, `save`, the overlay off, then `after` with what the save
+// answered. A throw that `save` does not answer itself is logged under `what`
+// and answered "保存失败！" with the key `id` as it came.
 void RunSaveSteps(plat::ui::HandBack& back, const std::function<void(bool show)>& overlay,
-                  const QString& what, int id, const std::function<QString(int& id)>& save,
-                  const std::function<void(const QString& reply, int id)>& after);
+                  const QString& what, int id, const std::function<SavedDocument()>& save,
+                  const std::function<void(const SavedDocument& saved)>& after);
+// After a new document was saved under `stored`: when the code shown on the
+// form (`shown`, the proposed one left as it was) differs, because the
+// numbering rule changed or another document took it meanwhile, the operator
+// is told the code it carries.
+void TellStoredCode(const QString& shown, const QString& stored);
 // A reply that refused the save ("" saved and "no" nothing to save do not)
 // is shown, and answers true: the entered document then stays for another try.
 bool ShowSaveRefusal(const QString& reply);

@@ -151,7 +151,7 @@ void DocumentQueryWindow::BuildControls() {
   connect(SpBtDelete, &QToolButton::clicked, this, [this] { StateCommand(2); });
   connect(SpeedButton19, &QToolButton::clicked, this, [this] { PrintCommand(); });
   connect(SpBtClose, &QToolButton::clicked, this, &QWidget::close);
-  connect(Refresh1, &QAction::triggered, this, &DocumentQueryWindow::StartLoadList);
+  connect(Refresh1, &QAction::triggered, this, &DocumentQueryWindow::RefreshCommand);
   connect(N1, &QAction::triggered, this, [this] { StateCommand(0); });
   connect(N2, &QAction::triggered, this, [this] { StateCommand(1); });
   connect(N6, &QAction::triggered, this, [this] {
@@ -211,6 +211,7 @@ void DocumentQueryWindow::GridLayoutThread(plat::ui::HandBack& back, int step, c
         build.totals = true;  // amounts in the settings' format, the layout's footer totals
         build.images.billStatus = BillStatusImages();
         build.images.printStatus = PrintStatusImages();
+        m_columnFormats = ui::CurrentDisplaySettings();
         ui::BuildGridColumns(*cxGrid1, layout, build);
         // The voided-row look reads every row's state, shown or not.
         bool hasState = false;
@@ -484,6 +485,15 @@ void DocumentQueryWindow::EditCommand() {
 void DocumentQueryWindow::ExportCommand() {
   ui::ExportGridToFile(this, cxGrid1,
                        ui::ExportRight{RightCode(QStringLiteral("06")), core::kRightAdvicePathStaff});
+}
+
+void DocumentQueryWindow::RefreshCommand() {
+  if (ui::CurrentDisplaySettings() == m_columnFormats) {
+    StartLoadList();
+    return;
+  }
+  GridSetupStep = 1;
+  StartGridLayoutLoad();
 }
 
 void DocumentQueryWindow::GridConfigCommand() {

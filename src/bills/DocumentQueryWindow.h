@@ -17,6 +17,7 @@
 #include "platform/grid/GridTypes.h"
 #include "platform/ui/HandBack.h"
 #include "platform/ui/WorkerHost.h"
+#include "ui/common/DisplaySettings.h"
 #include "ui/common/LayoutColumns.h"
 #include "ui/common/PagedList.h"
 
@@ -157,9 +158,14 @@ class DocumentQueryWindow : public QWidget, public plat::ui::WorkerHost, public 
   bool WouldCutFraction(plat::db::MemTable& fresh);
   // After row refreshes: the list is read again when one of them could not be written.
   void ReloadIfRefreshFailed();
+  // 刷新 (F5): the list read again; its columns built again first when the
+  // number formats of the settings changed since they were built.
+  void RefreshCommand();
 
   bool m_built = false;
   bool m_reloadAfterRefresh = false;
+  // The settings the columns' number formats were built under.
+  ui::DisplaySettings m_columnFormats;
 };
 
 }  // namespace bills

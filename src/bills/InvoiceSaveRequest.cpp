@@ -94,8 +94,9 @@ InvoiceSaveResult SaveInvoiceBill(const InvoiceSave& save) {
   // is reported, never overwritten: its unsettled amount would go wrong.
   result.reply = SaveRun(save).Run([&save] { return StillEditable(save.invoiceId); },
                                    [&save, &result](const records::SaveReply& reply) {
-                                     if (save.editMode == 0)
-                                       result.invoiceId = reply.msg.isEmpty() ? reply.m_pkid : 0;
+                                     if (save.editMode != 0) return;
+                                     result.invoiceId = reply.msg.isEmpty() ? reply.m_pkid : 0;
+                                     result.billCode = reply.m_billcode;
                                    });
   return result;
 }

@@ -51,6 +51,7 @@ QJsonObject BuildInvoiceRequest(const InvoiceSave& save);
 struct InvoiceSaveResult {
   QString reply;      // "" saved, "no" nothing to save, else the message
   int invoiceId = 0;  // the new key after a new invoice was saved
+  QString billCode;   // the code a new invoice was stored under
 };
 
 // Sends the request to the save engine. A saved invoice that is no longer

@@ -177,7 +177,7 @@ void TFrm_SS_InvoiceInfo1::BuildControls() {
   connect(Edit4, &QLineEdit::editingFinished, this, [this] {
     const core::AmountReading amount = m_shownAmount.Read(Edit4->text());
     if (amount.Ok())
-      Edit4->setText(m_shownAmount.Show(amount.value, FormatAmount(amount.value, CurrentAmountFormat())));
+      Edit4->setText(m_shownAmount.Show(amount.value, AmountBoxText(amount.value, CurrentAmountFormat())));
   });
   connect(BitBtn1, &QPushButton::clicked, this, &TFrm_SS_InvoiceInfo1::BitBtn1Click);
   connect(BitBtn3, &QPushButton::clicked, this, &TFrm_SS_InvoiceInfo1::BitBtn3Click);
@@ -278,7 +278,7 @@ void TFrm_SS_InvoiceInfo1::PrepareInvoiceDialog() {
 }
 
 void TFrm_SS_InvoiceInfo1::FillControls(const InvoiceInput& invoice) {
-  Edit4->setText(m_shownAmount.Show(invoice.amount, FormatAmount(invoice.amount, CurrentAmountFormat())));
+  Edit4->setText(m_shownAmount.Show(invoice.amount, AmountBoxText(invoice.amount, CurrentAmountFormat())));
   DateTimePicker1->setDate(invoice.billDate);
   Edit1->setText(invoice.billCode);
   EditOP->setText(invoice.operatorName);

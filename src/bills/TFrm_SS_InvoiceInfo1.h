@@ -117,7 +117,7 @@ class TFrm_SS_InvoiceInfo1 : public QDialog, public plat::ui::WorkerHost {
   void ShowDialogWaitOverlay(bool show, const QString& text);
   void StartWorker(std::function<void(plat::ui::HandBack&)> body);
   void SaveInvoice();
-  void AfterSave(const QString& reply, int newInvoiceId);
+  void AfterSave(const SavedDocument& saved, const QString& shownCode);
   void OpenLookup(plat::ui::PopupEdit* box);
   QWidget* NextInChain(QWidget* from) const;
 

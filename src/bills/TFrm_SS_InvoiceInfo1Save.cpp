@@ -57,22 +57,24 @@ void TFrm_SS_InvoiceInfo1::SaveInvoice() {
   save.loaded = LoadedDocument(EditMode, FDM_Master1, &InvoiceInputFromRow);
   save.operatorName = core::CurrentStaffName;
   save.attachments = FDM_File;
+  // A code left as proposed is made by the save: the form says so when it differs.
+  const QString shownCode = EditMode == 0 && save.invoice.billCode.isEmpty() ? m_proposedCode : QString();
   BitBtn1->setEnabled(false);
-  StartWorker([this, save](plat::ui::HandBack& back) {
+  StartWorker([this, save, shownCode](plat::ui::HandBack& back) {
     RunSaveSteps(
         back, [this](bool show) { ShowDialogWaitOverlay(show, show ? core::WaitTextSaving : QString()); },
         QStringLiteral("invoice save worker"), save.invoiceId,
-        [&save](int& id) {
+        [&save] {
           const InvoiceSaveResult result = SaveInvoiceBill(save);
-          id = result.invoiceId;
-          return result.reply;
+          return SavedDocument{result.reply, result.invoiceId, result.billCode};
         },
-        [this](const QString& reply, int id) { AfterSave(reply, id); });
+        [this, shownCode](const SavedDocument& saved) { AfterSave(saved, shownCode); });
   });
 }
 
-void TFrm_SS_InvoiceInfo1::AfterSave(const QString& reply, int newInvoiceId) {
+void TFrm_SS_InvoiceInfo1::AfterSave(const SavedDocument& saved, const QString& shownCode) {
   BitBtn1->setEnabled(true);
+  const QString& reply = saved.reply;
   if (ShowSaveRefusal(reply)) {
     // The entered invoice keeps its staged attachments too.
     emit SaveFinished(reply);
@@ -84,7 +86,8 @@ void TFrm_SS_InvoiceInfo1::AfterSave(const QString& reply, int newInvoiceId) {
     close();
     return;
   }
-  InvoiceBillId = newInvoiceId;
+  InvoiceBillId = saved.id;
+  TellStoredCode(shownCode, saved.code);
   emit SaveFinished(reply);
   PrepareInvoiceDialog();
 }

@@ -232,7 +232,7 @@ void TFrm_SS_SaleInfo1::BuildControls() {
   connect(Edit4, &QLineEdit::editingFinished, this, [this] {
     const core::AmountReading amount = m_shownAmount.Read(Edit4->text());
     if (amount.Ok() && !Edit4->text().trimmed().isEmpty())
-      Edit4->setText(m_shownAmount.Show(amount.value, FormatAmount(amount.value, CurrentAmountFormat())));
+      Edit4->setText(m_shownAmount.Show(amount.value, AmountBoxText(amount.value, CurrentAmountFormat())));
   });
   connect(BitBtn1, &QPushButton::clicked, this, &TFrm_SS_SaleInfo1::BitBtn1Click);
   connect(BitBtn4, &QPushButton::clicked, this, &TFrm_SS_SaleInfo1::BitBtn4Click);
@@ -449,7 +449,7 @@ void TFrm_SS_SaleInfo1::StartLabelCaptions() {
 
 void TFrm_SS_SaleInfo1::FillBillControls(const BillInput& bill, bool withHeader) {
   CB_Useflag->setChecked(bill.refund);
-  Edit4->setText(m_shownAmount.Show(bill.amount, FormatAmount(bill.amount, CurrentAmountFormat())));
+  Edit4->setText(m_shownAmount.Show(bill.amount, AmountBoxText(bill.amount, CurrentAmountFormat())));
   Edit_Cn->setText(bill.capitalText);
   if (withHeader) {
     DateTimePicker1->setDate(bill.billDate);

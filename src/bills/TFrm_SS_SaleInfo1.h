@@ -148,7 +148,7 @@ class TFrm_SS_SaleInfo1 : public QWidget {
   void ShowOverlay(bool show, const QString& text, int focusMode);
   void StartWorker(std::function<void(plat::ui::HandBack&)> body);
   void SaveBill();
-  void AfterSave(const QString& reply, int newSaleId);
+  void AfterSave(const SavedDocument& saved, const QString& shownCode);
   void CompanyChanged();
   void OpenLookup(plat::ui::PopupEdit* box);
   QWidget* NextInChain(QWidget* from) const;

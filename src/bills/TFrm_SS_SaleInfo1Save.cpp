@@ -45,14 +45,22 @@ void TFrm_SS_SaleInfo1::BitBtn1Click() {
     plat::ui::Prompt::Info(message);
     return;
   }
-  // A typed name that no counterparty carries creates one with the bill: the
-  // operator hears of it first (a near name may have been meant).
+  // A typed name is linked by the save to the counterparty of that name. One
+  // that is stopped would take a bill no statistics count: the operator picks
+  // another or re-enables it first. A name no counterparty carries creates one
+  // with the bill: the operator hears of it first (a near name may have been meant).
   const QString typedName = Box_Company->Text();
-  if (Box_Company->PlainInput() && Box_Company->Tag() == 0 && !typedName.isEmpty() &&
-      records::CompanyIdOfName(typedName) == 0 &&
-      plat::ui::Prompt::Question(NewCompanyQuestion(typedName)) != plat::ui::Answer::Yes) {
-    Box_Company->Edit()->setFocus();
-    return;
+  if (Box_Company->PlainInput() && Box_Company->Tag() == 0 && !typedName.isEmpty()) {
+    if (records::CompanyNameStopped(typedName)) {
+      plat::ui::Prompt::Info(StoppedCompanyText(typedName));
+      Box_Company->Edit()->setFocus();
+      return;
+    }
+    if (records::CompanyIdOfName(typedName) == 0 &&
+        plat::ui::Prompt::Question(NewCompanyQuestion(typedName)) != plat::ui::Answer::Yes) {
+      Box_Company->Edit()->setFocus();
+      return;
+    }
   }
   SaveBill();
 }
@@ -70,22 +78,24 @@ void TFrm_SS_SaleInfo1::SaveBill() {
   save.operatorName = core::CurrentStaffName;
   save.operatorId = core::CurrentStaffId;
   save.attachments = FDM_File;
+  // A code left as proposed is made by the save: the form says so when it differs.
+  const QString shownCode = EditMode == 0 && save.bill.billCode.isEmpty() ? m_proposedCode : QString();
   BitBtn1->setEnabled(false);
-  StartWorker([this, save](plat::ui::HandBack& back) {
+  StartWorker([this, save, shownCode](plat::ui::HandBack& back) {
     RunSaveSteps(
         back, [this](bool show) { ShowOverlay(show, show ? core::WaitTextSaving : QString(), 0); },
         QStringLiteral("bill save worker"), save.saleId,
-        [&save](int& id) {
+        [&save] {
           const BillSaveResult result = SaveSaleBill(save);
-          id = result.saleId;
-          return result.reply;
+          return SavedDocument{result.reply, result.saleId, result.billCode};
         },
-        [this](const QString& reply, int id) { AfterSave(reply, id); });
+        [this, shownCode](const SavedDocument& saved) { AfterSave(saved, shownCode); });
   });
 }
 
-void TFrm_SS_SaleInfo1::AfterSave(const QString& reply, int newSaleId) {
+void TFrm_SS_SaleInfo1::AfterSave(const SavedDocument& saved, const QString& shownCode) {
   BitBtn1->setEnabled(true);
+  const QString& reply = saved.reply;
   if (ShowSaveRefusal(reply)) {
     emit SaveFinished(reply);
     return;
@@ -96,7 +106,8 @@ void TFrm_SS_SaleInfo1::AfterSave(const QString& reply, int newSaleId) {
     HostWindow()->close();
     return;
   }
-  SaleId = newSaleId;
+  SaleId = saved.id;
+  TellStoredCode(shownCode, saved.code);
   if (CheckBox1->isEnabled() && CheckBox1->isChecked() && BoxPrintStyle->count() > 0) {
     PrintSavedBill(SaleId, BoxPrintStyle->currentData().toInt());
   }

@@ -150,4 +150,15 @@ int CompanyIdOfName(const QString& name) {
   return rows.FieldByName(QStringLiteral("companyid")).AsInteger();
 }
 
+bool CompanyNameStopped(const QString& name) {
+  if (name.isEmpty()) return false;
+  plat::db::MemTable rows;
+  core::OpenQueryToMemTable(&rows, QStringLiteral("aa_company"), QStringLiteral("top 1 useflag"),
+                            kCompanyOfNameOrder, QStringLiteral("companyid"),
+                            QStringLiteral("name=") + plat::db::SqlTextLiteral(name));
+  if (!rows.Active() || rows.IsEmpty()) return false;
+  rows.First();
+  return rows.FieldByName(QStringLiteral("useflag")).AsInteger() != 0;
+}
+
 }  // namespace records

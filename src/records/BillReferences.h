@@ -38,4 +38,10 @@ void AutoCreateBillReferences(int id, int kind, plat::db::Connection& connection
 // private connection.
 int CompanyIdOfName(const QString& name);
 
+// Whether every counterparty named `name` is stopped (停用): the save above
+// would link a bill typed with that name to a counterparty that no list or
+// statistics counts. False when no counterparty has the name, or the read
+// failed (logged). Reads on a private connection.
+bool CompanyNameStopped(const QString& name);
+
 }  // namespace records

@@ -8,8 +8,10 @@
 #include "records/CapitalAmount.h"
 #include "records/SaleBillCheck.h"
 #include "records/SaveEngine.h"
+#include "records/SaveReply.h"
 #include "records/SaveRequestBuilder.h"
 #include "tools/ImportCells.h"
+#include "tools/ImportHeldCodes.h"
 #include "tools/ImportReferences.h"
 
 namespace tools {
@@ -117,11 +119,13 @@ QString FormCheck(const ImportContext& context, const ImportCellReader& cell, co
 
 }  // namespace
 
-QString ImportBillRow(ImportContext& context, const ImportCellReader& cell) {
+ImportBillOutcome ImportBillRow(ImportContext& context, const ImportCellReader& cell) {
   BillCells bill;
-  if (QString message = ReadCells(context, cell, bill); !message.isEmpty()) return message;
+  if (QString message = ReadCells(context, cell, bill); !message.isEmpty()) return {message};
+  if (context.skipHeldCodes && BillCodeHeld(bill.code))
+    return {HeldCodeSkippedText(bill.code), QString(), true};
   // Refused as the window refuses it, before anything is looked up or created.
-  if (QString message = FormCheck(context, cell, bill); !message.isEmpty()) return message;
+  if (QString message = FormCheck(context, cell, bill); !message.isEmpty()) return {message};
 
   QStringList columns;
   QStringList values;
@@ -166,7 +170,11 @@ QString ImportBillRow(ImportContext& context, const ImportCellReader& cell) {
       records::SaveRequestBuilder::ImportedBill(billType)
           .Insert(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')), bill.code)
           .Build();
-  return records::ExecuteSave(request).msg;
+  const records::SaveReply reply = records::ExecuteSave(request);
+  ImportBillOutcome outcome{reply.msg};
+  if (reply.Saved() && !bill.code.isEmpty() && reply.m_billcode != bill.code)
+    outcome.note = RenewedCodeText(bill.code, reply.m_billcode);
+  return outcome;
 }
 
 }  // namespace tools

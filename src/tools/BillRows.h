@@ -13,10 +13,21 @@ namespace tools {
 inline const QString kAmountFormatError = QStringLiteral("金额格式错误！");
 inline const QString kDateFormatError = QStringLiteral("日期格式错误！");
 
-// The row's message: "" stored; kAmountFormatError or kDateFormatError for a
-// cell that is no amount or no date (nothing stored); the engine's message
-// ("保存失败！"...) otherwise. Raises when a mapped column is missing from the
-// sheet or a look-up fails on the way.
-QString ImportBillRow(ImportContext& context, const ImportCellReader& cell);
+// What one bill row came to.
+struct ImportBillOutcome {
+  // "" stored; kAmountFormatError or kDateFormatError for a cell that is no
+  // amount or no date (nothing stored); the engine's message ("保存失败！"...)
+  // otherwise; for a row left out, why.
+  QString message;
+  // A stored row's remark: the code it was stored under when the sheet gave
+  // another, one the book already held.
+  QString note;
+  // Not imported by the operator's choice (its code is held), no failure.
+  bool leftOut = false;
+};
+
+// Imports one row. Raises when a mapped column is missing from the sheet or a
+// look-up fails on the way.
+ImportBillOutcome ImportBillRow(ImportContext& context, const ImportCellReader& cell);
 
 }  // namespace tools

@@ -21,9 +21,12 @@ struct ImportContext {
   QString operatorName;              // updateop of new rows, default 开单人 and 经办人 of bills
   bool upperCaseNames = false;       // counterparty names with a to z in upper case
   bool allowNegativeAmount = false;  // bills without the refund flag may carry a negative amount
-  plat::db::MemTable FDM_Master1;    // category look-ups
-  plat::db::MemTable FDM_Edit1;      // a counterparty created for a bill row
-  plat::db::MemTable FDM_Query;      // counterparty and invoice look-ups
+  // A bill row whose 单据编号 the book holds: left out when set, else stored
+  // under a newly made code (the save's rule), as the operator chose.
+  bool skipHeldCodes = false;
+  plat::db::MemTable FDM_Master1;  // category look-ups
+  plat::db::MemTable FDM_Edit1;    // a counterparty created for a bill row
+  plat::db::MemTable FDM_Query;    // counterparty and invoice look-ups
 };
 
 // A context for `kind` and `map` with the logged-in operator and the settings in force.

@@ -131,7 +131,7 @@ QString ImportResultLine(int kind, bool failed, int n, const QString& reason) {
     line = head + QStringLiteral("第(") + QString::number(n) +
            (kind == kImportIncomeBills ? QStringLiteral(")笔收入单！") : QStringLiteral(")笔支出单！"));
   }
-  return failed ? line + reason : line;
+  return line + reason;
 }
 
 }  // namespace tools

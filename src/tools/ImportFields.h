@@ -55,7 +55,7 @@ QString ImportTooLongText(const QString& key, int limit);
 int FirstUnmappedRequired(const ImportMap& map);
 
 // The result line of a row: "导入成功！行(7)", "导入失败！第(2)笔支出单！保存失败！"...
-// The reason follows a failure only.
+// The reason follows (a failure's cause, a stored row's remark).
 QString ImportResultLine(int kind, bool failed, int n, const QString& reason);
 
 }  // namespace tools

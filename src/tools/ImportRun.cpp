@@ -83,10 +83,14 @@ ImportRunSummary ImportSheetRows(ImportContext& context, const plat::sheet::Shee
       return sheet.CellText(row, column);
     };
     QString message;
+    ImportBillOutcome bill;
     try {
       message = FirstTooLongCell(context, cell);
-      if (message.isEmpty())
-        message = masterData ? ImportMasterDataRow(context, cell) : ImportBillRow(context, cell);
+      if (message.isEmpty() && masterData) message = ImportMasterDataRow(context, cell);
+      if (message.isEmpty() && !masterData) {
+        bill = ImportBillRow(context, cell);
+        message = bill.message;
+      }
     } catch (const std::exception& e) {
       // The result line and its log line carry an excerpt, never a whole cell.
       message = plat::db::TextExcerpt(core::ExceptionText(e));
@@ -94,12 +98,14 @@ ImportRunSummary ImportSheetRows(ImportContext& context, const plat::sheet::Shee
     }
     const bool failed = !message.isEmpty();
     const QString reason = message == QStringLiteral("导入失败！") ? QString() : message;
-    if (failed) {
+    if (bill.leftOut) {
+      ++summary.leftOut;
+    } else if (failed) {
       summary.failureLines << ImportResultLine(context.kind, true, n, reason);
     } else {
       ++summary.imported;
     }
-    if (hooks.result) hooks.result(failed, n, reason);
+    if (hooks.result) hooks.result(failed, n, failed ? reason : bill.note);
     if (hooks.progress) hooks.progress(kProgressStep, 0);
   }
   summary.blankRows = rowsCovered - recordsRead;
@@ -107,9 +113,12 @@ ImportRunSummary ImportSheetRows(ImportContext& context, const plat::sheet::Shee
 }
 
 QString ImportSummaryText(int kind, const ImportRunSummary& summary) {
-  const QString counts = QStringLiteral("成功%1条，失败%2条，跳过空行%3行。")
+  const QString leftOut =
+      summary.leftOut > 0 ? QStringLiteral("，已有单据编号未导入%1条").arg(summary.leftOut) : QString();
+  const QString counts = QStringLiteral("成功%1条，失败%2条%3，跳过空行%4行。")
                              .arg(summary.imported)
                              .arg(summary.failureLines.size())
+                             .arg(leftOut)
                              .arg(summary.blankRows);
   if (summary.stoppedAt == 0) return QStringLiteral("导入完成：") + counts;
   const QString n = QString::number(summary.stoppedAt);

@@ -26,6 +26,7 @@
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/TMySyncProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
+#include "tools/ImportHeldCodes.h"
 #include "tools/ImportRun.h"
 
 namespace tools {
@@ -38,6 +39,7 @@ const QString kChooseSheet = QStringLiteral("请选择您要导入的工作表�
 const QString kRequiredFields = QStringLiteral("带*号的为必选字段，请重新选择！");
 const QString kTemplateMissing = QStringLiteral("导入模板不存在！");
 const QString kNoDataRows = QStringLiteral("工作表中没有可导入的数据行，请先在表头下方填写数据！");
+const QString kImportCancelled = QStringLiteral("导入已取消，未导入任何数据。");
 const QString kExcelFilter = QStringLiteral("Excel文件(*.xls,*.xlsx)|*.xls;*.xlsx");
 
 enum Page { kFilePage = 0, kMappingPage = 1, kResultsPage = 2 };
@@ -310,9 +312,11 @@ void TFrm_AA_InputData1::StartStep() {
     plat::ui::Prompt::Info(kNoDataRows);
     return;
   }
-  ListView3->clear();
-  ListView2->clear();
   ShowPage(kResultsPage);
+  for (QTreeWidget* list : {ListView3, ListView2}) {
+    list->clear();
+    list->setColumnWidth(0, list->viewport()->width());
+  }
   m_runContext = std::make_unique<ImportContext>();
   PrepareImportContext(*m_runContext, ImportKind, map);
   m_runSheet = m_workbook;
@@ -358,7 +362,11 @@ void TFrm_AA_InputData1::ImportThread() {
   hooks.stopRequested = [this] { return m_stopImport.load(); };
   QString outcome;
   try {
-    outcome = ImportSummaryText(m_runContext->kind, ImportSheetRows(*m_runContext, *m_runSheet, hooks));
+    if (ChooseForHeldCodes(*m_runContext, *m_runSheet, hooks.stopRequested)) {
+      outcome = ImportSummaryText(m_runContext->kind, ImportSheetRows(*m_runContext, *m_runSheet, hooks));
+    } else {
+      outcome = kImportCancelled;
+    }
   } catch (const plat::ui::StepDropped&) {
     throw;
   } catch (...) {
@@ -407,7 +415,13 @@ void TFrm_AA_InputData1::UpdateImportProgress(int mode, int value) {
 void TFrm_AA_InputData1::AddImportResultItem(int failed, int n, QString reason) {
   QTreeWidget* list = failed != 0 ? ListView2 : ListView3;
   auto* item = new QTreeWidgetItem(list);
-  item->setText(0, ImportResultLine(ImportKind, failed != 0, n, reason));
+  const QString line = ImportResultLine(ImportKind, failed != 0, n, reason);
+  item->setText(0, line);
+  item->setToolTip(0, line);
+  // A long line (a bill stored under a new code names both codes) widens the
+  // column and the list scrolls sideways, rather than cutting the line short.
+  const int width = qMax(list->fontMetrics().horizontalAdvance(line) + 16, list->viewport()->width());
+  if (width > list->columnWidth(0)) list->setColumnWidth(0, width);
 }
 
 void TFrm_AA_InputData1::N1Click() { ExportList(ListView3, QStringLiteral("InSuccessInfo.txt")); }

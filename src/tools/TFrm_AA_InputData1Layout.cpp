@@ -44,6 +44,7 @@ QTreeWidget* MakeResultList(QWidget* parent, const char* name, const QString& co
   list->setColumnCount(1);
   list->setHeaderLabels({column});
   list->setColumnWidth(0, 270);
+  list->header()->setStretchLastSection(false);  // long lines widen the column (AddImportResultItem)
   list->setRootIsDecorated(false);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);

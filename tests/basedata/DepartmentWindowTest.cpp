@@ -103,12 +103,12 @@ TEST_F(DepartmentWindowTest, AddingAppendsEachSavedRowAndClearsForTheNext) {
     EXPECT_EQ(e->Edit5->text(), QString());
     EXPECT_FALSE(e->CheckBox1->isChecked());
     e->Edit1->setText(QStringLiteral("后勤部"));
-    Press(e->BitBtn2);  // 保存退出: closes
+    Press(e->BitBtn2);  // 保存退出 at once: closes, the mnemonic made from the name
   });
   m_list->SpBtAddClick();
   EXPECT_EQ(Rows("select departmentid,name,namecode,billmark,useflag from aa_department where departmentid>5 "
                  "order by 1"),
-            QStringList({"6,行政部,XZB,XZ,1", "7,后勤部,,,0"}));
+            QStringList({"6,行政部,XZB,XZ,1", "7,后勤部,HQB,,0"}));
   EXPECT_EQ(ListRows(), QStringList({"4 财务部", "5 采购部", "3 销售部", "6 行政部", "7 后勤部"}));
 }
 

@@ -3,6 +3,7 @@
 // opener's grid, closed or cleared for the next entry.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include "platform/ui/RunModal.h"
 #include "platform/ui/WaitOverlay.h"
 #include "platform/ui/WorkerHost.h"
+#include "support/TypeText.h"
 #include "ui/common/LookupEditors.h"
 
 namespace dictionarytest {
@@ -164,6 +166,47 @@ TEST_F(DictionaryItemEditorTest, SaveAndExitUpdatesTheListRowInPlace) {
   EXPECT_EQ(ListRows(), QStringList({"1 销售收入 XSSR", "2 其它收入 QTSR"}));
   EXPECT_EQ(Rows("select name,defaultflag from aa_chargetype where chargetypeid=2"),
             QStringList{"其它收入,1"});
+}
+
+// Saved with Alt+A at once after the typing, before the name field was left:
+// the entry is stored with the mnemonic of its name. A renamed entry takes the
+// new name's; a mnemonic the operator typed stays as typed.
+TEST_F(DictionaryItemEditorTest, AltARightAfterTypingStoresTheMnemonicOfTheName) {
+  struct Case {
+    const char* what;
+    int editMode;
+    QString name;
+    QString typedCode;  // typed into the mnemonic field after the name
+    QString stored;     // name,namecode of the entry saved
+  };
+  const Case cases[] = {
+      {"new entry", 0, "差旅补贴", "", "差旅补贴,CLBT"},
+      {"renamed entry", 1, "咨询收入", "", "咨询收入,ZXSR"},
+      {"mnemonic typed", 1, "顾问收入", "GW", "顾问收入,GW"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_list.Locate("chargetypeid", 2);
+    TFrm_AA_BaseEdit1* e = Open(c.editMode);
+    e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e));
+    e->Edit1->setFocus();
+    e->Edit1->clear();
+    testsupport::TypeText(e->Edit1, c.name);
+    if (!c.typedCode.isEmpty()) {
+      e->Edit2->clear();
+      QTest::keyClicks(e->Edit2, c.typedCode);
+      e->Edit2->setFocus();
+    }
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);  // 保存退出(&A)
+    // The key clicks the button as a click of the mouse does, a moment later; the save closes the editor.
+    EXPECT_TRUE(WaitFor([e] { return !e->isVisible(); }));
+    Settle(e);
+    const QString where =
+        c.editMode == 0 ? QStringLiteral("chargetypeid>5") : QStringLiteral("chargetypeid=2");
+    EXPECT_EQ(Rows("select name,namecode from aa_chargetype where " + where), QStringList{c.stored});
+  }
 }
 
 TEST_F(DictionaryItemEditorTest, RefusalsKeepTheWindowAndItsInput) {

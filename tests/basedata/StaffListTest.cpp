@@ -237,13 +237,13 @@ TEST_F(StaffListTest, AddingFromADepartmentNodeAppendsEachSavedMember) {
     EXPECT_EQ(TFrm_AA_StaffEdit1::DateText(e->Edit_D1), "0000-00-00");
     e->Edit1->setText("周八");
     e->Edit3->setText("ZB-1");
-    Press(e->BitBtn2);
+    Press(e->BitBtn2);  // saved at once: the mnemonic is made from the name
   });
   m_list->SpBtAddClick();
   EXPECT_EQ(
       Rows("select staffid,tablecode,name,namecode,department_name,birthday,gly_flag,loginflag from aa_staff "
            "where staffid>5 order by 1"),
-      QStringList({"6,YG006,孙七,SQ,销售部,1990-03-07,1,1", "7,ZB-1,周八,,销售部,,0,1"}));
+      QStringList({"6,YG006,孙七,SQ,销售部,1990-03-07,1,1", "7,ZB-1,周八,ZB,销售部,,0,1"}));
   EXPECT_EQ(Names(), QStringList({"管理员", "张三", "李四", "赵六's", "孙七", "周八"}));
   EXPECT_EQ(m_list->StatusPanels[0]->text(), "总记录：6") << "the count follows the new rows";
 }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "InvoiceFixture.h"
 #include "bills/TFrm_AA_ModalAdd1.h"
@@ -78,14 +79,16 @@ class BillAmountTest : public InvoiceTest {
 struct Case {
   int decimals;
   QString typed;
-  QString shown;  // how the stored amount shows in the edit window
+  QString shown;  // how the stored amount shows in the edit window: never another amount
 };
 
 TEST_F(BillAmountTest, ABillKeepsItsAmountAsTypedAndThroughAnUnchangedSave) {
   const Case cases[] = {
-      {0, "100.13", "100"},   {0, "99.6", "100"},     {0, "0.9", "1"},
-      {1, "456.78", "456.8"}, {1, "350.5", "350.5"},  {2, "1,234.56", "1,234.56"},
-      {2, "0.07", "0.07"},    {3, "12.34", "12.340"}, {4, "999999999999.99", "999,999,999,999.9900"},
+      {0, "100.13", "100.13"},     {0, "99.6", "99.6"},
+      {0, "0.9", "0.9"},           {0, "100", "100"},
+      {1, "456.78", "456.78"},     {1, "350.5", "350.5"},
+      {2, "1,234.56", "1,234.56"}, {2, "0.07", "0.07"},
+      {3, "12.34", "12.340"},      {4, "999999999999.99", "999,999,999,999.9900"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.toStdString() + " at " + std::to_string(c.decimals));
@@ -127,6 +130,22 @@ TEST_F(BillAmountTest, TheNewBillShowsItsAmountInTheFormatTheEditWindowShows) {
   box->setText("12.345");  // refused at the save, so it stays as typed
   emit box->editingFinished();
   EXPECT_EQ(box->text(), "12.345");
+  // No places for cents in the format: the box still shows the cents it keeps,
+  // beside their capital text.
+  settings::AmountDecimals = 0;
+  box->setText("12.34");
+  emit box->editingFinished();
+  EXPECT_EQ(box->text(), "12.34");
+  EXPECT_EQ(add->BillFrame->Edit_Cn->text(), "壹拾贰元叁角肆分");
+  // With BILL_SCREENSHOTS set to a folder, the bill is grabbed there at the sizes of the small screens.
+  if (const QString folder = qEnvironmentVariable("BILL_SCREENSHOTS"); !folder.isEmpty()) {
+    for (const QSize size : {QSize(1350, 600), QSize(1010, 480)}) {
+      add->resize(size);
+      QTest::qWait(100);
+      add->grab().save(QStringLiteral("%1/amount_%2.png").arg(folder).arg(size.width()));
+    }
+  }
+  settings::AmountDecimals = 2;
   add.reset();
   const int id = EnterBill("3000");
   EXPECT_EQ(OpenBill(id)->BillFrame->Edit4->text(), "3,000.00");
@@ -152,9 +171,14 @@ TEST_F(BillAmountTest, AnOpenBillTakesSettingsSavedMeanwhile) {
     if (ownCode) frame->Edit1->setText("MY-001");
     frame->Edit4->setText("1234.4");
     emit frame->Edit4->editingFinished();
-    EXPECT_EQ(frame->Edit4->text(), "1,234");
+    EXPECT_EQ(frame->Edit4->text(), "1,234.4") << "the box shows the amount it keeps";
     frame->Box_JSFS->SetText("销售收入");
     frame->Box_JSZH->SetText("现金");
+    // The code shown is not the code saved: the operator is told the one the bill carries.
+    if (!ownCode) {
+      Prompts().ExpectInfo(QStringLiteral("单据已保存，单据编号为【SK-20240305-0001】，不是开单时显示的【") +
+                           frame->Edit1->text() + QStringLiteral("】（编号规则已更改或该编号已被使用）！"));
+    }
     SaveBill(frame, add.get());
     const QString code =
         Rows("select billcode from ss_sale where saleid=(select max(saleid) from ss_sale)").value(0);
@@ -186,8 +210,8 @@ TEST_F(BillAmountTest, AmountsThatCannotBeKeptAreRefusedAtEveryDecimalsSetting) 
 
 TEST_F(BillAmountTest, AnInvoiceKeepsItsAmountAsTypedAndThroughAnUnchangedSave) {
   const Case cases[] = {
-      {0, "100.13", "100"},   {1, "99.56", "99.6"}, {2, "100.126", ""},
-      {3, "12.34", "12.340"}, {4, "5", "5.0000"},
+      {0, "100.13", "100.13"}, {1, "99.56", "99.56"}, {2, "100.126", ""},
+      {3, "12.34", "12.340"},  {4, "5", "5.0000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.toStdString() + " at " + std::to_string(c.decimals));

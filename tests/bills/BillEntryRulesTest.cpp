@@ -24,6 +24,7 @@
 #include "platform/sheet/SheetSource.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Prompts.h"
+#include "records/BillCode.h"
 #include "records/SaleBillCheck.h"
 #include "settings/SettingsValues.h"
 #include "shell/ShellGlobals.h"
@@ -46,6 +47,14 @@ class BillEntryRulesTest : public BillTest {
     settings::AllowNegativeAmount = false;
     settings::InputCompanyName = false;
     BillTest::TearDown();
+  }
+  // An income bill window whose 往来单位 takes a typed name, once the names in use are offered.
+  std::unique_ptr<bills::TFrm_AA_ModalAdd1> OpenTypingNames() {
+    settings::InputCompanyName = true;
+    auto window = OpenAdd(0);
+    QLineEdit* edit = window->BillFrame->Box_Company->Edit();
+    EXPECT_TRUE(WaitFor([&] { return edit->completer() != nullptr && window->ActiveWorkers() == 0; }));
+    return window;
   }
   // Saves what the frame holds; the reply the frame answered ("" saved).
   static void Save(bills::TFrm_SS_SaleInfo1* frame, plat::ui::WorkerHost* host) {
@@ -116,6 +125,13 @@ TEST_F(BillEntryRulesTest, TheWindowAndTheImportRefuseTheSameBillsWithTheSameMes
     frame->Box_JSZH->SetText(QString::fromUtf8(c.account));
     const QStringList before = Rows("select count(*) from ss_sale");
     if (message.isEmpty()) {
+      // The import below took the code the window showed: the save says which code the bill got.
+      const QString shown = frame->Edit1->text();
+      if (Rows("select count(*) from ss_sale where billcode='" + shown + "'") != QStringList{"0"}) {
+        Prompts().ExpectInfo(QStringLiteral("单据已保存，单据编号为【") + records::FetchNextBillCode(5) +
+                             QStringLiteral("】，不是开单时显示的【") + shown +
+                             QStringLiteral("】（编号规则已更改或该编号已被使用）！"));
+      }
       Save(frame, window.get());
       EXPECT_NE(Rows("select count(*) from ss_sale"), before);
       ASSERT_TRUE(WaitFor([&] { return window->ActiveWorkers() == 0; }));
@@ -139,11 +155,9 @@ TEST_F(BillEntryRulesTest, ATypedCounterpartyIsOfferedTheNamesItMayMeanAndANewOn
        "values(8,'北京恒信科技有限公司','BJHX','DW0008',0)",
        "insert into aa_company(companyid,name,namecode,tablecode,useflag) "
        "values(9,'恒信旧户','HXJH','DW0009',1)"});
-  settings::InputCompanyName = true;
-  auto window = OpenAdd(0);
+  auto window = OpenTypingNames();
   bills::TFrm_SS_SaleInfo1* frame = window->BillFrame;
   QLineEdit* edit = frame->Box_Company->Edit();
-  ASSERT_TRUE(WaitFor([&] { return edit->completer() != nullptr && window->ActiveWorkers() == 0; }));
   edit->setFocus();
   TypeText(edit, QStringLiteral("恒信"));
   QCompleter* completer = edit->completer();
@@ -173,6 +187,46 @@ TEST_F(BillEntryRulesTest, ATypedCounterpartyIsOfferedTheNamesItMayMeanAndANewOn
   frame->Box_JSZH->SetText("现金");
   Save(frame, window.get());
   EXPECT_EQ(Rows("select count(*) from aa_company"), QStringList{"4"});
+}
+
+// The exact name of a stopped (停用) counterparty: the save says so and keeps
+// the bill for another counterparty; once the counterparty is in use again the
+// bill links to it. A name that a counterparty in use carries too links to that one.
+TEST_F(BillEntryRulesTest, ATypedNameOfAStoppedCounterpartyIsNeverLinkedSilently) {
+  Exec(
+      {"insert into aa_company(companyid,name,namecode,tablecode,useflag) "
+       "values(9,'恒信旧户','HXJH','DW0009',1)"});
+  auto window = OpenTypingNames();
+  bills::TFrm_SS_SaleInfo1* frame = window->BillFrame;
+  QLineEdit* edit = frame->Box_Company->Edit();
+  auto enter = [&] {
+    edit->clear();
+    TypeText(edit, QStringLiteral("恒信旧户"));
+    frame->Edit4->setText("100");
+    frame->Box_JSFS->SetText("服务收入");
+    frame->Box_JSZH->SetText("现金");
+  };
+  enter();
+  Prompts().ExpectInfo(QStringLiteral(
+      "往来单位【恒信旧户】已停用，请选择其他往来单位，或在往来单位资料中取消其停用标志后再保存！"));
+  frame->BitBtn1->click();
+  EXPECT_EQ(Rows("select count(*) from ss_sale"), QStringList{"3"});
+  EXPECT_EQ(Rows("select count(*) from aa_company where name='恒信旧户'"), QStringList{"1"});
+  EXPECT_EQ(edit->text(), QStringLiteral("恒信旧户")) << "the bill stays for another counterparty";
+
+  Exec({"update aa_company set useflag=0 where companyid=9"});
+  Save(frame, window.get());
+  EXPECT_EQ(Rows("select companyid from ss_sale where company_name='恒信旧户'"), QStringList{"9"});
+
+  // Stopped under one key, in use under another: the one in use is meant.
+  Exec({"update aa_company set useflag=1 where companyid=9",
+        "insert into aa_company(companyid,name,namecode,tablecode,useflag) "
+        "values(10,'恒信旧户','HXJH','DW0010',0)"});
+  ASSERT_TRUE(WaitFor([&] { return window->ActiveWorkers() == 0; }));
+  enter();
+  Save(frame, window.get());
+  EXPECT_EQ(Rows("select companyid from ss_sale where company_name='恒信旧户' order by saleid"),
+            (QStringList{"9", "10"}));
 }
 
 }  // namespace

@@ -333,6 +333,34 @@ TEST_F(BillWindowTest, QueryGridShowsAmountsInTheSettingsFormatAndTheirTotal) {
   ui::SetDisplaySettingsSource({});
 }
 
+// 金额小数位数 changed while 收入查询 is open: 刷新 (F5) shows the amounts, and
+// their total, in the format now in force.
+TEST_F(BillWindowTest, RefreshShowsTheAmountsInTheSettingsNowInForce) {
+  ui::SetDisplaySettingsSource([] {
+    ui::DisplaySettings values;
+    values.amountDecimals = settings::AmountDecimals;
+    values.amountThousandsSep = settings::AmountThousandsSep;
+    return values;
+  });
+  settings::AmountDecimals = 2;
+  settings::AmountThousandsSep = 1;
+  shell::QueryWindowType = 0;
+  auto query = std::make_unique<bills::TFrm_SS_SaleQuery1>();
+  QSignalSpy loaded(query.get(), &bills::DocumentQueryWindow::ListLoaded);
+  query->show();
+  ASSERT_TRUE(WaitFor([&] { return loaded.count() > 0 && query->ActiveWorkers() == 0; }));
+  EXPECT_EQ(ShownTexts(*query->cxGrid1, {"t_amt"}), (QVector<QStringList>{{"500.00"}, {"500.00"}}));
+
+  settings::AmountDecimals = 3;
+  loaded.clear();
+  query->Refresh1->trigger();
+  ASSERT_TRUE(WaitFor([&] { return loaded.count() > 0 && query->ActiveWorkers() == 0; }));
+  EXPECT_EQ(ShownTexts(*query->cxGrid1, {"t_amt"}), (QVector<QStringList>{{"500.000"}, {"500.000"}}));
+  query->close();
+  settings::AmountDecimals = 2;
+  ui::SetDisplaySettingsSource({});
+}
+
 TEST_F(BillWindowTest, QueryCountsFollowDeletesAndVoidsThatMoveRowsOut) {
   Exec(
       {"insert into ss_sale(saleid,billtype,billcode,billdate,actdate,t_amt,billstate) values"

@@ -66,9 +66,12 @@ TEST(ImportFields, WritesResultLinesPerKind) {
   };
   const QList<Case> cases = {
       {kImportCompanies, true, 7, "单位编号重复！", "导入失败！行(7)单位编号重复！"},
-      {kImportCompanies, false, 8, "ignored", "导入成功！行(8)"},
+      {kImportCompanies, false, 8, "", "导入成功！行(8)"},
       {kImportCompanies, true, 4, "", "导入失败！行(4)"},
-      {kImportIncomeBills, false, 1, "x", "导入成功！第(1)笔收入单！"},
+      {kImportIncomeBills, false, 1, "", "导入成功！第(1)笔收入单！"},
+      // A stored row's remark follows it: the new code of a bill whose code was held.
+      {kImportIncomeBills, false, 3, "单据编号【SR-1】已存在，以新编号【SR-9】导入！",
+       "导入成功！第(3)笔收入单！单据编号【SR-1】已存在，以新编号【SR-9】导入！"},
       {kImportExpenseBills, true, 2, "保存失败！", "导入失败！第(2)笔支出单！保存失败！"},
       {kImportProducts, true, 12, "产品编号重复！", "导入失败！行(12)产品编号重复！"},
   };

@@ -61,6 +61,15 @@ class ImportWizardTest : public ImportTest {
     ASSERT_EQ(wizard.ActiveWorkers(), 0);
     QApplication::processEvents();
   }
+  // Opens the workbook at `path` and goes on to the mapping page.
+  static void ToMappingPage(TFrm_AA_InputData1& wizard, const QString& path) {
+    wizard.show();
+    wizard.OpenWorkbook(path);
+    WaitForWorker(wizard);
+    wizard.BitBtn2->click();
+    WaitForWorker(wizard);
+    ASSERT_EQ(wizard.PageControl1->currentIndex(), 1);
+  }
   static QStringList Lines(const QTreeWidget* list) {
     QStringList lines;
     for (int i = 0; i < list->topLevelItemCount(); ++i) lines << list->topLevelItem(i)->text(0);
@@ -206,12 +215,7 @@ TEST_F(ImportWizardTest, ARunCanBeStoppedAndThePageSaysHowItEnded) {
   WriteXlsx(path, {{"单位编号", "单位名称"}, {"K-01", "甲"}, {"", ""}, {"K-02", "乙"}, {"K-03", "丙"}});
   TFrm_AA_InputData1 wizard;
   wizard.ImportKind = tools::kImportCompanies;
-  wizard.show();
-  wizard.OpenWorkbook(path);
-  WaitForWorker(wizard);
-  wizard.BitBtn2->click();
-  WaitForWorker(wizard);
-  ASSERT_EQ(wizard.PageControl1->currentIndex(), 1);
+  ToMappingPage(wizard, path);
 
   wizard.BitBtn2->click();
   EXPECT_TRUE(wizard.ImportRunning());
@@ -330,6 +334,68 @@ TEST_F(ImportWizardTest, TheMainWindowCommandsOpenTheWizardWithTheirKind) {
   plat::ui::SetModalDriver(previous);
   QApplication::processEvents();
   EXPECT_EQ(kinds, (QList<int>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace importtest
+
+namespace importtest {
+namespace {
+
+// The same workbook of bills imported twice: the second run first says how
+// many of its bills carry codes the book holds. 是 stores them under new codes,
+// each named with both codes on the result page; 否 imports only the others;
+// 取消 imports nothing.
+TEST_F(ImportWizardTest, AWorkbookOfBillsImportedAgainAsksAboutTheCodesTheBookHolds) {
+  const QString path = Path(QStringLiteral("income.xlsx"));
+  WriteXlsx(path, {{"单据编号", "收入金额", "收入类别", "收入账户"},
+                   {"SR-A1", "#n:10", "服务收入", "现金"},
+                   {"", "#n:20", "服务收入", "现金"},
+                   {"SR-A3", "#n:30", "服务收入", "现金"}});
+  TFrm_AA_InputData1 wizard;
+  wizard.ImportKind = tools::kImportIncomeBills;
+  ToMappingPage(wizard, path);
+  auto run = [&wizard] {
+    if (wizard.PageControl1->currentIndex() == 2) wizard.BitBtn1->click();  // back to the mapping
+    wizard.BitBtn2->click();
+    WaitForWorker(wizard);
+  };
+  auto codes = [this] { return Rows(QStringLiteral("select billcode,t_amt from ss_sale order by saleid")); };
+
+  // First run: nothing held, no question.
+  run();
+  EXPECT_EQ(codes(), (QStringList{"SR-A1,10", "SR-20240305-0001,20", "SR-A3,30"}));
+
+  const QString question = QStringLiteral(
+      "工作表中有2笔收入单的单据编号在系统中已存在，这些单据可能已导入过！\r\n"
+      "选择【是】以新生成的单据编号导入这些单据；\r\n选择【否】只导入其余的单据；\r\n选择【取消】不导入。");
+  Prompts().ExpectQuestionCancel(question, plat::ui::Answer::Cancel);
+  run();
+  EXPECT_EQ(codes().size(), 3);
+  EXPECT_EQ(wizard.Label11->text(), QStringLiteral("导入已取消，未导入任何数据。"));
+
+  Prompts().ExpectQuestionCancel(question, plat::ui::Answer::No);
+  run();
+  EXPECT_EQ(codes().size(), 4);
+  EXPECT_EQ(codes().last(), QStringLiteral("SR-20240305-0002,20"));
+  EXPECT_EQ(Lines(wizard.ListView3), QStringList{"导入成功！第(2)笔收入单！"});
+  EXPECT_EQ(Lines(wizard.ListView2),
+            (QStringList{"导入失败！第(1)笔收入单！单据编号【SR-A1】已存在，按您的选择未导入！",
+                         "导入失败！第(3)笔收入单！单据编号【SR-A3】已存在，按您的选择未导入！"}));
+  EXPECT_EQ(wizard.Label11->text(),
+            QStringLiteral("导入完成：成功1条，失败0条，已有单据编号未导入2条，跳过空行0行。"));
+  EXPECT_TRUE(ImportLogLines().isEmpty()) << "a bill left out by choice is no failure";
+
+  Prompts().ExpectQuestionCancel(question, plat::ui::Answer::Yes);
+  run();
+  EXPECT_EQ(codes().mid(4),
+            (QStringList{"SR-20240305-0003,10", "SR-20240305-0004,20", "SR-20240305-0005,30"}));
+  EXPECT_EQ(
+      Lines(wizard.ListView3),
+      (QStringList{"导入成功！第(1)笔收入单！单据编号【SR-A1】已存在，以新编号【SR-20240305-0003】导入！",
+                   "导入成功！第(2)笔收入单！",
+                   "导入成功！第(3)笔收入单！单据编号【SR-A3】已存在，以新编号【SR-20240305-0005】导入！"}));
+  Shoot(wizard, "5_results_codes_renewed");
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ struct DisplaySettings {
   int amountDecimals = 2;
   int amountThousandsSep = 1;
   bool autoSaveBillBoxData = false;
+
+  bool operator==(const DisplaySettings&) const = default;
 };
 
 using DisplaySettingsSource = std::function<DisplaySettings()>;

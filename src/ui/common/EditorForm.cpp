@@ -5,6 +5,7 @@
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "core/PinyinInitials.h"
 #include "core/QueryToMemTable.h"
 #include "core/SaveFailure.h"
 #include "platform/grid/DataGrid.h"
@@ -51,6 +52,8 @@ void EditorForm::StartSaveRecord() {
     if (refusal->focus != nullptr) refusal->focus->setFocus();
     return;
   }
+  LeaveFieldsForSave();
+  FillNameCode();
   PrepareSave();
   plat::ui::TMyAnonymousProcedure(this, &EditorForm::SaveRecordThread).Start();
 }
@@ -130,7 +133,30 @@ void EditorForm::SaveRecordThread() {
 
 void EditorForm::ShowWaitOverlay(bool show, QString text) { plat::ui::ShowWaitOverlay(this, show, text); }
 
-void EditorForm::ShowRecordStep(int mode) { ShowRecord(mode); }
+void EditorForm::ShowRecordStep(int mode) {
+  ShowRecord(mode);
+  RememberShownName();
+}
+
+void EditorForm::SetNameCodeEdit(QLineEdit* edit) {
+  m_nameCodeEdit = edit;
+  connect(edit, &QLineEdit::textEdited, this, [this] { m_nameCodeTyped = true; });
+}
+
+void EditorForm::RememberShownName() {
+  m_shownName = Edit1 != nullptr ? Edit1->text() : QString();
+  m_nameCodeTyped = false;
+}
+
+// A save may follow the typing at once (Alt+A), before the name field was
+// left: the mnemonic is made here as leaving the field would have made it.
+void EditorForm::FillNameCode() {
+  if (Edit1 == nullptr || m_nameCodeEdit == nullptr) return;
+  const QString name = Edit1->text();
+  if (name.trimmed().isEmpty()) return;  // blanks make no mnemonic
+  const bool renamed = name != m_shownName && !m_nameCodeTyped;
+  if (m_nameCodeEdit->text().isEmpty() || renamed) m_nameCodeEdit->setText(core::GetPinyinInitials(name));
+}
 
 void EditorForm::FocusFirstEdit(int mode) {
   if (mode != 0 || Edit1 == nullptr) return;
@@ -153,6 +179,7 @@ void EditorForm::CloseFormSync() { close(); }
 
 void EditorForm::ClearForNextEntry() {
   ShowRecord(0);
+  RememberShownName();
   FocusFirstEdit(0);
   if (FDM_Edit1.Active() && !FDM_Edit1.IsEmpty()) FDM_Edit1.Delete();
   // The next save is a new record, whatever was opened first.

@@ -47,6 +47,11 @@ class EditorForm : public QDialog, public plat::ui::WorkerHost {
   plat::db::MemTable FDM_Edit1;
   // The first edit (the name field), set by the editor.
   QLineEdit* Edit1 = nullptr;
+  // The mnemonic (助记码) box of a record that keeps one: a save fills it
+  // with the initials of the name in Edit1 when it is empty, or when the name
+  // changed since the record was shown and the operator has not typed a
+  // mnemonic since (one typed stays as typed).
+  void SetNameCodeEdit(QLineEdit* edit);
 
   // The save buttons: "保存新增(&S)" sets SaveAction 0, "保存退出(&A)" EditMode + 1.
   void SaveAndNew();
@@ -78,6 +83,9 @@ class EditorForm : public QDialog, public plat::ui::WorkerHost {
   virtual void ShowRecord(int mode) = 0;
   // GUI thread: the fields StartSaveRecord checks, in order.
   virtual QList<RequiredField> RequiredFields() const { return {}; }
+  // GUI thread, when a save starts: what leaving the fields does (a save may
+  // come straight from a field, by its button's key), before the mnemonic is made.
+  virtual void LeaveFieldsForSave() {}
   // GUI thread, right before the worker starts: copy from the controls what
   // SaveRecord needs (a worker never reads a control).
   virtual void PrepareSave() {}
@@ -96,9 +104,15 @@ class EditorForm : public QDialog, public plat::ui::WorkerHost {
   QString RecordKeyField;
 
  private:
+  void RememberShownName();
+  void FillNameCode();
   void LoadRecordThread();
   void SaveRecordThread();
   QString GuardedSaveRecord();
+
+  QLineEdit* m_nameCodeEdit = nullptr;
+  QString m_shownName;
+  bool m_nameCodeTyped = false;
 };
 
 }  // namespace ui
