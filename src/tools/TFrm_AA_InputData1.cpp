@@ -161,7 +161,10 @@ void TFrm_AA_InputData1::ShowReading(bool reading) {
   ProgressBar1->setRange(0, reading ? 0 : 100);  // no figure: the bar only moves
   ProgressBar1->setValue(0);
   ProgressBar1->setVisible(reading);
-  ProgressBar1->setToolTip(reading ? core::WaitTextLoading : QString());
+  LB_Reading->setText(!reading     ? QString()
+                      : m_loadOpen ? QStringLiteral("正在读取工作簿，请稍候......")
+                                   : QStringLiteral("正在读取工作表，请稍候......"));
+  LB_Reading->setVisible(reading);
 }
 
 void TFrm_AA_InputData1::LoadThread() {

@@ -65,6 +65,7 @@ class TFrm_AA_InputData1 : public GuardedDialog {
   QMenu* PopupMenu1;
   QLabel* LB_OfficialURL;
   QProgressBar* ProgressBar1;
+  QLabel* LB_Reading;    // what is read while the workbook or its sheet is read
   QPushButton* BitBtn1;  // 上一步
   QPushButton* BitBtn2;  // 下一步
   QPushButton* BitBtn3;  // 停止导入, shown while a run works

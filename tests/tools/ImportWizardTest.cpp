@@ -281,6 +281,7 @@ TEST_F(ImportWizardTest, TheReadsOfTheWorkbookAndOfItsSheetCanBeStopped) {
   EXPECT_TRUE(wizard.Reading());
   EXPECT_TRUE(wizard.BitBtn3->isVisible());
   EXPECT_TRUE(wizard.ProgressBar1->isVisible());
+  EXPECT_EQ(wizard.LB_Reading->text(), QStringLiteral("正在读取工作簿，请稍候......"));
   EXPECT_FALSE(wizard.SpeedButton1->isEnabled());
   Shoot(wizard, "0_reading");
   wizard.reject();
@@ -289,6 +290,7 @@ TEST_F(ImportWizardTest, TheReadsOfTheWorkbookAndOfItsSheetCanBeStopped) {
   EXPECT_FALSE(wizard.Reading());
   EXPECT_FALSE(wizard.BitBtn3->isVisible());
   EXPECT_FALSE(wizard.ProgressBar1->isVisible());
+  EXPECT_FALSE(wizard.LB_Reading->isVisible());
   EXPECT_EQ(wizard.Workbook(), nullptr);
   EXPECT_EQ(wizard.Box_Sheet->count(), 0);
   EXPECT_EQ(wizard.Edit1->text(), QString());
@@ -298,6 +300,7 @@ TEST_F(ImportWizardTest, TheReadsOfTheWorkbookAndOfItsSheetCanBeStopped) {
   ASSERT_EQ(wizard.Box_Sheet->currentText(), QStringLiteral("Sheet1"));
   wizard.BitBtn2->click();
   EXPECT_TRUE(wizard.Reading());
+  EXPECT_EQ(wizard.LB_Reading->text(), QStringLiteral("正在读取工作表，请稍候......"));
   wizard.BitBtn3->click();
   WaitForWorker(wizard);
   EXPECT_EQ(wizard.PageControl1->currentIndex(), 0);
