@@ -15,6 +15,8 @@ constexpr qint64 kEndRecordSize = 22;        // end-of-central-directory record 
 constexpr qint64 kLocatorSize = 20;          // ZIP64 end-of-central-directory locator
 constexpr qint64 kZip64EndSize = 56;         // ZIP64 end record without extensible data
 constexpr qint64 kDirectoryHeaderSize = 46;  // central directory header without its texts
+// The directories whose headers are counted, at most, for one archive.
+constexpr int kMostDirectoriesCounted = 4;
 // What readers search for end records: the longest comment, the record and the locator.
 constexpr qint64 kTailSize = 65535 + kEndRecordSize + kLocatorSize;
 
@@ -68,6 +70,7 @@ ZipEntryCount CountZipEntries(const QString& path, qint64 limit) {
   const QByteArray tail = ReadAt(file, path, tailStart, length - tailStart);
   const char* data = tail.constData();
 
+  int counted = 0;
   for (qint64 p = 0; p + kEndRecordSize <= tail.size(); ++p) {
     if (std::memcmp(data + p, kEndMagic, 4) != 0) continue;
     const char* end = data + p;
@@ -101,7 +104,11 @@ ZipEntryCount CountZipEntries(const QString& path, qint64 limit) {
     ZipEntryCount count{qint64(std::min(declared, kLargest)), false};
     if (count.count <= limit && size / quint64(kDirectoryHeaderSize) > quint64(limit)) {
       // Room for more headers than declared: a count kept modulo 65536 (a
-      // reader may take them all; some do even after a ZIP64 record).
+      // reader may take them all; some do even after a ZIP64 record). A
+      // reader parses the directory of every end record it can take, so
+      // an archive whose end records ask for more than a few such
+      // directories asks for more entries than the limit in all.
+      if (++counted > kMostDirectoriesCounted) return {limit + 1, true};
       const qint64 headers = CountHeaders(file, path, offset, size, limit);
       if (headers > count.count) count = {headers, headers > limit};
     }

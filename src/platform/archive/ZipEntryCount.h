@@ -20,7 +20,9 @@ struct ZipEntryCount {
 // every header the directory holds) is checked by counting the directory's
 // headers, at most limit + 1 of them: limit + 1 "at least" when there are
 // more. Every end record a reader could take in the archive's last 64 KiB is
-// looked at, and the largest count is the answer. FileError when the file
+// looked at, and the largest count is the answer; more than four end
+// records whose directories must be counted give limit + 1 "at least" (a
+// reader would parse each of those directories). FileError when the file
 // cannot be read.
 ZipEntryCount CountZipEntries(const QString& path, qint64 limit);
 

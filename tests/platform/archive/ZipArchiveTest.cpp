@@ -423,6 +423,13 @@ TEST_F(ZipArchiveTest, EntriesAreCountedFromTheEndRecordsBeforeOpening) {
   Put(P("zip64.zip"), ManyEntryArchive(100000, EntryCountRecord::Zip64));
   Put(P("million.zip"), ManyEntryArchive(2, EntryCountRecord::Zip64, 1000000));
   Put(P("wrapped.zip"), ManyEntryArchive(65536 + 5, EntryCountRecord::Modulo65536));
+  // Six end records (five in the first one's comment) over one directory of
+  // 9,000 entries: a reader would parse it six times.
+  QByteArray echoed = ManyEntryArchive(9000, EntryCountRecord::Plain);
+  QByteArray end = echoed.right(22);
+  echoed[echoed.size() - 2] = char(5 * 22);
+  for (int i = 0; i < 5; ++i) echoed += end;
+  Put(P("echoed.zip"), echoed);
   const struct Case {
     const char* name;
     qint64 limit, count;
@@ -432,6 +439,7 @@ TEST_F(ZipArchiveTest, EntriesAreCountedFromTheEndRecordsBeforeOpening) {
       {"tiny.zip", 10000, -1, false},      {"plain.zip", 10000, 12, false},
       {"zip64.zip", 10000, 100000, false}, {"million.zip", 10000, 1000000, false},
       {"wrapped.zip", 10000, 10001, true}, {"wrapped.zip", 70000, 65541, false},
+      {"echoed.zip", 10000, 10001, true},  {"echoed.zip", 70000, 9000, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " limit " + std::to_string(c.limit));
