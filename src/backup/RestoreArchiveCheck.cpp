@@ -1,9 +1,11 @@
 #include "backup/RestoreArchiveCheck.h"
 
 #include <QStorageInfo>
+#include <optional>
 
 #include "backup/BackupArchive.h"
 #include "core/ErrorLog.h"
+#include "platform/archive/ZipEntryCount.h"
 #include "platform/archive/ZipEntryName.h"
 #include "platform/archive/ZipReader.h"
 #include "platform/base/AppException.h"
@@ -43,15 +45,19 @@ bool IsListedName(const QString& name) {
   return IsDataFileName(name) || BackupExtension(name) == QStringLiteral(".fr3");
 }
 
+QString TooManyEntriesText(const QString& shown, qint64 count, bool atLeast = false) {
+  const QString held = atLeast ? QStringLiteral("含有超过 %1 个文件").arg(count - 1)
+                               : QStringLiteral("含有 %1 个文件").arg(count);
+  return QStringLiteral("备份文件") + shown + held +
+         QStringLiteral("，本软件的备份文件最多含有 %1 个文件，它不是本软件的备份文件！")
+             .arg(kMaxBackupEntries);
+}
+
 // What the directory alone shows, before anything is staged; false after a refusal.
 bool CheckDirectory(const plat::archive::ZipReader& reader, const QString& shown, const Refuse& refuse) {
   const QString prefix = QStringLiteral("备份文件") + shown;
   if (reader.FileCount() > kMaxBackupEntries) {
-    refuse(prefix +
-               QStringLiteral("含有 %1 个文件，本软件的备份文件最多含有 %2 个文件，它不是本软件的备份文件！")
-                   .arg(reader.FileCount())
-                   .arg(kMaxBackupEntries),
-           QString());
+    refuse(TooManyEntriesText(shown, reader.FileCount()), QString());
     return false;
   }
   if (reader.UncompressedSize() < 0) {
@@ -106,18 +112,25 @@ bool CheckDirectory(const plat::archive::ZipReader& reader, const QString& shown
 // print styles; a refusal goes through `refuse`.
 void ListArchive(const QString& path, const QString& staging, const QString& shown,
                  ArchiveCheckResult& result, const Refuse& refuse) {
-  bool valid = false;
+  // The count comes from the archive's end records before its directory is
+  // parsed: opening an archive reads every entry of it first.
+  std::optional<plat::archive::ZipReader> opened;
   try {
-    valid = plat::archive::ZipReader::IsValid(path);
+    const plat::archive::ZipEntryCount count = plat::archive::CountZipEntries(path, kMaxBackupEntries);
+    if (count.count > kMaxBackupEntries) {
+      refuse(TooManyEntriesText(shown, count.count, count.atLeast), QString());
+      return;
+    }
+    if (count.count >= 0) opened = plat::archive::ZipReader::OpenIfValid(path);
   } catch (const std::exception& e) {
     refuse(QStringLiteral("无法打开备份文件") + shown + QStringLiteral("！"), ExceptionMessage(e));
     return;
   }
-  if (!valid) {
+  if (!opened) {
     result.message = kNotAZipArchive;
     return;
   }
-  const plat::archive::ZipReader reader(path);
+  const plat::archive::ZipReader& reader = *opened;
   if (!CheckDirectory(reader, shown, refuse)) return;
   const qint64 needed = reader.UncompressedSize();
   const qint64 free = FreeBytes(staging);

@@ -139,24 +139,47 @@ void TFrm_AA_InputData1::OpenWorkbook(const QString& path) {
   Box_Sheet->clear();
   m_loadPath = path;
   m_loading.reset();
-  StartLoad(true, core::WaitTextLoading);
+  StartLoad(true);
 }
 
-void TFrm_AA_InputData1::StartLoad(bool open, const QString& text) {
+void TFrm_AA_InputData1::StartLoad(bool open) {
   m_loadOpen = open;
   m_loadError.clear();
+  m_loadStopped = false;
+  m_stopImport = false;
   m_running = true;
-  plat::ui::ShowWaitOverlay(this, true, text);
+  ShowReading(true);
   plat::ui::TMyAnonymousProcedure(this, &TFrm_AA_InputData1::LoadThread).Start();
 }
 
+// A read shows no overlay: like a run, it can be stopped with 停止导入, Esc
+// or the close box, while the file page's choices wait for it.
+void TFrm_AA_InputData1::ShowReading(bool reading) {
+  m_reading = reading;
+  SpeedButton1->setEnabled(!reading);
+  Box_Sheet->setEnabled(!reading);
+  BitBtn2->setEnabled(!reading);
+  BitBtn3->setEnabled(reading);
+  BitBtn3->setVisible(reading);
+  ProgressBar1->setRange(0, reading ? 0 : 100);  // no figure: the bar only moves
+  ProgressBar1->setValue(0);
+  ProgressBar1->setVisible(reading);
+  LB_Reading->setText(!reading     ? QString()
+                      : m_loadOpen ? QStringLiteral("正在读取工作簿，请稍候......")
+                                   : QStringLiteral("正在读取工作表，请稍候......"));
+  LB_Reading->setVisible(reading);
+}
+
 void TFrm_AA_InputData1::LoadThread() {
+  const plat::sheet::StopCheck stop = [this] { return m_stopImport.load(); };
   try {
     if (m_loadOpen) {
-      m_loading = plat::sheet::SheetSource::Open(m_loadPath);
+      m_loading = plat::sheet::SheetSource::Open(m_loadPath, stop);
     } else {
-      m_loading->SelectSheet(m_loadSheet);
+      m_loading->SelectSheet(m_loadSheet, stop);
     }
+  } catch (const plat::AbortMarker&) {
+    m_loadStopped = true;
   } catch (const std::bad_alloc&) {
     m_loadError = QStringLiteral("内存不足，无法读取该文件");
   } catch (const std::exception& e) {
@@ -170,8 +193,14 @@ void TFrm_AA_InputData1::LoadThread() {
 }
 
 void TFrm_AA_InputData1::FinishLoad() {
-  plat::ui::ShowWaitOverlay(this, false, QString());
+  ShowReading(false);
   m_running = false;
+  if (m_loadStopped) {
+    // Stopped by the operator: nothing was read, nothing to say.
+    m_loading.reset();
+    if (m_loadOpen) Edit1->clear();
+    return;
+  }
   if (!m_loadError.isEmpty()) {
     m_loading.reset();
     plat::ui::Prompt::Info(kFileError + m_loadError);
@@ -220,21 +249,21 @@ void TFrm_AA_InputData1::BitBtn2Click() {
 }
 
 void TFrm_AA_InputData1::BitBtn3Click() {
-  if (!m_importing) return;
+  if (!m_importing && !m_reading) return;
   m_stopImport = true;
   BitBtn3->setEnabled(false);
-  Label11->setText(QStringLiteral("正在停止导入，当前行完成后停止......"));
+  if (m_importing) Label11->setText(QStringLiteral("正在停止导入，当前行完成后停止......"));
 }
 
 void TFrm_AA_InputData1::BitBtn4Click() { close(); }
 
 void TFrm_AA_InputData1::reject() {
-  if (m_importing) BitBtn3Click();
+  BitBtn3Click();
   GuardedDialog::reject();
 }
 
 void TFrm_AA_InputData1::closeEvent(QCloseEvent* event) {
-  if (m_importing) BitBtn3Click();
+  BitBtn3Click();
   GuardedDialog::closeEvent(event);
 }
 
@@ -256,7 +285,7 @@ void TFrm_AA_InputData1::MappingStep() {
   }
   m_loadSheet = Box_Sheet->currentText();
   m_loading = m_workbook;
-  StartLoad(false, core::WaitTextLoading);
+  StartLoad(false);
 }
 
 void TFrm_AA_InputData1::FillMapping(const ImportMap& map, const QStringList& columns) {

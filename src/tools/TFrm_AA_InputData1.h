@@ -4,8 +4,8 @@
 // time: the file page (kind, template, workbook, sheet), the mapping page
 // (which sheet column feeds which system field) and the results page (rows
 // imported, rows refused with their reason). Reading the workbook, reading
-// its sheet and the import run on a worker behind the wait overlay; the
-// wizard cannot be closed while one runs.
+// its sheet and the import run on a worker; each can be stopped with
+// 停止导入, Esc or the close box, and the wizard closes once it has stopped.
 // Opening: construct, set ImportKind, plat::ui::RunModal, plat::ui::ReleaseWindow.
 #include <QElapsedTimer>
 #include <QString>
@@ -65,6 +65,7 @@ class TFrm_AA_InputData1 : public GuardedDialog {
   QMenu* PopupMenu1;
   QLabel* LB_OfficialURL;
   QProgressBar* ProgressBar1;
+  QLabel* LB_Reading;    // what is read while the workbook or its sheet is read
   QPushButton* BitBtn1;  // 上一步
   QPushButton* BitBtn2;  // 下一步
   QPushButton* BitBtn3;  // 停止导入, shown while a run works
@@ -97,8 +98,9 @@ class TFrm_AA_InputData1 : public GuardedDialog {
   void ShowImportRunning(bool running, QString text);
   void UpdateImportProgress(int mode, int value);
   void AddImportResultItem(int failed, int n, QString reason);
-  // True while an import run works.
+  // True while an import run works; while the workbook or its sheet is read.
   bool ImportRunning() const { return m_importing; }
+  bool Reading() const { return m_reading; }
 
   void StartImportThread();
   void ImportThread();
@@ -125,7 +127,8 @@ class TFrm_AA_InputData1 : public GuardedDialog {
   void FillMapping(const ImportMap& map, const QStringList& columns);
   void ExportList(QTreeWidget* list, const QString& fileName);
 
-  void StartLoad(bool open, const QString& text);
+  void StartLoad(bool open);
+  void ShowReading(bool reading);
 
   std::shared_ptr<plat::sheet::SheetSource> m_workbook;
   // The read the load worker does: open m_loadPath, or select m_loadSheet of
@@ -135,12 +138,15 @@ class TFrm_AA_InputData1 : public GuardedDialog {
   QString m_loadSheet;
   std::shared_ptr<plat::sheet::SheetSource> m_loading;
   QString m_loadError;
+  bool m_loadStopped = false;
+  bool m_reading = false;
   // What the running import reads; set before the worker starts.
   std::shared_ptr<plat::sheet::SheetSource> m_runSheet;
   std::unique_ptr<ImportContext> m_runContext;
   bool m_running = false;
   bool m_importing = false;
-  // Set by 停止导入 on the GUI thread, read by the import worker between rows.
+  // Set by 停止导入 on the GUI thread, read by the import worker between rows
+  // and by the load worker while it reads the file.
   std::atomic<bool> m_stopImport{false};
   bool m_shown = false;
 };

@@ -161,6 +161,8 @@ QWidget* TFrm_AA_InputData1::BuildFooter() {
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setFixedSize(148, 23);
   ProgressBar1->setVisible(false);
+  LB_Reading = MakeLabel(footer, "LB_Reading", QString());
+  LB_Reading->setVisible(false);
   BitBtn1 = DialogButton(footer, QStringLiteral("BitBtn1"), QStringLiteral("上一步(&P)"), QSize(90, 36));
   BitBtn1->setEnabled(false);
   BitBtn2 = DialogButton(footer, QStringLiteral("BitBtn2"), QStringLiteral("下一步(&N)"), QSize(90, 36));
@@ -169,6 +171,7 @@ QWidget* TFrm_AA_InputData1::BuildFooter() {
   BitBtn4 = DialogButton(footer, QStringLiteral("BitBtn4"), QStringLiteral("退出(&C)"), QSize(90, 36));
   row->addWidget(LB_OfficialURL);
   row->addStretch(1);
+  row->addWidget(LB_Reading);
   row->addWidget(ProgressBar1);
   row->addWidget(BitBtn3);
   row->addWidget(BitBtn1);

@@ -16,6 +16,7 @@
 #include "backup/RestoreFiles.h"
 #include "platform/archive/ZipReader.h"
 #include "support/FilesBelow.h"
+#include "support/ManyEntryArchive.h"
 
 namespace backuptest {
 namespace {
@@ -354,6 +355,36 @@ TEST_F(HostileArchiveTest, MoreEntriesThanABackupHoldsAreRefusedFromTheDirectory
   const ArchiveCheckResult r = CheckBackupFile(many);
   EXPECT_EQ(r.message, QString());
   EXPECT_EQ(r.entries.size(), backup::kMaxBackupEntries);
+}
+
+// Far more entries than a backup holds are refused from the archive's end
+// records, before its directory is parsed: a ZIP64 archive of 100,000
+// entries, one whose ZIP64 record declares a million, and one whose classic
+// record keeps its count modulo 65536.
+TEST_F(HostileArchiveTest, FarMoreEntriesAreRefusedFromTheEndRecords) {
+  using testsupport::EntryCountRecord;
+  using testsupport::ManyEntryArchive;
+  const QString tail = QStringLiteral("，本软件的备份文件最多含有 10000 个文件，它不是本软件的备份文件！");
+  const struct Case {
+    QString name;
+    QByteArray bytes;
+    QString held;
+  } cases[] = {
+      {QStringLiteral("zip64.zip"), ManyEntryArchive(100000, EntryCountRecord::Zip64),
+       QStringLiteral("含有 100000 个文件")},
+      {QStringLiteral("million.zip"), ManyEntryArchive(2, EntryCountRecord::Zip64, 1000000),
+       QStringLiteral("含有 1000000 个文件")},
+      {QStringLiteral("wrapped.zip"), ManyEntryArchive(65536 + 5, EntryCountRecord::Modulo65536),
+       QStringLiteral("含有超过 10000 个文件")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    const QString path = Scratch(c.name);
+    Write(path, c.bytes);
+    const QString message = QStringLiteral("备份文件“") + c.name + QStringLiteral("”") + c.held + tail;
+    ExpectRefused(path, message);
+    EXPECT_EQ(CheckBackupFile(path).message, backup::kCheckFailedPrefix + message);
+  }
 }
 
 }  // namespace

@@ -238,8 +238,8 @@ TEST_F(ImportWizardTest, ARunCanBeStoppedAndThePageSaysHowItEnded) {
   Shoot(wizard, "4_results_with_summary");
 }
 
-// The workbook and its sheet are read on a worker behind the overlay: the
-// window stays responsive, and a workbook beyond the bounds is refused with
+// The workbook and its sheet are read on a worker: the window stays
+// responsive, and a workbook beyond the bounds is refused with
 // the reason and imports nothing.
 TEST_F(ImportWizardTest, ReadsTheWorkbookOnAWorkerAndRefusesOneBeyondTheBounds) {
   const QString path = Path(QStringLiteral("corner.xlsx"));
@@ -266,6 +266,56 @@ TEST_F(ImportWizardTest, ReadsTheWorkbookOnAWorkerAndRefusesOneBeyondTheBounds) 
   Prompts().ExpectInfo(QStringLiteral("请选择您要导入的工作表！"));
   wizard.BitBtn2->click();
   EXPECT_EQ(Value(QStringLiteral("select count(*) from aa_company")), QStringLiteral("0"));
+}
+
+// The workbook and its sheet are read with 停止导入 at hand, as the rows are
+// imported: Esc or the button stops the read, nothing is said, and the file
+// page is as it was before; the next read goes to the end.
+TEST_F(ImportWizardTest, TheReadsOfTheWorkbookAndOfItsSheetCanBeStopped) {
+  const QString path = Path(QStringLiteral("long.xlsx"));
+  SheetRows rows{{"单位编号", "单位名称"}};
+  for (int i = 0; i < 60000; ++i)
+    rows << QStringList{QStringLiteral("K-%1").arg(i), QStringLiteral("单位%1").arg(i)};
+  WriteXlsx(path, rows);
+  TFrm_AA_InputData1 wizard;
+  wizard.ImportKind = tools::kImportCompanies;
+  wizard.show();
+
+  wizard.OpenWorkbook(path);
+  EXPECT_TRUE(wizard.Reading());
+  EXPECT_TRUE(wizard.BitBtn3->isVisible());
+  EXPECT_TRUE(wizard.ProgressBar1->isVisible());
+  EXPECT_EQ(wizard.LB_Reading->text(), QStringLiteral("正在读取工作簿，请稍候......"));
+  EXPECT_FALSE(wizard.SpeedButton1->isEnabled());
+  Shoot(wizard, "0_reading");
+  wizard.reject();
+  WaitForWorker(wizard);
+  EXPECT_TRUE(wizard.isVisible());
+  EXPECT_FALSE(wizard.Reading());
+  EXPECT_FALSE(wizard.BitBtn3->isVisible());
+  EXPECT_FALSE(wizard.ProgressBar1->isVisible());
+  EXPECT_FALSE(wizard.LB_Reading->isVisible());
+  EXPECT_EQ(wizard.Workbook(), nullptr);
+  EXPECT_EQ(wizard.Box_Sheet->count(), 0);
+  EXPECT_EQ(wizard.Edit1->text(), QString());
+
+  wizard.OpenWorkbook(path);
+  WaitForWorker(wizard);
+  ASSERT_EQ(wizard.Box_Sheet->currentText(), QStringLiteral("Sheet1"));
+  wizard.BitBtn2->click();
+  EXPECT_TRUE(wizard.Reading());
+  EXPECT_EQ(wizard.LB_Reading->text(), QStringLiteral("正在读取工作表，请稍候......"));
+  wizard.BitBtn3->click();
+  WaitForWorker(wizard);
+  EXPECT_EQ(wizard.PageControl1->currentIndex(), 0);
+  EXPECT_TRUE(wizard.SpeedButton1->isEnabled());
+  EXPECT_TRUE(wizard.BitBtn2->isEnabled());
+  EXPECT_EQ(wizard.Box_Sheet->currentText(), QStringLiteral("Sheet1"));
+
+  wizard.BitBtn2->click();
+  WaitForWorker(wizard);
+  EXPECT_EQ(wizard.PageControl1->currentIndex(), 1);
+  EXPECT_EQ(wizard.Workbook()->RecordCount(), 60000);
 }
 
 // A new installation ships one template a kind, written with the captions

@@ -72,16 +72,35 @@ ZipReader::ZipReader(const QString& path) : m_path(path) {
   int code = 0;
   ZipHandle zip = Open(path, code);
   if (!zip) throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, CodeText(code)));
-  const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+  ReadDirectory(zip.get());
+}
+
+std::optional<ZipReader> ZipReader::OpenIfValid(const QString& path) {
+  int code = 0;
+  ZipHandle zip = Open(path, code);
+  if (!zip) {
+    if (UnreadableCode(code)) {
+      throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, CodeText(code)));
+    }
+    return std::nullopt;
+  }
+  ZipReader reader;
+  reader.m_path = path;
+  reader.ReadDirectory(zip.get());
+  return reader;
+}
+
+void ZipReader::ReadDirectory(zip_t* zip) {
+  const zip_int64_t count = zip_get_num_entries(zip, 0);
   bool overflow = false;
   for (zip_int64_t i = 0; i < count; ++i) {
-    const char* raw = zip_get_name(zip.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW);
+    const char* raw = zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
     m_names << DecodeEntryName(QByteArray(raw != nullptr ? raw : ""));
-    m_symlink << IsSymlinkEntry(zip.get(), zip_uint64_t(i));
+    m_symlink << IsSymlinkEntry(zip, zip_uint64_t(i));
     zip_stat_t st;
     zip_stat_init(&st);
     qint64 size = -1;
-    if (zip_stat_index(zip.get(), zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+    if (zip_stat_index(zip, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
       // A size past 63 bits, or a sum that would wrap, makes the total unknown for good.
       if (st.size > zip_uint64_t(std::numeric_limits<qint64>::max())) {
         overflow = true;

@@ -3,8 +3,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "platform/base/AppException.h"
+
+struct zip;
 
 namespace plat::archive {
 
@@ -36,6 +39,9 @@ class ZipReader {
   // Reads the directory of the archive; FileError when the file cannot be
   // opened or is no valid archive.
   explicit ZipReader(const QString& path);
+  // The archive's reader after one reading of its directory; nullopt where
+  // IsValid answers false. FileError when the file cannot be opened or read.
+  static std::optional<ZipReader> OpenIfValid(const QString& path);
 
   int FileCount() const { return int(m_names.size()); }
   // The name as stored (see DecodeEntryName), in archive order.
@@ -64,6 +70,9 @@ class ZipReader {
   void ExtractZipFile(const QString& destDir) const;
 
  private:
+  ZipReader() = default;
+  void ReadDirectory(zip* archive);
+
   QString m_path;
   QStringList m_names;
   QList<bool> m_symlink;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QVector>
+#include <vector>
 
 #include "platform/base/AppException.h"
 #include "platform/sheet/SheetGrid.h"
@@ -237,7 +238,7 @@ class SstReader {
 // The sheets the workbook lists (BOUNDSHEET records of its globals): each
 // must start inside the stream, keep within what an Excel 97-2003 sheet holds
 // (DIMENSIONS) and name only texts the shared table holds (LABELSST).
-void CheckSheets(const QByteArray& stream, qsizetype textCount) {
+void CheckSheets(const QByteArray& stream, qsizetype textCount, const std::function<bool()>& stop) {
   struct Sheet {
     quint32 offset;
     QString name;
@@ -259,11 +260,21 @@ void CheckSheets(const QByteArray& stream, qsizetype textCount) {
     }
     at += 4 + length;
   }
+  // The records already checked, by their place in the stream. Every sheet
+  // has records of its own: an entry that starts at, or runs into, the
+  // records of another (Excel never writes one) is refused. So each record
+  // is read once, however many entries the list holds, and the check takes
+  // time in step with the stream's size; FreeXL, which reads a sheet once
+  // for every entry that names it, never sees such a list.
+  std::vector<bool> checked(size_t(stream.size()), false);
   for (const Sheet& sheet : sheets) {
+    if (stop && stop()) throw AbortMarker();
     const QString named = QStringLiteral("工作表“") + sheet.name + QStringLiteral("”");
     if (qsizetype(sheet.offset) + 4 > stream.size())
       Damaged(named + QStringLiteral("的位置超出了工作簿的数据"));
     for (qsizetype at = sheet.offset; at + 4 <= stream.size();) {
+      if (checked[size_t(at)]) Damaged(named + QStringLiteral("的数据与另一个工作表的数据重叠"));
+      checked[size_t(at)] = true;
       const quint16 type = U16(stream, at);
       const quint16 length = U16(stream, at + 2);
       if (at + 4 + length > stream.size()) Fail();
@@ -290,7 +301,7 @@ void CheckSheets(const QByteArray& stream, qsizetype textCount) {
 
 }  // namespace
 
-QStringList ReadBiff8SharedStrings(const QString& path) {
+QStringList ReadBiff8SharedStrings(const QString& path, const std::function<bool()>& stop) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) throw FileError(QStringLiteral("无法打开文件：") + path);
   Container container(file.readAll());
@@ -310,7 +321,7 @@ QStringList ReadBiff8SharedStrings(const QString& path) {
   }
   if (parts.isEmpty()) {
     // A workbook of numbers alone has no shared texts; its sheets are checked all the same.
-    CheckSheets(stream, 0);
+    CheckSheets(stream, 0, stop);
     return {};
   }
   SstReader reader(parts);
@@ -318,6 +329,7 @@ QStringList ReadBiff8SharedStrings(const QString& path) {
   const quint32 unique = U32(head, 4);
   QStringList texts;
   for (quint32 i = 0; i < unique; ++i) {
+    if ((i & 0xFFF) == 0 && stop && stop()) throw AbortMarker();
     const QByteArray h = reader.Bytes(3);
     const int cch = U16(h, 0);
     const int flags = uchar(h[2]);
@@ -332,7 +344,7 @@ QStringList ReadBiff8SharedStrings(const QString& path) {
       reader.Bytes(int(ext));
     }
   }
-  CheckSheets(stream, texts.size());
+  CheckSheets(stream, texts.size(), stop);
   return texts;
 }
 

@@ -5,61 +5,58 @@
 #include "platform/base/AppException.h"
 
 namespace plat::sheet {
-namespace {
-
-template <class Vector, class Key>
-auto LowerBound(Vector& items, int key, Key keyOf) {
-  return std::lower_bound(items.begin(), items.end(), key,
-                          [&keyOf](const auto& item, int k) { return keyOf(item) < k; });
-}
-
-}  // namespace
 
 void SheetGrid::Set(int row, int column, QString text) {
   if (row < 0 || column < 0 || row >= kMaxRows || column >= kMaxColumns) throw FileError(TooLargeText());
   if (text.size() > kMaxCellText) throw FileError(CellTooLongText(row, column));
   if (text.isEmpty()) return;
-  // Readers deliver rows top down and cells left to right: appending is the usual case.
-  Row* target = nullptr;
-  if (m_rows.empty() || m_rows.back().index < row) {
-    target = &m_rows.emplace_back(Row{row, {}});
-  } else {
-    auto at = LowerBound(m_rows, row, [](const Row& r) { return r.index; });
-    if (at == m_rows.end() || at->index != row) at = m_rows.insert(at, Row{row, {}});
-    target = &*at;
+  // Readers mostly deliver rows top down and cells left to right; any other
+  // order is sorted out once, at the first read.
+  if (m_settled && !m_cells.empty()) {
+    const Entry& last = m_cells.back();
+    if (row < last.row || (row == last.row && column <= last.column)) m_settled = false;
   }
-  auto& cells = target->cells;
-  if (cells.empty() || cells.back().first < column) {
-    cells.emplace_back(column, std::move(text));
-  } else {
-    auto at = LowerBound(cells, column, [](const std::pair<int, QString>& c) { return c.first; });
-    if (at != cells.end() && at->first == column) {
-      at->second = std::move(text);
-    } else {
-      cells.emplace(at, column, std::move(text));
-    }
-  }
+  m_cells.push_back({row, column, std::move(text)});
+  m_rowCount = std::max(m_rowCount, row + 1);
   m_width = std::max(m_width, column + 1);
 }
 
-const SheetGrid::Row* SheetGrid::FindRow(int row) const {
-  auto at =
-      std::lower_bound(m_rows.begin(), m_rows.end(), row, [](const Row& r, int k) { return r.index < k; });
-  return at != m_rows.end() && at->index == row ? &*at : nullptr;
+void SheetGrid::Settle() const {
+  if (m_settled) return;
+  // Stable: of a cell written twice, the later text stays behind the earlier.
+  std::stable_sort(m_cells.begin(), m_cells.end(), [](const Entry& a, const Entry& b) {
+    return a.row != b.row ? a.row < b.row : a.column < b.column;
+  });
+  auto out = m_cells.begin();
+  for (auto at = m_cells.begin(); at != m_cells.end(); ++at) {
+    const auto next = at + 1;
+    if (next != m_cells.end() && next->row == at->row && next->column == at->column) continue;
+    if (out != at) *out = std::move(*at);
+    ++out;
+  }
+  m_cells.erase(out, m_cells.end());
+  m_settled = true;
+}
+
+std::vector<SheetGrid::Entry>::const_iterator SheetGrid::FirstOf(int row, int column) const {
+  Settle();
+  return std::lower_bound(m_cells.cbegin(), m_cells.cend(), std::make_pair(row, column),
+                          [](const Entry& e, const std::pair<int, int>& key) {
+                            return e.row != key.first ? e.row < key.first : e.column < key.second;
+                          });
 }
 
 QString SheetGrid::Cell(int row, int column) const {
-  const Row* r = FindRow(row);
-  if (r == nullptr) return QString();
-  auto at = std::lower_bound(r->cells.begin(), r->cells.end(), column,
-                             [](const std::pair<int, QString>& c, int k) { return c.first < k; });
-  return at != r->cells.end() && at->first == column ? at->second : QString();
+  const auto at = FirstOf(row, column);
+  return at != m_cells.cend() && at->row == row && at->column == column ? at->text : QString();
 }
 
 std::vector<int> SheetGrid::FilledRows() const {
+  Settle();
   std::vector<int> rows;
-  rows.reserve(m_rows.size());
-  for (const Row& r : m_rows) rows.push_back(r.index);
+  for (const Entry& e : m_cells) {
+    if (rows.empty() || rows.back() != e.row) rows.push_back(e.row);
+  }
   return rows;
 }
 
@@ -67,9 +64,7 @@ QStringList SheetGrid::RowTexts(int row) const {
   QStringList texts;
   texts.reserve(m_width);
   for (int c = 0; c < m_width; ++c) texts << QString();
-  if (const Row* r = FindRow(row)) {
-    for (const auto& [column, text] : r->cells) texts[column] = text;
-  }
+  for (auto at = FirstOf(row, 0); at != m_cells.cend() && at->row == row; ++at) texts[at->column] = at->text;
   return texts;
 }
 

@@ -4,13 +4,18 @@
 // value are kept, so a sheet with a single cell far down and far right costs
 // no more than one with a single cell at A1.
 //
+// Filling costs the same whatever the order: the cells are kept as they come
+// and put in place order once, by one sort at the first read, so that a sheet
+// written bottom up (or a row written right to left) takes no longer than one
+// written top down. Reads after the first cost a binary search; a grid is
+// read by one thread at a time.
+//
 // The grid takes what Excel itself can hold and nothing beyond: 1,048,576
 // rows, 16,384 columns and 32,767 characters in a cell. A cell outside those
 // bounds raises FileError with a message for the operator, so a workbook
 // that could never have come from Excel is refused instead of read.
 #include <QString>
 #include <QStringList>
-#include <utility>
 #include <vector>
 
 namespace plat::sheet {
@@ -21,12 +26,13 @@ class SheetGrid {
   static constexpr int kMaxColumns = 16384;
   static constexpr int kMaxCellText = 32767;
 
-  // Stores the text of a cell; an empty text clears nothing and stores nothing.
+  // Stores the text of a cell; an empty text clears nothing and stores
+  // nothing; a cell written again keeps its last text.
   // FileError for a row or column outside the sheet or a text too long.
   void Set(int row, int column, QString text);
 
   // One past the last row holding a value (0 for an empty sheet).
-  int RowCount() const { return m_rows.empty() ? 0 : m_rows.back().index + 1; }
+  int RowCount() const { return m_rowCount; }
   // One past the rightmost column holding a value in any row.
   int ColumnCount() const { return m_width; }
   // "" for a cell without a value.
@@ -44,13 +50,18 @@ class SheetGrid {
   static QString ColumnLetters(int column);
 
  private:
-  struct Row {
-    int index = 0;
-    std::vector<std::pair<int, QString>> cells;  // by column
+  struct Entry {
+    int row = 0;
+    int column = 0;
+    QString text;
   };
-  const Row* FindRow(int row) const;
+  // Puts the cells in place order, the last text of a cell written twice kept.
+  void Settle() const;
+  std::vector<Entry>::const_iterator FirstOf(int row, int column) const;
 
-  std::vector<Row> m_rows;  // by index
+  mutable std::vector<Entry> m_cells;  // in place order once settled
+  mutable bool m_settled = true;
+  int m_rowCount = 0;
   int m_width = 0;
 };
 

@@ -12,11 +12,15 @@
 // memory; a sheet beyond Excel's own bounds is refused (SheetGrid).
 //
 // Opening and selecting read the file and may take a while: callers with a
-// window run them on a worker. A source is used by one thread at a time.
+// window run them on a worker, and may hand in a check that is asked often
+// while the file is read (between rows, strings and blocks of the file);
+// when it answers true the read ends with plat::AbortMarker and the source
+// is left as it was before the call. A source is used by one thread at a time.
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,19 +28,22 @@
 
 namespace plat::sheet {
 
+// Asked while a file is read: true stops the read.
+using StopCheck = std::function<bool()>;
+
 class SheetSource {
  public:
   // Opens .xlsx/.xlsm (ZIP packages) and .xls (BIFF8) workbooks, told apart by
   // their contents. FileError with a message for the operator when the file
   // cannot be read, is encrypted, or is a binary (.xlsb) workbook.
-  static std::unique_ptr<SheetSource> Open(const QString& path);
+  static std::unique_ptr<SheetSource> Open(const QString& path, const StopCheck& stop = {});
 
   virtual ~SheetSource() = default;
 
   QStringList SheetNames() const { return m_sheetNames; }
   // Reads the sheet; FileError for a name the workbook does not hold or a
   // sheet that cannot be read.
-  void SelectSheet(const QString& name);
+  void SelectSheet(const QString& name, const StopCheck& stop = {});
   QString SelectedSheet() const { return m_selected; }
 
   QStringList ColumnNames() const { return m_columns; }
@@ -54,14 +61,21 @@ class SheetSource {
   SheetSource() = default;
   // The cells of sheet `index` (position in SheetNames), row 0 the header.
   virtual SheetGrid ReadSheet(int index) = 0;
+  // Called while a file is read: plat::AbortMarker when the check handed to
+  // Open or SelectSheet asks to stop. CheckStop asks it every time, PollStop
+  // (for steps as small as a cell) every 256th time.
+  void CheckStop() const;
+  void PollStop();
 
   QStringList m_sheetNames;
+  StopCheck m_stop;  // the check of the read under way
 
  private:
   QString m_selected;
   QStringList m_columns;
   QHash<QString, int> m_index;
   SheetGrid m_grid;  // row 0 the header
+  unsigned m_polls = 0;
 };
 
 // The column names of a header row as SheetSource gives them.

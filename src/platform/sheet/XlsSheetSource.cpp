@@ -38,8 +38,8 @@ void Check(int code, const QString& what) {
 
 }  // namespace
 
-XlsSheetSource::XlsSheetSource(const QString& path) {
-  const QStringList texts = ReadBiff8SharedStrings(path);
+XlsSheetSource::XlsSheetSource(const QString& path, const StopCheck& stop) {
+  const QStringList texts = ReadBiff8SharedStrings(path, stop);
   m_sharedTexts = QSet<QString>(texts.begin(), texts.end());
   const int code = freexl_open(QFile::encodeName(path).constData(), &m_handle);
   // FreeXL answers some workbooks with a very long text (one continued over
@@ -86,6 +86,7 @@ SheetGrid XlsSheetSource::ReadSheet(int index) {
   SheetGrid grid;
   for (unsigned int r = 0; r < rows; ++r) {
     for (unsigned short c = 0; c < columns; ++c) {
+      PollStop();
       FreeXL_CellValue cell;
       Check(freexl_get_cell_value(m_handle, r, c, &cell), what);
       QString text;

@@ -13,7 +13,9 @@ namespace plat::sheet {
 
 class XlsSheetSource : public SheetSource {
  public:
-  explicit XlsSheetSource(const QString& path);
+  // `stop` is asked while the workbook is checked (see SheetSource); FreeXL's
+  // own reading of the file cannot be stopped.
+  XlsSheetSource(const QString& path, const StopCheck& stop = {});
   ~XlsSheetSource() override;
 
  protected:

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QXmlStreamReader>
+#include <algorithm>
 
 #include "platform/base/AppException.h"
 #include "platform/rtl/Delphi.h"
@@ -129,7 +130,8 @@ QString ReadStringItem(QXmlStreamReader& xml) {
 
 }  // namespace
 
-XlsxSheetSource::XlsxSheetSource(const QString& path) : m_path(path) {
+XlsxSheetSource::XlsxSheetSource(const QString& path, const StopCheck& stop) : m_path(path) {
+  m_stop = stop;
   int error = 0;
   m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
   if (m_zip == nullptr) {
@@ -159,6 +161,7 @@ XlsxSheetSource::XlsxSheetSource(const QString& path) : m_path(path) {
     m_zip = nullptr;
     throw;
   }
+  m_stop = nullptr;
 }
 
 XlsxSheetSource::~XlsxSheetSource() {
@@ -179,9 +182,22 @@ QByteArray XlsxSheetSource::ReadPart(const QString& name, bool* found) const {
   zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
   if (file == nullptr) throw FileError(QStringLiteral("无法读取工作簿中的") + name);
   QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
-  const zip_int64_t read = zip_fread(file, bytes.data(), st.size);
+  // Unpacked a block at a time, so that a read asked to stop ends soon.
+  constexpr zip_uint64_t kBlock = zip_uint64_t(1) << 20;
+  zip_uint64_t done = 0;
+  try {
+    while (done < st.size) {
+      CheckStop();
+      const zip_int64_t read = zip_fread(file, bytes.data() + done, std::min(kBlock, st.size - done));
+      if (read <= 0) break;
+      done += zip_uint64_t(read);
+    }
+  } catch (...) {
+    zip_fclose(file);
+    throw;
+  }
   zip_fclose(file);
-  if (read != zip_int64_t(st.size)) throw FileError(QStringLiteral("无法读取工作簿中的") + name);
+  if (done != st.size) throw FileError(QStringLiteral("无法读取工作簿中的") + name);
   if (found != nullptr) *found = true;
   return bytes;
 }
@@ -230,7 +246,10 @@ void XlsxSheetSource::ReadSharedStrings(const QString& partPath) {
   Guard(xml);
   while (!xml.atEnd()) {
     xml.readNext();
-    if (xml.isStartElement() && xml.name() == QLatin1String("si")) m_shared << ReadStringItem(xml);
+    if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
+      PollStop();
+      m_shared << ReadStringItem(xml);
+    }
   }
   FailXml(xml, partPath);
 }
@@ -304,6 +323,7 @@ SheetGrid XlsxSheetSource::ReadSheet(int index) {
   while (!xml.atEnd()) {
     xml.readNext();
     if (!xml.isStartElement()) continue;
+    PollStop();
     if (xml.name() == QLatin1String("row")) {
       bool ok = false;
       const qlonglong r = xml.attributes().value(QLatin1String("r")).toLongLong(&ok);

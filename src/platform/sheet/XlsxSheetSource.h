@@ -18,7 +18,8 @@ namespace plat::sheet {
 class XlsxSheetSource : public SheetSource {
  public:
   // FileError when the package cannot be read or holds a binary workbook.
-  explicit XlsxSheetSource(const QString& path);
+  // `stop` is asked while the workbook's parts are read (see SheetSource).
+  XlsxSheetSource(const QString& path, const StopCheck& stop = {});
   ~XlsxSheetSource() override;
 
  protected:

@@ -15,11 +15,13 @@
 #include <thread>
 
 #include "ZipCentralDirectory.h"
+#include "platform/archive/ZipEntryCount.h"
 #include "platform/archive/ZipEntryName.h"
 #include "platform/archive/ZipReader.h"
 #include "platform/archive/ZipWriter.h"
 #include "platform/base/AppException.h"
 #include "support/FilesBelow.h"
+#include "support/ManyEntryArchive.h"
 #include "support/MissingTool.h"
 
 namespace plat::archive {
@@ -406,6 +408,52 @@ TEST_F(ZipArchiveTest, ValidityOfDamagedAndMissingFiles) {
   EXPECT_FALSE(ZipReader::IsValid(P("text.zip")));
   EXPECT_THROW(ZipReader::IsValid(P("missing.zip")), FileError);
   EXPECT_THROW(ZipReader(P("truncated.zip")), FileError);
+}
+
+// The count comes from the end records, the ZIP64 one through its locator,
+// and from the directory's headers only where the classic record may have
+// kept it modulo 65536 (then at most limit + 1 of them are counted).
+TEST_F(ZipArchiveTest, EntriesAreCountedFromTheEndRecordsBeforeOpening) {
+  using testsupport::EntryCountRecord;
+  using testsupport::ManyEntryArchive;
+  WriteRaw(P("three.zip"), {{"a.bak", "a"}, {"Print/b.fr3", "b"}, {"Print/c.fr3", "c"}});
+  Put(P("text.zip"), QByteArray(100, 't'));
+  Put(P("tiny.zip"), "PK");
+  Put(P("plain.zip"), ManyEntryArchive(12, EntryCountRecord::Plain));
+  Put(P("zip64.zip"), ManyEntryArchive(100000, EntryCountRecord::Zip64));
+  Put(P("million.zip"), ManyEntryArchive(2, EntryCountRecord::Zip64, 1000000));
+  Put(P("wrapped.zip"), ManyEntryArchive(65536 + 5, EntryCountRecord::Modulo65536));
+  // Six end records (five in the first one's comment) over one directory of
+  // 9,000 entries: a reader would parse it six times.
+  QByteArray echoed = ManyEntryArchive(9000, EntryCountRecord::Plain);
+  QByteArray end = echoed.right(22);
+  echoed[echoed.size() - 2] = char(5 * 22);
+  for (int i = 0; i < 5; ++i) echoed += end;
+  Put(P("echoed.zip"), echoed);
+  const struct Case {
+    const char* name;
+    qint64 limit, count;
+    bool atLeast;
+  } cases[] = {
+      {"three.zip", 10000, 3, false},      {"text.zip", 10000, -1, false},
+      {"tiny.zip", 10000, -1, false},      {"plain.zip", 10000, 12, false},
+      {"zip64.zip", 10000, 100000, false}, {"million.zip", 10000, 1000000, false},
+      {"wrapped.zip", 10000, 10001, true}, {"wrapped.zip", 70000, 65541, false},
+      {"echoed.zip", 10000, 10001, true},  {"echoed.zip", 70000, 9000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " limit " + std::to_string(c.limit));
+    const ZipEntryCount counted = CountZipEntries(P(QString::fromLatin1(c.name)), c.limit);
+    EXPECT_EQ(counted.count, c.count);
+    EXPECT_EQ(counted.atLeast, c.atLeast);
+  }
+  // What libzip makes of the same files, where it opens them at all.
+  EXPECT_EQ(ZipReader(P("plain.zip")).FileCount(), 12);
+  EXPECT_EQ(ZipReader(P("wrapped.zip")).FileCount(), 65541);
+  EXPECT_THROW(CountZipEntries(P("missing.zip"), 10000), FileError);
+  EXPECT_FALSE(ZipReader::OpenIfValid(P("text.zip")).has_value());
+  EXPECT_EQ(ZipReader::OpenIfValid(P("three.zip"))->FileCount(), 3);
+  EXPECT_THROW(ZipReader::OpenIfValid(P("missing.zip")), FileError);
 }
 
 TEST(ZipEntryNameTest, SafePaths) {

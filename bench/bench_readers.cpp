@@ -1,0 +1,169 @@
+// Files whose shape, not their size, once decided how long a read took, each
+// against the same content in the usual shape (interleaved rounds, medians):
+// - an .xlsx sheet of 200,000 rows, and one of 1,048,575 rows, written bottom
+//   up (every row's cells right to left), against the same rows top down;
+// - a header of one text over 16,384 columns against 16,384 different texts;
+// - an .xls whose sheet list names its one sheet 20,000 times (refused) against
+//   the same workbook naming it once (read);
+// - the check of a backup archive of 1,000,000 entries (refused for its
+//   count) against a bare read of the archive's last 64 KiB.
+#include <benchmark/benchmark.h>
+#include <zip.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <stdexcept>
+
+#include "BenchInterleaved.h"
+#include "SheetFiles.h"  // the sheet tests' package writer
+#include "platform/archive/ZipEntryCount.h"
+#include "platform/base/AppException.h"
+#include "platform/export/Biff8Workbook.h"
+#include "platform/export/CompoundFile.h"
+#include "platform/sheet/SheetSource.h"
+#include "support/ManyEntryArchive.h"
+
+namespace {
+
+QString Folder() {
+  const QString folder = QDir::tempPath() + QStringLiteral("/bench_readers");
+  QDir().mkpath(folder);
+  return folder;
+}
+
+QString File(const char* name) { return Folder() + QLatin1Char('/') + QString::fromLatin1(name); }
+
+// Rows 2..rows+1 under the header 编号 | 名称 | 金额: top down with the cells
+// left to right, or bottom up with every row's cells right to left.
+void EnsureSheet(const QString& path, int rows, bool bottomUp) {
+  if (QFileInfo::exists(path)) return;
+  QByteArray xml;
+  xml.reserve(qsizetype(rows) * 110);
+  for (int i = 0; i <= rows; ++i) {
+    const int r = bottomUp ? rows + 1 - i : i + 1;
+    const QByteArray n = QByteArray::number(r);
+    QByteArray cells[3];
+    if (r == 1) {
+      const char* names[] = {"编号", "名称", "金额"};
+      const char* refs[] = {"A1", "B1", "C1"};
+      for (int c = 0; c < 3; ++c)
+        cells[c] =
+            QByteArray("<c r=\"") + refs[c] + "\" t=\"inlineStr\"><is><t>" + names[c] + "</t></is></c>";
+    } else {
+      cells[0] = "<c r=\"A" + n + "\"><v>" + n + "</v></c>";
+      cells[1] = "<c r=\"B" + n + "\"><v>" + n + "</v></c>";
+      cells[2] = "<c r=\"C" + n + "\"><v>" + n + ".5</v></c>";
+    }
+    xml += "<row r=\"" + n + "\">";
+    for (int c = 0; c < 3; ++c) xml += cells[bottomUp ? 2 - c : c];
+    xml += "</row>";
+  }
+  sheettest::WritePackage(path, sheettest::OneSheetPackage(xml));
+}
+
+void EnsureHeader(const QString& path, bool oneText) {
+  if (QFileInfo::exists(path)) return;
+  QByteArray xml = "<row r=\"1\">";
+  for (int c = 0; c < 16384; ++c) {
+    xml += "<c t=\"inlineStr\"><is><t>" +
+           (oneText ? QByteArray("金额") : "金额" + QByteArray::number(c * 7)) + "</t></is></c>";
+  }
+  xml += "</row><row r=\"2\"><c r=\"A2\"><v>1</v></c></row>";
+  sheettest::WritePackage(path, sheettest::OneSheetPackage(xml));
+}
+
+void EnsureXls(const QString& path, int names) {
+  if (QFileInfo::exists(path)) return;
+  plat::exporter::Biff8Workbook book;
+  const int plain = book.AddStyle({});
+  const int sheet = book.AddSheet(QStringLiteral("数据"));
+  book.WriteText(sheet, 0, 0, QStringLiteral("编号"), plain);
+  book.WriteText(sheet, 0, 1, QStringLiteral("金额"), plain);
+  for (int r = 1; r <= 20000; ++r) {
+    book.WriteNumber(sheet, r, 0, r, plain);
+    book.WriteNumber(sheet, r, 1, r * 2, plain);
+  }
+  QByteArray stream = book.WorkbookStream();
+  qsizetype at = 0;
+  quint16 length = 0;
+  for (;; at += 4 + length) {
+    length = qFromLittleEndian<quint16>(stream.constData() + at + 2);
+    if (qFromLittleEndian<quint16>(stream.constData() + at) == 0x0085) break;
+  }
+  QByteArray entry = stream.mid(at, 4 + length);
+  const qsizetype added = qsizetype(names - 1) * entry.size();
+  qToLittleEndian<quint32>(qFromLittleEndian<quint32>(entry.constData() + 4) + quint32(added),
+                           entry.data() + 4);
+  stream.replace(at, entry.size(), entry.repeated(names));
+  sheettest::WriteBytes(path, plat::exporter::CompoundFile::Build(QStringLiteral("Workbook"), stream));
+}
+
+void EnsureArchive(const QString& path) {
+  if (QFileInfo::exists(path)) return;
+  sheettest::WriteBytes(path, testsupport::ManyEntryArchive(1000000, testsupport::EntryCountRecord::Zip64));
+}
+
+// Opens the workbook and reads its first sheet, or has it refused.
+void ReadSheet(benchmark::State& state, const QString& path) {
+  for (auto _ : state) {
+    try {
+      auto source = plat::sheet::SheetSource::Open(path);
+      source->SelectSheet(source->SheetNames().value(0));
+      benchmark::DoNotOptimize(source->RecordCount());
+      state.counters["records"] = source->RecordCount();
+      state.counters["columns"] = double(source->ColumnNames().size());
+    } catch (const plat::FileError&) {
+      state.counters["refused"] = 1;
+    }
+  }
+  state.counters["KiB"] = double(QFileInfo(path).size()) / 1024;
+}
+
+InterleavedCase SheetCase(const char* name, const QString& project, const QString& bare) {
+  return {name, [project](benchmark::State& s) { ReadSheet(s, project); },
+          [bare](benchmark::State& s) { ReadSheet(s, bare); }};
+}
+
+void Register(int rounds) {
+  EnsureSheet(File("rows200k_bottom_up.xlsx"), 200000, true);
+  EnsureSheet(File("rows200k_top_down.xlsx"), 200000, false);
+  EnsureSheet(File("rows1m_bottom_up.xlsx"), 1048575, true);
+  EnsureSheet(File("rows1m_top_down.xlsx"), 1048575, false);
+  EnsureHeader(File("header_one_text.xlsx"), true);
+  EnsureHeader(File("header_distinct.xlsx"), false);
+  EnsureXls(File("named_20000.xls"), 20000);
+  EnsureXls(File("named_once.xls"), 1);
+  EnsureArchive(File("million.zip"));
+  const QString archive = File("million.zip");
+  RegisterInterleaved(
+      {
+          SheetCase("xlsx_200k_rows_bottom_up", File("rows200k_bottom_up.xlsx"),
+                    File("rows200k_top_down.xlsx")),
+          SheetCase("xlsx_1m_rows_bottom_up", File("rows1m_bottom_up.xlsx"), File("rows1m_top_down.xlsx")),
+          SheetCase("xlsx_header_one_text", File("header_one_text.xlsx"), File("header_distinct.xlsx")),
+          SheetCase("xls_sheet_named_20000", File("named_20000.xls"), File("named_once.xls")),
+          {"zip_million_entries_refused",
+           [archive](benchmark::State& state) {
+             for (auto _ : state) {
+               const auto counted = plat::archive::CountZipEntries(archive, 10000);
+               if (counted.count != 1000000) state.SkipWithError("count");
+             }
+             state.counters["MiB"] = double(QFileInfo(archive).size()) / (1 << 20);
+           },
+           [archive](benchmark::State& state) {
+             for (auto _ : state) {
+               QFile file(archive);
+               file.open(QIODevice::ReadOnly);
+               file.seek(file.size() - 65577);
+               benchmark::DoNotOptimize(file.read(65577));
+             }
+           }},
+      },
+      rounds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunInterleaved(argc, argv, Register); }
