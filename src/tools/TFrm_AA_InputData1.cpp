@@ -156,6 +156,7 @@ void TFrm_AA_InputData1::LoadThread() {
       m_loading->SelectSheet(m_loadSheet);
     }
   } catch (const std::bad_alloc&) {
+    // The cause is the whole of it: the workbook is too large for the memory.
     m_loadError = QStringLiteral("内存不足，无法读取该文件");
   } catch (const std::exception& e) {
     m_loadError = core::ExceptionText(e);
