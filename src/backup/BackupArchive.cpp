@@ -15,7 +15,6 @@
 
 #include "backup/BackupNames.h"
 #include "backup/BackupTarget.h"
-#include "backup/RestoreArchiveCheck.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/InsertWithDuplicateCheck.h"

@@ -1,6 +1,6 @@
 #include "backup/CopyFailureRecord.h"
 
-#include "backup/ExitBackup.h"
+#include "backup/BackupArchive.h"
 #include "backup/ManualBackup.h"
 #include "core/ErrorLog.h"
 #include "data/ConfigFile.h"

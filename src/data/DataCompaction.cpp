@@ -16,6 +16,7 @@
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
+#include "platform/db/PreparedStatement.h"
 #include "platform/db/Sqlite.h"
 #include "platform/fs/Files.h"
 
@@ -27,10 +28,7 @@ struct HandleCloser {
 };
 using Handle = std::unique_ptr<sqlite3, HandleCloser>;
 
-struct StatementFinalizer {
-  void operator()(sqlite3_stmt* stmt) const noexcept { sqlite3_finalize(stmt); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+using Statement = plat::db::PreparedStatement;
 
 const QString kLogCode = QStringLiteral("CompactDataFile_10000");
 const QString kCheckingText = QStringLiteral("正在校验数据");
@@ -41,14 +39,7 @@ constexpr int kCheckShare = 950;
 
 bool Exists(const QString& path) { return QFile::exists(path); }
 
-Statement Prepare(sqlite3* db, const QString& sql) {
-  sqlite3_stmt* raw = nullptr;
-  const QByteArray text = sql.toUtf8();
-  const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr);
-  Statement stmt(raw);
-  if (rc != SQLITE_OK) plat::db::ThrowEngineError(db, rc, sql);
-  return stmt;
-}
+Statement Prepare(sqlite3* db, const QString& sql) { return plat::db::PrepareStatement(db, sql); }
 
 // The path and the key are bound: neither may appear in a statement text.
 void AttachCopy(sqlite3* db, const QString& path, const QByteArray& key) {
