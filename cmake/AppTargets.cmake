@@ -1,14 +1,16 @@
 # Helpers that keep every folder's CMakeLists.txt short.
 #
-# Build time: every library and test program reuses one of two precompiled
+# Build time: every library and test program reuses one of four precompiled
 # headers (libraries: Qt and the standard library; test programs: those and
-# GoogleTest), so the headers are compiled twice per build, not once per
+# GoogleTest; each without the widget headers for the layers without
+# widgets), so the headers are compiled four times per build, not once per
 # target. Test programs run as one process each (one application object per
 # program, as when a developer runs the program itself); a program that needs a
 # fresh process per test case says so with app_test_per_case(<name>).
 
 include(CheckLinkerFlag)
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/LinkCheck.cmake)
 check_linker_flag(CXX -fuse-ld=lld APP_HAVE_LLD)
 if(APP_HAVE_LLD)
   # Links the test programs with their debug information several times faster.
@@ -54,7 +56,7 @@ set(APP_TEST_PCH_HEADERS ${APP_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
 set(APP_ENGINE_PCH_HEADERS ${APP_PCH_HEADERS})
 list(FILTER APP_ENGINE_PCH_HEADERS EXCLUDE REGEX "^<QtWidgets/")
 
-# The three targets whose precompiled headers every other target reuses (the
+# The targets whose precompiled headers every other target reuses (the
 # engine's holds no widget header). A target
 # reusing one must be compiled with the same options; the headers hold nothing
 # that reads the per-target definitions.
@@ -79,6 +81,12 @@ function(_app_pch_targets)
   target_link_libraries(app_pch_test PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets GTest::gtest GTest::gmock)
   app_warnings(app_pch_test)
   target_precompile_headers(app_pch_test PRIVATE ${APP_TEST_PCH_HEADERS})
+  # The test programs of the layers without widgets link no widget module.
+  file(WRITE ${_dir}/pch_test_engine.cpp "// Holds the shared precompiled header of the engine's test programs.\n")
+  add_library(app_pch_test_engine STATIC ${_dir}/pch_test_engine.cpp)
+  target_link_libraries(app_pch_test_engine PRIVATE Qt6::Core Qt6::Gui GTest::gtest GTest::gmock)
+  app_warnings(app_pch_test_engine)
+  target_precompile_headers(app_pch_test_engine PRIVATE ${APP_ENGINE_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
 endfunction()
 
 # The engine layers see Qt's include root like every target, so
@@ -116,6 +124,7 @@ function(app_library name)
     target_link_libraries(${name} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
     target_precompile_headers(${name} REUSE_FROM app_pch_lib)
   endif()
+  app_link_check(${name})
 endfunction()
 
 # Writes what the layer check reads (every library's layer, direct links and
@@ -225,6 +234,13 @@ function(_app_write_layer_map)
                    -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
   set_tests_properties(layer_map_finds_faults PROPERTIES FAIL_REGULAR_EXPRESSION "ui_lib links|Good"
     PASS_REGULAR_EXPRESSION "10 fault.*engine_lib links Qt6::Widgets.*engine_lib links plat_ui_lib.*engine_lib links ui_lib.*engine_lib/Bad.cpp includes \"../plat_ui_lib/Prompts.h\".*engine_lib/Bad.cpp includes \"ui_lib/Window.h\".*engine_lib/Bad.cpp includes <QWidget>.*engine_lib/Bad.cpp includes <QtWidgets/qwidget.h>.*engine_lib/Bad.cpp includes <qpushbutton.h>.*engine_lib/Bad.cpp includes <ui_lib/Window.h>.*stray_lib [(]src/stray[)] is a library not made by app_library")
+  # What the text check cannot see, the linker does: an engine library calling
+  # a widget library by a declaration of its own, through a macro-named header
+  # or an .inl file fails its link check (cmake/LinkCheck.cmake).
+  add_test(NAME layer_link_finds_faults
+           COMMAND ${CMAKE_COMMAND} -DFIXTURE=${_fixture}/link -DBIN=${PROJECT_BINARY_DIR}/layer_link_fixture
+                   -DAPP_CMAKE_DIR=${PROJECT_SOURCE_DIR}/cmake -DCXX=${CMAKE_CXX_COMPILER}
+                   -P ${_fixture}/link/run.cmake)
   # A widget header does not compile in a library of a layer without widgets,
   # whichever way it is named: shown with the include path of plat_base.
   add_test(NAME engine_widget_include_fails
@@ -241,15 +257,39 @@ if(NOT COMMAND _app_layer_map_deferred)
   endmacro()
 endif()
 
-# app_test(<name> SOURCES ... LIBS ...): one GoogleTest executable, run by ctest
-# as one test.
+# app_test(<name> SOURCES ... LIBS ... [LAYER <layer>]): one GoogleTest
+# executable, run by ctest as one test.
+#
+# A test program has a layer, the layer of the first library it names (the
+# one under test), or LAYER when it needs a higher one (say why in
+# docs/ARCHITECTURE.md). It may link only what its layer may use, so that a
+# call of a library into a higher layer finds no definition there either:
+# configure stops on a test program that links more. A program of a layer
+# without widgets gets the test entry without widgets.
 function(app_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LAYER" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gmock)
+  set(_layer ${ARG_LAYER})
+  if(NOT _layer)
+    foreach(_lib ${ARG_LIBS})
+      _app_test_lib_layer(${_lib} _layer)
+      if(_layer)
+        break()
+      endif()
+    endforeach()
+  endif()
+  if(NOT _layer)
+    set(_layer platform)
+  endif()
+  set_property(TARGET ${name} PROPERTY APP_TEST_LAYER ${_layer})
   app_warnings(${name})
   _app_pch_targets()
-  target_precompile_headers(${name} REUSE_FROM app_pch_test)
+  if(_layer IN_LIST APP_LAYERS_WITHOUT_WIDGETS)
+    target_precompile_headers(${name} REUSE_FROM app_pch_test_engine)
+  else()
+    target_precompile_headers(${name} REUSE_FROM app_pch_test)
+  endif()
   # Registered when the folder's CMakeLists.txt has been read, so that it may
   # still ask for app_test_per_case.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _app_register_test [[${name}]])")
@@ -261,7 +301,88 @@ function(app_test_per_case name)
   set_property(TARGET ${name} PROPERTY APP_TEST_PER_CASE TRUE)
 endfunction()
 
+# app_test_layer(<target> <layer>): the layer of a helper library of the tests.
+function(app_test_layer target layer)
+  set_property(TARGET ${target} PROPERTY APP_TEST_LAYER ${layer})
+endfunction()
+
+# The layer of <lib> as a test program links it (a library of src/ or a
+# helper of the tests) into <out>; empty for anything else.
+function(_app_test_lib_layer lib out)
+  set(_layer)
+  if(TARGET ${lib})
+    app_layer_of(${lib} _layer)
+    if(NOT _layer)
+      get_target_property(_layer ${lib} APP_TEST_LAYER)
+      if(NOT _layer)
+        set(_layer)
+      endif()
+    endif()
+  endif()
+  set(${out} ${_layer} PARENT_SCOPE)
+endfunction()
+
+# Every library of ours and every Qt module a test program <target> links,
+# through the helpers of the tests (a library of src/ keeps to its layer: the
+# test layer_map checks it), as "<name>" into <out>.
+function(_app_test_links target out)
+  set(_seen)
+  set(_todo ${target})
+  while(_todo)
+    list(POP_FRONT _todo _t)
+    get_target_property(_links ${_t} LINK_LIBRARIES)
+    if(NOT _links)
+      continue()
+    endif()
+    foreach(_link ${_links})
+      string(REGEX REPLACE "^[$]<LINK_ONLY:(.*)>$" "\\1" _link "${_link}")
+      if(_link IN_LIST _seen OR NOT TARGET ${_link})
+        continue()
+      endif()
+      list(APPEND _seen ${_link})
+      get_target_property(_helper ${_link} APP_TEST_LAYER)
+      app_layer_of(${_link} _lib_layer)
+      if(_helper AND NOT _lib_layer)
+        list(APPEND _todo ${_link})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${_seen} PARENT_SCOPE)
+endfunction()
+
+function(_app_check_test_layer name)
+  get_target_property(_layer ${name} APP_TEST_LAYER)
+  set(_allowed ${_layer} ${APP_LAYER_ALLOWS_${_layer}})
+  _app_test_links(${name} _links)
+  set(_faults)
+  foreach(_link ${_links})
+    _app_test_lib_layer(${_link} _l)
+    if(_l AND NOT _l IN_LIST _allowed)
+      list(APPEND _faults "${_link} (${_l})")
+    endif()
+    if(_layer IN_LIST APP_LAYERS_WITHOUT_WIDGETS)
+      foreach(_module ${APP_WIDGET_MODULES})
+        if(_link STREQUAL "Qt6::${_module}")
+          list(APPEND _faults "${_link}")
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  if(_faults)
+    list(JOIN _faults ", " _faults)
+    message(FATAL_ERROR "Test program ${name} of layer ${_layer} links ${_faults}: a test program links only "
+                        "what its layer may use. A program that needs a higher layer belongs to it: give it "
+                        "LAYER <layer> and name it in docs/ARCHITECTURE.md.")
+  endif()
+  if(_layer IN_LIST APP_LAYERS_WITHOUT_WIDGETS)
+    target_link_libraries(${name} PRIVATE test_main)
+  else()
+    target_link_libraries(${name} PRIVATE test_main_widgets)
+  endif()
+endfunction()
+
 function(_app_register_test name)
+  _app_check_test_layer(${name})
   set(_env "QT_QPA_PLATFORM=offscreen;APP_FACTORY_DIR=${APP_SHARE_DIR}")
   get_property(_per_case TARGET ${name} PROPERTY APP_TEST_PER_CASE)
   if(_per_case)
@@ -301,8 +422,9 @@ endfunction()
 
 # app_folder_test(<name> LIBS ...): one test program of every .cpp file in the
 # calling folder, built once the library under test (the first of LIBS) exists.
+# LAYER as for app_test.
 function(app_folder_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LAYER" "LIBS" ${ARGN})
   list(GET ARG_LIBS 0 _under_test)
   file(GLOB _cpp CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _cpp OR NOT TARGET ${_under_test})
@@ -310,7 +432,11 @@ function(app_folder_test name)
   endif()
   file(GLOB _h CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   _app_existing_targets(_libs ${ARG_LIBS})
-  app_test(${name} SOURCES ${_cpp} ${_h} LIBS ${_libs})
+  set(_layer)
+  if(ARG_LAYER)
+    set(_layer LAYER ${ARG_LAYER})
+  endif()
+  app_test(${name} SOURCES ${_cpp} ${_h} LIBS ${_libs} ${_layer})
   add_dependencies(${name} factory_data)
 endfunction()
 

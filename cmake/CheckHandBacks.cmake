@@ -4,12 +4,19 @@
 # TMySyncProcedure steps), and a step handed back holds copies, never
 # references to the worker's variables. Fails, naming each file, when code
 # outside platform/ui crosses to the GUI thread itself (SynchronizeCall,
-# TThread::Synchronize, a blocking invokeMethod), or when a step given to Post,
-# Deliver or Ask (through "." or "->") refers to the worker's variables: a
-# capture by reference, a std::ref/std::cref in its captures, a lambda named
-# before the call that captures by reference, or a pointer taken with "&" (or
-# std::addressof) and captured by copy. The engine's table hand-back
-# (ui/common/TableHandBack.cpp) is the one crossing of its own.
+# TThread::Synchronize, a blocking invokeMethod), when a worker body (a
+# function or closure taking a HandBack&) queues a call itself
+# (QTimer::singleShot, QMetaObject::invokeMethod: the worker does not wait for
+# it), or when a step given to Post, Deliver or Ask (through "." or "->")
+# refers to the worker's variables: a capture by reference (also inside a
+# std::function{...}), a std::ref/std::cref in its captures, a lambda named
+# before the call ("= [...]" or "{[...]") that captures by reference, a lambda
+# returned by a helper of the file that captures by reference, or a pointer
+# taken with "&", std::addressof or .data() and captured by copy. A queued
+# call that captures by reference anywhere else must say why its references
+# outlive it, in a comment starting "Not a hand-back:" right above it. The
+# engine's table hand-back (ui/common/TableHandBack.cpp) is the one crossing of
+# its own.
 #
 # What it cannot see (docs/ARCHITECTURE.md says so too): a step that is no
 # lambda written in the file (a functor, a std::function handed in), a pointer
@@ -21,6 +28,54 @@ set(_faults)
 set(_call "(\\.|->)(Post|Deliver|Ask)[(]")
 set(_id "[A-Za-z_][A-Za-z0-9_]*")
 set(_ws "[ \t\r\n]*")
+set(_queued "(QTimer::singleShot|QMetaObject::invokeMethod)${_ws}[(]")
+# A step wrapped in a std::function{...} or (...).
+set(_wrap "(std::function<[^>]*>${_ws}[{(])?")
+
+# The text of the worker bodies in <text> (functions and closures taking a
+# HandBack&), without the steps they hand back, into <out>.
+function(_worker_bodies text out)
+  string(REPLACE ";" "<semi>" _t "${text}")
+  string(REPLACE "[" "<lb>" _t "${_t}")
+  string(REPLACE "]" "<rb>" _t "${_t}")
+  string(REGEX MATCHALL "[(){}]|[^(){}]+" _tokens "${_t}")
+  set(_bodies)
+  set(_armed FALSE)
+  set(_braces 0)
+  set(_skip 0)
+  set(_prev)
+  foreach(_tok IN LISTS _tokens)
+    if(_braces GREATER 0)
+      if(_skip GREATER 0)
+        if(_tok STREQUAL "(")
+          math(EXPR _skip "${_skip} + 1")
+        elseif(_tok STREQUAL ")")
+          math(EXPR _skip "${_skip} - 1")
+        endif()
+      elseif(_tok STREQUAL "(" AND _prev MATCHES "(\\.|->)(Post|Deliver|Ask)$")
+        set(_skip 1)
+      else()
+        if(_tok STREQUAL "{")
+          math(EXPR _braces "${_braces} + 1")
+        elseif(_tok STREQUAL "}")
+          math(EXPR _braces "${_braces} - 1")
+        endif()
+        string(APPEND _bodies "${_tok}")
+      endif()
+    elseif(_tok MATCHES "HandBack&")
+      set(_armed TRUE)
+    elseif(_armed AND _tok STREQUAL "{")
+      set(_braces 1)
+      set(_armed FALSE)
+    elseif(_tok MATCHES "<semi>")
+      set(_armed FALSE)
+    endif()
+    if(NOT _tok MATCHES "^[(){}]$")
+      set(_prev "${_tok}")
+    endif()
+  endforeach()
+  set(${out} "${_bodies}" PARENT_SCOPE)
+endfunction()
 foreach(_file ${_files})
   file(RELATIVE_PATH _rel ${SOURCE_ROOT} ${_file})
   if(_rel MATCHES "^platform/ui/" OR _rel STREQUAL "ui/common/TableHandBack.cpp")
@@ -30,34 +85,58 @@ foreach(_file ${_files})
   if("${_text}" MATCHES "SynchronizeCall[(]|TThread::Synchronize[(]|BlockingQueuedConnection")
     list(APPEND _faults "${_rel} crosses to the GUI thread without a HandBack")
   endif()
+  # A worker that queues a call does not wait for it: it hands it back.
+  if("${_text}" MATCHES "HandBack&" AND "${_text}" MATCHES "${_queued}")
+    _worker_bodies("${_text}" _bodies)
+    if("${_bodies}" MATCHES "${_queued}")
+      list(APPEND _faults "${_rel} queues a call from a worker (${CMAKE_MATCH_1}) instead of handing it back")
+    endif()
+  endif()
+  # Elsewhere a queued call that captures by reference says why.
+  string(REGEX REPLACE "// Not a hand-back:[^\n]*\n(${_ws}//[^\n]*\n)*${_ws}${_queued}" "" _unexplained "${_text}")
+  if("${_unexplained}" MATCHES "${_queued}[^[;{}]*[[][^]&]*&([^&]|$)")
+    list(APPEND _faults "${_rel} queues a call that captures by reference without saying why")
+  endif()
+
   # The capture list of the first lambda given to a hand-back call (a && in
   # an initialiser is no capture).
-  if("${_text}" MATCHES "${_call}[^[;{}]*[[][^]&]*&([^&]|$)")
+  if("${_text}" MATCHES "${_call}${_ws}${_wrap}[^[;{}]*[[][^]&]*&([^&]|$)")
     list(APPEND _faults "${_rel} hands back a step that captures by reference")
   endif()
-  if("${_text}" MATCHES "${_call}[^[;{}]*[[][^]]*std::c?ref[(]")
+  if("${_text}" MATCHES "${_call}${_ws}${_wrap}[^[;{}]*[[][^]]*std::c?ref[(]")
     list(APPEND _faults "${_rel} hands back a step that holds a std::ref")
   endif()
 
-  # Lambdas named before the call, and pointers taken from a variable.
-  string(REGEX MATCHALL "${_id}${_ws}=${_ws}[[][^]]*[]]" _named "${_text}")
+  # Lambdas named before the call ("= [...]" or "{[...]"), helpers of the file
+  # that return a lambda capturing by reference, and pointers taken from a
+  # variable.
+  string(REGEX MATCHALL "${_id}${_ws}(=${_ws}|[{])[[][^]]*[]]" _named "${_text}")
   set(_by_ref)
   foreach(_def ${_named})
-    if(_def MATCHES "^(${_id})${_ws}=${_ws}[[]([^]]*)[]]$")
+    if(_def MATCHES "^(${_id})${_ws}(=${_ws}|[{])[[]([^]]*)[]]$")
       set(_name ${CMAKE_MATCH_1})
-      if(CMAKE_MATCH_2 MATCHES "&([^&]|$)")
+      if(CMAKE_MATCH_3 MATCHES "&([^&]|$)")
         list(APPEND _by_ref ${_name})
       endif()
     endif()
   endforeach()
+  string(REGEX MATCHALL "${_id}${_ws}[(][^()]*[)]${_ws}(const${_ws})?[{]${_ws}return${_ws}[[][^]&]*&([^&]|$)" _makers
+         "${_text}")
+  set(_helpers)
+  foreach(_def ${_makers})
+    if(_def MATCHES "^(${_id})")
+      list(APPEND _helpers ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
   string(REGEX MATCHALL "${_id}${_ws}=${_ws}(&|std::addressof[(])${_ws}[A-Za-z_]" _taken "${_text}")
+  string(REGEX MATCHALL "${_id}${_ws}=${_ws}${_id}(\\.|->)(data|constData)[(][)]" _data "${_text}")
   set(_pointers)
-  foreach(_def ${_taken})
+  foreach(_def ${_taken} ${_data})
     if(_def MATCHES "^(${_id})")
       list(APPEND _pointers ${CMAKE_MATCH_1})
     endif()
   endforeach()
-  if(_by_ref OR _pointers)
+  if(_by_ref OR _pointers OR _helpers)
     string(REGEX MATCHALL "${_call}[^;]*" _calls "${_text}")
     foreach(_c ${_calls})
       foreach(_name ${_by_ref})
@@ -65,8 +144,13 @@ foreach(_file ${_files})
           list(APPEND _faults "${_rel} hands back ${_name}, a step that captures by reference")
         endif()
       endforeach()
-      if(_c MATCHES "^${_call}[^[;{}]*[[]([^]]*)[]]")
-        set(_captures ",${CMAKE_MATCH_3},")
+      foreach(_name ${_helpers})
+        if(_c MATCHES "^${_call}${_ws}${_name}${_ws}[(]")
+          list(APPEND _faults "${_rel} hands back a step made by ${_name}, which captures by reference")
+        endif()
+      endforeach()
+      if(_c MATCHES "^${_call}${_ws}${_wrap}[^[;{}]*[[]([^]]*)[]]")
+        set(_captures ",${CMAKE_MATCH_4},")
         foreach(_name ${_pointers})
           if(_captures MATCHES "[^A-Za-z0-9_]${_name}[^A-Za-z0-9_]")
             list(APPEND _faults "${_rel} hands back a step that holds ${_name}, a pointer to a worker's variable")

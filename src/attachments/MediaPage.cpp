@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "platform/fs/Files.h"
 
@@ -45,15 +46,16 @@ QString MediaPageText(const QString& source, int height) {
   return text;
 }
 
-bool WriteMediaPage(const QString& source, int height) {
+QString WriteMediaPage(const QString& source, int height) {
   const QString folder = core::AppBaseDir.Get() + QStringLiteral("/MyWeb/");
-  plat::fs::ForceDirectories(folder);
   try {
+    plat::fs::ForceDirectories(folder);
     plat::fs::WriteWholeFile(folder + QStringLiteral("video.html"),
                              (MediaPageText(source, height) + "\n").toUtf8());
-    return true;
-  } catch (const std::exception&) {
-    return false;
+    return QString();
+  } catch (const std::exception& e) {
+    core::WriteErrorLog(kMediaPageErrorCode, core::ExceptionText(e));
+    return core::ShownText(e);
   }
 }
 

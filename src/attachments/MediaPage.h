@@ -6,10 +6,14 @@
 
 namespace attachments {
 
+// The error-log code of a player page that could not be written.
+inline const QString kMediaPageErrorCode = QStringLiteral("PicFileVideo_10000");
+
 // Writes AppBaseDir + "/MyWeb/video.html" (UTF-8, the folder made when
 // missing) for the copy at `source`, with the player `height` pixels high.
-// False when it could not be written.
-bool WriteMediaPage(const QString& source, int height);
+// "" when written; else the cause in the operator's words ("无法写入文件【…】：
+// 磁盘空间不足！"), the library's text written to the error log.
+QString WriteMediaPage(const QString& source, int height);
 
 // The page text itself.
 QString MediaPageText(const QString& source, int height);

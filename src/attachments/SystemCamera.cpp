@@ -125,6 +125,9 @@ bool SystemCamera::Capture(QString* error) {
                                 failure = text;
                                 loop.quit();
                               });
+  // Not a hand-back: the timer is queued on this call's own loop, on this
+  // thread; the loop runs until the frame, the failure or the timer ends it,
+  // and the timer goes with the loop, before the variables it refers to.
   QTimer::singleShot(5000, &loop, [&] {
     failure = QStringLiteral("等待图像超时");
     loop.quit();

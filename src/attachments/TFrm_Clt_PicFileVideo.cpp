@@ -154,7 +154,17 @@ void TFrm_Clt_PicFileVideo::ShowRow() {
     if (plat::fs::CopyFileReplace(source, VideoFolder() + row.filename))
       m_copy = VideoFolder() + row.filename;
   }
-  if (!m_copy.isEmpty()) WriteMediaPage(m_copy, qMax(0, ViewStack->height() - 190));
+  if (!m_copy.isEmpty()) {
+    // The player page beside the copy: a failure (a full disk) is told in the
+    // status bar; the copy itself still plays.
+    const QString failure = WriteMediaPage(m_copy, qMax(0, ViewStack->height() - 190));
+    if (auto* status = findChild<QStatusBar*>()) {
+      if (failure.isEmpty())
+        status->clearMessage();
+      else
+        status->showMessage(failure);
+    }
+  }
   if (m_copy.isEmpty()) {
     LB_Notice->setText(QStringLiteral("视频不存在！"));
     ViewStack->setCurrentWidget(LB_Notice);

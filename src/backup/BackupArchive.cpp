@@ -16,7 +16,6 @@
 #include "backup/BackupLogRow.h"
 #include "backup/BackupNames.h"
 #include "backup/BackupTarget.h"
-#include "backup/RestoreArchiveCheck.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "data/BookDamage.h"

@@ -8,6 +8,21 @@
 
 namespace backup {
 
+// The error-log code of the backups, the exit backup's record of its failed
+// copies included.
+inline const QString kBackupErrorCode = QStringLiteral("S_10000");
+
+// The most entries a backup archive may hold. A backup holds one data file
+// and the files of the program's Print folder: the two templates it ships
+// with and one template per print style, each made by hand in the style
+// editor (tens in a busy office). Ten thousand is far beyond what such a
+// folder holds; an archive of more is no backup of this program (a folder
+// tree or a disk of another program): a backup that would hold more is not
+// written, and a restore refuses such an archive from its directory, before
+// anything is staged, which also bounds how long a check and a restore can
+// take.
+inline constexpr int kMaxBackupEntries = 10000;
+
 struct BackupJob {
   QString kind;             // kKindExit or kKindManual
   QDateTime time;           // stamps the names and the row

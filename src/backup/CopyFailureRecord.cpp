@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "backup/ExitBackup.h"
+#include "backup/BackupArchive.h"
 #include "backup/ManualBackup.h"
 #include "core/ErrorLog.h"
 #include "data/ConfigFile.h"

@@ -6,12 +6,12 @@
 #include <QStringList>
 #include <atomic>
 
+#include "backup/BackupArchive.h"
 #include "backup/BackupTransfer.h"
 #include "data/BackupSettings.h"
 
 namespace backup {
 
-inline const QString kBackupErrorCode = QStringLiteral("S_10000");
 inline const QString kBackupFailed = QStringLiteral("备份失败！");
 
 // The folder the exit archive goes to: B_path when it names an existing folder

@@ -14,16 +14,6 @@ inline const QString kKindTextPrintStyle = QStringLiteral("打印样式");
 inline const QString kInvalidBackupFile = QStringLiteral("无效的备份文件！");
 inline const QString kNotAZipArchive = QStringLiteral("备份文件不是有效的zip压缩文件！");
 inline const QString kCheckFailedPrefix = QStringLiteral("验证备份文件失败！详细信息：");
-// The most entries a backup archive may hold. A backup holds one data file
-// and the files of the program's Print folder: the two templates it ships
-// with and one template per print style, each made by hand in the style
-// editor (tens in a busy office). Ten thousand is far beyond what such a
-// folder holds; an archive of more is no backup of this program (a folder
-// tree or a disk of another program) and is refused from its directory,
-// before anything is staged, which also bounds how long a check and a
-// restore can take.
-inline constexpr int kMaxBackupEntries = 10000;
-
 // The error-log code of a refused backup file or restore: the line keeps the
 // library's or engine's own text, which the operator's message leaves out.
 inline const QString kRestoreErrorCode = QStringLiteral("S_10010");

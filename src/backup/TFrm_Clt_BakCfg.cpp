@@ -492,6 +492,7 @@ bool TFrm_Clt_BakCfg::NetdiskRegistered() {
     return data::HasNetdiskRegistration(install.NetdiskAppId, install.NetdiskApiKey,
                                         install.NetdiskSecretKey);
   } catch (const std::exception&) {
+    // A probe: an install.ini that cannot be read holds no registration.
     return false;
   }
 }
@@ -523,6 +524,7 @@ QString TFrm_Clt_BakCfg::NetdiskAuthorizeUrl() {
       appId = install.NetdiskAppId;
     }
   } catch (const std::exception&) {
+    // An install.ini that cannot be read names no other address: the service's own.
     base = QStringLiteral("https://openapi.baidu.com");
   }
   using plat::net::QueryValue;

@@ -5,7 +5,9 @@
 #include <QStyle>
 #include <QTreeWidget>
 
+#include "core/ErrorLog.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/ui/Prompts.h"
 
 namespace basedata {
 namespace {
@@ -42,7 +44,11 @@ bool ReadNodes(plat::db::MemTable& rows, const QString& keyField, QVector<TCateg
       data.tablecode = rows.Value(row, code).toString();
       nodes.push_back(std::move(data));
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // The tree shows the nodes read so far; the cause goes to the error log
+    // and to the operator.
+    core::WriteErrorLog(core::kErrorCodeSelect, core::ExceptionText(e));
+    plat::ui::Prompt::Info(QStringLiteral("读取类别失败，类别树不完整！详细信息：") + core::ShownText(e));
     return false;
   }
   return true;

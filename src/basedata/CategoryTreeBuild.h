@@ -42,7 +42,8 @@ QVector<int> LinkCategoryNodes(const QVector<TCategoryNodeData>& nodes);
 // Rebuilds `tree` from the rows of `rows` (key column `keyField`). The picker
 // puts every row under a root "全部" (key -1) and expands that root; otherwise
 // the whole tree is collapsed. A table that cannot be read gives the nodes read
-// so far, unlinked. GUI thread.
+// so far, unlinked; its failure is written to the error log ("A_10000") and
+// told to the operator ("读取类别失败，类别树不完整！详细信息：…"). GUI thread.
 void BuildCategoryTree(QTreeWidget* tree, plat::db::MemTable& rows, const QString& keyField, bool picker);
 
 }  // namespace basedata

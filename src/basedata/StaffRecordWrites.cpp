@@ -43,9 +43,9 @@ QString DeleteStaffMember(int staffId) {
 }
 
 QString ResetLoginPassword(int staffId) {
-  // The stored form is worked out before the transaction (hashing is slow).
-  const QString stored = app::StoredFormOfPassword(QString());
   try {
+    // The stored form is worked out before the transaction (hashing is slow).
+    const QString stored = app::StoredFormOfPassword(QString());
     plat::db::Connection connection(core::DbPoolName);
     connection.Open();
     plat::db::TransactionGuard transaction(connection);

@@ -316,6 +316,7 @@ void TFrm_AA_CompanyEdit1::PrepareSave() {
   try {
     m_request.loaded = LoadedCounterparty(FDM_Edit1);
   } catch (const std::exception&) {
+    // A row that cannot be read is no known state: SaveRecord refuses an update then.
     m_loadedKnown = false;
   }
 }

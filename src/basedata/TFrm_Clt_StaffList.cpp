@@ -6,10 +6,12 @@
 
 #include "basedata/StaffRecordWrites.h"
 #include "basedata/TFrm_AA_StaffEdit1.h"
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/PagedQuery.h"
 #include "core/RightCatalogue.h"
 #include "core/Rights.h"
+#include "core/SaveFailure.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/db/SqlText.h"
 #include "platform/grid/DataGrid.h"
@@ -151,8 +153,8 @@ void TFrm_Clt_StaffList::ResetPasswordThread(plat::ui::HandBack& back, int staff
   QString result;
   try {
     result = ResetLoginPassword(staffId);
-  } catch (const std::exception&) {
-    result = QStringLiteral("保存失败！");
+  } catch (const std::exception& e) {
+    result = core::LoggedSaveFailure(core::kErrorCodeUpdate, e);
   }
   back.Post([this] { SetOverlay(false, QString(), 1); });
   const QString message = result.isEmpty() ? QStringLiteral("重置密码成功！") : result;

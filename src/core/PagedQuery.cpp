@@ -107,6 +107,11 @@ QueryCounts OpenPagedQuery(plat::db::MemTable* target, int mode, const QString& 
   return OpenPagedQuery(target, mode, from, fields, order, keyColumn, 1, filter);
 }
 
+QueryCounts OpenQueryToMemTable(plat::db::MemTable* target, const QString& from, const QString& fields,
+                                const QString& order, const QString& keyColumn, const QString& filter) {
+  return OpenPagedQuery(target, kAllRows, from, fields, order, keyColumn, 1, filter);
+}
+
 QueryCounts OpenQueryToMemTable(plat::db::MemTable* target, plat::db::Connection& connection,
                                 const QString& statement) {
   QueryCounts counts;

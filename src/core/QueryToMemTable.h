@@ -9,6 +9,7 @@
 // text value stands between single quotes and passes through QuoteSqlText:
 //   "name='" + QuoteSqlText(name) + "'"
 // No fragment carries a secret: a failing statement is written to the error log.
+// Defined with OpenPagedQuery (core/PagedQuery.cpp), whose mode 0 it is.
 #include <QString>
 #include <exception>
 

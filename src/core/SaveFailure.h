@@ -11,4 +11,8 @@ inline const QString kSaveFailedText = QStringLiteral("保存失败！");
 
 QString SaveFailedText(const std::exception& failure);
 
+// A save that failed on `failure`: its error-log line under `code` (the
+// library's or engine's own text), and the answer of SaveFailedText.
+QString LoggedSaveFailure(const QString& code, const std::exception& failure);
+
 }  // namespace core

@@ -37,8 +37,10 @@ bool SaysNothing(int rc) {
 
 // The page checks running now, and the request that they end early: a
 // restore, a compaction or the data initialisation needs the file alone.
+// The request is counted: one caller done with it leaves it standing for
+// another still waiting.
 std::atomic<int> g_pageChecks{0};
-std::atomic<bool> g_pageChecksStop{false};
+std::atomic<int> g_pageChecksStop{0};
 
 struct PageCheckBooking {
   PageCheckBooking() { ++g_pageChecks; }
@@ -47,12 +49,12 @@ struct PageCheckBooking {
 
 // Ends the running page checks; false when one is still running after `wait`.
 bool EndPageChecks(std::chrono::milliseconds wait) {
-  g_pageChecksStop = true;
+  ++g_pageChecksStop;
   const auto deadline = std::chrono::steady_clock::now() + wait;
   while (g_pageChecks > 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  g_pageChecksStop = false;
+  --g_pageChecksStop;
   return g_pageChecks == 0;
 }
 
@@ -101,7 +103,7 @@ QString CheckDataFilePages(const std::function<bool()>& stop) {
 QString CheckDataFilePages(const QString& path, const QByteArray& password,
                            const std::function<bool()>& stop) {
   const PageCheckBooking booking;
-  const std::function<bool()> stopped = [&stop] { return g_pageChecksStop || (stop && stop()); };
+  const std::function<bool()> stopped = [&stop] { return g_pageChecksStop > 0 || (stop && stop()); };
   QString verdict;
   try {
     std::unique_ptr<sqlite3, HandleCloser> db(

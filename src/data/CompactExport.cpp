@@ -9,22 +9,16 @@
 
 #include "data/PlannerStatistics.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/RawHandle.h"
 #include "platform/db/Sqlite.h"
 
 namespace data {
 namespace {
 
-struct StatementFinalizer {
-  void operator()(sqlite3_stmt* stmt) const noexcept { sqlite3_finalize(stmt); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+using Statement = plat::db::UniqueStatement;
 
 Statement Prepare(sqlite3* db, const QByteArray& sql) {
-  sqlite3_stmt* raw = nullptr;
-  const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr);
-  Statement stmt(raw);
-  if (rc != SQLITE_OK) plat::db::ThrowEngineError(db, rc, QString::fromUtf8(sql));
-  return stmt;
+  return plat::db::PrepareStatement(db, QString::fromUtf8(sql));
 }
 
 QString Text(sqlite3_stmt* stmt, int column) {

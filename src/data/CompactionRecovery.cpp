@@ -23,6 +23,7 @@ bool Sound(const QString& path, const QByteArray& password, plat::db::OpenMode m
     plat::db::CloseHandle(plat::db::OpenKeyedHandle(path, password, mode, DataFileTables()));
     return true;
   } catch (const std::exception&) {
+    // A probe: a file that does not open with the key is no data file.
     return false;
   }
 }

@@ -12,8 +12,10 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"
+#include "core/SaveFailure.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
@@ -247,7 +249,8 @@ void TFrm_PR_PrintCfgEdit1::SaveRecordThread(plat::ui::HandBack& back, PrintStyl
   try {
     result = SavePrintStyle(entry, &saved);
   } catch (const std::exception& e) {
-    result = QStringLiteral("保存失败！");
+    // What the save's own guard does not cover (the reload of the saved row).
+    result = core::LoggedSaveFailure(core::kErrorCodeUpdate, e);
   }
   if (!result.isEmpty() && result != QLatin1String("no")) {
     back.Post([this] { plat::ui::ShowWaitOverlay(this, false, QString()); });

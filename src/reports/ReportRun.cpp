@@ -1,5 +1,7 @@
 #include "reports/ReportRun.h"
 
+#include "core/Globals.h"
+#include "core/QueryToMemTable.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Sqlite.h"
 
@@ -26,6 +28,17 @@ ReportRun::~ReportRun() {
     m_connection.Rollback();
   } catch (const std::exception&) {
     // Closing the connection rolls back what is still open.
+  }
+}
+
+core::QueryCounts RunReportStatement(const ReportStatement& statement, plat::db::MemTable* target) {
+  try {
+    ReportRun run(statement, core::DbPoolName);
+    return core::OpenQueryToMemTable(target, run.Connection(), run.Sql());
+  } catch (const std::exception& e) {
+    core::QueryCounts failed;
+    core::FailLoad(failed, e, statement.RunSql(), target);
+    return failed;
   }
 }
 

@@ -14,8 +14,8 @@
 #include "core/TableInstall.h"
 #include "platform/db/Connection.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/RawHandle.h"
 #include "platform/db/Sqlite.h"
-#include "reports/ReportRun.h"
 
 namespace reports {
 namespace {
@@ -122,10 +122,9 @@ struct KeyedFigures {
 // The figures of each key of `bills`, read on `db`, in the order the keys were first met.
 KeyedFigures Summed(const BillSums& bills, sqlite3* db) {
   const QString rows = bills.Rows();
-  const QByteArray sql = rows.toUtf8();
-  sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr);
-  if (rc != SQLITE_OK) plat::db::ThrowEngineError(db, rc, rows);
+  const plat::db::UniqueStatement prepared = plat::db::PrepareStatement(db, rows);
+  sqlite3_stmt* stmt = prepared.get();
+  int rc = SQLITE_OK;
   const int keyCount = int(bills.keys.size());
   KeyedFigures sums;
   std::string key;
@@ -159,7 +158,6 @@ KeyedFigures Summed(const BillSums& bills, sqlite3* db) {
   }
   for (int c = 0; c < keyCount; ++c)
     sums.columns << bills.keys[c] + KeyType(sqlite3_column_decltype(stmt, c));
-  sqlite3_finalize(stmt);
   if (rc != SQLITE_DONE) plat::db::ThrowEngineError(db, rc, rows);
   return sums;
 }
@@ -199,10 +197,9 @@ void BillSums::SumInto(sqlite3* db) const {
   for (int i = 0; i < keyCount + 4; ++i) parameters << QStringLiteral("?");
   const QString insertSql = QStringLiteral("insert into ") + table + QStringLiteral(" values(") +
                             parameters.join(QLatin1Char(',')) + QLatin1Char(')');
-  const QByteArray insertUtf8 = insertSql.toUtf8();
-  sqlite3_stmt* insert = nullptr;
-  int rc = sqlite3_prepare_v2(db, insertUtf8.constData(), int(insertUtf8.size()), &insert, nullptr);
-  if (rc != SQLITE_OK) plat::db::ThrowEngineError(db, rc, insertSql);
+  const plat::db::UniqueStatement prepared = plat::db::PrepareStatement(db, insertSql);
+  sqlite3_stmt* insert = prepared.get();
+  int rc = SQLITE_DONE;
   for (const std::string* k : sums.order) {
     const Figures& f = sums.figures.at(*k);
     BindKey(insert, 1, *k);
@@ -214,7 +211,6 @@ void BillSums::SumInto(sqlite3* db) const {
     sqlite3_reset(insert);
     if (rc != SQLITE_DONE) break;
   }
-  sqlite3_finalize(insert);
   if (rc != SQLITE_DONE && !sums.order.empty()) plat::db::ThrowEngineError(db, rc, insertSql);
   // The key the statement joins on: one member meets its row through the index.
   Exec(db, QStringLiteral("create index ") + table + QStringLiteral("_key on sums_") + name +
@@ -229,17 +225,6 @@ QString ReportStatement::Sql() const {
 
 QString ReportStatement::RunSql() const {
   return Select(*this, Substituted(from, sums, [](const BillSums& s) { return s.TableName(); }));
-}
-
-core::QueryCounts RunReportStatement(const ReportStatement& statement, plat::db::MemTable* target) {
-  try {
-    ReportRun run(statement, core::DbPoolName);
-    return core::OpenQueryToMemTable(target, run.Connection(), run.Sql());
-  } catch (const std::exception& e) {
-    core::QueryCounts failed;
-    core::FailLoad(failed, e, statement.RunSql(), target);
-    return failed;
-  }
 }
 
 QString MoneyExpr(const QString& expression) {

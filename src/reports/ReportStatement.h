@@ -61,7 +61,8 @@ struct ReportStatement {
   QString RunSql() const;
 };
 
-// Fills `target` with the statement's rows (a ReportRun). A failure is written
+// Fills `target` with the statement's rows (a ReportRun; defined with it in
+// reports/ReportRun.cpp). A failure is written
 // to the error log ("A_10000") and comes back with loaded false and the
 // database's message.
 core::QueryCounts RunReportStatement(const ReportStatement& statement, plat::db::MemTable* target);

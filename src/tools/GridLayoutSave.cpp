@@ -3,7 +3,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "core/SaveFailure.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -11,8 +13,6 @@
 
 namespace tools {
 namespace {
-
-const QString kSaveFailed = QStringLiteral("保存失败！");
 
 // Indexes of the layout fields, in field order.
 QVector<int> LayoutFields(const plat::db::MemTable& rows) {
@@ -49,7 +49,7 @@ QString DuplicateCaptionText(const plat::db::MemTable& rows) {
 }
 
 QString SaveGridLayout(const plat::db::MemTable& rows, const QString& gridName, int staffId) {
-  if (!rows.Active()) return kSaveFailed;
+  if (!rows.Active()) return core::kSaveFailedText;
   try {
     const QVector<plat::db::FieldDef> structure = rows.Structure();
     const QVector<int> fields = LayoutFields(rows);
@@ -81,8 +81,8 @@ QString SaveGridLayout(const plat::db::MemTable& rows, const QString& gridName, 
     }
     transaction.Commit();
     return QString();
-  } catch (const std::exception&) {
-    return kSaveFailed;
+  } catch (const std::exception& e) {
+    return core::LoggedSaveFailure(core::kErrorCodeUpdate, e);
   }
 }
 

@@ -19,9 +19,11 @@ QString DuplicateCaptionText(const plat::db::MemTable& rows);
 // `rows`, in their order, with every layout field of the table: the fields
 // after the first one, without gridcfgid, stafflvcfgid, staffid and gridname.
 // Values are bound as they stand (a null text is stored as empty text, a null
-// flag as 0). Result: "" after the commit, else "保存失败！" with nothing
-// changed; a closed table is refused the same way without touching the
-// database. Worker thread; the connection is the routine's own.
+// flag as 0). Result: "" after the commit, else "保存失败！" and the cause the
+// operator can act on (core::SaveFailedText: a full disk, a book that takes
+// no more saves) with nothing changed, the failure written to the error log
+// ("A_10002"); a closed table is refused with "保存失败！" without touching
+// the database. Worker thread; the connection is the routine's own.
 QString SaveGridLayout(const plat::db::MemTable& rows, const QString& gridName, int staffId);
 
 }  // namespace tools

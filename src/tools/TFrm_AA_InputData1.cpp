@@ -181,6 +181,7 @@ void TFrm_AA_InputData1::LoadThread() {
   } catch (const plat::AbortMarker&) {
     m_loadStopped = true;
   } catch (const std::bad_alloc&) {
+    // The cause is the whole of it: the workbook is too large for the memory.
     m_loadError = QStringLiteral("内存不足，无法读取该文件");
   } catch (const std::exception& e) {
     m_loadError = core::ExceptionText(e);

@@ -9,8 +9,10 @@
 #include <QTextEdit>
 
 #include "app/WindowHooks.h"
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"
+#include "core/SaveFailure.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/StepDropped.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
@@ -225,8 +227,8 @@ void TFrm_Clt_UserInfo::SaveRecordThread() {
     result = SaveCompanyInfo(m_info, m_loadedId);
   } catch (const plat::ui::StepDropped&) {
     throw;
-  } catch (const std::exception&) {
-    result = QStringLiteral("保存失败！");
+  } catch (const std::exception& e) {
+    result = core::LoggedSaveFailure(core::kErrorCodeUpdate, e);
   }
   using Box = plat::ui::TMySyncProcedure1<QString>;
   if (!result.isEmpty()) {

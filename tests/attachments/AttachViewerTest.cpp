@@ -176,6 +176,27 @@ TEST_F(AttachViewer, ThePdfViewerOpensGoodFilesAndRefusesBrokenOnes) {
   EXPECT_FALSE(viewer->RichEdit1->isVisible());
 }
 
+// The player page cannot be written (a file holds its folder's name): the
+// status bar says why, the error log keeps the library's text, the copy plays.
+TEST_F(AttachViewer, AnUnwrittenPlayerPageIsToldAndLogged) {
+  AttachmentRows rows = {StoreFor(m_bill, WriteSource("clip.mp4", "video bytes"))};
+  QFile blocker(m_app->FilePath("MyWeb"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  auto* player = Keep(new TFrm_Clt_PicFileVideo());
+  player->FDM_Master1 = &rows;
+  player->FileName = rows[0].filename;
+  player->PicFileId = rows[0].picfileid;
+  player->show();
+  EXPECT_EQ(player->PlayingCopy(), VideoFolder() + rows[0].filename);
+  const QString told = player->findChild<QStatusBar*>()->currentMessage();
+  EXPECT_TRUE(told.contains(QStringLiteral("MyWeb"))) << told.toStdString();
+  EXPECT_TRUE(told.endsWith(QStringLiteral("！"))) << told.toStdString();
+  const QStringList log = LogEntries();
+  ASSERT_EQ(log.size(), 1);
+  EXPECT_TRUE(log[0].contains(attachments::kMediaPageErrorCode)) << log[0].toStdString();
+}
+
 TEST_F(AttachViewer, TheMediaPlayerPlaysACopyUnderTheShownRowsOwnName) {
   AttachmentRows rows = {
       StoreFor(m_bill, WriteSource("clip.mp4", "video bytes")), StoreFor(m_bill, WritePicture("p.png", 5, 5)),

@@ -1,6 +1,9 @@
 // Backups taken while others write, and an exit backup killed half-way.
 // The writers and the killed backup run in child processes: this test
 // program started again with BACKUP_CHILD_ROLE set.
+#include <signal.h>
+#include <sys/prctl.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,6 +33,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/TransactionGuard.h"
+#include "support/StoppingThread.h"
 #include "support/TempAppDir.h"
 
 namespace backuptest {
@@ -101,6 +105,8 @@ class BackupStressTest : public BackupTest {
     env.insert(QString::fromLatin1(kRoleVariable), QString::fromLatin1(role));
     env.insert(QString::fromLatin1(kAppDirVariable), m_app->Path());
     m_child.setProcessEnvironment(env);
+    // The child ends with this program, however this program ends.
+    m_child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_child.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--gtest_filter=BackupChild.Role")});
@@ -127,7 +133,7 @@ class BackupStressTest : public BackupTest {
 TEST_F(BackupStressTest, EveryBackupTakenDuringSavesIsASoundDatabase) {
   StartChild("writer");
   std::atomic<bool> stop{false};
-  std::thread writer([&stop] {
+  testsupport::StoppingThread writer(stop, [&stop] {
     while (!stop) {
       try {
         SaveTwentyRows();
@@ -151,8 +157,7 @@ TEST_F(BackupStressTest, EveryBackupTakenDuringSavesIsASoundDatabase) {
     EXPECT_GE(rows, previous);
     previous = rows;
   }
-  stop = true;
-  writer.join();
+  writer.Join();
   KillChild();
   EXPECT_GT(previous, 0);
   EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_baklog")), QStringList{"20"});
@@ -216,7 +221,7 @@ TEST_F(BackupStressTest, BackupsTakenWhileBillsAreSavedHoldWholeBills) {
   std::atomic<bool> stop{false};
   std::atomic<int> saved{0};
   std::atomic<int> failed{0};
-  std::thread saver([&] {
+  testsupport::StoppingThread saver(stop, [&] {
     for (int i = 1; !stop; ++i) {
       bills::BillSave save;
       save.bill.billDate = save.bill.actDate = QDate(2024, 3, 5);
@@ -234,15 +239,6 @@ TEST_F(BackupStressTest, BackupsTakenWhileBillsAreSavedHoldWholeBills) {
       QThread::msleep(5);
     }
   });
-  // Stops and joins the saver however the test ends.
-  struct Join {
-    std::atomic<bool>& stop;
-    std::thread& thread;
-    ~Join() {
-      stop = true;
-      if (thread.joinable()) thread.join();
-    }
-  } join{stop, saver};
   const QString probe = QStringLiteral(
       "select (select count(*) from ss_sale) || ',' ||"
       " (select count(*) from ss_sale s where (select count(*) from xt_log l where l.billid = s.saleid) = 1)"
@@ -263,8 +259,7 @@ TEST_F(BackupStressTest, BackupsTakenWhileBillsAreSavedHoldWholeBills) {
     EXPECT_EQ(counts[2], QStringLiteral("0")) << "the bill counter is past every key";
     found << counts[0];
   }
-  stop = true;
-  saver.join();
+  saver.Join();
   EXPECT_EQ(failed, 0) << "a save during a backup waits, it does not fail";
   EXPECT_NE(found.first(), found.last()) << "the saves went on between the backups";
 }

@@ -158,6 +158,26 @@ TEST_F(BookCheck, ASoundBookPassesAndAStoppedCheckSaysNothing) {
   EXPECT_TRUE(LogEntries().isEmpty());
 }
 
+// A whole page appended to the book is seen at the start even with an empty
+// log beside it (as the engine leaves one): only a log with frames may hold
+// pages the header does not count yet.
+TEST_F(BookCheck, APageAppendedBesideAnEmptyLogFailsTheStart) {
+  const QString path = data::DataFilePath();
+  QFile book(path);
+  ASSERT_TRUE(book.open(QIODevice::Append));
+  ASSERT_EQ(book.write(QByteArray(4096, '\0')), 4096);
+  book.close();
+  QFile wal(path + QStringLiteral("-wal"));
+  ASSERT_TRUE(wal.open(QIODevice::WriteOnly));
+  wal.close();
+  ASSERT_EQ(QFileInfo(wal.fileName()).size(), 0);
+
+  bool damaged = false;
+  const QString cause = data::DataFileStartFailure(damaged);
+  EXPECT_TRUE(damaged);
+  EXPECT_TRUE(cause.contains(QStringLiteral("header counts"))) << cause.toStdString();
+}
+
 TEST_F(BookCheck, ACompactionIsRefusedWhileAnotherProgramHoldsTheBook) {
   const QByteArray before = plat::fs::ReadWholeFile(data::DataFilePath());
   testsupport::BookHolder holder(data::DataFilePath(), data::DatabasePassword());

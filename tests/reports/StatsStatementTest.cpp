@@ -6,8 +6,13 @@
 #include "StatsFixture.h"
 #include "core/Globals.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/db/Connection.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/Sqlite.h"
+#include "platform/db/TransactionGuard.h"
 #include "reports/CategoryStatement.h"
 #include "reports/LedgerStatement.h"
+#include "reports/ReportRun.h"
 #include "reports/SummaryStatement.h"
 
 namespace statstest {
@@ -198,6 +203,28 @@ TEST_F(CategoryStats, FailingStatementReportsItsMessageAndLeavesNoRows) {
   EXPECT_FALSE(counts.loaded);
   EXPECT_TRUE(counts.error.contains("ss_sale")) << counts.error.toStdString();
   EXPECT_EQ(counts.rowCount, 0);
+}
+
+// A statistics run only reads: while its read transaction is open (the sums
+// are in its temporary tables), a save on another connection commits at once
+// instead of waiting for the window.
+TEST_F(CategoryStats, ASaveCommitsWhileAStatementRuns) {
+  AddCategories(*this);
+  AddBills(CategoryBills());
+  reports::CategoryFilter filter;
+  filter.period = {true, 1, kMarch};
+  const reports::ReportRun run(reports::CategoryStatement(filter), m_def);
+
+  plat::db::Connection writer(m_def);
+  writer.Open();
+  sqlite3_busy_timeout(writer.Handle(), 0);  // a lock held elsewhere fails the save at once
+  EXPECT_NO_THROW({
+    plat::db::TransactionGuard save(writer);
+    plat::db::ExecDirect(writer.Handle(),
+                         "update ss_sale set m_remark='之后' where saleid=(select min(saleid) from ss_sale)");
+    save.Commit();
+  });
+  EXPECT_EQ(Rows("select count(*) from ss_sale where m_remark='之后'"), QStringList{"1"});
 }
 
 class LedgerStats : public StatsTest {};

@@ -35,16 +35,14 @@ void ProgramTest::SetUp() {
   }
   plat::Clock::SetFixed(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 31)));
   if (m_setup.prompts) {
-    m_prompts = std::make_unique<plat::ui::ScriptedPrompts::Scope>();
-    Prompts().OnFailure([](const QString& failure) { ADD_FAILURE() << failure.toStdString(); });
+    m_prompts = StartPrompts();
+    if (!m_prompts.prompts)
+      ADD_FAILURE() << "a test program of a layer without widgets has no prompts: EngineOnly()";
   }
 }
 
 void ProgramTest::TearDown() {
-  if (m_prompts) {
-    EXPECT_EQ(Prompts().Pending(), 0) << "expected prompts were not shown";
-    m_prompts.reset();
-  }
+  m_prompts = {};
   plat::Clock::Reset();
   auto& pool = plat::db::ConnectionPool::instance();
   pool.RemoveDefinition(m_dataDef);

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/ui/ScriptedPrompts.h"
+#include "support/PromptsStarter.h"
 #include "support/TempAppDir.h"
 
 namespace testsupport {
@@ -45,7 +46,8 @@ struct ProgramSetup {
   // The operator holds administrator rights and no right codes; when false the
   // rights are left as they are.
   bool administrator = true;
-  // Scripted prompts whose surprises fail the test.
+  // Scripted prompts whose surprises fail the test (a test program of a
+  // widget layer only).
   bool prompts = true;
   // Rows(): columns joined by `separator`, NULL shown as `nullText`.
   QString separator = QStringLiteral(",");
@@ -66,7 +68,7 @@ class ProgramTest : public ::testing::Test {
   // Error-log entries of the test day, each without its U+FEFF.
   QStringList LogEntries();
   // The scripted prompts of this test (only with `prompts`).
-  plat::ui::ScriptedPrompts& Prompts() { return **m_prompts; }
+  plat::ui::ScriptedPrompts& Prompts() { return *m_prompts.prompts; }
   // Processes events until `done` holds (bounded; only a broken program reaches the bound).
   static bool WaitFor(const std::function<bool()>& done);
   // An operator without administrator rights holding `codes` ("0100103-0100203").
@@ -75,7 +77,7 @@ class ProgramTest : public ::testing::Test {
   std::unique_ptr<TempAppDir> m_app;
   QString m_dataDef;
   QString m_gridDef;
-  std::unique_ptr<plat::ui::ScriptedPrompts::Scope> m_prompts;
+  PromptsScope m_prompts;
 
  private:
   ProgramSetup m_setup;

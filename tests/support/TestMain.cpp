@@ -1,5 +1,8 @@
-// Test entry: one QApplication (offscreen platform) for every test program, with
-// the process formats fixed as the program fixes them at start.
+// Test entry: one application object (offscreen platform) for every test
+// program, with the process formats fixed as the program fixes them at start.
+// A program of a layer without widgets gets a QGuiApplication and links
+// nothing of the widget layers; one of a widget layer (APP_TEST_WIDGETS) gets
+// a QApplication, the worker wait and the scripted prompts of ProgramTest.
 //
 // One faulty case never ends the program: an exception that leaves an event
 // handler fails the case that was running, and a case that leaves a worker
@@ -8,24 +11,33 @@
 // run in either case.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDeadlineTimer>
 #include <QLocale>
-#include <QThread>
-#include <chrono>
 #include <clocale>
 
+#ifdef APP_TEST_WIDGETS
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <chrono>
+
+#include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/WorkerRegistry.h"
+#include "support/PromptsStarter.h"
+using ApplicationBase = QApplication;
+#else
+#include <QGuiApplication>
+using ApplicationBase = QGuiApplication;
+#endif
 
 namespace {
 
-class TestApplication : public QApplication {
+class TestApplication : public ApplicationBase {
  public:
-  using QApplication::QApplication;
+  using ApplicationBase::ApplicationBase;
 
   bool notify(QObject* receiver, QEvent* event) override {
     try {
-      return QApplication::notify(receiver, event);
+      return ApplicationBase::notify(receiver, event);
     } catch (const std::exception& e) {
       ADD_FAILURE() << "an exception left an event handler: " << e.what();
     } catch (...) {
@@ -35,6 +47,7 @@ class TestApplication : public QApplication {
   }
 };
 
+#ifdef APP_TEST_WIDGETS
 // How long a case's workers may go on after it ended (APP_TEST_WORKER_WAIT_MS).
 int WorkerWaitMs() {
   bool ok = false;
@@ -69,6 +82,19 @@ class WorkerLeftRunning : public ::testing::EmptyTestEventListener {
   int m_inherited = 0;
 };
 
+// Scripted prompts whose surprises fail the case; at its end every expected
+// prompt must have been shown.
+testsupport::PromptsScope StartScriptedPrompts() {
+  using Scope = plat::ui::ScriptedPrompts::Scope;
+  auto scope = std::shared_ptr<Scope>(new Scope, [](Scope* ended) {
+    EXPECT_EQ((*ended)->Pending(), 0) << "expected prompts were not shown";
+    delete ended;
+  });
+  (*scope)->OnFailure([](const QString& failure) { ADD_FAILURE() << failure.toStdString(); });
+  return {scope, &**scope};
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,9 +103,14 @@ int main(int argc, char** argv) {
   TestApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   QLocale::setDefault(QLocale::c());
+#ifdef APP_TEST_WIDGETS
+  testsupport::SetPromptsStarter(&StartScriptedPrompts);
   ::testing::UnitTest::GetInstance()->listeners().Append(new WorkerLeftRunning);
   const int result = RUN_ALL_TESTS();
   // Workers left by a failed case end before the application object goes.
   WaitForWorkers(60000);
   return result;
+#else
+  return RUN_ALL_TESTS();
+#endif
 }

@@ -6,6 +6,7 @@
 #include "SettingsFixture.h"
 #include "core/Globals.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/db/WriteBarrier.h"
 #include "tools/GridLayoutSave.h"
 #include "ui/common/GridLayouts.h"
 
@@ -121,6 +122,25 @@ TEST(GridCfgCaptions, ACaptionUsedTwiceIsNamed) {
     EXPECT_EQ(DuplicateCaptionText(t), c.expected) << c.captions.join("|").toStdString();
   }
   EXPECT_EQ(DuplicateCaptionText(MemTable()), "");
+}
+
+// A book that takes no more saves: the operator reads why, the error log
+// keeps the engine's text, and the stored layout stays as it was.
+TEST_F(GridCfgSaveTest, ARefusedWriteTellsItsCauseAndIsLogged) {
+  MemTable layout;
+  ui::LoadGridLayoutForEdit(kGrid, &layout);
+  SetCaption(layout, 0, "部门");
+  ASSERT_EQ(SaveGridLayout(layout, kGrid, 1), "");
+
+  SetCaption(layout, 0, "新名称");
+  plat::db::RefuseWrites(m_app->DataFile(), QStringLiteral("数据文件已损坏"));
+  const QString answer = SaveGridLayout(layout, kGrid, 1);
+  plat::db::ClearWriteRefusals();
+  EXPECT_EQ(answer, "保存失败！数据文件已损坏！");
+  EXPECT_EQ(OwnRows(1).value(0), "名称,部门,150,10,1");
+  const QStringList log = LogEntries();
+  ASSERT_EQ(log.size(), 1);
+  EXPECT_TRUE(log[0].contains("A_10002")) << log[0].toStdString();
 }
 
 }  // namespace

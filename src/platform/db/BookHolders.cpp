@@ -16,7 +16,8 @@ constexpr off_t kShmDeadManSwitch = 128;
 // Through the descriptor kept for the file (KeptDescriptors.h): a probe that
 // closed a descriptor of its own would drop this process's locks on the file.
 qint64 Holder(const QString& path, off_t start, off_t length) {
-  const int fd = KeptDescriptor(path);
+  const KeptFile kept = KeptDescriptor(path);
+  const int fd = kept.Fd();
   if (fd < 0) return 0;
   struct flock probe {};
   probe.l_type = F_WRLCK;

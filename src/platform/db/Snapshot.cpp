@@ -90,7 +90,8 @@ void CloseTarget(Fd& out, const QString& from, const QString& to) {
 // not pass through this process); the copy is not flushed to the disk: it is
 // a staging file, read again at once.
 qint64 CopyFileBytes(const QString& from, const QString& to, std::atomic<qint64>* progress = nullptr) {
-  const int in = KeptDescriptor(from);
+  const KeptFile kept = KeptDescriptor(from);  // held until the copy is done
+  const int in = kept.Fd();
   if (in < 0) CopyFailed(from, to);
   struct stat st {};
   if (::fstat(in, &st) != 0) CopyFailed(from, to);
@@ -226,7 +227,8 @@ qint64 CopyAnnounced(const QString& from, const QString& to, const Copied& copie
   if (!copied) return CopyFileBytes(from, to);
   // Without a log to apply, settling rewrites the first page and nothing
   // else: the reader may follow the copy as it is made.
-  const int in = KeptDescriptor(from);
+  const KeptFile kept = KeptDescriptor(from);
+  const int in = kept.Fd();
   struct stat st {};
   if (in < 0 || ::fstat(in, &st) != 0) CopyFailed(from, to);
   const qint64 size = st.st_size;

@@ -22,6 +22,7 @@
 #include "platform/base/AppException.h"
 #include "support/FilesBelow.h"
 #include "support/ManyEntryArchive.h"
+#include "support/HandZip.h"
 #include "support/MissingTool.h"
 
 namespace plat::archive {
@@ -454,6 +455,70 @@ TEST_F(ZipArchiveTest, EntriesAreCountedFromTheEndRecordsBeforeOpening) {
   EXPECT_FALSE(ZipReader::OpenIfValid(P("text.zip")).has_value());
   EXPECT_EQ(ZipReader::OpenIfValid(P("three.zip"))->FileCount(), 3);
   EXPECT_THROW(ZipReader::OpenIfValid(P("missing.zip")), FileError);
+}
+
+// A directory that lies about the sizes: a sum that wraps (it would pass any
+// free-space check) or a size past 63 bits is no size at all, and sizes that
+// add up are summed as they are.
+TEST_F(ZipArchiveTest, DeclaredSizesThatWrapAreNoSize) {
+  using testsupport::HandArchive;
+  using testsupport::kEmptyDeflate;
+  struct Case {
+    const char* name;
+    std::vector<quint64> sizes;
+    qint64 expected;
+  };
+  const Case cases[] = {
+      {"sum wraps to zero", {1ULL << 62, 1ULL << 62, 1ULL << 62, 1ULL << 62}, -1},
+      {"sum wraps past 63 bits", {1ULL << 62, 1ULL << 62}, -1},
+      {"one size past 63 bits", {(1ULL << 63) + 1}, -1},
+      {"sizes that add up", {1ULL << 62, 1ULL << 61}, (qint64(1) << 62) + (qint64(1) << 61)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<testsupport::HandEntry> entries;
+    for (size_t i = 0; i < c.sizes.size(); ++i)
+      entries.push_back({"s" + QByteArray::number(qulonglong(i)), kEmptyDeflate, 8, 0, c.sizes[i]});
+    Put(P("lying.zip"), HandArchive(entries));
+    EXPECT_EQ(ZipReader(P("lying.zip")).UncompressedSize(), c.expected);
+  }
+}
+
+// An entry that gives more than its declared size stops the extraction with
+// Oversize, having written no more than it declared, stored or deflated.
+TEST_F(ZipArchiveTest, AnEntryLongerThanDeclaredStopsTheExtraction) {
+  QByteArray content(8 * 1024, Qt::Uninitialized);
+  for (int i = 0; i < content.size(); ++i) content[i] = char((i * 7 + i / 13) & 0xFF);
+  for (const bool deflate : {true, false}) {
+    SCOPED_TRACE(deflate ? "deflated" : "stored");
+    const QString path = P(deflate ? "deflated.zip" : "stored.zip");
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(zip, nullptr);
+    zip_source_t* src = zip_source_buffer(zip, content.constData(), zip_uint64_t(content.size()), 0);
+    const zip_int64_t index = zip_file_add(zip, "x_data.bak", src, ZIP_FL_ENC_UTF_8);
+    ASSERT_GE(index, 0);
+    zip_set_file_compression(zip, zip_uint64_t(index), deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+    ASSERT_EQ(zip_close(zip), 0);
+    QByteArray bytes = Get(path);
+    testsupport::DeclareSize(bytes, "x_data.bak", 1024);
+    Put(path, bytes);
+
+    const ZipReader reader(path);
+    ASSERT_EQ(reader.DeclaredSize(0), 1024);
+    const QString out = P(deflate ? "out_deflated" : "out_stored");
+    try {
+      reader.ExtractZipFile(out);
+      ADD_FAILURE() << "the extraction went through";
+    } catch (const ExtractError& e) {
+      EXPECT_EQ(e.Why(), ExtractError::Reason::Oversize) << e.Message().toStdString();
+      EXPECT_EQ(e.Entry(), QStringLiteral("x_data.bak"));
+    }
+    qint64 written = 0;
+    for (QDirIterator it(out, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+      written += QFileInfo(it.next()).size();
+    EXPECT_LE(written, 1024);
+  }
 }
 
 TEST(ZipEntryNameTest, SafePaths) {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QThread>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -17,11 +18,13 @@
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/Connection.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/KeptDescriptors.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Query.h"
 #include "platform/db/Snapshot.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/TransactionGuard.h"
+#include "support/StoppingThread.h"
 
 namespace dbtest {
 namespace {
@@ -62,7 +65,7 @@ TEST_F(SnapshotTest, CopyHoldsEveryWholeSaveWhileAnotherThreadSaves) {
   std::atomic<bool> stop{false};
   std::atomic<int> saved{0};
   std::atomic<int> failed{0};
-  std::thread writer([&] {
+  testsupport::StoppingThread writer(stop, [&] {
     for (int save = 0; !stop; ++save) {
       try {
         Connection connection(m_def);
@@ -81,7 +84,7 @@ TEST_F(SnapshotTest, CopyHoldsEveryWholeSaveWhileAnotherThreadSaves) {
   int previous = 0;
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
-    while (saved < 20 * (i + 1)) QThread::msleep(1);
+    while (saved < 20 * (i + 1) && failed == 0) QThread::msleep(1);
     const SnapshotFacts facts = SnapshotDatabase(m_def, dest);
     EXPECT_LE(facts.bytes, QFile(dest).size());
     EXPECT_GT(facts.lockHeldMs, 0);
@@ -91,8 +94,7 @@ TEST_F(SnapshotTest, CopyHoldsEveryWholeSaveWhileAnotherThreadSaves) {
     EXPECT_GT(rows, previous);
     previous = rows;
   }
-  stop = true;
-  writer.join();
+  writer.Join();
   EXPECT_EQ(failed, 0) << "a save during a snapshot waits, it does not fail";
   Connection c(Register(dest, true));
   EXPECT_EQ(RawRows(c.Handle(), QStringLiteral("SELECT * FROM xt_tablekey")), QStringList{"ss_sale,2"});
@@ -158,11 +160,11 @@ TEST_F(SnapshotTest, ACopyAnnouncedBeforeItIsMadeCanBeFollowed) {
   const QString dest = FilePath(QStringLiteral("snap.bak"));
   QByteArray seen;
   qint64 announced = -1;
-  std::thread follower;
+  std::jthread follower;  // joined however the case ends
   const SnapshotFacts facts =
       SnapshotDatabase(m_def, dest, [&](qint64 size, std::shared_ptr<const std::atomic<qint64>> inPlace) {
         announced = size;
-        follower = std::thread([&seen, &dest, size, inPlace] {
+        follower = std::jthread([&seen, &dest, size, inPlace] {
           while (inPlace->load() >= 0 && inPlace->load() < size) QThread::usleep(100);
           seen = FileBytes(dest);
         });
@@ -325,9 +327,9 @@ TEST_F(SnapshotTest, ASnapshotGetsItsTurnWhileWritersSaveBackToBack) {
   std::atomic<bool> stop{false};
   std::atomic<int> saved{0};
   std::atomic<int> failed{0};
-  std::vector<std::thread> writers;
+  std::vector<std::unique_ptr<testsupport::StoppingThread>> writers;
   for (int w = 0; w < 3; ++w) {
-    writers.emplace_back([&, w] {
+    writers.push_back(std::make_unique<testsupport::StoppingThread>(stop, [&, w] {
       while (!stop) {
         try {
           Connection connection(m_def);
@@ -342,19 +344,50 @@ TEST_F(SnapshotTest, ASnapshotGetsItsTurnWhileWritersSaveBackToBack) {
           ++failed;
         }
       }
-    });
+    }));
   }
-  while (saved < 5) QThread::msleep(1);
+  while (saved < 5 && failed == 0) QThread::msleep(1);
   const QString dest = FilePath(QStringLiteral("snap.bak"));
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     const int before = saved;
     EXPECT_NO_THROW(SnapshotDatabase(m_def, dest));
-    while (saved < before + 3) QThread::msleep(1);  // the writers went on
+    while (saved < before + 3 && failed == 0) QThread::msleep(1);  // the writers went on
   }
-  stop = true;
-  for (std::thread& writer : writers) writer.join();
+  writers.clear();
   EXPECT_EQ(failed, 0);
+}
+
+// A caller reading through a kept descriptor (a snapshot's copy) keeps it
+// while the file is replaced and another file is asked for: the number is not
+// closed under it and handed to that other file.
+TEST_F(SnapshotTest, AKeptDescriptorStaysWithItsReaderWhenItsFileIsReplaced) {
+  const auto write = [](const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+  };
+  const QString book = FilePath("book.db");
+  const QString replacement = FilePath("restored.db");
+  const QString other = FilePath("other.db");
+  write(book, "first book");
+  write(replacement, "restored book");
+  write(other, "other file");
+
+  const plat::db::KeptFile reading = plat::db::KeptDescriptor(book);
+  ASSERT_GE(reading.Fd(), 0);
+  ASSERT_TRUE(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(book).constData()) == 0);
+  const plat::db::KeptFile otherKept = plat::db::KeptDescriptor(other);
+  ASSERT_GE(otherKept.Fd(), 0);
+
+  char bytes[32] = {};
+  const ssize_t n = ::pread(reading.Fd(), bytes, sizeof bytes, 0);
+  EXPECT_EQ(QByteArray(bytes, int(qMax<ssize_t>(n, 0))), QByteArray("first book"));
+  EXPECT_NE(otherKept.Fd(), reading.Fd());
+  // The file now at the path is read through a descriptor of its own.
+  const plat::db::KeptFile restored = plat::db::KeptDescriptor(book);
+  const ssize_t m = ::pread(restored.Fd(), bytes, sizeof bytes, 0);
+  EXPECT_EQ(QByteArray(bytes, int(qMax<ssize_t>(m, 0))), QByteArray("restored book"));
 }
 
 TEST_F(SnapshotTest, FailureLeavesNoFile) {

@@ -139,6 +139,22 @@ TEST(SheetDamage, DamagedWorkbooksAreRefusedWithWhatIsWrongWithThem) {
     cases.append(
         {"cell naming text 1000 of 5", file, "工作表“数据”的单元格A1引用了不存在的文本（第1000条，共5条）"});
   }
+  {
+    QByteArray file = sound;  // the stream's last sector leads into the directory's
+    Put32(file, layout.FatEntry(layout.streamSectors - 1), quint32(layout.streamSectors));
+    cases.append({"stream and directory share a sector", file, "扇区链形成循环或相互重叠"});
+  }
+  {
+    QByteArray file = sound;  // DIMENSIONS: 257 columns, one past what a sheet holds
+    qToLittleEndian<quint16>(257, file.data() + Record(sound, 0x0200) + 14);
+    cases.append({"dimension of 257 columns", file, "工作表“数据”的行列数超出了Excel 97-2003工作表的范围"});
+  }
+  {
+    QByteArray file = sound;
+    Put32(file, Record(sound, 0x00FD) + 10, 5);  // LABELSST of A1: the text one past the last
+    cases.append(
+        {"cell naming text 6 of 5", file, "工作表“数据”的单元格A1引用了不存在的文本（第6条，共5条）"});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString path = dir.filePath(QStringLiteral("damaged.xls"));

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "platform/ui/WorkerTask.h"
+#include "support/StoppingThread.h"
 
 namespace {
 
@@ -30,6 +31,16 @@ TEST(HarnessFault, DISABLED_A_ThrowsOutOfACallback) {
 
 TEST(HarnessFault, DISABLED_B_LeavesAWorkerRunning) {
   plat::ui::WorkerTask::Start(nullptr, [](plat::ui::HandBack&) { QThread::msleep(1500); });
+}
+
+// A case's own thread outlives an ASSERT that ends the case early: it is
+// stopped and joined, the case fails alone.
+TEST(HarnessFault, DISABLED_T_EndsEarlyWithItsThreadRunning) {
+  std::atomic<bool> stop{false};
+  testsupport::StoppingThread saver(stop, [&stop] {
+    while (!stop) QThread::msleep(1);
+  });
+  ASSERT_TRUE(false) << "ended early with its thread running";
 }
 
 TEST(HarnessFault, DISABLED_C_LaterCaseRuns) {

@@ -13,3 +13,23 @@ void Load() {
     throw;
   }
 }
+
+// A probe's fixed answer says why it is the whole of it.
+bool Opens(const QString& path) {
+  try {
+    Open(path);
+    return true;
+  } catch (const std::exception&) {
+    // A probe: a file that does not open is no data file.
+    return false;
+  }
+}
+
+QString SaveOrCause() {
+  try {
+    Write();
+  } catch (const std::exception& e) {
+    return core::LoggedSaveFailure(kCode, e);
+  }
+  return QString();
+}

@@ -1,0 +1,3 @@
+#include "engine_lib/detail/Wait.inl"
+
+void LongWork() { ShowWaitWhileWorking(); }
