@@ -20,7 +20,10 @@ void Window::SaveThread(plat::ui::HandBack& back) {
 }
 
 // Outside a worker a queued call on the window is the GUI thread's own.
-void Window::showEvent() { QMetaObject::invokeMethod(this, [this] { Focus(); }, Qt::QueuedConnection); }
+void Window::showEvent() {
+  QMetaObject::invokeMethod(
+      this, [this] { Focus(); }, Qt::QueuedConnection);
+}
 
 // A call queued on a loop of this thread that it waits for says why.
 bool Window::WaitForFrame() {
