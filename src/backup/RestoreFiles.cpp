@@ -308,6 +308,7 @@ RestoreOutcome RestoreEntries(const QVector<RestoreEntry>& entries, const Restor
   if (poolClosed) {
     try {
       data::OpenConnectionPool();
+      if (!outcome.RestartNeeded()) data::KeepDataFileOpen();
     } catch (const std::exception& e) {
       if (outcome.failure.isEmpty()) outcome.failure = kRestoreFailedPrefix + Message(e);
     }

@@ -234,6 +234,7 @@ QString CompactDataFile(const CompactionOptions& options) {
   // Before any handle of this program opens the book again.
   bookLock.Release();
   OpenConnectionPool();
+  KeepDataFileOpen();
   return result;
 }
 

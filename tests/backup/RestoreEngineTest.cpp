@@ -34,6 +34,7 @@
 #include "platform/db/DatabaseCheck.h"
 #include "support/BookHolder.h"
 #include "support/ChildEnd.h"
+#include "support/DbRows.h"
 #include "support/FilesBelow.h"
 #include "support/KillAtSync.h"
 #include "support/PageSizeCopy.h"
@@ -614,29 +615,6 @@ TEST_F(RestoreEngineTest, KilledAtAnyStepLeavesEitherTheOldOrTheRestoredData) {
 
 // ---- killed at every flush, up to the restored book's first use ---------------------------
 
-// The restore, then the first read-write open of the book it put in place, in
-// a forked child that kills itself at its n-th flush to the disk. "exit 10"
-// when it ran to its end before that flush.
-std::string RestoreThenOpenKilledAtSync(const QVector<RestoreEntry>& entries, int n) {
-  const pid_t child = fork();
-  if (child < 0) return "fork failed";
-  if (child == 0) {
-    testsupport::KillAtSync(n);
-    backup::RestoreOptions options;
-    options.waitForConnections = std::chrono::milliseconds(0);
-    const bool restored = RestoreFiles(entries, options).isEmpty();
-    try {
-      plat::db::Connection connection(core::DbPoolName);
-      connection.Open();
-      connection.Close();
-    } catch (...) {
-      _exit(12);
-    }
-    _exit(restored ? 10 : 11);
-  }
-  return testsupport::ChildEnd(child, std::chrono::seconds(30));
-}
-
 // A bare copy of the book as an earlier version kept it (1 KiB pages, rollback
 // journal): the restore puts it in place already in WAL mode, so its first
 // use switches nothing through a -journal. Killed at any flush, the next
@@ -658,7 +636,15 @@ TEST_F(RestoreEngineTest, KilledAtEveryFlushTheNextStartReachesTheLoginWithEithe
     ExecData({QStringLiteral("update xt_log set opcontent='改过' where logid=2")});
     const QStringList before = Dump();
     ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
-    const std::string end = RestoreThenOpenKilledAtSync(check.entries, n);
+    // The restore, then the first read-write open of the book it put in
+    // place, as the program's next query does.
+    const std::string end = testsupport::RunKilledAtSync(n, [&check] {
+      backup::RestoreOptions options;
+      options.waitForConnections = std::chrono::milliseconds(0);
+      const bool restored = RestoreFiles(check.entries, options).isEmpty();
+      testsupport::QueryRows(core::DbPoolName, QStringLiteral("select 1"));
+      return restored;
+    });
     plat::db::ConnectionPool::instance().SetActive(true);
     if (end != "killed") {
       EXPECT_EQ(end, "exit 10");

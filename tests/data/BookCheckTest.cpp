@@ -16,6 +16,7 @@
 #include "data/DataCompaction.h"
 #include "data/InstallSettings.h"
 #include "data/PlannerStatistics.h"
+#include "platform/db/BookHolders.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
@@ -114,14 +115,12 @@ TEST_F(BookCheck, AHotJournalBesideTheBookIsRolledBackAtTheStart) {
   for (int n = 1; n < 20 && !HasFailure(); ++n) {
     SCOPED_TRACE("flush " + std::to_string(n));
     testsupport::RewriteAtPageSize(path, data::DatabasePassword(), plat::db::kNewFilePageSize);
-    const pid_t child = fork();
-    if (child == 0) {
-      testsupport::KillAtSync(n);
+    const std::string end = testsupport::RunKilledAtSync(n, [&path] {
       plat::db::CloseHandle(
           plat::db::OpenKeyedHandle(path, data::DatabasePassword(), plat::db::OpenMode::ReadWrite));
-      _exit(10);
-    }
-    if (testsupport::ChildEnd(child, std::chrono::seconds(20)) != "killed") break;
+      return true;
+    });
+    if (end != "killed") break;
     if (QFile::exists(path + QStringLiteral("-journal"))) ++journals;
     bool damaged = true;
     EXPECT_EQ(data::DataFileStartFailure(damaged), QString());
@@ -151,6 +150,11 @@ TEST_F(BookCheck, AProgramOpeningTheBookDuringACompactionWaitsAndLosesNoSave) {
   ASSERT_TRUE(writer);
   EXPECT_FALSE(heldMeanwhile) << "the other program had the book open while it was replaced";
   const QString answer = writer->Result(30000);
+  // The program holds the new book at once, as it held the old one: a
+  // restore in another program now finds it.
+  const pid_t child = fork();
+  if (child == 0) _exit(plat::db::OtherProcessHolding(data::DataFilePath()) == ::getppid() ? 10 : 11);
+  EXPECT_EQ(testsupport::ChildEnd(child, std::chrono::seconds(20)), "exit 10");
   const bool inBook =
       DataRows(QStringLiteral("select count(*) from xt_log where logid=9999")) == QStringList{"1"};
   EXPECT_EQ(answer == QStringLiteral("saved"), inBook) << answer.toStdString();

@@ -22,6 +22,7 @@
 #include "platform/db/ConnectionPool.h"
 #include "platform/fs/Files.h"
 #include "support/ChildEnd.h"
+#include "support/DbRows.h"
 #include "support/KillAtSync.h"
 #include "support/PageSizeCopy.h"
 
@@ -143,28 +144,14 @@ TEST_F(CompactionRecovery, AnUninterruptedChildRunSucceeds) {
 
 // ---- a child killed at every flush, up to the new book's first use -------------------------
 
-// Runs the compaction and then the first read-write open of the book it put
-// in place, as the program's next query does, in a forked child that kills
-// itself at its n-th flush to the disk. "exit 10" when it ran to its end
-// before that flush.
-std::string CompactThenOpenKilledAtSync(int n) {
-  const pid_t child = fork();
-  if (child < 0) return "fork failed";
-  if (child == 0) {
-    testsupport::KillAtSync(n);
-    data::CompactionOptions options;
-    options.waitForConnections = std::chrono::milliseconds(0);
-    const QString result = data::CompactDataFile(options);
-    try {
-      plat::db::Connection connection(core::DbPoolName);
-      connection.Open();
-      connection.Close();
-    } catch (...) {
-      _exit(12);
-    }
-    _exit(result == data::kCompactDone ? 10 : 11);
-  }
-  return testsupport::ChildEnd(child, std::chrono::seconds(30));
+// The compaction, then the first read-write open of the book it put in
+// place, as the program's next query does.
+bool CompactThenOpen() {
+  data::CompactionOptions options;
+  options.waitForConnections = std::chrono::milliseconds(0);
+  const bool done = data::CompactDataFile(options) == data::kCompactDone;
+  testsupport::QueryRows(core::DbPoolName, QStringLiteral("select 1"));
+  return done;
 }
 
 // The book the run starts from is in rollback-journal mode, as a book of an
@@ -179,7 +166,7 @@ TEST_F(CompactionRecovery, KilledAtEveryFlushTheNextStartReachesTheLoginWithEver
     for (; n < 400 && !HasFailure(); ++n) {
       SCOPED_TRACE("page size " + std::to_string(pageSize) + ", flush " + std::to_string(n));
       testsupport::RewriteAtPageSize(m_app->DataFile(), testsupport::FactoryPassword(), pageSize);
-      const std::string end = CompactThenOpenKilledAtSync(n);
+      const std::string end = testsupport::RunKilledAtSync(n, &CompactThenOpen);
       if (end != "killed") {
         EXPECT_EQ(end, "exit 10");
         break;
@@ -205,9 +192,18 @@ TEST_F(CompactionRecovery, TheCompactedCopyIsPutInPlaceInWalMode) {
   ASSERT_EQ(testsupport::FileJournalMode(m_app->DataFile(), testsupport::FactoryPassword()), "delete");
   data::CompactionOptions options;
   options.waitForConnections = std::chrono::milliseconds(0);
+  QStringList sideFiles;
+  std::string mode;
+  options.onStep = [this, &sideFiles, &mode](CompactionStep step) {
+    if (step != CompactionStep::Replaced) return;
+    for (const char* side : {"-journal", "-wal", "-shm"}) {
+      if (QFile::exists(m_app->DataFile() + side)) sideFiles << side;
+    }
+    mode = testsupport::FileJournalMode(m_app->DataFile(), testsupport::FactoryPassword());
+  };
   ASSERT_EQ(data::CompactDataFile(options), data::kCompactDone);
-  for (const char* side : {"-journal", "-wal", "-shm"}) EXPECT_FALSE(QFile::exists(m_app->DataFile() + side));
-  EXPECT_EQ(testsupport::FileJournalMode(m_app->DataFile(), testsupport::FactoryPassword()), "wal");
+  EXPECT_EQ(sideFiles, QStringList());
+  EXPECT_EQ(mode, "wal");
 }
 
 // ---- leftovers of an interrupted run, file by file ----------------------------------------------

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+
+#include "support/ChildEnd.h"
 
 namespace testsupport {
 namespace {
@@ -30,6 +33,20 @@ void KillAtSync(int n) {
 }
 
 int SyncCount() { return g_count; }
+
+std::string RunKilledAtSync(int n, const std::function<bool()>& work) {
+  const pid_t child = ::fork();
+  if (child < 0) return "fork failed";
+  if (child == 0) {
+    KillAtSync(n);
+    try {
+      ::_exit(work() ? 10 : 11);
+    } catch (...) {
+      ::_exit(12);
+    }
+  }
+  return ChildEnd(child, std::chrono::seconds(30));
+}
 
 }  // namespace testsupport
 

@@ -4,6 +4,9 @@
 // engine's library reaches them through the program too): they count every
 // call and, once armed, end the process with SIGKILL at the chosen one, before
 // it flushes. Meant for a forked child of a kill test; unarmed they only flush.
+#include <functional>
+#include <string>
+
 namespace testsupport {
 
 // From now on this process kills itself at its n-th flush (counted from 1);
@@ -11,5 +14,10 @@ namespace testsupport {
 void KillAtSync(int n);
 // The flushes since the last KillAtSync.
 int SyncCount();
+
+// Runs `work` in a forked child that kills itself at its n-th flush. How the
+// child ended (ChildEnd.h): "killed", or "exit 10" when `work` ran to its end
+// and answered true ("exit 11" false, "exit 12" an exception).
+std::string RunKilledAtSync(int n, const std::function<bool()>& work);
 
 }  // namespace testsupport
