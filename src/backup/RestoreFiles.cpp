@@ -22,8 +22,10 @@
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
 #include "platform/base/AppException.h"
+#include "platform/db/BookLock.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/DatabaseCheck.h"
+#include "platform/db/KeyedHandle.h"
 #include "platform/fs/Files.h"
 
 namespace backup {
@@ -181,6 +183,16 @@ void ReplaceDataFile(const RestoreEntry& entry, const QByteArray& password, cons
              QStringLiteral("cannot write ") + copyPath);
     }
     if (plat::fs::FileExists(dataPath)) QFile::setPermissions(copyPath, QFile::permissions(dataPath));
+    // The book goes in place in WAL mode, checkpointed (a backup of an earlier
+    // version may be in rollback-journal mode): its first use then switches
+    // nothing through a -journal that a kill could leave hot.
+    try {
+      plat::db::PutInWalMode(copyPath, password);
+    } catch (const std::exception& e) {
+      RefuseStaged(QStringLiteral("备份中的数据文件") + Quoted(entry.name) +
+                       QStringLiteral("不是本软件的有效数据文件，或已损坏！"),
+                   Message(e));
+    }
     // The copy goes to the disk while its pages are checked: the one waits on
     // the disk, the other on the processor.
     std::future<bool> flushed =
@@ -257,6 +269,9 @@ RestoreOutcome RestoreEntries(const QVector<RestoreEntry>& entries, const Restor
   plat::fs::ForceDirectories(printFolder);
   bool poolClosed = false;
   bool stagedRefused = false;
+  // Held from the question "does another program hold the book" until the
+  // restored file has its name: a program opening the book meanwhile waits.
+  plat::db::BookLock bookLock;
   RestoreOutcome outcome;
   try {
     CheckStagedFiles(entries);
@@ -267,11 +282,15 @@ RestoreOutcome RestoreEntries(const QVector<RestoreEntry>& entries, const Restor
     // a refused restore leaves the print styles as they were too.
     if (dataEntry != entries.end()) {
       password = data::DatabasePassword();
-      const QString inUse = data::DataFileInUse(options.waitForConnections);
+      const QString inUse = data::TakeDataFile(options.waitForConnections, bookLock);
       poolClosed = !plat::db::ConnectionPool::instance().Active();
       if (!inUse.isEmpty()) throw plat::DbError(inUse);
-      // Work files of an interrupted compaction or restore are settled first.
-      data::ResolveInterruptedCompaction(password);
+      // Work files of an interrupted compaction or restore are settled first;
+      // a handle that looked at the book let the lock go with its close.
+      if (data::ResolveInterruptedCompaction(password) != data::RecoveryAction::Nothing) {
+        const QString held = data::TakeDataFile(options.waitForConnections, bookLock);
+        if (!held.isEmpty()) throw plat::DbError(held);
+      }
       if (options.onStep) options.onStep(RestoreStep::PoolClosed);
     }
     for (const RestoreEntry& entry : entries) {
@@ -302,9 +321,12 @@ RestoreOutcome RestoreEntries(const QVector<RestoreEntry>& entries, const Restor
       // The next check, the window's close and the next start empty it again.
     }
   }
+  // Before any handle of this program opens the book again.
+  bookLock.Release();
   if (poolClosed) {
     try {
       data::OpenConnectionPool();
+      if (!outcome.RestartNeeded()) data::KeepDataFileOpen();
     } catch (const std::exception& e) {
       if (outcome.failure.isEmpty()) outcome.failure = kRestoreFailedPrefix + Message(e);
     }

@@ -13,6 +13,7 @@
 #include "data/InstallSettings.h"
 #include "platform/base/AppException.h"
 #include "platform/db/BookHolders.h"
+#include "platform/db/BookLock.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/EngineError.h"
@@ -58,6 +59,13 @@ bool EndPageChecks(std::chrono::milliseconds wait) {
   return g_pageChecks == 0;
 }
 
+const QString kInUseText = QStringLiteral("数据文件正在使用中，请稍后再试");
+
+QString HeldText(qint64 holder) {
+  if (holder == 0) return QString();
+  return QStringLiteral("数据文件正被另一个运行中的程序使用（进程号 %1），请先关闭该程序后再试").arg(holder);
+}
+
 }  // namespace
 
 QString DamagedDataFileText(const QString& cause) {
@@ -77,6 +85,19 @@ QString DataFileStartFailure(bool& damaged) {
   const QString shm = path + QStringLiteral("-shm");
   const bool hadWal = QFile::exists(wal);
   const bool hadShm = QFile::exists(shm);
+  // A -journal beside the book is a write cut short (a kill while a book was
+  // switched to WAL, or in a save of rollback-journal mode). A read-only handle
+  // cannot roll it back, so it is the engine's to roll back on a read-write
+  // handle, under its exclusive lock, as it applies a -wal; what the file then
+  // is, the look below says.
+  if (QFile::exists(path + QStringLiteral("-journal"))) {
+    try {
+      plat::db::CloseHandle(plat::db::OpenKeyedHandle(path, DatabasePassword(), plat::db::OpenMode::ReadWrite,
+                                                      DataFileTables()));
+    } catch (const std::exception&) {
+      // A book that cannot be opened so fails the look below, which tells why.
+    }
+  }
   try {
     plat::db::CheckDatabaseFile(path, DatabasePassword(), DataFileTables(), plat::db::CheckDepth::Length);
     return QString();
@@ -138,15 +159,18 @@ QString CheckDataFilePages(const QString& path, const QByteArray& password,
 
 QString DataFileInUse(std::chrono::milliseconds wait) {
   if (!EndPageChecks(wait) || !plat::db::ConnectionPool::instance().CloseAll(wait)) {
-    return QStringLiteral("数据文件正在使用中，请稍后再试");
+    return kInUseText;
   }
   return HeldByAnotherProgram();
 }
 
-QString HeldByAnotherProgram() {
-  const qint64 holder = plat::db::OtherProcessHolding(DataFilePath());
-  if (holder == 0) return QString();
-  return QStringLiteral("数据文件正被另一个运行中的程序使用（进程号 %1），请先关闭该程序后再试").arg(holder);
+QString HeldByAnotherProgram() { return HeldText(plat::db::OtherProcessHolding(DataFilePath())); }
+
+QString TakeDataFile(std::chrono::milliseconds wait, plat::db::BookLock& lock) {
+  if (!EndPageChecks(wait) || !plat::db::ConnectionPool::instance().CloseAll(wait)) {
+    return kInUseText;
+  }
+  return HeldText(lock.Take(DataFilePath()));
 }
 
 }  // namespace data

@@ -7,6 +7,10 @@
 #include <chrono>
 #include <functional>
 
+namespace plat::db {
+class BookLock;
+}
+
 namespace data {
 
 // The headline of a data file refused at start.
@@ -49,5 +53,10 @@ QString DamagedBookRefusal();
 QString DataFileInUse(std::chrono::milliseconds wait);
 // The refusal when another running program holds the data file open; "" when none does.
 QString HeldByAnotherProgram();
+// DataFileInUse, and the data file held against every other program from this
+// check on (`lock`, see plat::db::BookLock) until the caller has put the new
+// file in its place and lets it go: a program that opens the book meanwhile
+// waits or is refused. Nothing is held when the answer is a refusal.
+QString TakeDataFile(std::chrono::milliseconds wait, plat::db::BookLock& lock);
 
 }  // namespace data

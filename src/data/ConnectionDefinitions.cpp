@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "data/InstallSettings.h"
+#include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 
 namespace data {
@@ -39,6 +40,15 @@ void OpenConnectionPool() {
   AddPoolConnectionDef(GridCfgFileName(), password, core::GridCfgPoolName, true, GridCfgFileTables());
   AddPoolConnectionDef(UpdateCfgFileName(), password, core::UpdateCfgPoolName, true, UpdateCfgFileTables());
   pool.SetActive(true);
+}
+
+void KeepDataFileOpen() {
+  try {
+    plat::db::Connection connection(core::DbPoolName);
+    connection.Open();
+  } catch (const std::exception&) {
+    // The next query on the book meets the same failure and reports it.
+  }
 }
 
 }  // namespace data

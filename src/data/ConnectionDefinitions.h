@@ -36,5 +36,11 @@ void AddPoolConnectionDef(const QString& fileName, const QByteArray& password, c
 // is active. Safe to repeat (after a compaction or a restore replaced the data
 // file). Errors (no installation password, pool errors) pass on.
 void OpenConnectionPool();
+// Opens one handle of the data file's definition and leaves it in the pool,
+// where it stays for the program's life: from now on another program's check
+// (BookHolders.h) finds this one holding the book. After the pool was closed
+// for a compaction or a restore that did not end the program. A file that does
+// not open is left to the next query to report.
+void KeepDataFileOpen();
 
 }  // namespace data

@@ -13,6 +13,7 @@
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
 #include "platform/base/AppException.h"
+#include "platform/db/BookLock.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
@@ -101,16 +102,24 @@ void CheckCopy(sqlite3* db, bool fromTables) {
 
 // Writes the compacted copy of the data file to copyPath and checks it.
 void WriteCompactedCopy(const QString& dataPath, const QString& copyPath, const QByteArray& password,
-                        const CompactionProgress& progress, bool fromTables) {
+                        std::chrono::milliseconds wait, const CompactionProgress& progress, bool fromTables) {
   {
     Handle db(plat::db::OpenKeyedHandle(dataPath, password, plat::db::OpenMode::ReadWrite, DataFileTables()));
+    // The book is this handle's alone while it is copied: its first write
+    // transaction takes the engine's exclusive lock and keeps it until the
+    // close, so no other program opens the book meanwhile (it waits, then
+    // gives up) and none that did can save into it unseen.
+    plat::db::ExecDirect(db.get(), "PRAGMA main.locking_mode=EXCLUSIVE");
+    // The book was held against other programs: only a handle of this one
+    // can stand in the way, and that one does not go away by waiting long.
+    sqlite3_busy_timeout(db.get(), int(wait.count()));
     AttachCopy(db.get(), copyPath, password);
     // The copy is a new file: it takes the new page size before its first
     // use, whatever size the data file was written with.
     plat::db::ExecDirect(db.get(), QByteArray("PRAGMA c.cipher_page_size = " +
                                               QByteArray::number(plat::db::kNewFilePageSize)));
     // One transaction for the export and its check: the copy is committed once.
-    plat::db::ExecDirect(db.get(), "BEGIN");
+    plat::db::ExecDirect(db.get(), "BEGIN EXCLUSIVE");
     try {
       CompactExport::Run(db.get(), "c", progress, fromTables);
       const qint64 version = ScalarInt(db.get(), QStringLiteral("PRAGMA main.user_version"));
@@ -132,8 +141,9 @@ void WriteCompactedCopy(const QString& dataPath, const QString& copyPath, const 
     throw plat::DbError(QStringLiteral("the data file is in use"));
   }
   plat::fs::DeleteFile(dataPath + QStringLiteral("-shm"));
-  // The copy must open with the password on its own.
-  Handle copy(plat::db::OpenKeyedHandle(copyPath, password, plat::db::OpenMode::ReadOnly));
+  // The copy must open with the password on its own; it goes in place in WAL
+  // mode, so that its first use switches nothing through a -journal.
+  plat::db::PutInWalMode(copyPath, password);
 }
 
 }  // namespace
@@ -149,12 +159,16 @@ QString CompactDataFile(const CompactionOptions& options) {
 
   QString result = kCompactDone;
   QString refusal;  // why the run did not start, in the operator's words
+  // Held from the question "does another program hold the book" until the
+  // copy has taken its name, but while the copy is read: that handle holds
+  // the engine's own exclusive lock on the book instead.
+  plat::db::BookLock bookLock;
   bool copyStarted = false;
   bool setAside = false;
   bool replaced = false;
   try {
     const QByteArray password = DatabasePassword();
-    const QString inUse = DataFileInUse(options.waitForConnections);
+    const QString inUse = TakeDataFile(options.waitForConnections, bookLock);
     if (!inUse.isEmpty()) {
       refusal = kCompactFailed + kCompactUntouched + inUse;
       throw plat::DbError(QStringLiteral("the data file is in use: ") + inUse);
@@ -172,7 +186,12 @@ QString CompactDataFile(const CompactionOptions& options) {
           options.onProgress(what, permille * kCopyShare / 1000);
         })
                            : CompactionProgress();
-    WriteCompactedCopy(dataPath, copyPath, password, copyProgress, options.rebuildIndexes);
+    WriteCompactedCopy(dataPath, copyPath, password, options.waitForConnections, copyProgress,
+                       options.rebuildIndexes);
+    // The copy's reading handle held the engine's exclusive lock and let it go
+    // with its close: the book is held again until the copy has its name.
+    const QString held = TakeDataFile(options.waitForConnections, bookLock);
+    if (!held.isEmpty()) throw plat::DbError(QStringLiteral("the data file is in use: ") + held);
     if (options.onProgress) options.onProgress(kWritingText, kCheckShare);
     QFile::setPermissions(copyPath, QFile::permissions(dataPath));
     if (!SyncFile(copyPath)) throw plat::FileError(QStringLiteral("cannot flush %1").arg(copyPath));
@@ -200,7 +219,10 @@ QString CompactDataFile(const CompactionOptions& options) {
       if (setAside) RemoveDatabaseFile(bakPath);
     }
   }
+  // Before any handle of this program opens the book again.
+  bookLock.Release();
   OpenConnectionPool();
+  KeepDataFileOpen();
   return result;
 }
 

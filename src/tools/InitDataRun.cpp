@@ -39,7 +39,10 @@ void WriteEraseLog(const QString& content) {
 // The pool is closed to ask and opened again whatever the answer.
 QString DataFileHeldElsewhere() {
   const QString inUse = data::DataFileInUse(std::chrono::milliseconds(2000));
-  if (!plat::db::ConnectionPool::instance().Active()) data::OpenConnectionPool();
+  if (!plat::db::ConnectionPool::instance().Active()) {
+    data::OpenConnectionPool();
+    data::KeepDataFileOpen();
+  }
   return inUse;
 }
 

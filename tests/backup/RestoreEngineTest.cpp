@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "BackupFixture.h"
@@ -20,6 +21,7 @@
 #include "backup/RestoreArchiveCheck.h"
 #include "backup/RestoreFiles.h"
 #include "core/Globals.h"
+#include "data/BookCheck.h"
 #include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
@@ -27,11 +29,14 @@
 #include "platform/archive/ZipReader.h"
 #include "platform/archive/ZipWriter.h"
 #include "platform/db/CipherPageSize.h"
+#include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/DatabaseCheck.h"
 #include "support/BookHolder.h"
 #include "support/ChildEnd.h"
+#include "support/DbRows.h"
 #include "support/FilesBelow.h"
+#include "support/KillAtSync.h"
 #include "support/PageSizeCopy.h"
 
 namespace backuptest {
@@ -528,6 +533,34 @@ TEST_F(RestoreEngineTest, AnotherProgramHoldingTheBookRefusesTheReplacement) {
   EXPECT_EQ(Dump(), m_atBackup);
 }
 
+// The restore's check of the staged file takes seconds on a large book: a
+// program that opens the book meanwhile waits until the restored file has its
+// name, and whatever it then answers as saved is in the book.
+TEST_F(RestoreEngineTest, AProgramOpeningTheBookDuringTheRestoreWaitsAndLosesNoSave) {
+  ChangeEverything();
+  const ArchiveCheckResult check = CheckBackupFile(m_zip);
+  ASSERT_EQ(check.message, QString());
+  std::unique_ptr<testsupport::BookWriter> writer;
+  bool heldMeanwhile = false;
+  backup::RestoreOptions options;
+  options.onStep = [&writer, &heldMeanwhile](RestoreStep step) {
+    if (step != RestoreStep::CopyWritten) return;
+    writer = std::make_unique<testsupport::BookWriter>(
+        data::DataFilePath(), testsupport::FactoryPassword(),
+        QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(99,'另一个程序','之间')"));
+    heldMeanwhile = writer->HeldWithin(2000);
+  };
+  EXPECT_EQ(RestoreFiles(check.entries, options), QString());
+  ASSERT_TRUE(writer);
+  EXPECT_FALSE(heldMeanwhile) << "the other program had the book open while it was replaced";
+  const QString answer = writer->Result(30000);
+  const bool inBook =
+      DataRows(QStringLiteral("select count(*) from xt_log where logid=99")) == QStringList{"1"};
+  EXPECT_EQ(answer == QStringLiteral("saved"), inBook) << answer.toStdString();
+  EXPECT_TRUE(answer == QStringLiteral("saved") || answer.startsWith(QStringLiteral("refused")))
+      << answer.toStdString();
+}
+
 // ---- the replacement killed at every step ----------------------------------------------
 
 std::string RestoreInChildKilledAt(const QVector<RestoreEntry>& entries, RestoreStep killAt) {
@@ -581,6 +614,67 @@ TEST_F(RestoreEngineTest, KilledAtAnyStepLeavesEitherTheOldOrTheRestoredData) {
       }
     }
   }
+}
+
+// ---- killed at every flush, up to the restored book's first use ---------------------------
+
+// A bare copy of the book as an earlier version kept it (1 KiB pages, rollback
+// journal): the restore puts it in place already in WAL mode, so its first
+// use switches nothing through a -journal. Killed at any flush, the next
+// start's check passes and the book is the old one or the restored one.
+TEST_F(RestoreEngineTest, KilledAtEveryFlushTheNextStartReachesTheLoginWithEitherBook) {
+  const QString bak = m_scratch.filePath(QStringLiteral("old_data.bak"));
+  const QStringList atBak = Dump();
+  ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+  ASSERT_TRUE(QFile::copy(data::DataFilePath(), bak));
+  testsupport::RewriteAtPageSize(bak, testsupport::FactoryPassword(), plat::db::kLegacyPageSize);
+  ASSERT_EQ(testsupport::FileJournalMode(bak, testsupport::FactoryPassword()), "delete");
+  plat::db::ConnectionPool::instance().SetActive(true);
+  int n = 1;
+  for (; n < 400 && !HasFailure(); ++n) {
+    SCOPED_TRACE("flush " + std::to_string(n));
+    const ArchiveCheckResult check = CheckBackupFile(bak);
+    ASSERT_EQ(check.message, QString());
+    ASSERT_EQ(check.entries.size(), 1);
+    ExecData({QStringLiteral("update xt_log set opcontent='改过' where logid=2")});
+    const QStringList before = Dump();
+    ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+    // The restore, then the first read-write open of the book it put in
+    // place, as the program's next query does.
+    const std::string end = testsupport::RunKilledAtSync(n, [&check] {
+      backup::RestoreOptions options;
+      options.waitForConnections = std::chrono::milliseconds(0);
+      const bool restored = RestoreFiles(check.entries, options).isEmpty();
+      testsupport::QueryRows(core::DbPoolName, QStringLiteral("select 1"));
+      return restored;
+    });
+    plat::db::ConnectionPool::instance().SetActive(true);
+    if (end != "killed") {
+      EXPECT_EQ(end, "exit 10");
+      break;
+    }
+    // What the next start does before it shows the login.
+    data::ResolveInterruptedCompaction(testsupport::FactoryPassword());
+    bool damaged = false;
+    EXPECT_EQ(data::DataFileStartFailure(damaged), QString());
+    data::OpenConnectionPool();
+    const QStringList after = Dump();
+    EXPECT_TRUE(after == before || after == atBak) << after.join('\n').toStdString();
+  }
+  EXPECT_GT(n, 5) << "the restore flushes at every step";
+  EXPECT_EQ(Dump(), atBak);
+
+  // The book is in WAL mode when it takes the data file's name.
+  const ArchiveCheckResult again = CheckBackupFile(bak);
+  std::string modeInPlace;
+  backup::RestoreOptions options;
+  options.onStep = [&modeInPlace](RestoreStep step) {
+    if (step == RestoreStep::Finished) {
+      modeInPlace = testsupport::FileJournalMode(data::DataFilePath(), testsupport::FactoryPassword());
+    }
+  };
+  EXPECT_EQ(RestoreFiles(again.entries, options), QString());
+  EXPECT_EQ(modeInPlace, "wal");
 }
 
 }  // namespace

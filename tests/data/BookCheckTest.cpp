@@ -1,11 +1,14 @@
 // The check of every page after the login and the rule that keeps a restore,
 // a compaction and the data initialisation off a book another program holds.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <chrono>
+#include <memory>
 
 #include "DataFixture.h"
 #include "core/Globals.h"
@@ -17,13 +20,18 @@
 #include "data/InstallSettings.h"
 #include "data/PlannerStatistics.h"
 #include "platform/db/Connection.h"
+#include "platform/db/BookHolders.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/KeyedHandle.h"
 #include "platform/db/WriteBarrier.h"
 #include "platform/fs/Files.h"
 #include "support/BookHolder.h"
 #include "support/StalePage.h"
+#include "support/ChildEnd.h"
+#include "support/KillAtSync.h"
+#include "support/PageSizeCopy.h"
 
 namespace {
 
@@ -176,6 +184,62 @@ TEST_F(BookCheck, APageAppendedBesideAnEmptyLogFailsTheStart) {
   const QString cause = data::DataFileStartFailure(damaged);
   EXPECT_TRUE(damaged);
   EXPECT_TRUE(cause.contains(QStringLiteral("header counts"))) << cause.toStdString();
+}
+
+// A book in rollback-journal mode (as an earlier version left it) killed in
+// its first read-write open, while the engine switches it to WAL: a -journal
+// lies beside it, hot from the second flush on. The start rolls it back and
+// passes; the operator never reads that the engine is missing.
+TEST_F(BookCheck, AHotJournalBesideTheBookIsRolledBackAtTheStart) {
+  const QString path = data::DataFilePath();
+  ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+  int journals = 0;
+  for (int n = 1; n < 20 && !HasFailure(); ++n) {
+    SCOPED_TRACE("flush " + std::to_string(n));
+    testsupport::RewriteAtPageSize(path, data::DatabasePassword(), plat::db::kNewFilePageSize);
+    const std::string end = testsupport::RunKilledAtSync(n, [&path] {
+      plat::db::CloseHandle(
+          plat::db::OpenKeyedHandle(path, data::DatabasePassword(), plat::db::OpenMode::ReadWrite));
+      return true;
+    });
+    if (end != "killed") break;
+    if (QFile::exists(path + QStringLiteral("-journal"))) ++journals;
+    bool damaged = true;
+    EXPECT_EQ(data::DataFileStartFailure(damaged), QString());
+    EXPECT_FALSE(damaged);
+    plat::db::ConnectionPool::instance().SetActive(true);
+    EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_log")), QStringList{"2000"});
+    ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+  }
+  EXPECT_GT(journals, 0);
+}
+
+// Between the compaction's check and the copy taking the book's name, a
+// program that opens the book waits; what it then answers as saved is in the
+// book.
+TEST_F(BookCheck, AProgramOpeningTheBookDuringACompactionWaitsAndLosesNoSave) {
+  std::unique_ptr<testsupport::BookWriter> writer;
+  bool heldMeanwhile = false;
+  data::CompactionOptions options;
+  options.onStep = [&writer, &heldMeanwhile](data::CompactionStep step) {
+    if (step != data::CompactionStep::CopyWritten) return;
+    writer = std::make_unique<testsupport::BookWriter>(
+        data::DataFilePath(), data::DatabasePassword(),
+        QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(9999,'另一个程序','之间')"));
+    heldMeanwhile = writer->HeldWithin(2000);
+  };
+  EXPECT_EQ(data::CompactDataFile(options), data::kCompactDone);
+  ASSERT_TRUE(writer);
+  EXPECT_FALSE(heldMeanwhile) << "the other program had the book open while it was replaced";
+  const QString answer = writer->Result(30000);
+  // The program holds the new book at once, as it held the old one: a
+  // restore in another program now finds it.
+  const pid_t child = fork();
+  if (child == 0) _exit(plat::db::OtherProcessHolding(data::DataFilePath()) == ::getppid() ? 10 : 11);
+  EXPECT_EQ(testsupport::ChildEnd(child, std::chrono::seconds(20)), "exit 10");
+  const bool inBook =
+      DataRows(QStringLiteral("select count(*) from xt_log where logid=9999")) == QStringList{"1"};
+  EXPECT_EQ(answer == QStringLiteral("saved"), inBook) << answer.toStdString();
 }
 
 TEST_F(BookCheck, ACompactionIsRefusedWhileAnotherProgramHoldsTheBook) {

@@ -12,13 +12,18 @@
 #include <thread>
 
 #include "DataFixture.h"
+#include "core/Globals.h"
+#include "data/BookCheck.h"
 #include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
 #include "platform/db/CipherPageSize.h"
+#include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/fs/Files.h"
 #include "support/ChildEnd.h"
+#include "support/DbRows.h"
+#include "support/KillAtSync.h"
 #include "support/PageSizeCopy.h"
 
 namespace {
@@ -135,6 +140,70 @@ TEST_F(CompactionRecovery, AnUninterruptedChildRunSucceeds) {
   // The same child without a kill: proves the runs above stopped a working compaction.
   EXPECT_EQ(CompactInChildKilledAt(static_cast<CompactionStep>(-1)), "exit 10");
   ExpectNextStartFindsEveryRow();
+}
+
+// ---- a child killed at every flush, up to the new book's first use -------------------------
+
+// The compaction, then the first read-write open of the book it put in
+// place, as the program's next query does.
+bool CompactThenOpen() {
+  data::CompactionOptions options;
+  options.waitForConnections = std::chrono::milliseconds(0);
+  const bool done = data::CompactDataFile(options) == data::kCompactDone;
+  testsupport::QueryRows(core::DbPoolName, QStringLiteral("select 1"));
+  return done;
+}
+
+// The book the run starts from is in rollback-journal mode, as a book of an
+// earlier version is: the compaction's own open switches it to WAL, and the
+// copy it puts in place must need no switch at all. Killed at any flush, the
+// next start's check passes (a hot -journal is rolled back, never taken for a
+// missing engine) and every row is there.
+TEST_F(CompactionRecovery, KilledAtEveryFlushTheNextStartReachesTheLoginWithEveryRow) {
+  for (const int pageSize : {plat::db::kLegacyPageSize, plat::db::kNewFilePageSize}) {
+    int n = 1;
+    int hotJournals = 0;
+    for (; n < 400 && !HasFailure(); ++n) {
+      SCOPED_TRACE("page size " + std::to_string(pageSize) + ", flush " + std::to_string(n));
+      testsupport::RewriteAtPageSize(m_app->DataFile(), testsupport::FactoryPassword(), pageSize);
+      const std::string end = testsupport::RunKilledAtSync(n, &CompactThenOpen);
+      if (end != "killed") {
+        EXPECT_EQ(end, "exit 10");
+        break;
+      }
+      if (QFile::exists(m_app->DataFile() + QStringLiteral("-journal"))) ++hotJournals;
+      data::ResolveInterruptedCompaction(testsupport::FactoryPassword());
+      bool damaged = false;
+      EXPECT_EQ(data::DataFileStartFailure(damaged), QString());
+      data::OpenConnectionPool();
+      EXPECT_EQ(Counts(), m_before);
+      ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+    }
+    EXPECT_GT(n, 5) << "the run flushes at every step";
+    EXPECT_GT(hotJournals, 0) << "some kills left the book's switch to WAL half done";
+  }
+}
+
+// The compacted copy is in WAL mode and checkpointed when it takes the data
+// file's name: its first read-write open writes nothing beside it.
+TEST_F(CompactionRecovery, TheCompactedCopyIsPutInPlaceInWalMode) {
+  testsupport::RewriteAtPageSize(m_app->DataFile(), testsupport::FactoryPassword(),
+                                 plat::db::kLegacyPageSize);
+  ASSERT_EQ(testsupport::FileJournalMode(m_app->DataFile(), testsupport::FactoryPassword()), "delete");
+  data::CompactionOptions options;
+  options.waitForConnections = std::chrono::milliseconds(0);
+  QStringList sideFiles;
+  std::string mode;
+  options.onStep = [this, &sideFiles, &mode](CompactionStep step) {
+    if (step != CompactionStep::Replaced) return;
+    for (const char* side : {"-journal", "-wal", "-shm"}) {
+      if (QFile::exists(m_app->DataFile() + side)) sideFiles << side;
+    }
+    mode = testsupport::FileJournalMode(m_app->DataFile(), testsupport::FactoryPassword());
+  };
+  ASSERT_EQ(data::CompactDataFile(options), data::kCompactDone);
+  EXPECT_EQ(sideFiles, QStringList());
+  EXPECT_EQ(mode, "wal");
 }
 
 // ---- leftovers of an interrupted run, file by file ----------------------------------------------

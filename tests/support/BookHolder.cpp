@@ -25,4 +25,29 @@ void BookHolder::Release() {
   }
 }
 
+BookWriter::BookWriter(const QString& path, const QByteArray& password, const QString& statement) {
+  m_process.start(QStringLiteral(BOOK_HOLDER_PATH), {path, QString::fromLatin1(password), statement});
+  m_process.waitForStarted(10000);
+}
+
+BookWriter::~BookWriter() {
+  if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(30000)) {
+    m_process.kill();
+    m_process.waitForFinished(10000);
+  }
+}
+
+bool BookWriter::HeldWithin(int ms) {
+  m_process.waitForReadyRead(ms);
+  m_output += m_process.readAll();
+  return m_output.startsWith("held");
+}
+
+QString BookWriter::Result(int ms) {
+  m_process.waitForFinished(ms);
+  m_output += m_process.readAll();
+  const QList<QByteArray> lines = m_output.trimmed().split('\n');
+  return QString::fromUtf8(lines.last().trimmed());
+}
+
 }  // namespace testsupport

@@ -26,4 +26,24 @@ class BookHolder {
   bool m_held = false;
 };
 
+// Another running program that opens a book and saves one statement into it
+// through a handle that carries the program's write barrier. Its open may wait
+// for a lock; it says "held" once open, then "saved" or "refused: <why>".
+class BookWriter {
+ public:
+  BookWriter(const QString& path, const QByteArray& password, const QString& statement);
+  ~BookWriter();
+  BookWriter(const BookWriter&) = delete;
+  BookWriter& operator=(const BookWriter&) = delete;
+
+  // Whether it had the book open within `ms` milliseconds.
+  bool HeldWithin(int ms);
+  // Its last line once it ended (waits up to `ms` milliseconds).
+  QString Result(int ms);
+
+ private:
+  QProcess m_process;
+  QByteArray m_output;
+};
+
 }  // namespace testsupport

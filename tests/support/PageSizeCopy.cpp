@@ -59,4 +59,9 @@ int FilePageSize(const QString& path, const QByteArray& password) {
   return plat::db::CipherPageSize(db.get());
 }
 
+std::string FileJournalMode(const QString& path, const QByteArray& password) {
+  Handle db(plat::db::OpenKeyedHandle(path, password, plat::db::OpenMode::ReadOnly));
+  return plat::db::QueryScalarText(db.get(), "PRAGMA journal_mode").toLower().toStdString();
+}
+
 }  // namespace testsupport

@@ -3,6 +3,7 @@
 // database rewritten with another cipher page size (1 KiB pages).
 #include <QByteArray>
 #include <QString>
+#include <string>
 
 namespace testsupport {
 
@@ -12,5 +13,8 @@ void RewriteAtPageSize(const QString& path, const QByteArray& password, int page
 
 // The cipher page size the file opens with (a handle of its own, read only).
 int FilePageSize(const QString& path, const QByteArray& password);
+// The journal mode the file's header names ("wal", "delete"), as a read-only
+// handle of its own finds it.
+std::string FileJournalMode(const QString& path, const QByteArray& password);
 
 }  // namespace testsupport

@@ -216,7 +216,12 @@ void ConnectionPool::SweepExpired(Definition& def, TimePoint now, std::vector<sq
   if (now - def.lastSweep < std::chrono::milliseconds(def.limits.cleanupMs)) return;
   def.lastSweep = now;
   const auto expire = std::chrono::milliseconds(def.limits.expireMs);
-  while (!def.idle.empty() && now - def.idle.front().lastUse >= expire) {
+  // The newest handle on a book this program writes stays for the program's
+  // life: its read lock is what shows another program (BookHolders.h) that
+  // this one has the book open, and without it a restore there would replace
+  // the book under this program's open windows.
+  const size_t keep = def.readOnly ? 0 : 1;
+  while (def.idle.size() > keep && now - def.idle.front().lastUse >= expire) {
     toClose.push_back(def.idle.front().db);
     def.idle.pop_front();
   }

@@ -21,8 +21,9 @@ namespace plat::db {
 
 struct PoolLimits {
   int cleanupMs = 36000;  // least time between two sweeps for expired idle handles
-  int expireMs = 600000;  // an idle handle unused this long is closed
-  int maxItems = 1000;    // handles per definition, checked out and idle together
+  int expireMs =
+      600000;           // an idle handle unused this long is closed (but the last of a read-write definition)
+  int maxItems = 1000;  // handles per definition, checked out and idle together
 };
 
 class ConnectionPool {

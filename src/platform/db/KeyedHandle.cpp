@@ -138,6 +138,12 @@ sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMo
   return db.release();
 }
 
+void PutInWalMode(const QString& path, const QByteArray& password) {
+  HandlePtr db(OpenKeyedHandle(path, password, OpenMode::ReadWrite));
+  // The last handle's close removes the emptied log.
+  Exec(db.get(), "PRAGMA wal_checkpoint(TRUNCATE)", path);
+}
+
 void CloseHandle(sqlite3* db) noexcept {
   if (!db) return;
   ReleaseWriteGuard(db);

@@ -40,6 +40,12 @@ enum class OpenMode {
 sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMode mode,
                          const QStringList& requiredTables = {}, int newFilePageSize = kNewFilePageSize);
 
+// Puts the file at `path` in WAL mode and checkpoints it, then closes it: a
+// new book goes in place so, and its first read-write open switches nothing
+// through a -journal (a kill there would leave a hot journal beside the book).
+// DbError as OpenKeyedHandle's.
+void PutInWalMode(const QString& path, const QByteArray& password);
+
 // Closes a handle; statements still alive keep it until they are finalised.
 void CloseHandle(sqlite3* db) noexcept;
 

@@ -21,13 +21,44 @@ using FileId = std::pair<dev_t, ino_t>;
 struct Guard {
   QByteArray path;
   FileId opened;
+  sqlite3* db;
+};
+
+// The file the live guards of a path were opened on.
+struct Book {
+  FileId id;
+  int guards = 0;
 };
 
 std::mutex g_mutex;
 std::map<FileId, QString> g_refused;
+// Paths whose book this program saw replaced: no handle saves there again
+// until the program starts anew, whatever file the path holds by then.
+std::map<QByteArray, QString> g_replaced;
 std::atomic<int> g_refusedCount{0};
 std::map<sqlite3*, Guard*> g_guards;
+std::map<QByteArray, Book> g_books;
 thread_local QString t_refusal;
+
+// The engine's own answer: the file the handle has open is no longer the one
+// at its path (renamed over, or removed).
+bool Moved(sqlite3* db) {
+  int moved = 0;
+  return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
+void SeeReplaced(const QByteArray& path) {
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  g_replaced[path] = kReplacedText;
+  g_refusedCount.store(int(g_refused.size() + g_replaced.size()), std::memory_order_release);
+}
+
+QString ReplacedRefusal(const QByteArray& path) {
+  if (g_refusedCount.load(std::memory_order_acquire) == 0) return QString();
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  const auto it = g_replaced.find(path);
+  return it == g_replaced.end() ? QString() : it->second;
+}
 
 // False when nothing is at the path.
 bool IdOf(const QByteArray& path, FileId& id) {
@@ -48,11 +79,13 @@ QString RefusalFor(const FileId& id) {
 int OnCommit(void* data) {
   const auto* guard = static_cast<const Guard*>(data);
   FileId now{};
-  if (!IdOf(guard->path, now) || now != guard->opened) {
+  if (!IdOf(guard->path, now) || now != guard->opened || Moved(guard->db)) {
+    SeeReplaced(guard->path);
     t_refusal = kReplacedText;
     return 1;
   }
-  const QString reason = RefusalFor(now);
+  QString reason = ReplacedRefusal(guard->path);
+  if (reason.isEmpty()) reason = RefusalFor(now);
   if (reason.isEmpty()) return 0;
   t_refusal = reason;
   return 1;
@@ -65,10 +98,12 @@ void RefuseWrites(const QString& path, const QString& reason) {
   if (!IdOf(QFile::encodeName(path), id)) return;
   const std::lock_guard<std::mutex> lock(g_mutex);
   g_refused[id] = reason;
-  g_refusedCount.store(int(g_refused.size()), std::memory_order_release);
+  g_refusedCount.store(int(g_refused.size() + g_replaced.size()), std::memory_order_release);
 }
 
 QString WritesRefused(const QString& path) {
+  const QString replaced = ReplacedRefusal(QFile::encodeName(path));
+  if (!replaced.isEmpty()) return replaced;
   FileId id{};
   if (!IdOf(QFile::encodeName(path), id)) return QString();
   return RefusalFor(id);
@@ -77,18 +112,31 @@ QString WritesRefused(const QString& path) {
 void ClearWriteRefusals() {
   const std::lock_guard<std::mutex> lock(g_mutex);
   g_refused.clear();
+  g_replaced.clear();
   g_refusedCount.store(0, std::memory_order_release);
 }
 
 void GuardWrites(sqlite3* db, const QString& path) {
-  auto* guard = new Guard{QFile::encodeName(path), {}};
+  auto* guard = new Guard{QFile::encodeName(path), {}, db};
   if (!IdOf(guard->path, guard->opened)) {
     delete guard;
     return;
   }
+  // A handle opened on a file that is no longer at the path (replaced while
+  // the engine waited for its lock), or on another file than the handles of
+  // this program still open there, finds the book replaced under the program.
+  const bool moved = Moved(db);
   {
     const std::lock_guard<std::mutex> lock(g_mutex);
+    Book& book = g_books[guard->path];
+    const bool another = book.guards > 0 && book.id != guard->opened;
+    if (book.guards == 0) book.id = guard->opened;
+    ++book.guards;
     g_guards[db] = guard;
+    if (moved || another) {
+      g_replaced[guard->path] = kReplacedText;
+      g_refusedCount.store(int(g_refused.size() + g_replaced.size()), std::memory_order_release);
+    }
   }
   sqlite3_commit_hook(db, &OnCommit, guard);
 }
@@ -101,6 +149,10 @@ void ReleaseWriteGuard(sqlite3* db) noexcept {
     if (it == g_guards.end()) return;
     guard = it->second;
     g_guards.erase(it);
+    // With no handle left on the path, the next one opened there takes its
+    // file as the book (this program put a new file in place, or starts over).
+    const auto book = g_books.find(guard->path);
+    if (book != g_books.end() && --book->second.guards <= 0) g_books.erase(book);
   }
   sqlite3_commit_hook(db, nullptr, nullptr);
   delete guard;

@@ -5,6 +5,13 @@
 // opened, so no write of any kind is committed to such a book: the engine
 // rolls the transaction back and the statement fails with WriteRefused, whose
 // text says why in the operator's words.
+//
+// Once a handle has found its book replaced (its file is no longer the one at
+// its path, or a new handle opened on another file than the handles still
+// open there), no handle of this program commits to that path again until the
+// program starts anew: its windows and state belong to the old book. A file
+// this program puts in place itself (a restore, a compaction) is opened after
+// every handle was closed, and is written again.
 #include <QString>
 
 #include "platform/base/AppException.h"

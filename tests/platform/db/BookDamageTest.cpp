@@ -175,13 +175,39 @@ TEST_F(BookDamageTest, ABookReplacedOrRemovedUnderTheProgramTakesNoMoreSaves) {
       ASSERT_TRUE(QFile::rename(FilePath(QStringLiteral("gone.db")), m_path));
     }
     QFile::remove(copy);
-    // Handles opened on the file now at the name save again.
+    // Handles opened on the file now at the name save again once the program
+    // has started anew.
     ConnectionPool().CloseAll(std::chrono::milliseconds(0));
     ConnectionPool().SetActive(true);
+    plat::db::ClearWriteRefusals();
     EXPECT_EQ(Count(6001), 0);
     EXPECT_EQ(SaveFailure(6000), QString());
     Exec(QStringLiteral("delete from t where id=6000"));
   }
+}
+
+// The operator was told that saving stopped: a handle opened on the new file
+// afterwards must not save into it either, nor one opened once every handle
+// of the old file was closed, until the program starts anew.
+TEST_F(BookDamageTest, OnceTheBookWasSeenReplacedNoHandleSavesUntilTheProgramStartsAgain) {
+  const QString copy = FilePath(QStringLiteral("copy.db"));
+  ASSERT_TRUE(QFile::copy(m_path, copy));
+  // An open window's handle on the book as it was.
+  plat::db::Connection held(m_def);
+  held.Open();
+  ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(m_path).constData()), 0);
+  const QString replaced = QStringLiteral("数据文件已被其他程序替换或删除");
+  EXPECT_TRUE(SaveFailure(6001).contains(replaced)) << "a handle opened on the new file";
+  held.Close();
+  EXPECT_TRUE(SaveFailure(6002).contains(replaced)) << "the handle of the old file";
+  ConnectionPool().CloseAll(std::chrono::milliseconds(0));
+  ConnectionPool().SetActive(true);
+  EXPECT_TRUE(SaveFailure(6003).contains(replaced)) << "a handle opened after every one was closed";
+  EXPECT_TRUE(plat::db::WritesRefused(m_path).contains(replaced));
+  EXPECT_EQ(Rows(QStringLiteral("select count(*) from t where id>6000")), QStringList{"0"});
+
+  plat::db::ClearWriteRefusals();  // the program starts anew
+  EXPECT_EQ(SaveFailure(6005), QString());
 }
 
 TEST_F(BookDamageTest, AnotherProgramHoldingTheBookIsFoundUntilItLetsGo) {

@@ -1,11 +1,15 @@
 // The pool reuses physical handles, drops those of an old registration,
 // cleans up what a connection leaves behind, and serves many threads at once.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QSet>
 #include <thread>
 
 #include "DbFixture.h"
 #include "platform/base/AppException.h"
+#include "platform/db/BookHolders.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/Query.h"
@@ -134,18 +138,32 @@ TEST_F(PoolTest, CloseAllRefusesWhileAHandleIsOutAndClosesEverythingOtherwise) {
   EXPECT_EQ(Rows(QStringLiteral("SELECT id FROM t")), QStringList{"1"});
 }
 
-TEST_F(PoolTest, LimitsExpireIdleHandlesAndCapTheirNumber) {
+// Idle handles expire, but the last one on a book the program writes stays
+// for the program's life: its read lock is what another program's check
+// "is this book held" finds, however long this one stood idle.
+TEST_F(PoolTest, LimitsExpireIdleHandlesButTheLastOnAWrittenBookAndCapTheirNumber) {
   ConnectionPool& pool = ConnectionPool::instance();
-  const QString expiring = QStringLiteral("expiring-def");
-  pool.AddDefinition(expiring, m_path, kPassword, false, PoolLimits{0, 0, 1000});
-  const qint64 opens = pool.OpenCount();
-  for (int i = 0; i < 3; ++i) {
-    Connection c(expiring);
-    c.Open();
+  pool.CloseAll(std::chrono::milliseconds(0));
+  pool.SetActive(true);
+  for (const bool readOnly : {true, false}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "read-write");
+    const QString expiring = QStringLiteral("expiring-def");
+    pool.AddDefinition(expiring, m_path, kPassword, readOnly, PoolLimits{0, 0, 1000});
+    const qint64 opens = pool.OpenCount();
+    for (int i = 0; i < 3; ++i) {
+      Connection c(expiring);
+      c.Open();
+    }
+    EXPECT_EQ(pool.OpenCount(), opens + (readOnly ? 3 : 1));
+    EXPECT_EQ(pool.IdleCount(expiring), readOnly ? 0 : 1);
+    // What another program's check finds.
+    const pid_t child = fork();
+    if (child == 0) _exit(plat::db::OtherProcessHolding(m_path) == ::getppid() ? 0 : 1);
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(WIFEXITED(status) && WEXITSTATUS(status) == 0, !readOnly);
+    pool.RemoveDefinition(expiring);
   }
-  EXPECT_EQ(pool.OpenCount(), opens + 3);
-  EXPECT_EQ(pool.IdleCount(expiring), 0);
-  pool.RemoveDefinition(expiring);
 
   const QString single = QStringLiteral("single-def");
   pool.AddDefinition(single, m_path, kPassword, false, PoolLimits{36000, 600000, 1});

@@ -1,0 +1,78 @@
+#include "platform/db/BookLock.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+
+#include "platform/db/BookHolders.h"
+
+namespace plat::db {
+namespace {
+
+// The engine's lock bytes at 1 GiB: the pending byte, the reserved byte and
+// the 510 bytes of the shared range.
+constexpr off_t kLockFirst = 0x40000000;
+constexpr off_t kLockSize = 2 + 510;
+
+bool SameFile(int fd, const QString& path) {
+  struct stat opened {};
+  struct stat there {};
+  return ::fstat(fd, &opened) == 0 && ::stat(QFile::encodeName(path).constData(), &there) == 0 &&
+         opened.st_dev == there.st_dev && opened.st_ino == there.st_ino;
+}
+
+// The holder of a lock that refused ours; -1 when it cannot be told.
+qint64 HolderOf(int fd) {
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = kLockFirst;
+  probe.l_len = kLockSize;
+  if (::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) return -1;
+  return probe.l_pid > 0 ? probe.l_pid : -1;
+}
+
+}  // namespace
+
+BookLock::~BookLock() { Release(); }
+
+qint64 BookLock::Take(const QString& path) {
+  if (m_fd >= 0 && !SameFile(m_fd, path)) Release();
+  if (m_fd < 0) {
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (m_fd < 0) return 0;  // no file to hold: nobody can hold it either
+  }
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kLockFirst;
+  lock.l_len = kLockSize;
+  if (::fcntl(m_fd, F_SETLK, &lock) != 0) {
+    const qint64 holder = HolderOf(m_fd);
+    Release();
+    return holder;
+  }
+  // A program whose engine has mapped the log index but holds no read lock on
+  // the file yet is about to read it: it counts as holding it.
+  if (const qint64 holder = OtherProcessHolding(path)) {
+    Release();
+    return holder;
+  }
+  return 0;
+}
+
+void BookLock::Release() noexcept {
+  if (m_fd < 0) return;
+  struct flock unlock {};
+  unlock.l_type = F_UNLCK;
+  unlock.l_whence = SEEK_SET;
+  unlock.l_start = kLockFirst;
+  unlock.l_len = kLockSize;
+  ::fcntl(m_fd, F_SETLK, &unlock);
+  ::close(m_fd);
+  m_fd = -1;
+}
+
+}  // namespace plat::db
