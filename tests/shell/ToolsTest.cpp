@@ -133,11 +133,12 @@ TEST_F(ToolsTest, TheDataModulesCompactionReportsWhatReallyHappened) {
   });
   watch.start(0);
 
-  // A connection still open on the data file: nothing is moved, and it says so.
+  // A connection still open on the data file: nothing is moved, and it says so and why.
   {
     plat::db::Connection held(core::DbPoolName);
     held.Open();
-    m_observer->ExpectInfo(QStringLiteral("压缩失败！"));
+    m_observer->ExpectInfo(
+        QStringLiteral("压缩失败！数据文件未作改动。详细信息：数据文件正在使用中，请稍后再试"));
     main->B_T_YssjClick();
     WaitForWorkers();
   }
