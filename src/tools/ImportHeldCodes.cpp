@@ -15,7 +15,10 @@ namespace {
 // Codes asked of the book in one statement.
 constexpr int kCodesPerRead = 400;
 
-// The held codes among `codes`.
+// Codes compare as the book compares them: letter case aside.
+QString CodeKey(const QString& code) { return code.toLower(); }
+
+// The held codes among `codes`, as CodeKey gives them.
 QSet<QString> HeldCodes(const QStringList& codes) {
   QSet<QString> held;
   if (codes.isEmpty()) return held;
@@ -29,7 +32,7 @@ QSet<QString> HeldCodes(const QStringList& codes) {
   if (!counts.loaded || !rows.Active())
     throw plat::AppException(QStringLiteral("bill codes could not be read"));
   for (rows.First(); !rows.Eof(); rows.Next())
-    held.insert(rows.FieldByName(QStringLiteral("billcode")).AsString());
+    held.insert(CodeKey(rows.FieldByName(QStringLiteral("billcode")).AsString()));
   return held;
 }
 
@@ -43,7 +46,9 @@ QString MappedCodeColumn(const ImportContext& context) {
   return QString();
 }
 
-bool BillCodeHeld(const QString& code) { return !code.isEmpty() && HeldCodes({code}).contains(code); }
+bool BillCodeHeld(const QString& code) {
+  return !code.isEmpty() && HeldCodes({code}).contains(CodeKey(code));
+}
 
 int CountHeldCodeRows(const ImportContext& context, const plat::sheet::SheetSource& sheet,
                       const std::function<bool()>& stopRequested) {
@@ -55,9 +60,9 @@ int CountHeldCodeRows(const ImportContext& context, const plat::sheet::SheetSour
   for (const int row : sheet.FilledRecords()) {
     const QString code = ImportCellText(sheet.CellText(row, column));
     if (code.isEmpty()) continue;
-    auto it = rowsOfCode.find(code);
+    auto it = rowsOfCode.find(CodeKey(code));
     if (it == rowsOfCode.end()) {
-      rowsOfCode.insert(code, 1);
+      rowsOfCode.insert(CodeKey(code), 1);
       order << code;
     } else {
       ++*it;
