@@ -13,15 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
 #include <stdexcept>
 
 #include "BenchInterleaved.h"
 #include "SheetFiles.h"  // the sheet tests' package writer
 #include "platform/archive/ZipEntryCount.h"
 #include "platform/base/AppException.h"
-#include "platform/export/Biff8Workbook.h"
-#include "platform/export/CompoundFile.h"
 #include "platform/sheet/SheetSource.h"
 #include "support/ManyEntryArchive.h"
 
@@ -75,29 +72,7 @@ void EnsureHeader(const QString& path, bool oneText) {
 }
 
 void EnsureXls(const QString& path, int names) {
-  if (QFileInfo::exists(path)) return;
-  plat::exporter::Biff8Workbook book;
-  const int plain = book.AddStyle({});
-  const int sheet = book.AddSheet(QStringLiteral("数据"));
-  book.WriteText(sheet, 0, 0, QStringLiteral("编号"), plain);
-  book.WriteText(sheet, 0, 1, QStringLiteral("金额"), plain);
-  for (int r = 1; r <= 20000; ++r) {
-    book.WriteNumber(sheet, r, 0, r, plain);
-    book.WriteNumber(sheet, r, 1, r * 2, plain);
-  }
-  QByteArray stream = book.WorkbookStream();
-  qsizetype at = 0;
-  quint16 length = 0;
-  for (;; at += 4 + length) {
-    length = qFromLittleEndian<quint16>(stream.constData() + at + 2);
-    if (qFromLittleEndian<quint16>(stream.constData() + at) == 0x0085) break;
-  }
-  QByteArray entry = stream.mid(at, 4 + length);
-  const qsizetype added = qsizetype(names - 1) * entry.size();
-  qToLittleEndian<quint32>(qFromLittleEndian<quint32>(entry.constData() + 4) + quint32(added),
-                           entry.data() + 4);
-  stream.replace(at, entry.size(), entry.repeated(names));
-  sheettest::WriteBytes(path, plat::exporter::CompoundFile::Build(QStringLiteral("Workbook"), stream));
+  if (!QFileInfo::exists(path)) sheettest::WriteBytes(path, sheettest::OneSheetNamedOften(names, 20000));
 }
 
 void EnsureArchive(const QString& path) {

@@ -179,6 +179,7 @@ void TFrm_AA_InputData1::LoadThread() {
       m_loading->SelectSheet(m_loadSheet, stop);
     }
   } catch (const plat::AbortMarker&) {
+    // 停止导入 was pressed: no failure, nothing to log or show.
     m_loadStopped = true;
   } catch (const std::bad_alloc&) {
     // The cause is the whole of it: the workbook is too large for the memory.

@@ -3,7 +3,11 @@
 #include <zip.h>
 
 #include <QFile>
+#include <QtEndian>
 #include <stdexcept>
+
+#include "platform/export/Biff8Workbook.h"
+#include "platform/export/CompoundFile.h"
 
 namespace sheettest {
 
@@ -70,6 +74,31 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
     throw std::runtime_error("cannot write test file");
   }
+}
+
+QByteArray OneSheetNamedOften(int names, int rows) {
+  plat::exporter::Biff8Workbook book;
+  const int plain = book.AddStyle({});
+  const int sheet = book.AddSheet(QStringLiteral("数据"));
+  book.WriteText(sheet, 0, 0, QStringLiteral("编号"), plain);
+  book.WriteText(sheet, 0, 1, QStringLiteral("金额"), plain);
+  for (int r = 1; r <= rows; ++r) {
+    book.WriteNumber(sheet, r, 0, r, plain);
+    book.WriteNumber(sheet, r, 1, r * 2, plain);
+  }
+  QByteArray stream = book.WorkbookStream();
+  qsizetype at = 0;
+  quint16 length = 0;
+  for (;; at += 4 + length) {
+    length = qFromLittleEndian<quint16>(stream.constData() + at + 2);
+    if (qFromLittleEndian<quint16>(stream.constData() + at) == 0x0085) break;
+  }
+  QByteArray entry = stream.mid(at, 4 + length);
+  const qsizetype added = qsizetype(names - 1) * entry.size();
+  qToLittleEndian<quint32>(qFromLittleEndian<quint32>(entry.constData() + 4) + quint32(added),
+                           entry.data() + 4);
+  stream.replace(at, entry.size(), entry.repeated(names));
+  return plat::exporter::CompoundFile::Build(QStringLiteral("Workbook"), stream);
 }
 
 }  // namespace sheettest

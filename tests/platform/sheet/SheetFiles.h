@@ -1,7 +1,7 @@
 #pragma once
 // Workbooks for the reader tests, written to a folder of the test: a package
 // put together part by part (as LibreOffice and hand-edited files shape them),
-// a libxlsxwriter workbook and a BIFF8 workbook of our own writer.
+// a libxlsxwriter workbook and BIFF8 workbooks of our own writer.
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -25,5 +25,10 @@ QMap<QString, QByteArray> OneSheetPackage(const QByteArray& sheetXml, const QByt
                                           const QByteArray& styles = {}, bool date1904 = false);
 
 void WriteBytes(const QString& path, const QByteArray& bytes);
+
+// A BIFF8 workbook whose sheet list names its one sheet "数据" `names` times,
+// every entry pointing at the same sheet: the header 编号 | 金额 and `rows`
+// rows of numbers (r, 2r).
+QByteArray OneSheetNamedOften(int names, int rows);
 
 }  // namespace sheettest

@@ -8,13 +8,10 @@
 
 #include <QSet>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <algorithm>
 
 #include "SheetFiles.h"
 #include "platform/base/AppException.h"
-#include "platform/export/Biff8Workbook.h"
-#include "platform/export/CompoundFile.h"
 #include "platform/sheet/SheetSource.h"
 
 namespace sheettest {
@@ -102,33 +99,6 @@ TEST(SheetColumnNames, RepeatedNamesTakeTheFirstFreeNumber) {
     SCOPED_TRACE(c.header.join(QLatin1Char('|')).toStdString());
     EXPECT_EQ(plat::sheet::MakeColumnNames(c.header), c.names);
   }
-}
-
-// A BIFF8 workbook whose sheet list names its one sheet `names` times, every
-// entry pointing at the same sheet of `rows` rows.
-QByteArray OneSheetNamedOften(int names, int rows) {
-  plat::exporter::Biff8Workbook book;
-  const int plain = book.AddStyle({});
-  const int sheet = book.AddSheet(QStringLiteral("数据"));
-  book.WriteText(sheet, 0, 0, QStringLiteral("编号"), plain);
-  book.WriteText(sheet, 0, 1, QStringLiteral("金额"), plain);
-  for (int r = 1; r <= rows; ++r) {
-    book.WriteNumber(sheet, r, 0, r, plain);
-    book.WriteNumber(sheet, r, 1, r * 2, plain);
-  }
-  QByteArray stream = book.WorkbookStream();
-  qsizetype at = 0;
-  quint16 length = 0;
-  for (;; at += 4 + length) {
-    length = qFromLittleEndian<quint16>(stream.constData() + at + 2);
-    if (qFromLittleEndian<quint16>(stream.constData() + at) == 0x0085) break;
-  }
-  QByteArray entry = stream.mid(at, 4 + length);
-  const qsizetype added = qsizetype(names - 1) * entry.size();
-  qToLittleEndian<quint32>(qFromLittleEndian<quint32>(entry.constData() + 4) + quint32(added),
-                           entry.data() + 4);
-  stream.replace(at, entry.size(), entry.repeated(names));
-  return plat::exporter::CompoundFile::Build(QStringLiteral("Workbook"), stream);
 }
 
 // Excel gives every sheet records of its own. A list whose entries share a
