@@ -33,8 +33,8 @@ struct StatementFinalizer {
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 const QString kLogCode = QStringLiteral("CompactDataFile_10000");
-const QString kCheckingText = QStringLiteral("正在校验数据");
-const QString kWritingText = QStringLiteral("正在写入磁盘");
+const QString kCheckingText = QStringLiteral("正在校验数据......");
+const QString kWritingText = QStringLiteral("正在写入磁盘......");
 // Thousandths of the whole: the copy, then its check, then the file steps.
 constexpr int kCopyShare = 900;
 constexpr int kCheckShare = 950;

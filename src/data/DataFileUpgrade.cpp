@@ -11,11 +11,11 @@
 namespace data {
 namespace {
 
-const QString kScriptsText = QStringLiteral("正在执行升级脚本");
-const QString kStatisticsText = QStringLiteral("正在更新查询统计");
-const QString kFailedText = QStringLiteral("数据库升级失败！数据文件未作改动，详细信息见错误日志。");
+const QString kScriptsText = QStringLiteral("正在执行升级脚本......");
+const QString kStatisticsText = QStringLiteral("正在更新查询统计......");
+const QString kFailedText = QStringLiteral("数据库升级失败！数据文件未作改动，详细信息见错误日志！");
 const QString kScriptsKeptText = QStringLiteral(
-    "数据库升级失败！升级脚本已执行，但数据文件未能转为新的格式，下次启动时将再次转换，详细信息见错误日志。");
+    "数据库升级失败！升级脚本已执行，但数据文件未能转为新的格式，下次启动时将再次转换，详细信息见错误日志！");
 const QString kLogCode = QStringLiteral("DataFileUpgrade_10001");
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST_F(RestoreWindowTest, RefusedRestoreKeepsTheWindowAndTheProgram) {
   // The operator reads the system's words; the engine's text and the work file go to the error log.
   m_prompts->ExpectOkCancel(kWarning, Answer::Ok)
       .ExpectInfo(backup::kRestoreFailedPrefix +
-                  QStringLiteral("备份中的数据文件“other.bak”不是本软件的有效数据文件，或已损坏！"));
+                  QStringLiteral("备份中的数据文件【other.bak】不是本软件的有效数据文件，或已损坏！"));
   m_window->BitBtn4Click();
   Wait();
   const QStringList log = LogEntries();
@@ -173,7 +173,7 @@ TEST_F(RestoreWindowTest, AStyleThatCannotBeWrittenFailsBeforeTheDataIsReplaced)
   m_prompts->ExpectOkCancel(kWarning, Answer::Ok)
       .ExpectInfo(
           backup::kRestoreFailedPrefix +
-          QStringLiteral("无法写入打印样式“收入单.fr3”，请检查打印样式文件夹Print的权限和磁盘空间！"));
+          QStringLiteral("无法写入打印样式【收入单.fr3】，请检查打印样式文件夹Print的权限和磁盘空间！"));
   m_window->BitBtn4Click();
   Wait();
   EXPECT_EQ(m_prompts->Pending(), 0);

@@ -129,8 +129,10 @@ TEST_F(EarlierBook, ComesOutWithNewPagesTheAddedIndexesAndEveryRowShowingItsProg
   }
   EXPECT_EQ(m_progress.first().second, 0);
   EXPECT_EQ(last, 1000);
-  EXPECT_EQ(stages, (QStringList{"正在执行升级脚本", "正在复制数据", "正在建立索引", "正在校验数据",
-                                 "正在写入磁盘", "正在更新查询统计"}));
+  // Each stage reads as a waiting text ("......").
+  for (const auto& [what, permille] : m_progress) EXPECT_TRUE(what.endsWith("......")) << what.toStdString();
+  EXPECT_EQ(stages, (QStringList{"正在执行升级脚本......", "正在复制数据", "正在建立索引",
+                                 "正在校验数据......", "正在写入磁盘......", "正在更新查询统计......"}));
 
   // Once upgraded, a start rewrites nothing.
   m_progress.clear();

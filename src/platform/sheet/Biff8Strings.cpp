@@ -260,7 +260,7 @@ void CheckSheets(const QByteArray& stream, qsizetype textCount) {
     at += 4 + length;
   }
   for (const Sheet& sheet : sheets) {
-    const QString named = QStringLiteral("工作表“") + sheet.name + QStringLiteral("”");
+    const QString named = QStringLiteral("工作表【") + sheet.name + QStringLiteral("】");
     if (qsizetype(sheet.offset) + 4 > stream.size())
       Damaged(named + QStringLiteral("的位置超出了工作簿的数据"));
     for (qsizetype at = sheet.offset; at + 4 <= stream.size();) {

@@ -47,7 +47,8 @@ std::unique_ptr<SheetSource> SheetSource::Open(const QString& path) {
     file.close();
     return std::make_unique<XlsSheetSource>(path);
   }
-  throw FileError(QStringLiteral("不是Excel工作簿（.xls或.xlsx）：") + QFileInfo(path).fileName());
+  throw FileError(QStringLiteral("文件【") + QFileInfo(path).fileName() +
+                  QStringLiteral("】不是Excel工作簿（.xls或.xlsx）！"));
 }
 
 void SheetSource::SelectSheet(const QString& name) {
