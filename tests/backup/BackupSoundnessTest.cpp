@@ -232,7 +232,7 @@ TEST_F(BackupSoundnessTest, TheProgramsOwnFilesAreNeverATarget) {
     EXPECT_EQ(QFile::exists(path), existed);
   }
   EXPECT_EQ(Read(data::DataFilePath()), dataBefore);
-  EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("ErrorLog/2024-03-05.txt"))), folder);
+  EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("ErrorLog/备份.zip"))), folder);
   EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("T_Zip/x.zip"))),
             backup::kStagingTargetRefused);
   // Inside the data folder only its backup folders take an archive: the

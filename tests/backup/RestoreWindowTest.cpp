@@ -93,6 +93,15 @@ TEST_F(RestoreWindowTest, ChosenArchiveIsListedRestoredAndTheProgramRestarts) {
   Wait();
   EXPECT_EQ(Rows(), QStringList({dataName + QStringLiteral("|数据文件|ticked"),
                                  QStringLiteral("Print/收入单.fr3|打印样式|ticked")}));
+  // Every name and kind reads whole.
+  for (int i = 0; i < m_window->ListView1->topLevelItemCount(); ++i) {
+    for (int column : {0, 1}) {
+      const QString text = m_window->ListView1->topLevelItem(i)->text(column);
+      EXPECT_LE(m_window->ListView1->fontMetrics().horizontalAdvance(text) + (column == 0 ? 48 : 8),
+                m_window->ListView1->columnWidth(column))
+          << text.toStdString();
+    }
+  }
   m_window->grab().save(m_scratch.filePath(QStringLiteral("restore.png")));
   if (qEnvironmentVariableIsSet("RESTORE_SCREENSHOT"))
     m_window->grab().save(qEnvironmentVariable("RESTORE_SCREENSHOT"));

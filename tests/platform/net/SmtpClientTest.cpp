@@ -44,6 +44,14 @@ std::pair<QString, plat::NetStep> ShownFailureOf(const SmtpSettings& s) {
   return {QString(), plat::NetStep::Connect};
 }
 
+// A two-byte file to attach, in `dir`; "" when it cannot be written.
+QString SmallArchive(const QTemporaryDir& dir) {
+  const QString path = dir.filePath(QStringLiteral("a.zip"));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write("PK") != 2) return QString();
+  return path;
+}
+
 }  // namespace
 
 TEST(SmtpMimeTest, EncodedWordsAndRecipientLists) {
@@ -87,11 +95,8 @@ TEST(SmtpClientTest, AStrictReaderReadsTheHeadersAsWritten) {
   nettest::LocalMailServer server;
   ASSERT_NE(server.Port(), 0);
   QTemporaryDir dir;
-  const QString archive = dir.filePath(QStringLiteral("a.zip"));
-  QFile file(archive);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("PK");
-  file.close();
+  const QString archive = SmallArchive(dir);
+  ASSERT_FALSE(archive.isEmpty());
   MailContent mail;
   // Quotes, brackets and a comma, which break a display name that is not encoded.
   mail.fromName = QStringLiteral("贸易行 \"总店\" (一分店)，有限公司");
@@ -118,11 +123,8 @@ TEST(SmtpClientTest, AStrictReaderReadsTheHeadersAsWritten) {
 // which a strict reader joins back into the texts as written.
 TEST(SmtpMimeTest, LongNamesFoldWithinSeventySixCharacters) {
   QTemporaryDir dir;
-  const QString archive = dir.filePath(QStringLiteral("a.zip"));
-  QFile file(archive);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("PK");
-  file.close();
+  const QString archive = SmallArchive(dir);
+  ASSERT_FALSE(archive.isEmpty());
   struct Case {
     QString fromName;
     QString subject;
