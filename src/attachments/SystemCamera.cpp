@@ -10,6 +10,8 @@
 #include <QVideoWidget>
 #include <mutex>
 
+#include "core/ErrorLog.h"
+
 namespace attachments {
 namespace {
 
@@ -109,7 +111,7 @@ void SystemCamera::SetResolutionIndex(int index) {
 
 bool SystemCamera::Capture(QString* error) {
   if (m_capture == nullptr || m_state != ccsRunning) {
-    if (error != nullptr) *error = QStringLiteral("摄像头未开启");
+    if (error != nullptr) *error = QStringLiteral("摄像头未开启！");
     return false;
   }
   // Qt delivers the frame asynchronously: wait for it, at most five seconds.
@@ -122,14 +124,16 @@ bool SystemCamera::Capture(QString* error) {
   });
   const auto failed = connect(m_capture, &QImageCapture::errorOccurred, &loop,
                               [&](int, QImageCapture::Error, const QString& text) {
-                                failure = text;
+                                // The multimedia library's words go to the error log.
+                                core::WriteErrorLog(QStringLiteral("PicFile5_10001"), text, -1, -1);
+                                failure = QStringLiteral("摄像头没有送出图像！");
                                 loop.quit();
                               });
   // Not a hand-back: the timer is queued on this call's own loop, on this
   // thread; the loop runs until the frame, the failure or the timer ends it,
   // and the timer goes with the loop, before the variables it refers to.
   QTimer::singleShot(5000, &loop, [&] {
-    failure = QStringLiteral("等待图像超时");
+    failure = QStringLiteral("等待图像超时！");
     loop.quit();
   });
   m_capture->capture();

@@ -23,6 +23,7 @@ using plat::ui::Prompt;
 
 namespace {
 const QString kSection = QStringLiteral("Camera_Cfg");
+const QString kCameraErrorCode = QStringLiteral("PicFile5_10000");
 QString ConfigPath() { return core::AppBaseDir.Get() + QStringLiteral("/config.ini"); }
 }  // namespace
 
@@ -183,7 +184,8 @@ void TFrm_Clt_PicFile5::SpeedButton1Click() {
     m_camera->SetActive(true);
     ShowState(m_camera->CurrentState());
   } catch (const std::exception& e) {
-    Prompt::Info(QStringLiteral("开启摄像头失败！详细信息：") + QString::fromUtf8(e.what()));
+    core::WriteErrorLog(kCameraErrorCode, core::ExceptionText(e), -1, -1);
+    Prompt::Info(QStringLiteral("开启摄像头失败！详细信息：") + core::ShownText(e));
   }
 }
 

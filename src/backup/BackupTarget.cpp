@@ -66,16 +66,19 @@ QString RefusedBackupTarget(const QString& archivePath, const QString& configure
   const QFileInfo info(path);
   const QString base = ResolvedFolder(core::AppBaseDir.Get());
   if (info.absolutePath() == base && IsDataFolderFile(info.fileName())) return kOwnFileTargetRefused;
-  for (const char* sub : {"/Print", "/Print_bak", "/ErrorLog"}) {
-    if (Below(path, base + QLatin1String(sub))) return kOwnFileTargetRefused;
-  }
   if (path == ResolvedFolder(QCoreApplication::applicationFilePath())) return kOwnFileTargetRefused;
+  // What is refused: a file of the program's that would be overwritten, or a
+  // new file put among them.
+  const QString refused = info.exists() ? kOwnFileTargetRefused : kOwnFolderTargetRefused;
+  for (const char* sub : {"/Print", "/Print_bak", "/ErrorLog"}) {
+    if (Below(path, base + QLatin1String(sub))) return refused;
+  }
   // The data folder holds the program's working files (templates, pages,
   // pictures): only its backup folders take an archive.
-  if (Below(path, base) && !InBackupFolder(path, base, configuredFolder)) return kOwnFileTargetRefused;
+  if (Below(path, base) && !InBackupFolder(path, base, configuredFolder)) return refused;
   const QString programFolder = ResolvedFolder(QCoreApplication::applicationDirPath());
-  if (programFolder != base && Below(path, programFolder)) return kOwnFileTargetRefused;
-  if (Below(path, ResolvedFolder(data::InstallDataDir()))) return kOwnFileTargetRefused;
+  if (programFolder != base && Below(path, programFolder)) return refused;
+  if (Below(path, ResolvedFolder(data::InstallDataDir()))) return refused;
   return QString();
 }
 

@@ -8,15 +8,18 @@ namespace backup {
 inline const QString kStagingTargetRefused = QStringLiteral("备份文件不能保存在临时文件夹中，请重新选择！");
 inline const QString kOwnFileTargetRefused =
     QStringLiteral("备份文件不能覆盖本软件的数据文件、配置文件或程序文件，请重新选择！");
+inline const QString kOwnFolderTargetRefused = QStringLiteral(
+    "备份文件不能保存在本软件的数据文件夹或程序文件夹中，请保存到【自动备份数据】文件夹或其他文件夹！");
 
 // The refusal text for an archive path, or "" when it may be written:
 // kStagingTargetRefused for a path inside the staging folder;
 // kOwnFileTargetRefused for a database file of the data folder (".mdb" and
 // its journal files, the work files "temp.mdb" and "bak"), its "config.ini",
-// a file below its Print, Print_bak or ErrorLog folders, any other file in
-// the data folder outside its backup folders ("自动备份数据" and
-// `configuredFolder`, the configured B_path), and any file in the program's
-// own folder or in the install folder. Links are resolved first.
+// the program itself, and any file that exists below its Print, Print_bak or
+// ErrorLog folders, elsewhere in the data folder outside its backup folders
+// ("自动备份数据" and `configuredFolder`, the configured B_path), in the
+// program's own folder or in the install folder; kOwnFolderTargetRefused for
+// a new name in one of those folders. Links are resolved first.
 // A configured folder that RefusedBackupFolder refuses is no backup folder.
 QString RefusedBackupTarget(const QString& archivePath, const QString& configuredFolder = QString());
 

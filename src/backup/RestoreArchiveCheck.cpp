@@ -2,6 +2,7 @@
 
 #include <QStorageInfo>
 #include <optional>
+#include <cmath>
 
 #include "backup/BackupArchive.h"
 #include "core/ErrorLog.h"
@@ -86,9 +87,9 @@ bool CheckDirectory(const plat::archive::ZipReader& reader, const QString& shown
         dataNames.size() == 2 && dataNames[0].compare(dataNames[1], Qt::CaseInsensitive) == 0;
     refuse(prefix + (sameName ? QStringLiteral("中的数据文件“") + dataNames[0] +
                                     QStringLiteral("”出现了不止一次，备份文件已被篡改或损坏！")
-                              : QStringLiteral("中含有 %1 个数据文件（“").arg(dataNames.size()) +
-                                    dataNames.mid(0, 3).join(QStringLiteral("”、“")) +
-                                    (dataNames.size() > 3 ? QStringLiteral("”等") : QStringLiteral("”")) +
+                              : QStringLiteral("中含有 %1 个数据文件（【").arg(dataNames.size()) +
+                                    dataNames.mid(0, 3).join(QStringLiteral("】、【")) +
+                                    (dataNames.size() > 3 ? QStringLiteral("】等") : QStringLiteral("】")) +
                                     QStringLiteral(
                                         "），本软件的备份只含有一个数据文件，它不是本软件的备份文件！")),
            QString());
@@ -99,13 +100,21 @@ bool CheckDirectory(const plat::archive::ZipReader& reader, const QString& shown
         prefix +
         QStringLiteral("中没有本软件的数据文件（*.bak）或打印样式（*.fr3），它不是本软件的备份文件！");
     if (!archiveInside.isEmpty()) {
-      text += QStringLiteral("其中的“") + archiveInside +
-              QStringLiteral("”是另一个压缩文件，请先将它解压出来，再选择其中的备份文件。");
+      text += QStringLiteral("其中的【") + archiveInside +
+              QStringLiteral("】是另一个压缩文件，请先将它解压出来，再选择其中的备份文件。");
     }
     refuse(text, QString());
     return false;
   }
   return true;
+}
+
+// A size in MB with one decimal, rounded up for what is needed and down for
+// what is free, so that the two never read as if the space were enough.
+QString MegaBytes(qint64 bytes, bool up) {
+  constexpr double kTenth = 1024.0 * 1024.0 / 10;
+  const double tenths = up ? std::ceil(double(bytes) / kTenth) : std::floor(double(bytes) / kTenth);
+  return QString::number(tenths / 10, 'f', 1);
 }
 
 // Extracts a ZIP archive into the staging folder and lists its data files and
@@ -135,14 +144,16 @@ void ListArchive(const QString& path, const QString& staging, const QString& sho
   const qint64 needed = reader.UncompressedSize();
   const qint64 free = FreeBytes(staging);
   if (free >= 0 && needed > free) {
-    refuse(QStringLiteral("磁盘空间不足：解压需要 %1 字节，可用 %2 字节").arg(needed).arg(free), QString());
+    refuse(QStringLiteral("磁盘空间不足：解压需要 %1 MB，可用 %2 MB！")
+               .arg(MegaBytes(needed, true), MegaBytes(free, false)),
+           QString());
     return;
   }
   try {
     reader.ExtractZipFile(staging);
   } catch (const plat::archive::ExtractError& e) {
     using Reason = plat::archive::ExtractError::Reason;
-    const QString entry = QStringLiteral("“") + e.Entry() + QStringLiteral("”");
+    const QString entry = QStringLiteral("【") + e.Entry() + QStringLiteral("】");
     if (e.Why() == Reason::Oversize) {
       refuse(QStringLiteral("备份文件") + shown + QStringLiteral("中的") + entry +
                  QStringLiteral("解压后超出其声明的大小，备份文件已被篡改或损坏！"),
@@ -196,7 +207,7 @@ ArchiveCheckResult CheckBackupFile(const QString& path) {
   std::lock_guard<std::mutex> lock(StagingFolderMutex());
   ArchiveCheckResult result;
   const QString staging = StagingFolder();
-  const QString shown = QStringLiteral("“") + plat::fs::ExtractFileName(path) + QStringLiteral("”");
+  const QString shown = QStringLiteral("【") + plat::fs::ExtractFileName(path) + QStringLiteral("】");
   // The operator's text, and the library's for the error log.
   const auto refuse = [&](const QString& text, const QString& detail) {
     result.message = kCheckFailedPrefix + text;

@@ -36,7 +36,7 @@ QString Message(const std::exception& e) {
   return QString::fromLocal8Bit(e.what());
 }
 
-QString Quoted(const QString& name) { return QStringLiteral("“") + name + QStringLiteral("”"); }
+QString Quoted(const QString& name) { return QStringLiteral("【") + name + QStringLiteral("】"); }
 
 // Raises the operator's text; the engine's or file system's detail goes to the error log.
 [[noreturn]] void Refuse(const QString& text, const QString& detail) {

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "backup/BackupArchive.h"
 #include "backup/RestoreArchiveCheck.h"
@@ -246,6 +247,12 @@ void TFrm_Clt_RestoreFile::FillArchiveList() {
     item->setData(kColName, kRoleDataFile, e.dataFile);
     item->setData(kColName, kRoleStaged, e.stagedPath);
     item->setData(kColName, kRoleName, e.name);
+  }
+  // Long names (a print style in a folder of its own) read whole.
+  for (int column : {kColName, kColKind}) {
+    const int before = ListView1->columnWidth(column);
+    ListView1->resizeColumnToContents(column);
+    ListView1->setColumnWidth(column, std::max(before, ListView1->columnWidth(column) + 8));
   }
   RecolorRows();
 }

@@ -228,8 +228,7 @@ void DocumentQueryWindow::GridLayoutThread(plat::ui::HandBack& back, int step, c
         }
         // The totals take the bills the statistics take: a voided one is
         // listed but not added.
-        cxGrid1->SetSummaryCondition(QStringLiteral("billstate"), 0);
-        cxGrid1->MainFooter()->setToolTip(QStringLiteral("合计不含已作废的单据"));
+        cxGrid1->SetSummaryCondition(QStringLiteral("billstate"), 0, QStringLiteral("合计不含已作废的单据"));
       });
     }
   } catch (const plat::ui::StepDropped&) {

@@ -1,5 +1,6 @@
 #include "core/ErrorLog.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/Globals.h"
@@ -49,7 +50,12 @@ QString ShownText(const std::exception& e) {
       app != nullptr && !app->Shown().isEmpty()) {
     return app->Shown();
   }
-  return ExceptionText(e);
+  const QString text = ExceptionText(e);
+  // A library's or the engine's own words are for the error log, where the
+  // caller writes them; the operator reads the program's.
+  const bool chinese = std::any_of(text.begin(), text.end(),
+                                   [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+  return chinese ? text : kUnexpectedFailureText;
 }
 
 bool IsAbortMarker(const std::exception& e) {

@@ -33,9 +33,14 @@ QString ErrorLogFolder();
 // The message of a caught exception as the log sees it.
 QString ExceptionText(const std::exception& e);
 
+// What the operator reads for a failure whose thrower gave no words of the
+// program's own.
+inline const QString kUnexpectedFailureText = QStringLiteral("发生了意外的错误，原因已写入错误日志！");
+
 // The cause of a caught exception as the operator reads it after "详细信息：":
 // the thrower's own words (plat::AppException::Shown) where it gave them,
-// else the message.
+// else the message when it is in Chinese, else kUnexpectedFailureText (the
+// caller writes the message to the error log).
 QString ShownText(const std::exception& e);
 
 // True for the deliberate abort of a routine that has already set its result

@@ -200,7 +200,7 @@ void CompactExport::Run(sqlite3* db, const char* target, const CompactionProgres
     const Table& table = tables[size_t(i)];
     // An empty table still costs its pages' writing: weigh it as one row.
     const double rows = double(std::max<qint64>(table.rows, 1));
-    pieces.push_back({QStringLiteral("正在复制数据（%1/%2）").arg(i + 1).arg(tableCount),
+    pieces.push_back({QStringLiteral("正在复制数据（%1/%2）......").arg(i + 1).arg(tableCount),
                       "INSERT INTO " + QByteArray(target) + "." + Quoted(table.name) +
                           " SELECT * FROM main." + Quoted(table.name) + readRows,
                       table.rows, 4.0 + 3.0 * table.keptIndexes, rows * (1 + table.keptIndexes)});
@@ -209,7 +209,7 @@ void CompactExport::Run(sqlite3* db, const char* target, const CompactionProgres
   for (int i = 0; i < buildCount; ++i) {
     const AddedIndex& index = *toBuild[size_t(i)];
     const qint64 rows = rowsOf(QString::fromUtf8(index.table));
-    pieces.push_back({QStringLiteral("正在建立索引（%1/%2）").arg(i + 1).arg(buildCount),
+    pieces.push_back({QStringLiteral("正在建立索引（%1/%2）......").arg(i + 1).arg(buildCount),
                       PlannerStatistics::CreateIndexSql(index, target), rows,
                       double(index.columns.size()) * 2 + 8.0, double(std::max<qint64>(rows, 1)) * 2});
   }

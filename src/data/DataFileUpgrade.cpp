@@ -15,12 +15,12 @@
 namespace data {
 namespace {
 
-const QString kScriptsText = QStringLiteral("正在执行升级脚本");
-const QString kStatisticsText = QStringLiteral("正在更新查询统计");
+const QString kScriptsText = QStringLiteral("正在执行升级脚本......");
+const QString kStatisticsText = QStringLiteral("正在更新查询统计......");
 const QString kFailedText =
-    QStringLiteral("数据库升级失败！数据文件未作改动，下次启动时将再次转换，详细信息见错误日志。");
+    QStringLiteral("数据库升级失败！数据文件未作改动，下次启动时将再次转换，详细信息见错误日志！");
 const QString kScriptsKeptText = QStringLiteral(
-    "数据库升级失败！升级脚本已执行，但数据文件未能转为新的格式，下次启动时将再次转换，详细信息见错误日志。");
+    "数据库升级失败！升级脚本已执行，但数据文件未能转为新的格式，下次启动时将再次转换，详细信息见错误日志！");
 // Room for the copy's journal and the indexes built after it.
 constexpr qint64 kSpaceMargin = 4 * 1024 * 1024;
 
@@ -43,7 +43,7 @@ QString SpaceShortage() {
 QString ShortageText(const QString& shortage, bool scriptsRan) {
   return (scriptsRan ? QStringLiteral("数据库升级失败！升级脚本已执行，但数据文件未能转为新的格式：")
                      : QStringLiteral("数据库升级失败！数据文件未作改动：")) +
-         shortage + QStringLiteral("。请腾出磁盘空间，下次启动时将再次转换。");
+         shortage + QStringLiteral("。请腾出磁盘空间，下次启动时将再次转换！");
 }
 const QString kLogCode = QStringLiteral("DataFileUpgrade_10001");
 

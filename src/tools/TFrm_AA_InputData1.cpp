@@ -185,7 +185,9 @@ void TFrm_AA_InputData1::LoadThread() {
     // The cause is the whole of it: the workbook is too large for the memory.
     m_loadError = QStringLiteral("内存不足，无法读取该文件");
   } catch (const std::exception& e) {
-    m_loadError = core::ExceptionText(e);
+    // The reader's own words go to the error log; the operator reads the program's.
+    core::WriteErrorLog(kImportLogCode, core::ExceptionText(e), 0);
+    m_loadError = core::ShownText(e);
   } catch (...) {
     // A workbook the operator chose that cannot be read: the reason is shown
     // to the operator (FinishLoad), and nothing of the program failed.
@@ -205,7 +207,8 @@ void TFrm_AA_InputData1::FinishLoad() {
   }
   if (!m_loadError.isEmpty()) {
     m_loading.reset();
-    plat::ui::Prompt::Info(kFileError + m_loadError);
+    const bool ended = m_loadError.endsWith(QStringLiteral("！"));
+    plat::ui::Prompt::Info(kFileError + m_loadError + (ended ? QString() : QStringLiteral("！")));
     return;
   }
   if (m_loadOpen) {

@@ -121,6 +121,8 @@ TEST_F(BackupCommandTest, AsksForTheFileRefusesTheStagingFolderAndReportsTheResu
       .ExpectInfo(QStringLiteral("备份文件不能保存在临时文件夹中，请重新选择！"))
       .ExpectSaveFile({AppPath(QStringLiteral("config.ini")), 1, true})
       .ExpectInfo(backup::kOwnFileTargetRefused)
+      .ExpectSaveFile({AppPath(QStringLiteral("新备份.zip")), 1, true})
+      .ExpectInfo(backup::kOwnFolderTargetRefused)
       .ExpectSaveFile({path, 1, true})
       .ExpectInfo(QStringLiteral("备份成功！"));
 

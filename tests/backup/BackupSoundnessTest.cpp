@@ -203,31 +203,37 @@ TEST_F(BackupSoundnessTest, TheProgramsOwnFilesAreNeverATarget) {
   MakeFile(QStringLiteral("config.ini"), "[Bak_Cfg]\n");
   MakeFile(QStringLiteral("Navigator/navigator.js"), "var pages = [];");
   MakeFile(QStringLiteral("Template/收入单资料导入模板.xls"), "a workbook");
-  const QStringList refused = {
-      data::DataFilePath(),
-      AppPath(QStringLiteral("TP_gridcfg.MDB")),
-      data::DataFilePath() + QStringLiteral("-wal"),
-      AppPath(QStringLiteral("config.ini")),
-      AppPath(QStringLiteral("Print/收入单.fr3")),
-      AppPath(QStringLiteral("Print_bak/收入单.fr3")),
-      AppPath(QStringLiteral("Navigator/navigator.js")),
-      AppPath(QStringLiteral("Template/收入单资料导入模板.xls")),
-      AppPath(QStringLiteral("备份.zip")),
-      QCoreApplication::applicationFilePath(),
+  // The refusal says what is refused: overwriting a file of the program's,
+  // or putting a new one among them.
+  const QString overwrite = backup::kOwnFileTargetRefused;
+  const QString folder = backup::kOwnFolderTargetRefused;
+  const QList<QPair<QString, QString>> refused = {
+      {data::DataFilePath(), overwrite},
+      {AppPath(QStringLiteral("TP_gridcfg.MDB")), overwrite},
+      {data::DataFilePath() + QStringLiteral("-wal"), overwrite},
+      {AppPath(QStringLiteral("config.ini")), overwrite},
+      {AppPath(QStringLiteral("Print/收入单.fr3")), overwrite},
+      {AppPath(QStringLiteral("Print_bak/收入单.fr3")), overwrite},
+      {AppPath(QStringLiteral("Navigator/navigator.js")), overwrite},
+      {AppPath(QStringLiteral("Template/收入单资料导入模板.xls")), overwrite},
+      {AppPath(QStringLiteral("备份.zip")), folder},
+      {AppPath(QStringLiteral("Print/新备份.zip")), folder},
+      {QCoreApplication::applicationFilePath(), overwrite},
   };
   const QByteArray dataBefore = Read(data::DataFilePath());
-  for (const QString& path : refused) {
+  for (const auto& [path, text] : refused) {
     SCOPED_TRACE(path.toStdString());
-    EXPECT_EQ(backup::RefusedBackupTarget(path), backup::kOwnFileTargetRefused);
+    EXPECT_EQ(backup::RefusedBackupTarget(path), text);
+    const bool existed = QFile::exists(path);
     const QByteArray before = Read(path);
     const backup::ManualBackupResult result = Run(path);
     EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.reason.contains(backup::kOwnFileTargetRefused)) << result.reason.toStdString();
+    EXPECT_TRUE(result.reason.contains(text)) << result.reason.toStdString();
     EXPECT_EQ(Read(path), before);
+    EXPECT_EQ(QFile::exists(path), existed);
   }
   EXPECT_EQ(Read(data::DataFilePath()), dataBefore);
-  EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("ErrorLog/2024-03-05.txt"))),
-            backup::kOwnFileTargetRefused);
+  EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("ErrorLog/备份.zip"))), folder);
   EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("T_Zip/x.zip"))),
             backup::kStagingTargetRefused);
   // Inside the data folder only its backup folders take an archive: the
@@ -236,15 +242,14 @@ TEST_F(BackupSoundnessTest, TheProgramsOwnFilesAreNeverATarget) {
   EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("自动备份数据/x.zip"))), QString());
   EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("自动备份数据/月/x.zip"))), QString());
   EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("我的备份/x.zip")), configured), QString());
-  EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("我的备份/x.zip"))),
-            backup::kOwnFileTargetRefused);
+  EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("我的备份/x.zip"))), folder);
   EXPECT_EQ(
       backup::RefusedBackupTarget(AppPath(QStringLiteral("Print/x.zip")), AppPath(QStringLiteral("Print"))),
-      backup::kOwnFileTargetRefused);
+      folder);
   EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("x.zip")), AppPath(QString())), QString())
       << "the data folder configured as the backup folder takes archives at its top level";
   EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("Template/x.zip")), AppPath(QString())),
-            backup::kOwnFileTargetRefused);
+            folder);
   // Anywhere outside it they may go.
   EXPECT_EQ(backup::RefusedBackupTarget(Target()), QString());
   EXPECT_TRUE(DataRows(QStringLiteral("select * from xt_baklog")).isEmpty());

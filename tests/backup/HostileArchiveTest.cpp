@@ -125,7 +125,7 @@ TEST_F(HostileArchiveTest, DeclaredSizesThatDoNotAddUpAreRefusedBeforeAnythingIs
     Write(path, HandArchive(entries));
     EXPECT_EQ(plat::archive::ZipReader(path).UncompressedSize(), -1);
     ExpectRefused(path,
-                  QStringLiteral("备份文件“lying.zip”中声明的文件大小超出范围，备份文件已被篡改或损坏！"));
+                  QStringLiteral("备份文件【lying.zip】中声明的文件大小超出范围，备份文件已被篡改或损坏！"));
   }
   // Sizes that add up pass on to the free-space check.
   Write(Scratch(QStringLiteral("big.zip")), HandArchive({{"Print/a.fr3", kEmptyDeflate, 8, 0, 1ULL << 62},
@@ -147,7 +147,7 @@ TEST_F(HostileArchiveTest, AnEntryLongerThanItsDeclaredSizeIsRefused) {
     Write(path, bytes);
     ASSERT_EQ(plat::archive::ZipReader(path).DeclaredSize(1), 1024);
     const ArchiveCheckResult r = CheckBackupFile(path);
-    EXPECT_TRUE(r.message.startsWith(backup::kCheckFailedPrefix + QStringLiteral("备份文件“short.zip”")))
+    EXPECT_TRUE(r.message.startsWith(backup::kCheckFailedPrefix + QStringLiteral("备份文件【short.zip】")))
         << r.message.toStdString();
     EXPECT_TRUE(r.entries.isEmpty());
     EXPECT_EQ(FilesBelow(Staging()), QStringList());
@@ -164,7 +164,7 @@ TEST_F(HostileArchiveTest, ADataFileNamedTwiceIsRefusedBeforeAnythingIsReplaced)
   bytes.replace("y_data.bak", "x_data.bak");
   Write(twice, bytes);
 
-  ExpectRefused(twice, QStringLiteral("备份文件“twice.zip”中的数据文件“x_data.bak”出现了不止一次"));
+  ExpectRefused(twice, QStringLiteral("备份文件【twice.zip】中的数据文件【x_data.bak】出现了不止一次"));
 
   // A caller that hands such a list straight to the restore: refused before
   // the data file or any style is touched.
@@ -177,7 +177,7 @@ TEST_F(HostileArchiveTest, ADataFileNamedTwiceIsRefusedBeforeAnythingIsReplaced)
                            Staging() + QStringLiteral("Print/收入单.fr3")};
   const backup::RestoreOutcome r = backup::RestoreEntries({style, data, data});
   EXPECT_EQ(r.failure,
-            backup::kRestoreFailedPrefix + QStringLiteral("备份中的数据文件“x_data.bak”出现了不止一次，"
+            backup::kRestoreFailedPrefix + QStringLiteral("备份中的数据文件【x_data.bak】出现了不止一次，"
                                                           "无法确定要恢复哪一个，请重新选择备份文件！"));
   EXPECT_FALSE(r.dataReplaced);
   EXPECT_TRUE(r.restored.isEmpty());
@@ -199,9 +199,9 @@ TEST_F(HostileArchiveTest, TwoDataFilesAreRefusedBeforeAnythingIsReplaced) {
     QString refusal;
   };
   const Case cases[] = {
-      {"x_data.bak", "X_DATA.BAK", QStringLiteral("备份文件“two.zip”中的数据文件“x_data.bak”出现了不止一次")},
+      {"x_data.bak", "X_DATA.BAK", QStringLiteral("备份文件【two.zip】中的数据文件【x_data.bak】出现了不止一次")},
       {"x_data.bak", "y_data.bak",
-       QStringLiteral("备份文件“two.zip”中含有 2 个数据文件（“x_data.bak”、“y_data.bak”），"
+       QStringLiteral("备份文件【two.zip】中含有 2 个数据文件（【x_data.bak】、【y_data.bak】），"
                       "本软件的备份只含有一个数据文件")},
   };
   MakeFile(QStringLiteral("Print/收入单.fr3"), "current style");
@@ -248,11 +248,11 @@ TEST_F(HostileArchiveTest, AnArchiveWithoutAFileOfThisProgramSaysSo) {
     QString message;
   };
   const Case cases[] = {
-      {foreign, QStringLiteral("备份文件“foreign.zip”") + notOurs},
+      {foreign, QStringLiteral("备份文件【foreign.zip】") + notOurs},
       {nested,
-       QStringLiteral("备份文件“nested.zip”") + notOurs +
-           QStringLiteral("其中的“备份.zip”是另一个压缩文件，请先将它解压出来，再选择其中的备份文件。")},
-      {empty, QStringLiteral("备份文件“empty.zip”") + notOurs},
+       QStringLiteral("备份文件【nested.zip】") + notOurs +
+           QStringLiteral("其中的【备份.zip】是另一个压缩文件，请先将它解压出来，再选择其中的备份文件。")},
+      {empty, QStringLiteral("备份文件【empty.zip】") + notOurs},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.toStdString());
@@ -268,8 +268,8 @@ TEST_F(HostileArchiveTest, MoreEntriesThanABackupHoldsAreRefusedFromTheDirectory
   }
   const QString many = Scratch(QStringLiteral("many.zip"));
   Write(many, HandArchive(entries));
-  ExpectRefused(many,
-                QStringLiteral("备份文件“many.zip”含有 10001 个文件，本软件的备份文件最多含有 10000 个文件"));
+  ExpectRefused(
+      many, QStringLiteral("备份文件【many.zip】含有 10001 个文件，本软件的备份文件最多含有 10000 个文件"));
 
   // One fewer is a backup's worth: listed whole.
   entries.pop_back();

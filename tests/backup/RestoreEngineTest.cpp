@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -294,7 +295,7 @@ TEST_F(RestoreEngineTest, ArchiveEntryWhoseBytesChangedIsRefusedByItsChecksum) {
   const ArchiveCheckResult r = CheckBackupFile(path);
   // In the system's words, naming the backup file; the library's text is in the error log.
   EXPECT_EQ(r.message, backup::kCheckFailedPrefix +
-                           QStringLiteral("备份文件“changed.zip”已损坏，其中的“x_data.bak”无法读取！"));
+                           QStringLiteral("备份文件【changed.zip】已损坏，其中的【x_data.bak】无法读取！"));
   EXPECT_TRUE(r.entries.isEmpty());
   EXPECT_EQ(FilesBelow(Staging()), QStringList());
   ASSERT_EQ(LogEntries().size(), 1);
@@ -332,7 +333,13 @@ TEST_F(RestoreEngineTest, ArchiveLargerThanTheFreeSpaceIsRefusedBeforeExtracting
     SCOPED_TRACE(free);
     backup::SetFreeSpaceProbe([free](const QString&) { return free; });
     const ArchiveCheckResult r = CheckBackupFile(m_zip);
-    EXPECT_TRUE(r.message.startsWith(backup::kCheckFailedPrefix + QStringLiteral("磁盘空间不足")))
+    // Sizes in MB, the need rounded up: never "需要 0.0 MB".
+    EXPECT_TRUE(r.message.startsWith(backup::kCheckFailedPrefix)) << r.message.toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral("^磁盘空间不足：解压需要 (0\\.[1-9]|[1-9]\\d*\\.\\d) MB，可用 0\\.0 MB！$"))
+            .match(r.message.mid(backup::kCheckFailedPrefix.size()))
+            .hasMatch())
         << r.message.toStdString();
     EXPECT_TRUE(r.entries.isEmpty());
     EXPECT_EQ(FilesBelow(Staging()), QStringList());
@@ -366,10 +373,11 @@ TEST_F(RestoreEngineTest, AnEntryThatInflatesBeyondItsDeclaredSizeIsRefused) {
 
   const ArchiveCheckResult r = CheckBackupFile(bomb);
 
-  EXPECT_EQ(r.message,
-            backup::kCheckFailedPrefix +
-                QStringLiteral(
-                    "备份文件“bomb.zip”中的“x_data.bak”解压后超出其声明的大小，备份文件已被篡改或损坏！"));
+  EXPECT_EQ(
+      r.message,
+      backup::kCheckFailedPrefix +
+          QStringLiteral(
+              "备份文件【bomb.zip】中的【x_data.bak】解压后超出其声明的大小，备份文件已被篡改或损坏！"));
   EXPECT_TRUE(r.entries.isEmpty());
   EXPECT_EQ(FilesBelow(Staging()), QStringList());
 }
@@ -380,7 +388,7 @@ TEST_F(RestoreEngineTest, AnArchiveWhoseFilesAreAllRefusedSaysWhy) {
            {{"../x_data.bak", "up"}, {"link.fr3", "/etc/passwd", S_IFLNK | 0777}, {"readme.txt", "hi"}});
   const ArchiveCheckResult r = CheckBackupFile(hostile);
   EXPECT_TRUE(r.message.startsWith(backup::kCheckFailedPrefix +
-                                   QStringLiteral("备份文件“only hostile.zip”中的数据文件和打印样式")))
+                                   QStringLiteral("备份文件【only hostile.zip】中的数据文件和打印样式")))
       << r.message.toStdString();
   EXPECT_TRUE(r.entries.isEmpty());
   EXPECT_EQ(FilesBelow(Staging()), QStringList());
@@ -454,7 +462,8 @@ TEST_F(RestoreEngineTest, UnsoundDataFilesAreRefusedAndTheCurrentDataStays) {
   const ArchiveCheckResult check = CheckBackupFile(zipped);
   ASSERT_EQ(check.entries.size(), 1);
   const backup::RestoreOutcome r = backup::RestoreEntries(check.entries);
-  EXPECT_EQ(r.failure, backup::kRestoreFailedPrefix + QStringLiteral("备份中的数据文件“x_data.bak”已损坏！"));
+  EXPECT_EQ(r.failure,
+            backup::kRestoreFailedPrefix + QStringLiteral("备份中的数据文件【x_data.bak】已损坏！"));
   EXPECT_FALSE(r.dataReplaced);
   EXPECT_TRUE(r.stagingEmptied);
   EXPECT_EQ(Dump(), current);
@@ -473,7 +482,7 @@ TEST_F(RestoreEngineTest, StyleThatCannotBeWrittenFailsTheRestoreBeforeTheData) 
   const backup::RestoreOutcome r = backup::RestoreEntries(check.entries);
 
   EXPECT_TRUE(
-      r.failure.startsWith(backup::kRestoreFailedPrefix + QStringLiteral("无法写入打印样式“支出单.fr3”")))
+      r.failure.startsWith(backup::kRestoreFailedPrefix + QStringLiteral("无法写入打印样式【支出单.fr3】")))
       << r.failure.toStdString();
   EXPECT_FALSE(r.dataReplaced);
   EXPECT_FALSE(r.RestartNeeded());

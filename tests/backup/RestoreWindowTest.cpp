@@ -93,6 +93,15 @@ TEST_F(RestoreWindowTest, ChosenArchiveIsListedRestoredAndTheProgramRestarts) {
   Wait();
   EXPECT_EQ(Rows(), QStringList({dataName + QStringLiteral("|数据文件|ticked"),
                                  QStringLiteral("Print/收入单.fr3|打印样式|ticked")}));
+  // Every name and kind reads whole.
+  for (int i = 0; i < m_window->ListView1->topLevelItemCount(); ++i) {
+    for (int column : {0, 1}) {
+      const QString text = m_window->ListView1->topLevelItem(i)->text(column);
+      EXPECT_LE(m_window->ListView1->fontMetrics().horizontalAdvance(text) + (column == 0 ? 48 : 8),
+                m_window->ListView1->columnWidth(column))
+          << text.toStdString();
+    }
+  }
   m_window->grab().save(m_scratch.filePath(QStringLiteral("restore.png")));
   if (qEnvironmentVariableIsSet("RESTORE_SCREENSHOT"))
     m_window->grab().save(qEnvironmentVariable("RESTORE_SCREENSHOT"));
@@ -145,7 +154,7 @@ TEST_F(RestoreWindowTest, RefusedRestoreKeepsTheWindowAndTheProgram) {
   // The operator reads the system's words; the engine's text and the work file go to the error log.
   m_prompts->ExpectOkCancel(kWarning, Answer::Ok)
       .ExpectInfo(backup::kRestoreFailedPrefix +
-                  QStringLiteral("备份中的数据文件“other.bak”不是本软件的有效数据文件，或已损坏！"));
+                  QStringLiteral("备份中的数据文件【other.bak】不是本软件的有效数据文件，或已损坏！"));
   m_window->BitBtn4Click();
   Wait();
   const QStringList log = LogEntries();
@@ -173,7 +182,7 @@ TEST_F(RestoreWindowTest, AStyleThatCannotBeWrittenFailsBeforeTheDataIsReplaced)
   m_prompts->ExpectOkCancel(kWarning, Answer::Ok)
       .ExpectInfo(
           backup::kRestoreFailedPrefix +
-          QStringLiteral("无法写入打印样式“收入单.fr3”，请检查打印样式文件夹Print的权限和磁盘空间！"));
+          QStringLiteral("无法写入打印样式【收入单.fr3】，请检查打印样式文件夹Print的权限和磁盘空间！"));
   m_window->BitBtn4Click();
   Wait();
   EXPECT_EQ(m_prompts->Pending(), 0);

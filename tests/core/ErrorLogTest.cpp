@@ -106,5 +106,30 @@ TEST(AbortMarkerTest, OnlyTheMarkerCountsAsADeliberateAbort) {
   EXPECT_EQ(core::ExceptionText(plat::DbError(QStringLiteral("表不存在"))), QStringLiteral("表不存在"));
 }
 
+// After "详细信息：" the operator reads the program's words: the thrower's
+// own, a Chinese message, never a library's or the engine's English.
+TEST(ShownTextTest, TheOperatorReadsTheProgramsWordsNeverALibrarys) {
+  const struct {
+    const char* what;
+    std::function<QString()> shown;
+    QString expected;
+  } cases[] = {
+      {"own words",
+       [] {
+         return core::ShownText(plat::FileError(QStringLiteral("open failed: EACCES /x/y"),
+                                                QStringLiteral("无法写入文件【y】！")));
+       },
+       QStringLiteral("无法写入文件【y】！")},
+      {"Chinese message", [] { return core::ShownText(plat::DbError(QStringLiteral("表不存在"))); },
+       QStringLiteral("表不存在")},
+      {"engine text", [] { return core::ShownText(plat::DbError(QStringLiteral("no such table: ss_sale"))); },
+       core::kUnexpectedFailureText},
+      {"library text", [] { return core::ShownText(std::runtime_error("/home/x/a.zip: Permission denied")); },
+       core::kUnexpectedFailureText},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.shown(), c.expected) << c.what;
+  EXPECT_TRUE(core::kUnexpectedFailureText.endsWith(QStringLiteral("！")));
+}
+
 }  // namespace
 }  // namespace coretest

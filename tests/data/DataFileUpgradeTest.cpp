@@ -132,8 +132,10 @@ TEST_F(EarlierBook, ComesOutWithNewPagesTheAddedIndexesAndEveryRowShowingItsProg
   }
   EXPECT_EQ(m_progress.first().second, 0);
   EXPECT_EQ(last, 1000);
-  EXPECT_EQ(stages, (QStringList{"正在执行升级脚本", "正在复制数据", "正在建立索引", "正在校验数据",
-                                 "正在写入磁盘", "正在更新查询统计"}));
+  // Each stage reads as a waiting text ("......").
+  for (const auto& [what, permille] : m_progress) EXPECT_TRUE(what.endsWith("......")) << what.toStdString();
+  EXPECT_EQ(stages, (QStringList{"正在执行升级脚本......", "正在复制数据", "正在建立索引",
+                                 "正在校验数据......", "正在写入磁盘......", "正在更新查询统计......"}));
 
   // Once upgraded, a start rewrites nothing.
   m_progress.clear();
@@ -182,7 +184,7 @@ TEST_F(EarlierBook, AFullDiskIsNamedAndTheNextStartConvertsInsideTheNamespace) {
   ASSERT_EQ(m_told.size(), 1);
   EXPECT_TRUE(m_told[0].startsWith(QStringLiteral(
                   "数据库升级失败！数据文件未作改动：数据文件夹所在的磁盘空间不足（转换需要约")) &&
-              m_told[0].endsWith(QStringLiteral("。请腾出磁盘空间，下次启动时将再次转换。")))
+              m_told[0].endsWith(QStringLiteral("。请腾出磁盘空间，下次启动时将再次转换！")))
       << m_told[0].toStdString();
   EXPECT_EQ(PageSize(), plat::db::kLegacyPageSize);
   EXPECT_EQ(Contents(), m_before);

@@ -2,6 +2,9 @@
 // point carries its value mark, a clear empties every series.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLocale>
+
 #include "platform/chart/SeriesChart.h"
 
 namespace {
@@ -59,6 +62,45 @@ TEST(SeriesChart, MarksAndAxisReadInTheOwnersFormatAndSeriesKeepTheirColours) {
   ASSERT_EQ(barColours.size(), 3);
   EXPECT_EQ(lineColours, barColours);
   EXPECT_NE(barColours[1], barColours[2]);
+}
+
+// A month of zeros, months of small figures beside large ones and a line's
+// 5.55 beside its -5.55: no mark prints over another at the sizes the chart
+// has on a 1366x768 and a 1024x700 screen, zeros show no mark, and a value
+// without a mark still reads on hover.
+TEST(SeriesChart, MarksNeverPrintOverEachOther) {
+  const QVector<QVector<double>> months = {
+      {0, 0, 0},           {66.66, 88.80, -22.14},     {5.55, 0, 5.55}, {0.01, 0.02, -0.01},
+      {12000, 9000, 3000}, {15000, 16500, -1500},      {8000, 8000, 0}, {300.5, 2500, -2199.5},
+      {0, 5.55, -5.55},    {9197.9, 4234.56, 4963.34}, {1, 1, 0},       {20000, 0, 20000}};
+  const QSize sizes[] = {QSize(1300, 560), QSize(960, 480)};
+  for (SeriesChart::Kind kind : {SeriesChart::Kind::Bars, SeriesChart::Kind::Lines}) {
+    for (const QSize& size : sizes) {
+      SCOPED_TRACE(QStringLiteral("%1 %2x%3")
+                       .arg(kind == SeriesChart::Kind::Bars ? "bars" : "lines")
+                       .arg(size.width())
+                       .arg(size.height())
+                       .toStdString());
+      SeriesChart chart(kind, 3);
+      chart.SetValueFormat([](double v) { return QLocale(QLocale::English).toString(v, 'f', 2); });
+      chart.SetSeriesTitle(1, "支出总额");
+      chart.resize(size);
+      chart.show();
+      chart.BeginUpdate();
+      for (int m = 0; m < months.size(); ++m) chart.AddPoint(QStringLiteral("%1月").arg(m + 1), months[m]);
+      chart.EndUpdate();
+      QApplication::processEvents();
+      const QVector<QRectF> rects = chart.ShownMarkRects();
+      const QStringList texts = chart.ShownMarkTexts();
+      EXPECT_FALSE(texts.contains("0.00"));
+      EXPECT_GE(texts.size(), 20) << "most values keep their mark";
+      for (int a = 0; a < rects.size(); ++a)
+        for (int b = a + 1; b < rects.size(); ++b)
+          EXPECT_FALSE(rects[a].intersects(rects[b]))
+              << texts[a].toStdString() << " / " << texts[b].toStdString();
+      EXPECT_EQ(chart.HoverText(1, 1), "2月 支出总额：88.80");
+    }
+  }
 }
 
 }  // namespace

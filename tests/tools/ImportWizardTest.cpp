@@ -111,8 +111,8 @@ TEST_F(ImportWizardTest, OffersOnlyTheOpenersKindAndChecksTheFilePage) {
   ASSERT_TRUE(text.open(QIODevice::WriteOnly));
   text.write("单位编号,单位名称\n");
   text.close();
-  Prompts().ExpectInfo(
-      QStringLiteral("您要导入的文件错误，请重新选择！详细信息：不是Excel工作簿（.xls或.xlsx）：text.xlsx"));
+  Prompts().ExpectInfo(QStringLiteral(
+      "您要导入的文件错误，请重新选择！详细信息：文件【text.xlsx】不是Excel工作簿（.xls或.xlsx）！"));
   wizard.OpenWorkbook(text.fileName());
   WaitForWorker(wizard);
   EXPECT_EQ(wizard.Box_Sheet->count(), 0);
@@ -258,7 +258,7 @@ TEST_F(ImportWizardTest, ReadsTheWorkbookOnAWorkerAndRefusesOneBeyondTheBounds) 
   file.write(QByteArray("PK\x03\x04", 4) + QByteArray(300, 'z'));
   file.close();
   Prompts().ExpectInfo(
-      QStringLiteral("您要导入的文件错误，请重新选择！详细信息：无法读取工作簿：Not a zip archive"));
+      QStringLiteral("您要导入的文件错误，请重新选择！详细信息：工作簿已损坏或不是Excel工作簿，无法读取！"));
   wizard.OpenWorkbook(bad);
   WaitForWorker(wizard);
   EXPECT_EQ(wizard.Box_Sheet->count(), 0);

@@ -71,6 +71,9 @@ TEST_F(SysCfgDialogTest, EditsAreCheckedAsPostedAndSavedTogether) {
   ASSERT_EQ(w.FDM_Master2.RecordCount(), 7);
   // Ordered by remark, then key.
   EXPECT_EQ(w.FDM_Master1.Value(0, w.FDM_Master1.FieldIndex("remark")).toString(), "1---是   0---否");
+  // The places of amounts change how they are shown, never what is saved.
+  EXPECT_EQ(Value(w.FDM_Master1, "accountsetid", 11, "remark"),
+            "金额显示的小数位数，只改变金额的显示，保存的金额始终到分");
 
   Type(w.cxGrid1, w.FDM_Master1, RowOf(w.FDM_Master1, "accountsetid", 17), "cfgvalues", "是");
   EXPECT_EQ(Value(w.FDM_Master1, "accountsetid", 17, "cfgvalues"), "1");

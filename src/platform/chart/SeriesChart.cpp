@@ -6,11 +6,13 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
 #include <QGraphicsSimpleTextItem>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLocale>
 #include <QScatterSeries>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -170,6 +172,9 @@ void SeriesChart::DrawBars() {
   const int sets = int(m_titles.size());
   for (int s = 0; s < sets; ++s) {
     auto* set = new QBarSet(m_titles[s]);
+    connect(set, &QBarSet::hovered, this, [this, s](bool status, int index) {
+      if (status) QToolTip::showText(QCursor::pos(), HoverText(s, index), m_view);
+    });
     set->setColor(SeriesColor(s));
     set->setBorderColor(SeriesColor(s));
     for (int i = 0; i < m_values[s].size(); ++i) {
@@ -207,6 +212,9 @@ void SeriesChart::DrawLines() {
     auto* squares = new QScatterSeries;
     squares->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
     squares->setMarkerSize(8);
+    connect(squares, &QScatterSeries::hovered, this, [this, s](const QPointF& point, bool state) {
+      if (state) QToolTip::showText(QCursor::pos(), HoverText(s, qRound(point.x())), m_view);
+    });
     for (int i = 0; i < m_values[s].size(); ++i) {
       const double v = m_values[s][i];
       line->append(i, v);
@@ -242,13 +250,60 @@ void SeriesChart::AddMarks() {
 }
 
 void SeriesChart::PlaceMarks() {
+  const QRectF plot = m_chart->plotArea();
+  const QString zero = ValueText(0);
+  QVector<QRectF> taken;
   for (int i = 0; i < m_marks.size(); ++i) {
+    QGraphicsSimpleTextItem* mark = m_marks[i];
+    // A zero says nothing the axis does not; every value shows on hover.
+    if (mark->text() == zero) {
+      mark->setVisible(false);
+      continue;
+    }
     const QPointF at = m_chart->mapToPosition(m_markPoints[i], m_markSeries[i]);
-    const QRectF box = m_marks[i]->boundingRect();
+    const QRectF box = mark->boundingRect();
     // Above a point or a bar's top; below the end of a bar that goes down.
     const bool below = m_kind == Kind::Bars && m_markPoints[i].y() < 0;
-    m_marks[i]->setPos(at.x() - box.width() / 2, below ? at.y() + 4 : at.y() - box.height() - 6);
+    QRectF place(at.x() - box.width() / 2, below ? at.y() + 4 : at.y() - box.height() - 6, box.width(),
+                 box.height());
+    const double natural = place.top();
+    // Clear of the marks placed before it: moved away from its point, one
+    // mark's height at a time; every move goes the same way, so it ends.
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const QRectF& other : taken) {
+        if (!place.intersects(other)) continue;
+        place.moveTop(below ? other.bottom() + 1 : other.top() - box.height() - 1);
+        moved = true;
+      }
+    }
+    // Too far from its point to be read as its value, or outside the plot:
+    // left to the hover.
+    const bool near = std::abs(place.top() - natural) <= 2 * box.height() + 2;
+    const bool inside = place.top() >= plot.top() && place.bottom() <= plot.bottom();
+    mark->setVisible(near && inside);
+    if (!mark->isVisible()) continue;
+    mark->setPos(place.topLeft());
+    taken << place;
   }
+}
+
+QString SeriesChart::HoverText(int series, int point) const {
+  return QStringLiteral("%1 %2：%3").arg(Label(point), SeriesTitle(series), ValueText(Value(series, point)));
+}
+
+QVector<QRectF> SeriesChart::ShownMarkRects() const {
+  QVector<QRectF> rects;
+  for (const QGraphicsSimpleTextItem* mark : m_marks)
+    if (mark->isVisible()) rects << mark->sceneBoundingRect();
+  return rects;
+}
+
+QStringList SeriesChart::ShownMarkTexts() const {
+  QStringList texts;
+  for (const QGraphicsSimpleTextItem* mark : m_marks)
+    if (mark->isVisible()) texts << mark->text();
+  return texts;
 }
 
 }  // namespace plat::chart

@@ -1,12 +1,15 @@
 #pragma once
 // A chart of a few series over labelled points, as bars or as lines with
 // square markers; every point carries its value as a mark, the title is red
-// and bold. A series has the same colour in both kinds, and the marks and the
-// value axis read as the owner formats values. Points are collected while the
-// chart is in update mode and drawn once when the update ends. GUI thread.
+// and bold. Marks never print over each other: a zero's is hidden, one that
+// meets another moves away from its point, and one that finds no room near
+// it is left to the hover, which shows every value. A series has the same colour in both kinds, and the marks
+// and the value axis read as the owner formats values. Points are collected while the chart is in update mode
+// and drawn once when the update ends. GUI thread.
 #include <QColor>
 #include <QFont>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -60,6 +63,11 @@ class SeriesChart : public QWidget {
   int MarkCount() const;
   // The texts of the value marks drawn, series by series.
   QStringList MarkTexts() const;
+  // The marks shown (not hidden), where they stand and what they read.
+  QVector<QRectF> ShownMarkRects() const;
+  QStringList ShownMarkTexts() const;
+  // What the hover over a point says: "三月 收入总额：66.66".
+  QString HoverText(int series, int point) const;
   // The labels of the value axis drawn, bottom up.
   QStringList AxisTexts() const;
   // The colour a series is drawn in (the same in both kinds), and the colours

@@ -29,7 +29,8 @@ struct ExportCell {
   QString text;    // display text
 };
 
-enum class RowKind { Data, GroupHeader, GroupFooter, Footer };
+// Note: a line of text under the footer (what the totals leave out), in the first cell.
+enum class RowKind { Data, GroupHeader, GroupFooter, Footer, Note };
 
 struct ExportRow {
   RowKind kind = RowKind::Data;

@@ -24,6 +24,8 @@ const char* RowClass(RowKind kind) {
       return " class=\"groupfooter\"";
     case RowKind::Footer:
       return " class=\"footer\"";
+    case RowKind::Note:
+      return " class=\"note\"";
     case RowKind::Data:
       break;
   }

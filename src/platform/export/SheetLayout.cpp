@@ -51,6 +51,29 @@ bool IsNumeric(const QVariant& value) {
   }
 }
 
+// The decimals a shown figure has ("9,197.90" 2, "1,234" 0), -1 when the
+// text shows no figure.
+int ShownDecimals(const QString& text) {
+  qsizetype end = text.size();
+  while (end > 0 && !text[end - 1].isDigit()) --end;
+  if (end == 0) return -1;
+  qsizetype start = end;
+  while (start > 0 && text[start - 1].isDigit()) --start;
+  int decimals = 0;
+  if (start >= 2 && text[start - 1] == QLatin1Char('.') && text[start - 2].isDigit())
+    decimals = int(end - start);
+  return decimals;
+}
+
+// The number as its text shows it: a total such as 4234.559999999999 shown
+// as "4,234.56" is written 4234.56, so that a formula sees what the reader does.
+double AsShown(double number, const QString& text) {
+  const int decimals = ShownDecimals(text);
+  if (decimals < 0 || decimals > 15) return number;
+  const double rounded = QString::number(number, 'f', decimals).toDouble();
+  return rounded == 0 ? 0.0 : rounded;  // never "-0"
+}
+
 // The first day whose serial means the same date in Excel (Excel counts a
 // 29 February 1900 that never was).
 const QDate kFirstSerialDate(1900, 3, 1);
@@ -182,7 +205,7 @@ void SheetLayout::ResolveCell(const ExportCell& cell, const ColumnStyles& styles
     const bool shownAsWord = !cell.text.isEmpty() && !HasDigit(cell.text);
     if (std::isfinite(number) && !shownAsWord) {
       out.kind = CellKind::Number;
-      out.number = number;
+      out.number = AsShown(number, cell.text);
       out.style = styles.number[bold];
       return;
     }

@@ -29,6 +29,8 @@ QString KindName(RowKind kind) {
       return QStringLiteral("groupfooter");
     case RowKind::Footer:
       return QStringLiteral("footer");
+    case RowKind::Note:
+      return QStringLiteral("note");
     case RowKind::Data:
       break;
   }

@@ -61,14 +61,23 @@ void BandHeaderView::PaintBandCell(QPainter* painter, const QRect& rect, const Q
   font.setBold(s.bold);
   painter->setFont(font);
   painter->setPen(s.textColor.isValid() ? s.textColor : palette().color(QPalette::WindowText));
-  painter->drawText(CaptionRect(rect).adjusted(2, 0, -2, 0), Qt::AlignCenter, caption);
+  const QRect captionRect = CaptionRect(rect, caption);
+  if (captionRect.isNull()) return;
+  painter->save();
+  painter->setClipRect(rect);
+  painter->drawText(captionRect.adjusted(2, 0, -2, 0), Qt::AlignCenter, caption);
+  painter->restore();
 }
 
-QRect BandHeaderView::CaptionRect(const QRect& band) const {
+QRect BandHeaderView::CaptionRect(const QRect& band, const QString& caption) const {
   // A band wider than the view is captioned in the middle of what shows of it,
   // not in its own middle off-screen.
   const QRect shown = band.intersected(viewport()->rect());
-  return shown.isEmpty() ? band : shown;
+  const QRect place = shown.isEmpty() ? band : shown;
+  QFont font = m_look->FontOf(m_look->header);
+  font.setBold(true);  // the widest the caption is drawn
+  if (place.width() < QFontMetrics(font).horizontalAdvance(caption) + 4) return {};
+  return place;
 }
 
 QVector<QRect> BandHeaderView::BandRects() const {

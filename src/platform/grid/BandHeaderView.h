@@ -39,9 +39,11 @@ class BandHeaderView : public QHeaderView {
   QRect CheckAllRect() const;  // in viewport coordinates
   // Each band cell's rectangle as drawn (viewport coordinates; null when none
   // of its sections shows), and where its caption is centred: the part of the
-  // band in view.
+  // band in view; null when that part is too narrow for the caption (an edge
+  // of a band scrolled nearly out of view shows no caption, so that it never
+  // reads as a second one beside the band in view).
   QVector<QRect> BandRects() const;
-  QRect CaptionRect(const QRect& band) const;
+  QRect CaptionRect(const QRect& band, const QString& caption) const;
 
   QSize sizeHint() const override;
 

@@ -205,8 +205,10 @@ void DataGrid::AddGroupSummary(const SummaryItem& item) {
   ApplyLayout();
 }
 
-void DataGrid::SetSummaryCondition(const QString& field, const QVariant& value) {
+void DataGrid::SetSummaryCondition(const QString& field, const QVariant& value, const QString& note) {
   m_proxy->SetSummaryCondition(field, value);
+  m_summaryNote = field.isEmpty() ? QString() : note;
+  for (FooterBar* footer : {m_mainFooter, m_frozenFooter}) footer->setToolTip(m_summaryNote);
   ApplyLayout();
 }
 

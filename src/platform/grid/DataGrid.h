@@ -62,8 +62,11 @@ class DataGrid : public QFrame {
   void AddFooterSummary(const SummaryItem& item);
   void AddGroupSummary(const SummaryItem& item);
   // Footer and group summaries take only the rows whose `field` holds `value`
-  // (an empty field: every row); the export's footer follows it.
-  void SetSummaryCondition(const QString& field, const QVariant& value);
+  // (an empty field: every row); the export's footer follows it. `note` says
+  // which rows the totals leave out: the footers' hint, and a line under the
+  // footer of an export that holds such rows.
+  void SetSummaryCondition(const QString& field, const QVariant& value, const QString& note = {});
+  QString SummaryNote() const { return m_summaryNote; }
   void SetCheckBoxSelection(bool dataRows, bool header);
   bool DataRowCheckBoxes() const { return m_look.dataRowCheckBoxes; }
   void SetColumnAutoWidth(bool on);
@@ -174,6 +177,7 @@ class DataGrid : public QFrame {
   bool m_editable = false;
   bool m_immediatePost = false;
   QString m_hint;
+  QString m_summaryNote;
   GridPopupMenu* m_popup = nullptr;
   CellHeights* m_heights = nullptr;
   bool m_syncing = false;

@@ -84,7 +84,15 @@ exporter::DisplayedRows GridSnapshot::Take(RowScope scope) const {
       if (ref.kind == GridRowKind::Data && !shownAsText[c])
         row.cells[c - 1].value = TypedValue(proxy->CellValue(ref, c));
     }
-    if (ref.kind == GridRowKind::Group && columns > 0) row.cells[0].text = proxy->GroupTitle(ref);
+    if (ref.kind != GridRowKind::Data) {
+      // A subtotal is a figure like the rows above it, so that a column adds up.
+      const QVector<GroupingProxy::SummaryCell> sums = proxy->GroupCells(ref);
+      for (int c = 1; c <= columns; ++c) row.cells[c - 1].value = TypedValue(sums.value(c).value);
+    }
+    if (ref.kind == GridRowKind::Group && columns > 0) {
+      row.cells[0].text = proxy->GroupTitle(ref);
+      row.cells[0].value = QVariant();
+    }
     return row;
   };
 
@@ -120,6 +128,15 @@ exporter::DisplayedRows GridSnapshot::Take(RowScope scope) const {
       footer.cells[c - 1].value = TypedValue(totals.value(c).value);
     }
     out.rows << footer;
+    // Rows written but left out of the totals (voided bills) are named under them.
+    const QString note = m_grid.SummaryNote();
+    if (!note.isEmpty() && columns > 0 && proxy->LeavesOut(written)) {
+      ExportRow line;
+      line.kind = RowKind::Note;
+      line.cells.resize(columns);
+      line.cells[0].text = note;
+      out.rows << line;
+    }
   }
   return out;
 }

@@ -209,6 +209,18 @@ QVector<GroupingProxy::SummaryCell> GroupingProxy::FooterCells(const QVector<int
   return SummaryCells(m_footerItems, positions, false, true);
 }
 
+QVector<GroupingProxy::SummaryCell> GroupingProxy::GroupCells(const RowRef& row) const {
+  if (row.kind == GridRowKind::Data || row.group < 0) return QVector<SummaryCell>(columnCount());
+  const Group& g = m_groups[row.group];
+  QVector<int> positions(g.count);
+  std::iota(positions.begin(), positions.end(), g.first);
+  return SummaryCells(m_groupItems, positions, row.kind == GridRowKind::Group, false);
+}
+
+bool GroupingProxy::LeavesOut(const QVector<int>& positions) const {
+  return std::any_of(positions.begin(), positions.end(), [this](int p) { return !Summed(p); });
+}
+
 void GroupingProxy::SetSummaryCondition(const QString& field, const QVariant& value) {
   m_summaryField = field;
   m_summaryValue = value;

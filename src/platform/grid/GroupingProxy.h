@@ -111,6 +111,10 @@ class GroupingProxy : public QAbstractTableModel {
   // The footer over the data rows at the given display positions (the rows an
   // export writes), one cell per proxy column (index 0 empty).
   QVector<SummaryCell> FooterCells(const QVector<int>& positions) const;
+  // The summaries of a group row or a group footer row, with their numbers.
+  QVector<SummaryCell> GroupCells(const RowRef& row) const;
+  // Whether a summary leaves out one of the data rows at these positions.
+  bool LeavesOut(const QVector<int>& positions) const;
   // Summaries take only the rows whose `field` holds `value` (a list's valid
   // bills, as the statistics take them); an empty field takes every row.
   // Takes effect with the next rebuild.

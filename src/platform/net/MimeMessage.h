@@ -25,13 +25,17 @@ struct MailContent {
   QList<MailAttachment> attachments;
 };
 
-// The text as RFC 2047 encoded words "=?UTF-8?B?<Base64>?=", each at most 75
-// characters and holding whole characters only; several words are folded
-// onto continuation lines (CR LF and a blank). Empty for an empty text.
-QString EncodeMimeWord(const QString& text);
+// The text as RFC 2047 encoded words "=?UTF-8?B?<Base64>?=", holding whole
+// characters only; several words are folded onto continuation lines (CR LF
+// and a blank). Every line stays within 76 characters: the first word leaves
+// room for the `firstLineUsed` characters before it ("Subject: " is 9).
+// Empty for an empty text.
+QString EncodeMimeWord(const QString& text, int firstLineUsed = 0);
 
 // A MIME parameter such as `filename` for a file name: name="text" when the
-// name is printable ASCII, else the RFC 2231 form name*=UTF-8''<percent-encoded>.
+// name is printable ASCII, else the RFC 2231 form name*=UTF-8''<percent-encoded>,
+// cut into sections (name*0*=UTF-8''...; name*1*=...) on folded lines when it
+// would not fit a line of 76 characters after the folding blank.
 QByteArray MimeParameter(const QByteArray& name, const QString& value);
 
 // Splits a recipient list at "," and ";", trimming blanks and dropping empty entries.

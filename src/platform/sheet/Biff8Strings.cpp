@@ -269,7 +269,7 @@ void CheckSheets(const QByteArray& stream, qsizetype textCount, const std::funct
   std::vector<bool> checked(size_t(stream.size()), false);
   for (const Sheet& sheet : sheets) {
     if (stop && stop()) throw AbortMarker();
-    const QString named = QStringLiteral("工作表“") + sheet.name + QStringLiteral("”");
+    const QString named = QStringLiteral("工作表【") + sheet.name + QStringLiteral("】");
     if (qsizetype(sheet.offset) + 4 > stream.size())
       Damaged(named + QStringLiteral("的位置超出了工作簿的数据"));
     for (qsizetype at = sheet.offset; at + 4 <= stream.size();) {

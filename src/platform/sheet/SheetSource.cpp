@@ -48,7 +48,8 @@ std::unique_ptr<SheetSource> SheetSource::Open(const QString& path, const StopCh
     file.close();
     return std::make_unique<XlsSheetSource>(path, stop);
   }
-  throw FileError(QStringLiteral("不是Excel工作簿（.xls或.xlsx）：") + QFileInfo(path).fileName());
+  throw FileError(QStringLiteral("文件【") + QFileInfo(path).fileName() +
+                  QStringLiteral("】不是Excel工作簿（.xls或.xlsx）！"));
 }
 
 void SheetSource::SelectSheet(const QString& name, const StopCheck& stop) {

@@ -139,7 +139,9 @@ XlsxSheetSource::XlsxSheetSource(const QString& path, const StopCheck& stop) : m
     zip_error_init_with_code(&ze, error);
     const QString reason = QString::fromUtf8(zip_error_strerror(&ze));
     zip_error_fini(&ze);
-    throw FileError(QStringLiteral("无法读取工作簿：") + reason);
+    // The library's reason is for the error log; the operator reads ours.
+    throw FileError(QStringLiteral("无法读取工作簿：") + reason,
+                    QStringLiteral("工作簿已损坏或不是Excel工作簿，无法读取！"));
   }
   try {
     QString workbook = QStringLiteral("xl/workbook.xml");

@@ -12,6 +12,7 @@
 namespace plat::ui {
 namespace {
 
+constexpr int kNameColumn = 0;
 constexpr int kSizeColumn = 1;
 constexpr int kTypeColumn = 2;
 constexpr int kDateColumn = 3;
@@ -32,6 +33,22 @@ void FileListFormats::Apply(QFileDialog& dialog) {
     header->resizeSection(kTypeColumn,
                           std::max(header->sectionSize(kTypeColumn),
                                    metrics.horizontalAdvance(QStringLiteral("文件夹")) + padding));
+    // Once a folder is read, its names and types are shown whole ("Excel 2007
+    // 电子表格", a backup's long name): the name takes at most half the list.
+    if (auto* files = dialog.findChild<QFileSystemModel*>()) {
+      QObject::connect(files, &QFileSystemModel::directoryLoaded, list, [list, air = padding / 2] {
+        QHeaderView* header = list->header();
+        for (int column : {kNameColumn, kTypeColumn}) {
+          const int before = header->sectionSize(column);
+          list->resizeColumnToContents(column);
+          // A little air after the longest text, so that it never touches the next column.
+          int wanted = std::max(before, header->sectionSize(column) + air);
+          if (column == kNameColumn)
+            wanted = std::min(wanted, std::max(before, list->viewport()->width() / 2));
+          header->resizeSection(column, wanted);
+        }
+      });
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/grid/BandHeaderView.h"
 #include "platform/grid/CellFontColor.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/FooterBar.h"
 #include "platform/grid/GridStyles.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/GroupingProxy.h"
@@ -261,6 +262,54 @@ TEST_F(DataGridTest, SnapshotListsGroupsExpandedWithSummariesAndFooter) {
       << shape.join(" | ").toStdString();
 }
 
+// Subtotals are exported as figures like the rows above them, and an export
+// whose rows include some the totals leave out says so under the footer, in
+// the words of the footer's hint.
+TEST_F(DataGridTest, SnapshotGivesSubtotalsTheirFiguresAndNamesRowsLeftOutOfTheTotals) {
+  const QString note = QStringLiteral("合计不含已作废的单据");
+  struct Case {
+    int rows;  // the third row is void
+    QVector<QVariant> groupRows;
+    QVector<QVariant> groupFooters;
+    QVariant total;
+    bool noted;
+  };
+  const Case cases[] = {{4, {1.5, 9.0}, {1.5, 9.0}, 10.5, true}, {2, {1.5, 3.0}, {1.5, 3.0}, 4.5, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    Load(c.rows);
+    grid.BeginUpdate();
+    grid.Column(1).groupIndex = 0;
+    grid.AddGroupSummary({"amount", SummaryKind::Sum, true, "#,##0.00"});
+    grid.AddGroupSummary({"amount", SummaryKind::Sum, false, "#,##0.00"});
+    grid.AddFooterSummary({"amount", SummaryKind::Sum, false, "#,##0.00"});
+    grid.SetSummaryCondition("billstate", 0, note);
+    grid.ApplyLayout();
+    grid.EndUpdate();
+    EXPECT_EQ(grid.MainFooter()->toolTip(), note);
+    // Amounts are in the third shown column: the grouped one is not shown.
+    QVector<QVariant> groupRows;
+    QVector<QVariant> groupFooters;
+    QVariant total;
+    QStringList notes;
+    for (const auto& r : grid.Snapshot(RowScope::All).rows) {
+      if (r.kind == RowKind::GroupHeader) {
+        groupRows << r.cells[2].value;
+        EXPECT_FALSE(r.cells[0].value.isValid()) << "the group's title is text";
+      }
+      if (r.kind == RowKind::GroupFooter) groupFooters << r.cells[2].value;
+      if (r.kind == RowKind::Footer) total = r.cells[2].value;
+      if (r.kind == RowKind::Note) notes << r.cells[0].text;
+    }
+    EXPECT_EQ(groupRows, c.groupRows);
+    EXPECT_EQ(groupFooters, c.groupFooters);
+    EXPECT_EQ(total, c.total);
+    EXPECT_EQ(notes, c.noted ? QStringList{note} : QStringList());
+    grid.ClearSummaries();
+    grid.ClearColumns();
+  }
+}
+
 // While rows are still loading, no group or footer figure reads as a total:
 // each says so; the labels stay, and the figures come back when released.
 TEST_F(DataGridTest, HeldSummariesSayTheyAreLoadingUntilReleased) {
@@ -415,9 +464,57 @@ TEST_F(DataGridTest, WideBandIsCaptionedInItsShownPart) {
       if (band.isNull() || !band.intersects(header->viewport()->rect())) continue;
       ++shown;
       EXPECT_GT(band.width(), header->viewport()->width());
-      EXPECT_TRUE(header->viewport()->rect().contains(header->CaptionRect(band).center()));
+      EXPECT_TRUE(header->viewport()->rect().contains(header->CaptionRect(band, "期初").center()));
     }
     EXPECT_EQ(shown, 1);
+  }
+}
+
+// Scrolled to the last 支出 band, the edge of the 支出 band before it shows
+// no caption: the view reads "支出" once, over the band in view.
+TEST_F(DataGridTest, ABandEdgeScrolledNearlyOutShowsNoSecondCaption) {
+  Load(10);
+  grid.BeginUpdate();
+  grid.ClearColumns();
+  BandBuilder bands(grid);
+  const int fixed = bands.Top("", {"往来单位", -1, true, styles::kBand1});
+  grid.AddColumn(Col("company", fixed));
+  for (const char* period : {"本期", "期末"}) {
+    const int top = bands.Top(period, {period, -1, false, styles::kBand2});
+    for (const char* child : {"收入", "支出"}) {
+      const int band = bands.Child(top, child, {child, top, false, styles::kBand4});
+      grid.AddColumn(Col("amount", band));
+    }
+  }
+  grid.EndUpdate();
+  grid.resize(400, 300);
+  grid.show();
+  QApplication::processEvents();
+  BandHeaderView* header = grid.MainHeader();
+  // Each column nearly as wide as the view: the two 支出 bands never both
+  // show enough of themselves for a caption.
+  const int width = header->viewport()->width() - 20;
+  ASSERT_GT(width, 100);
+  for (int c = 1; c < grid.Columns().size(); ++c) grid.Column(c).width = width;
+  grid.ApplyLayout();
+  QApplication::processEvents();
+  QScrollBar* outer = nullptr;
+  for (QScrollBar* bar : grid.findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+    if (bar->orientation() == Qt::Horizontal) outer = bar;
+  ASSERT_NE(outer, nullptr);
+  for (int scroll = 0; scroll <= outer->maximum(); scroll += 10) {
+    SCOPED_TRACE(scroll);
+    outer->setValue(scroll);
+    QApplication::processEvents();
+    const QVector<QRect> rects = header->BandRects();
+    QStringList captions;
+    for (int i = 0; i < rects.size(); ++i) {
+      const QString caption = header->Bands()[i].caption;
+      if (rects[i].isNull() || !rects[i].intersects(header->viewport()->rect())) continue;
+      if (!header->CaptionRect(rects[i], caption).isNull()) captions << caption;
+    }
+    EXPECT_LE(captions.count("支出"), 1) << captions.join(" ").toStdString();
+    EXPECT_LE(captions.count("收入"), 1) << captions.join(" ").toStdString();
   }
 }
 

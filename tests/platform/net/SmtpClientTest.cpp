@@ -44,6 +44,14 @@ std::pair<QString, plat::NetStep> ShownFailureOf(const SmtpSettings& s) {
   return {QString(), plat::NetStep::Connect};
 }
 
+// A two-byte file to attach, in `dir`; "" when it cannot be written.
+QString SmallArchive(const QTemporaryDir& dir) {
+  const QString path = dir.filePath(QStringLiteral("a.zip"));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write("PK") != 2) return QString();
+  return path;
+}
+
 }  // namespace
 
 TEST(SmtpMimeTest, EncodedWordsAndRecipientLists) {
@@ -87,11 +95,8 @@ TEST(SmtpClientTest, AStrictReaderReadsTheHeadersAsWritten) {
   nettest::LocalMailServer server;
   ASSERT_NE(server.Port(), 0);
   QTemporaryDir dir;
-  const QString archive = dir.filePath(QStringLiteral("a.zip"));
-  QFile file(archive);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("PK");
-  file.close();
+  const QString archive = SmallArchive(dir);
+  ASSERT_FALSE(archive.isEmpty());
   MailContent mail;
   // Quotes, brackets and a comma, which break a display name that is not encoded.
   mail.fromName = QStringLiteral("贸易行 \"总店\" (一分店)，有限公司");
@@ -112,6 +117,53 @@ TEST(SmtpClientTest, AStrictReaderReadsTheHeadersAsWritten) {
   EXPECT_EQ(r.fromAddress, mail.fromAddress);
   EXPECT_EQ(r.attachmentNames, (QStringList{QStringLiteral("26.1.zip"), QStringLiteral("数据 备份.zip")}));
   for (const QByteArray& line : received[0].data.split('\n')) EXPECT_LE(line.size(), 998);
+}
+
+// Long Chinese names and subjects fold into lines of at most 76 characters,
+// which a strict reader joins back into the texts as written.
+TEST(SmtpMimeTest, LongNamesFoldWithinSeventySixCharacters) {
+  QTemporaryDir dir;
+  const QString archive = SmallArchive(dir);
+  ASSERT_FALSE(archive.isEmpty());
+  struct Case {
+    QString fromName;
+    QString subject;
+    QString attachment;
+  };
+  const QList<Case> cases = {
+      {QStringLiteral("上海浦东新区国际贸易有限责任公司"), QStringLiteral("数据备份数据备份数据备份数据备份"),
+       QStringLiteral("26.1.zip")},
+      {QStringLiteral("一二三四五六七八九十一二三四五"), QStringLiteral("Zoravin数据备份_26.1_2026-12-18"),
+       QStringLiteral("上海浦东新区国际贸易有限责任公司第一分公司的数据备份文件.zip")},
+      {QStringLiteral("上海浦东新区国际贸易有限责任公司第一分公司财务部出纳组的备份邮箱"),
+       QStringLiteral("上海浦东新区国际贸易有限责任公司第一分公司财务部出纳组的数据备份"),
+       QStringLiteral("备份.zip")},
+      {QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("a b.zip")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fromName.toStdString());
+    MailContent mail;
+    mail.fromName = c.fromName;
+    mail.fromAddress = QStringLiteral("cashier.backup.mailbox@example.test");
+    mail.recipients = {QStringLiteral("a@example.test")};
+    mail.subject = c.subject;
+    mail.body = QStringLiteral("正文");
+    mail.attachments = {{archive, c.attachment}};
+    const QByteArray message = BuildMimeMessage(mail);
+    for (const QByteArray& line : message.split('\n')) {
+      EXPECT_LE(line.size(), 77) << line.toStdString();  // 76 and the CR
+    }
+    const nettest::StrictReading r = nettest::ReadStrictly(message);
+    EXPECT_EQ(r.error, QString());
+    EXPECT_TRUE(r.defects.isEmpty()) << r.defects.join('\n').toStdString();
+    EXPECT_EQ(r.subject, mail.subject);
+    // A name of up to fifteen Chinese characters is one encoded word and reads
+    // back as written; this reader joins the words of a longer one with a blank.
+    EXPECT_EQ(c.fromName.size() <= 15 ? r.fromName : QString(r.fromName).remove(' '), mail.fromName)
+        << r.fromName.toStdString();
+    EXPECT_EQ(r.fromAddress, mail.fromAddress);
+    EXPECT_EQ(r.attachmentNames, QStringList{c.attachment});
+  }
 }
 
 TEST(SmtpClientTest, AServerThatStopsAnsweringFailsAtThatStep) {

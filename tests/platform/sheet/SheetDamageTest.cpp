@@ -120,24 +120,25 @@ TEST(SheetDamage, DamagedWorkbooksAreRefusedWithWhatIsWrongWithThem) {
   {
     QByteArray file = sound;
     Put32(file, Record(sound, 0x0200) + 8, 0x7FFFFFFF);  // DIMENSIONS: 2^31-1 rows
-    cases.append({"dimension of 2^31-1 rows", file, "工作表“数据”的行列数超出了Excel 97-2003工作表的范围"});
+    cases.append({"dimension of 2^31-1 rows", file, "工作表【数据】的行列数超出了Excel 97-2003工作表的范围"});
   }
   {
     const QByteArray numbers = NumbersWorkbook();
     QByteArray file = numbers;
     Put32(file, Record(numbers, 0x0200) + 8, 0x7FFFFFFF);
-    cases.append({"numbers alone, 2^31-1 rows", file, "工作表“数据”的行列数超出了Excel 97-2003工作表的范围"});
+    cases.append(
+        {"numbers alone, 2^31-1 rows", file, "工作表【数据】的行列数超出了Excel 97-2003工作表的范围"});
   }
   {
     QByteArray file = sound;
     Put32(file, Record(sound, 0x0085) + 4, 0x00FFFFFF);  // BOUNDSHEET: the sheet's offset
-    cases.append({"sheet offset past the stream", file, "工作表“数据”的位置超出了工作簿的数据"});
+    cases.append({"sheet offset past the stream", file, "工作表【数据】的位置超出了工作簿的数据"});
   }
   {
     QByteArray file = sound;
     Put32(file, Record(sound, 0x00FD) + 10, 999);  // LABELSST of A1: text 1000
-    cases.append(
-        {"cell naming text 1000 of 5", file, "工作表“数据”的单元格A1引用了不存在的文本（第1000条，共5条）"});
+    cases.append({"cell naming text 1000 of 5", file,
+                  "工作表【数据】的单元格A1引用了不存在的文本（第1000条，共5条）"});
   }
   {
     QByteArray file = sound;  // the stream's last sector leads into the directory's

@@ -133,6 +133,57 @@ TEST_F(WidgetLocaleTest, FileDialogsListTimesAndSizesInTheProgramsFormat) {
             list->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-17 11:36")) + 8);
 }
 
+// A backup's long name and a workbook's type read whole in the list, not
+// "26.1_出纳_手…" or "Ex…表格".
+TEST_F(WidgetLocaleTest, FileDialogsShowNamesAndTypesWhole) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QStringList names = {QStringLiteral("26.1_出纳_手动备份_20240305083005.zip"),
+                             QStringLiteral("收支明细账.xlsx"), QStringLiteral("a.xls")};
+  for (const QString& name : names) {
+    QFile file(folder.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+  }
+  QFileDialog dialog(nullptr, QString(), folder.path());
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  FileListFormats::Apply(dialog);
+  dialog.resize(760, 480);  // as on a 1024x700 screen
+  dialog.show();
+  auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  ASSERT_NE(list, nullptr);
+  QAbstractItemModel* model = list->model();
+  // Whole when every name and type of the folder fits its column.
+  auto whole = [&] {
+    const QModelIndex root = list->rootIndex();
+    if (model->rowCount(root) < names.size()) return false;
+    for (int i = 0; i < model->rowCount(root); ++i) {
+      for (int column : {0, 2}) {
+        const QString text = model->index(i, column, root).data().toString();
+        if (text.isEmpty() ||
+            list->fontMetrics().horizontalAdvance(text) + 8 > list->header()->sectionSize(column))
+          return false;
+      }
+    }
+    return true;
+  };
+  QStringList shown;  // what did not fit, for the failure message
+  if (!QTest::qWaitFor(whole, 5000)) {
+    const QModelIndex root = list->rootIndex();
+    for (int i = 0; i < model->rowCount(root); ++i)
+      for (int column : {0, 2})
+        shown << QStringLiteral("%1 %2/%3")
+                     .arg(model->index(i, column, root).data().toString())
+                     .arg(list->fontMetrics().horizontalAdvance(
+                         model->index(i, column, root).data().toString()))
+                     .arg(list->header()->sectionSize(column));
+  }
+  EXPECT_TRUE(shown.isEmpty()) << shown.join(" | ").toStdString();
+  // UI_SHOTS names a folder for a picture to look at.
+  const QString shots = qEnvironmentVariable("UI_SHOTS");
+  if (!shots.isEmpty()) dialog.grab().save(QDir(shots).filePath(QStringLiteral("file_dialog.png")));
+}
+
 TEST(ButtonEnterKeyTest, EnterPressesTheFocusedButtonAndLeavesFieldsAlone) {
   ButtonEnterKey::Install(*QCoreApplication::instance());
   ButtonEnterKey::Install(*QCoreApplication::instance());  // once is enough
