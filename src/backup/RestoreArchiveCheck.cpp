@@ -1,8 +1,8 @@
 #include "backup/RestoreArchiveCheck.h"
 
 #include <QStorageInfo>
-#include <optional>
 #include <cmath>
+#include <optional>
 
 #include "backup/BackupArchive.h"
 #include "core/ErrorLog.h"

@@ -16,8 +16,8 @@
 #include "backup/RestoreFiles.h"
 #include "platform/archive/ZipReader.h"
 #include "support/FilesBelow.h"
-#include "support/ManyEntryArchive.h"
 #include "support/HandZip.h"
+#include "support/ManyEntryArchive.h"
 
 namespace backuptest {
 namespace {
@@ -199,7 +199,8 @@ TEST_F(HostileArchiveTest, TwoDataFilesAreRefusedBeforeAnythingIsReplaced) {
     QString refusal;
   };
   const Case cases[] = {
-      {"x_data.bak", "X_DATA.BAK", QStringLiteral("备份文件【two.zip】中的数据文件【x_data.bak】出现了不止一次")},
+      {"x_data.bak", "X_DATA.BAK",
+       QStringLiteral("备份文件【two.zip】中的数据文件【x_data.bak】出现了不止一次")},
       {"x_data.bak", "y_data.bak",
        QStringLiteral("备份文件【two.zip】中含有 2 个数据文件（【x_data.bak】、【y_data.bak】），"
                       "本软件的备份只含有一个数据文件")},

@@ -19,8 +19,8 @@
 #include "data/DataCompaction.h"
 #include "data/InstallSettings.h"
 #include "data/PlannerStatistics.h"
-#include "platform/db/Connection.h"
 #include "platform/db/BookHolders.h"
+#include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/EngineError.h"
@@ -28,10 +28,10 @@
 #include "platform/db/WriteBarrier.h"
 #include "platform/fs/Files.h"
 #include "support/BookHolder.h"
-#include "support/StalePage.h"
 #include "support/ChildEnd.h"
 #include "support/KillAtSync.h"
 #include "support/PageSizeCopy.h"
+#include "support/StalePage.h"
 
 namespace {
 

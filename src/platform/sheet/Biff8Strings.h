@@ -16,9 +16,8 @@ namespace plat::sheet {
 // wrong when the file is damaged: an allocation chain that loops, leaves the
 // file or is shorter than its stream; a sheet that starts outside the
 // workbook's stream, shares records with another sheet, is larger than an
-// Excel 97-2003 sheet can be, or names a text the table does not hold. Every check is bounded by the file's size.
-// `stop` is asked between texts and sheets: true ends the read with
-// plat::AbortMarker.
+// Excel 97-2003 sheet can be, or names a text the table does not hold. Every check is bounded by the file's
+// size. `stop` is asked between texts and sheets: true ends the read with plat::AbortMarker.
 QStringList ReadBiff8SharedStrings(const QString& path, const std::function<bool()>& stop = {});
 
 }  // namespace plat::sheet

@@ -21,8 +21,8 @@
 #include "platform/archive/ZipWriter.h"
 #include "platform/base/AppException.h"
 #include "support/FilesBelow.h"
-#include "support/ManyEntryArchive.h"
 #include "support/HandZip.h"
+#include "support/ManyEntryArchive.h"
 #include "support/MissingTool.h"
 
 namespace plat::archive {
