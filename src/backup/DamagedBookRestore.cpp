@@ -101,8 +101,8 @@ DamagedBookRestoreOutcome RestoreOverDamagedBook(const QString& archivePath, con
   }
   if (!checked.message.isEmpty() || dataFiles.isEmpty()) {
     outcome.failure = checked.message.isEmpty()
-                          ? kRestoreFailedPrefix + QStringLiteral("备份文件“") +
-                                plat::fs::ExtractFileName(archivePath) + QStringLiteral("”中没有数据文件！")
+                          ? kRestoreFailedPrefix + QStringLiteral("备份文件【") +
+                                plat::fs::ExtractFileName(archivePath) + QStringLiteral("】中没有数据文件！")
                           : checked.message;
     Log(QStringLiteral("the backup was refused: ") + outcome.failure);
     return outcome;

@@ -85,8 +85,8 @@ bool CheckDirectory(const plat::archive::ZipReader& reader, const QString& shown
   if (dataNames.size() > 1) {
     const bool sameName =
         dataNames.size() == 2 && dataNames[0].compare(dataNames[1], Qt::CaseInsensitive) == 0;
-    refuse(prefix + (sameName ? QStringLiteral("中的数据文件“") + dataNames[0] +
-                                    QStringLiteral("”出现了不止一次，备份文件已被篡改或损坏！")
+    refuse(prefix + (sameName ? QStringLiteral("中的数据文件【") + dataNames[0] +
+                                    QStringLiteral("】出现了不止一次，备份文件已被篡改或损坏！")
                               : QStringLiteral("中含有 %1 个数据文件（【").arg(dataNames.size()) +
                                     dataNames.mid(0, 3).join(QStringLiteral("】、【")) +
                                     (dataNames.size() > 3 ? QStringLiteral("】等") : QStringLiteral("】")) +

@@ -181,11 +181,11 @@ TEST_F(BackupSettingsValuesTest, TheProgramsOwnFoldersAreRefusedAsTheBackupFolde
     const backup::BackupConfigRefusal r = backup::CheckBeforeSave(v);
     EXPECT_EQ(r.message, c.refused ? backup::kOwnFolderRefused : QString());
     EXPECT_EQ(r.field, c.refused ? BackupConfigField::LocalFolder : BackupConfigField::None);
-    // One already in config.ini does not let a backup over a file there either.
+    // One already in config.ini does not let a backup write a file there either.
     if (c.refused) {
       EXPECT_EQ(backup::RefusedBackupTarget(c.folder + QStringLiteral("x.xls"), c.folder),
                 c.folder.contains(QStringLiteral("T_Zip")) ? backup::kStagingTargetRefused
-                                                           : backup::kOwnFileTargetRefused);
+                                                           : backup::kOwnFolderTargetRefused);
     }
   }
 }

@@ -304,7 +304,7 @@ TEST_F(HostileArchiveTest, FarMoreEntriesAreRefusedFromTheEndRecords) {
     SCOPED_TRACE(c.name.toStdString());
     const QString path = Scratch(c.name);
     Write(path, c.bytes);
-    const QString message = QStringLiteral("备份文件“") + c.name + QStringLiteral("”") + c.held + tail;
+    const QString message = QStringLiteral("备份文件【") + c.name + QStringLiteral("】") + c.held + tail;
     ExpectRefused(path, message);
     EXPECT_EQ(CheckBackupFile(path).message, backup::kCheckFailedPrefix + message);
   }

@@ -269,8 +269,9 @@ TEST_F(MainWindowTest, AFailedExitBackupIsShownBeforeTheProgramEnds) {
       {"plain failure", [] { return QStringLiteral("备份失败！"); }, false, head},
       {"failure with a reason", [] { return QStringLiteral("备份日志保存失败！"); }, false,
        head + QStringLiteral("\n备份日志保存失败！")},
+      // The library's own text goes to the error log; the operator reads Chinese.
       {"thrown", []() -> QString { throw plat::FileError(QStringLiteral("Cannot create file x")); }, false,
-       head + QStringLiteral("\nCannot create file x")},
+       head + QLatin1Char('\n') + core::kUnexpectedFailureText},
       {"kept but not recorded",
        [] {
          return QStringLiteral("退出系统时的自动备份已保存到【/a.zip】，但本次备份的时间没有记入配置文件：x");

@@ -148,13 +148,13 @@ TEST(SheetDamage, DamagedWorkbooksAreRefusedWithWhatIsWrongWithThem) {
   {
     QByteArray file = sound;  // DIMENSIONS: 257 columns, one past what a sheet holds
     qToLittleEndian<quint16>(257, file.data() + Record(sound, 0x0200) + 14);
-    cases.append({"dimension of 257 columns", file, "工作表“数据”的行列数超出了Excel 97-2003工作表的范围"});
+    cases.append({"dimension of 257 columns", file, "工作表【数据】的行列数超出了Excel 97-2003工作表的范围"});
   }
   {
     QByteArray file = sound;
     Put32(file, Record(sound, 0x00FD) + 10, 5);  // LABELSST of A1: the text one past the last
     cases.append(
-        {"cell naming text 6 of 5", file, "工作表“数据”的单元格A1引用了不存在的文本（第6条，共5条）"});
+        {"cell naming text 6 of 5", file, "工作表【数据】的单元格A1引用了不存在的文本（第6条，共5条）"});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

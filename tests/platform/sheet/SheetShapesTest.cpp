@@ -106,7 +106,7 @@ TEST(SheetColumnNames, RepeatedNamesTakeTheFirstFreeNumber) {
 // would read the sheet once for every entry, and hold it as often) sees it.
 TEST_F(SheetShapes, ASheetListNamingOneSheetOftenIsRefusedFromOneReading) {
   const QString damaged =
-      QStringLiteral("工作簿已损坏，无法导入：工作表“数据”的数据与另一个工作表的数据重叠");
+      QStringLiteral("工作簿已损坏，无法导入：工作表【数据】的数据与另一个工作表的数据重叠");
   const struct Case {
     int names;
     QString failure;
