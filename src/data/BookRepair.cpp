@@ -26,19 +26,6 @@ constexpr int kTablesShown = 5;
 
 const QString kRestoreWayOut = QStringLiteral("请用“恢复数据”恢复最近一次的备份。");
 
-QStringList Names(sqlite3* db, const QString& sql, const QString& bound = QString()) {
-  Statement stmt = PrepareStatement(db, sql);
-  const QByteArray value = bound.toUtf8();
-  if (!bound.isNull()) sqlite3_bind_text(stmt.get(), 1, value.constData(), int(value.size()), SQLITE_STATIC);
-  QStringList names;
-  int rc;
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-    names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
-  }
-  if (rc != SQLITE_DONE) plat::db::ThrowEngineError(db, rc, sql);
-  return names;
-}
-
 // Steps through the statement's rows, reading every column in full (long
 // texts lie on pages of their own). The rows read; `whole` false when the
 // engine could not read on.
@@ -60,9 +47,9 @@ qint64 ReadRows(sqlite3_stmt* stmt, bool& whole) {
 // id: how many there are and how many cannot be read. False when no index
 // of the table can be read to its end.
 bool CountThroughAnIndex(sqlite3* db, UnreadableTable& table) {
-  const QStringList indexes =
-      Names(db, QStringLiteral("SELECT name FROM main.sqlite_master WHERE type='index' AND tbl_name=?1"),
-            table.name);
+  const QStringList indexes = plat::db::FirstColumnTexts(
+      db, QStringLiteral("SELECT name FROM main.sqlite_master WHERE type='index' AND tbl_name=?1"),
+      table.name);
   for (const QString& index : indexes) {
     QVector<qint64> ids;
     {
@@ -129,9 +116,9 @@ QString Verdict(const QString& path, const QByteArray& password) {
 
 QVector<UnreadableTable> UnreadableTables(const QString& path, const QByteArray& password) {
   Handle db(plat::db::OpenKeyedHandle(path, password, plat::db::OpenMode::ReadOnly, DataFileTables()));
-  const QStringList tables =
-      Names(db.get(), QStringLiteral("SELECT name FROM main.sqlite_master WHERE type='table' AND name NOT "
-                                     "LIKE 'sqlite%' ORDER BY name"));
+  const QStringList tables = plat::db::FirstColumnTexts(
+      db.get(), QStringLiteral("SELECT name FROM main.sqlite_master WHERE type='table' AND name NOT "
+                               "LIKE 'sqlite%' ORDER BY name"));
   QVector<UnreadableTable> unreadable;
   for (const QString& name : tables) {
     UnreadableTable table;

@@ -60,14 +60,7 @@ QStringList TableNames(sqlite3* db, const QString& schema) {
                           "SELECT name FROM %1.sqlite_master WHERE type='table' AND name NOT LIKE "
                           "'sqlite%' ORDER BY name")
                           .arg(schema);
-  Statement stmt = plat::db::PrepareStatement(db, sql);
-  QStringList names;
-  int rc;
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-    names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
-  }
-  if (rc != SQLITE_DONE) plat::db::ThrowEngineError(db, rc, sql);
-  return names;
+  return plat::db::FirstColumnTexts(db, sql);
 }
 
 // The copy must hold every table of the data file with as many rows, and the

@@ -4,6 +4,7 @@
 // out.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "platform/db/EngineError.h"
@@ -30,6 +31,21 @@ inline UniqueStatement PrepareStatement(sqlite3* db, const QString& sql) {
   UniqueStatement stmt(raw);
   if (rc != SQLITE_OK) ThrowEngineError(db, rc, sql);
   return stmt;
+}
+
+// The first column of every row of `sql` as text, with `bound` (when not
+// null) as its one parameter; DbError when a step fails.
+inline QStringList FirstColumnTexts(sqlite3* db, const QString& sql, const QString& bound = QString()) {
+  UniqueStatement stmt = PrepareStatement(db, sql);
+  const QByteArray value = bound.toUtf8();
+  if (!bound.isNull()) sqlite3_bind_text(stmt.get(), 1, value.constData(), int(value.size()), SQLITE_STATIC);
+  QStringList texts;
+  int rc;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    texts << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+  }
+  if (rc != SQLITE_DONE) ThrowEngineError(db, rc, sql);
+  return texts;
 }
 
 // A table or index name as a statement names it: in double quotes, inner quotes doubled.
