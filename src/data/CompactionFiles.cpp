@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/Globals.h"
+#include "platform/db/WriteBarrier.h"
 #include "platform/fs/Durable.h"
 #include "platform/fs/Files.h"
 
@@ -29,6 +30,8 @@ bool ReplaceFile(const QString& from, const QString& to) {
   if (ec) return false;
   // A rename or a new link is durable once the folder's entry list is.
   plat::fs::SyncFolderOf(to);
+  // The file this program put there takes writes, whatever was refused of the one before.
+  plat::db::ForgetWriteRefusals(to);
   return true;
 }
 

@@ -17,7 +17,8 @@ void RemoveDatabaseFile(const QString& path);
 void RemoveDatabaseSideFiles(const QString& path);
 
 // Renames `from` over `to` in one step (an existing `to` is replaced) and
-// makes the change durable. False on failure; both names are then unchanged.
+// makes the change durable; the writes refused to `to` are let through again
+// (plat::db::ForgetWriteRefusals). False on failure; both names are then unchanged.
 bool ReplaceFile(const QString& from, const QString& to);
 // Gives the data file the second name `bakPath`: a hard link where the file
 // system has them, else a complete copy written under a temporary name first.

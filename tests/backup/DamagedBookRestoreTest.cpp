@@ -13,10 +13,12 @@
 #include "backup/DamagedBookRestore.h"
 #include "backup/TFrm_Clt_DamagedBook.h"
 #include "core/Globals.h"
+#include "data/BookCheck.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/DatabaseCheck.h"
+#include "platform/db/WriteBarrier.h"
 #include "platform/fs/Files.h"
 #include "platform/ui/ScriptedPrompts.h"
 
@@ -44,6 +46,23 @@ class DamagedBookRestoreTest : public BackupTest {
     m_damaged = whole.left(whole.size() - 1024);
     plat::fs::WriteWholeFile(data::DataFilePath(), m_damaged);
     plat::db::ConnectionPool::instance().SetActive(true);
+    // As the start's check leaves a damaged book: no save reaches it.
+    plat::db::RefuseWrites(data::DataFilePath(), data::DamagedBookRefusal());
+  }
+  void TearDown() override {
+    plat::db::ClearWriteRefusals();
+    BackupTest::TearDown();
+  }
+  // "refused" when the write barrier turned the save back, "" when it went through.
+  QString SaveFailure() {
+    try {
+      ExecData({QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(2,'出纳','恢复后')")});
+      return QString();
+    } catch (const plat::db::WriteRefused&) {
+      return QStringLiteral("refused");
+    } catch (const std::exception& e) {
+      return QString::fromUtf8(e.what());
+    }
   }
   bool DataFileSound() {
     try {
@@ -71,6 +90,7 @@ TEST_F(DamagedBookRestoreTest, TheChosenBackupIsInPlaceAndTheDamagedFileIsKept) 
   EXPECT_EQ(plat::fs::ReadWholeFile(AppPath(QStringLiteral("Print/收入单.fr3"))), QByteArray("later"))
       << "only the data file is put back";
   EXPECT_TRUE(plat::db::ConnectionPool::instance().Active());
+  EXPECT_EQ(SaveFailure(), QString()) << "the restored book takes saves again";
   const QString log = Log();
   for (const QString& step : {m_zip, outcome.keptAs, QStringLiteral(" is in place")}) {
     EXPECT_TRUE(log.contains(step)) << step.toStdString() << "\n" << log.toStdString();
@@ -89,6 +109,7 @@ TEST_F(DamagedBookRestoreTest, ARefusedBackupChangesNothing) {
   EXPECT_EQ(plat::fs::ReadWholeFile(data::DataFilePath()), m_damaged);
   EXPECT_FALSE(QFile::exists(backup::KeptDamagedPath(m_later)));
   EXPECT_TRUE(Log().contains(QStringLiteral("the restore was refused")));
+  EXPECT_EQ(SaveFailure(), QStringLiteral("refused")) << "the damaged book still takes no save";
 }
 
 TEST_F(DamagedBookRestoreTest, OnlyTheTwoBackupFoldersAreListedNewestFirst) {

@@ -216,10 +216,11 @@ TEST_F(MaintenanceTest, RepairMendsAStaleIndexOfABookUnderTheWriteBarrier) {
   plat::db::RefuseWrites(data::DataFilePath(), data::DamagedBookRefusal());
 
   const QString result = RunDataMaintenance(tools::kRepairTables);
-  plat::db::ClearWriteRefusals();
   EXPECT_TRUE(result.startsWith(QStringLiteral("修复成功！"))) << result.toStdString();
   EXPECT_EQ(Rows(QStringLiteral("select count(*) from t_small indexed by ix_small_name")), QStringList{"5"});
-  EXPECT_NO_THROW(Exec({QStringLiteral("insert into t_small values(6,'六')")}));
+  EXPECT_NO_THROW(Exec({QStringLiteral("insert into t_small values(6,'六')")}))
+      << "the repaired book takes saves";
+  plat::db::ClearWriteRefusals();
 }
 
 TEST_F(MaintenanceTest, BaseEraseEmptiesTheBaseTablesButKeepsStaffAttachmentsAndDocuments) {

@@ -2,11 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/db/Sqlite.h"
 
@@ -17,6 +21,17 @@ const QString kReplacedText =
     QStringLiteral("数据文件已被其他程序替换或删除，本程序已停止保存数据，请退出后重新启动本软件");
 
 using FileId = std::pair<dev_t, ino_t>;
+
+// A book refused for what was found in its file: the file, and the name it
+// had then. The name holds the refusal whatever file lies there later, until
+// this program puts a new one in place itself; the file is refused under
+// another name too, but only while it still lies at its own: once it is gone
+// its inode may be given to a new file.
+struct Refusal {
+  FileId id;
+  QByteArray path;
+  QString reason;
+};
 
 struct Guard {
   QByteArray path;
@@ -31,7 +46,7 @@ struct Book {
 };
 
 std::mutex g_mutex;
-std::map<FileId, QString> g_refused;
+std::vector<Refusal> g_refused;
 // Paths whose book this program saw replaced: no handle saves there again
 // until the program starts anew, whatever file the path holds by then.
 std::map<QByteArray, QString> g_replaced;
@@ -47,10 +62,14 @@ bool Moved(sqlite3* db) {
   return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
 }
 
+void CountRefusals() {
+  g_refusedCount.store(int(g_refused.size() + g_replaced.size()), std::memory_order_release);
+}
+
 void SeeReplaced(const QByteArray& path) {
   const std::lock_guard<std::mutex> lock(g_mutex);
   g_replaced[path] = kReplacedText;
-  g_refusedCount.store(int(g_refused.size() + g_replaced.size()), std::memory_order_release);
+  CountRefusals();
 }
 
 QString ReplacedRefusal(const QByteArray& path) {
@@ -58,6 +77,11 @@ QString ReplacedRefusal(const QByteArray& path) {
   const std::lock_guard<std::mutex> lock(g_mutex);
   const auto it = g_replaced.find(path);
   return it == g_replaced.end() ? QString() : it->second;
+}
+
+// One spelling for every name of a path: absolute, without "." or "..".
+QByteArray BarrierName(const QString& path) {
+  return QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
 }
 
 // False when nothing is at the path.
@@ -68,11 +92,18 @@ bool IdOf(const QByteArray& path, FileId& id) {
   return true;
 }
 
-QString RefusalFor(const FileId& id) {
+// The reason the file `id` at `path` takes no writes; empty when it takes them.
+QString RefusalFor(const QByteArray& path, const FileId& id) {
   if (g_refusedCount.load(std::memory_order_acquire) == 0) return QString();
   const std::lock_guard<std::mutex> lock(g_mutex);
-  const auto it = g_refused.find(id);
-  return it == g_refused.end() ? QString() : it->second;
+  for (const Refusal& refusal : g_refused) {
+    if (refusal.path == path) return refusal.reason;
+  }
+  for (const Refusal& refusal : g_refused) {
+    FileId there{};
+    if (refusal.id == id && IdOf(refusal.path, there) && there == refusal.id) return refusal.reason;
+  }
+  return QString();
 }
 
 // Non-zero turns the commit into a rollback (SQLITE_CONSTRAINT_COMMITHOOK).
@@ -85,7 +116,7 @@ int OnCommit(void* data) {
     return 1;
   }
   QString reason = ReplacedRefusal(guard->path);
-  if (reason.isEmpty()) reason = RefusalFor(now);
+  if (reason.isEmpty()) reason = RefusalFor(guard->path, now);
   if (reason.isEmpty()) return 0;
   t_refusal = reason;
   return 1;
@@ -94,19 +125,39 @@ int OnCommit(void* data) {
 }  // namespace
 
 void RefuseWrites(const QString& path, const QString& reason) {
+  const QByteArray name = BarrierName(path);
   FileId id{};
-  if (!IdOf(QFile::encodeName(path), id)) return;
+  if (!IdOf(name, id)) return;
   const std::lock_guard<std::mutex> lock(g_mutex);
-  g_refused[id] = reason;
-  g_refusedCount.store(int(g_refused.size() + g_replaced.size()), std::memory_order_release);
+  std::erase_if(g_refused, [&](const Refusal& r) { return r.path == name || r.id == id; });
+  g_refused.push_back({id, name, reason});
+  CountRefusals();
 }
 
 QString WritesRefused(const QString& path) {
-  const QString replaced = ReplacedRefusal(QFile::encodeName(path));
+  const QByteArray name = BarrierName(path);
+  const QString replaced = ReplacedRefusal(name);
   if (!replaced.isEmpty()) return replaced;
   FileId id{};
-  if (!IdOf(QFile::encodeName(path), id)) return QString();
-  return RefusalFor(id);
+  if (!IdOf(name, id)) return QString();
+  return RefusalFor(name, id);
+}
+
+void ForgetWriteRefusals(const QString& path) {
+  const QByteArray name = BarrierName(path);
+  FileId now{};
+  const bool there = IdOf(name, now);
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  // The file that had the name, under whatever name it was refused.
+  std::vector<FileId> gone;
+  for (const Refusal& r : g_refused) {
+    if (r.path == name) gone.push_back(r.id);
+  }
+  std::erase_if(g_refused, [&](const Refusal& r) {
+    return r.path == name || (there && r.id == now) ||
+           std::find(gone.begin(), gone.end(), r.id) != gone.end();
+  });
+  CountRefusals();
 }
 
 void ClearWriteRefusals() {
@@ -117,7 +168,7 @@ void ClearWriteRefusals() {
 }
 
 void GuardWrites(sqlite3* db, const QString& path) {
-  auto* guard = new Guard{QFile::encodeName(path), {}, db};
+  auto* guard = new Guard{BarrierName(path), {}, db};
   if (!IdOf(guard->path, guard->opened)) {
     delete guard;
     return;
@@ -135,7 +186,7 @@ void GuardWrites(sqlite3* db, const QString& path) {
     g_guards[db] = guard;
     if (moved || another) {
       g_replaced[guard->path] = kReplacedText;
-      g_refusedCount.store(int(g_refused.size() + g_replaced.size()), std::memory_order_release);
+      CountRefusals();
     }
   }
   sqlite3_commit_hook(db, &OnCommit, guard);

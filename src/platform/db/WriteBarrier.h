@@ -12,6 +12,12 @@
 // program starts anew: its windows and state belong to the old book. A file
 // this program puts in place itself (a restore, a compaction) is opened after
 // every handle was closed, and is written again.
+//
+// A book found damaged is refused by its name and by its file: the name stays
+// refused whatever file another program puts there, until this program puts
+// a new file in place itself (ForgetWriteRefusals); the file is refused under
+// any other name only while it still lies at the refused one, as the inode of
+// a removed file may be given to a new book.
 #include <QString>
 
 #include "platform/base/AppException.h"
@@ -25,9 +31,13 @@ class WriteRefused : public DbError {
   using DbError::DbError;
 };
 
-// From now on no commit reaches the file now at `path`, until another file
-// takes its name (a restore or a compaction puts a new one in place).
+// From now on no commit reaches `path` nor the file now there, until this
+// program puts another file in its place.
 void RefuseWrites(const QString& path, const QString& reason);
+// This program has just put a new file at `path` (a restore, a compaction):
+// the refusals of that name, and of the file that had it, are dropped. A
+// path seen replaced by another program stays refused.
+void ForgetWriteRefusals(const QString& path);
 // The reason writes to the file now at `path` are refused; empty when they are not.
 QString WritesRefused(const QString& path);
 // Lifts every refusal (tests).

@@ -3,6 +3,8 @@
 // every commit back with the reason; another program holding a book is found.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -77,6 +79,10 @@ class BookDamageTest : public DbTest {
       return QStringLiteral("not refused: ") + QString::fromUtf8(e.what());
     }
   }
+  static ino_t InodeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+  }
   int Count(int id) {
     return Rows(QStringLiteral("select count(*) from t where id=%1").arg(id)).value(0).toInt();
   }
@@ -148,6 +154,79 @@ TEST_F(BookDamageTest, ARefusedBookTurnsEverySaveBackWithTheReasonAndKeepsItsRow
                   QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v INTEGER, name TEXT);"));
   m_def = Register(other);
   EXPECT_EQ(SaveFailure(1), QString());
+}
+
+// The inode of a damaged book that was removed is given to the next new file
+// of its folder: a new book elsewhere that gets it is not the damaged one and
+// saves. The damaged book's name stays refused whatever another program puts
+// there.
+TEST_F(BookDamageTest, ANewBookOnTheInodeOfARemovedDamagedOneSaves) {
+  const QString damagedDef = m_def;
+  plat::db::RefuseWrites(m_path, QStringLiteral("数据文件已损坏"));
+  ASSERT_TRUE(ConnectionPool().CloseAll(std::chrono::milliseconds(0)));
+  const ino_t freed = InodeOf(m_path);
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(m_path + QLatin1String(suffix));
+  // The new files that did not get it stay until the end, so no other takes it either.
+  QString reused;
+  for (int i = 0; i < 64 && reused.isEmpty(); ++i) {
+    const QString candidate = FilePath(QStringLiteral("new%1.db").arg(i));
+    QFile file(candidate);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    if (InodeOf(candidate) == freed) reused = candidate;
+  }
+  if (reused.isEmpty()) GTEST_SKIP() << "the file system gave the freed inode to no new file";
+  // The engine takes an empty file as an empty book and writes into it.
+  CreateKeyedFile(reused, kPassword,
+                  QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v INTEGER, name TEXT);"));
+  ASSERT_EQ(InodeOf(reused), freed);
+  m_def = Register(reused);
+  EXPECT_EQ(plat::db::WritesRefused(reused), QString());
+  EXPECT_EQ(SaveFailure(1), QString());
+
+  // Another program puts a new book under the damaged one's name.
+  CreateKeyedFile(m_path, kPassword,
+                  QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v INTEGER, name TEXT);"));
+  m_def = damagedDef;
+  EXPECT_EQ(SaveFailure(2), QStringLiteral("数据文件已损坏"));
+  EXPECT_EQ(Count(2), 0);
+}
+
+// A refusal holds under every name of the refused file while it lies at the
+// refused name, and for that name until this program puts a file there itself.
+TEST_F(BookDamageTest, ARefusalHoldsUntilThisProgramPutsANewFileInPlace) {
+  const QString copy = FilePath(QStringLiteral("copy.db"));
+  const QString link = FilePath(QStringLiteral("link.db"));
+  const QString ours = FilePath(QStringLiteral("ours.db"));
+  ASSERT_TRUE(QFile::copy(m_path, copy));
+  ASSERT_TRUE(QFile::copy(m_path, ours));
+  ASSERT_EQ(::link(QFile::encodeName(m_path).constData(), QFile::encodeName(link).constData()), 0);
+  plat::db::RefuseWrites(m_path, QStringLiteral("数据文件已损坏"));
+  const QString spelled =
+      QFileInfo(m_path).absolutePath() + QStringLiteral("/./") + QFileInfo(m_path).fileName();
+  for (const QString& name : {m_path, spelled, link}) {
+    EXPECT_EQ(plat::db::WritesRefused(name), QStringLiteral("数据文件已损坏")) << name.toStdString();
+  }
+  const QString bookDef = m_def;
+  m_def = Register(link);
+  EXPECT_EQ(SaveFailure(7001), QStringLiteral("数据文件已损坏")) << "saved through a second name";
+  m_def = bookDef;
+
+  // Another program's file put in place with no handle of this program open:
+  // still refused.
+  ASSERT_TRUE(ConnectionPool().CloseAll(std::chrono::milliseconds(0)));
+  ConnectionPool().SetActive(true);
+  ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(m_path).constData()), 0);
+  EXPECT_EQ(SaveFailure(7002), QStringLiteral("数据文件已损坏"));
+
+  // This program puts its own file in place (a restore, a compaction): saves go.
+  ASSERT_TRUE(ConnectionPool().CloseAll(std::chrono::milliseconds(0)));
+  ConnectionPool().SetActive(true);
+  ASSERT_EQ(::rename(QFile::encodeName(ours).constData(), QFile::encodeName(m_path).constData()), 0);
+  plat::db::ForgetWriteRefusals(m_path);
+  EXPECT_EQ(plat::db::WritesRefused(m_path), QString());
+  EXPECT_EQ(SaveFailure(7003), QString());
+  EXPECT_EQ(Count(7002) + Count(7003), 1);
 }
 
 TEST_F(BookDamageTest, ABookReplacedOrRemovedUnderTheProgramTakesNoMoreSaves) {
