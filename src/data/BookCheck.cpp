@@ -18,15 +18,12 @@
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
+#include "platform/db/RawHandle.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/WriteBarrier.h"
 
 namespace data {
 namespace {
-
-struct HandleCloser {
-  void operator()(sqlite3* db) const noexcept { plat::db::CloseHandle(db); }
-};
 
 // A check that could not run to its end for a reason other than the file's
 // own pages (a lock held too long, memory) says nothing about the book.
@@ -127,7 +124,7 @@ QString CheckDataFilePages(const QString& path, const QByteArray& password,
   const std::function<bool()> stopped = [&stop] { return g_pageChecksStop > 0 || (stop && stop()); };
   QString verdict;
   try {
-    std::unique_ptr<sqlite3, HandleCloser> db(
+    plat::db::UniqueHandle db(
         plat::db::OpenKeyedHandle(path, password, plat::db::OpenMode::ReadOnly, DataFileTables()));
     sqlite3_progress_handler(
         db.get(), 1000, [](void* arg) { return (*static_cast<const std::function<bool()>*>(arg))() ? 1 : 0; },

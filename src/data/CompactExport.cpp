@@ -26,11 +26,7 @@ QString Text(sqlite3_stmt* stmt, int column) {
   return text ? QString::fromUtf8(text) : QString();
 }
 
-QByteArray Quoted(const QString& name) {
-  QString quoted = name;
-  quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-  return (QLatin1Char('"') + quoted + QLatin1Char('"')).toUtf8();
-}
+QByteArray Quoted(const QString& name) { return plat::db::QuotedIdentifier(name).toUtf8(); }
 
 struct Table {
   QString name;

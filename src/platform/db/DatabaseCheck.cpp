@@ -7,21 +7,14 @@
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
+#include "platform/db/RawHandle.h"
 #include "platform/db/Sqlite.h"
 
 namespace plat::db {
-namespace {
-
-struct HandleCloser {
-  void operator()(sqlite3* db) const { CloseHandle(db); }
-};
-
-}  // namespace
 
 void CheckDatabaseFile(const QString& path, const QByteArray& password, const QStringList& requiredTables,
                        CheckDepth depth) {
-  std::unique_ptr<sqlite3, HandleCloser> db(
-      OpenKeyedHandle(path, password, OpenMode::ReadOnly, requiredTables));
+  UniqueHandle db(OpenKeyedHandle(path, password, OpenMode::ReadOnly, requiredTables));
   if (depth == CheckDepth::Open) return;
   CheckFileLength(db.get(), path);
   if (depth == CheckDepth::Length) return;
@@ -55,7 +48,7 @@ QStringList PageCheckVerdict(sqlite3* db, CheckDepth depth, int& rc) {
   sqlite3_stmt* raw = nullptr;
   rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
   if (rc != SQLITE_OK) return {EngineMessage(db)};
-  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+  UniqueStatement stmt(raw);
   QStringList lines;
   while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
     lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));

@@ -9,6 +9,7 @@
 #include "platform/base/AppException.h"
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/RawHandle.h"
 #include "platform/db/SqlFunctions.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/WriteBarrier.h"
@@ -24,11 +25,6 @@ void ConfigureEngineOnce() {
   (void)configured;
 }
 
-struct HandleCloser {
-  void operator()(sqlite3* db) const noexcept { CloseHandle(db); }
-};
-using HandlePtr = std::unique_ptr<sqlite3, HandleCloser>;
-
 void Check(sqlite3* db, int rc, const QString& path) {
   if (rc != SQLITE_OK) ThrowEngineError(db, rc, path);
 }
@@ -43,7 +39,7 @@ bool HasTable(sqlite3* db, const QString& table, const QString& path) {
   sqlite3_stmt* raw = nullptr;
   const char* sql = "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE";
   int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
-  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+  UniqueStatement stmt(raw);
   Check(db, rc, path);
   const QByteArray name = table.toUtf8();
   sqlite3_bind_text(stmt.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
@@ -55,10 +51,10 @@ bool HasTable(sqlite3* db, const QString& table, const QString& path) {
 // Opens and keys the file at one cipher page size, then reads the schema:
 // keying reads nothing, so a wrong key, a wrong page size or a damaged file
 // shows only on that first read.
-HandlePtr KeyAndRead(const QString& path, const QByteArray& password, int flags, int pageSize) {
+UniqueHandle KeyAndRead(const QString& path, const QByteArray& password, int flags, int pageSize) {
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
-  HandlePtr db(raw);
+  UniqueHandle db(raw);
   Check(db.get(), rc, path);
   // The wait applies from the first read on: that read and the switch to WAL
   // take locks that another handle may hold (a writer, a checkpoint, WAL recovery).
@@ -97,7 +93,7 @@ sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMo
   const bool newFile = mode == OpenMode::Create && (!exists || info.size() == 0);
   const std::vector<int> sizes =
       newFile ? std::vector<int>{newFilePageSize} : PageSizesToTry(path, info.size());
-  HandlePtr db;
+  UniqueHandle db;
   std::exception_ptr failure;
   for (const int size : sizes) {
     try {
@@ -139,7 +135,7 @@ sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMo
 }
 
 void PutInWalMode(const QString& path, const QByteArray& password) {
-  HandlePtr db(OpenKeyedHandle(path, password, OpenMode::ReadWrite));
+  UniqueHandle db(OpenKeyedHandle(path, password, OpenMode::ReadWrite));
   // The last handle's close removes the emptied log.
   Exec(db.get(), "PRAGMA wal_checkpoint(TRUNCATE)", path);
 }
