@@ -18,7 +18,9 @@ namespace {
 const char kScript[] = R"PY(
 import asyncio, ssl, sys, os, json, time
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
-cert, key, out, starttls, mech, user, password, delay = sys.argv[1:9]
+import socket
+cert, key, out, starttls, mech, user, password, delay, rate = sys.argv[1:10]
+rate = int(rate)
 count = [0]
 class Handler:
     async def handle_DATA(self, server, session, envelope):
@@ -47,7 +49,34 @@ else:
 async def main():
     loop = asyncio.get_running_loop()
     srv = await loop.create_server(lambda: SMTP(Handler(), enable_SMTPUTF8=True, **kwargs), "127.0.0.1", 0)
-    print(srv.sockets[0].getsockname()[1], flush=True)
+    port = smtp_port = srv.sockets[0].getsockname()[1]
+    if rate > 0:
+        # A slow line in front of the server: what the client sends gets
+        # through at `rate` bytes a second, in tenths of a second.
+        async def pipe(reader, writer, chunk):
+            try:
+                while True:
+                    data = await reader.read(chunk or 65536)
+                    if not data:
+                        break
+                    writer.write(data)
+                    await writer.drain()
+                    if chunk:
+                        await asyncio.sleep(0.1)
+            except (ConnectionError, OSError):
+                pass
+            finally:
+                writer.close()
+        async def line(client_reader, client_writer):
+            server_reader, server_writer = await asyncio.open_connection("127.0.0.1", smtp_port)
+            await asyncio.gather(pipe(client_reader, server_writer, max(1, rate // 10)),
+                                 pipe(server_reader, client_writer, 0))
+        sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 16384)
+        sock.bind(("127.0.0.1", 0))
+        proxy = await asyncio.start_server(line, sock=sock, limit=max(65536, rate // 5))
+        port = proxy.sockets[0].getsockname()[1]
+    print(port, flush=True)
     await srv.serve_forever()
 asyncio.run(main())
 )PY";
@@ -137,7 +166,8 @@ LocalMailServer::LocalMailServer(MailServerOptions options) {
                          mech,
                          options.user,
                          options.password,
-                         QString::number(options.refuseDelayMs)};
+                         QString::number(options.refuseDelayMs),
+                         QString::number(options.uploadBytesPerSecond)};
   m_process.start(Python(), args);
   while (!m_process.canReadLine() && m_process.waitForReadyRead(30000)) {
   }

@@ -18,7 +18,8 @@ struct MailServerOptions {
   bool authOffered = true;  // false offers no AUTH at all
   QString user = QStringLiteral("backup@example.test");
   QString password = QStringLiteral("s3cret-码");
-  int refuseDelayMs = 0;  // how long a refused login waits before its answer, as real servers do
+  int refuseDelayMs = 0;         // how long a refused login waits before its answer, as real servers do
+  int uploadBytesPerSecond = 0;  // > 0: what the client sends reaches the server this slowly
 };
 
 struct ReceivedMail {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -71,6 +72,57 @@ TEST(SmtpMimeTest, EncodedWordsAndRecipientLists) {
   EXPECT_EQ(SplitRecipients(QStringLiteral("a@x.cn,b@x.cn")), two);
   EXPECT_EQ(SplitRecipients(QStringLiteral("a@x.cn; b@x.cn;")), two);
   EXPECT_EQ(SplitRecipients(QStringLiteral(" ,; ")), QStringList());
+}
+
+// A character outside the basic plane is two UTF-16 units and four UTF-8
+// bytes; wherever it falls against the end of an encoded word or a parameter
+// section, it stays whole in one of them (a reader decodes each by itself).
+TEST(SmtpMimeTest, ACharacterOutsideTheBasicPlaneIsNeverSplitBetweenWords) {
+  const QString unit = QStringLiteral("𠀀公司");  // 4 + 3 + 3 bytes
+  ASSERT_EQ(unit.size(), 4);
+  for (int shift = 0; shift < 10; ++shift) {
+    SCOPED_TRACE(shift);
+    const QString text = QString(shift, QLatin1Char('a')) + unit.repeated(12);
+    QString decoded;
+    for (const QString& word : EncodeMimeWord(text, 9).split(QStringLiteral("\r\n "))) {
+      ASSERT_TRUE(word.startsWith(QStringLiteral("=?UTF-8?B?")) && word.endsWith(QStringLiteral("?=")));
+      const QByteArray bytes = QByteArray::fromBase64(word.mid(10, word.size() - 12).toLatin1());
+      const QString part = QString::fromUtf8(bytes);
+      EXPECT_EQ(part.toUtf8(), bytes) << "a word ends inside a character: " << word.toStdString();
+      EXPECT_FALSE(part.contains(QChar::ReplacementCharacter));
+      decoded += part;
+    }
+    EXPECT_EQ(decoded, text);
+    QString joined;
+    for (QByteArray section : MimeParameter("filename", text).split(';')) {
+      section = section.trimmed();
+      const QByteArray value = section.mid(section.indexOf('=') + 1).replace("UTF-8''", "");
+      const QByteArray bytes = QByteArray::fromPercentEncoding(value);
+      EXPECT_EQ(QString::fromUtf8(bytes).toUtf8(), bytes) << "a section ends inside a character";
+      joined += QString::fromUtf8(bytes);
+    }
+    EXPECT_EQ(joined, text);
+  }
+  // A strict reader reads them back as written, subject, sender and file name.
+  QTemporaryDir dir;
+  const QString archive = SmallArchive(dir);
+  ASSERT_FALSE(archive.isEmpty());
+  for (int shift = 0; shift < 4; ++shift) {
+    SCOPED_TRACE(shift);
+    MailContent mail;
+    mail.fromName = QString(shift, QLatin1Char('a')) + unit.repeated(5);
+    mail.fromAddress = QStringLiteral("backup@example.test");
+    mail.recipients = {QStringLiteral("a@example.test")};
+    mail.subject = QString(shift, QLatin1Char('a')) + unit.repeated(12);
+    mail.body = unit;
+    mail.attachments = {{archive, unit.repeated(3) + QStringLiteral(".zip")}};
+    const nettest::StrictReading r = nettest::ReadStrictly(BuildMimeMessage(mail));
+    EXPECT_EQ(r.error, QString());
+    EXPECT_TRUE(r.defects.isEmpty()) << r.defects.join('\n').toStdString();
+    EXPECT_EQ(r.subject, mail.subject);
+    EXPECT_EQ(QString(r.fromName).remove(' '), mail.fromName);
+    EXPECT_EQ(r.attachmentNames, QStringList{mail.attachments[0].name});
+  }
 }
 
 TEST(SmtpMimeTest, MissingAttachmentRaisesFileError) {
@@ -208,6 +260,30 @@ TEST(SmtpClientTest, AServerThatStopsAnsweringFailsAtThatStep) {
       refused,
       QStringLiteral("服务器【127.0.0.1:%1】拒绝登录，请检查用户名和密码（授权码）！").arg(refusing.Port()));
   EXPECT_EQ(refusedStep, plat::NetStep::Login);
+}
+
+// A large backup on a slow line takes longer to go out than any reply may
+// take: the limits bound the server's silence, not a transfer that moves.
+TEST(SmtpClientTest, AnUploadLongerThanEveryReplyLimitIsNotCutOff) {
+  nettest::MailServerOptions slowLine;
+  slowLine.uploadBytesPerSecond = 1 << 20;
+  nettest::LocalMailServer server(slowLine);
+  ASSERT_NE(server.Port(), 0);
+  SmtpSettings s = SettingsFor(server, QStringLiteral("s3cret-码"));
+  s.replyMs = 1000;
+  s.loginMs = 1000;
+  QByteArray message = "Subject: big\r\n\r\n";
+  const QByteArray line = QByteArray(76, 'A') + "\r\n";
+  while (message.size() < 3 << 20) message += line;
+  QElapsedTimer upload;
+  upload.start();
+  EXPECT_EQ(FailureOf(s, message), QString());
+  // The line lets 1 MiB a second through: the message took several limits to go out.
+  ASSERT_GT(upload.elapsed(), 3 * s.loginMs);
+  const auto received = server.Received();
+  ASSERT_EQ(received.size(), 1);
+  EXPECT_EQ(received[0].data.size(), message.size());
+  EXPECT_TRUE(received[0].data == message);
 }
 
 TEST(SmtpClientTest, RefusalsNameTheReasonAndNeverThePassword) {
