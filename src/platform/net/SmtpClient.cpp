@@ -1,6 +1,9 @@
 #include "platform/net/SmtpClient.h"
 
 #include <curl/curl.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstring>
@@ -17,6 +20,7 @@ using Clock = std::chrono::steady_clock;
 enum class Wait { Greeting, Reply, LoginReply, Upload, Acceptance };
 
 struct Exchange {
+  curl_socket_t socket = CURL_SOCKET_BAD;  // the connection to the server
   const SmtpSettings* settings = nullptr;
   const QByteArray* message = nullptr;
   qsizetype sent = 0;
@@ -81,10 +85,30 @@ int Watch(CURL*, curl_infotype type, char* data, size_t size, void* user) {
   return 0;
 }
 
+// Bytes the client has written that the server has not yet acknowledged.
+int Unacknowledged(const Exchange& ex) {
+  int queued = 0;
+  return ex.socket != CURL_SOCKET_BAD && ::ioctl(ex.socket, SIOCOUTQ, &queued) == 0 ? queued : 0;
+}
+
+// Keeps the connection's socket as libcurl makes it.
+int KeepSocket(void* user, curl_socket_t socket, curlsocktype) {
+  static_cast<Exchange*>(user)->socket = socket;
+  return CURL_SOCKOPT_OK;
+}
+
 // Ends the exchange when the server has been silent longer than the step
 // allows. libcurl calls this about once a second while it waits.
-int CheckSilence(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int CheckSilence(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
   auto* ex = static_cast<Exchange*>(user);
+  // The whole message is written once libcurl has it all; on a slow line much
+  // of it still waits in the system's send queue. The wait for the server's
+  // acceptance begins when the server has acknowledged the last byte: until
+  // then the message is still going out (bounded by readMs without progress).
+  if (ex->wait == Wait::Upload && uploaded >= curl_off_t(ex->message->size()) && Unacknowledged(*ex) == 0) {
+    ex->wait = Wait::Acceptance;
+    ex->since = Clock::now();
+  }
   const int limit = LimitMs(*ex, ex->wait);
   if (limit < 0) return 0;
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - ex->since);
@@ -118,11 +142,6 @@ size_t ReadMessage(char* buffer, size_t size, size_t count, void* user) {
   const qsizetype n = std::min(room, ex->message->size() - ex->sent);
   std::memcpy(buffer, ex->message->constData() + ex->sent, size_t(n));
   ex->sent += n;
-  if (n == 0) {
-    // Everything is out: now the server must accept the message.
-    ex->wait = Wait::Acceptance;
-    ex->since = Clock::now();
-  }
   return size_t(n);
 }
 
@@ -232,6 +251,8 @@ void SendMail(const SmtpSettings& s, const QByteArray& message) {
   curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
   curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadMessage);
   curl_easy_setopt(curl, CURLOPT_READDATA, &ex);
+  curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, KeepSocket);
+  curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &ex);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckSilence);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &ex);
@@ -241,6 +262,10 @@ void SendMail(const SmtpSettings& s, const QByteArray& message) {
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
   ex.since = Clock::now();
   const CURLcode code = curl_easy_perform(curl);
+  // A server that stopped answering would hold the goodbye (QUIT) as long as
+  // libcurl waits for any reply, two minutes: the connection is cut instead
+  // (libcurl still closes the socket).
+  if (ex.timedOut && ex.socket != CURL_SOCKET_BAD) ::shutdown(ex.socket, SHUT_RDWR);
   curl_easy_cleanup(curl);  // sends QUIT on a live connection
   curl_slist_free_all(rcpt);
 

@@ -8,8 +8,10 @@
 // connection and then says nothing fails within connectMs + replyMs, one
 // that stops answering a command within replyMs; the replies of the login and the server's acceptance
 // of the whole message may take up to loginMs, as servers answer a wrong
-// password slowly; while the message goes out, readMs without progress ends
-// the exchange.
+// password slowly; while the message goes out (until the server has
+// acknowledged its last byte, however long a slow line takes), readMs without
+// progress ends the exchange. A server that stopped answering is not waited
+// on for the goodbye.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

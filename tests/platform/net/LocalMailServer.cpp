@@ -19,11 +19,12 @@ const char kScript[] = R"PY(
 import asyncio, ssl, sys, os, json, time
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 import socket
-cert, key, out, starttls, mech, user, password, delay, rate = sys.argv[1:10]
+cert, key, out, starttls, mech, user, password, delay, rate, accept_delay = sys.argv[1:11]
 rate = int(rate)
 count = [0]
 class Handler:
     async def handle_DATA(self, server, session, envelope):
+        await asyncio.sleep(int(accept_delay) / 1000.0)
         count[0] += 1
         base = os.path.join(out, "%03d" % count[0])
         with open(base + ".eml", "wb") as f:
@@ -52,7 +53,8 @@ async def main():
     port = smtp_port = srv.sockets[0].getsockname()[1]
     if rate > 0:
         # A slow line in front of the server: what the client sends gets
-        # through at `rate` bytes a second, in tenths of a second.
+        # through at `rate` bytes a second, in fiftieths of a second; little
+        # of it waits in the line, the rest stays with the client.
         async def pipe(reader, writer, chunk):
             try:
                 while True:
@@ -62,19 +64,19 @@ async def main():
                     writer.write(data)
                     await writer.drain()
                     if chunk:
-                        await asyncio.sleep(0.1)
+                        await asyncio.sleep(0.02)
             except (ConnectionError, OSError):
                 pass
             finally:
                 writer.close()
         async def line(client_reader, client_writer):
             server_reader, server_writer = await asyncio.open_connection("127.0.0.1", smtp_port)
-            await asyncio.gather(pipe(client_reader, server_writer, max(1, rate // 10)),
+            await asyncio.gather(pipe(client_reader, server_writer, max(1, rate // 50)),
                                  pipe(server_reader, client_writer, 0))
         sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 16384)
         sock.bind(("127.0.0.1", 0))
-        proxy = await asyncio.start_server(line, sock=sock, limit=max(65536, rate // 5))
+        proxy = await asyncio.start_server(line, sock=sock, limit=16384)
         port = proxy.sockets[0].getsockname()[1]
     print(port, flush=True)
     await srv.serve_forever()
@@ -167,7 +169,8 @@ LocalMailServer::LocalMailServer(MailServerOptions options) {
                          options.user,
                          options.password,
                          QString::number(options.refuseDelayMs),
-                         QString::number(options.uploadBytesPerSecond)};
+                         QString::number(options.uploadBytesPerSecond),
+                         QString::number(options.acceptDelayMs)};
   m_process.start(Python(), args);
   while (!m_process.canReadLine() && m_process.waitForReadyRead(30000)) {
   }

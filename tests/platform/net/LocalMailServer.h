@@ -20,6 +20,7 @@ struct MailServerOptions {
   QString password = QStringLiteral("s3cret-码");
   int refuseDelayMs = 0;         // how long a refused login waits before its answer, as real servers do
   int uploadBytesPerSecond = 0;  // > 0: what the client sends reaches the server this slowly
+  int acceptDelayMs = 0;         // how long the server sits on a whole message before it answers
 };
 
 struct ReceivedMail {

@@ -260,6 +260,20 @@ TEST(SmtpClientTest, AServerThatStopsAnsweringFailsAtThatStep) {
       refused,
       QStringLiteral("服务器【127.0.0.1:%1】拒绝登录，请检查用户名和密码（授权码）！").arg(refusing.Port()));
   EXPECT_EQ(refusedStep, plat::NetStep::Login);
+
+  // Takes the whole message, then sits on it longer than its acceptance may take.
+  nettest::MailServerOptions sitting;
+  sitting.acceptDelayMs = 6000;
+  nettest::LocalMailServer accepting(sitting);
+  ASSERT_NE(accepting.Port(), 0);
+  SmtpSettings a = SettingsFor(accepting, QStringLiteral("s3cret-码"));
+  a.loginMs = 1000;
+  auto [accepted, acceptedStep] = ShownFailureOf(a);
+  EXPECT_TRUE(accepted.contains(QStringLiteral("在1秒内没有应答"))) << accepted.toStdString();
+  EXPECT_EQ(acceptedStep, plat::NetStep::Sending);
+  // The server keeps a message once it answers: the client gave up before,
+  // and did not sit on for its goodbye either.
+  EXPECT_TRUE(accepting.Received().isEmpty()) << "the client waited for the server after giving up";
 }
 
 // A large backup on a slow line takes longer to go out than any reply may
@@ -277,7 +291,7 @@ TEST(SmtpClientTest, AnUploadLongerThanEveryReplyLimitIsNotCutOff) {
   while (message.size() < 3 << 20) message += line;
   QElapsedTimer upload;
   upload.start();
-  EXPECT_EQ(FailureOf(s, message), QString());
+  EXPECT_EQ(FailureOf(s, message).toStdString(), "");
   // The line lets 1 MiB a second through: the message took several limits to go out.
   ASSERT_GT(upload.elapsed(), 3 * s.loginMs);
   const auto received = server.Received();
