@@ -236,16 +236,31 @@ TEST(SmtpClientTest, AServerThatStopsAnsweringFailsAtThatStep) {
                 .arg(silent.Port()));
   EXPECT_EQ(greetingStep, plat::NetStep::Greeting);
 
-  // Greets, then sits on a refused login longer than the login may take.
-  nettest::MailServerOptions slow;
-  slow.refuseDelayMs = 4000;
-  nettest::LocalMailServer server(slow);
-  ASSERT_NE(server.Port(), 0);
-  SmtpSettings l = SettingsFor(server, QStringLiteral("wrong-pass"));
-  l.loginMs = 1000;
-  auto [login, loginStep] = ShownFailureOf(l);
-  EXPECT_TRUE(login.contains(QStringLiteral("在1秒内没有应答"))) << login.toStdString();
-  EXPECT_EQ(loginStep, plat::NetStep::Login);
+  // Greets, then sits longer than its bound on a refused login, or on the
+  // whole message taken. The client gives up at that bound, and does not sit
+  // on for the goodbye either (the server keeps a message once it answers).
+  nettest::MailServerOptions onLogin;
+  onLogin.refuseDelayMs = 4000;
+  nettest::MailServerOptions onMessage;
+  onMessage.acceptDelayMs = 6000;
+  const struct {
+    const char* what;
+    nettest::MailServerOptions options;
+    QString password;
+    plat::NetStep step;
+  } sitting[] = {{"login", onLogin, QStringLiteral("wrong-pass"), plat::NetStep::Login},
+                 {"message", onMessage, QStringLiteral("s3cret-码"), plat::NetStep::Sending}};
+  for (const auto& c : sitting) {
+    SCOPED_TRACE(c.what);
+    nettest::LocalMailServer server(c.options);
+    ASSERT_NE(server.Port(), 0);
+    SmtpSettings l = SettingsFor(server, c.password);
+    l.loginMs = 1000;
+    auto [shown, step] = ShownFailureOf(l);
+    EXPECT_TRUE(shown.contains(QStringLiteral("在1秒内没有应答"))) << shown.toStdString();
+    EXPECT_EQ(step, c.step);
+    EXPECT_TRUE(server.Received().isEmpty()) << "the client waited for the server after giving up";
+  }
 
   // The same slow refusal within the login's bound reads as refused, even
   // where it takes longer than any other reply may.
@@ -260,20 +275,6 @@ TEST(SmtpClientTest, AServerThatStopsAnsweringFailsAtThatStep) {
       refused,
       QStringLiteral("服务器【127.0.0.1:%1】拒绝登录，请检查用户名和密码（授权码）！").arg(refusing.Port()));
   EXPECT_EQ(refusedStep, plat::NetStep::Login);
-
-  // Takes the whole message, then sits on it longer than its acceptance may take.
-  nettest::MailServerOptions sitting;
-  sitting.acceptDelayMs = 6000;
-  nettest::LocalMailServer accepting(sitting);
-  ASSERT_NE(accepting.Port(), 0);
-  SmtpSettings a = SettingsFor(accepting, QStringLiteral("s3cret-码"));
-  a.loginMs = 1000;
-  auto [accepted, acceptedStep] = ShownFailureOf(a);
-  EXPECT_TRUE(accepted.contains(QStringLiteral("在1秒内没有应答"))) << accepted.toStdString();
-  EXPECT_EQ(acceptedStep, plat::NetStep::Sending);
-  // The server keeps a message once it answers: the client gave up before,
-  // and did not sit on for its goodbye either.
-  EXPECT_TRUE(accepting.Received().isEmpty()) << "the client waited for the server after giving up";
 }
 
 // A large backup on a slow line takes longer to go out than any reply may
