@@ -46,7 +46,8 @@ class DamagedBookRestoreTest : public BackupTest {
     m_damaged = whole.left(whole.size() - 1024);
     plat::fs::WriteWholeFile(data::DataFilePath(), m_damaged);
     plat::db::ConnectionPool::instance().SetActive(true);
-    // As the start's check leaves a damaged book: no save reaches it.
+    // Refused as the page check refuses a damaged book it finds while the
+    // program runs: no save reaches it until a sound book is put in place.
     plat::db::RefuseWrites(data::DataFilePath(), data::DamagedBookRefusal());
   }
   void TearDown() override {

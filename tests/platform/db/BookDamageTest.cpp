@@ -164,6 +164,7 @@ TEST_F(BookDamageTest, ANewBookOnTheInodeOfARemovedDamagedOneSaves) {
   const QString damagedDef = m_def;
   plat::db::RefuseWrites(m_path, QStringLiteral("数据文件已损坏"));
   ASSERT_TRUE(ConnectionPool().CloseAll(std::chrono::milliseconds(0)));
+  ConnectionPool().SetActive(true);
   const ino_t freed = InodeOf(m_path);
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(m_path + QLatin1String(suffix));
   // The new files that did not get it stay until the end, so no other takes it either.
