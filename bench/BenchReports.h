@@ -53,10 +53,10 @@ int TimeBareReport(benchmark::State& state, sqlite3* db, const QByteArray& sql, 
 }
 
 // The best bare form of a statement that sums bills by a key: each table of
-// sums read bare as its bills are stepped (the key columns' text into a hash
-// map of counts and plain double totals), then the members the sums are
-// joined to stepped into plain vectors (`members`, empty: none). Answers the
-// number of keys summed.
+// sums read bare as its bills are stepped (each column fetched once as a
+// value; the key columns' text into a hash map of counts and plain double
+// totals), then the members the sums are joined to stepped into plain vectors
+// (`members`, empty: none). Answers the number of keys summed.
 inline int StepSumsBare(sqlite3* db, const reports::ReportStatement& statement, const QByteArray& members) {
   struct Sums {
     long long count[2] = {0, 0};
@@ -73,15 +73,16 @@ inline int StepSumsBare(sqlite3* db, const reports::ReportStatement& statement, 
     while (sqlite3_step(stmt) == SQLITE_ROW) {
       key.clear();
       for (int c = 0; c < keyCount; ++c) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-        if (text) key.append(text, std::size_t(sqlite3_column_bytes(stmt, c)));
+        sqlite3_value* value = sqlite3_column_value(stmt, c);
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        if (text) key.append(text, std::size_t(sqlite3_value_bytes(value)));
         key.push_back('\x1f');
       }
-      const int type = sqlite3_column_int(stmt, keyCount);
+      const int type = sqlite3_value_int(sqlite3_column_value(stmt, keyCount));
       Sums& s = table[key];
       if (type == 0 || type == 1) {
         ++s.count[type];
-        s.amount[type] += sqlite3_column_double(stmt, keyCount + 1);
+        s.amount[type] += sqlite3_value_double(sqlite3_column_value(stmt, keyCount + 1));
       }
     }
     sqlite3_finalize(stmt);

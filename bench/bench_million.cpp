@@ -22,7 +22,6 @@
 // its start; with BENCH_BOOK_AS_GENERATED=1 in the environment it is used as
 // generated (for a copy kept without them, to compare).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -35,6 +34,7 @@
 #include "BenchInterleaved.h"
 #include "BenchMillionBook.h"
 #include "BenchReports.h"
+#include "BenchResidentMemory.h"
 #include "bills/DocumentPageQuery.h"
 #include "bills/QueryConditions.h"
 #include "core/Globals.h"
@@ -226,28 +226,16 @@ reports::ReportStatement Statement(const std::string& name) {
   return invoices ? reports::InvoiceLedgerStatement(f, fields) : reports::BillLedgerStatement(f, fields);
 }
 
-// The resident set of this process in MB; with `trim`, after the heap gave
-// back what earlier runs freed, so that a run's growth is its own.
-double ResidentMb(bool trim = false) {
-  if (trim) malloc_trim(0);
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-  }
-  return 0;
-}
-
 void Report(benchmark::State& state, const std::string& name) {
   TheBook();
   const reports::ReportStatement statement = Statement(name);
   for (auto _ : state) {
-    const double before = ResidentMb(true);
+    const double before = ResidentMegabytes(true);
     plat::db::MemTable table;
     const core::QueryCounts counts = reports::RunReportStatement(statement, &table);
     if (!counts.loaded) state.SkipWithError(counts.error.left(200).toStdString().c_str());
     state.counters["rows"] = counts.rowCount;
-    state.counters["rss_mb"] = ResidentMb() - before;
+    state.counters["rss_mb"] = ResidentMegabytes() - before;
   }
 }
 
@@ -257,24 +245,24 @@ void BareReport(benchmark::State& state, const std::string& name) {
   if (!statement.sums.isEmpty()) {
     const QByteArray members = Members(name);
     for (auto _ : state) {
-      const double before = ResidentMb(true);
+      const double before = ResidentMegabytes(true);
       const int keys = StepSumsBare(TheBook().bare, statement, members);
       if (keys < 0) state.SkipWithError(sqlite3_errmsg(TheBook().bare));
       state.counters["keys"] = keys;
-      state.counters["rss_mb"] = ResidentMb() - before;
+      state.counters["rss_mb"] = ResidentMegabytes() - before;
     }
     return;
   }
   const QString sql = statement.Sql();
   for (auto _ : state) {
-    const double before = ResidentMb(true);
+    const double before = ResidentMegabytes(true);
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_prepare_v2(TheBook().bare, utf8.constData(), -1, &stmt, nullptr);
     const auto rows = StepIntoVectors(stmt);
     sqlite3_finalize(stmt);
     state.counters["rows"] = double(rows.size());
-    state.counters["rss_mb"] = ResidentMb() - before;
+    state.counters["rss_mb"] = ResidentMegabytes() - before;
   }
 }
 

@@ -14,11 +14,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <stdexcept>
+#include <thread>
 
 #include "BenchInterleaved.h"
 #include "BenchMillionBook.h"
 #include "BenchPooledFile.h"
 #include "BenchProgramFolder.h"
+#include "BenchResidentMemory.h"
 #include "core/Globals.h"
 #include "data/CompactionFiles.h"
 #include "data/ConnectionDefinitions.h"
@@ -109,13 +111,21 @@ Folder& TheFolder() {
   return folder;
 }
 
+// Counter held_mb: what the process holds more after the run than before it
+// (the login follows the upgrade in this process).
 void FirstStart(benchmark::State& state) {
   for (auto _ : state) {
     TheFolder().FreshCopy(state);
+    const double before = ResidentMegabytes(true);
     bool told = false;
-    const auto result =
-        data::DataFileUpgrade::Run(data::CompactionProgress(), [&told](const QString&) { told = true; });
+    // On a thread of its own, as the login's worker runs it.
+    data::DataFileUpgradeResult result = data::DataFileUpgradeResult::Failed;
+    std::thread([&] {
+      result =
+          data::DataFileUpgrade::Run(data::CompactionProgress(), [&told](const QString&) { told = true; });
+    }).join();
     if (result != data::DataFileUpgradeResult::Upgraded || told) state.SkipWithError("upgrade failed");
+    state.counters["held_mb"] = ResidentMegabytes() - before;
   }
   TheFolder().Counters(state);
 }
@@ -123,7 +133,11 @@ void FirstStart(benchmark::State& state) {
 void Compaction(benchmark::State& state) {
   for (auto _ : state) {
     TheFolder().FreshCopy(state);
-    if (data::CompactDataFile() != data::kCompactDone) state.SkipWithError("compaction failed");
+    const double before = ResidentMegabytes(true);
+    QString result;
+    std::thread([&result] { result = data::CompactDataFile(); }).join();
+    if (result != data::kCompactDone) state.SkipWithError("compaction failed");
+    state.counters["held_mb"] = ResidentMegabytes() - before;
   }
   TheFolder().Counters(state);
 }

@@ -2,10 +2,14 @@
 // the real entry path (process set-up, data folder, start-up values, instance
 // check, file checks, menu entry, data module, engine check, login dialog with
 // its preparation), linked and registered as the program file is. The dialog
-// is then left, so the process ends.
+// is then left, so the process ends. With BENCH_MEMORY=1 in the environment
+// the process's resident set (now and at its highest) is written to stderr
+// once the dialog is ready.
 #include <QDialog>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/RunApplication.h"
@@ -32,6 +36,15 @@ int main(int argc, char** argv) {
     QTimer::singleShot(60000, [] { std::exit(1); });
     poll.start(1);
     loop.exec();
+    if (qEnvironmentVariableIntValue("BENCH_MEMORY") == 1) {
+      QFile status(QStringLiteral("/proc/self/status"));
+      if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+          if (line.startsWith("VmRSS:") || line.startsWith("VmHWM:"))
+            std::fprintf(stderr, "%s\n", line.constData());
+        }
+      }
+    }
     return static_cast<int>(QDialog::Rejected);
   });
   return app::RunApplication(argc, argv);

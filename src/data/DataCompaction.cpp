@@ -20,6 +20,7 @@
 #include "platform/db/RawHandle.h"
 #include "platform/db/Sqlite.h"
 #include "platform/fs/Files.h"
+#include "platform/os/FreedMemory.h"
 
 namespace data {
 namespace {
@@ -212,6 +213,11 @@ QString CompactDataFile(const CompactionOptions& options) {
       if (setAside) RemoveDatabaseFile(bakPath);
     }
   }
+  // The copy's sorting and page caches (a hundred megabytes and more for a
+  // large book) were freed with its handle, but the heap of the thread that
+  // ran it keeps them for itself: the program would go on holding them long
+  // after the login. Given back before the pool's handles are opened again.
+  plat::os::ReturnFreedMemory();
   // Before any handle of this program opens the book again.
   bookLock.Release();
   OpenConnectionPool();

@@ -41,19 +41,19 @@ struct Figures {
   ExactSum expense;
 };
 
-// The bytes a key column's value is told apart by: its type, then its value.
-void AppendKey(sqlite3_stmt* stmt, int column, std::string& key) {
-  const int type = sqlite3_column_type(stmt, column);
+// The bytes a key value is told apart by: its type, then its value.
+void AppendKey(sqlite3_value* value, std::string& key) {
+  const int type = sqlite3_value_type(value);
   key.push_back(char('0' + type));
   if (type == SQLITE_INTEGER) {
-    const sqlite3_int64 v = sqlite3_column_int64(stmt, column);
+    const sqlite3_int64 v = sqlite3_value_int64(value);
     key.append(reinterpret_cast<const char*>(&v), sizeof v);
   } else if (type == SQLITE_FLOAT) {
-    const double v = sqlite3_column_double(stmt, column);
+    const double v = sqlite3_value_double(value);
     key.append(reinterpret_cast<const char*>(&v), sizeof v);
   } else if (type != SQLITE_NULL) {
-    const auto* text = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-    const int size = sqlite3_column_bytes(stmt, column);
+    const auto* text = static_cast<const char*>(sqlite3_value_blob(value));
+    const int size = sqlite3_value_bytes(value);
     const std::uint32_t length = std::uint32_t(size);
     key.append(reinterpret_cast<const char*>(&length), sizeof length);
     if (size > 0) key.append(text, std::size_t(size));
@@ -130,9 +130,12 @@ KeyedFigures Summed(const BillSums& bills, sqlite3* db) {
   std::string key;
   std::string lastKey;
   Figures* last = nullptr;
+  // Each column is fetched once per row as a value and read from there: a
+  // year of bills is a quarter of a million rows, and every call into the
+  // engine per row shows in the window's time.
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     key.clear();
-    for (int c = 0; c < keyCount; ++c) AppendKey(stmt, c, key);
+    for (int c = 0; c < keyCount; ++c) AppendKey(sqlite3_column_value(stmt, c), key);
     // Bills read in key order meet the same key row after row.
     if (last == nullptr || key != lastKey) {
       auto [it, added] = sums.figures.try_emplace(key);
@@ -140,20 +143,18 @@ KeyedFigures Summed(const BillSums& bills, sqlite3* db) {
       last = &it->second;
       lastKey = key;
     }
-    const bool amount = sqlite3_column_type(stmt, keyCount + 1) != SQLITE_NULL;
-    const double value = amount ? sqlite3_column_double(stmt, keyCount + 1) : 0.0;
-    if (sqlite3_column_type(stmt, keyCount) != SQLITE_INTEGER) continue;
-    switch (sqlite3_column_int64(stmt, keyCount)) {
-      case 0:
-        ++last->incomeCount;
-        if (amount) last->income.Add(value);
-        break;
-      case 1:
-        ++last->expenseCount;
-        if (amount) last->expense.Add(value);
-        break;
-      default:
-        break;
+    sqlite3_value* type = sqlite3_column_value(stmt, keyCount);
+    if (sqlite3_value_type(type) != SQLITE_INTEGER) continue;
+    const sqlite3_int64 kind = sqlite3_value_int64(type);
+    if (kind != 0 && kind != 1) continue;
+    sqlite3_value* amount = sqlite3_column_value(stmt, keyCount + 1);
+    const bool hasAmount = sqlite3_value_type(amount) != SQLITE_NULL;
+    if (kind == 0) {
+      ++last->incomeCount;
+      if (hasAmount) last->income.Add(sqlite3_value_double(amount));
+    } else {
+      ++last->expenseCount;
+      if (hasAmount) last->expense.Add(sqlite3_value_double(amount));
     }
   }
   for (int c = 0; c < keyCount; ++c)

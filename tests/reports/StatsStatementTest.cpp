@@ -12,6 +12,7 @@
 #include "platform/db/TransactionGuard.h"
 #include "reports/CategoryStatement.h"
 #include "reports/LedgerStatement.h"
+#include "reports/MonthStatement.h"
 #include "reports/ReportRun.h"
 #include "reports/SummaryStatement.h"
 
@@ -191,6 +192,51 @@ TEST_F(CategoryStats, SummedRowsEqualTheirGroupBy) {
       EXPECT_EQ(ran.size(), 2);
       EXPECT_EQ(ran, Rows(statement.Sql()));
     }
+  }
+}
+
+// Values the bill form never writes but an old or imported book may hold: a
+// kind that is neither income nor expense, a kind or an amount stored as text,
+// no category. The sums as they are read still equal the same sums as GROUP
+// BY, by category (by day or not) and by month.
+TEST_F(CategoryStats, OddStoredValuesSumAsTheirGroupBy) {
+  AddCategories(*this);
+  AddBills(CategoryBills());
+  AddBills({{0, 0, "2024-03-05", "", "其他", 1.25},
+            {1, 0, "2024-03-05", "", "其他", 2.5},
+            {0, 0, "2024-03-06", "", "工资", 3},
+            {1, 0, "2024-03-06", "", "工资", 4},
+            {0, 0, "2024-03-07", "", "其他", 5}});
+  Exec({"update ss_sale set billtype=2 where actdate='2024-03-05' and billtype=0",
+        "update ss_sale set billtype='一' where actdate='2024-03-05' and billtype=1",
+        "update ss_sale set t_amt='约3.25' where actdate='2024-03-06' and billtype=0",
+        "update ss_sale set t_amt='7.5元' where actdate='2024-03-06' and billtype=1",
+        "update ss_sale set jsfs_name=NULL where t_amt=5"});
+  ASSERT_EQ(Rows("select count(*) from ss_sale where typeof(billtype)='text' or typeof(t_amt)='text' or "
+                 "jsfs_name is null"),
+            QStringList{"4"});
+  for (const int dateType : {0, 1}) {
+    for (const bool byDay : {false, true}) {
+      SCOPED_TRACE(QString("date %1 by day %2").arg(dateType).arg(byDay).toStdString());
+      reports::CategoryFilter filter;
+      filter.period = {true, dateType, kMarch};
+      filter.byDay = byDay;
+      // Rows of one name are in no set order among themselves (the odd kinds
+      // meet both of its categories).
+      const reports::ReportStatement statement = reports::CategoryStatement(filter);
+      QStringList ran = Ran(statement);
+      QStringList grouped = Rows(statement.Sql());
+      ran.sort();
+      grouped.sort();
+      EXPECT_EQ(ran.join("\n").toStdString(), grouped.join("\n").toStdString());
+    }
+    reports::MonthFilter month;
+    month.year = 2024;
+    month.dateType = dateType;
+    const reports::ReportStatement statement = reports::MonthStatement(month);
+    const QStringList ran = Ran(statement);
+    EXPECT_GE(ran.size(), 2);
+    EXPECT_EQ(ran.join("\n").toStdString(), Rows(statement.Sql()).join("\n").toStdString());
   }
 }
 

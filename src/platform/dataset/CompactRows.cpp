@@ -158,6 +158,34 @@ struct CompactRows::TextColumn {
   }
 };
 
+// A block of rows packed column by column (see the header). Column c's cells
+// are `width` bytes each from `offset` in `bytes`, little-endian, plus `base`;
+// its NULL and "kept whole" bits, when it has any, are words of `bits`.
+struct CompactRows::PackedBlock {
+  static constexpr quint32 kNone = ~quint32(0);
+  struct Column {
+    quint64 base = 0;
+    quint32 offset = 0;
+    quint32 nulls = kNone;  // first word in `bits`
+    quint32 whole = kNone;
+    int width = 0;
+  };
+  int rows = 0;
+  std::vector<Column> columns;
+  std::unique_ptr<quint8[]> bytes;  // with 8 bytes to spare at the end: a cell is read as one word
+  std::vector<quint64> bits;
+
+  quint64 Load(const Column& c, int row) const {
+    if (c.width == 0) return c.base;
+    quint64 v;
+    std::memcpy(&v, bytes.get() + c.offset + std::size_t(row) * std::size_t(c.width), sizeof v);
+    if (c.width < 8) v &= (quint64(1) << (8 * c.width)) - 1;
+    return c.base + v;
+  }
+};
+
+static_assert(std::endian::native == std::endian::little, "packed cells are read as little-endian words");
+
 CompactRows::CompactRows(const QVector<FieldDef>& fields)
     : m_fields(fields), m_texts(fields.size()), m_whole(fields.size()) {
   m_maskWords = int((fields.size() + 63) / 64);
@@ -175,7 +203,14 @@ quint64* CompactRows::Row(int row) const {
   return m_blocks[std::size_t(row) >> kBlockShift].get() + std::size_t(row & (kBlockRows - 1)) * m_stride;
 }
 
+bool CompactRows::Packed(std::size_t block) const { return block < m_packed.size() && m_packed[block]; }
+
 void CompactRows::AppendRow() {
+  // Rows added after the filling ended go into the last block opened again.
+  if (m_rows > 0 && Packed(m_blocks.size() - 1)) {
+    Unpack(m_blocks.size() - 1);
+    if (m_blocks.size() == 1) m_firstCapacity = kBlockRows;
+  }
   if (m_rows == m_firstCapacity && m_rows < kBlockRows) {
     // The first block grows up to a full block, so that a small result takes
     // little.
@@ -186,6 +221,7 @@ void CompactRows::AppendRow() {
     m_blocks[0] = std::move(bigger);
     m_firstCapacity = capacity;
   } else if (m_rows >= kBlockRows && (m_rows & (kBlockRows - 1)) == 0) {
+    Pack(m_blocks.size() - 1);
     m_blocks.push_back(std::make_unique_for_overwrite<quint64[]>(std::size_t(kBlockRows) * m_stride));
   }
   ++m_rows;
@@ -212,7 +248,10 @@ void CompactRows::SetFloat(int column, double value) {
 void CompactRows::SetText(int column, const char* utf8, int length) {
   const TextColumn::Interned text = m_texts[column]->Intern(utf8, length, m_rows - 1);
   SetCell(column, text.cell, false);
-  if (text.patchRow >= 0) Row(text.patchRow)[2 * m_maskWords + column] = text.cell;
+  // A first cell in a block packed meanwhile keeps the text's bytes: it reads
+  // the same text, made when it is read.
+  if (text.patchRow >= 0 && !Packed(std::size_t(text.patchRow) >> kBlockShift))
+    Row(text.patchRow)[2 * m_maskWords + column] = text.cell;
 }
 
 void CompactRows::SetValue(int column, const QVariant& value) {
@@ -297,18 +336,117 @@ QVariant CompactRows::Decode(FieldKind kind, quint64 bits) const {
   return {};
 }
 
+bool CompactRows::Cell(int row, int column, quint64& bits, bool& whole) const {
+  const std::size_t block = std::size_t(row) >> kBlockShift;
+  if (Packed(block)) {
+    const PackedBlock* packed = m_packed[block].get();
+    const int at = row & (kBlockRows - 1);
+    const PackedBlock::Column& c = packed->columns[std::size_t(column)];
+    if (c.nulls != PackedBlock::kNone && TestBit(packed->bits.data() + c.nulls, at)) return false;
+    whole = c.whole != PackedBlock::kNone && TestBit(packed->bits.data() + c.whole, at);
+    bits = packed->Load(c, at);
+    return true;
+  }
+  const quint64* cells = Row(row);
+  if (TestBit(cells, column)) return false;
+  whole = TestBit(cells + m_maskWords, column);
+  bits = cells[2 * m_maskWords + column];
+  return true;
+}
+
 bool CompactRows::IsNull(int row, int column) const {
-  return column < 0 || column >= ColumnCount() || TestBit(Row(row), column);
+  quint64 bits;
+  bool whole;
+  return column < 0 || column >= ColumnCount() || !Cell(row, column, bits, whole);
 }
 
 QVariant CompactRows::Value(int row, int column) const {
   if (column < 0 || column >= ColumnCount()) return {};
-  const quint64* cells = Row(row);
-  if (TestBit(cells, column)) return {};
-  const quint64 bits = cells[2 * m_maskWords + column];
-  if (TestBit(cells + m_maskWords, column)) return m_whole[column][bits];
+  quint64 bits = 0;
+  bool whole = false;
+  if (!Cell(row, column, bits, whole)) return {};
+  if (whole) return m_whole[column][bits];
   if (m_fields[column].kind == FieldKind::String) return QVariant(m_texts[column]->Text(bits));
   return Decode(m_fields[column].kind, bits);
+}
+
+void CompactRows::Pack(std::size_t block) {
+  const quint64* cells = m_blocks[block].get();
+  const int rows = std::min(kBlockRows, m_rows - int(block << kBlockShift));
+  auto packed = std::make_unique<PackedBlock>();
+  packed->rows = rows;
+  packed->columns.resize(std::size_t(ColumnCount()));
+  const int maskWords = (rows + 63) / 64;
+  std::size_t bytes = 0;
+  for (int c = 0; c < ColumnCount(); ++c) {
+    PackedBlock::Column& column = packed->columns[std::size_t(c)];
+    quint64 low = ~quint64(0);
+    quint64 high = 0;
+    bool nulls = false;
+    bool whole = false;
+    for (int r = 0; r < rows; ++r) {
+      const quint64* row = cells + std::size_t(r) * m_stride;
+      if (TestBit(row, c)) {
+        nulls = true;
+        continue;
+      }
+      whole = whole || TestBit(row + m_maskWords, c);
+      low = std::min(low, row[2 * m_maskWords + c]);
+      high = std::max(high, row[2 * m_maskWords + c]);
+    }
+    column.base = low <= high ? low : 0;
+    const quint64 span = low <= high ? high - low : 0;
+    column.width = span == 0 ? 0 : (std::bit_width(span) + 7) / 8;
+    column.offset = quint32(bytes);
+    bytes += std::size_t(rows) * std::size_t(column.width);
+    if (nulls) {
+      column.nulls = quint32(packed->bits.size());
+      packed->bits.resize(packed->bits.size() + std::size_t(maskWords), 0);
+    }
+    if (whole) {
+      column.whole = quint32(packed->bits.size());
+      packed->bits.resize(packed->bits.size() + std::size_t(maskWords), 0);
+    }
+  }
+  packed->bytes = std::make_unique<quint8[]>(bytes + sizeof(quint64));
+  for (int c = 0; c < ColumnCount(); ++c) {
+    const PackedBlock::Column& column = packed->columns[std::size_t(c)];
+    quint8* out = packed->bytes.get() + column.offset;
+    for (int r = 0; r < rows; ++r) {
+      const quint64* row = cells + std::size_t(r) * m_stride;
+      if (TestBit(row, c)) {
+        SetBit(packed->bits.data() + column.nulls, r);
+      } else {
+        if (TestBit(row + m_maskWords, c)) SetBit(packed->bits.data() + column.whole, r);
+        const quint64 v = row[2 * m_maskWords + c] - column.base;
+        std::memcpy(out + std::size_t(r) * std::size_t(column.width), &v, std::size_t(column.width));
+      }
+    }
+  }
+  packed->bits.shrink_to_fit();
+  if (m_packed.size() <= block) m_packed.resize(block + 1);
+  m_packed[block] = std::move(packed);
+  m_blocks[block].reset();
+}
+
+void CompactRows::Unpack(std::size_t block) {
+  const PackedBlock& packed = *m_packed[block];
+  auto cells = std::make_unique<quint64[]>(std::size_t(kBlockRows) * m_stride);
+  for (int r = 0; r < packed.rows; ++r) {
+    quint64* row = cells.get() + std::size_t(r) * m_stride;
+    for (int c = 0; c < ColumnCount(); ++c) {
+      const PackedBlock::Column& column = packed.columns[std::size_t(c)];
+      if (column.nulls != PackedBlock::kNone && TestBit(packed.bits.data() + column.nulls, r)) {
+        SetBit(row, c);
+        continue;
+      }
+      if (column.whole != PackedBlock::kNone && TestBit(packed.bits.data() + column.whole, r))
+        SetBit(row + m_maskWords, c);
+      row[2 * m_maskWords + c] = packed.Load(column, r);
+    }
+  }
+  m_blocks[block] = std::move(cells);
+  m_packed[block].reset();
 }
 
 void CompactRows::SetKind(int column, FieldKind kind) {
@@ -316,6 +454,14 @@ void CompactRows::SetKind(int column, FieldKind kind) {
   m_fields[column].kind = kind;
   if (kind == FieldKind::String && !m_texts[column]) m_texts[column] = std::make_unique<TextColumn>();
   if (!(WholeNumberKind(old) && kind == FieldKind::Float)) return;
+  // Rare (a column's first fraction after whole numbers): the packed blocks
+  // are opened, changed and packed again.
+  std::vector<std::size_t> repack;
+  for (std::size_t b = 0; b < m_packed.size(); ++b) {
+    if (!Packed(b)) continue;
+    Unpack(b);
+    repack.push_back(b);
+  }
   for (int r = 0; r < m_rows; ++r) {
     quint64* row = Row(r);
     if (TestBit(row, column)) continue;
@@ -327,9 +473,11 @@ void CompactRows::SetKind(int column, FieldKind kind) {
       bits = std::bit_cast<quint64>(double(qint64(bits)));
     }
   }
+  for (const std::size_t b : repack) Pack(b);
 }
 
 void CompactRows::FinishFilling() {
+  if (m_rows > 0 && !Packed(m_blocks.size() - 1)) Pack(m_blocks.size() - 1);
   for (auto& texts : m_texts) {
     if (!texts) continue;
     texts->StopLooking();

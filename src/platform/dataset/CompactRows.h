@@ -7,6 +7,14 @@
 // type and value it was given. A value without such a form (a blob, a date and
 // time that is not local time) is kept whole in the column's list of values.
 //
+// Rows are filled in blocks of 1024 in that form; once a block is full (and
+// the last one when the filling ends) each of its columns is packed: its cells
+// less the column's smallest cell in the block, in as many bytes as the
+// largest difference needs (none when every cell is alike), with the NULL and
+// "kept whole" bits only where the column has any. A year's ledger then takes
+// a few bytes a cell: its ids, dates, flags and repeated texts differ little
+// within a block.
+//
 // One writer fills the rows (AppendRow and the setters on the last row), then
 // they are read only; a MemTable shares them with its copies and keeps edited
 // rows in full form beside them.
@@ -54,18 +62,26 @@ class CompactRows {
 
  private:
   struct TextColumn;
+  struct PackedBlock;
+  // A row of a block not packed yet.
   quint64* Row(int row) const;
   quint64* LastRow() const { return Row(m_rows - 1); }
+  // The cell's bits and whether it is NULL or kept whole, from either form.
+  bool Cell(int row, int column, quint64& bits, bool& whole) const;
+  bool Packed(std::size_t block) const;
+  void Pack(std::size_t block);
+  void Unpack(std::size_t block);
   void SetCell(int column, quint64 bits, bool whole);
   QVariant Decode(FieldKind kind, quint64 bits) const;
   bool Encode(FieldKind kind, const QVariant& value, quint64& bits) const;
 
   QVector<FieldDef> m_fields;
   int m_rows = 0;
-  int m_maskWords = 0;                               // words of NULL bits and of "kept whole" bits, each
-  int m_stride = 0;                                  // words per row: both masks, then the cells
-  std::vector<quint64> m_emptyRow;                   // a row of NULLs
-  std::vector<std::unique_ptr<quint64[]>> m_blocks;  // 1024 rows each; the first one grows to that
+  int m_maskWords = 0;                                 // words of NULL bits and of "kept whole" bits, each
+  int m_stride = 0;                                    // words per row: both masks, then the cells
+  std::vector<quint64> m_emptyRow;                     // a row of NULLs
+  std::vector<std::unique_ptr<quint64[]>> m_blocks;    // 1024 rows each; the first one grows to that
+  std::vector<std::unique_ptr<PackedBlock>> m_packed;  // per block once packed (its m_blocks entry freed)
   int m_firstCapacity = 0;
   std::vector<std::unique_ptr<TextColumn>> m_texts;  // per column; String columns only
   std::vector<std::vector<QVariant>> m_whole;        // per column: values kept whole

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "platform/dataset/CompactRows.h"
 #include "platform/dataset/MemTable.h"
@@ -222,6 +223,68 @@ TEST(CompactRowsTest, AColumnThatTurnsFloatingAfterWholeValuesKeepsEveryValue) {
     ASSERT_EQ(rows.Value(i, 1).toInt(), i) << i;
   }
   ExpectSame(rows.Value(whole, 0), QVariant(12.34), "the fraction");
+}
+
+// Rows past several blocks, each block packed by column: a column alike in a
+// block, small and full-range whole numbers, doubles to the bit, NULLs and
+// values kept whole in some blocks only, a text whose first cell lies in a
+// block packed before it came again; then rows appended after the filling.
+TEST(CompactRowsTest, PackedBlocksReadBackEveryCell) {
+  const QVector<FieldDef> fields = {{"same", FieldKind::Integer},  {"id", FieldKind::Int64},
+                                    {"wide", FieldKind::Int64},    {"amt", FieldKind::Float},
+                                    {"maybe", FieldKind::Integer}, {"name", FieldKind::String},
+                                    {"day", FieldKind::Date}};
+  const auto expected = [](int i, int column) -> QVariant {
+    switch (column) {
+      case 0:
+        return QVariant(i < 2048 ? 5 : -5);
+      case 1:
+        return QVariant(qint64(1000000 + i));
+      case 2:
+        return QVariant(i % 3 == 0 ? std::numeric_limits<qint64>::min() + i
+                                   : std::numeric_limits<qint64>::max() - i);
+      case 3:
+        return QVariant(i % 5 == 0 ? -0.0 : (i % 1999) * 0.35);
+      case 4:
+        if (i >= 1024 && i < 2048) return i % 2 ? QVariant() : QVariant(QByteArray("kept"));
+        return i % 1000 == 7 ? QVariant() : QVariant(i % 3);
+      case 5:
+        // "甲" first at row 0 and again only in the third block.
+        return QVariant(i == 0 || i == 2100 ? QStringLiteral("甲") : QStringLiteral("乙%1").arg(i % 9));
+      default:
+        return QVariant(QDate(2023, 1, 1).addDays(i / 700));
+    }
+  };
+  const int n = 3 * 1024 + 17;
+  CompactRows rows(fields);
+  const auto append = [&](int i) {
+    rows.AppendRow();
+    for (int c = 0; c < fields.size(); ++c) {
+      const QVariant v = expected(i, c);
+      if (c == 5) {
+        const QByteArray utf8 = v.toString().toUtf8();
+        rows.SetText(c, utf8.constData(), int(utf8.size()));
+      } else {
+        rows.SetValue(c, v);
+      }
+    }
+  };
+  const auto check = [&](int count) {
+    ASSERT_EQ(rows.RowCount(), count);
+    for (int i = 0; i < count; ++i) {
+      for (int c = 0; c < fields.size(); ++c) {
+        const QVariant want = expected(i, c);
+        ExpectSame(rows.Value(i, c), want, "row " + std::to_string(i) + " column " + std::to_string(c));
+        ASSERT_EQ(rows.IsNull(i, c), !want.isValid()) << i << " " << c;
+      }
+    }
+  };
+  for (int i = 0; i < n; ++i) append(i);
+  rows.FinishFilling();
+  check(n);
+  for (int i = n; i < n + 1030; ++i) append(i);  // past the block the filling ended in
+  rows.FinishFilling();
+  check(n + 1030);
 }
 
 // ---- a table over compact rows against the same table in full form -------------------
