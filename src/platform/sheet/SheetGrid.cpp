@@ -6,19 +6,49 @@
 
 namespace plat::sheet {
 
-void SheetGrid::Set(int row, int column, QString text) {
+void SheetGrid::CheckPlace(int row, int column) const {
   if (row < 0 || column < 0 || row >= kMaxRows || column >= kMaxColumns) throw FileError(TooLargeText());
+}
+
+void SheetGrid::Set(int row, int column, QStringView text) {
+  CheckPlace(row, column);
   if (text.size() > kMaxCellText) throw FileError(CellTooLongText(row, column));
   if (text.isEmpty()) return;
+  // Every text stands in one buffer; a part of 128 MB holds far fewer
+  // characters than an offset can name, a workbook beyond it is refused.
+  if (m_text.size() + text.size() > qsizetype(UINT32_MAX)) throw FileError(TooLargeText());
+  Append({row, column, std::uint32_t(m_text.size()), std::int32_t(text.size())});
+  m_text.append(text);
+}
+
+void SheetGrid::Reserve(qsizetype cells, qsizetype characters) {
+  m_cells.reserve(size_t(cells));
+  m_text.reserve(characters);
+}
+
+void SheetGrid::SetShared(int row, int column, int index) {
+  CheckPlace(row, column);
+  const QString& text = m_shared.at(index);
+  if (text.size() > kMaxCellText) throw FileError(CellTooLongText(row, column));
+  if (text.isEmpty()) return;
+  Append({row, column, std::uint32_t(index), -1});
+}
+
+void SheetGrid::Append(const Entry& entry) {
   // Readers mostly deliver rows top down and cells left to right; any other
   // order is sorted out once, at the first read.
   if (m_settled && !m_cells.empty()) {
     const Entry& last = m_cells.back();
-    if (row < last.row || (row == last.row && column <= last.column)) m_settled = false;
+    if (entry.row < last.row || (entry.row == last.row && entry.column <= last.column)) m_settled = false;
   }
-  m_cells.push_back({row, column, std::move(text)});
-  m_rowCount = std::max(m_rowCount, row + 1);
-  m_width = std::max(m_width, column + 1);
+  m_cells.push_back(entry);
+  m_rowCount = std::max(m_rowCount, entry.row + 1);
+  m_width = std::max(m_width, entry.column + 1);
+}
+
+QString SheetGrid::TextOf(const Entry& entry) const {
+  if (entry.size < 0) return m_shared.at(qsizetype(entry.at));
+  return QString(m_text.constData() + entry.at, entry.size);
 }
 
 void SheetGrid::Settle() const {
@@ -31,7 +61,7 @@ void SheetGrid::Settle() const {
   for (auto at = m_cells.begin(); at != m_cells.end(); ++at) {
     const auto next = at + 1;
     if (next != m_cells.end() && next->row == at->row && next->column == at->column) continue;
-    if (out != at) *out = std::move(*at);
+    if (out != at) *out = *at;
     ++out;
   }
   m_cells.erase(out, m_cells.end());
@@ -48,7 +78,7 @@ std::vector<SheetGrid::Entry>::const_iterator SheetGrid::FirstOf(int row, int co
 
 QString SheetGrid::Cell(int row, int column) const {
   const auto at = FirstOf(row, column);
-  return at != m_cells.cend() && at->row == row && at->column == column ? at->text : QString();
+  return at != m_cells.cend() && at->row == row && at->column == column ? TextOf(*at) : QString();
 }
 
 std::vector<int> SheetGrid::FilledRows() const {
@@ -64,7 +94,8 @@ QStringList SheetGrid::RowTexts(int row) const {
   QStringList texts;
   texts.reserve(m_width);
   for (int c = 0; c < m_width; ++c) texts << QString();
-  for (auto at = FirstOf(row, 0); at != m_cells.cend() && at->row == row; ++at) texts[at->column] = at->text;
+  for (auto at = FirstOf(row, 0); at != m_cells.cend() && at->row == row; ++at)
+    texts[at->column] = TextOf(*at);
   return texts;
 }
 

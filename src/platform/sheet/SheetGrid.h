@@ -16,6 +16,8 @@
 // that could never have come from Excel is refused instead of read.
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <cstdint>
 #include <vector>
 
 namespace plat::sheet {
@@ -29,7 +31,18 @@ class SheetGrid {
   // Stores the text of a cell; an empty text clears nothing and stores
   // nothing; a cell written again keeps its last text.
   // FileError for a row or column outside the sheet or a text too long.
-  void Set(int row, int column, QString text);
+  void Set(int row, int column, QStringView text);
+
+  // Room for about so many cells and characters of text, asked before a
+  // large sheet is read so that the cells are not moved as they grow.
+  void Reserve(qsizetype cells, qsizetype characters);
+
+  // The strings that cells may name by their number (SetShared); set once
+  // before the first such cell.
+  void SetSharedStrings(const QStringList& strings) { m_shared = strings; }
+  // Stores string `index` of the shared list as the text of a cell, with
+  // the checks of Set. The index must be one of the list.
+  void SetShared(int row, int column, int index);
 
   // One past the last row holding a value (0 for an empty sheet).
   int RowCount() const { return m_rowCount; }
@@ -50,16 +63,23 @@ class SheetGrid {
   static QString ColumnLetters(int column);
 
  private:
+  // A cell's text: m_text[at, at + size), or shared string `at` when size < 0.
   struct Entry {
     int row = 0;
     int column = 0;
-    QString text;
+    std::uint32_t at = 0;
+    std::int32_t size = 0;
   };
+  void CheckPlace(int row, int column) const;
+  void Append(const Entry& entry);
+  QString TextOf(const Entry& entry) const;
   // Puts the cells in place order, the last text of a cell written twice kept.
   void Settle() const;
   std::vector<Entry>::const_iterator FirstOf(int row, int column) const;
 
   mutable std::vector<Entry> m_cells;  // in place order once settled
+  QString m_text;                      // the texts of the cells, one after another
+  QStringList m_shared;
   mutable bool m_settled = true;
   int m_rowCount = 0;
   int m_width = 0;

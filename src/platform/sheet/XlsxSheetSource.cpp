@@ -10,6 +10,8 @@
 #include "platform/base/AppException.h"
 #include "platform/rtl/Delphi.h"
 #include "platform/sheet/CellNumberFormat.h"
+#include "platform/sheet/WorksheetScanner.h"
+#include "platform/sheet/WorksheetXmlReader.h"
 
 namespace plat::sheet {
 namespace {
@@ -44,11 +46,6 @@ QString RelsPartOf(const QString& part) {
   return folder + QStringLiteral("_rels/") + part.mid(folder.size()) + QStringLiteral(".rels");
 }
 
-// A reader of one part. Entities a document declares are never expanded: a
-// workbook part has no use for them, and their expansion is how a small file
-// asks for a huge amount of memory.
-void Guard(QXmlStreamReader& xml) { xml.setEntityExpansionLimit(0); }
-
 struct Relationship {
   QString id, type, target;
 };
@@ -56,7 +53,7 @@ struct Relationship {
 QList<Relationship> ReadRelationships(const QByteArray& bytes) {
   QList<Relationship> list;
   QXmlStreamReader xml(bytes);
-  Guard(xml);
+  GuardXmlReader(xml);
   while (!xml.atEnd()) {
     xml.readNext();
     if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
@@ -76,57 +73,7 @@ QString RelationshipId(const QXmlStreamAttributes& attributes) {
   return QString();
 }
 
-// Column and row (from 0) of a reference like "AB12". False when it is no
-// reference at all; FileError when it names a cell beyond the sheet's bounds.
-bool ParseCellReference(QStringView ref, int& row, int& column) {
-  int i = 0;
-  int col = 0;
-  while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
-    col = col * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
-    if (col > SheetGrid::kMaxColumns) throw FileError(SheetGrid::TooLargeText());
-    ++i;
-  }
-  if (i == 0 || i == ref.size()) return false;
-  bool ok = false;
-  const qlonglong r = ref.mid(i).toLongLong(&ok);
-  if (!ok || r < 1) return false;
-  if (r > SheetGrid::kMaxRows) throw FileError(SheetGrid::TooLargeText());
-  row = int(r - 1);
-  column = col - 1;
-  return true;
-}
-
 bool IsTrue(QStringView value) { return value == QLatin1String("1") || value == QLatin1String("true"); }
-
-void FailXml(const QXmlStreamReader& xml, const QString& part) {
-  if (xml.hasError()) {
-    throw FileError(QStringLiteral("工作簿内容损坏（") + part + QStringLiteral("）：") + xml.errorString());
-  }
-}
-
-// Text of the <t> elements inside the current element (an <si> or <is>), phonetic runs left out.
-QString ReadStringItem(QXmlStreamReader& xml) {
-  QString text;
-  const QString end = xml.name().toString();
-  int phonetic = 0;
-  while (!xml.atEnd()) {
-    xml.readNext();
-    if (xml.isStartElement()) {
-      if (xml.name() == QLatin1String("rPh")) {
-        ++phonetic;
-      } else if (xml.name() == QLatin1String("t") && phonetic == 0) {
-        text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
-      }
-    } else if (xml.isEndElement()) {
-      if (xml.name() == QLatin1String("rPh")) {
-        --phonetic;
-      } else if (xml.name() == end) {
-        break;
-      }
-    }
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -221,7 +168,7 @@ void XlsxSheetSource::ReadWorkbook(const QString& workbookPath) {
   }
 
   QXmlStreamReader xml(bytes);
-  Guard(xml);
+  GuardXmlReader(xml);
   while (!xml.atEnd()) {
     xml.readNext();
     if (!xml.isStartElement()) continue;
@@ -235,7 +182,7 @@ void XlsxSheetSource::ReadWorkbook(const QString& workbookPath) {
       m_sheetParts << target;
     }
   }
-  FailXml(xml, workbookPath);
+  ThrowIfXmlFailed(xml, workbookPath);
   ReadSharedStrings(sharedPart);
   ReadStyles(stylesPart);
 }
@@ -245,7 +192,7 @@ void XlsxSheetSource::ReadSharedStrings(const QString& partPath) {
   const QByteArray bytes = ReadPart(partPath, &found);
   if (!found) return;
   QXmlStreamReader xml(bytes);
-  Guard(xml);
+  GuardXmlReader(xml);
   while (!xml.atEnd()) {
     xml.readNext();
     if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
@@ -253,7 +200,7 @@ void XlsxSheetSource::ReadSharedStrings(const QString& partPath) {
       m_shared << ReadStringItem(xml);
     }
   }
-  FailXml(xml, partPath);
+  ThrowIfXmlFailed(xml, partPath);
 }
 
 void XlsxSheetSource::ReadStyles(const QString& partPath) {
@@ -262,7 +209,7 @@ void XlsxSheetSource::ReadStyles(const QString& partPath) {
   if (!found) return;
   QHash<int, QString> codes;
   QXmlStreamReader xml(bytes);
-  Guard(xml);
+  GuardXmlReader(xml);
   bool inCellXfs = false;
   while (!xml.atEnd()) {
     xml.readNext();
@@ -281,35 +228,7 @@ void XlsxSheetSource::ReadStyles(const QString& partPath) {
       inCellXfs = false;
     }
   }
-  FailXml(xml, partPath);
-}
-
-QString XlsxSheetSource::CellValueText(const QString& type, const QString& value, int style) const {
-  if (type == QLatin1String("s")) {
-    bool ok = false;
-    const int index = value.trimmed().toInt(&ok);
-    if (!ok || index < 0 || index >= m_shared.size()) {
-      throw FileError(QStringLiteral("工作簿内容损坏：共享字符串编号") + value + QStringLiteral("不存在"));
-    }
-    return m_shared[index];
-  }
-  if (type == QLatin1String("b")) return IsTrue(value) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-  if (type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("inlineStr")) {
-    return value;
-  }
-  if (type == QLatin1String("d")) {
-    // An ISO 8601 date and time as Excel writes it ("2024-03-05T10:20:00").
-    QDateTime dt = QDateTime::fromString(value, Qt::ISODate);
-    if (!dt.isValid()) return value;
-    return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
-                                    : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  }
-  if (value.isEmpty()) return QString();
-  bool ok = false;
-  const double number = value.trimmed().toDouble(&ok);
-  if (!ok) return value;
-  if (style >= 0 && style < m_dateStyles.size() && m_dateStyles[style]) return SerialText(number, m_date1904);
-  return NumberText(number);
+  ThrowIfXmlFailed(xml, partPath);
 }
 
 SheetGrid XlsxSheetSource::ReadSheet(int index) {
@@ -317,50 +236,16 @@ SheetGrid XlsxSheetSource::ReadSheet(int index) {
   bool found = false;
   const QByteArray bytes = ReadPart(part, &found);
   if (!found) throw FileError(QStringLiteral("工作簿中缺少") + part);
-  SheetGrid grid;
-  QXmlStreamReader xml(bytes);
-  Guard(xml);
-  int row = -1;
-  int column = -1;
-  while (!xml.atEnd()) {
-    xml.readNext();
-    if (!xml.isStartElement()) continue;
-    PollStop();
-    if (xml.name() == QLatin1String("row")) {
-      bool ok = false;
-      const qlonglong r = xml.attributes().value(QLatin1String("r")).toLongLong(&ok);
-      if (ok && r > SheetGrid::kMaxRows) throw FileError(SheetGrid::TooLargeText());
-      row = ok && r >= 1 ? int(r - 1) : row + 1;
-      column = -1;
-    } else if (xml.name() == QLatin1String("c")) {
-      const auto a = xml.attributes();
-      int r = row, c = column + 1;
-      if (!ParseCellReference(a.value(QLatin1String("r")), r, c)) {
-        r = row;
-        c = column + 1;
-      }
-      row = r;
-      column = c;
-      const QString type = a.value(QLatin1String("t")).toString();
-      const int style = a.hasAttribute(QLatin1String("s")) ? a.value(QLatin1String("s")).toInt() : 0;
-      QString value;
-      while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isEndElement() && xml.name() == QLatin1String("c")) break;
-        if (!xml.isStartElement()) continue;
-        if (xml.name() == QLatin1String("v")) {
-          value = xml.readElementText();
-        } else if (xml.name() == QLatin1String("is")) {
-          value = ReadStringItem(xml);
-        } else if (xml.name() == QLatin1String("f")) {
-          xml.skipCurrentElement();
-        }
-      }
-      grid.Set(row, column, CellValueText(type, value, style));
-    }
+  const CellValues values(m_shared, m_dateStyles, m_date1904);
+  const std::function<void()> poll = [this] { PollStop(); };
+  SheetGrid grid = values.NewGrid();
+  try {
+    if (WorksheetScanner(values, poll).Scan(bytes, grid)) return grid;
+  } catch (const FileError&) {
+    // Not the operator's answer yet: the XML reader below reads the part
+    // again and gives its own, so a damaged sheet is told as it always was.
   }
-  FailXml(xml, part);
-  return grid;
+  return ReadWorksheetXml(bytes, part, values, poll);
 }
 
 }  // namespace plat::sheet

@@ -1,6 +1,7 @@
 #pragma once
 // Office Open XML workbooks (.xlsx, .xlsm): the ZIP package through libzip and
-// its parts through QXmlStreamReader. Sheet order and paths from the workbook
+// its parts through QXmlStreamReader, the worksheets through WorksheetScanner
+// (QXmlStreamReader for a sheet the scanner leaves to it). Sheet order and paths from the workbook
 // part and its relationships; shared strings (rich-text runs joined, phonetic
 // runs left out), inline strings, booleans (TRUE/FALSE), error values as
 // shown (#N/A...); number formats of the cell styles decide which numbers are
@@ -31,7 +32,6 @@ class XlsxSheetSource : public SheetSource {
   void ReadWorkbook(const QString& workbookPath);
   void ReadSharedStrings(const QString& partPath);
   void ReadStyles(const QString& partPath);
-  QString CellValueText(const QString& type, const QString& value, int style) const;
 
   QString m_path;
   ::zip* m_zip = nullptr;

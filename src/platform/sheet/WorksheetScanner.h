@@ -1,0 +1,80 @@
+#pragma once
+// A reader of the worksheet parts of .xlsx packages for the shape that
+// spreadsheet programs write: plain elements and attributes (either quote),
+// self-closed elements, the five predefined entities and character
+// references, UTF-8, namespace prefixes the part declares. It reads the cells
+// exactly as the QXmlStreamReader reader does (ReadWorksheetXml), straight
+// from the part's bytes and without a string per cell, at several times its
+// speed.
+//
+// Whatever else a part may hold (a DTD, CDATA, comments, processing
+// instructions, another encoding, an undeclared prefix, a text or name it is
+// not sure of, a fault of the XML) makes it give the part up: the caller
+// then reads it with ReadWorksheetXml, which reads it (or refuses it) as it
+// always did. So no sheet reads differently for this scanner.
+#include <QByteArray>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/sheet/CellValues.h"
+#include "platform/sheet/SheetGrid.h"
+
+namespace plat::sheet {
+
+class WorksheetScanner {
+ public:
+  // `poll` is called for every row and cell (the caller's stop check).
+  WorksheetScanner(const CellValues& values, std::function<void()> poll)
+      : m_values(values), m_poll(std::move(poll)) {}
+
+  // Reads the cells of a worksheet part into `grid` (from CellValues::NewGrid).
+  // False when the part holds what only the XML reader reads; `grid` is then
+  // half filled and to be thrown away. FileError for a cell the grid refuses.
+  bool Scan(const QByteArray& bytes, SheetGrid& grid);
+
+ private:
+  enum class Mode { Outside, Cell, Value, Item, ItemText, Skip };
+  struct Attribute {
+    std::string_view name;   // qualified
+    std::string_view value;  // as written, entities not yet resolved
+  };
+
+  void ScanDocument();
+  void ScanDeclaration();
+  void ScanStartTag();
+  void ScanEndTag();
+  void PopElement();
+  static bool AttributeValue(const std::vector<Attribute>& attributes, std::string_view name,
+                             std::u16string& out);
+  void ScanTextUpTo(const char* end);
+  std::string_view ScanName();
+  void DeclarePrefixes(const std::vector<Attribute>& attributes);
+  bool IsDeclared(std::string_view prefix) const;
+  void StartElement(std::string_view local, const std::vector<Attribute>& attributes);
+  void EndElement(std::string_view local);
+  void StartCell(const std::vector<Attribute>& attributes);
+
+  const CellValues& m_values;
+  std::function<void()> m_poll;
+  SheetGrid* m_grid = nullptr;
+  const char* m_at = nullptr;
+  const char* m_end = nullptr;
+  bool m_rootSeen = false;
+  std::vector<std::string_view> m_open;                         // qualified names of the open elements
+  std::vector<std::pair<std::string_view, size_t>> m_prefixes;  // prefix, depth of its element
+  std::vector<Attribute> m_attributes;
+  Mode m_mode = Mode::Outside;
+  size_t m_skipDepth = 0;
+  int m_phonetic = 0;
+  int m_row = -1;
+  int m_column = -1;
+  int m_style = 0;
+  std::u16string m_type;
+  std::u16string m_value;
+  std::u16string m_scratch;
+};
+
+}  // namespace plat::sheet
