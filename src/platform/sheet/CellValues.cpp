@@ -52,14 +52,21 @@ SheetGrid CellValues::NewGrid() const {
 bool CellValues::ParseReference(QStringView ref, int& row, int& column) {
   int i = 0;
   int col = 0;
-  while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
-    col = col * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+  while (i < ref.size() && ref[i].unicode() < 128 && ref[i].isLetter()) {
+    col = col * 26 + ((ref[i].unicode() & ~0x20) - 'A' + 1);  // an ASCII letter in upper case
     if (col > SheetGrid::kMaxColumns) throw FileError(SheetGrid::TooLargeText());
     ++i;
   }
   if (i == 0 || i == ref.size()) return false;
-  bool ok = false;
-  const qlonglong r = ref.mid(i).toLongLong(&ok);
+  // Plain digits (as every sheet writes them) are counted here; anything
+  // else is read as a number the usual way.
+  qlonglong r = 0;
+  qsizetype digit = i;
+  while (digit < ref.size() && digit - i < 9 && ref[digit] >= u'0' && ref[digit] <= u'9') {
+    r = r * 10 + (ref[digit++].unicode() - '0');
+  }
+  bool ok = digit == ref.size();
+  if (!ok) r = ref.mid(i).toLongLong(&ok);
   if (!ok || r < 1) return false;
   if (r > SheetGrid::kMaxRows) throw FileError(SheetGrid::TooLargeText());
   row = int(r - 1);

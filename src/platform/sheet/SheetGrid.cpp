@@ -53,18 +53,31 @@ QString SheetGrid::TextOf(const Entry& entry) const {
 
 void SheetGrid::Settle() const {
   if (m_settled) return;
-  // Stable: of a cell written twice, the later text stays behind the earlier.
-  std::stable_sort(m_cells.begin(), m_cells.end(), [](const Entry& a, const Entry& b) {
-    return a.row != b.row ? a.row < b.row : a.column < b.column;
-  });
-  auto out = m_cells.begin();
-  for (auto at = m_cells.begin(); at != m_cells.end(); ++at) {
-    const auto next = at + 1;
-    if (next != m_cells.end() && next->row == at->row && next->column == at->column) continue;
-    if (out != at) *out = *at;
-    ++out;
+  // The cells counted into their rows (in the order they came), then each
+  // row's cells put in column order: time in step with the cells, whatever
+  // the order of the rows.
+  std::vector<std::uint32_t> ends(size_t(m_rowCount) + 1, 0);
+  for (const Entry& e : m_cells) ++ends[size_t(e.row) + 1];
+  for (size_t r = 1; r < ends.size(); ++r) ends[r] += ends[r - 1];
+  std::vector<Entry> sorted(m_cells.size());
+  for (const Entry& e : m_cells) sorted[ends[size_t(e.row)]++] = e;
+  m_cells.clear();
+  m_cells.shrink_to_fit();
+  const auto byColumn = [](const Entry& a, const Entry& b) { return a.column < b.column; };
+  for (size_t r = 0, begin = 0; r < size_t(m_rowCount); begin = ends[r++]) {
+    const auto first = sorted.begin() + std::ptrdiff_t(begin);
+    const auto last = sorted.begin() + std::ptrdiff_t(ends[r]);
+    // Stable: of a cell written twice, the later text stays behind the earlier.
+    if (!std::is_sorted(first, last, byColumn)) std::stable_sort(first, last, byColumn);
   }
-  m_cells.erase(out, m_cells.end());
+  auto out = sorted.begin();
+  for (auto at = sorted.begin(); at != sorted.end(); ++at) {
+    const auto next = at + 1;
+    if (next != sorted.end() && next->row == at->row && next->column == at->column) continue;
+    *out++ = *at;
+  }
+  sorted.erase(out, sorted.end());
+  m_cells = std::move(sorted);
   m_settled = true;
 }
 

@@ -153,36 +153,79 @@ void ScanCharacters(const char* at, const char* end, std::u16string* out, bool a
 
 }  // namespace
 
-bool WorksheetScanner::Scan(const QByteArray& bytes, SheetGrid& grid) {
+bool WorksheetScanner::Scan(const QByteArray& bytes, SheetGrid& grid, qsizetype block) {
+  Start(grid, bytes.size());
+  if (block <= 0) block = std::max<qsizetype>(bytes.size(), 1);
+  for (qsizetype at = 0; at < bytes.size(); at += block) {
+    if (!Feed(bytes.constData() + at, std::min(block, bytes.size() - at))) return false;
+  }
+  return Finish();
+}
+
+void WorksheetScanner::Start(SheetGrid& grid, qsizetype size) {
   m_grid = &grid;
-  m_at = bytes.constData();
-  m_end = m_at + bytes.size();
+  // A cell takes 15 bytes of the part at the least ("<c><v>1</v></c>"), a
+  // character of its text one; the room asked is only taken as it is used.
+  grid.Reserve(size / 16, size / 4);
+  m_buffer.clear();
+  m_started = false;
+  m_declined = false;
   m_rootSeen = false;
-  m_open.clear();
+  m_openNames.clear();
+  m_opened.clear();
   m_prefixes.clear();
   m_mode = Mode::Outside;
   m_row = -1;
   m_column = -1;
-  // A cell takes 15 bytes of the part at the least ("<c><v>1</v></c>"), a
-  // character of its text one; the room asked is only taken as it is used.
-  grid.Reserve(bytes.size() / 16, bytes.size() / 4);
+}
+
+bool WorksheetScanner::Feed(const char* data, qsizetype size) {
+  if (m_declined) return false;
+  m_buffer.append(data, size_t(size));
+  // Everything before the last '<' is whole elements and texts; the rest waits for the next block.
+  const size_t last = m_buffer.rfind('<');
+  if (last == std::string::npos || last == 0) return true;
   try {
-    ScanDocument();
+    ScanRegion(m_buffer.data(), m_buffer.data() + last);
   } catch (const WorksheetScanDeclined&) {
     // Not a fault: the caller reads this part with the XML reader instead.
+    m_declined = true;
     return false;
   }
+  m_buffer.erase(0, last);
   return true;
 }
 
-void WorksheetScanner::ScanDocument() {
-  if (m_end - m_at >= 3 && std::memcmp(m_at, "\xEF\xBB\xBF", 3) == 0) m_at += 3;
-  if (m_end - m_at >= 6 && std::memcmp(m_at, "<?xml", 5) == 0 && IsSpace(m_at[5])) ScanDeclaration();
+bool WorksheetScanner::Finish() {
+  if (m_declined) return false;
+  try {
+    ScanRegion(m_buffer.data(), m_buffer.data() + m_buffer.size());
+    if (!m_rootSeen || !m_opened.empty()) Decline();
+  } catch (const WorksheetScanDeclined&) {
+    // As in Feed: the XML reader reads it.
+    m_declined = true;
+    return false;
+  }
+  m_buffer.clear();
+  return true;
+}
+
+void WorksheetScanner::ScanRegion(const char* begin, const char* end) {
+  m_at = begin;
+  m_end = end;
+  if (!m_started && m_at < m_end) {
+    m_started = true;
+    if (m_end - m_at >= 3 && std::memcmp(m_at, "\xEF\xBB\xBF", 3) == 0) m_at += 3;
+    if (m_end - m_at >= 6 && std::memcmp(m_at, "<?xml", 5) == 0 && IsSpace(m_at[5])) ScanDeclaration();
+  }
   while (m_at < m_end) {
-    const void* found = std::memchr(m_at, '<', size_t(m_end - m_at));
-    const char* tag = found != nullptr ? static_cast<const char*>(found) : m_end;
-    if (tag != m_at) ScanTextUpTo(tag);
-    if (tag == m_end) break;
+    const char* tag = m_at;
+    if (*tag != '<') {
+      const void* found = std::memchr(m_at, '<', size_t(m_end - m_at));
+      tag = found != nullptr ? static_cast<const char*>(found) : m_end;
+      ScanTextUpTo(tag);
+      if (tag == m_end) break;
+    }
     if (m_end - m_at < 2) Decline();
     const char next = m_at[1];
     if (next == '/') {
@@ -193,7 +236,6 @@ void WorksheetScanner::ScanDocument() {
       ScanStartTag();
     }
   }
-  if (!m_rootSeen || !m_open.empty()) Decline();
 }
 
 // <?xml version="1.0" encoding="UTF-8" standalone="yes"?>, the last two optional.
@@ -247,7 +289,7 @@ std::string_view WorksheetScanner::ScanName() {
 }
 
 void WorksheetScanner::ScanTextUpTo(const char* end) {
-  if (m_open.empty()) {
+  if (m_opened.empty()) {
     // Outside the root element only white space may stand.
     for (const char* c = m_at; c < end; ++c) {
       if (!IsSpace(*c)) Decline();
@@ -291,11 +333,11 @@ void WorksheetScanner::ScanStartTag() {
     m_attributes.push_back({attribute, std::string_view(m_at + 1, size_t(close - m_at - 1))});
     m_at = close + 1;
   }
-  if (m_open.empty()) {
+  if (m_opened.empty()) {
     if (m_rootSeen) Decline();  // a second root element
     m_rootSeen = true;
   }
-  m_open.push_back(name);
+  PushElement(name);
   DeclarePrefixes(m_attributes);
   for (size_t i = 0; i < m_attributes.size(); ++i) {
     const std::string_view a = m_attributes[i].name;
@@ -326,14 +368,24 @@ void WorksheetScanner::ScanEndTag() {
   while (m_at < m_end && IsSpace(*m_at)) ++m_at;
   if (m_at >= m_end || *m_at != '>') Decline();
   ++m_at;
-  if (m_open.empty() || m_open.back() != name) Decline();
+  if (m_opened.empty() || OpenName() != name) Decline();
   EndElement(LocalOf(name));
   PopElement();
 }
 
+void WorksheetScanner::PushElement(std::string_view name) {
+  m_opened.push_back(m_openNames.size());
+  m_openNames.append(name);
+}
+
+std::string_view WorksheetScanner::OpenName() const {
+  return std::string_view(m_openNames).substr(m_opened.back());
+}
+
 void WorksheetScanner::PopElement() {
-  m_open.pop_back();
-  while (!m_prefixes.empty() && m_prefixes.back().second > m_open.size()) m_prefixes.pop_back();
+  m_openNames.resize(m_opened.back());
+  m_opened.pop_back();
+  while (!m_prefixes.empty() && m_prefixes.back().second > m_opened.size()) m_prefixes.pop_back();
 }
 
 void WorksheetScanner::DeclarePrefixes(const std::vector<Attribute>& attributes) {
@@ -341,7 +393,7 @@ void WorksheetScanner::DeclarePrefixes(const std::vector<Attribute>& attributes)
     if (PrefixOf(a.name) != "xmlns") continue;
     const std::string_view prefix = LocalOf(a.name);
     if (prefix == "xml" || prefix == "xmlns" || a.value.empty()) Decline();
-    m_prefixes.emplace_back(prefix, m_open.size());
+    m_prefixes.emplace_back(std::string(prefix), m_opened.size());
   }
 }
 
@@ -393,7 +445,7 @@ void WorksheetScanner::StartElement(std::string_view local, const std::vector<At
         m_phonetic = 0;
         m_mode = Mode::Item;
       } else if (local == "f") {
-        m_skipDepth = m_open.size();
+        m_skipDepth = m_opened.size();
         m_mode = Mode::Skip;
       }
       break;
@@ -452,7 +504,7 @@ void WorksheetScanner::EndElement(std::string_view local) {
       m_mode = Mode::Item;
       break;
     case Mode::Skip:
-      if (m_open.size() == m_skipDepth) m_mode = Mode::Cell;
+      if (m_opened.size() == m_skipDepth) m_mode = Mode::Cell;
       break;
     case Mode::Outside:
       break;

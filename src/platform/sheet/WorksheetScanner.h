@@ -30,10 +30,19 @@ class WorksheetScanner {
   WorksheetScanner(const CellValues& values, std::function<void()> poll)
       : m_values(values), m_poll(std::move(poll)) {}
 
-  // Reads the cells of a worksheet part into `grid` (from CellValues::NewGrid).
-  // False when the part holds what only the XML reader reads; `grid` is then
-  // half filled and to be thrown away. FileError for a cell the grid refuses.
-  bool Scan(const QByteArray& bytes, SheetGrid& grid);
+  // Reads the cells of a worksheet part into `grid` (from CellValues::NewGrid),
+  // handed over `block` bytes at a time (0: at once). False when the part
+  // holds what only the XML reader reads; `grid` is then half filled and to
+  // be thrown away. FileError for a cell the grid refuses.
+  bool Scan(const QByteArray& bytes, SheetGrid& grid, qsizetype block = 0);
+
+  // The same for a part handed over as it is unpacked: Start, Feed with each
+  // block in order, Finish after the last. Feed and Finish answer false when
+  // the part is left to the XML reader (nothing more need be fed).
+  // `size`: the part's size, for the room the grid takes at once.
+  void Start(SheetGrid& grid, qsizetype size);
+  bool Feed(const char* data, qsizetype size);
+  bool Finish();
 
  private:
   enum class Mode { Outside, Cell, Value, Item, ItemText, Skip };
@@ -42,10 +51,14 @@ class WorksheetScanner {
     std::string_view value;  // as written, entities not yet resolved
   };
 
-  void ScanDocument();
+  // Reads [begin, end): whole elements and texts, as a region always ends
+  // before a '<' or at the end of the part.
+  void ScanRegion(const char* begin, const char* end);
   void ScanDeclaration();
   void ScanStartTag();
   void ScanEndTag();
+  void PushElement(std::string_view name);
+  std::string_view OpenName() const;
   void PopElement();
   static bool AttributeValue(const std::vector<Attribute>& attributes, std::string_view name,
                              std::u16string& out);
@@ -62,9 +75,13 @@ class WorksheetScanner {
   SheetGrid* m_grid = nullptr;
   const char* m_at = nullptr;
   const char* m_end = nullptr;
+  std::string m_buffer;  // what is fed and not yet read: from a '<' on
+  bool m_started = false;
+  bool m_declined = false;
   bool m_rootSeen = false;
-  std::vector<std::string_view> m_open;                         // qualified names of the open elements
-  std::vector<std::pair<std::string_view, size_t>> m_prefixes;  // prefix, depth of its element
+  std::string m_openNames;       // the qualified names of the open elements, one after another
+  std::vector<size_t> m_opened;  // where each begins in m_openNames
+  std::vector<std::pair<std::string, size_t>> m_prefixes;  // prefix, depth of its element
   std::vector<Attribute> m_attributes;
   Mode m_mode = Mode::Outside;
   size_t m_skipDepth = 0;

@@ -117,11 +117,10 @@ XlsxSheetSource::~XlsxSheetSource() {
   if (m_zip != nullptr) zip_discard(m_zip);
 }
 
-QByteArray XlsxSheetSource::ReadPart(const QString& name, bool* found) const {
-  if (found != nullptr) *found = false;
+zip_file_t* XlsxSheetSource::OpenPart(const QString& name, zip_uint64_t* size) const {
   const QByteArray utf8 = name.toUtf8();
   const zip_int64_t index = zip_name_locate(m_zip, utf8.constData(), ZIP_FL_NOCASE);
-  if (index < 0) return QByteArray();
+  if (index < 0) return nullptr;
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
@@ -130,14 +129,54 @@ QByteArray XlsxSheetSource::ReadPart(const QString& name, bool* found) const {
   if (st.size > kMaxPartBytes) throw FileError(PartTooLargeText(name));
   zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
   if (file == nullptr) throw FileError(QStringLiteral("无法读取工作簿中的") + name);
-  QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
+  *size = st.size;
+  return file;
+}
+
+bool XlsxSheetSource::UnpackPart(const QString& name, const std::function<void(std::uint64_t size)>& opened,
+                                 const PartBlock& block) const {
+  zip_uint64_t size = 0;
+  zip_file_t* file = OpenPart(name, &size);
+  if (file == nullptr) return false;
+  opened(size);
+  // Unpacked a block at a time, so that a read asked to stop ends soon, into
+  // one buffer used again and again: a part of 100 MB never stands whole in
+  // memory (fresh memory costs more to take than the unpacking itself).
+  constexpr zip_uint64_t kBlock = zip_uint64_t(1) << 20;
+  QByteArray buffer(qsizetype(std::min(kBlock, std::max<zip_uint64_t>(size, 1))), Qt::Uninitialized);
+  zip_uint64_t done = 0;
+  bool wanted = true;
+  try {
+    while (done < size && wanted) {
+      CheckStop();
+      const zip_int64_t read =
+          zip_fread(file, buffer.data(), std::min(zip_uint64_t(buffer.size()), size - done));
+      if (read <= 0) break;
+      done += zip_uint64_t(read);
+      wanted = block(buffer.constData(), qsizetype(read));
+    }
+  } catch (...) {
+    zip_fclose(file);
+    throw;
+  }
+  zip_fclose(file);
+  if (wanted && done != size) throw FileError(QStringLiteral("无法读取工作簿中的") + name);
+  return true;
+}
+
+QByteArray XlsxSheetSource::ReadPart(const QString& name, bool* found) const {
+  if (found != nullptr) *found = false;
+  zip_uint64_t size = 0;
+  zip_file_t* file = OpenPart(name, &size);
+  if (file == nullptr) return QByteArray();
+  QByteArray bytes(qsizetype(size), Qt::Uninitialized);
   // Unpacked a block at a time, so that a read asked to stop ends soon.
   constexpr zip_uint64_t kBlock = zip_uint64_t(1) << 20;
   zip_uint64_t done = 0;
   try {
-    while (done < st.size) {
+    while (done < size) {
       CheckStop();
-      const zip_int64_t read = zip_fread(file, bytes.data() + done, std::min(kBlock, st.size - done));
+      const zip_int64_t read = zip_fread(file, bytes.data() + done, std::min(kBlock, size - done));
       if (read <= 0) break;
       done += zip_uint64_t(read);
     }
@@ -146,7 +185,7 @@ QByteArray XlsxSheetSource::ReadPart(const QString& name, bool* found) const {
     throw;
   }
   zip_fclose(file);
-  if (done != st.size) throw FileError(QStringLiteral("无法读取工作簿中的") + name);
+  if (done != size) throw FileError(QStringLiteral("无法读取工作簿中的") + name);
   if (found != nullptr) *found = true;
   return bytes;
 }
@@ -233,18 +272,28 @@ void XlsxSheetSource::ReadStyles(const QString& partPath) {
 
 SheetGrid XlsxSheetSource::ReadSheet(int index) {
   const QString part = m_sheetParts.value(index);
-  bool found = false;
-  const QByteArray bytes = ReadPart(part, &found);
-  if (!found) throw FileError(QStringLiteral("工作簿中缺少") + part);
   const CellValues values(m_shared, m_dateStyles, m_date1904);
   const std::function<void()> poll = [this] { PollStop(); };
+  // The scanner reads the part as it is unpacked; a part it gives up is
+  // unpacked again, whole, for the XML reader.
   SheetGrid grid = values.NewGrid();
+  WorksheetScanner scanner(values, poll);
   try {
-    if (WorksheetScanner(values, poll).Scan(bytes, grid)) return grid;
+    bool scanned = true;
+    const auto opened = [&](std::uint64_t size) { scanner.Start(grid, qsizetype(size)); };
+    const bool found = UnpackPart(part, opened, [&](const char* data, qsizetype size) {
+      scanned = scanner.Feed(data, size);
+      return scanned;
+    });
+    if (!found) throw FileError(QStringLiteral("工作簿中缺少") + part);
+    if (scanned && scanner.Finish()) return grid;
   } catch (const FileError&) {
     // Not the operator's answer yet: the XML reader below reads the part
     // again and gives its own, so a damaged sheet is told as it always was.
   }
+  bool found = false;
+  const QByteArray bytes = ReadPart(part, &found);
+  if (!found) throw FileError(QStringLiteral("工作簿中缺少") + part);
   return ReadWorksheetXml(bytes, part, values, poll);
 }
 

@@ -9,10 +9,13 @@
 #include <QByteArray>
 #include <QHash>
 #include <QVector>
+#include <cstdint>
+#include <functional>
 
 #include "platform/sheet/SheetSource.h"
 
 struct zip;
+struct zip_file;
 
 namespace plat::sheet {
 
@@ -27,6 +30,14 @@ class XlsxSheetSource : public SheetSource {
   SheetGrid ReadSheet(int index) override;
 
  private:
+  using PartBlock = std::function<bool(const char* data, qsizetype size)>;
+  // The part opened for reading with its size; nullptr when the package lacks it.
+  zip_file* OpenPart(const QString& name, std::uint64_t* size) const;
+  // Hands the part to `block` as it is unpacked, a block at a time, until
+  // `block` answers false (`opened` first learns its size); false when the
+  // package lacks the part.
+  bool UnpackPart(const QString& name, const std::function<void(std::uint64_t size)>& opened,
+                  const PartBlock& block) const;
   // The part's bytes; empty with *found false when the package lacks it.
   QByteArray ReadPart(const QString& name, bool* found = nullptr) const;
   void ReadWorkbook(const QString& workbookPath);

@@ -200,15 +200,20 @@ TEST(WorksheetScanner, ReadsEverySheetAsTheXmlReaderDoesOrLeavesItToIt) {
   for (const ScanCase& c : Cases()) {
     SCOPED_TRACE(c.name);
     const QStringList byXml = ReadByXmlReader(c.part);
-    bool scanned = false;
-    const QStringList byScanner = Dump([&] {
-      SheetGrid grid = Values().NewGrid();
-      scanned = plat::sheet::WorksheetScanner(Values(), [] {}).Scan(c.part, grid);
-      return grid;
-    });
-    const bool refused = byScanner.value(0).startsWith(QStringLiteral("refused"));
-    EXPECT_EQ(scanned || refused, c.scanned);
-    if (c.scanned) EXPECT_EQ(byScanner, byXml);
+    // Handed over whole, and in blocks that cut every element, name, text,
+    // reference and UTF-8 sequence somewhere.
+    for (const qsizetype block : {0, 1, 2, 3, 5, 64}) {
+      SCOPED_TRACE(block);
+      bool scanned = false;
+      const QStringList byScanner = Dump([&] {
+        SheetGrid grid = Values().NewGrid();
+        scanned = plat::sheet::WorksheetScanner(Values(), [] {}).Scan(c.part, grid, block);
+        return grid;
+      });
+      const bool refused = byScanner.value(0).startsWith(QStringLiteral("refused"));
+      EXPECT_EQ(scanned || refused, c.scanned);
+      if (c.scanned) EXPECT_EQ(byScanner, byXml);
+    }
     EXPECT_EQ(ReadThroughPackage(dir.filePath(QStringLiteral("case.xlsx")), c.part),
               ExpectedThroughPackage(c.part));
   }
