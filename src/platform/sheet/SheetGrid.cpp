@@ -14,16 +14,25 @@ void SheetGrid::Set(int row, int column, QStringView text) {
   CheckPlace(row, column);
   if (text.size() > kMaxCellText) throw FileError(CellTooLongText(row, column));
   if (text.isEmpty()) return;
-  // Every text stands in one buffer; a part of 128 MB holds far fewer
-  // characters than an offset can name, a workbook beyond it is refused.
-  if (m_text.size() + text.size() > qsizetype(UINT32_MAX)) throw FileError(TooLargeText());
-  Append({row, column, std::uint32_t(m_text.size()), std::int32_t(text.size())});
-  m_text.append(text);
+  bool narrow = true;
+  for (const QChar c : text) narrow = narrow && c.unicode() < 0x100;
+  // An offset names less than 4 GB of text; a part of 128 MB holds far
+  // fewer characters, a workbook beyond it is refused.
+  const qsizetype at = narrow ? m_narrow.size() : m_wide.size();
+  if (at + text.size() > qsizetype(UINT32_MAX)) throw FileError(TooLargeText());
+  Append(MakeEntry(row, column, narrow ? kNarrow : kWide, text.size(), at));
+  if (!narrow) {
+    m_wide.append(text);
+    return;
+  }
+  m_narrow.resize(at + text.size());
+  char* out = m_narrow.data() + at;
+  for (const QChar c : text) *out++ = char(c.unicode());
 }
 
 void SheetGrid::Reserve(qsizetype cells, qsizetype characters) {
   m_cells.reserve(size_t(cells));
-  m_text.reserve(characters);
+  m_narrow.reserve(characters);
 }
 
 void SheetGrid::SetShared(int row, int column, int index) {
@@ -31,7 +40,17 @@ void SheetGrid::SetShared(int row, int column, int index) {
   const QString& text = m_shared.at(index);
   if (text.size() > kMaxCellText) throw FileError(CellTooLongText(row, column));
   if (text.isEmpty()) return;
-  Append({row, column, std::uint32_t(index), -1});
+  Append(MakeEntry(row, column, kShared, 0, index));
+}
+
+SheetGrid::Entry SheetGrid::MakeEntry(int row, int column, Kind kind, qsizetype size, qsizetype at) {
+  Entry entry;
+  entry.row = row;
+  entry.column = std::uint32_t(column);
+  entry.kind = kind;
+  entry.size = std::uint32_t(size);
+  entry.at = std::uint32_t(at);
+  return entry;
 }
 
 void SheetGrid::Append(const Entry& entry) {
@@ -47,8 +66,14 @@ void SheetGrid::Append(const Entry& entry) {
 }
 
 QString SheetGrid::TextOf(const Entry& entry) const {
-  if (entry.size < 0) return m_shared.at(qsizetype(entry.at));
-  return QString(m_text.constData() + entry.at, entry.size);
+  switch (entry.kind) {
+    case kNarrow:
+      return QString::fromLatin1(m_narrow.constData() + entry.at, qsizetype(entry.size));
+    case kShared:
+      return m_shared.at(qsizetype(entry.at));
+    default:
+      return QString(m_wide.constData() + entry.at, qsizetype(entry.size));
+  }
 }
 
 void SheetGrid::Settle() const {

@@ -14,6 +14,7 @@
 // rows, 16,384 columns and 32,767 characters in a cell. A cell outside those
 // bounds raises FileError with a message for the operator, so a workbook
 // that could never have come from Excel is refused instead of read.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -63,14 +64,18 @@ class SheetGrid {
   static QString ColumnLetters(int column);
 
  private:
-  // A cell's text: m_text[at, at + size), or shared string `at` when size < 0.
+  // Where a cell's text stands: in m_wide or m_narrow from `at` on, or
+  // string `at` of the shared list. Twelve bytes a cell.
+  enum Kind : std::uint32_t { kWide, kNarrow, kShared };
   struct Entry {
     int row = 0;
-    int column = 0;
+    std::uint32_t column : 14;  // below kMaxColumns
+    std::uint32_t kind : 2;
+    std::uint32_t size : 16;  // at most kMaxCellText
     std::uint32_t at = 0;
-    std::int32_t size = 0;
   };
   void CheckPlace(int row, int column) const;
+  static Entry MakeEntry(int row, int column, Kind kind, qsizetype size, qsizetype at);
   void Append(const Entry& entry);
   QString TextOf(const Entry& entry) const;
   // Puts the cells in place order, the last text of a cell written twice kept.
@@ -78,7 +83,8 @@ class SheetGrid {
   std::vector<Entry>::const_iterator FirstOf(int row, int column) const;
 
   mutable std::vector<Entry> m_cells;  // in place order once settled
-  QString m_text;                      // the texts of the cells, one after another
+  QString m_wide;                      // the texts beyond Latin-1, one after another
+  QByteArray m_narrow;                 // the texts within Latin-1 (most texts), one after another
   QStringList m_shared;
   mutable bool m_settled = true;
   int m_rowCount = 0;

@@ -181,18 +181,46 @@ void WorksheetScanner::Start(SheetGrid& grid, qsizetype size) {
 
 bool WorksheetScanner::Feed(const char* data, qsizetype size) {
   if (m_declined) return false;
-  m_buffer.append(data, size_t(size));
-  // Everything before the last '<' is whole elements and texts; the rest waits for the next block.
-  const size_t last = m_buffer.rfind('<');
-  if (last == std::string::npos || last == 0) return true;
+  // A region read at once is whole elements and texts: it ends before a
+  // '<'. What follows the last '<' of a block is kept for the next one.
   try {
-    ScanRegion(m_buffer.data(), m_buffer.data() + last);
+    if (!m_buffer.empty() && m_started) {
+      // What was kept starts at a '<' and ends before the first '<' of this block.
+      const void* found = std::memchr(data, '<', size_t(size));
+      if (found == nullptr) {
+        m_buffer.append(data, size_t(size));
+        return true;
+      }
+      const auto* first = static_cast<const char*>(found);
+      m_buffer.append(data, size_t(first - data));
+      ScanRegion(m_buffer.data(), m_buffer.data() + m_buffer.size());
+      m_buffer.clear();
+      size -= first - data;
+      data = first;
+    }
+    if (!m_buffer.empty()) {
+      // The beginning of the part, kept whole until a second '<' came; only
+      // the new block is searched, so a long text costs no more than its length.
+      const size_t kept = m_buffer.size();
+      m_buffer.append(data, size_t(size));
+      const size_t found = std::string_view(m_buffer).substr(kept).rfind('<');
+      if (found == std::string_view::npos || kept + found == 0) return true;
+      ScanRegion(m_buffer.data(), m_buffer.data() + kept + found);
+      m_buffer.erase(0, kept + found);
+      return true;
+    }
+    const size_t last = std::string_view(data, size_t(size)).rfind('<');
+    if (last == std::string_view::npos || last == 0) {
+      m_buffer.assign(data, size_t(size));
+      return true;
+    }
+    ScanRegion(data, data + last);
+    m_buffer.assign(data + last, size_t(size) - last);
   } catch (const WorksheetScanDeclined&) {
     // Not a fault: the caller reads this part with the XML reader instead.
     m_declined = true;
     return false;
   }
-  m_buffer.erase(0, last);
   return true;
 }
 

@@ -212,7 +212,9 @@ TEST(WorksheetScanner, ReadsEverySheetAsTheXmlReaderDoesOrLeavesItToIt) {
       });
       const bool refused = byScanner.value(0).startsWith(QStringLiteral("refused"));
       EXPECT_EQ(scanned || refused, c.scanned);
-      if (c.scanned) EXPECT_EQ(byScanner, byXml);
+      if (c.scanned) {
+        EXPECT_EQ(byScanner, byXml);
+      }
     }
     EXPECT_EQ(ReadThroughPackage(dir.filePath(QStringLiteral("case.xlsx")), c.part),
               ExpectedThroughPackage(c.part));
