@@ -154,7 +154,16 @@ void ScanCharacters(const char* at, const char* end, std::u16string* out, bool a
 }  // namespace
 
 bool WorksheetScanner::Scan(const QByteArray& bytes, SheetGrid& grid, qsizetype block) {
-  Start(grid, bytes.size());
+  Start(&grid, bytes.size());
+  return FeedWhole(bytes, block);
+}
+
+bool WorksheetScanner::ScanStrings(const QByteArray& bytes, qsizetype block) {
+  Start(nullptr, bytes.size());
+  return FeedWhole(bytes, block);
+}
+
+bool WorksheetScanner::FeedWhole(const QByteArray& bytes, qsizetype block) {
   if (block <= 0) block = std::max<qsizetype>(bytes.size(), 1);
   for (qsizetype at = 0; at < bytes.size(); at += block) {
     if (!Feed(bytes.constData() + at, std::min(block, bytes.size() - at))) return false;
@@ -162,11 +171,11 @@ bool WorksheetScanner::Scan(const QByteArray& bytes, SheetGrid& grid, qsizetype 
   return Finish();
 }
 
-void WorksheetScanner::Start(SheetGrid& grid, qsizetype size) {
-  m_grid = &grid;
+void WorksheetScanner::Start(SheetGrid* grid, qsizetype size) {
+  m_grid = grid;
   // A cell takes 15 bytes of the part at the least ("<c><v>1</v></c>"), a
   // character of its text one; the room asked is only taken as it is used.
-  grid.Reserve(size / 16, size / 4);
+  if (grid != nullptr) grid->Reserve(size / 16, size / 4);
   m_buffer.clear();
   m_started = false;
   m_declined = false;
@@ -447,10 +456,20 @@ bool WorksheetScanner::AttributeValue(const std::vector<Attribute>& attributes, 
 
 // What the XML reader's loop does with each element (see ReadWorksheetXml):
 // rows and cells wherever they stand, and in a cell its value, its inline
-// string (phonetic runs left out) and its formula (skipped).
+// string (phonetic runs left out) and its formula (skipped). In a shared
+// strings part: each string item (<si>) wherever it stands.
 void WorksheetScanner::StartElement(std::string_view local, const std::vector<Attribute>& attributes) {
   switch (m_mode) {
     case Mode::Outside:
+      if (m_strings != nullptr) {
+        if (local == "si") {
+          m_poll();
+          m_value.clear();
+          m_phonetic = 0;
+          m_mode = Mode::Item;
+        }
+        break;
+      }
       m_poll();
       if (local == "row") {
         AttributeValue(attributes, "r", m_scratch);
@@ -482,8 +501,8 @@ void WorksheetScanner::StartElement(std::string_view local, const std::vector<At
         ++m_phonetic;
       } else if (local == "t" && m_phonetic == 0) {
         m_mode = Mode::ItemText;
-      } else if (local == "is" || local == "c") {
-        Decline();
+      } else if (local == "is" || local == "si" || local == "c") {
+        Decline();  // an item in an item, a cell in a cell
       }
       break;
     case Mode::Value:
@@ -514,7 +533,7 @@ void WorksheetScanner::EndElement(std::string_view local) {
   switch (m_mode) {
     case Mode::Cell:
       if (local == "c") {
-        m_values.Store(*m_grid, m_row, m_column, QStringView(m_type), QStringView(m_value), m_style);
+        m_values->Store(*m_grid, m_row, m_column, QStringView(m_type), QStringView(m_value), m_style);
         m_mode = Mode::Outside;
       }
       break;
@@ -524,8 +543,15 @@ void WorksheetScanner::EndElement(std::string_view local) {
     case Mode::Item:
       if (local == "rPh") {
         --m_phonetic;
-      } else if (local == "is") {
-        m_mode = Mode::Cell;
+      } else if (local == "is" || local == "si") {
+        // The end of the item: items in items were left to the XML reader.
+        if (m_strings == nullptr) {
+          m_mode = Mode::Cell;
+        } else {
+          m_strings->append(
+              QString(reinterpret_cast<const QChar*>(m_value.data()), qsizetype(m_value.size())));
+          m_mode = Mode::Outside;
+        }
       }
       break;
     case Mode::ItemText:

@@ -35,6 +35,22 @@ QString ReadStringItem(QXmlStreamReader& xml) {
   return text;
 }
 
+QStringList ReadSharedStringsXml(const QByteArray& bytes, const QString& part,
+                                 const std::function<void()>& poll) {
+  QStringList strings;
+  QXmlStreamReader xml(bytes);
+  GuardXmlReader(xml);
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
+      poll();
+      strings << ReadStringItem(xml);
+    }
+  }
+  ThrowIfXmlFailed(xml, part);
+  return strings;
+}
+
 SheetGrid ReadWorksheetXml(const QByteArray& bytes, const QString& part, const CellValues& values,
                            const std::function<void()>& poll) {
   SheetGrid grid = values.NewGrid();

@@ -4,6 +4,7 @@
 // worksheet whenever the scanner meets what it does not read itself.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QXmlStreamReader>
 #include <functional>
 
@@ -21,6 +22,9 @@ void ThrowIfXmlFailed(const QXmlStreamReader& xml, const QString& part);
 // Text of the <t> elements inside the current element (an <si> or <is>),
 // phonetic runs left out.
 QString ReadStringItem(QXmlStreamReader& xml);
+// The strings of a shared strings part; `poll` is called for every string.
+QStringList ReadSharedStringsXml(const QByteArray& bytes, const QString& part,
+                                 const std::function<void()>& poll);
 // The cells of a worksheet part; `poll` is called for every element.
 SheetGrid ReadWorksheetXml(const QByteArray& bytes, const QString& part, const CellValues& values,
                            const std::function<void()>& poll);

@@ -226,20 +226,35 @@ void XlsxSheetSource::ReadWorkbook(const QString& workbookPath) {
   ReadStyles(stylesPart);
 }
 
-void XlsxSheetSource::ReadSharedStrings(const QString& partPath) {
-  bool found = false;
-  const QByteArray bytes = ReadPart(partPath, &found);
-  if (!found) return;
-  QXmlStreamReader xml(bytes);
-  GuardXmlReader(xml);
-  while (!xml.atEnd()) {
-    xml.readNext();
-    if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
-      PollStop();
-      m_shared << ReadStringItem(xml);
-    }
+bool XlsxSheetSource::ScanPart(const QString& part, WorksheetScanner& scanner, SheetGrid* grid,
+                               bool* found) const {
+  *found = true;
+  bool scanned = true;
+  const auto opened = [&](std::uint64_t size) { scanner.Start(grid, qsizetype(size)); };
+  try {
+    *found = UnpackPart(part, opened, [&](const char* data, qsizetype size) {
+      scanned = scanner.Feed(data, size);
+      return scanned;
+    });
+    return *found && scanned && scanner.Finish();
+  } catch (const FileError&) {
+    // Not the operator's answer yet: the caller's XML reader reads the part
+    // again and gives its own, so a damaged part is told as it always was.
+    return false;
   }
-  ThrowIfXmlFailed(xml, partPath);
+}
+
+void XlsxSheetSource::ReadSharedStrings(const QString& partPath) {
+  const std::function<void()> poll = [this] { PollStop(); };
+  QStringList strings;
+  WorksheetScanner scanner(strings, poll);
+  bool found = false;
+  if (ScanPart(partPath, scanner, nullptr, &found)) {
+    m_shared = std::move(strings);
+    return;
+  }
+  const QByteArray bytes = ReadPart(partPath, &found);
+  if (found) m_shared = ReadSharedStringsXml(bytes, partPath, poll);
 }
 
 void XlsxSheetSource::ReadStyles(const QString& partPath) {
@@ -274,24 +289,10 @@ SheetGrid XlsxSheetSource::ReadSheet(int index) {
   const QString part = m_sheetParts.value(index);
   const CellValues values(m_shared, m_dateStyles, m_date1904);
   const std::function<void()> poll = [this] { PollStop(); };
-  // The scanner reads the part as it is unpacked; a part it gives up is
-  // unpacked again, whole, for the XML reader.
   SheetGrid grid = values.NewGrid();
   WorksheetScanner scanner(values, poll);
-  try {
-    bool scanned = true;
-    const auto opened = [&](std::uint64_t size) { scanner.Start(grid, qsizetype(size)); };
-    const bool found = UnpackPart(part, opened, [&](const char* data, qsizetype size) {
-      scanned = scanner.Feed(data, size);
-      return scanned;
-    });
-    if (!found) throw FileError(QStringLiteral("工作簿中缺少") + part);
-    if (scanned && scanner.Finish()) return grid;
-  } catch (const FileError&) {
-    // Not the operator's answer yet: the XML reader below reads the part
-    // again and gives its own, so a damaged sheet is told as it always was.
-  }
   bool found = false;
+  if (ScanPart(part, scanner, &grid, &found)) return grid;
   const QByteArray bytes = ReadPart(part, &found);
   if (!found) throw FileError(QStringLiteral("工作簿中缺少") + part);
   return ReadWorksheetXml(bytes, part, values, poll);

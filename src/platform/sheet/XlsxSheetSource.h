@@ -15,6 +15,9 @@
 #include "platform/sheet/SheetSource.h"
 
 struct zip;
+namespace plat::sheet {
+class WorksheetScanner;
+}
 struct zip_file;
 
 namespace plat::sheet {
@@ -38,6 +41,10 @@ class XlsxSheetSource : public SheetSource {
   // package lacks the part.
   bool UnpackPart(const QString& name, const std::function<void(std::uint64_t size)>& opened,
                   const PartBlock& block) const;
+  // Reads the part with `scanner` (into `grid` for a worksheet) as it is
+  // unpacked. False when the scanner leaves it to the XML reader, or met a
+  // fault that reader is to tell; *found false when the package lacks it.
+  bool ScanPart(const QString& part, WorksheetScanner& scanner, SheetGrid* grid, bool* found) const;
   // The part's bytes; empty with *found false when the package lacks it.
   QByteArray ReadPart(const QString& name, bool* found = nullptr) const;
   void ReadWorkbook(const QString& workbookPath);

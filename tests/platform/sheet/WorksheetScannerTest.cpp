@@ -221,6 +221,51 @@ TEST(WorksheetScanner, ReadsEverySheetAsTheXmlReaderDoesOrLeavesItToIt) {
   }
 }
 
+TEST(WorksheetScanner, ReadsSharedStringsAsTheXmlReaderDoesOrLeavesThemToIt) {
+  const QByteArray head =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst "
+      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"9\" uniqueCount=\"9\">";
+  struct StringsCase {
+    const char* name;
+    QByteArray part;
+    bool scanned;
+    QStringList strings;  // as the XML reader reads them
+  };
+  const QList<StringsCase> cases = {
+      {"plain, rich and phonetic runs, kept spaces, references, empty items",
+       head + "<si><t>编号</t></si><si><r><rPr><b/></rPr><t>单位</t></r><r><t xml:space=\"preserve\"> 名称 "
+              "</t></r>"
+              "<rPh sb=\"0\" eb=\"2\"><t>DANWEI</t></rPh><phoneticPr "
+              "fontId=\"1\"/></si><si><t>a&amp;b&#x4E2D;</t></si>"
+              "<si/><si><t/></si><si><t>x\ny</t></si></sst>",
+       true,
+       {"编号", "单位 名称 ", "a&b中", "", "", "x\ny"}},
+      {"every element under a declared prefix",
+       "<x:sst "
+       "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:si><x:t>金额</x:t></x:si>"
+       "</x:sst>",
+       true,
+       {"金额"}},
+      {"CDATA", head + "<si><t><![CDATA[<b>]]></t></si></sst>", false, {"<b>"}},
+      {"an item in an item", head + "<si><t>a</t><si><t>b</t></si><t>c</t></si></sst>", false, {"ab"}},
+      {"markup in a text", head + "<si><t>a<b/>c</t></si></sst>", false, {"ac"}},
+  };
+  for (const StringsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QStringList byXml = plat::sheet::ReadSharedStringsXml(c.part, QStringLiteral("sst"), [] {});
+    EXPECT_EQ(byXml, c.strings);
+    for (const qsizetype block : {0, 1, 3, 64}) {
+      SCOPED_TRACE(block);
+      QStringList strings;
+      const bool scanned = plat::sheet::WorksheetScanner(strings, [] {}).ScanStrings(c.part, block);
+      EXPECT_EQ(scanned, c.scanned);
+      if (c.scanned) {
+        EXPECT_EQ(strings, byXml);
+      }
+    }
+  }
+}
+
 // The XML reader's verdicts on a few of the parts above, so that the
 // comparison cannot pass on two readers that both read nothing.
 TEST(WorksheetScanner, TheTableComparesRealReadings) {
