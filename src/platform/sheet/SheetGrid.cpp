@@ -18,21 +18,21 @@ void SheetGrid::Set(int row, int column, QStringView text) {
   for (const QChar c : text) narrow = narrow && c.unicode() < 0x100;
   // An offset names less than 4 GB of text; a part of 128 MB holds far
   // fewer characters, a workbook beyond it is refused.
-  const qsizetype at = narrow ? m_narrow.size() : m_wide.size();
+  const qsizetype at = narrow ? qsizetype(m_narrow.size()) : m_wide.size();
   if (at + text.size() > qsizetype(UINT32_MAX)) throw FileError(TooLargeText());
   Append(MakeEntry(row, column, narrow ? kNarrow : kWide, text.size(), at));
   if (!narrow) {
     m_wide.append(text);
     return;
   }
-  m_narrow.resize(at + text.size());
+  m_narrow.resize(size_t(at + text.size()));
   char* out = m_narrow.data() + at;
   for (const QChar c : text) *out++ = char(c.unicode());
 }
 
 void SheetGrid::Reserve(qsizetype cells, qsizetype characters) {
   m_cells.reserve(size_t(cells));
-  m_narrow.reserve(characters);
+  m_narrow.reserve(size_t(characters));
 }
 
 void SheetGrid::SetShared(int row, int column, int index) {
@@ -68,7 +68,7 @@ void SheetGrid::Append(const Entry& entry) {
 QString SheetGrid::TextOf(const Entry& entry) const {
   switch (entry.kind) {
     case kNarrow:
-      return QString::fromLatin1(m_narrow.constData() + entry.at, qsizetype(entry.size));
+      return QString::fromLatin1(m_narrow.data() + entry.at, qsizetype(entry.size));
     case kShared:
       return m_shared.at(qsizetype(entry.at));
     default:

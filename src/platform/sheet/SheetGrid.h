@@ -14,11 +14,11 @@
 // rows, 16,384 columns and 32,767 characters in a cell. A cell outside those
 // bounds raises FileError with a message for the operator, so a workbook
 // that could never have come from Excel is refused instead of read.
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace plat::sheet {
@@ -84,7 +84,7 @@ class SheetGrid {
 
   mutable std::vector<Entry> m_cells;  // in place order once settled
   QString m_wide;                      // the texts beyond Latin-1, one after another
-  QByteArray m_narrow;                 // the texts within Latin-1 (most texts), one after another
+  std::string m_narrow;                // the texts within Latin-1 (most texts), one after another
   QStringList m_shared;
   mutable bool m_settled = true;
   int m_rowCount = 0;
