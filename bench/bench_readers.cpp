@@ -164,9 +164,12 @@ void Register(int rounds) {
   const QString million = File("rows1m_top_down.xlsx");
   EnsureSharedSheet(File("rows1m_shared_strings.xlsx"), 1048575);
   const QString shared = File("rows1m_shared_strings.xlsx");
-  // The part of the same sheet, unpacked once for the two readers of its XML.
+  // The part of the same sheet, unpacked once (before the first timed run of
+  // either side) for the two readers of its XML.
   auto part = std::make_shared<QByteArray>();
-  UnpackSheetPart(million, part.get());
+  const auto unpacked = [part, million] {
+    if (part->isEmpty()) UnpackSheetPart(million, part.get());
+  };
   RegisterInterleaved(
       {
           SheetCase("xlsx_200k_rows_bottom_up", File("rows200k_bottom_up.xlsx"),
@@ -189,7 +192,8 @@ void Register(int rounds) {
              }
            }},
           {"xlsx_1m_rows_part_scanner_against_xml_reader",
-           [part](benchmark::State& state) {
+           [part, unpacked](benchmark::State& state) {
+             unpacked();
              for (auto _ : state) {
                plat::sheet::SheetGrid grid;
                if (!plat::sheet::WorksheetScanner(plat::sheet::CellValues(), [] {}).Scan(*part, grid)) {
@@ -198,7 +202,8 @@ void Register(int rounds) {
                state.counters["rows"] = grid.RowCount();
              }
            },
-           [part](benchmark::State& state) {
+           [part, unpacked](benchmark::State& state) {
+             unpacked();
              for (auto _ : state) {
                const auto grid = plat::sheet::ReadWorksheetXml(*part, QStringLiteral("sheet1.xml"),
                                                                plat::sheet::CellValues(), [] {});
