@@ -12,22 +12,22 @@ namespace {
 // Thrown inside the scanner when the part is left to the XML reader.
 struct WorksheetScanDeclined {};
 
-[[noreturn]] void Decline() { throw WorksheetScanDeclined(); }
+[[noreturn]] void DeclineScan() { throw WorksheetScanDeclined(); }
 
 // Each attribute list is compared pair by pair for names met twice; a list
 // longer than any a sheet writes is left to the XML reader.
 constexpr size_t kMaxScannedAttributes = 32;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsXmlNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool IsXmlNameChar(char c) { return IsXmlNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
-std::string_view PrefixOf(std::string_view name) {
+std::string_view XmlPrefixOf(std::string_view name) {
   const size_t colon = name.find(':');
   return colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
 }
 
-std::string_view LocalOf(std::string_view name) {
+std::string_view XmlLocalOf(std::string_view name) {
   const size_t colon = name.find(':');
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
@@ -65,15 +65,15 @@ char32_t DecodeUtf8(const char*& at, const char* end) {
     length = 4;
     c = lead & 0x07;
   } else {
-    Decline();
+    DeclineScan();
   }
-  if (end - at < length) Decline();
+  if (end - at < length) DeclineScan();
   for (int i = 1; i < length; ++i) {
     const auto next = static_cast<unsigned char>(at[i]);
-    if ((next & 0xC0) != 0x80) Decline();
+    if ((next & 0xC0) != 0x80) DeclineScan();
     c = (c << 6) | (next & 0x3F);
   }
-  if ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF))) Decline();
+  if ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF))) DeclineScan();
   at += length;
   return c;
 }
@@ -83,7 +83,7 @@ char32_t DecodeUtf8(const char*& at, const char* end) {
 char32_t DecodeReference(const char*& at, const char* end) {
   const char* semicolon =
       static_cast<const char*>(std::memchr(at, ';', size_t(std::min<ptrdiff_t>(end - at, 12))));
-  if (semicolon == nullptr) Decline();
+  if (semicolon == nullptr) DeclineScan();
   const std::string_view name(at + 1, size_t(semicolon - at - 1));
   at = semicolon + 1;
   if (name == "lt") return U'<';
@@ -91,10 +91,10 @@ char32_t DecodeReference(const char*& at, const char* end) {
   if (name == "amp") return U'&';
   if (name == "quot") return U'"';
   if (name == "apos") return U'\'';
-  if (name.size() < 2 || name[0] != '#') Decline();
+  if (name.size() < 2 || name[0] != '#') DeclineScan();
   const bool hex = name[1] == 'x';
   const std::string_view digits = name.substr(hex ? 2 : 1);
-  if (digits.empty() || digits.size() > 7) Decline();
+  if (digits.empty() || digits.size() > 7) DeclineScan();
   char32_t c = 0;
   for (const char d : digits) {
     int v = -1;
@@ -105,13 +105,13 @@ char32_t DecodeReference(const char*& at, const char* end) {
     } else if (hex && d >= 'A' && d <= 'F') {
       v = d - 'A' + 10;
     }
-    if (v < 0) Decline();
+    if (v < 0) DeclineScan();
     c = c * (hex ? 16 : 10) + char32_t(v);
   }
   // A reference to a line break or tab is read as that character by one
   // reader and as a space by another in attribute values; left to the XML
   // reader wherever it stands, as are characters XML does not allow.
-  if (!IsDocumentChar(c)) Decline();
+  if (!IsDocumentChar(c)) DeclineScan();
   return c;
 }
 
@@ -135,10 +135,10 @@ void ScanCharacters(const char* at, const char* end, std::u16string* out, bool a
         continue;
       }
       const char32_t u = DecodeUtf8(at, end);
-      if (!IsDocumentChar(u)) Decline();
+      if (!IsDocumentChar(u)) DeclineScan();
       AppendCodePoint(out, u);
     } else if (c == '>' && !attribute) {
-      Decline();  // allowed, but "]]>" is not: left to the XML reader
+      DeclineScan();  // allowed, but "]]>" is not: left to the XML reader
     } else if (c == '>') {
       if (out != nullptr) out->push_back(u'>');
       ++at;
@@ -146,7 +146,7 @@ void ScanCharacters(const char* at, const char* end, std::u16string* out, bool a
       if (out != nullptr) out->push_back(char16_t(c));
       ++at;
     } else {
-      Decline();  // '<' in a value, a control character, white space to fold
+      DeclineScan();  // '<' in a value, a control character, white space to fold
     }
   }
 }
@@ -237,7 +237,7 @@ bool WorksheetScanner::Finish() {
   if (m_declined) return false;
   try {
     ScanRegion(m_buffer.data(), m_buffer.data() + m_buffer.size());
-    if (!m_rootSeen || !m_opened.empty()) Decline();
+    if (!m_rootSeen || !m_opened.empty()) DeclineScan();
   } catch (const WorksheetScanDeclined&) {
     // As in Feed: the XML reader reads it.
     m_declined = true;
@@ -253,7 +253,7 @@ void WorksheetScanner::ScanRegion(const char* begin, const char* end) {
   if (!m_started && m_at < m_end) {
     m_started = true;
     if (m_end - m_at >= 3 && std::memcmp(m_at, "\xEF\xBB\xBF", 3) == 0) m_at += 3;
-    if (m_end - m_at >= 6 && std::memcmp(m_at, "<?xml", 5) == 0 && IsSpace(m_at[5])) ScanDeclaration();
+    if (m_end - m_at >= 6 && std::memcmp(m_at, "<?xml", 5) == 0 && IsXmlSpace(m_at[5])) ScanDeclaration();
   }
   while (m_at < m_end) {
     const char* tag = m_at;
@@ -263,12 +263,12 @@ void WorksheetScanner::ScanRegion(const char* begin, const char* end) {
       ScanTextUpTo(tag);
       if (tag == m_end) break;
     }
-    if (m_end - m_at < 2) Decline();
+    if (m_end - m_at < 2) DeclineScan();
     const char next = m_at[1];
     if (next == '/') {
       ScanEndTag();
     } else if (next == '?' || next == '!') {
-      Decline();  // processing instructions, comments, CDATA, a DTD
+      DeclineScan();  // processing instructions, comments, CDATA, a DTD
     } else {
       ScanStartTag();
     }
@@ -281,15 +281,15 @@ void WorksheetScanner::ScanDeclaration() {
   int seen = 0;
   while (true) {
     const char* before = m_at;
-    while (m_at < m_end && IsSpace(*m_at)) ++m_at;
+    while (m_at < m_end && IsXmlSpace(*m_at)) ++m_at;
     if (m_end - m_at >= 2 && m_at[0] == '?' && m_at[1] == '>') break;
-    if (m_at == before) Decline();
+    if (m_at == before) DeclineScan();
     const std::string_view name = ScanName();
-    if (m_at >= m_end || *m_at != '=') Decline();
+    if (m_at >= m_end || *m_at != '=') DeclineScan();
     ++m_at;
-    if (m_at >= m_end || (*m_at != '"' && *m_at != '\'')) Decline();
+    if (m_at >= m_end || (*m_at != '"' && *m_at != '\'')) DeclineScan();
     const char* close = static_cast<const char*>(std::memchr(m_at + 1, *m_at, size_t(m_end - m_at - 1)));
-    if (close == nullptr) Decline();
+    if (close == nullptr) DeclineScan();
     QString value = QString::fromLatin1(m_at + 1, close - m_at - 1);
     m_at = close + 1;
     if (seen == 0 && name == "version" && value == u"1.0") {
@@ -299,7 +299,7 @@ void WorksheetScanner::ScanDeclaration() {
     } else if (seen >= 1 && seen <= 2 && name == "standalone" && (value == u"yes" || value == u"no")) {
       seen = 3;
     } else {
-      Decline();
+      DeclineScan();
     }
   }
   m_at += 2;
@@ -307,17 +307,17 @@ void WorksheetScanner::ScanDeclaration() {
 
 std::string_view WorksheetScanner::ScanName() {
   const char* start = m_at;
-  if (m_at >= m_end || !IsNameStart(*m_at)) Decline();
+  if (m_at >= m_end || !IsXmlNameStart(*m_at)) DeclineScan();
   ++m_at;
   bool colon = false;
   while (m_at < m_end) {
     const char c = *m_at;
-    if (IsNameChar(c)) {
+    if (IsXmlNameChar(c)) {
       ++m_at;
     } else if (c == ':' && !colon) {
       colon = true;
       ++m_at;
-      if (m_at >= m_end || !IsNameStart(*m_at)) Decline();
+      if (m_at >= m_end || !IsXmlNameStart(*m_at)) DeclineScan();
     } else {
       break;
     }
@@ -329,7 +329,7 @@ void WorksheetScanner::ScanTextUpTo(const char* end) {
   if (m_opened.empty()) {
     // Outside the root element only white space may stand.
     for (const char* c = m_at; c < end; ++c) {
-      if (!IsSpace(*c)) Decline();
+      if (!IsXmlSpace(*c)) DeclineScan();
     }
   } else {
     const bool kept = m_mode == Mode::Value || m_mode == Mode::ItemText;
@@ -345,53 +345,53 @@ void WorksheetScanner::ScanStartTag() {
   bool selfClosed = false;
   while (true) {
     const char* before = m_at;
-    while (m_at < m_end && IsSpace(*m_at)) ++m_at;
-    if (m_at >= m_end) Decline();
+    while (m_at < m_end && IsXmlSpace(*m_at)) ++m_at;
+    if (m_at >= m_end) DeclineScan();
     if (*m_at == '>') {
       ++m_at;
       break;
     }
     if (*m_at == '/') {
-      if (m_end - m_at < 2 || m_at[1] != '>') Decline();
+      if (m_end - m_at < 2 || m_at[1] != '>') DeclineScan();
       m_at += 2;
       selfClosed = true;
       break;
     }
-    if (m_at == before || m_attributes.size() == kMaxScannedAttributes) Decline();
+    if (m_at == before || m_attributes.size() == kMaxScannedAttributes) DeclineScan();
     const std::string_view attribute = ScanName();
-    while (m_at < m_end && IsSpace(*m_at)) ++m_at;
-    if (m_at >= m_end || *m_at != '=') Decline();
+    while (m_at < m_end && IsXmlSpace(*m_at)) ++m_at;
+    if (m_at >= m_end || *m_at != '=') DeclineScan();
     ++m_at;
-    while (m_at < m_end && IsSpace(*m_at)) ++m_at;
-    if (m_at >= m_end || (*m_at != '"' && *m_at != '\'')) Decline();
+    while (m_at < m_end && IsXmlSpace(*m_at)) ++m_at;
+    if (m_at >= m_end || (*m_at != '"' && *m_at != '\'')) DeclineScan();
     const char* close = static_cast<const char*>(std::memchr(m_at + 1, *m_at, size_t(m_end - m_at - 1)));
-    if (close == nullptr) Decline();
+    if (close == nullptr) DeclineScan();
     ScanCharacters(m_at + 1, close, nullptr, true);
     m_attributes.push_back({attribute, std::string_view(m_at + 1, size_t(close - m_at - 1))});
     m_at = close + 1;
   }
   if (m_opened.empty()) {
-    if (m_rootSeen) Decline();  // a second root element
+    if (m_rootSeen) DeclineScan();  // a second root element
     m_rootSeen = true;
   }
   PushElement(name);
   DeclarePrefixes(m_attributes);
   for (size_t i = 0; i < m_attributes.size(); ++i) {
     const std::string_view a = m_attributes[i].name;
-    const std::string_view prefix = PrefixOf(a);
+    const std::string_view prefix = XmlPrefixOf(a);
     const bool named = !prefix.empty() && prefix != "xmlns";
-    if (named && prefix != "xml" && !IsDeclared(prefix)) Decline();
+    if (named && prefix != "xml" && !IsDeclared(prefix)) DeclineScan();
     for (size_t j = 0; j < i; ++j) {
       const std::string_view b = m_attributes[j].name;
-      if (a == b) Decline();
+      if (a == b) DeclineScan();
       // Two prefixes may name one namespace: the same local name twice is left to the XML reader.
-      const std::string_view other = PrefixOf(b);
-      if (named && !other.empty() && other != "xmlns" && LocalOf(a) == LocalOf(b)) Decline();
+      const std::string_view other = XmlPrefixOf(b);
+      if (named && !other.empty() && other != "xmlns" && XmlLocalOf(a) == XmlLocalOf(b)) DeclineScan();
     }
   }
-  const std::string_view prefix = PrefixOf(name);
-  if (!prefix.empty() && !IsDeclared(prefix)) Decline();
-  const std::string_view local = LocalOf(name);
+  const std::string_view prefix = XmlPrefixOf(name);
+  if (!prefix.empty() && !IsDeclared(prefix)) DeclineScan();
+  const std::string_view local = XmlLocalOf(name);
   StartElement(local, m_attributes);
   if (selfClosed) {
     EndElement(local);
@@ -402,11 +402,11 @@ void WorksheetScanner::ScanStartTag() {
 void WorksheetScanner::ScanEndTag() {
   m_at += 2;
   const std::string_view name = ScanName();
-  while (m_at < m_end && IsSpace(*m_at)) ++m_at;
-  if (m_at >= m_end || *m_at != '>') Decline();
+  while (m_at < m_end && IsXmlSpace(*m_at)) ++m_at;
+  if (m_at >= m_end || *m_at != '>') DeclineScan();
   ++m_at;
-  if (m_opened.empty() || OpenName() != name) Decline();
-  EndElement(LocalOf(name));
+  if (m_opened.empty() || OpenName() != name) DeclineScan();
+  EndElement(XmlLocalOf(name));
   PopElement();
 }
 
@@ -427,9 +427,9 @@ void WorksheetScanner::PopElement() {
 
 void WorksheetScanner::DeclarePrefixes(const std::vector<Attribute>& attributes) {
   for (const Attribute& a : attributes) {
-    if (PrefixOf(a.name) != "xmlns") continue;
-    const std::string_view prefix = LocalOf(a.name);
-    if (prefix == "xml" || prefix == "xmlns" || a.value.empty()) Decline();
+    if (XmlPrefixOf(a.name) != "xmlns") continue;
+    const std::string_view prefix = XmlLocalOf(a.name);
+    if (prefix == "xml" || prefix == "xmlns" || a.value.empty()) DeclineScan();
     m_prefixes.emplace_back(std::string(prefix), m_opened.size());
   }
 }
@@ -483,7 +483,7 @@ void WorksheetScanner::StartElement(std::string_view local, const std::vector<At
       }
       break;
     case Mode::Cell:
-      if (local == "c") Decline();  // a cell in a cell
+      if (local == "c") DeclineScan();  // a cell in a cell
       if (local == "v") {
         m_value.clear();
         m_mode = Mode::Value;
@@ -502,12 +502,12 @@ void WorksheetScanner::StartElement(std::string_view local, const std::vector<At
       } else if (local == "t" && m_phonetic == 0) {
         m_mode = Mode::ItemText;
       } else if (local == "is" || local == "si" || local == "c") {
-        Decline();  // an item in an item, a cell in a cell
+        DeclineScan();  // an item in an item, a cell in a cell
       }
       break;
     case Mode::Value:
     case Mode::ItemText:
-      Decline();  // markup inside a value or a text
+      DeclineScan();  // markup inside a value or a text
     case Mode::Skip:
       break;
   }

@@ -28,20 +28,20 @@ const QByteArray kSharedXml = "<si><t>编号</t></si><si><t>名称</t></si><si><
 // Style 1 shows dates.
 const QByteArray kStylesXml = "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>";
 
-CellValues Values() { return CellValues(kShared, {false, true}, false); }
+CellValues ScanValues() { return CellValues(kShared, {false, true}, false); }
 
-const QByteArray kHead =
+const QByteArray kSheetHead =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
     "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
     "xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\">"
     "<dimension ref=\"A1:E9\"/><sheetData>";
-const QByteArray kTail = "</sheetData></worksheet>";
+const QByteArray kSheetTail = "</sheetData></worksheet>";
 
-QByteArray Part(const QByteArray& rows) { return kHead + rows + kTail; }
+QByteArray SheetPart(const QByteArray& rows) { return kSheetHead + rows + kSheetTail; }
 
 // Every filled row of a grid as "row: cell|cell|...", or the message it was refused with.
-QStringList Dump(const std::function<SheetGrid()>& read) {
+QStringList DumpGrid(const std::function<SheetGrid()>& read) {
   try {
     const SheetGrid grid = read();
     QStringList lines{QStringLiteral("%1x%2").arg(grid.RowCount()).arg(grid.ColumnCount())};
@@ -54,7 +54,8 @@ QStringList Dump(const std::function<SheetGrid()>& read) {
 }
 
 QStringList ReadByXmlReader(const QByteArray& part) {
-  return Dump([&] { return plat::sheet::ReadWorksheetXml(part, QStringLiteral("sheet"), Values(), [] {}); });
+  return DumpGrid(
+      [&] { return plat::sheet::ReadWorksheetXml(part, QStringLiteral("sheet"), ScanValues(), [] {}); });
 }
 
 // The same rows and the same refusal as the XML reader's, through a package.
@@ -80,7 +81,7 @@ QStringList ReadThroughPackage(const QString& path, const QByteArray& part) {
 QStringList ExpectedThroughPackage(const QByteArray& part) {
   try {
     const SheetGrid grid =
-        plat::sheet::ReadWorksheetXml(part, QStringLiteral("xl/worksheets/sheet1.xml"), Values(), [] {});
+        plat::sheet::ReadWorksheetXml(part, QStringLiteral("xl/worksheets/sheet1.xml"), ScanValues(), [] {});
     const QStringList columns =
         plat::sheet::MakeColumnNames(grid.RowCount() ? grid.RowTexts(0) : QStringList());
     QStringList lines{columns.join('|')};
@@ -99,49 +100,52 @@ struct ScanCase {
   bool scanned;  // false: left to the XML reader
 };
 
-QList<ScanCase> Cases() {
+QList<ScanCase> ScanCases() {
   return {
       {"numbers, shared and inline strings, dates, booleans, errors, formulas",
-       Part("<row r=\"1\" spans=\"1:5\" x14ac:dyDescent=\"0.25\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
-            "<c r=\"B1\" t=\"s\"><v> 1 </v></c><c r=\"C1\" t=\"inlineStr\"><is><t>北京</t></is></c>"
-            "<c r=\"D1\" t=\"s\"><v>2</v></c><c r=\"E1\" t=\"s\"><v>3</v></c></row>"
-            "<row r=\"2\"><c r=\"A2\"><v>12</v></c><c r=\"B2\"><v>12.50</v></c><c r=\"C2\"><v>1e5</v></c>"
-            "<c r=\"D2\"><v>-0</v></c><c r=\"E2\"><v> 7 </v></c></row>"
-            "<row r=\"3\"><c r=\"A3\"><v>0.00001</v></c><c r=\"B3\" s=\"1\"><v>45356.25</v></c>"
-            "<c r=\"C3\" t=\"b\"><v>1</v></c><c r=\"D3\" t=\"e\"><v>#N/A</v></c>"
-            "<c r=\"E3\" t=\"str\"><f t=\"shared\" ref=\"E3:E4\" "
-            "si=\"0\">SUM(<v>9</v>A1)</f><v>3</v></c></row>"
-            "<row r=\"4\"><c r=\"A4\" t=\"d\"><v>2024-03-05T10:20:00</v></c><c "
-            "r=\"B4\"><v>1234567890123456</v>"
-            "</c><c r=\"C4\"><v>abc</v></c><c r=\"D4\" s=\"1\"><v>45356</v></c><c "
-            "r=\"E4\"><v>-0.5</v></c></row>"),
+       SheetPart(
+           "<row r=\"1\" spans=\"1:5\" x14ac:dyDescent=\"0.25\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+           "<c r=\"B1\" t=\"s\"><v> 1 </v></c><c r=\"C1\" t=\"inlineStr\"><is><t>北京</t></is></c>"
+           "<c r=\"D1\" t=\"s\"><v>2</v></c><c r=\"E1\" t=\"s\"><v>3</v></c></row>"
+           "<row r=\"2\"><c r=\"A2\"><v>12</v></c><c r=\"B2\"><v>12.50</v></c><c r=\"C2\"><v>1e5</v></c>"
+           "<c r=\"D2\"><v>-0</v></c><c r=\"E2\"><v> 7 </v></c></row>"
+           "<row r=\"3\"><c r=\"A3\"><v>0.00001</v></c><c r=\"B3\" s=\"1\"><v>45356.25</v></c>"
+           "<c r=\"C3\" t=\"b\"><v>1</v></c><c r=\"D3\" t=\"e\"><v>#N/A</v></c>"
+           "<c r=\"E3\" t=\"str\"><f t=\"shared\" ref=\"E3:E4\" "
+           "si=\"0\">SUM(<v>9</v>A1)</f><v>3</v></c></row>"
+           "<row r=\"4\"><c r=\"A4\" t=\"d\"><v>2024-03-05T10:20:00</v></c><c "
+           "r=\"B4\"><v>1234567890123456</v>"
+           "</c><c r=\"C4\"><v>abc</v></c><c r=\"D4\" s=\"1\"><v>45356</v></c><c "
+           "r=\"E4\"><v>-0.5</v></c></row>"),
        true},
       {"entities and character references in texts and attributes",
-       Part("<row r=\"1\"><c r=\"&#65;1\" "
-            "t=\"str\"><v>a&amp;b&lt;&gt;&quot;&apos;&#20013;&#x6587;&#x1F600;</v></c>"
-            "<c r=\"B1\" t=\"inlineStr\"><is><t>&#xe9;t&#233;</t></is></c></row>"),
+       SheetPart("<row r=\"1\"><c r=\"&#65;1\" "
+                 "t=\"str\"><v>a&amp;b&lt;&gt;&quot;&apos;&#20013;&#x6587;&#x1F600;</v></c>"
+                 "<c r=\"B1\" t=\"inlineStr\"><is><t>&#xe9;t&#233;</t></is></c></row>"),
        true},
       {"rich text runs, kept spaces and phonetic runs",
-       Part("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><r><rPr><b/><sz val=\"11\"/></rPr><t>单位</t></r>"
-            "<r><t xml:space=\"preserve\"> 名称 </t></r><rPh sb=\"0\" eb=\"1\"><t>DANWEI</t></rPh>"
-            "<phoneticPr fontId=\"1\"/></is></c></row>"),
+       SheetPart(
+           "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><r><rPr><b/><sz val=\"11\"/></rPr><t>单位</t></r>"
+           "<r><t xml:space=\"preserve\"> 名称 </t></r><rPh sb=\"0\" eb=\"1\"><t>DANWEI</t></rPh>"
+           "<phoneticPr fontId=\"1\"/></is></c></row>"),
        true},
       {"rows and cells without their r attribute",
-       Part("<row><c><v>1</v></c><c><v>2</v></c></row><row r=\"5\"><c><v>3</v></c><c r=\"D5\"><v>4</v></c>"
-            "<c><v>5</v></c></row><row><c r=\"\"><v>6</v></c></row>"),
+       SheetPart(
+           "<row><c><v>1</v></c><c><v>2</v></c></row><row r=\"5\"><c><v>3</v></c><c r=\"D5\"><v>4</v></c>"
+           "<c><v>5</v></c></row><row><c r=\"\"><v>6</v></c></row>"),
        true},
       {"empty values, self-closed cells and rows",
-       Part("<row r=\"1\"><c r=\"A1\"/><c r=\"B1\" t=\"b\"/><c r=\"C1\"><v/></c><c r=\"D1\" "
-            "t=\"str\"><v></v></c>"
-            "<c r=\"E1\" t=\"inlineStr\"><is/></c></row><row r=\"2\"/><row r=\"3\"><c r=\"A3\" s=\"1\"/>"
-            "<c r=\"B3\" t=\"s\"><v>3</v></c><c r=\"C3\" t=\"inlineStr\"><is><t/></is></c></row>"),
+       SheetPart("<row r=\"1\"><c r=\"A1\"/><c r=\"B1\" t=\"b\"/><c r=\"C1\"><v/></c><c r=\"D1\" "
+                 "t=\"str\"><v></v></c>"
+                 "<c r=\"E1\" t=\"inlineStr\"><is/></c></row><row r=\"2\"/><row r=\"3\"><c r=\"A3\" s=\"1\"/>"
+                 "<c r=\"B3\" t=\"s\"><v>3</v></c><c r=\"C3\" t=\"inlineStr\"><is><t/></is></c></row>"),
        true},
       {"single quotes and white space inside tags",
-       Part("<row r='1' spans = '1:3' ><c r='A1' t='str' ><v>it's \"x\"</v ></c ><c\n r=\"B1\"\t/>"
-            "<c r='C1'><v>\t7\n</v></c></row>"),
+       SheetPart("<row r='1' spans = '1:3' ><c r='A1' t='str' ><v>it's \"x\"</v ></c ><c\n r=\"B1\"\t/>"
+                 "<c r='C1'><v>\t7\n</v></c></row>"),
        true},
       {"line breaks between elements and inside a text",
-       Part("\r\n<row r=\"1\">\r\n  <c r=\"A1\" t=\"str\"><v>a\nb\tc</v></c>\r\n</row>\r\n"), true},
+       SheetPart("\r\n<row r=\"1\">\r\n  <c r=\"A1\" t=\"str\"><v>a\nb\tc</v></c>\r\n</row>\r\n"), true},
       {"every element under a declared prefix",
        "<?xml version=\"1.0\"?><x:worksheet "
        "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
@@ -149,7 +153,7 @@ QList<ScanCase> Cases() {
        "<x:row r=\"2\"><x:c r=\"A2\"><x:v>5</x:v></x:c></x:row></x:sheetData></x:worksheet>",
        true},
       {"prefixes declared inside the sheet, after its cells",
-       Part(
+       SheetPart(
            "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><extLst><ext uri=\"{78C0D931}\" "
            "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"><x14:dataValidations "
            "count=\"0\" xml:lang=\"zh\"/></ext></extLst><sheetData>"),
@@ -157,47 +161,50 @@ QList<ScanCase> Cases() {
       {"a byte order mark and no declaration",
        "\xEF\xBB\xBF<worksheet><sheetData><row><c t=\"str\"><v>一</v></c></row></sheetData></worksheet>",
        true},
-      {"a shared string the list lacks", Part("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>99</v></c></row>"), true},
-      {"a row beyond the sheet's bounds", Part("<row r=\"1048577\"><c><v>1</v></c></row>"), true},
-      {"a cell beyond the sheet's bounds", Part("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"), true},
+      {"a shared string the list lacks", SheetPart("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>99</v></c></row>"),
+       true},
+      {"a row beyond the sheet's bounds", SheetPart("<row r=\"1048577\"><c><v>1</v></c></row>"), true},
+      {"a cell beyond the sheet's bounds", SheetPart("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"), true},
       // Left to the XML reader, which reads them or refuses them as it always did.
-      {"a prefix never declared", Part("<x:row r=\"1\"><c r=\"A1\"><v>1</v></c></x:row>"), false},
-      {"CDATA", Part("<row r=\"1\"><c r=\"A1\" t=\"str\"><v><![CDATA[1<2 & 3]]></v></c></row>"), false},
-      {"a comment", Part("<row r=\"1\"><!-- made by hand --><c r=\"A1\"><v>1</v></c></row>"), false},
+      {"a prefix never declared", SheetPart("<x:row r=\"1\"><c r=\"A1\"><v>1</v></c></x:row>"), false},
+      {"CDATA", SheetPart("<row r=\"1\"><c r=\"A1\" t=\"str\"><v><![CDATA[1<2 & 3]]></v></c></row>"), false},
+      {"a comment", SheetPart("<row r=\"1\"><!-- made by hand --><c r=\"A1\"><v>1</v></c></row>"), false},
       {"a document type",
        "<?xml version=\"1.0\"?><!DOCTYPE worksheet><worksheet><sheetData><row><c><v>1</v></c></row>"
        "</sheetData></worksheet>",
        false},
-      {"a processing instruction", Part("<row r=\"1\"><?hint x?><c r=\"A1\"><v>1</v></c></row>"), false},
+      {"a processing instruction", SheetPart("<row r=\"1\"><?hint x?><c r=\"A1\"><v>1</v></c></row>"), false},
       {"another encoding declared",
        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><worksheet><sheetData><row><c "
        "t=\"str\"><v>\xE9</v></c>"
        "</row></sheetData></worksheet>",
        false},
       {"a carriage return inside a kept text",
-       Part("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>a\r\nb</v></c></row>"), false},
-      {"a reference to a line break", Part("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>a&#10;b</v></c></row>"),
+       SheetPart("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>a\r\nb</v></c></row>"), false},
+      {"a reference to a line break",
+       SheetPart("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>a&#10;b</v></c></row>"), false},
+      {"an entity the document does not define",
+       SheetPart("<row r=\"1\"><c r=\"A1\"><v>&nbsp;</v></c></row>"), false},
+      {"an element inside a value", SheetPart("<row r=\"1\"><c r=\"A1\"><v>1<b/>2</v></c></row>"), false},
+      {"a cell inside a cell",
+       SheetPart("<row r=\"1\"><c r=\"A1\"><c r=\"B1\"><v>1</v></c><v>2</v></c></row>"), false},
+      {"an end tag that closes another element", SheetPart("<row r=\"1\"><c r=\"A1\"><v>1</c></v></row>"),
        false},
-      {"an entity the document does not define", Part("<row r=\"1\"><c r=\"A1\"><v>&nbsp;</v></c></row>"),
+      {"an attribute written twice", SheetPart("<row r=\"1\"><c r=\"A1\" r=\"B1\"><v>1</v></c></row>"),
        false},
-      {"an element inside a value", Part("<row r=\"1\"><c r=\"A1\"><v>1<b/>2</v></c></row>"), false},
-      {"a cell inside a cell", Part("<row r=\"1\"><c r=\"A1\"><c r=\"B1\"><v>1</v></c><v>2</v></c></row>"),
+      {"attributes not parted by a space", SheetPart("<row r=\"1\"><c r=\"A1\"t=\"str\"><v>1</v></c></row>"),
        false},
-      {"an end tag that closes another element", Part("<row r=\"1\"><c r=\"A1\"><v>1</c></v></row>"), false},
-      {"an attribute written twice", Part("<row r=\"1\"><c r=\"A1\" r=\"B1\"><v>1</v></c></row>"), false},
-      {"attributes not parted by a space", Part("<row r=\"1\"><c r=\"A1\"t=\"str\"><v>1</v></c></row>"),
+      {"bytes that are not UTF-8", SheetPart("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>\xC3\x28</v></c></row>"),
        false},
-      {"bytes that are not UTF-8", Part("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>\xC3\x28</v></c></row>"),
-       false},
-      {"a control character", Part("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>a\x01</v></c></row>"), false},
-      {"a part cut short", kHead + "<row r=\"1\"><c r=\"A1\"><v>1</v>", false},
-      {"text after the root element", Part("<row><c><v>1</v></c></row>") + "x", false},
+      {"a control character", SheetPart("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>a\x01</v></c></row>"), false},
+      {"a part cut short", kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v>", false},
+      {"text after the root element", SheetPart("<row><c><v>1</v></c></row>") + "x", false},
   };
 }
 
 TEST(WorksheetScanner, ReadsEverySheetAsTheXmlReaderDoesOrLeavesItToIt) {
   QTemporaryDir dir;
-  for (const ScanCase& c : Cases()) {
+  for (const ScanCase& c : ScanCases()) {
     SCOPED_TRACE(c.name);
     const QStringList byXml = ReadByXmlReader(c.part);
     // Handed over whole, and in blocks that cut every element, name, text,
@@ -205,9 +212,9 @@ TEST(WorksheetScanner, ReadsEverySheetAsTheXmlReaderDoesOrLeavesItToIt) {
     for (const qsizetype block : {0, 1, 2, 3, 5, 64}) {
       SCOPED_TRACE(block);
       bool scanned = false;
-      const QStringList byScanner = Dump([&] {
-        SheetGrid grid = Values().NewGrid();
-        scanned = plat::sheet::WorksheetScanner(Values(), [] {}).Scan(c.part, grid, block);
+      const QStringList byScanner = DumpGrid([&] {
+        SheetGrid grid = ScanValues().NewGrid();
+        scanned = plat::sheet::WorksheetScanner(ScanValues(), [] {}).Scan(c.part, grid, block);
         return grid;
       });
       const bool refused = byScanner.value(0).startsWith(QStringLiteral("refused"));
@@ -269,7 +276,7 @@ TEST(WorksheetScanner, ReadsSharedStringsAsTheXmlReaderDoesOrLeavesThemToIt) {
 // The XML reader's verdicts on a few of the parts above, so that the
 // comparison cannot pass on two readers that both read nothing.
 TEST(WorksheetScanner, TheTableComparesRealReadings) {
-  const QList<ScanCase> cases = Cases();
+  const QList<ScanCase> cases = ScanCases();
   auto find = [&](const char* name) {
     for (const ScanCase& c : cases) {
       if (qstrcmp(c.name, name) == 0) return ReadByXmlReader(c.part);
@@ -337,7 +344,7 @@ TEST(CellValuesNumbers, NumbersAreStoredAsThePlainFormOfTheirValue) {
     }
     texts << text;
   }
-  const CellValues values = Values();
+  const CellValues values = ScanValues();
   for (const QString& text : texts) {
     SheetGrid grid = values.NewGrid();
     values.Store(grid, 0, 0, u"", text, 0);
