@@ -273,6 +273,86 @@ TEST(WorksheetScanner, ReadsSharedStringsAsTheXmlReaderDoesOrLeavesThemToIt) {
   }
 }
 
+// Random sheets of the usual shapes, written every way the XML allows, now
+// and then with something only the XML reader reads: both readers give the
+// same grid (or refusal) whatever the blocks the part comes in.
+QByteArray RandomSheetPart(QRandomGenerator& random) {
+  const auto pick = [&](std::initializer_list<const char*> list) {
+    return QByteArray(list.begin()[random.bounded(int(list.size()))]);
+  };
+  const auto space = [&] { return pick({"", "", " ", "  ", "\n\t"}); };
+  const auto attribute = [&](const QByteArray& name, const QByteArray& value) {
+    const char quote = random.bounded(2) ? '"' : '\'';
+    return " " + name + space() + "=" + space() + quote + value + quote;
+  };
+  const auto text = [&] {
+    return pick({"1", "12.50", "-0.25", " 7 ", "1e5", "0.00001", "K&amp;01", "&lt;&gt;&quot;&apos;",
+                 "&#20013;&#x6587;", "北京", "\xF0\x9F\x98\x80", "a\tb\nc", "", "45356.25",
+                 "2024-03-05T10:20:00", "TRUE", "#N/A"});
+  };
+  QByteArray rows;
+  int row = 0;
+  for (int r = 0; r < 8; ++r) {
+    row += random.bounded(1, 3);
+    const bool rowRef = random.bounded(4) != 0;
+    rows += "<row" + (rowRef ? attribute("r", QByteArray::number(row)) : QByteArray()) +
+            (random.bounded(2) ? attribute("x14ac:dyDescent", "0.25") : QByteArray()) + space() + ">";
+    int column = 0;
+    for (int c = 0; c < 5; ++c) {
+      column += random.bounded(1, 3);
+      QByteArray cell = "<c";
+      if (rowRef && random.bounded(4) != 0) {
+        cell += attribute("r", SheetGrid::ColumnLetters(column).toLatin1() + QByteArray::number(row));
+      }
+      const QByteArray type = pick({"", "", "s", "b", "str", "e", "d", "inlineStr", "n"});
+      if (!type.isEmpty()) cell += attribute("t", type);
+      if (random.bounded(3) == 0) cell += attribute("s", pick({"0", "1", "2"}));
+      if (random.bounded(8) == 0) {
+        rows += cell + space() + "/>";
+        continue;
+      }
+      cell += space() + ">";
+      if (random.bounded(5) == 0) cell += "<f>SUM(A1:A2)</f>";
+      if (type == "inlineStr") {
+        cell += "<is><r><rPr><b/></rPr><t>" + text() + "</t></r><r><t xml:space=\"preserve\"> " + text() +
+                "</t></r>" + (random.bounded(2) ? "<rPh sb=\"0\" eb=\"1\"><t>PH</t></rPh>" : "") + "</is>";
+      } else if (type == "s") {
+        cell += "<v>" + pick({"0", "1", "2", "3", " 1", "9"}) + "</v>";
+      } else {
+        cell += random.bounded(8) == 0 ? QByteArray("<v/>") : "<v>" + text() + "</v>";
+      }
+      rows += cell + "</c" + space() + ">";
+    }
+    rows += "</row>";
+    // Now and then something the scanner leaves to the XML reader.
+    if (random.bounded(40) == 0)
+      rows += pick({"<!-- note -->", "<?pi x?>", "<row><c t=\"str\"><v><![CDATA[<x>]]></v></c></row>"});
+  }
+  return SheetPart(rows);
+}
+
+TEST(WorksheetScanner, RandomSheetsReadAsTheXmlReaderReadsThem) {
+  QRandomGenerator random(20261218);
+  int scannedParts = 0;
+  for (int i = 0; i < 300; ++i) {
+    const QByteArray part = RandomSheetPart(random);
+    SCOPED_TRACE(part.toStdString());
+    const QStringList byXml = ReadByXmlReader(part);
+    const qsizetype block = random.bounded(2) ? 0 : random.bounded(1, 40);
+    bool scanned = false;
+    const QStringList byScanner = DumpGrid([&] {
+      SheetGrid grid = ScanValues().NewGrid();
+      scanned = plat::sheet::WorksheetScanner(ScanValues(), [] {}).Scan(part, grid, block);
+      return grid;
+    });
+    if (scanned || byScanner.value(0).startsWith(QStringLiteral("refused"))) {
+      ++scannedParts;
+      EXPECT_EQ(byScanner, byXml);
+    }
+  }
+  EXPECT_GT(scannedParts, 200);  // the scanner read most of them itself
+}
+
 // The XML reader's verdicts on a few of the parts above, so that the
 // comparison cannot pass on two readers that both read nothing.
 TEST(WorksheetScanner, TheTableComparesRealReadings) {
