@@ -2,6 +2,12 @@
 // against the same content in the usual shape (interleaved rounds, medians):
 // - an .xlsx sheet of 200,000 rows, and one of 1,048,575 rows, written bottom
 //   up (every row's cells right to left), against the same rows top down;
+// - the 1,048,575-row sheet (3.1 million cells, a 120 MB sheet part) read
+//   whole against unpacking its sheet part alone, the least any reader
+//   takes; the same for a sheet of 1,048,575 rows whose every 编号 is a
+//   string of the shared list (1,048,575 different strings); and the first
+//   sheet's part, already unpacked, read by the worksheet scanner against
+//   the XML reader the program falls back on;
 // - a header of one text over 16,384 columns against 16,384 different texts;
 // - an .xls whose sheet list names its one sheet 20,000 times (refused) against
 //   the same workbook naming it once (read);
@@ -13,13 +19,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 #include <stdexcept>
 
 #include "BenchInterleaved.h"
 #include "SheetFiles.h"  // the sheet tests' package writer
 #include "platform/archive/ZipEntryCount.h"
 #include "platform/base/AppException.h"
+#include "platform/sheet/CellValues.h"
 #include "platform/sheet/SheetSource.h"
+#include "platform/sheet/WorksheetScanner.h"
+#include "platform/sheet/WorksheetXmlReader.h"
 #include "support/ManyEntryArchive.h"
 
 namespace {
@@ -60,6 +70,25 @@ void EnsureSheet(const QString& path, int rows, bool bottomUp) {
   sheettest::WritePackage(path, sheettest::OneSheetPackage(xml));
 }
 
+// Rows 2..rows+1 under the header 编号 | 金额 as Excel writes them: every
+// 编号 a string of the shared list (each a different one), every 金额 a number.
+void EnsureSharedSheet(const QString& path, int rows) {
+  if (QFileInfo::exists(path)) return;
+  QByteArray xml =
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>编号</t></is></c>"
+      "<c r=\"B1\" t=\"inlineStr\"><is><t>金额</t></is></c></row>";
+  QByteArray shared;
+  xml.reserve(qsizetype(rows) * 100);
+  shared.reserve(qsizetype(rows) * 25);
+  for (int r = 2; r <= rows + 1; ++r) {
+    const QByteArray n = QByteArray::number(r);
+    shared += "<si><t>K" + QByteArray::number(r).rightJustified(7, '0') + "</t></si>";
+    xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + QByteArray::number(r - 2) +
+           "</v></c><c r=\"B" + n + "\"><v>" + n + ".5</v></c></row>";
+  }
+  sheettest::WritePackage(path, sheettest::OneSheetPackage(xml, shared));
+}
+
 void EnsureHeader(const QString& path, bool oneText) {
   if (QFileInfo::exists(path)) return;
   QByteArray xml = "<row r=\"1\">";
@@ -96,6 +125,26 @@ void ReadSheet(benchmark::State& state, const QString& path) {
   state.counters["KiB"] = double(QFileInfo(path).size()) / 1024;
 }
 
+// Unpacks the sheet part (or another) of a workbook a 1 MiB block at a time
+// into one buffer, and keeps the part whole when `whole` is given.
+qint64 UnpackSheetPart(const QString& path, QByteArray* whole = nullptr,
+                       const char* part = "xl/worksheets/sheet1.xml") {
+  int error = 0;
+  zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+  if (z == nullptr) throw std::runtime_error("not a package");
+  zip_file_t* file = zip_fopen(z, part, 0);
+  if (file == nullptr) throw std::runtime_error("no such part");
+  QByteArray block(1 << 20, Qt::Uninitialized);
+  qint64 total = 0;
+  for (zip_int64_t n; (n = zip_fread(file, block.data(), zip_uint64_t(block.size()))) > 0;) {
+    total += n;
+    if (whole != nullptr) whole->append(block.constData(), qsizetype(n));
+  }
+  zip_fclose(file);
+  zip_discard(z);
+  return total;
+}
+
 InterleavedCase SheetCase(const char* name, const QString& project, const QString& bare) {
   return {name, [project](benchmark::State& s) { ReadSheet(s, project); },
           [bare](benchmark::State& s) { ReadSheet(s, bare); }};
@@ -112,11 +161,55 @@ void Register(int rounds) {
   EnsureXls(File("named_once.xls"), 1);
   EnsureArchive(File("million.zip"));
   const QString archive = File("million.zip");
+  const QString million = File("rows1m_top_down.xlsx");
+  EnsureSharedSheet(File("rows1m_shared_strings.xlsx"), 1048575);
+  const QString shared = File("rows1m_shared_strings.xlsx");
+  // The part of the same sheet, unpacked once (before the first timed run of
+  // either side) for the two readers of its XML.
+  auto part = std::make_shared<QByteArray>();
+  const auto unpacked = [part, million] {
+    if (part->isEmpty()) UnpackSheetPart(million, part.get());
+  };
   RegisterInterleaved(
       {
           SheetCase("xlsx_200k_rows_bottom_up", File("rows200k_bottom_up.xlsx"),
                     File("rows200k_top_down.xlsx")),
           SheetCase("xlsx_1m_rows_bottom_up", File("rows1m_bottom_up.xlsx"), File("rows1m_top_down.xlsx")),
+          {"xlsx_1m_rows_read_against_unpacking",
+           [million](benchmark::State& state) { ReadSheet(state, million); },
+           [million](benchmark::State& state) {
+             for (auto _ : state)
+               state.counters["MiB unpacked"] = double(UnpackSheetPart(million)) / (1 << 20);
+           }},
+          {"xlsx_1m_rows_shared_strings_read_against_unpacking",
+           [shared](benchmark::State& state) { ReadSheet(state, shared); },
+           [shared](benchmark::State& state) {
+             for (auto _ : state) {
+               state.counters["MiB unpacked"] =
+                   double(UnpackSheetPart(shared) +
+                          UnpackSheetPart(shared, nullptr, "xl/sharedStrings.xml")) /
+                   (1 << 20);
+             }
+           }},
+          {"xlsx_1m_rows_part_scanner_against_xml_reader",
+           [part, unpacked](benchmark::State& state) {
+             unpacked();
+             for (auto _ : state) {
+               plat::sheet::SheetGrid grid;
+               if (!plat::sheet::WorksheetScanner(plat::sheet::CellValues(), [] {}).Scan(*part, grid)) {
+                 state.SkipWithError("left to the XML reader");
+               }
+               state.counters["rows"] = grid.RowCount();
+             }
+           },
+           [part, unpacked](benchmark::State& state) {
+             unpacked();
+             for (auto _ : state) {
+               const auto grid = plat::sheet::ReadWorksheetXml(*part, QStringLiteral("sheet1.xml"),
+                                                               plat::sheet::CellValues(), [] {});
+               state.counters["rows"] = grid.RowCount();
+             }
+           }},
           SheetCase("xlsx_header_one_text", File("header_one_text.xlsx"), File("header_distinct.xlsx")),
           SheetCase("xls_sheet_named_20000", File("named_20000.xls"), File("named_once.xls")),
           {"zip_million_entries_refused",

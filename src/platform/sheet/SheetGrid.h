@@ -16,6 +16,9 @@
 // that could never have come from Excel is refused instead of read.
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace plat::sheet {
@@ -29,7 +32,18 @@ class SheetGrid {
   // Stores the text of a cell; an empty text clears nothing and stores
   // nothing; a cell written again keeps its last text.
   // FileError for a row or column outside the sheet or a text too long.
-  void Set(int row, int column, QString text);
+  void Set(int row, int column, QStringView text);
+
+  // Room for about so many cells and characters of text, asked before a
+  // large sheet is read so that the cells are not moved as they grow.
+  void Reserve(qsizetype cells, qsizetype characters);
+
+  // The strings that cells may name by their number (SetShared); set once
+  // before the first such cell.
+  void SetSharedStrings(const QStringList& strings) { m_shared = strings; }
+  // Stores string `index` of the shared list as the text of a cell, with
+  // the checks of Set. The index must be one of the list.
+  void SetShared(int row, int column, int index);
 
   // One past the last row holding a value (0 for an empty sheet).
   int RowCount() const { return m_rowCount; }
@@ -50,16 +64,28 @@ class SheetGrid {
   static QString ColumnLetters(int column);
 
  private:
+  // Where a cell's text stands: in m_wide or m_narrow from `at` on, or
+  // string `at` of the shared list. Twelve bytes a cell.
+  enum Kind : std::uint32_t { kWide, kNarrow, kShared };
   struct Entry {
     int row = 0;
-    int column = 0;
-    QString text;
+    std::uint32_t column : 14;  // below kMaxColumns
+    std::uint32_t kind : 2;
+    std::uint32_t size : 16;  // at most kMaxCellText
+    std::uint32_t at = 0;
   };
+  void CheckPlace(int row, int column) const;
+  static Entry MakeEntry(int row, int column, Kind kind, qsizetype size, qsizetype at);
+  void Append(const Entry& entry);
+  QString TextOf(const Entry& entry) const;
   // Puts the cells in place order, the last text of a cell written twice kept.
   void Settle() const;
   std::vector<Entry>::const_iterator FirstOf(int row, int column) const;
 
   mutable std::vector<Entry> m_cells;  // in place order once settled
+  QString m_wide;                      // the texts beyond Latin-1, one after another
+  std::string m_narrow;                // the texts within Latin-1 (most texts), one after another
+  QStringList m_shared;
   mutable bool m_settled = true;
   int m_rowCount = 0;
   int m_width = 0;

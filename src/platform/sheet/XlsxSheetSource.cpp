@@ -10,6 +10,8 @@
 #include "platform/base/AppException.h"
 #include "platform/rtl/Delphi.h"
 #include "platform/sheet/CellNumberFormat.h"
+#include "platform/sheet/WorksheetScanner.h"
+#include "platform/sheet/WorksheetXmlReader.h"
 
 namespace plat::sheet {
 namespace {
@@ -44,11 +46,6 @@ QString RelsPartOf(const QString& part) {
   return folder + QStringLiteral("_rels/") + part.mid(folder.size()) + QStringLiteral(".rels");
 }
 
-// A reader of one part. Entities a document declares are never expanded: a
-// workbook part has no use for them, and their expansion is how a small file
-// asks for a huge amount of memory.
-void Guard(QXmlStreamReader& xml) { xml.setEntityExpansionLimit(0); }
-
 struct Relationship {
   QString id, type, target;
 };
@@ -56,7 +53,7 @@ struct Relationship {
 QList<Relationship> ReadRelationships(const QByteArray& bytes) {
   QList<Relationship> list;
   QXmlStreamReader xml(bytes);
-  Guard(xml);
+  GuardXmlReader(xml);
   while (!xml.atEnd()) {
     xml.readNext();
     if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
@@ -76,57 +73,7 @@ QString RelationshipId(const QXmlStreamAttributes& attributes) {
   return QString();
 }
 
-// Column and row (from 0) of a reference like "AB12". False when it is no
-// reference at all; FileError when it names a cell beyond the sheet's bounds.
-bool ParseCellReference(QStringView ref, int& row, int& column) {
-  int i = 0;
-  int col = 0;
-  while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
-    col = col * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
-    if (col > SheetGrid::kMaxColumns) throw FileError(SheetGrid::TooLargeText());
-    ++i;
-  }
-  if (i == 0 || i == ref.size()) return false;
-  bool ok = false;
-  const qlonglong r = ref.mid(i).toLongLong(&ok);
-  if (!ok || r < 1) return false;
-  if (r > SheetGrid::kMaxRows) throw FileError(SheetGrid::TooLargeText());
-  row = int(r - 1);
-  column = col - 1;
-  return true;
-}
-
 bool IsTrue(QStringView value) { return value == QLatin1String("1") || value == QLatin1String("true"); }
-
-void FailXml(const QXmlStreamReader& xml, const QString& part) {
-  if (xml.hasError()) {
-    throw FileError(QStringLiteral("工作簿内容损坏（") + part + QStringLiteral("）：") + xml.errorString());
-  }
-}
-
-// Text of the <t> elements inside the current element (an <si> or <is>), phonetic runs left out.
-QString ReadStringItem(QXmlStreamReader& xml) {
-  QString text;
-  const QString end = xml.name().toString();
-  int phonetic = 0;
-  while (!xml.atEnd()) {
-    xml.readNext();
-    if (xml.isStartElement()) {
-      if (xml.name() == QLatin1String("rPh")) {
-        ++phonetic;
-      } else if (xml.name() == QLatin1String("t") && phonetic == 0) {
-        text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
-      }
-    } else if (xml.isEndElement()) {
-      if (xml.name() == QLatin1String("rPh")) {
-        --phonetic;
-      } else if (xml.name() == end) {
-        break;
-      }
-    }
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -170,11 +117,10 @@ XlsxSheetSource::~XlsxSheetSource() {
   if (m_zip != nullptr) zip_discard(m_zip);
 }
 
-QByteArray XlsxSheetSource::ReadPart(const QString& name, bool* found) const {
-  if (found != nullptr) *found = false;
+zip_file_t* XlsxSheetSource::OpenPart(const QString& name, zip_uint64_t* size) const {
   const QByteArray utf8 = name.toUtf8();
   const zip_int64_t index = zip_name_locate(m_zip, utf8.constData(), ZIP_FL_NOCASE);
-  if (index < 0) return QByteArray();
+  if (index < 0) return nullptr;
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
@@ -183,14 +129,54 @@ QByteArray XlsxSheetSource::ReadPart(const QString& name, bool* found) const {
   if (st.size > kMaxPartBytes) throw FileError(PartTooLargeText(name));
   zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
   if (file == nullptr) throw FileError(QStringLiteral("无法读取工作簿中的") + name);
-  QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
+  *size = st.size;
+  return file;
+}
+
+bool XlsxSheetSource::UnpackPart(const QString& name, const std::function<void(std::uint64_t size)>& opened,
+                                 const PartBlock& block) const {
+  zip_uint64_t size = 0;
+  zip_file_t* file = OpenPart(name, &size);
+  if (file == nullptr) return false;
+  opened(size);
+  // Unpacked a block at a time, so that a read asked to stop ends soon, into
+  // one buffer used again and again: a part of 100 MB never stands whole in
+  // memory (fresh memory costs more to take than the unpacking itself).
+  constexpr zip_uint64_t kBlock = zip_uint64_t(1) << 20;
+  QByteArray buffer(qsizetype(std::min(kBlock, std::max<zip_uint64_t>(size, 1))), Qt::Uninitialized);
+  zip_uint64_t done = 0;
+  bool wanted = true;
+  try {
+    while (done < size && wanted) {
+      CheckStop();
+      const zip_int64_t read =
+          zip_fread(file, buffer.data(), std::min(zip_uint64_t(buffer.size()), size - done));
+      if (read <= 0) break;
+      done += zip_uint64_t(read);
+      wanted = block(buffer.constData(), qsizetype(read));
+    }
+  } catch (...) {
+    zip_fclose(file);
+    throw;
+  }
+  zip_fclose(file);
+  if (wanted && done != size) throw FileError(QStringLiteral("无法读取工作簿中的") + name);
+  return true;
+}
+
+QByteArray XlsxSheetSource::ReadPart(const QString& name, bool* found) const {
+  if (found != nullptr) *found = false;
+  zip_uint64_t size = 0;
+  zip_file_t* file = OpenPart(name, &size);
+  if (file == nullptr) return QByteArray();
+  QByteArray bytes(qsizetype(size), Qt::Uninitialized);
   // Unpacked a block at a time, so that a read asked to stop ends soon.
   constexpr zip_uint64_t kBlock = zip_uint64_t(1) << 20;
   zip_uint64_t done = 0;
   try {
-    while (done < st.size) {
+    while (done < size) {
       CheckStop();
-      const zip_int64_t read = zip_fread(file, bytes.data() + done, std::min(kBlock, st.size - done));
+      const zip_int64_t read = zip_fread(file, bytes.data() + done, std::min(kBlock, size - done));
       if (read <= 0) break;
       done += zip_uint64_t(read);
     }
@@ -199,7 +185,7 @@ QByteArray XlsxSheetSource::ReadPart(const QString& name, bool* found) const {
     throw;
   }
   zip_fclose(file);
-  if (done != st.size) throw FileError(QStringLiteral("无法读取工作簿中的") + name);
+  if (done != size) throw FileError(QStringLiteral("无法读取工作簿中的") + name);
   if (found != nullptr) *found = true;
   return bytes;
 }
@@ -221,7 +207,7 @@ void XlsxSheetSource::ReadWorkbook(const QString& workbookPath) {
   }
 
   QXmlStreamReader xml(bytes);
-  Guard(xml);
+  GuardXmlReader(xml);
   while (!xml.atEnd()) {
     xml.readNext();
     if (!xml.isStartElement()) continue;
@@ -235,25 +221,40 @@ void XlsxSheetSource::ReadWorkbook(const QString& workbookPath) {
       m_sheetParts << target;
     }
   }
-  FailXml(xml, workbookPath);
+  ThrowIfXmlFailed(xml, workbookPath);
   ReadSharedStrings(sharedPart);
   ReadStyles(stylesPart);
 }
 
-void XlsxSheetSource::ReadSharedStrings(const QString& partPath) {
-  bool found = false;
-  const QByteArray bytes = ReadPart(partPath, &found);
-  if (!found) return;
-  QXmlStreamReader xml(bytes);
-  Guard(xml);
-  while (!xml.atEnd()) {
-    xml.readNext();
-    if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
-      PollStop();
-      m_shared << ReadStringItem(xml);
-    }
+bool XlsxSheetSource::ScanPart(const QString& part, WorksheetScanner& scanner, SheetGrid* grid,
+                               bool* found) const {
+  *found = true;
+  bool scanned = true;
+  const auto opened = [&](std::uint64_t size) { scanner.Start(grid, qsizetype(size)); };
+  try {
+    *found = UnpackPart(part, opened, [&](const char* data, qsizetype size) {
+      scanned = scanner.Feed(data, size);
+      return scanned;
+    });
+    return *found && scanned && scanner.Finish();
+  } catch (const FileError&) {
+    // Not the operator's answer yet: the caller's XML reader reads the part
+    // again and gives its own, so a damaged part is told as it always was.
+    return false;
   }
-  FailXml(xml, partPath);
+}
+
+void XlsxSheetSource::ReadSharedStrings(const QString& partPath) {
+  const std::function<void()> poll = [this] { PollStop(); };
+  QStringList strings;
+  WorksheetScanner scanner(strings, poll);
+  bool found = false;
+  if (ScanPart(partPath, scanner, nullptr, &found)) {
+    m_shared = std::move(strings);
+    return;
+  }
+  const QByteArray bytes = ReadPart(partPath, &found);
+  if (found) m_shared = ReadSharedStringsXml(bytes, partPath, poll);
 }
 
 void XlsxSheetSource::ReadStyles(const QString& partPath) {
@@ -262,7 +263,7 @@ void XlsxSheetSource::ReadStyles(const QString& partPath) {
   if (!found) return;
   QHash<int, QString> codes;
   QXmlStreamReader xml(bytes);
-  Guard(xml);
+  GuardXmlReader(xml);
   bool inCellXfs = false;
   while (!xml.atEnd()) {
     xml.readNext();
@@ -281,86 +282,20 @@ void XlsxSheetSource::ReadStyles(const QString& partPath) {
       inCellXfs = false;
     }
   }
-  FailXml(xml, partPath);
-}
-
-QString XlsxSheetSource::CellValueText(const QString& type, const QString& value, int style) const {
-  if (type == QLatin1String("s")) {
-    bool ok = false;
-    const int index = value.trimmed().toInt(&ok);
-    if (!ok || index < 0 || index >= m_shared.size()) {
-      throw FileError(QStringLiteral("工作簿内容损坏：共享字符串编号") + value + QStringLiteral("不存在"));
-    }
-    return m_shared[index];
-  }
-  if (type == QLatin1String("b")) return IsTrue(value) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-  if (type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("inlineStr")) {
-    return value;
-  }
-  if (type == QLatin1String("d")) {
-    // An ISO 8601 date and time as Excel writes it ("2024-03-05T10:20:00").
-    QDateTime dt = QDateTime::fromString(value, Qt::ISODate);
-    if (!dt.isValid()) return value;
-    return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
-                                    : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  }
-  if (value.isEmpty()) return QString();
-  bool ok = false;
-  const double number = value.trimmed().toDouble(&ok);
-  if (!ok) return value;
-  if (style >= 0 && style < m_dateStyles.size() && m_dateStyles[style]) return SerialText(number, m_date1904);
-  return NumberText(number);
+  ThrowIfXmlFailed(xml, partPath);
 }
 
 SheetGrid XlsxSheetSource::ReadSheet(int index) {
   const QString part = m_sheetParts.value(index);
+  const CellValues values(m_shared, m_dateStyles, m_date1904);
+  const std::function<void()> poll = [this] { PollStop(); };
+  SheetGrid grid = values.NewGrid();
+  WorksheetScanner scanner(values, poll);
   bool found = false;
+  if (ScanPart(part, scanner, &grid, &found)) return grid;
   const QByteArray bytes = ReadPart(part, &found);
   if (!found) throw FileError(QStringLiteral("工作簿中缺少") + part);
-  SheetGrid grid;
-  QXmlStreamReader xml(bytes);
-  Guard(xml);
-  int row = -1;
-  int column = -1;
-  while (!xml.atEnd()) {
-    xml.readNext();
-    if (!xml.isStartElement()) continue;
-    PollStop();
-    if (xml.name() == QLatin1String("row")) {
-      bool ok = false;
-      const qlonglong r = xml.attributes().value(QLatin1String("r")).toLongLong(&ok);
-      if (ok && r > SheetGrid::kMaxRows) throw FileError(SheetGrid::TooLargeText());
-      row = ok && r >= 1 ? int(r - 1) : row + 1;
-      column = -1;
-    } else if (xml.name() == QLatin1String("c")) {
-      const auto a = xml.attributes();
-      int r = row, c = column + 1;
-      if (!ParseCellReference(a.value(QLatin1String("r")), r, c)) {
-        r = row;
-        c = column + 1;
-      }
-      row = r;
-      column = c;
-      const QString type = a.value(QLatin1String("t")).toString();
-      const int style = a.hasAttribute(QLatin1String("s")) ? a.value(QLatin1String("s")).toInt() : 0;
-      QString value;
-      while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isEndElement() && xml.name() == QLatin1String("c")) break;
-        if (!xml.isStartElement()) continue;
-        if (xml.name() == QLatin1String("v")) {
-          value = xml.readElementText();
-        } else if (xml.name() == QLatin1String("is")) {
-          value = ReadStringItem(xml);
-        } else if (xml.name() == QLatin1String("f")) {
-          xml.skipCurrentElement();
-        }
-      }
-      grid.Set(row, column, CellValueText(type, value, style));
-    }
-  }
-  FailXml(xml, part);
-  return grid;
+  return ReadWorksheetXml(bytes, part, values, poll);
 }
 
 }  // namespace plat::sheet

@@ -1,6 +1,7 @@
 #pragma once
 // Office Open XML workbooks (.xlsx, .xlsm): the ZIP package through libzip and
-// its parts through QXmlStreamReader. Sheet order and paths from the workbook
+// its parts through QXmlStreamReader, the worksheets through WorksheetScanner
+// (QXmlStreamReader for a sheet the scanner leaves to it). Sheet order and paths from the workbook
 // part and its relationships; shared strings (rich-text runs joined, phonetic
 // runs left out), inline strings, booleans (TRUE/FALSE), error values as
 // shown (#N/A...); number formats of the cell styles decide which numbers are
@@ -8,10 +9,16 @@
 #include <QByteArray>
 #include <QHash>
 #include <QVector>
+#include <cstdint>
+#include <functional>
 
 #include "platform/sheet/SheetSource.h"
 
 struct zip;
+namespace plat::sheet {
+class WorksheetScanner;
+}
+struct zip_file;
 
 namespace plat::sheet {
 
@@ -26,12 +33,23 @@ class XlsxSheetSource : public SheetSource {
   SheetGrid ReadSheet(int index) override;
 
  private:
+  using PartBlock = std::function<bool(const char* data, qsizetype size)>;
+  // The part opened for reading with its size; nullptr when the package lacks it.
+  zip_file* OpenPart(const QString& name, std::uint64_t* size) const;
+  // Hands the part to `block` as it is unpacked, a block at a time, until
+  // `block` answers false (`opened` first learns its size); false when the
+  // package lacks the part.
+  bool UnpackPart(const QString& name, const std::function<void(std::uint64_t size)>& opened,
+                  const PartBlock& block) const;
+  // Reads the part with `scanner` (into `grid` for a worksheet) as it is
+  // unpacked. False when the scanner leaves it to the XML reader, or met a
+  // fault that reader is to tell; *found false when the package lacks it.
+  bool ScanPart(const QString& part, WorksheetScanner& scanner, SheetGrid* grid, bool* found) const;
   // The part's bytes; empty with *found false when the package lacks it.
   QByteArray ReadPart(const QString& name, bool* found = nullptr) const;
   void ReadWorkbook(const QString& workbookPath);
   void ReadSharedStrings(const QString& partPath);
   void ReadStyles(const QString& partPath);
-  QString CellValueText(const QString& type, const QString& value, int style) const;
 
   QString m_path;
   ::zip* m_zip = nullptr;

@@ -128,6 +128,16 @@ TEST(SheetGridCells, CellsInAnyOrderReadBackByPlace) {
   EXPECT_EQ(grid.RowTexts(1), QStringList(8, QString()));
   EXPECT_EQ(grid.Cell(2, 7), QStringLiteral("d"));
   EXPECT_EQ(grid.Cell(2, 6), QString());
+  // Texts of every kind the grid keeps apart: Latin-1, beyond it, shared.
+  grid.SetSharedStrings({QStringLiteral("共享"), QString()});
+  grid.Set(7, 3, QStringLiteral("金额\U0001F600"));
+  grid.SetShared(7, 1, 0);
+  grid.Set(7, 0, QStringLiteral("caf\u00e9"));
+  grid.SetShared(7, 2, 1);  // an empty shared string is no value
+  grid.Set(7, 1, QStringLiteral("x"));
+  grid.SetShared(7, 0, 0);
+  EXPECT_EQ(grid.RowTexts(7), (QStringList{"共享", "x", "", "金额\U0001F600", "", "", "", ""}));
+  EXPECT_EQ(grid.Cell(5, 2), QStringLiteral("e"));
   EXPECT_EQ(SheetGrid::ColumnLetters(0), QStringLiteral("A"));
   EXPECT_EQ(SheetGrid::ColumnLetters(26), QStringLiteral("AA"));
   EXPECT_EQ(SheetGrid::ColumnLetters(16383), QStringLiteral("XFD"));

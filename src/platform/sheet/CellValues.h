@@ -1,0 +1,41 @@
+#pragma once
+// What an .xlsx sheet's cells hold, as the texts of the grid: the workbook's
+// shared strings, which cell styles show dates and the date system, and the
+// rules that turn a cell's type and value into its text. Both readers of a
+// sheet part store their cells through it, so a sheet reads alike by either.
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QVector>
+
+#include "platform/sheet/SheetGrid.h"
+
+namespace plat::sheet {
+
+class CellValues {
+ public:
+  CellValues() = default;
+  CellValues(const QStringList& shared, const QVector<bool>& dateStyles, bool date1904)
+      : m_shared(shared), m_dateStyles(dateStyles), m_date1904(date1904) {}
+
+  // A grid ready for the cells of one sheet (it shares the shared strings).
+  SheetGrid NewGrid() const;
+  // Stores the cell whose type (t=), value (<v> or inline string) and style
+  // (s=) are given: shared strings by number, booleans TRUE/FALSE, dates of
+  // date styles as text, numbers in plain form. FileError for a shared
+  // string the list lacks or a place beyond the sheet.
+  void Store(SheetGrid& grid, int row, int column, QStringView type, QStringView value, int style) const;
+
+  // Column and row (from 0) of a reference like "AB12". False when it is no
+  // reference at all; FileError when it names a cell beyond the sheet's bounds.
+  static bool ParseReference(QStringView ref, int& row, int& column);
+
+ private:
+  QString NumberCellText(QStringView value, int style) const;
+
+  QStringList m_shared;
+  QVector<bool> m_dateStyles;
+  bool m_date1904 = false;
+};
+
+}  // namespace plat::sheet
