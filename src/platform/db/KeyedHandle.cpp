@@ -24,10 +24,10 @@ void ConfigureEngineOnce() {
   (void)configured;
 }
 
-struct HandleCloser {
+struct KeyedHandleCloser {
   void operator()(sqlite3* db) const noexcept { CloseHandle(db); }
 };
-using HandlePtr = std::unique_ptr<sqlite3, HandleCloser>;
+using HandlePtr = std::unique_ptr<sqlite3, KeyedHandleCloser>;
 
 void Check(sqlite3* db, int rc, const QString& path) {
   if (rc != SQLITE_OK) ThrowEngineError(db, rc, path);
