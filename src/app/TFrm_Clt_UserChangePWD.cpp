@@ -179,3 +179,5 @@ void TFrm_Clt_UserChangePWD::PasswordChangeThread() {
 }
 
 }  // namespace app
+
+#include "moc_TFrm_Clt_UserChangePWD.cpp"

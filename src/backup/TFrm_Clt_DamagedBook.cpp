@@ -202,3 +202,5 @@ bool OfferDamagedBookWayOut(const QString& damage) {
 }
 
 }  // namespace backup
+
+#include "moc_TFrm_Clt_DamagedBook.cpp"

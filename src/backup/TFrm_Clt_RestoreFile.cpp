@@ -331,3 +331,5 @@ void TFrm_Clt_RestoreFile::closeEvent(QCloseEvent* event) {
 }
 
 }  // namespace backup
+
+#include "moc_TFrm_Clt_RestoreFile.cpp"

@@ -366,3 +366,5 @@ void TFrm_AA_BaseList::reject() {
 }
 
 }  // namespace basedata
+
+#include "moc_TFrm_AA_BaseList.cpp"

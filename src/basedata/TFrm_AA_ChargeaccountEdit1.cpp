@@ -169,3 +169,5 @@ bool TFrm_AA_ChargeaccountEdit1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace basedata
+
+#include "moc_TFrm_AA_ChargeaccountEdit1.cpp"

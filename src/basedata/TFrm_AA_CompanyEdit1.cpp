@@ -349,3 +349,5 @@ void TFrm_AA_CompanyEdit1::ShowTreeBusy(bool busy) {
 void TFrm_AA_CompanyEdit1::FillTypeTree() { FillTypeTreeWidget(*TreeView1, ReadTypeNodes(m_typeRows)); }
 
 }  // namespace basedata
+
+#include "moc_TFrm_AA_CompanyEdit1.cpp"

@@ -411,3 +411,5 @@ void RegisterStaffLookupEditor() {
 }
 
 }  // namespace basedata
+
+#include "moc_TFrm_AA_StaffEdit1.cpp"

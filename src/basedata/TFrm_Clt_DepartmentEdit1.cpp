@@ -225,3 +225,5 @@ void RegisterDepartmentLookupEditor() {
 }
 
 }  // namespace basedata
+
+#include "moc_TFrm_Clt_DepartmentEdit1.cpp"

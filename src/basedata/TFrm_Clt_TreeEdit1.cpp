@@ -197,3 +197,5 @@ void TFrm_Clt_TreeEdit1::reject() {
 }
 
 }  // namespace basedata
+
+#include "moc_TFrm_Clt_TreeEdit1.cpp"

@@ -305,3 +305,5 @@ CategoryPick RunCategoryTree(QWidget* owner, int openMode, const QString& tableN
 }
 
 }  // namespace basedata
+
+#include "moc_TFrm_Clt_TreeList.cpp"

@@ -174,3 +174,5 @@ void TFrm_XT_Welcome::resizeEvent(QResizeEvent* event) {
 }
 
 }  // namespace shell
+
+#include "moc_TFrm_XT_Welcome.cpp"

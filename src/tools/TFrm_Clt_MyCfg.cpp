@@ -175,3 +175,5 @@ void TFrm_Clt_MyCfg::CloseFormSync() {
 }
 
 }  // namespace tools
+
+#include "moc_TFrm_Clt_MyCfg.cpp"

@@ -261,3 +261,5 @@ void TFrm_Clt_SysCfg::Closing() {
 }
 
 }  // namespace tools
+
+#include "moc_TFrm_Clt_SysCfg.cpp"

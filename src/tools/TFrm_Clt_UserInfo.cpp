@@ -275,3 +275,5 @@ void TFrm_Clt_UserInfo::Closing() {
 }
 
 }  // namespace tools
+
+#include "moc_TFrm_Clt_UserInfo.cpp"

@@ -454,3 +454,5 @@ void LookupFrame::resizeEvent(QResizeEvent* event) {
 }
 
 }  // namespace ui
+
+#include "moc_LookupFrame.cpp"
