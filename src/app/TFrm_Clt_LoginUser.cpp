@@ -509,3 +509,5 @@ void TFrm_Clt_LoginUser::Box_LoginUserPropertiesInitPopup() {
 }
 
 }  // namespace app
+
+#include "moc_TFrm_Clt_LoginUser.cpp"

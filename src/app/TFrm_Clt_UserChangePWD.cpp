@@ -30,7 +30,7 @@ QLineEdit* MakeEdit(QWidget* parent, const QString& name, bool password) {
   return edit;
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text) {
+QPushButton* MakePasswordButton(QWidget* parent, const QString& name, const QString& text) {
   auto* button = new QPushButton(text, parent);
   button->setObjectName(name);
   button->setAutoDefault(false);
@@ -75,9 +75,9 @@ TFrm_Clt_UserChangePWD::TFrm_Clt_UserChangePWD(QWidget* owner)
   root->addWidget(panel, 1);
 
   auto* side = new QVBoxLayout;
-  SpeedButton1 = MakeButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("重置密码为空"));
-  BitBtn1 = MakeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("保存(&S)"));
-  BitBtn2 = MakeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("退出(&C)"));
+  SpeedButton1 = MakePasswordButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("重置密码为空"));
+  BitBtn1 = MakePasswordButton(this, QStringLiteral("BitBtn1"), QStringLiteral("保存(&S)"));
+  BitBtn2 = MakePasswordButton(this, QStringLiteral("BitBtn2"), QStringLiteral("退出(&C)"));
   side->addWidget(SpeedButton1);
   side->addStretch(1);
   side->addWidget(BitBtn1);
@@ -179,3 +179,5 @@ void TFrm_Clt_UserChangePWD::PasswordChangeThread() {
 }
 
 }  // namespace app
+
+#include "moc_TFrm_Clt_UserChangePWD.cpp"

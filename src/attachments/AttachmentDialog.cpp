@@ -108,3 +108,5 @@ int RunAttachmentDialog(AttachmentDialog* dialog) {
 }
 
 }  // namespace attachments
+
+#include "moc_AttachmentDialog.cpp"

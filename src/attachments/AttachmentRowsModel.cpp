@@ -143,3 +143,5 @@ void AttachmentRowsModel::RemoveUnsaved() {
 }
 
 }  // namespace attachments
+
+#include "moc_AttachmentRowsModel.cpp"

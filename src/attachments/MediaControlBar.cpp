@@ -111,3 +111,5 @@ void MediaControlBar::ShowPosition(qint64 position) {
 }
 
 }  // namespace attachments
+
+#include "moc_MediaControlBar.cpp"

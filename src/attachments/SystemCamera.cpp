@@ -157,3 +157,5 @@ QWidget* SystemCamera::LiveView(QWidget* parent) {
 }
 
 }  // namespace attachments
+
+#include "moc_SystemCamera.cpp"

@@ -337,3 +337,5 @@ void TFrm_Clt_PicFile1::OpenAttachment(QListWidgetItem* clicked) {
 }
 
 }  // namespace attachments
+
+#include "moc_TFrm_Clt_PicFile1.cpp"

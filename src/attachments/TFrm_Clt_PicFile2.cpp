@@ -276,3 +276,5 @@ void TFrm_Clt_PicFile2::ToolButton5Click() {
 }
 
 }  // namespace attachments
+
+#include "moc_TFrm_Clt_PicFile2.cpp"

@@ -414,3 +414,5 @@ void TFrm_Clt_PicFile3::StartSaveAttachments() {
 }
 
 }  // namespace attachments
+
+#include "moc_TFrm_Clt_PicFile3.cpp"

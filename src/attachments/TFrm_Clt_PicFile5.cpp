@@ -241,3 +241,5 @@ void TFrm_Clt_PicFile5::done(int result) {
 }
 
 }  // namespace attachments
+
+#include "moc_TFrm_Clt_PicFile5.cpp"

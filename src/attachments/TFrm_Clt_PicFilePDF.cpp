@@ -131,3 +131,5 @@ void TFrm_Clt_PicFilePDF::ShowDocumentInfo() {
 }
 
 }  // namespace attachments
+
+#include "moc_TFrm_Clt_PicFilePDF.cpp"

@@ -224,3 +224,5 @@ void TFrm_Clt_PicFileVideo::ToolButton5Click() {
 }
 
 }  // namespace attachments
+
+#include "moc_TFrm_Clt_PicFileVideo.cpp"

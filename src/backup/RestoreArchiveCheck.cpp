@@ -39,7 +39,7 @@ QString ExceptionMessage(const std::exception& e) {
   return QString::fromLocal8Bit(e.what());
 }
 
-using Refuse = std::function<void(const QString& text, const QString& detail)>;
+using RefuseCall = std::function<void(const QString& text, const QString& detail)>;
 
 bool IsDataFileName(const QString& name) { return BackupExtension(name) == QStringLiteral(".bak"); }
 bool IsListedName(const QString& name) {
@@ -55,7 +55,7 @@ QString TooManyEntriesText(const QString& shown, qint64 count, bool atLeast = fa
 }
 
 // What the directory alone shows, before anything is staged; false after a refusal.
-bool CheckDirectory(const plat::archive::ZipReader& reader, const QString& shown, const Refuse& refuse) {
+bool CheckDirectory(const plat::archive::ZipReader& reader, const QString& shown, const RefuseCall& refuse) {
   const QString prefix = QStringLiteral("备份文件") + shown;
   if (reader.FileCount() > kMaxBackupEntries) {
     refuse(TooManyEntriesText(shown, reader.FileCount()), QString());
@@ -120,7 +120,7 @@ QString MegaBytes(qint64 bytes, bool up) {
 // Extracts a ZIP archive into the staging folder and lists its data files and
 // print styles; a refusal goes through `refuse`.
 void ListArchive(const QString& path, const QString& staging, const QString& shown,
-                 ArchiveCheckResult& result, const Refuse& refuse) {
+                 ArchiveCheckResult& result, const RefuseCall& refuse) {
   // The count comes from the archive's end records before its directory is
   // parsed: opening an archive reads every entry of it first.
   std::optional<plat::archive::ZipReader> opened;

@@ -664,3 +664,5 @@ void TFrm_Clt_BakCfg::VerifyTargetThread(plat::ui::HandBack& back, const data::B
 }
 
 }  // namespace backup
+
+#include "moc_TFrm_Clt_BakCfg.cpp"

@@ -355,3 +355,5 @@ void TFrm_Clt_BakLog::reject() {
 }
 
 }  // namespace backup
+
+#include "moc_TFrm_Clt_BakLog.cpp"

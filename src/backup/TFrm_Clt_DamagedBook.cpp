@@ -25,7 +25,7 @@ namespace {
 using plat::ui::Prompt;
 
 const QString kRestoringText = QStringLiteral("正在恢复备份文件，请稍候......");
-enum Column { kColTime = 0, kColKind, kColSize, kColFile };
+enum ArchiveColumn { kArchiveColTime = 0, kArchiveColKind, kArchiveColSize, kArchiveColFile };
 
 QString TimeText(const QDateTime& time) {
   return plat::rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), time);
@@ -79,14 +79,14 @@ TFrm_Clt_DamagedBook::TFrm_Clt_DamagedBook(const QString& damage, const QVector<
                               QStringLiteral("备份文件")});
   ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ListView1->setColumnWidth(kColTime, 150);
-  ListView1->setColumnWidth(kColKind, 90);
-  ListView1->setColumnWidth(kColSize, 80);
+  ListView1->setColumnWidth(kArchiveColTime, 150);
+  ListView1->setColumnWidth(kArchiveColKind, 90);
+  ListView1->setColumnWidth(kArchiveColSize, 80);
   for (const StartArchive& archive : archives) {
     auto* item = new QTreeWidgetItem(ListView1, {TimeText(archive.time), archive.kind, SizeText(archive.size),
                                                  plat::fs::ExtractFileName(archive.path)});
-    item->setTextAlignment(kColSize, Qt::AlignRight | Qt::AlignVCenter);
-    item->setToolTip(kColFile, archive.path);
+    item->setTextAlignment(kArchiveColSize, Qt::AlignRight | Qt::AlignVCenter);
+    item->setToolTip(kArchiveColFile, archive.path);
   }
   if (!archives.isEmpty()) ListView1->setCurrentItem(ListView1->topLevelItem(0));
   ListView1->setVisible(!archives.isEmpty());
@@ -202,3 +202,5 @@ bool OfferDamagedBookWayOut(const QString& damage) {
 }
 
 }  // namespace backup
+
+#include "moc_TFrm_Clt_DamagedBook.cpp"

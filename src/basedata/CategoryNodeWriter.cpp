@@ -9,14 +9,11 @@
 #include "core/UpdateWithDuplicateCheck.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
 #include "platform/db/TransactionGuard.h"
 
 namespace basedata {
 namespace {
-
-QString Quoted(const QString& text) {
-  return QLatin1Char('\'') + core::QuoteSqlText(text) + QLatin1Char('\'');
-}
 
 QChar Successor(QChar digit) {
   const qsizetype at = kLevelDigits.indexOf(digit);
@@ -87,11 +84,12 @@ QString InsertNewNode(const CategoryNodeInsert& node, int* newKey) {
     if (!levelCode) return QStringLiteral("节点溢出！");
 
     if (!node.code.isEmpty()) {
-      if (Count(query, countFrom + QStringLiteral("tablecode=") + Quoted(node.code)) > 0)
+      if (Count(query, countFrom + QStringLiteral("tablecode=") + plat::db::SqlTextLiteral(node.code)) > 0)
         return QStringLiteral("编号重复，请重新输入！");
     } else {
       // The level code becomes the node's code: step past codes typed for other nodes.
-      while (Count(query, countFrom + QStringLiteral("tablecode=") + Quoted(*levelCode)) > 0) {
+      while (Count(query, countFrom + QStringLiteral("tablecode=") + plat::db::SqlTextLiteral(*levelCode)) >
+             0) {
         levelCode = NextLevelCode(parentCode, *levelCode);
         if (!levelCode) return QStringLiteral("节点溢出！");
       }
@@ -103,12 +101,13 @@ QString InsertNewNode(const CategoryNodeInsert& node, int* newKey) {
     const QString storedCode = node.code.isEmpty() ? *levelCode : node.code;
     const int key = core::GetNextTableKey(node.table, query, writeQuery);
     writeQuery.Close();
-    writeQuery.SetSQL(QStringLiteral("insert into ") + node.table +
-                      QStringLiteral("(name,namecode,parentid,tablecode,levelcode,") + node.keyField +
-                      QStringLiteral(")values(") + Quoted(node.name) + QLatin1Char(',') +
-                      Quoted(node.namecode) + QLatin1Char(',') + QString::number(node.parentId) +
-                      QLatin1Char(',') + Quoted(storedCode) + QLatin1Char(',') + Quoted(*levelCode) +
-                      QLatin1Char(',') + QString::number(key) + QLatin1Char(')'));
+    writeQuery.SetSQL(
+        QStringLiteral("insert into ") + node.table +
+        QStringLiteral("(name,namecode,parentid,tablecode,levelcode,") + node.keyField +
+        QStringLiteral(")values(") + plat::db::SqlTextLiteral(node.name) + QLatin1Char(',') +
+        plat::db::SqlTextLiteral(node.namecode) + QLatin1Char(',') + QString::number(node.parentId) +
+        QLatin1Char(',') + plat::db::SqlTextLiteral(storedCode) + QLatin1Char(',') +
+        plat::db::SqlTextLiteral(*levelCode) + QLatin1Char(',') + QString::number(key) + QLatin1Char(')'));
     writeQuery.ExecSQL();
     transaction.Commit();
     if (newKey != nullptr) *newKey = key;
@@ -123,12 +122,13 @@ QString UpdateCategoryNode(const QString& table, const QString& keyField, int no
                            bool nameChanged, const QString& code, bool codeChanged) {
   QString assignments;
   if (nameChanged)
-    assignments = QStringLiteral("name=") + Quoted(name) + QStringLiteral(",namecode=") +
-                  Quoted(core::GetPinyinInitials(name)) + QLatin1Char(',');
-  assignments += QStringLiteral("tablecode=") + Quoted(code);
+    assignments = QStringLiteral("name=") + plat::db::SqlTextLiteral(name) + QStringLiteral(",namecode=") +
+                  plat::db::SqlTextLiteral(core::GetPinyinInitials(name)) + QLatin1Char(',');
+  assignments += QStringLiteral("tablecode=") + plat::db::SqlTextLiteral(code);
   // A negative key matches no node: the code is then not tested.
-  const QString duplicate = codeChanged && !code.isEmpty() ? QStringLiteral("tablecode=") + Quoted(code)
-                                                           : keyField + QStringLiteral("<0");
+  const QString duplicate = codeChanged && !code.isEmpty()
+                                ? QStringLiteral("tablecode=") + plat::db::SqlTextLiteral(code)
+                                : keyField + QStringLiteral("<0");
   const QString keyCondition = keyField + QLatin1Char('=') + QString::number(nodeId);
   return core::UpdateWithDuplicateCheck(table, assignments, keyCondition, duplicate, keyCondition, table,
                                         keyField, QStringLiteral("*"));

@@ -8,21 +8,20 @@
 #include "core/UpdateWithDuplicateCheck.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
 #include "platform/db/TransactionGuard.h"
 
 namespace basedata {
 namespace {
 
-const QString kTable = QStringLiteral("aa_department");
-const QString kKey = QStringLiteral("departmentid");
+const QString kDepartmentTable = QStringLiteral("aa_department");
+const QString kDepartmentKey = QStringLiteral("departmentid");
 
-QString Quoted(const QString& text) {
-  return QLatin1Char('\'') + core::QuoteSqlText(text) + QLatin1Char('\'');
+QString NameCondition(const QString& name) {
+  return QStringLiteral("name=") + plat::db::SqlTextLiteral(name);
 }
 
-QString NameCondition(const QString& name) { return QStringLiteral("name=") + Quoted(name); }
-
-QString KeyCondition(int key) { return kKey + QLatin1Char('=') + QString::number(key); }
+QString KeyCondition(int key) { return kDepartmentKey + QLatin1Char('=') + QString::number(key); }
 
 QString InsertDepartment(const DepartmentValues& v, plat::db::MemTable* savedRow) {
   int key = 0;
@@ -32,19 +31,20 @@ QString InsertDepartment(const DepartmentValues& v, plat::db::MemTable* savedRow
     plat::db::TransactionGuard transaction(connection);
     plat::db::Query countQuery(connection);
     plat::db::Query writeQuery(connection);
-    countQuery.SetSQL(QStringLiteral("select count(") + kKey + QStringLiteral(") as iCnt from ") + kTable +
-                      QStringLiteral(" where ") + NameCondition(v.name));
+    countQuery.SetSQL(QStringLiteral("select count(") + kDepartmentKey + QStringLiteral(") as iCnt from ") +
+                      kDepartmentTable + QStringLiteral(" where ") + NameCondition(v.name));
     countQuery.Open();
     if (countQuery.FieldByName(QStringLiteral("iCnt")).AsInteger() > 0) return QStringLiteral("名称重复！");
 
-    key = core::GetNextTableKey(kTable, countQuery, writeQuery);
-    const QString values = Quoted(v.name) + QLatin1Char(',') + Quoted(v.namecode) + QLatin1Char(',') +
-                           Quoted(v.controller) + QLatin1Char(',') + Quoted(v.billmark) + QLatin1Char(',') +
-                           Quoted(v.remark) + QLatin1Char(',') +
-                           (v.disabled ? QStringLiteral("1") : QStringLiteral("0"));
+    key = core::GetNextTableKey(kDepartmentTable, countQuery, writeQuery);
+    const QString values =
+        plat::db::SqlTextLiteral(v.name) + QLatin1Char(',') + plat::db::SqlTextLiteral(v.namecode) +
+        QLatin1Char(',') + plat::db::SqlTextLiteral(v.controller) + QLatin1Char(',') +
+        plat::db::SqlTextLiteral(v.billmark) + QLatin1Char(',') + plat::db::SqlTextLiteral(v.remark) +
+        QLatin1Char(',') + (v.disabled ? QStringLiteral("1") : QStringLiteral("0"));
     writeQuery.Close();
-    writeQuery.SetSQL(QStringLiteral("insert into ") + kTable +
-                      QStringLiteral("(name,namecode,controller,billmark,remark,useflag,") + kKey +
+    writeQuery.SetSQL(QStringLiteral("insert into ") + kDepartmentTable +
+                      QStringLiteral("(name,namecode,controller,billmark,remark,useflag,") + kDepartmentKey +
                       QStringLiteral(")values(") + values + QLatin1Char(',') + QString::number(key) +
                       QLatin1Char(')'));
     writeQuery.ExecSQL();
@@ -53,8 +53,8 @@ QString InsertDepartment(const DepartmentValues& v, plat::db::MemTable* savedRow
     core::WriteErrorLog(core::kErrorCodeInsert, core::ExceptionText(e));
     return core::SaveFailedText(e);
   }
-  core::OpenQueryToMemTable(savedRow, kTable, QStringLiteral("*"), kKey + QStringLiteral(" asc"), kKey,
-                            KeyCondition(key));
+  core::OpenQueryToMemTable(savedRow, kDepartmentTable, QStringLiteral("*"),
+                            kDepartmentKey + QStringLiteral(" asc"), kDepartmentKey, KeyCondition(key));
   return QString();
 }
 
@@ -63,7 +63,7 @@ QString InsertDepartment(const DepartmentValues& v, plat::db::MemTable* savedRow
 QString DepartmentAssignments(const DepartmentValues& values, const DepartmentValues& loaded) {
   QStringList pieces;
   const auto text = [&pieces](const char* column, const QString& now, const QString& before) {
-    if (now != before) pieces << QLatin1String(column) + QLatin1Char('=') + Quoted(now);
+    if (now != before) pieces << QLatin1String(column) + QLatin1Char('=') + plat::db::SqlTextLiteral(now);
   };
   text("name", values.name, loaded.name);
   text("namecode", values.namecode, loaded.namecode);
@@ -84,8 +84,8 @@ QString SaveDepartment(const DepartmentSaveRequest& request, plat::db::MemTable*
   const QString duplicate = request.values.name != request.loaded.name ? NameCondition(request.values.name)
                                                                        : QStringLiteral("departmentid<0");
   const QString key = KeyCondition(request.recordId);
-  return core::UpdateWithDuplicateCheck(kTable, assignments, key, duplicate, key, kTable, kKey,
-                                        QStringLiteral("*"), savedRow);
+  return core::UpdateWithDuplicateCheck(kDepartmentTable, assignments, key, duplicate, key, kDepartmentTable,
+                                        kDepartmentKey, QStringLiteral("*"), savedRow);
 }
 
 }  // namespace basedata

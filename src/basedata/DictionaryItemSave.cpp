@@ -4,19 +4,18 @@
 #include "core/QueryToMemTable.h"
 #include "core/UpdateWithDuplicateCheck.h"
 #include "platform/base/AppException.h"
+#include "platform/db/SqlText.h"
 
 namespace basedata {
 namespace {
 
 using core::QuoteSqlText;
 
-QString Quoted(const QString& text) { return QLatin1Char('\'') + QuoteSqlText(text) + QLatin1Char('\''); }
-
 QString Flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
 // name='N' [and typeflag=t]: the entries a name must differ from.
 QString NameCondition(const DictionaryItemSaveRequest& request, const QString& nameColumn) {
-  QString condition = nameColumn + QLatin1Char('=') + Quoted(request.shown.name);
+  QString condition = nameColumn + QLatin1Char('=') + plat::db::SqlTextLiteral(request.shown.name);
   if (const std::optional<int> typeFlag = DictionaryTypeFlag(request.kindCaption)) {
     condition += QStringLiteral(" and typeflag=") + QString::number(*typeFlag);
   }
@@ -33,7 +32,8 @@ QString InsertItem(const DictionaryItemSaveRequest& request, plat::db::MemTable&
   const DictionaryItemValues& shown = request.shown;
   const std::optional<int> typeFlag = DictionaryTypeFlag(request.kindCaption);
   QString columns = request.nameField + QStringLiteral(",namecode,");
-  QString values = Quoted(shown.name) + QLatin1Char(',') + Quoted(shown.nameCode) + QLatin1Char(',');
+  QString values = plat::db::SqlTextLiteral(shown.name) + QLatin1Char(',') +
+                   plat::db::SqlTextLiteral(shown.nameCode) + QLatin1Char(',');
   if (typeFlag) {
     columns += QStringLiteral("typeflag,");
     values += QString::number(*typeFlag) + QLatin1Char(',');
@@ -62,10 +62,11 @@ QString UpdateItem(const DictionaryItemSaveRequest& request, plat::db::MemTable&
   // Without a new name no other entry can clash: the condition matches no row.
   QString duplicateCondition = request.keyField + QStringLiteral("<0");
   if (was.name != now.name) {
-    assignments << QStringLiteral("name=") + Quoted(now.name);
+    assignments << QStringLiteral("name=") + plat::db::SqlTextLiteral(now.name);
     duplicateCondition = NameCondition(request, QStringLiteral("name"));
   }
-  if (was.nameCode != now.nameCode) assignments << QStringLiteral("namecode=") + Quoted(now.nameCode);
+  if (was.nameCode != now.nameCode)
+    assignments << QStringLiteral("namecode=") + plat::db::SqlTextLiteral(now.nameCode);
   if (was.defaultFlag != now.defaultFlag)
     assignments << QStringLiteral("defaultflag=") + Flag(now.defaultFlag);
   if (was.stopFlag != now.stopFlag) assignments << QStringLiteral("useflag=") + Flag(now.stopFlag);

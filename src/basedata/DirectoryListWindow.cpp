@@ -480,3 +480,5 @@ void DirectoryListWindow::DeleteRowsThread(plat::ui::HandBack& back, QList<Direc
 }
 
 }  // namespace basedata
+
+#include "moc_DirectoryListWindow.cpp"

@@ -25,3 +25,5 @@ void RecordEditor::EnableSaveButtons(const QString& addRight, const QString& mod
 }
 
 }  // namespace basedata
+
+#include "moc_RecordEditor.cpp"

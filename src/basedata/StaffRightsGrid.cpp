@@ -194,3 +194,5 @@ void StaffRightsGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace basedata
+
+#include "moc_StaffRightsGrid.cpp"

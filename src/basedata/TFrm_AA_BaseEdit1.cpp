@@ -200,3 +200,5 @@ void TFrm_AA_BaseEdit1::PrepareSave() {
 QString TFrm_AA_BaseEdit1::SaveRecord() { return SaveDictionaryItem(m_request, FDM_Edit1); }
 
 }  // namespace basedata
+
+#include "moc_TFrm_AA_BaseEdit1.cpp"

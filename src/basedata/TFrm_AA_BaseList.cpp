@@ -38,8 +38,8 @@ namespace {
 
 using plat::ui::Prompt;
 
-const QString kAddRight = core::RightCode(1, core::kRightAdd);
-const QString kModifyRight = core::RightCode(1, core::kRightModify);
+const QString kListAddRight = core::RightCode(1, core::kRightAdd);
+const QString kListModifyRight = core::RightCode(1, core::kRightModify);
 const QString kDeleteRight = core::RightCode(1, core::kRightDelete);
 const QString kExportRight = core::RightCode(1, core::kRightExport);
 
@@ -266,13 +266,13 @@ void TFrm_AA_BaseList::OpenItemEditor(int editMode) {
 }
 
 void TFrm_AA_BaseList::SpBtAddClick() {
-  if (!core::HasRight(kAddRight)) return RefuseWithoutRight(kAddRight);
+  if (!core::HasRight(kListAddRight)) return RefuseWithoutRight(kListAddRight);
   if (ListTableName.isEmpty()) return;
   OpenItemEditor(0);
 }
 
 void TFrm_AA_BaseList::SpBtEditClick() {
-  if (!core::HasRight(kModifyRight)) return RefuseWithoutRight(kModifyRight);
+  if (!core::HasRight(kListModifyRight)) return RefuseWithoutRight(kListModifyRight);
   if (!FDM_Master1.Active() || FDM_Master1.IsEmpty()) return;
   OpenItemEditor(1);
 }
@@ -366,3 +366,5 @@ void TFrm_AA_BaseList::reject() {
 }
 
 }  // namespace basedata
+
+#include "moc_TFrm_AA_BaseList.cpp"

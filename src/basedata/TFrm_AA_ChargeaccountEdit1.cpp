@@ -19,7 +19,7 @@
 namespace basedata {
 namespace {
 
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text) {
+QPushButton* MakeAccountButton(QWidget* parent, const QString& name, const QString& text) {
   auto* button = new QPushButton(text, parent);
   button->setObjectName(name);
   button->setAutoDefault(false);
@@ -74,8 +74,8 @@ TFrm_AA_ChargeaccountEdit1::TFrm_AA_ChargeaccountEdit1(QWidget* owner) : ui::Edi
   fields->addWidget(Label1);
   fields->addWidget(Edit2);
 
-  BitBtn2 = MakeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("保存(&S)"));
-  BitBtn3 = MakeButton(this, QStringLiteral("BitBtn3"), QStringLiteral("退出(&C)"));
+  BitBtn2 = MakeAccountButton(this, QStringLiteral("BitBtn2"), QStringLiteral("保存(&S)"));
+  BitBtn3 = MakeAccountButton(this, QStringLiteral("BitBtn3"), QStringLiteral("退出(&C)"));
   auto* buttons = new QVBoxLayout;
   buttons->addStretch();
   buttons->addWidget(BitBtn2);
@@ -169,3 +169,5 @@ bool TFrm_AA_ChargeaccountEdit1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace basedata
+
+#include "moc_TFrm_AA_ChargeaccountEdit1.cpp"

@@ -24,13 +24,14 @@
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/TMySyncProcedure.h"
 #include "settings/SettingsValues.h"
+#include "ui/common/EnterKey.h"
 
 namespace basedata {
 namespace {
 
-const QString kAddRight = core::RightCode(5, core::kRightAdd);
-const QString kModifyRight = core::RightCode(5, core::kRightModify);
-constexpr int kRemarkLength = 255;
+const QString kCompanyAddRight = core::RightCode(5, core::kRightAdd);
+const QString kCompanyModifyRight = core::RightCode(5, core::kRightModify);
+constexpr int kCompanyRemarkLength = 255;
 // Wide enough for the code box's whole hint "单位编号为空，保存新增时系统自动编号".
 constexpr int kFieldWidth = 254;
 
@@ -57,12 +58,6 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& tex
   button->setAutoDefault(false);
   button->setGeometry(kFieldWidth + 43, top, 90, 36);
   return button;
-}
-
-bool IsEnter(QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return false;
-  const int key = static_cast<QKeyEvent*>(event)->key();
-  return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 }  // namespace
@@ -166,8 +161,8 @@ TFrm_AA_CompanyEdit1::TFrm_AA_CompanyEdit1(QWidget* owner) : RecordEditor(owner)
   connect(SpBtClose, &QToolButton::clicked, this, [this] { SpBtCloseClick(); });
   connect(Memo1, &QPlainTextEdit::textChanged, this, [this] {
     const QString text = Memo1->toPlainText();
-    if (text.size() > kRemarkLength) {
-      Memo1->setPlainText(text.left(kRemarkLength));
+    if (text.size() > kCompanyRemarkLength) {
+      Memo1->setPlainText(text.left(kCompanyRemarkLength));
       Memo1->moveCursor(QTextCursor::End);
     }
   });
@@ -187,7 +182,7 @@ TFrm_AA_CompanyEdit1::TFrm_AA_CompanyEdit1(QWidget* owner) : RecordEditor(owner)
 }
 
 void TFrm_AA_CompanyEdit1::FormShow() {
-  EnableSaveButtons(kAddRight, kModifyRight);
+  EnableSaveButtons(kCompanyAddRight, kCompanyModifyRight);
   RecordId = RecordIdFromOwner(QStringLiteral("companyid"));
   StartLoadTypeTree();
   StartLoadRecord();
@@ -270,7 +265,7 @@ bool TFrm_AA_CompanyEdit1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
     if (watched == Edit1) Edit1Exit();
     if (watched == Edit2) Edit2Exit();
-  } else if (IsEnter(event)) {
+  } else if (ui::IsEnterKeyPress(event)) {
     if (watched == Edit1) {
       Edit2->setFocus();
       return true;
@@ -354,3 +349,5 @@ void TFrm_AA_CompanyEdit1::ShowTreeBusy(bool busy) {
 void TFrm_AA_CompanyEdit1::FillTypeTree() { FillTypeTreeWidget(*TreeView1, ReadTypeNodes(m_typeRows)); }
 
 }  // namespace basedata
+
+#include "moc_TFrm_AA_CompanyEdit1.cpp"

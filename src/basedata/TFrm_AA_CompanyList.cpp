@@ -218,3 +218,5 @@ void TFrm_AA_CompanyList::BatchUpdateThread(plat::ui::HandBack& back, QList<Dire
 }
 
 }  // namespace basedata
+
+#include "moc_TFrm_AA_CompanyList.cpp"

@@ -186,3 +186,5 @@ bool TFrm_AA_PatchEdit1::Pick(QWidget* owner, int mode, Choice* choice) {
 }
 
 }  // namespace basedata
+
+#include "moc_TFrm_AA_PatchEdit1.cpp"

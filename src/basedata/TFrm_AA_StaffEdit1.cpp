@@ -31,6 +31,7 @@
 #include "platform/ui/StepDropped.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "records/SaveEngine.h"
+#include "ui/common/EnterKey.h"
 #include "ui/common/GridLayouts.h"
 #include "ui/common/LookupEditors.h"
 #include "ui/common/TFrm_AA_OneQuery.h"
@@ -39,12 +40,6 @@ namespace basedata {
 namespace {
 
 const QString kLabelGrid = QStringLiteral("员工目录主项");
-
-bool IsEnter(QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return false;
-  const int key = static_cast<QKeyEvent*>(event)->key();
-  return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 QString FieldText(plat::db::MemTable& table, const char* column) {
   plat::db::Field* field = table.FindField(QString::fromLatin1(column));
@@ -233,7 +228,7 @@ bool TFrm_AA_StaffEdit1::eventFilter(QObject* watched, QEvent* event) {
       date->setDate(kNoDate);  // Delete empties a date
       return true;
     }
-    if (IsEnter(event)) {
+    if (ui::IsEnterKeyPress(event)) {
       if (watched == Edit4) {
         PageControl1->setCurrentIndex(0);
         Edit_D1->setFocus();
@@ -416,3 +411,5 @@ void RegisterStaffLookupEditor() {
 }
 
 }  // namespace basedata
+
+#include "moc_TFrm_AA_StaffEdit1.cpp"

@@ -16,13 +16,14 @@
 #include "platform/ui/RunModal.h"
 #include "platform/ui/WorkerHost.h"
 #include "ui/common/EditorButtons.h"
+#include "ui/common/EnterKey.h"
 #include "ui/common/LookupEditors.h"
 
 namespace basedata {
 namespace {
 
-const QString kRightAdd = core::RightCode(2, core::kRightAdd);
-const QString kRightModify = core::RightCode(2, core::kRightModify);
+const QString kDepartmentRightAdd = core::RightCode(2, core::kRightAdd);
+const QString kDepartmentRightModify = core::RightCode(2, core::kRightModify);
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, int maxLength) {
   auto* edit = new QLineEdit(parent);
@@ -38,19 +39,13 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
   return label;
 }
 
-bool IsEnter(QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return false;
-  const int key = static_cast<QKeyEvent*>(event)->key();
-  return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-QString FieldText(plat::db::MemTable& table, const char* field) {
+QString DepartmentFieldText(plat::db::MemTable& table, const char* field) {
   if (!table.Active() || table.IsEmpty()) return QString();
   const plat::db::Field* f = table.FindField(QLatin1String(field));
   return f != nullptr ? f->AsString() : QString();
 }
 
-bool FieldFlag(plat::db::MemTable& table, const char* field) {
+bool DepartmentFieldFlag(plat::db::MemTable& table, const char* field) {
   if (!table.Active() || table.IsEmpty()) return false;
   const plat::db::Field* f = table.FindField(QLatin1String(field));
   return f != nullptr && !f->IsNull() && f->AsBoolean();
@@ -143,8 +138,8 @@ void TFrm_Clt_DepartmentEdit1::showEvent(QShowEvent* event) {
 }
 
 void TFrm_Clt_DepartmentEdit1::FormShow() {
-  BitBtn1->setEnabled(core::HasRight(kRightAdd));
-  BitBtn2->setEnabled(core::HasRight(kRightModify));
+  BitBtn1->setEnabled(core::HasRight(kDepartmentRightAdd));
+  BitBtn2->setEnabled(core::HasRight(kDepartmentRightModify));
   RecordId = RecordIdFromOwner(RecordKeyField);
   StartLoadRecord();
 }
@@ -154,7 +149,7 @@ bool TFrm_Clt_DepartmentEdit1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Edit1) Edit1Exit();
     if (watched == Edit5) Edit5Exit();
   }
-  if (!IsEnter(event)) return ui::EditorForm::eventFilter(watched, event);
+  if (!ui::IsEnterKeyPress(event)) return ui::EditorForm::eventFilter(watched, event);
   if (watched == Edit1) {
     Edit5->setFocus();
   } else if (watched == Edit5) {
@@ -197,12 +192,12 @@ void TFrm_Clt_DepartmentEdit1::ShowRecord(int mode) {
     CheckBox1->setChecked(false);
     return;
   }
-  Edit1->setText(FieldText(FDM_Edit1, "name"));
-  Edit5->setText(FieldText(FDM_Edit1, "namecode"));
-  Edit2->setText(FieldText(FDM_Edit1, "controller"));
-  Edit4->setText(FieldText(FDM_Edit1, "billmark"));
-  Edit3->setText(FieldText(FDM_Edit1, "remark"));
-  CheckBox1->setChecked(FieldFlag(FDM_Edit1, "useflag"));
+  Edit1->setText(DepartmentFieldText(FDM_Edit1, "name"));
+  Edit5->setText(DepartmentFieldText(FDM_Edit1, "namecode"));
+  Edit2->setText(DepartmentFieldText(FDM_Edit1, "controller"));
+  Edit4->setText(DepartmentFieldText(FDM_Edit1, "billmark"));
+  Edit3->setText(DepartmentFieldText(FDM_Edit1, "remark"));
+  CheckBox1->setChecked(DepartmentFieldFlag(FDM_Edit1, "useflag"));
 }
 
 QList<ui::RequiredField> TFrm_Clt_DepartmentEdit1::RequiredFields() const {
@@ -217,9 +212,10 @@ void TFrm_Clt_DepartmentEdit1::PrepareSave() {
   m_request.recordId = RecordId;
   m_request.values = {Edit1->text(), Edit5->text(), Edit2->text(),
                       Edit4->text(), Edit3->text(), CheckBox1->isChecked()};
-  m_request.loaded = {FieldText(FDM_Edit1, "name"),       FieldText(FDM_Edit1, "namecode"),
-                      FieldText(FDM_Edit1, "controller"), FieldText(FDM_Edit1, "billmark"),
-                      FieldText(FDM_Edit1, "remark"),     FieldFlag(FDM_Edit1, "useflag")};
+  m_request.loaded = {
+      DepartmentFieldText(FDM_Edit1, "name"),       DepartmentFieldText(FDM_Edit1, "namecode"),
+      DepartmentFieldText(FDM_Edit1, "controller"), DepartmentFieldText(FDM_Edit1, "billmark"),
+      DepartmentFieldText(FDM_Edit1, "remark"),     DepartmentFieldFlag(FDM_Edit1, "useflag")};
 }
 
 QString TFrm_Clt_DepartmentEdit1::SaveRecord() { return SaveDepartment(m_request, &FDM_Edit1); }
@@ -229,3 +225,5 @@ void RegisterDepartmentLookupEditor() {
 }
 
 }  // namespace basedata
+
+#include "moc_TFrm_Clt_DepartmentEdit1.cpp"

@@ -250,3 +250,5 @@ void TFrm_Clt_DepartmentList::SpBtDeleteClick() {
 }
 
 }  // namespace basedata
+
+#include "moc_TFrm_Clt_DepartmentList.cpp"

@@ -165,3 +165,5 @@ void TFrm_Clt_StaffList::ResetPasswordThread(plat::ui::HandBack& back, int staff
 }
 
 }  // namespace basedata
+
+#include "moc_TFrm_Clt_StaffList.cpp"

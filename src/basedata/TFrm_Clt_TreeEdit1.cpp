@@ -15,17 +15,10 @@
 #include "core/Rights.h"
 #include "platform/ui/Prompts.h"
 #include "ui/common/EditorButtons.h"
+#include "ui/common/EnterKey.h"
 
 namespace basedata {
-namespace {
-
-bool IsEnter(QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return false;
-  const int key = static_cast<QKeyEvent*>(event)->key();
-  return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TFrm_Clt_TreeEdit1::TFrm_Clt_TreeEdit1(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("TFrm_Clt_TreeEdit1"));
@@ -122,7 +115,7 @@ void TFrm_Clt_TreeEdit1::FormShow() {
 }
 
 bool TFrm_Clt_TreeEdit1::eventFilter(QObject* watched, QEvent* event) {
-  if (!IsEnter(event)) return QDialog::eventFilter(watched, event);
+  if (!ui::IsEnterKeyPress(event)) return QDialog::eventFilter(watched, event);
   if (watched == Edit1) {
     Edit2->setFocus();
     return true;
@@ -204,3 +197,5 @@ void TFrm_Clt_TreeEdit1::reject() {
 }
 
 }  // namespace basedata
+
+#include "moc_TFrm_Clt_TreeEdit1.cpp"

@@ -26,8 +26,8 @@
 namespace basedata {
 namespace {
 
-QToolButton* MakeSpeedButton(QWidget* parent, const char* name, const QString& text,
-                             QStyle::StandardPixmap icon) {
+QToolButton* MakeTreeSpeedButton(QWidget* parent, const char* name, const QString& text,
+                                 QStyle::StandardPixmap icon) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QLatin1String(name));
   button->setText(text);
@@ -58,17 +58,20 @@ TFrm_Clt_TreeList::TFrm_Clt_TreeList(QWidget* owner) : QDialog(owner) {
   Panel1 = new QFrame(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
   Panel1->setFixedHeight(60);
-  SpBtAdd1 = MakeSpeedButton(Panel1, "SpBtAdd1", QStringLiteral("新增同级"), QStyle::SP_FileDialogNewFolder);
-  SpBtAdd2 = MakeSpeedButton(Panel1, "SpBtAdd2", QStringLiteral("新增下级"), QStyle::SP_FileDialogNewFolder);
-  SpBtEdit = MakeSpeedButton(Panel1, "SpBtEdit", QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView);
-  SpBtDelete = MakeSpeedButton(Panel1, "SpBtDelete", QStringLiteral("删除"), QStyle::SP_TrashIcon);
+  SpBtAdd1 =
+      MakeTreeSpeedButton(Panel1, "SpBtAdd1", QStringLiteral("新增同级"), QStyle::SP_FileDialogNewFolder);
+  SpBtAdd2 =
+      MakeTreeSpeedButton(Panel1, "SpBtAdd2", QStringLiteral("新增下级"), QStyle::SP_FileDialogNewFolder);
+  SpBtEdit =
+      MakeTreeSpeedButton(Panel1, "SpBtEdit", QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView);
+  SpBtDelete = MakeTreeSpeedButton(Panel1, "SpBtDelete", QStringLiteral("删除"), QStyle::SP_TrashIcon);
   Panel2 = new QFrame(Panel1);
   Panel2->setObjectName(QStringLiteral("Panel2"));
   Panel2->setFixedWidth(216);
   SpeedButton1 =
-      MakeSpeedButton(Panel2, "SpeedButton1", QStringLiteral("开始更新"), QStyle::SP_DialogApplyButton);
+      MakeTreeSpeedButton(Panel2, "SpeedButton1", QStringLiteral("开始更新"), QStyle::SP_DialogApplyButton);
   SpeedButton1->setVisible(false);
-  SpBtClose = MakeSpeedButton(Panel2, "SpBtClose", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
+  SpBtClose = MakeTreeSpeedButton(Panel2, "SpBtClose", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
   auto* right = new QHBoxLayout(Panel2);
   right->setContentsMargins(0, 0, 8, 0);
   right->addStretch();
@@ -302,3 +305,5 @@ CategoryPick RunCategoryTree(QWidget* owner, int openMode, const QString& tableN
 }
 
 }  // namespace basedata
+
+#include "moc_TFrm_Clt_TreeList.cpp"

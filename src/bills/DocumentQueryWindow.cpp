@@ -549,3 +549,5 @@ void DocumentQueryWindow::DrawCell(const plat::ui::CellContext& context, plat::u
 }
 
 }  // namespace bills
+
+#include "moc_DocumentQueryWindow.cpp"

@@ -62,3 +62,5 @@ void TFrm_AA_ModalAdd1::closeEvent(QCloseEvent* event) {
 }
 
 }  // namespace bills
+
+#include "moc_TFrm_AA_ModalAdd1.cpp"

@@ -87,3 +87,5 @@ int TFrm_AA_ModalEdit1::OpenBill(QWidget* owner, int saleId, int saleType, int v
 }
 
 }  // namespace bills
+
+#include "moc_TFrm_AA_ModalEdit1.cpp"

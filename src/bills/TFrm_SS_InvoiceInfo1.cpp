@@ -369,3 +369,5 @@ int TFrm_SS_InvoiceInfo1::OpenInvoice(QWidget* owner, int invoiceId, int editMod
 }
 
 }  // namespace bills
+
+#include "moc_TFrm_SS_InvoiceInfo1.cpp"

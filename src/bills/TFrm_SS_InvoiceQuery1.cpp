@@ -84,3 +84,5 @@ void TFrm_SS_InvoiceQuery1::DrawCell(const plat::ui::CellContext& context, plat:
 }
 
 }  // namespace bills
+
+#include "moc_TFrm_SS_InvoiceQuery1.cpp"

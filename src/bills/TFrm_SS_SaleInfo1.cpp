@@ -556,3 +556,5 @@ BillInput TFrm_SS_SaleInfo1::ReadInput() const {
 }
 
 }  // namespace bills
+
+#include "moc_TFrm_SS_SaleInfo1.cpp"

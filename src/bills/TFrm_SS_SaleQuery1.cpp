@@ -145,3 +145,5 @@ void TFrm_SS_SaleQuery1::N11Click() {
 }
 
 }  // namespace bills
+
+#include "moc_TFrm_SS_SaleQuery1.cpp"

@@ -12,7 +12,7 @@
 namespace data {
 namespace {
 
-const QString kLogCode = QStringLiteral("CompactDataFile_10001");
+const QString kRecoveryLogCode = QStringLiteral("CompactDataFile_10001");
 
 // The data file is opened as the pool opens it, so that a write-ahead log a
 // crash left beside it is applied, not taken for damage; the work files are
@@ -52,7 +52,8 @@ RecoveryAction ResolveInterruptedCompaction(const QByteArray& password) {
       action = RecoveryAction::RestoredCopy;
     } else {
       core::WriteErrorLog(
-          kLogCode, QStringLiteral("an interrupted compaction left no sound data file (%1)").arg(dataPath));
+          kRecoveryLogCode,
+          QStringLiteral("an interrupted compaction left no sound data file (%1)").arg(dataPath));
       return RecoveryAction::NoSoundFile;
     }
   }
@@ -61,12 +62,13 @@ RecoveryAction ResolveInterruptedCompaction(const QByteArray& password) {
   const QString what = action == RecoveryAction::RestoredSetAside ? QStringLiteral("set-aside file bak")
                        : action == RecoveryAction::RestoredCopy   ? QStringLiteral("compacted copy temp.mdb")
                                                                   : QString();
-  core::WriteErrorLog(
-      kLogCode, what.isEmpty() ? QStringLiteral("removed the work files of an interrupted compaction (%1)")
-                                     .arg(core::AppBaseDir.Get())
-                               : QStringLiteral("the data file was restored from the %1 of an "
-                                                "interrupted compaction (%2)")
-                                     .arg(what, dataPath));
+  core::WriteErrorLog(kRecoveryLogCode,
+                      what.isEmpty()
+                          ? QStringLiteral("removed the work files of an interrupted compaction (%1)")
+                                .arg(core::AppBaseDir.Get())
+                          : QStringLiteral("the data file was restored from the %1 of an "
+                                           "interrupted compaction (%2)")
+                                .arg(what, dataPath));
   return action;
 }
 

@@ -28,7 +28,7 @@ namespace {
 using Handle = plat::db::UniqueHandle;
 using Statement = plat::db::UniqueStatement;
 
-const QString kLogCode = QStringLiteral("CompactDataFile_10000");
+const QString kCompactLogCode = QStringLiteral("CompactDataFile_10000");
 const QString kCheckingText = QStringLiteral("正在校验数据......");
 const QString kWritingText = QStringLiteral("正在写入磁盘......");
 // Thousandths of the whole: the copy, then its check, then the file steps.
@@ -205,7 +205,7 @@ QString CompactDataFile(const CompactionOptions& options) {
     if (options.onProgress) options.onProgress(kWritingText, 1000);
   } catch (const std::exception& e) {
     result = refusal.isEmpty() ? kCompactFailed : refusal;
-    core::WriteErrorLog(kLogCode, core::ExceptionText(e));
+    core::WriteErrorLog(kCompactLogCode, core::ExceptionText(e));
     // Until the copy has taken the data file's name, the work files this run
     // made are spare; files of an earlier run are the recovery's to judge.
     if (!replaced && Exists(dataPath)) {

@@ -70,7 +70,7 @@ void MakeAsWanted(sqlite3* db, const AddedIndex& index) {
   plat::db::ExecDirect(db, PlannerStatistics::CreateIndexSql(index, "main").constData());
 }
 
-QString Text(sqlite3_stmt* stmt, int column) {
+QString ColumnText(sqlite3_stmt* stmt, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
   return text ? QString::fromUtf8(text) : QString();
 }
@@ -147,7 +147,8 @@ bool PlannerStatistics::Current(sqlite3* db) {
   if (sqlite3_prepare_v2(db, "select tbl,idx,stat from sqlite_stat1", -1, &stmt, nullptr) != SQLITE_OK)
     plat::db::ThrowEngineError(db, sqlite3_errcode(db), QStringLiteral("sqlite_stat1"));
   std::set<StatKey> held;
-  while (sqlite3_step(stmt) == SQLITE_ROW) held.insert({Text(stmt, 0), Text(stmt, 1), Text(stmt, 2)});
+  while (sqlite3_step(stmt) == SQLITE_ROW)
+    held.insert({ColumnText(stmt, 0), ColumnText(stmt, 1), ColumnText(stmt, 2)});
   sqlite3_finalize(stmt);
   return held == WantedRows();
 }

@@ -192,3 +192,5 @@ void TFrm_Clt_FrxExport1::BitBtn2Click() {
 }
 
 }  // namespace printing
+
+#include "moc_TFrm_Clt_FrxExport1.cpp"

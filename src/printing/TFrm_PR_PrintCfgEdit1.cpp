@@ -303,3 +303,5 @@ void TFrm_PR_PrintCfgEdit1::UpdateListRow() {
 }
 
 }  // namespace printing
+
+#include "moc_TFrm_PR_PrintCfgEdit1.cpp"

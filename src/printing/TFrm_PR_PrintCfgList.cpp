@@ -364,3 +364,5 @@ void TFrm_PR_PrintCfgList::DeleteRowsThread(plat::ui::HandBack& back, QList<Styl
 }
 
 }  // namespace printing
+
+#include "moc_TFrm_PR_PrintCfgList.cpp"

@@ -113,3 +113,5 @@ std::optional<ui::ExportRight> DimensionWindow::ExportRightOf() const {
 }
 
 }  // namespace reports
+
+#include "moc_DimensionWindow.cpp"

@@ -150,3 +150,5 @@ QString LedgerWindow::RowOrder() const {
 }
 
 }  // namespace reports
+
+#include "moc_LedgerWindow.cpp"

@@ -435,3 +435,5 @@ void ReportWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace reports
+
+#include "moc_ReportWindow.cpp"

@@ -105,3 +105,5 @@ std::optional<ui::ExportRight> TFrm_RE_SaleDetail1::ExportRightOf() const {
 }
 
 }  // namespace reports
+
+#include "moc_TFrm_RE_SaleDetail1.cpp"

@@ -83,3 +83,5 @@ void TFrm_RE_SaleDetail10::ShowDrillDown(QWidget* owner, int drillKind, const QS
 }
 
 }  // namespace reports
+
+#include "moc_TFrm_RE_SaleDetail10.cpp"

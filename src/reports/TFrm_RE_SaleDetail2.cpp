@@ -22,3 +22,5 @@ std::optional<ui::ExportRight> TFrm_RE_SaleDetail2::ExportRightOf() const {
 }
 
 }  // namespace reports
+
+#include "moc_TFrm_RE_SaleDetail2.cpp"

@@ -12,3 +12,5 @@ TFrm_RE_SaleDetail3::TFrm_RE_SaleDetail3(QWidget* owner)
                        QStringLiteral("chargeaccountid")}) {}
 
 }  // namespace reports
+
+#include "moc_TFrm_RE_SaleDetail3.cpp"

@@ -12,3 +12,5 @@ TFrm_RE_SaleDetail4::TFrm_RE_SaleDetail4(QWidget* owner)
                        QStringLiteral("chargeitemid")}) {}
 
 }  // namespace reports
+
+#include "moc_TFrm_RE_SaleDetail4.cpp"

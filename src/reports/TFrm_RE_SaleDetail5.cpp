@@ -43,3 +43,5 @@ void TFrm_RE_SaleDetail5::RadioGroup2Click() {
 }
 
 }  // namespace reports
+
+#include "moc_TFrm_RE_SaleDetail5.cpp"

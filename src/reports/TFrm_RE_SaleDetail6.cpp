@@ -11,3 +11,5 @@ TFrm_RE_SaleDetail6::TFrm_RE_SaleDetail6(QWidget* owner)
                               QStringLiteral("departmentid")}) {}
 
 }  // namespace reports
+
+#include "moc_TFrm_RE_SaleDetail6.cpp"

@@ -30,3 +30,5 @@ std::optional<ui::ExportRight> TFrm_RE_SaleDetail7::ExportRightOf() const {
 }
 
 }  // namespace reports
+
+#include "moc_TFrm_RE_SaleDetail7.cpp"

@@ -20,3 +20,5 @@ QString TFrm_RE_SaleDetail8::GroupingField() const {
 }
 
 }  // namespace reports
+
+#include "moc_TFrm_RE_SaleDetail8.cpp"

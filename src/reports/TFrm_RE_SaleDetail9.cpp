@@ -220,3 +220,5 @@ void TFrm_RE_SaleDetail9::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace reports
+
+#include "moc_TFrm_RE_SaleDetail9.cpp"

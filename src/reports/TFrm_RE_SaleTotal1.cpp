@@ -90,3 +90,5 @@ std::optional<ui::ExportRight> TFrm_RE_SaleTotal1::ExportRightOf() const {
 }
 
 }  // namespace reports
+
+#include "moc_TFrm_RE_SaleTotal1.cpp"

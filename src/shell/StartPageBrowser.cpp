@@ -71,3 +71,5 @@ QVariant StartPageBrowser::loadResource(int type, const QUrl& name) {
 }
 
 }  // namespace shell
+
+#include "moc_StartPageBrowser.cpp"

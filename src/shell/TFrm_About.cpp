@@ -160,3 +160,5 @@ bool TFrm_About::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace shell
+
+#include "moc_TFrm_About.cpp"

@@ -269,3 +269,5 @@ void TFrm_Main::B_C_PltbClick() { MdiHost1->ArrangeIcons(); }
 void TFrm_Main::B_C_QbzxhClick() { MdiHost1->MinimizeAll(); }
 
 }  // namespace shell
+
+#include "moc_TFrm_Main.cpp"

@@ -26,8 +26,8 @@
 namespace shell {
 namespace {
 
-constexpr int kMinimumWidth = 835;
-constexpr int kMinimumHeight = 500;
+constexpr int kWelcomeMinimumWidth = 835;
+constexpr int kWelcomeMinimumHeight = 500;
 
 using MainHandler = void (TFrm_Main::*)();
 
@@ -55,7 +55,7 @@ TFrm_XT_Welcome::TFrm_XT_Welcome(TFrm_Main* owner)
     : QWidget(nullptr), Memo_Sample(NavigatorPageTemplate()), m_main(owner) {
   setObjectName(QStringLiteral("Frm_XT_Welcome"));
   setWindowTitle(kNavigatorCaption);
-  setMinimumSize(kMinimumWidth, kMinimumHeight);
+  setMinimumSize(kWelcomeMinimumWidth, kWelcomeMinimumHeight);
 
   CppWebBrowser1 = new StartPageBrowser(this);
   CppWebBrowser1->SetCommands(NavigatorCommands());
@@ -70,7 +70,8 @@ TFrm_XT_Welcome::TFrm_XT_Welcome(TFrm_Main* owner)
   AID_Tree->setGeometry(8, 8, 32, 32);
   AID_Tree->hide();
 
-  resize(qMax(int(MainClientWidth), kMinimumWidth), qMax(int(MainClientHeight), kMinimumHeight));
+  resize(qMax(int(MainClientWidth), kWelcomeMinimumWidth),
+         qMax(int(MainClientHeight), kWelcomeMinimumHeight));
   FormCreate();
 }
 
@@ -173,3 +174,5 @@ void TFrm_XT_Welcome::resizeEvent(QResizeEvent* event) {
 }
 
 }  // namespace shell
+
+#include "moc_TFrm_XT_Welcome.cpp"

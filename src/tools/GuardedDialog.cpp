@@ -33,3 +33,5 @@ QPushButton* DialogButton(QWidget* parent, const QString& name, const QString& t
 }
 
 }  // namespace tools
+
+#include "moc_GuardedDialog.cpp"

@@ -48,3 +48,5 @@ void SettingsComboDelegate::setModelData(QWidget* editor, QAbstractItemModel* mo
 }
 
 }  // namespace tools
+
+#include "moc_SettingsComboDelegate.cpp"

@@ -480,3 +480,5 @@ void TFrm_AA_InputData1::ExportList(QTreeWidget* list, const QString& fileName) 
 }
 
 }  // namespace tools
+
+#include "moc_TFrm_AA_InputData1.cpp"

@@ -218,3 +218,5 @@ void TFrm_Clt_GridCfg::SaveGridLayoutThread() {
 }
 
 }  // namespace tools
+
+#include "moc_TFrm_Clt_GridCfg.cpp"

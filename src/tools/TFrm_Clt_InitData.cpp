@@ -121,3 +121,5 @@ void TFrm_Clt_InitData::InitDataThread() {
 }
 
 }  // namespace tools
+
+#include "moc_TFrm_Clt_InitData.cpp"

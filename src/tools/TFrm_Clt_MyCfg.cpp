@@ -21,7 +21,7 @@
 namespace tools {
 namespace {
 
-QCheckBox* MakeTick(QWidget* parent, const QString& name, const QString& text, int top) {
+QCheckBox* MakeMyCfgTick(QWidget* parent, const QString& name, const QString& text, int top) {
   auto* box = new QCheckBox(text, parent);
   box->setObjectName(name);
   box->setGeometry(12, top, 200, 20);
@@ -59,9 +59,11 @@ TFrm_Clt_MyCfg::TFrm_Clt_MyCfg(QWidget* owner) : GuardedDialog(owner, kFixedSize
   Edit1->setObjectName(QStringLiteral("Edit1"));
   Edit1->setGeometry(12, 42, 210, 23);
   Edit1->installEventFilter(this);
-  CheckBox1 = MakeTick(Panel1, QStringLiteral("CheckBox1"), QStringLiteral("打印单据前先预览"), 88);
-  CheckBox2 = MakeTick(Panel1, QStringLiteral("CheckBox2"), QStringLiteral("保存单据后直接打印预览"), 133);
-  CB_RightMemu = MakeTick(Panel1, QStringLiteral("CB_RightMemu"), QStringLiteral("将软件加入右键菜单"), 178);
+  CheckBox1 = MakeMyCfgTick(Panel1, QStringLiteral("CheckBox1"), QStringLiteral("打印单据前先预览"), 88);
+  CheckBox2 =
+      MakeMyCfgTick(Panel1, QStringLiteral("CheckBox2"), QStringLiteral("保存单据后直接打印预览"), 133);
+  CB_RightMemu =
+      MakeMyCfgTick(Panel1, QStringLiteral("CB_RightMemu"), QStringLiteral("将软件加入右键菜单"), 178);
   BitBtn1 = MakeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("保存(&S)"), 149);
   BitBtn2 = MakeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("退出(&C)"), 197);
   setTabOrder(Edit1, CheckBox1);
@@ -173,3 +175,5 @@ void TFrm_Clt_MyCfg::CloseFormSync() {
 }
 
 }  // namespace tools
+
+#include "moc_TFrm_Clt_MyCfg.cpp"

@@ -81,3 +81,5 @@ void TFrm_Clt_OpLog::QueryList() { m_counts = QueryDocumentLog(&FDM_Master1, Bil
 void TFrm_Clt_OpLog::SpBtAddClick() { ui::ExportGridToFile(this, cxGrid1, std::nullopt); }
 
 }  // namespace tools
+
+#include "moc_TFrm_Clt_OpLog.cpp"

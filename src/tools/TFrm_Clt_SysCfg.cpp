@@ -24,7 +24,7 @@
 namespace tools {
 namespace {
 
-const QSize kButtonSize(90, 36);
+const QSize kSysCfgButtonSize(90, 36);
 
 using plat::ui::ColumnEditorKind;
 
@@ -103,8 +103,8 @@ TFrm_Clt_SysCfg::TFrm_Clt_SysCfg(QWidget* owner) : GuardedDialog(owner) {
   AID_Tree->setVisible(false);
   Panel2 = new QFrame(Panel1);
   Panel2->setObjectName(QStringLiteral("Panel2"));
-  BitBtn4 = DialogButton(Panel2, QStringLiteral("BitBtn4"), QStringLiteral("保存(&S)"), kButtonSize);
-  BitBtn1 = DialogButton(Panel2, QStringLiteral("BitBtn1"), QStringLiteral("退出(&C)"), kButtonSize);
+  BitBtn4 = DialogButton(Panel2, QStringLiteral("BitBtn4"), QStringLiteral("保存(&S)"), kSysCfgButtonSize);
+  BitBtn1 = DialogButton(Panel2, QStringLiteral("BitBtn1"), QStringLiteral("退出(&C)"), kSysCfgButtonSize);
   auto* buttons = new QHBoxLayout(Panel2);
   buttons->setContentsMargins(0, 0, 0, 0);
   buttons->addWidget(BitBtn4);
@@ -261,3 +261,5 @@ void TFrm_Clt_SysCfg::Closing() {
 }
 
 }  // namespace tools
+
+#include "moc_TFrm_Clt_SysCfg.cpp"

@@ -365,3 +365,5 @@ QString TFrm_Clt_SysLog::DeleteSelectedRows(QVector<int>& deleted) {
 }
 
 }  // namespace tools
+
+#include "moc_TFrm_Clt_SysLog.cpp"

@@ -23,12 +23,12 @@
 namespace tools {
 namespace {
 
-const QSize kButtonSize(140, 40);
+const QSize kUserInfoButtonSize(140, 40);
 
 const QString kNameRequired = QStringLiteral("公司名称不能为空，请重新输入！");
 const QString kNameFactory = QStringLiteral("请正确填写您的公司或个人信息！");
 
-using Overlay = plat::ui::TMySyncProcedure3<bool, QString, int>;
+using UserInfoOverlay = plat::ui::TMySyncProcedure3<bool, QString, int>;
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text) {
   auto* label = new QLabel(text, parent);
@@ -75,8 +75,8 @@ TFrm_Clt_UserInfo::TFrm_Clt_UserInfo(QWidget* owner) : GuardedDialog(owner, kFix
 
   Panel1 = new QWidget(GridPanel1);
   Panel1->setObjectName(QStringLiteral("Panel1"));
-  BitBtn2 = DialogButton(Panel1, QStringLiteral("BitBtn2"), QStringLiteral("保存(&S)"), kButtonSize);
-  BitBtn1 = DialogButton(Panel1, QStringLiteral("BitBtn1"), QStringLiteral("退出(&C)"), kButtonSize);
+  BitBtn2 = DialogButton(Panel1, QStringLiteral("BitBtn2"), QStringLiteral("保存(&S)"), kUserInfoButtonSize);
+  BitBtn1 = DialogButton(Panel1, QStringLiteral("BitBtn1"), QStringLiteral("退出(&C)"), kUserInfoButtonSize);
   auto* buttons = new QHBoxLayout(Panel1);
   buttons->setContentsMargins(0, 0, 0, 0);
   buttons->addWidget(BitBtn2);
@@ -172,12 +172,12 @@ void TFrm_Clt_UserInfo::StartLoadRecord() {
 }
 
 void TFrm_Clt_UserInfo::LoadRecordThread() {
-  Overlay(this, &TFrm_Clt_UserInfo::ShowWaitOverlayForEdit, true, core::WaitTextLoading, 0).Sync();
+  UserInfoOverlay(this, &TFrm_Clt_UserInfo::ShowWaitOverlayForEdit, true, core::WaitTextLoading, 0).Sync();
   // A failed read is logged ("A_10000") and leaves the boxes empty.
   core::OpenQueryToMemTable(&m_loaded, QStringLiteral("xt_userinfo"), QStringLiteral("*"),
                             QStringLiteral("userinfoid asc"), QStringLiteral("userinfoid"), QString());
   plat::ui::TMySyncProcedure(this, &TFrm_Clt_UserInfo::ShowRecord).Sync();
-  Overlay(this, &TFrm_Clt_UserInfo::ShowWaitOverlayForEdit, false, QString(), 1).Sync();
+  UserInfoOverlay(this, &TFrm_Clt_UserInfo::ShowWaitOverlayForEdit, false, QString(), 1).Sync();
   plat::ui::TMySyncProcedure(this, &TFrm_Clt_UserInfo::EndLoad).Sync();
 }
 
@@ -221,7 +221,7 @@ void TFrm_Clt_UserInfo::StartSaveRecord() {
 }
 
 void TFrm_Clt_UserInfo::SaveRecordThread() {
-  Overlay(this, &TFrm_Clt_UserInfo::ShowWaitOverlayForEdit, true, core::WaitTextSaving, 0).Sync();
+  UserInfoOverlay(this, &TFrm_Clt_UserInfo::ShowWaitOverlayForEdit, true, core::WaitTextSaving, 0).Sync();
   QString result;
   try {
     result = SaveCompanyInfo(m_info, m_loadedId);
@@ -232,12 +232,12 @@ void TFrm_Clt_UserInfo::SaveRecordThread() {
   }
   using Box = plat::ui::TMySyncProcedure1<QString>;
   if (!result.isEmpty()) {
-    Overlay(this, &TFrm_Clt_UserInfo::ShowWaitOverlayForEdit, false, QString(), 1).Sync();
+    UserInfoOverlay(this, &TFrm_Clt_UserInfo::ShowWaitOverlayForEdit, false, QString(), 1).Sync();
     Box(this, &TFrm_Clt_UserInfo::ShowInfoBox, result).Sync();
     plat::ui::TMySyncProcedure(this, &TFrm_Clt_UserInfo::EndSave).Sync();
     return;
   }
-  Overlay(this, &TFrm_Clt_UserInfo::ShowWaitOverlayForEdit, false, QString(), 0).Sync();
+  UserInfoOverlay(this, &TFrm_Clt_UserInfo::ShowWaitOverlayForEdit, false, QString(), 0).Sync();
   if (ShowSaveSuccess != 0) Box(this, &TFrm_Clt_UserInfo::ShowInfoBox, QStringLiteral("保存成功！")).Sync();
   InfoSaved = 1;
   plat::ui::TMySyncProcedure(this, &TFrm_Clt_UserInfo::CloseFormSync).Sync();
@@ -275,3 +275,5 @@ void TFrm_Clt_UserInfo::Closing() {
 }
 
 }  // namespace tools
+
+#include "moc_TFrm_Clt_UserInfo.cpp"

@@ -391,3 +391,5 @@ void TFrm_PC_UpdateVer::RunUpdater() {
 }
 
 }  // namespace tools
+
+#include "moc_TFrm_PC_UpdateVer.cpp"

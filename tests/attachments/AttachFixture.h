@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "attachments/AttachmentRow.h"
-#include "core/QStringPrinter.h"
 #include "support/ProgramTest.h"
+#include "support/QtPrinters.h"
 
 class QWidget;
 

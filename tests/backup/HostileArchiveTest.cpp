@@ -26,7 +26,7 @@ using backup::ArchiveCheckResult;
 using backup::CheckBackupFile;
 using backup::RestoreEntry;
 
-QByteArray Read(const QString& path) {
+QByteArray ReadHostile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
@@ -86,7 +86,7 @@ class HostileArchiveTest : public BackupTest {
     const QString folder = Scratch(QStringLiteral("unpacked"));
     plat::archive::ZipReader(m_zip).ExtractZipFile(folder);
     for (const QString& f : FilesBelow(folder)) {
-      if (f.endsWith(QStringLiteral("_data.bak"))) return Read(folder + QLatin1Char('/') + f);
+      if (f.endsWith(QStringLiteral("_data.bak"))) return ReadHostile(folder + QLatin1Char('/') + f);
     }
     ADD_FAILURE() << "the archive holds no data file";
     return {};
@@ -142,7 +142,7 @@ TEST_F(HostileArchiveTest, AnEntryLongerThanItsDeclaredSizeIsRefused) {
     SCOPED_TRACE(deflate ? "deflated" : "stored");
     const QString path = Scratch(QStringLiteral("short.zip"));
     WriteLib(path, {{"Print/a.fr3", "a fine style"}, {"x_data.bak", content, deflate}});
-    QByteArray bytes = Read(path);
+    QByteArray bytes = ReadHostile(path);
     DeclareSize(bytes, "x_data.bak", 1024);
     Write(path, bytes);
     ASSERT_EQ(plat::archive::ZipReader(path).DeclaredSize(1), 1024);
@@ -159,7 +159,7 @@ TEST_F(HostileArchiveTest, ADataFileNamedTwiceIsRefusedBeforeAnythingIsReplaced)
   ASSERT_FALSE(book.isEmpty());
   const QString twice = Scratch(QStringLiteral("twice.zip"));
   WriteLib(twice, {{"x_data.bak", book, false}, {"y_data.bak", book, false}});
-  QByteArray bytes = Read(twice);
+  QByteArray bytes = ReadHostile(twice);
   ASSERT_EQ(bytes.count("y_data.bak"), 2) << "one name in the local header, one in the directory";
   bytes.replace("y_data.bak", "x_data.bak");
   Write(twice, bytes);
@@ -182,7 +182,7 @@ TEST_F(HostileArchiveTest, ADataFileNamedTwiceIsRefusedBeforeAnythingIsReplaced)
   EXPECT_FALSE(r.dataReplaced);
   EXPECT_TRUE(r.restored.isEmpty());
   EXPECT_EQ(Logged(), QStringLiteral("之后"));
-  EXPECT_EQ(Read(AppPath(QStringLiteral("Print/收入单.fr3"))), QByteArray("current style"));
+  EXPECT_EQ(ReadHostile(AppPath(QStringLiteral("Print/收入单.fr3"))), QByteArray("current style"));
   EXPECT_TRUE(r.stagingEmptied);
   EXPECT_EQ(FilesBelow(Staging()), QStringList());
 }
@@ -230,7 +230,7 @@ TEST_F(HostileArchiveTest, TwoDataFilesAreRefusedBeforeAnythingIsReplaced) {
     EXPECT_FALSE(r.RestartNeeded());
     EXPECT_TRUE(r.restored.isEmpty());
     EXPECT_EQ(Logged(), QStringLiteral("之后"));
-    EXPECT_EQ(Read(AppPath(QStringLiteral("Print/收入单.fr3"))), QByteArray("current style"));
+    EXPECT_EQ(ReadHostile(AppPath(QStringLiteral("Print/收入单.fr3"))), QByteArray("current style"));
     EXPECT_EQ(FilesBelow(Staging()), QStringList());
   }
 }
@@ -239,7 +239,7 @@ TEST_F(HostileArchiveTest, AnArchiveWithoutAFileOfThisProgramSaysSo) {
   const QString foreign = Scratch(QStringLiteral("foreign.zip"));
   WriteLib(foreign, {{"readme.txt", "hello"}, {"Print/logo.png", "png"}});
   const QString nested = Scratch(QStringLiteral("nested.zip"));
-  WriteLib(nested, {{"备份.zip", Read(m_zip), false}});
+  WriteLib(nested, {{"备份.zip", ReadHostile(m_zip), false}});
   const QString empty = Scratch(QStringLiteral("empty.zip"));
   Write(empty, HandArchive({}));
   const QString notOurs =

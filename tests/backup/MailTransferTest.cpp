@@ -12,7 +12,7 @@ using backup::MailTransfer;
 
 namespace {
 
-const QString kPassword = QStringLiteral("s3cret-码");
+const QString kMailPassword = QStringLiteral("s3cret-码");
 
 class MailTransferTest : public transfertest::TransferTest {
  protected:
@@ -22,7 +22,7 @@ class MailTransferTest : public transfertest::TransferTest {
     s.MailHost = QStringLiteral("127.0.0.1");
     s.MailPort = server.Port();
     s.MailUser = QStringLiteral("backup@example.test");
-    s.MailPassword = kPassword;
+    s.MailPassword = kMailPassword;
     s.MailRecipients = QStringLiteral("boss@example.test;cash@example.test");
     return s;
   }
@@ -55,7 +55,7 @@ QByteArray AttachmentBytes(const QByteArray& message, const QByteArray& encodedN
 }  // namespace
 
 TEST_F(MailTransferTest, BackupMailCarriesEveryArchiveUnderItsSentName) {
-  nettest::LocalMailServer server({true, true, true, QStringLiteral("backup@example.test"), kPassword});
+  nettest::LocalMailServer server({true, true, true, QStringLiteral("backup@example.test"), kMailPassword});
   ASSERT_NE(server.Port(), 0);
   QByteArray big(300000, '\0');
   for (int i = 0; i < big.size(); ++i) big[i] = char(i * 7 + 3);
@@ -103,7 +103,7 @@ TEST_F(MailTransferTest, BackupMailCarriesEveryArchiveUnderItsSentName) {
 }
 
 TEST_F(MailTransferTest, VerificationMailHasThreeLinesAndNoAttachment) {
-  nettest::LocalMailServer server({true, true, true, QStringLiteral("backup@example.test"), kPassword});
+  nettest::LocalMailServer server({true, true, true, QStringLiteral("backup@example.test"), kMailPassword});
   const QString archive = MakeFile(QStringLiteral("a.zip"), "zip");
   EXPECT_EQ(Send(server, SettingsFor(server), {QString(), archive, QStringLiteral("26.1.zip")}, 0),
             QString());
@@ -130,19 +130,19 @@ TEST_F(MailTransferTest, FailuresSayWhatFailedInTheSystemsWordsAndLogTheLibrarys
   const QString user = QStringLiteral("backup@example.test");
   const QList<Case> cases = {
       {"no STARTTLS",
-       {false, true, true, user, kPassword},
+       {false, true, true, user, kMailPassword},
        false,
        QStringLiteral("连接邮件服务器失败！"),
        QStringLiteral("服务器%1不支持加密连接（STARTTLS）！"),
        QStringLiteral("STARTTLS")},
       {"no AUTH LOGIN",
-       {true, false, true, user, kPassword},
+       {true, false, true, user, kMailPassword},
        false,
        QStringLiteral("登录邮件服务器失败！"),
        QStringLiteral("服务器%1不支持LOGIN登录方式，邮件没有发送！"),
        QStringLiteral("AUTH LOGIN")},
       {"no AUTH",
-       {true, true, false, user, kPassword},
+       {true, true, false, user, kMailPassword},
        false,
        QStringLiteral("登录邮件服务器失败！"),
        QStringLiteral("服务器%1不支持LOGIN登录方式，邮件没有发送！"),
@@ -154,7 +154,7 @@ TEST_F(MailTransferTest, FailuresSayWhatFailedInTheSystemsWordsAndLogTheLibrarys
        QStringLiteral("服务器%1拒绝登录，请检查用户名和密码（授权码）！"),
        QStringLiteral("535")},
       {"archive missing",
-       {true, true, true, user, kPassword},
+       {true, true, true, user, kMailPassword},
        true,
        QStringLiteral("读取备份文件失败！"),
        QStringLiteral("文件【%2】不存在！"),
@@ -185,7 +185,7 @@ TEST_F(MailTransferTest, FailuresSayWhatFailedInTheSystemsWordsAndLogTheLibrarys
     EXPECT_TRUE(log.last().contains(QStringLiteral("[S_10001] [0_-1_-1] "))) << log.last().toStdString();
     EXPECT_TRUE(log.last().contains(c.logged)) << log.last().toStdString();
   }
-  EXPECT_FALSE(LogText().contains(kPassword));
+  EXPECT_FALSE(LogText().contains(kMailPassword));
 }
 
 TEST_F(MailTransferTest, ASlowlyRefusedLoginReadsAsRefusedNotAsATimeOut) {

@@ -30,10 +30,10 @@ using backup::NetdiskTransfer;
 
 const QString kSecret = QStringLiteral("secret-key-4567");
 const QString kApiKey = QStringLiteral("api-key-0123");
-const QString kFolder = QStringLiteral("备份 目录");
+const QString kNetdiskFolder = QStringLiteral("备份 目录");
 constexpr qint64 MiB = 1048576;
 
-QByteArray Pattern(qint64 size, int seed) {
+QByteArray NetdiskPattern(qint64 size, int seed) {
   QByteArray data(size, '\0');
   for (qint64 i = 0; i < size; ++i) data[i] = char((i * 131 + seed + i / 4096) % 253);
   return data;
@@ -83,7 +83,7 @@ class NetdiskTransferTest : public transfertest::TransferTest {
     data::BackupSettings s;
     s.NetdiskEnabled = 1;
     s.NetdiskAuthCode = QStringLiteral("good-code");
-    s.NetdiskFolder = kFolder;
+    s.NetdiskFolder = kNetdiskFolder;
     return s;
   }
   QString Send(const data::BackupSettings& s, const QStringList& files, int kind = 1, int responseMs = 10000,
@@ -135,11 +135,11 @@ TEST_F(NetdiskTransferTest, ArchivesArriveByteIdenticalInFourMebibyteBlocks) {
   const qint64 sizes[] = {0, 3 * MiB, 4 * MiB, 9 * MiB};
   int seed = 0;
   for (qint64 size : sizes) {
-    const QByteArray data = Pattern(size, ++seed);
+    const QByteArray data = NetdiskPattern(size, ++seed);
     const QString name = QStringLiteral("archive%1.zip").arg(seed);
     const int before = int(m_server.NetdiskRequests().size());
     ASSERT_EQ(Send(Settings(), Archive(name, data)), QString()) << size;
-    const QString remote = backup::kNetdiskAppFolder + kFolder + QLatin1Char('/') + name;
+    const QString remote = backup::kNetdiskAppFolder + kNetdiskFolder + QLatin1Char('/') + name;
     EXPECT_EQ(m_server.NetdiskFile(remote), data) << size;
 
     QStringList md5s;
@@ -258,7 +258,7 @@ TEST_F(NetdiskTransferTest, VerificationExchangesTheCodeAndUploadsTheTestFile) {
   EXPECT_TRUE(m_server.NetdiskRequests().isEmpty());
 
   ASSERT_EQ(Send(Settings(), {}, 0), QString());
-  const QByteArray file = m_server.NetdiskFile(backup::kNetdiskAppFolder + kFolder +
+  const QByteArray file = m_server.NetdiskFile(backup::kNetdiskAppFolder + kNetdiskFolder +
                                                QStringLiteral("/Zoravin数据备份_百度网盘验证文件.txt"));
   EXPECT_EQ(
       QString::fromUtf8(file),
@@ -276,7 +276,7 @@ TEST_F(NetdiskTransferTest, TheListWalkReportsMissingFilesStopsAndShortLists) {
                             QStringLiteral("26.1.zip")};
   EXPECT_EQ(Send(Settings(), missing + good),
             QStringLiteral("备份文件【%1】不存在！").arg(AppPath(QStringLiteral("archive-gone.zip"))));
-  EXPECT_EQ(m_server.NetdiskFile(backup::kNetdiskAppFolder + kFolder + QStringLiteral("/archive.zip")),
+  EXPECT_EQ(m_server.NetdiskFile(backup::kNetdiskAppFolder + kNetdiskFolder + QStringLiteral("/archive.zip")),
             QByteArray("ok"));
   EXPECT_EQ(Requests(QStringLiteral("create")).size(), 1);
 
@@ -382,8 +382,8 @@ TEST_F(NetdiskTransferTest, EveryFailureHasItsTextAndNeverPassesForSuccess) {
        false,
        10000},
   };
-  const QStringList files = Archive(QStringLiteral("archive.zip"), Pattern(9 * MiB, 7));
-  const QString remote = backup::kNetdiskAppFolder + kFolder + QStringLiteral("/archive.zip");
+  const QStringList files = Archive(QStringLiteral("archive.zip"), NetdiskPattern(9 * MiB, 7));
+  const QString remote = backup::kNetdiskAppFolder + kNetdiskFolder + QStringLiteral("/archive.zip");
   for (const Case& c : cases) {
     m_server.SetNetdiskMode(c.modeKey, c.modeValue);
     data::BackupSettings s = Settings();
@@ -453,7 +453,7 @@ TEST_F(NetdiskTransferTest, WithoutTheRegistrationNothingIsRequested) {
 TEST(NetdiskBlocksTest, DigestsAndRemotePaths) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("f.bin"));
-  const QByteArray data = Pattern(backup::kNetdiskBlockSize + 1, 3);
+  const QByteArray data = NetdiskPattern(backup::kNetdiskBlockSize + 1, 3);
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(data);

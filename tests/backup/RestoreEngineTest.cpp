@@ -49,7 +49,7 @@ using backup::RestoreEntry;
 using backup::RestoreFiles;
 using backup::RestoreStep;
 
-QByteArray Read(const QString& path) {
+QByteArray ReadRestored(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
@@ -141,9 +141,10 @@ TEST_F(RestoreEngineTest, ZipRoundTripBringsBackEveryRowAndTheStyles) {
   EXPECT_EQ(RestoreFiles(check.entries), QString());
   for (const char* side : {"-wal", "-shm"}) EXPECT_FALSE(QFile::exists(data::DataFilePath() + side));
   EXPECT_EQ(Dump(), m_atBackup);
-  EXPECT_EQ(Read(AppPath(QStringLiteral("Print/收入单.fr3"))), QByteArray("style at backup time"));
+  EXPECT_EQ(ReadRestored(AppPath(QStringLiteral("Print/收入单.fr3"))), QByteArray("style at backup time"));
   // A style in a subfolder of the archive lands in Print under its own name.
-  EXPECT_EQ(Read(AppPath(QStringLiteral("Print/支出单.fr3"))), QByteArray("nested style at backup time"));
+  EXPECT_EQ(ReadRestored(AppPath(QStringLiteral("Print/支出单.fr3"))),
+            QByteArray("nested style at backup time"));
   EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("bak"))));
   EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("temp.mdb"))));
 }
@@ -185,7 +186,7 @@ TEST_F(RestoreEngineTest, BareDataFileRoundTripAndUpperCaseExtensions) {
   EXPECT_EQ(RestoreFiles(check.entries), QString());
   EXPECT_EQ(Dump(), m_atBackup);
   // Only the data file was restored: the styles keep their later content.
-  EXPECT_EQ(Read(AppPath(QStringLiteral("Print/收入单.fr3"))), QByteArray("changed later"));
+  EXPECT_EQ(ReadRestored(AppPath(QStringLiteral("Print/收入单.fr3"))), QByteArray("changed later"));
 
   const QString upperZip = m_scratch.filePath(QStringLiteral("B.ZIP"));
   ASSERT_TRUE(QFile::copy(m_zip, upperZip));
@@ -229,7 +230,7 @@ TEST_F(RestoreEngineTest, RefusedFilesSayWhyAndLeaveTheStagingFolderEmpty) {
     f.write(bytes);
     return p;
   };
-  QByteArray truncated = Read(m_zip);
+  QByteArray truncated = ReadRestored(m_zip);
   truncated.chop(truncated.size() / 3);
   struct Case {
     const char* name;
@@ -284,7 +285,7 @@ TEST_F(RestoreEngineTest, ArchiveEntryWhoseBytesChangedIsRefusedByItsChecksum) {
   random.fillRange(reinterpret_cast<quint32*>(content.data()), content.size() / 4);
   const QString path = m_scratch.filePath(QStringLiteral("changed.zip"));
   WriteRaw(path, {{"x_data.bak", content}});
-  QByteArray bytes = Read(path);
+  QByteArray bytes = ReadRestored(path);
   const int at = bytes.indexOf("x_data.bak") + 10 + 2000;
   ASSERT_LT(at, bytes.size() - 1000);
   bytes[at] = char(bytes[at] ^ 0x10);
@@ -357,7 +358,7 @@ TEST_F(RestoreEngineTest, AnEntryThatInflatesBeyondItsDeclaredSizeIsRefused) {
   zip_source_t* src = zip_source_buffer(zip, zeros.constData(), zip_uint64_t(zeros.size()), 0);
   ASSERT_GE(zip_file_add(zip, "x_data.bak", src, 0), 0);
   ASSERT_EQ(zip_close(zip), 0);
-  QByteArray bytes = Read(bomb);
+  QByteArray bytes = ReadRestored(bomb);
   const auto declare = [&bytes](qsizetype at) {
     const quint32 size = 1024;
     for (int i = 0; i < 4; ++i) bytes[at + i] = char((size >> (8 * i)) & 0xFF);
@@ -408,7 +409,7 @@ TEST_F(RestoreEngineTest, UnsoundDataFilesAreRefusedAndTheCurrentDataStays) {
   backup::WriteBackupArchive({backup::kKindManual, m_now, big, QStringLiteral("出纳"), 0});
   const ArchiveCheckResult staged = CheckBackupFile(big);
   ASSERT_EQ(staged.entries.size(), 1);
-  QByteArray deep = Read(staged.entries[0].stagedPath);
+  QByteArray deep = ReadRestored(staged.entries[0].stagedPath);
   ASSERT_GT(deep.size(), 64 * 4096);
   const qsizetype page = (deep.size() * 3 / 4 / 4096) * 4096;
   for (qsizetype i = page + 100; i < page + 400; ++i) deep[i] = char(deep[i] ^ 0x5A);
@@ -424,12 +425,12 @@ TEST_F(RestoreEngineTest, UnsoundDataFilesAreRefusedAndTheCurrentDataStays) {
   // A lost write: every page reads and walks, one index lacks 40 rows.
   PutBackStalePage(QStringLiteral("ix_probe_owner"),
                    QStringLiteral("insert into probe_a(id,owner,note) values(%1,%1,'x')"));
-  const QByteArray staleIndex = Read(data::DataFilePath());
+  const QByteArray staleIndex = ReadRestored(data::DataFilePath());
   ExecData({QStringLiteral("drop table probe_a")});
 
   ChangeEverything();
   const QStringList current = Dump();
-  QByteArray damaged = Read(data::DataFilePath());
+  QByteArray damaged = ReadRestored(data::DataFilePath());
   damaged.truncate(damaged.size() / 2);
   struct Case {
     const char* name;
@@ -533,7 +534,7 @@ TEST_F(RestoreEngineTest, AnotherProgramHoldingTheBookRefusesTheReplacement) {
   // Refused before anything was written: the print styles too are as they were.
   EXPECT_TRUE(refused.restored.isEmpty());
   EXPECT_EQ(refused.Text(), refused.failure);
-  EXPECT_EQ(Read(AppPath(QStringLiteral("Print/收入单.fr3"))), QByteArray("changed later"));
+  EXPECT_EQ(ReadRestored(AppPath(QStringLiteral("Print/收入单.fr3"))), QByteArray("changed later"));
   EXPECT_TRUE(plat::db::ConnectionPool::instance().Active());
   holder.Release();
   EXPECT_EQ(Dump(), current);

@@ -14,10 +14,9 @@
 
 #include "platform/ui/RunModal.h"
 #include "support/ProgramTest.h"
+#include "support/QtPrinters.h"
 
 class QDialog;
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace deptest {
 

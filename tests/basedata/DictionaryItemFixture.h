@@ -11,8 +11,7 @@
 #include <ostream>
 
 #include "support/ProgramTest.h"
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "support/QtPrinters.h"
 
 namespace dictionarytest {
 

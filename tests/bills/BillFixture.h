@@ -15,8 +15,7 @@
 #include <ostream>
 
 #include "support/ProgramTest.h"
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "support/QtPrinters.h"
 
 namespace bills {
 class TFrm_AA_ModalAdd1;

@@ -14,9 +14,8 @@
 #include <memory>
 #include <ostream>
 
+#include "support/QtPrinters.h"
 #include "support/TempAppDir.h"
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace billstatustest {
 

@@ -38,7 +38,7 @@ namespace billtest {
 namespace {
 
 // With BILL_SCREENSHOTS set to a folder, the windows are grabbed there as PNGs.
-void Shot(QWidget* window, const char* name) {
+void ShotBillWindow(QWidget* window, const char* name) {
   const QString folder = qEnvironmentVariable("BILL_SCREENSHOTS");
   if (folder.isEmpty()) return;
   window->resize(1200, 720);
@@ -83,7 +83,7 @@ TEST_F(BillWindowTest, ANewIncomeBillIsSavedAndTheNextOneIsProposed) {
   frame->Box_Company->SetText("甲公司");
   frame->Box_Company->SetTag(1);
   frame->Edit3->setText("首笔'货款");
-  Shot(window.get(), "new_bill");
+  ShotBillWindow(window.get(), "new_bill");
   Save(frame, window.get());
 
   EXPECT_EQ(
@@ -164,7 +164,7 @@ TEST_F(BillWindowTest, EditWindowShowsTheBillAndGuardsItsState) {
   EXPECT_TRUE(frame->BitBtn1->isEnabled());
   EXPECT_TRUE(frame->BitBtn4->isHidden());
   EXPECT_TRUE(frame->Edit_Cn->text().isEmpty()) << "filling does not recompute the stored capital text";
-  Shot(edit.get(), "edit_bill");
+  ShotBillWindow(edit.get(), "edit_bill");
   // A counterparty's current name shows; typing over it drops the key and the linked invoice.
   Exec({"update aa_company set name='甲公司（新）' where companyid=1"});
   settings::InputCompanyName = true;
@@ -516,7 +516,7 @@ TEST_F(BillWindowTest, QueryListsSearchesAndVoids) {
   query->TreeView1Click();
   ASSERT_TRUE(WaitFor([&] { return loaded.count() > 1; }));
   EXPECT_EQ(query->FDM_Master1.RecordCount(), 2);
-  Shot(query.get(), "query_list");
+  ShotBillWindow(query.get(), "query_list");
 
   query->ComboBox1->setCurrentIndex(1);
   query->Edit1->setText("SR-002");

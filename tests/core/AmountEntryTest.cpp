@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "QStringPrinter.h"
 #include "core/AmountEntry.h"
 #include "core/ShownAmount.h"
+#include "support/QtPrinters.h"
 
 namespace {
 

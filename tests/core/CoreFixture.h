@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "QStringPrinter.h"
+#include "support/QtPrinters.h"
 #include "support/TempAppDir.h"
 
 namespace coretest {

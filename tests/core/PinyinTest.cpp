@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "QStringPrinter.h"
 #include "core/PinyinInitials.h"
 #include "platform/cn/Cp936.h"
+#include "support/QtPrinters.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "QStringPrinter.h"
 #include "core/Globals.h"
 #include "core/RightCatalogue.h"
 #include "core/Rights.h"
+#include "support/QtPrinters.h"
 
 namespace {
 

@@ -15,12 +15,12 @@ namespace {
 using printing::PrintStyleEntry;
 using printing::SavePrintStyle;
 
-QByteArray Read(const QString& path) {
+QByteArray ReadStyle(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void Write(const QString& path, const QByteArray& data) {
+void WriteStyle(const QString& path, const QByteArray& data) {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(data);
@@ -69,7 +69,7 @@ TEST_F(StyleSaveTest, ANewStyleGetsItsOwnTemplateAndRow) {
   e.defaultstyle = true;
   EXPECT_EQ(SavePrintStyle(e, &saved), QString());
   EXPECT_EQ(Styles().last(), QStringLiteral("3,老'样式,收入单,收入单,说明,ss_sale_s2.fr3,2,0,1"));
-  EXPECT_EQ(Read(AppPath("Print/ss_sale_s2.fr3")), Read(printing::SampleTemplatePath(0)));
+  EXPECT_EQ(ReadStyle(AppPath("Print/ss_sale_s2.fr3")), ReadStyle(printing::SampleTemplatePath(0)));
   EXPECT_EQ(saved.FieldByName(QStringLiteral("printcfgid")).AsInteger(), 3);
   // The default mark of the other style stays: several defaults may exist.
   EXPECT_EQ(DataRows(QStringLiteral("select defaultstyle from pr_printcfg where printcfgid=1")),
@@ -83,14 +83,14 @@ TEST_F(StyleSaveTest, ANewStyleGetsItsOwnTemplateAndRow) {
 TEST_F(StyleSaveTest, ANewStyleNeverTakesAnotherTemplatesFile) {
   // A designed template lies under the next number without a row, and a row
   // of another numbering names the number after it.
-  Write(AppPath("Print/ss_sale_s2.fr3"), "designed");
+  WriteStyle(AppPath("Print/ss_sale_s2.fr3"), "designed");
   ExecData(
       {QStringLiteral("insert into pr_printcfg(printcfgid,stylename,DefaultName,PrintFile,curno,flag) "
                       "values(7,'旧样式','送货单','ss_sale_s3.fr3',3,0)")});
   EXPECT_EQ(SavePrintStyle(NewStyle(0, QStringLiteral("新样式")), nullptr), QString());
   EXPECT_EQ(DataRows(QStringLiteral("select PrintFile,curno from pr_printcfg where stylename='新样式'")),
             QStringList{QStringLiteral("ss_sale_s4.fr3,4")});
-  EXPECT_EQ(Read(AppPath("Print/ss_sale_s2.fr3")), QByteArray("designed"));
+  EXPECT_EQ(ReadStyle(AppPath("Print/ss_sale_s2.fr3")), QByteArray("designed"));
   EXPECT_EQ(printing::FreeStyleNumber(0, 2), 5);
 }
 

@@ -9,8 +9,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "core/QStringPrinter.h"
 #include "support/ProgramTest.h"
+#include "support/QtPrinters.h"
 
 namespace enginetest {
 

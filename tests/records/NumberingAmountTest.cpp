@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/QStringPrinter.h"
 #include "records/AmountDigits.h"
 #include "records/CapitalAmount.h"
 #include "settings/SettingsValues.h"
+#include "support/QtPrinters.h"
 
 namespace numberingtest {
 namespace {

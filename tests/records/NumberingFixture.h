@@ -15,7 +15,7 @@ namespace plat::db {
 class Connection;
 }
 
-#include "core/QStringPrinter.h"
+#include "support/QtPrinters.h"
 
 namespace numberingtest {
 

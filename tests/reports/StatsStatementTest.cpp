@@ -21,7 +21,7 @@ namespace {
 
 using reports::DateSpan;
 
-const DateSpan kMarch{QDate(2024, 3, 1), QDate(2024, 3, 31)};
+const DateSpan kStatsMarch{QDate(2024, 3, 1), QDate(2024, 3, 31)};
 
 // Bills around March 2024: edges of the period, voids, an audited bill, a
 // category name used by both kinds, a name without category, a category out
@@ -76,10 +76,11 @@ TEST_F(CategoryStats, RowsMatchIndependentSumsPerNameAndKind) {
   for (int dateType : {0, 1}) {
     SCOPED_TRACE(dateType);
     reports::CategoryFilter filter;
-    filter.period = {true, dateType, kMarch};
+    filter.period = {true, dateType, kStatsMarch};
     QMap<QString, Figures> expected;  // "name|kind"
     for (const Bill& b : bills) {
-      if (b.state != 0 || !used.contains(b.category) || !InSpan(dateType ? b.act : b.bill, kMarch)) continue;
+      if (b.state != 0 || !used.contains(b.category) || !InSpan(dateType ? b.act : b.bill, kStatsMarch))
+        continue;
       Figures& f = expected[b.category + "|" + QString::number(b.type)];
       (b.type == 0 ? f.sCnt : f.fCnt) += 1;
       (b.type == 0 ? f.sAmt : f.fAmt) += b.amount;
@@ -105,7 +106,7 @@ TEST_F(CategoryStats, NameOfBothKindsCountedOncePerKindAndDrillDownSumsToItsRow)
   AddCategories(*this);
   AddBills(CategoryBills());
   reports::CategoryFilter filter;
-  filter.period = {true, 1, kMarch};
+  filter.period = {true, 1, kStatsMarch};
   const QStringList rows = Ran(reports::CategoryStatement(filter));
   const QStringList other = rows.filter(QRegularExpression("^其他\\|"));
   ASSERT_EQ(other.size(), 2) << rows.join("\n").toStdString();
@@ -130,7 +131,7 @@ TEST_F(CategoryStats, DaySplitCategoryChoiceAndResidueFreeZero) {
   AddCategories(*this);
   AddBills(CategoryBills());
   reports::CategoryFilter filter;
-  filter.period = {true, 1, kMarch};
+  filter.period = {true, 1, kStatsMarch};
   filter.byDay = true;
   filter.category = "工资";
   const QStringList rows = Ran(reports::CategoryStatement(filter));
@@ -160,7 +161,7 @@ TEST_F(CategoryStats, ZeroDifferenceIsPositiveZero) {
             {0, 0, "2024-03-02", "", "杂项", 0.2},
             {1, 0, "2024-03-02", "", "杂项", 0.3}});
   reports::CategoryFilter filter;
-  filter.period = {true, 1, kMarch};
+  filter.period = {true, 1, kStatsMarch};
   const QStringList rows = Ran(reports::CategoryStatement(filter), "select sum(by_c_t_amt) from (%1)");
   ASSERT_EQ(rows.size(), 1);
   EXPECT_FALSE(rows[0].startsWith('-')) << rows[0].toStdString();
@@ -175,7 +176,7 @@ TEST_F(CategoryStats, SummedRowsEqualTheirGroupBy) {
   Exec({"insert into aa_company (companyid,tablecode,name,companytypeid,useflag) values (1,'C01','甲',0,0)",
         "insert into aa_company (companyid,tablecode,name,companytypeid,useflag) values (2,'C02','乙',0,0)"});
   AddInvoices({{1, 0, 0, "2024-02-29", 90.1, 0, 1}, {2, 1, 0, "2024-03-31", 0.7, 0, 2}});
-  for (const DateSpan& span : {kMarch, DateSpan{QDate(2019, 1, 1), QDate(2019, 1, 31)}}) {
+  for (const DateSpan& span : {kStatsMarch, DateSpan{QDate(2019, 1, 1), QDate(2019, 1, 31)}}) {
     for (const int dateType : {0, 1}) {
       SCOPED_TRACE(QString("%1 %2").arg(span.from.year()).arg(dateType).toStdString());
       for (const bool byDay : {false, true}) {
@@ -244,7 +245,7 @@ TEST_F(CategoryStats, FailingStatementReportsItsMessageAndLeavesNoRows) {
   Exec({"drop table ss_sale"});
   plat::db::MemTable table;
   reports::CategoryFilter filter;
-  filter.period = {true, 1, kMarch};
+  filter.period = {true, 1, kStatsMarch};
   const core::QueryCounts counts = reports::RunReportStatement(reports::CategoryStatement(filter), &table);
   EXPECT_FALSE(counts.loaded);
   EXPECT_TRUE(counts.error.contains("ss_sale")) << counts.error.toStdString();
@@ -258,7 +259,7 @@ TEST_F(CategoryStats, ASaveCommitsWhileAStatementRuns) {
   AddCategories(*this);
   AddBills(CategoryBills());
   reports::CategoryFilter filter;
-  filter.period = {true, 1, kMarch};
+  filter.period = {true, 1, kStatsMarch};
   const reports::ReportRun run(reports::CategoryStatement(filter), m_def);
 
   plat::db::Connection writer(m_def);
@@ -284,8 +285,8 @@ TEST_F(LedgerStats, BillLedgerFiltersAndTotals) {
     std::function<bool(const Bill&)> keep;
   };
   reports::LedgerFilter base;
-  base.period = {true, 1, kMarch};
-  auto in = [](const Bill& b) { return InSpan(b.act, kMarch); };
+  base.period = {true, 1, kStatsMarch};
+  auto in = [](const Bill& b) { return InSpan(b.act, kStatsMarch); };
   reports::LedgerFilter all = base;
   all.billState.index = 0;
   reports::LedgerFilter voided = base;
@@ -311,7 +312,7 @@ TEST_F(LedgerStats, BillLedgerFiltersAndTotals) {
       {"company", company, [&](const Bill& b) { return in(b) && b.state == 0 && b.company == 2; }},
       {"company box empty", companyEmptyText, [&](const Bill& b) { return in(b) && b.state == 0; }},
       {"bill date", billDate,
-       [&](const Bill& b) { return InSpan(b.bill.isEmpty() ? b.act : b.bill, kMarch) && b.state == 0; }},
+       [&](const Bill& b) { return InSpan(b.bill.isEmpty() ? b.act : b.bill, kStatsMarch) && b.state == 0; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -340,7 +341,7 @@ TEST_F(LedgerStats, InvoiceLedgerTotalsWithSeveralSettlingBills) {
   // Invoice 1 is settled by two bills; the ledger lists it once.
   AddBills({{0, 0, "2024-03-02", "", "其他", 200, 1, 0, 1}, {0, 0, "2024-03-03", "", "其他", 50, 1, 0, 1}});
   reports::LedgerFilter filter;
-  filter.period = {true, 1, kMarch};
+  filter.period = {true, 1, kStatsMarch};
   const QStringList rows = Rows(
       "select count(1),sum(by_s_kp_amt),sum(by_f_kp_amt),sum(by_ys_amt),sum(by_ws_amt),sum(by_wf_amt) from "
       "(" +
@@ -356,7 +357,7 @@ TEST_F(LedgerStats, LedgersReadTheLayoutsFieldsWithTheFiguresOfTheWholeRow) {
             {1, 0, "2024-03-03", "", "工资", 50.3, 2, 1, 0},
             {0, 2, "2024-03-04", "", "其他", 9, 1}});
   reports::LedgerFilter filter;
-  filter.period = {true, 1, kMarch};
+  filter.period = {true, 1, kStatsMarch};
   struct Case {
     const char* name;
     bool invoices;

@@ -17,11 +17,11 @@ using plat::db::FieldKind;
 using plat::db::MemTable;
 using settingstest::SettingsTest;
 
-const QString kGrid = QStringLiteral("部门目录主项");
+const QString kSavedGrid = QStringLiteral("部门目录主项");
 
 class GridCfgSaveTest : public SettingsTest {
  protected:
-  QStringList OwnRows(int staffId, const QString& grid = kGrid) {
+  QStringList OwnRows(int staffId, const QString& grid = kSavedGrid) {
     return Rows(
         QStringLiteral("select d_colcaption,m_colcaption,m_colwidth,m_colno,m_showflag from aa_stafflvcfg "
                        "where staffid=%1 and gridname='%2' order by m_colno")
@@ -43,7 +43,7 @@ TEST_F(GridCfgSaveTest, StoredLayoutIsReadBackAndReplacedAsAWhole) {
        "insert into aa_stafflvcfg(staffid,gridname,d_colcaption,m_colcaption) "
        "values(1,'系统字典主项','名称','别的表')"});
   MemTable layout;
-  ASSERT_EQ(ui::LoadGridLayoutForEdit(kGrid, &layout), ui::kLayoutDefault);
+  ASSERT_EQ(ui::LoadGridLayoutForEdit(kSavedGrid, &layout), ui::kLayoutDefault);
   ASSERT_EQ(layout.RecordCount(), 6);
   SetCaption(layout, 0, "O'Neil的名称");
   layout.SetRecNo(2);
@@ -52,15 +52,15 @@ TEST_F(GridCfgSaveTest, StoredLayoutIsReadBackAndReplacedAsAWhole) {
   layout.FieldByName("m_colwidth").SetAsInteger(222);
   layout.Post();
 
-  ASSERT_EQ(SaveGridLayout(layout, kGrid, 1), "");
-  ASSERT_EQ(SaveGridLayout(layout, kGrid, 1), "");  // a second save leaves one set of rows
+  ASSERT_EQ(SaveGridLayout(layout, kSavedGrid, 1), "");
+  ASSERT_EQ(SaveGridLayout(layout, kSavedGrid, 1), "");  // a second save leaves one set of rows
   const QStringList own = OwnRows(1);
   ASSERT_EQ(own.size(), 6);
   EXPECT_EQ(own[0], "名称,O'Neil的名称,150,10,1");
   EXPECT_EQ(own[1], "助记码,助记码,222,20,0");
 
   MemTable shown;
-  EXPECT_EQ(ui::LoadGridLayout(kGrid, &shown), ui::kLayoutOwn);
+  EXPECT_EQ(ui::LoadGridLayout(kSavedGrid, &shown), ui::kLayoutOwn);
   EXPECT_EQ(shown.RecordCount(), 5);  // the hidden column is left out of the grid
   EXPECT_EQ(shown.FieldByName("m_colcaption").AsString(), "O'Neil的名称");
   // Columns the dialog does not show travel unchanged.
@@ -72,33 +72,33 @@ TEST_F(GridCfgSaveTest, StoredLayoutIsReadBackAndReplacedAsAWhole) {
 
 TEST_F(GridCfgSaveTest, EmptyLayoutFallsBackToTheFactoryRowsAndAFailedSaveChangesNothing) {
   MemTable layout;
-  ui::LoadGridLayoutForEdit(kGrid, &layout);
+  ui::LoadGridLayoutForEdit(kSavedGrid, &layout);
   SetCaption(layout, 0, "部门");
-  ASSERT_EQ(SaveGridLayout(layout, kGrid, 1), "");
+  ASSERT_EQ(SaveGridLayout(layout, kSavedGrid, 1), "");
 
   // A cleared number the table refuses: the old layout stays whole.
   MemTable broken;
-  ASSERT_EQ(ui::LoadGridLayoutForEdit(kGrid, &broken), ui::kLayoutOwn);
+  ASSERT_EQ(ui::LoadGridLayoutForEdit(kSavedGrid, &broken), ui::kLayoutOwn);
   SetCaption(broken, 0, "新名称");
   broken.SetRecNo(3);
   broken.Edit();
   broken.FieldByName("m_colwidth").Clear();
   broken.Post();
-  EXPECT_EQ(SaveGridLayout(broken, kGrid, 1), "保存失败！");
+  EXPECT_EQ(SaveGridLayout(broken, kSavedGrid, 1), "保存失败！");
   EXPECT_EQ(OwnRows(1).value(0), "名称,部门,150,10,1");
   EXPECT_EQ(OwnRows(1).size(), 6);
 
   MemTable closed;
-  EXPECT_EQ(SaveGridLayout(closed, kGrid, 1), "保存失败！");
+  EXPECT_EQ(SaveGridLayout(closed, kSavedGrid, 1), "保存失败！");
   EXPECT_EQ(OwnRows(1).size(), 6);
 
   MemTable empty;
   empty.SetStructure(layout.Structure());
   empty.OpenLoaded();
-  ASSERT_EQ(SaveGridLayout(empty, kGrid, 1), "");
+  ASSERT_EQ(SaveGridLayout(empty, kSavedGrid, 1), "");
   EXPECT_TRUE(OwnRows(1).isEmpty());
   MemTable reloaded;
-  EXPECT_EQ(ui::LoadGridLayoutForEdit(kGrid, &reloaded), ui::kLayoutDefault);
+  EXPECT_EQ(ui::LoadGridLayoutForEdit(kSavedGrid, &reloaded), ui::kLayoutDefault);
   EXPECT_EQ(reloaded.RecordCount(), 6);
 }
 
@@ -128,13 +128,13 @@ TEST(GridCfgCaptions, ACaptionUsedTwiceIsNamed) {
 // keeps the engine's text, and the stored layout stays as it was.
 TEST_F(GridCfgSaveTest, ARefusedWriteTellsItsCauseAndIsLogged) {
   MemTable layout;
-  ui::LoadGridLayoutForEdit(kGrid, &layout);
+  ui::LoadGridLayoutForEdit(kSavedGrid, &layout);
   SetCaption(layout, 0, "部门");
-  ASSERT_EQ(SaveGridLayout(layout, kGrid, 1), "");
+  ASSERT_EQ(SaveGridLayout(layout, kSavedGrid, 1), "");
 
   SetCaption(layout, 0, "新名称");
   plat::db::RefuseWrites(m_app->DataFile(), QStringLiteral("数据文件已损坏"));
-  const QString answer = SaveGridLayout(layout, kGrid, 1);
+  const QString answer = SaveGridLayout(layout, kSavedGrid, 1);
   plat::db::ClearWriteRefusals();
   EXPECT_EQ(answer, "保存失败！数据文件已损坏！");
   EXPECT_EQ(OwnRows(1).value(0), "名称,部门,150,10,1");

@@ -12,13 +12,10 @@
 #include <ostream>
 
 #include "platform/sheet/SheetSource.h"
+#include "support/QtPrinters.h"
 #include "support/TempAppDir.h"
 #include "tools/ImportContext.h"
 #include "tools/ImportRun.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace importtest {
 

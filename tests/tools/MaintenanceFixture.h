@@ -9,11 +9,8 @@
 #include <memory>
 #include <ostream>
 
+#include "support/QtPrinters.h"
 #include "support/TempAppDir.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace maintenancetest {
 

@@ -307,3 +307,5 @@ QStringList SeriesChart::ShownMarkTexts() const {
 }
 
 }  // namespace plat::chart
+
+#include "moc_SeriesChart.cpp"

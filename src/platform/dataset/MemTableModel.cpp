@@ -154,3 +154,5 @@ void MemTableModel::TableDestroyed() {
 }
 
 }  // namespace plat::db
+
+#include "moc_MemTableModel.cpp"

@@ -10,7 +10,7 @@
 namespace plat::db {
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_pageSizeMutex;
 QHash<QString, int> g_remembered;
 
 QString Key(const QString& path) {
@@ -24,7 +24,7 @@ QString Key(const QString& path) {
 std::vector<int> PageSizesToTry(const QString& path, qint64 fileSize) {
   int remembered = 0;
   {
-    const std::lock_guard<std::mutex> lock(g_mutex);
+    const std::lock_guard<std::mutex> lock(g_pageSizeMutex);
     remembered = g_remembered.value(Key(path), 0);
   }
   std::vector<int> sizes;
@@ -42,7 +42,7 @@ std::vector<int> PageSizesToTry(const QString& path, qint64 fileSize) {
 
 void RememberPageSize(const QString& path, int pageSize) {
   const QString key = Key(path);
-  const std::lock_guard<std::mutex> lock(g_mutex);
+  const std::lock_guard<std::mutex> lock(g_pageSizeMutex);
   g_remembered.insert(key, pageSize);
 }
 

@@ -12,7 +12,7 @@
 namespace plat::db {
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_gateMutex;
 std::condition_variable g_opened;
 QHash<QString, int> g_closed;  // priority writers per definition
 
@@ -32,19 +32,19 @@ int PollEveryMillisecond(void* state, int /*attempts*/) {
 }  // namespace
 
 void WriterGate::WaitTurn(const QString& defName, std::chrono::milliseconds limit) {
-  std::unique_lock<std::mutex> lock(g_mutex);
+  std::unique_lock<std::mutex> lock(g_gateMutex);
   if (g_closed.value(defName, 0) == 0) return;
   g_opened.wait_for(lock, limit, [&] { return g_closed.value(defName, 0) == 0; });
 }
 
 WriterGate::Priority::Priority(const QString& defName) : m_defName(defName) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_gateMutex);
   ++g_closed[m_defName];
 }
 
 WriterGate::Priority::~Priority() {
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_gateMutex);
     if (--g_closed[m_defName] <= 0) g_closed.remove(m_defName);
   }
   g_opened.notify_all();

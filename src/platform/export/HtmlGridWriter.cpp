@@ -8,7 +8,7 @@ namespace plat::exporter {
 
 namespace {
 
-constexpr int kFlushBytes = 1 << 20;
+constexpr int kHtmlFlushBytes = 1 << 20;
 
 QString Escaped(const QString& text) {
   QString out = text.toHtmlEscaped();
@@ -89,7 +89,7 @@ void HtmlGridWriter::Write(const DisplayedRows& rows, TempTarget& target) {
       out += QStringLiteral("</td>");
     }
     out += QStringLiteral("</tr>\n");
-    if (out.size() >= kFlushBytes) {
+    if (out.size() >= kHtmlFlushBytes) {
       device.write(out.toUtf8());
       out.clear();
     }

@@ -8,7 +8,7 @@ namespace plat::exporter {
 
 namespace {
 
-constexpr int kFlushBytes = 1 << 20;
+constexpr int kTextFlushBytes = 1 << 20;
 
 void AppendLine(QByteArray& out, const QStringList& cells) {
   out += cells.join(QLatin1Char(',')).toUtf8();
@@ -35,7 +35,7 @@ void TextGridWriter::Write(const DisplayedRows& rows, TempTarget& target) {
     cells = QStringList(columns, QString());
     for (int c = 0; c < columns && c < row.cells.size(); ++c) cells[c] = row.cells[c].text;
     AppendLine(out, cells);
-    if (out.size() >= kFlushBytes) {
+    if (out.size() >= kTextFlushBytes) {
       device.write(out);
       out.clear();
     }

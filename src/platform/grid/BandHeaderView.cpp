@@ -186,3 +186,5 @@ void BandHeaderView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 }  // namespace plat::ui
+
+#include "moc_BandHeaderView.cpp"

@@ -200,3 +200,5 @@ bool CellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
 }
 
 }  // namespace plat::ui
+
+#include "moc_CellDelegate.cpp"

@@ -67,3 +67,5 @@ int CellHeights::Measure(int row) const {
 }
 
 }  // namespace plat::ui
+
+#include "moc_CellHeights.cpp"

@@ -440,3 +440,5 @@ void DataGrid::Restyle() {
 }
 
 }  // namespace plat::ui
+
+#include "moc_DataGrid.cpp"

@@ -46,3 +46,5 @@ void FooterBar::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace plat::ui
+
+#include "moc_FooterBar.cpp"

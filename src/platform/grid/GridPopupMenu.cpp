@@ -26,3 +26,5 @@ QAction* GridPopupMenu::AddCommand(const QString& text, std::function<void()> ru
 QAction* GridPopupMenu::AddSeparator() { return addSeparator(); }
 
 }  // namespace plat::ui
+
+#include "moc_GridPopupMenu.cpp"

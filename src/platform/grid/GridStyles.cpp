@@ -85,3 +85,5 @@ void ApplyGridStyles(DataGrid& grid) {
 }
 
 }  // namespace plat::ui
+
+#include "moc_GridStyles.cpp"

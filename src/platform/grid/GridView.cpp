@@ -308,3 +308,5 @@ void GridView::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace plat::ui
+
+#include "moc_GridView.cpp"

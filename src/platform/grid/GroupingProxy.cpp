@@ -498,3 +498,5 @@ Qt::ItemFlags GroupingProxy::flags(const QModelIndex& index) const {
 }
 
 }  // namespace plat::ui
+
+#include "moc_GroupingProxy.cpp"

@@ -96,3 +96,5 @@ bool IndicatorDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QS
 }
 
 }  // namespace plat::ui
+
+#include "moc_IndicatorDelegate.cpp"

@@ -321,3 +321,5 @@ void RowTableView::reset() {
 }
 
 }  // namespace plat::ui
+
+#include "moc_RowTableView.cpp"

@@ -49,3 +49,5 @@ bool EventFilterIdleSource::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace plat::os
+
+#include "moc_EventFilterIdleSource.cpp"

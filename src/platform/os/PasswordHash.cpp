@@ -12,7 +12,7 @@
 namespace plat::os {
 namespace {
 
-const QString kMarker = QStringLiteral("$pbkdf2-sha256$");
+const QString kHashMarker = QStringLiteral("$pbkdf2-sha256$");
 constexpr int kSaltSize = 16;
 constexpr int kDigestSize = 32;
 // A stored count outside this range is not ours: a tiny one would make the
@@ -59,15 +59,15 @@ QString HashPassword(const QString& plain) {
     throw AppException(QStringLiteral("No random data for a password salt"));
   }
   const QByteArray digest = Derive(plain, salt, kPasswordHashIterations);
-  return kMarker + QString::number(kPasswordHashIterations) + QLatin1Char('$') +
+  return kHashMarker + QString::number(kPasswordHashIterations) + QLatin1Char('$') +
          QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(digest.toBase64());
 }
 
-bool IsPasswordHash(const QString& stored) { return stored.startsWith(kMarker); }
+bool IsPasswordHash(const QString& stored) { return stored.startsWith(kHashMarker); }
 
 bool VerifyPassword(const QString& typed, const QString& stored) {
   if (!IsPasswordHash(stored)) return SameTextConstantTime(typed, stored);
-  const QStringList parts = stored.mid(kMarker.size()).split(QLatin1Char('$'));
+  const QStringList parts = stored.mid(kHashMarker.size()).split(QLatin1Char('$'));
   if (parts.size() != 3) return false;
   bool numeric = false;
   const int iterations = parts[0].toInt(&numeric);

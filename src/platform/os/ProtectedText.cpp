@@ -19,7 +19,7 @@
 namespace plat::os {
 namespace {
 
-const QString kMarker = QStringLiteral("PT1:");
+const QString kProtectedMarker = QStringLiteral("PT1:");
 constexpr char kAad[] = "PT1";
 constexpr int kKeySize = 32;
 constexpr int kNonceSize = 12;
@@ -75,7 +75,7 @@ void ProtectedText::SetDefaultKeyPath(const QString& keyPath) {
   g_defaultKeyPath = keyPath;
 }
 
-bool ProtectedText::IsProtected(const QString& stored) { return stored.startsWith(kMarker); }
+bool ProtectedText::IsProtected(const QString& stored) { return stored.startsWith(kProtectedMarker); }
 
 std::optional<QByteArray> ProtectedText::LoadKey(bool create) {
   std::lock_guard<std::mutex> lock(m_mutex);
@@ -117,12 +117,12 @@ QString ProtectedText::Protect(const QString& plain) {
       EVP_EncryptFinal_ex(ctx.get(), cipher + len, &len) == 1 &&
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, tag) == 1;
   if (!ok) throw FileError(QStringLiteral("Encryption of a secret failed"));
-  return kMarker + QString::fromLatin1(blob.toBase64());
+  return kProtectedMarker + QString::fromLatin1(blob.toBase64());
 }
 
 std::optional<QString> ProtectedText::TryUnprotect(const QString& stored) {
   if (!IsProtected(stored)) return stored;
-  const auto decoded = QByteArray::fromBase64Encoding(stored.mid(kMarker.size()).toLatin1(),
+  const auto decoded = QByteArray::fromBase64Encoding(stored.mid(kProtectedMarker.size()).toLatin1(),
                                                       QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded || decoded.decoded.size() < kNonceSize + kTagSize) return std::nullopt;
   const auto key = LoadKey(false);

@@ -138,3 +138,5 @@ void PreviewDialog::PrintPages() {
 }
 
 }  // namespace plat::report
+
+#include "moc_PreviewDialog.cpp"

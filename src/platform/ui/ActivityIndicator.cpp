@@ -53,3 +53,5 @@ void ActivityIndicator::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace plat::ui
+
+#include "moc_ActivityIndicator.cpp"

@@ -26,3 +26,5 @@ bool ButtonEnterKey::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace plat::ui
+
+#include "moc_ButtonEnterKey.cpp"

@@ -8,13 +8,13 @@
 namespace plat::ui {
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_dispatchMutex;
 EventDispatchGuard::ErrorHook g_hook;
 
 void Report(const QString& message) {
   EventDispatchGuard::ErrorHook hook;
   {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_dispatchMutex);
     hook = g_hook;
   }
   try {
@@ -28,7 +28,7 @@ void Report(const QString& message) {
 }  // namespace
 
 void EventDispatchGuard::SetErrorHook(ErrorHook hook) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_dispatchMutex);
   g_hook = std::move(hook);
 }
 
@@ -36,7 +36,7 @@ void EventDispatchGuard::LogError(const QString& message) noexcept {
   try {
     ErrorHook hook;
     {
-      std::lock_guard lock(g_mutex);
+      std::lock_guard lock(g_dispatchMutex);
       hook = g_hook;
     }
     if (hook) hook(message);

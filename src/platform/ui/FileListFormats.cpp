@@ -74,3 +74,5 @@ QVariant FileListFormats::data(const QModelIndex& index, int role) const {
 }
 
 }  // namespace plat::ui
+
+#include "moc_FileListFormats.cpp"

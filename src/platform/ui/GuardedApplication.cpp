@@ -11,3 +11,5 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 }  // namespace plat::ui
+
+#include "moc_GuardedApplication.cpp"

@@ -52,3 +52,5 @@ bool MdiChildWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace plat::ui
+
+#include "moc_MdiChildWindow.cpp"

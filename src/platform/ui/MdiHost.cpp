@@ -244,3 +244,5 @@ void MdiHost::PlaceCloseButton() {
 }
 
 }  // namespace plat::ui
+
+#include "moc_MdiHost.cpp"

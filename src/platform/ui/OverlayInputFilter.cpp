@@ -29,3 +29,5 @@ bool OverlayInputFilter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace plat::ui
+
+#include "moc_OverlayInputFilter.cpp"

@@ -149,3 +149,5 @@ bool PopupEdit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace plat::ui
+
+#include "moc_PopupEdit.cpp"

@@ -46,3 +46,5 @@ bool PopupKeys::eventFilter(QObject* /*watched*/, QEvent* event) {
 }
 
 }  // namespace plat::ui
+
+#include "moc_PopupKeys.cpp"

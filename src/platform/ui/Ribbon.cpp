@@ -197,3 +197,5 @@ QStringList Ribbon::GroupCommands(const QString& tab, int group) const {
 QToolButton* Ribbon::ButtonOf(const QString& name) const { return m_buttons.value(name); }
 
 }  // namespace plat::ui
+
+#include "moc_Ribbon.cpp"

@@ -46,3 +46,5 @@ QString StartPageView::Dispatch(const QString& target) {
 }
 
 }  // namespace plat::ui
+
+#include "moc_StartPageView.cpp"

@@ -57,3 +57,5 @@ void TFrm_Clt_ShowBillInfo::showEvent(QShowEvent* event) {
 }
 
 }  // namespace plat::ui
+
+#include "moc_TFrm_Clt_ShowBillInfo.cpp"

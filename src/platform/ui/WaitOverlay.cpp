@@ -166,3 +166,5 @@ bool WaitOverlay::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace plat::ui
+
+#include "moc_WaitOverlay.cpp"

@@ -132,3 +132,5 @@ void WaitPanel::resizeEvent(QResizeEvent*) {
 }
 
 }  // namespace plat::ui
+
+#include "moc_WaitPanel.cpp"

@@ -33,3 +33,5 @@ void WaitVeil::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
 void WaitVeil::wheelEvent(QWheelEvent* event) { event->accept(); }
 
 }  // namespace plat::ui
+
+#include "moc_WaitVeil.cpp"

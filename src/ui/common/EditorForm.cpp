@@ -188,3 +188,5 @@ void EditorForm::ClearForNextEntry() {
 }
 
 }  // namespace ui
+
+#include "moc_EditorForm.cpp"

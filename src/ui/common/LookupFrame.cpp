@@ -32,7 +32,7 @@ constexpr int kDesignWidth = 300;
 constexpr int kDesignHeight = 260;
 constexpr int kPanelHeight = 250;  // a host panel that was never sized
 
-QToolButton* MakeButton(QWidget* parent, const char* name, const QString& caption) {
+QToolButton* MakeLookupButton(QWidget* parent, const char* name, const QString& caption) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setText(caption);
@@ -61,9 +61,9 @@ LookupFrame::LookupFrame(QWidget* owner) : QFrame(owner) {
   QFont searchFont = Edit1->font();
   searchFont.setPixelSize(15);
   Edit1->setFont(searchFont);
-  SpBtSearch = MakeButton(this, "SpBtSearch", QStringLiteral("查询"));
+  SpBtSearch = MakeLookupButton(this, "SpBtSearch", QStringLiteral("查询"));
   SpBtSearch->hide();
-  SpBtClear = MakeButton(this, "SpBtClear", QStringLiteral("清空数据"));
+  SpBtClear = MakeLookupButton(this, "SpBtClear", QStringLiteral("清空数据"));
   SpBtClear->setToolTip(QStringLiteral("清空已选数据"));
 
   cxGrid1 = new plat::ui::DataGrid(this);
@@ -94,11 +94,11 @@ LookupFrame::LookupFrame(QWidget* owner) : QFrame(owner) {
   QFont small = LB_Total->font();
   small.setPixelSize(10);
   LB_Total->setFont(small);
-  SpBtFirst = MakeButton(GridPanel1, "SpBtFirst", QStringLiteral("首页"));
-  SpBtPrior = MakeButton(GridPanel1, "SpBtPrior", QStringLiteral("上一页"));
-  SpBtNext = MakeButton(GridPanel1, "SpBtNext", QStringLiteral("下一页"));
-  SpBtLast = MakeButton(GridPanel1, "SpBtLast", QStringLiteral("尾页"));
-  SpBtAll = MakeButton(GridPanel1, "SpBtAll", QStringLiteral("全部"));
+  SpBtFirst = MakeLookupButton(GridPanel1, "SpBtFirst", QStringLiteral("首页"));
+  SpBtPrior = MakeLookupButton(GridPanel1, "SpBtPrior", QStringLiteral("上一页"));
+  SpBtNext = MakeLookupButton(GridPanel1, "SpBtNext", QStringLiteral("下一页"));
+  SpBtLast = MakeLookupButton(GridPanel1, "SpBtLast", QStringLiteral("尾页"));
+  SpBtAll = MakeLookupButton(GridPanel1, "SpBtAll", QStringLiteral("全部"));
   auto* paging = new QHBoxLayout(GridPanel1);
   paging->setContentsMargins(0, 0, 0, 0);
   paging->setSpacing(0);
@@ -108,8 +108,8 @@ LookupFrame::LookupFrame(QWidget* owner) : QFrame(owner) {
     paging->addWidget(button, 1);
   }
 
-  SpBtAdd = MakeButton(this, "SpBtAdd", QStringLiteral("新增"));
-  SpBtClose = MakeButton(this, "SpBtClose", QStringLiteral("退出"));
+  SpBtAdd = MakeLookupButton(this, "SpBtAdd", QStringLiteral("新增"));
+  SpBtClose = MakeLookupButton(this, "SpBtClose", QStringLiteral("退出"));
 
   auto* top = new QHBoxLayout;
   top->addWidget(Edit1, 1);
@@ -454,3 +454,5 @@ void LookupFrame::resizeEvent(QResizeEvent* event) {
 }
 
 }  // namespace ui
+
+#include "moc_LookupFrame.cpp"

@@ -72,3 +72,5 @@ LookupAddRequest TFrm_AA_OneQuery::AddRequest() const {
 }
 
 }  // namespace ui
+
+#include "moc_TFrm_AA_OneQuery.cpp"

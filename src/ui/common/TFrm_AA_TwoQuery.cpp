@@ -121,3 +121,5 @@ bool TFrm_AA_TwoQuery::HostAllowsAdd() const {
 }
 
 }  // namespace ui
+
+#include "moc_TFrm_AA_TwoQuery.cpp"

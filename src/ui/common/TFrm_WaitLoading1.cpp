@@ -54,3 +54,5 @@ void TFrm_WaitLoading1::resizeEvent(QResizeEvent*) { FormResize(); }
 void TFrm_WaitLoading1::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 }  // namespace ui
+
+#include "moc_TFrm_WaitLoading1.cpp"

@@ -1,8 +1,8 @@
 // Display masks of the grid translated to spreadsheet format codes.
 #include <gtest/gtest.h>
 
-#include "QtPrinters.h"
 #include "platform/export/ExcelFormat.h"
+#include "support/QtPrinters.h"
 
 using plat::exporter::ExcelFormat;
 

@@ -2,8 +2,8 @@
 // A small grid as displayed: one band row, six columns (text, a name holding a
 // comma, amount "#,##0.00", plain count, date, status code shown as a word), a
 // group header, two data rows, a group footer and the footer.
-#include "QtPrinters.h"
 #include "platform/export/DisplayedRows.h"
+#include "support/QtPrinters.h"
 
 namespace exporttest {
 

@@ -13,7 +13,7 @@
 namespace nettest {
 namespace {
 
-const char kScript[] = R"PY(
+const char kFileServerScript[] = R"PY(
 import hashlib, http.server, json, os, ssl, sys, threading, time, urllib.parse
 
 root = sys.argv[1]
@@ -209,7 +209,7 @@ LocalFileServer::LocalFileServer() {
   const QString script = m_dir.filePath(QStringLiteral("server.py"));
   QFile file(script);
   if (!file.open(QIODevice::WriteOnly)) return;
-  file.write(kScript);
+  file.write(kFileServerScript);
   file.close();
   QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
   if (python.isEmpty()) python = QStandardPaths::findExecutable(QStringLiteral("python3"));

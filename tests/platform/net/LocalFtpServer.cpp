@@ -7,7 +7,7 @@
 namespace nettest {
 namespace {
 
-const char kScript[] = R"PY(
+const char kFtpServerScript[] = R"PY(
 import sys, logging
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, DTPHandler
@@ -47,7 +47,7 @@ LocalFtpServer::LocalFtpServer(FtpServerOptions options) {
   const QString script = m_dir.filePath(QStringLiteral("ftp.py"));
   QFile file(script);
   if (!file.open(QIODevice::WriteOnly)) return;
-  file.write(kScript);
+  file.write(kFtpServerScript);
   file.close();
   QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
   if (python.isEmpty()) python = QStandardPaths::findExecutable(QStringLiteral("python3"));

@@ -15,7 +15,7 @@
 namespace nettest {
 namespace {
 
-const char kScript[] = R"PY(
+const char kMailServerScript[] = R"PY(
 import asyncio, ssl, sys, os, json, time
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 import socket
@@ -155,7 +155,7 @@ LocalMailServer::LocalMailServer(MailServerOptions options) {
   QDir(m_dir.path()).mkpath(QStringLiteral("mail"));
   QFile file(script);
   if (!file.open(QIODevice::WriteOnly)) return;
-  file.write(kScript);
+  file.write(kMailServerScript);
   file.close();
   const QString mech = !options.authOffered ? QStringLiteral("none")
                        : options.authLogin  ? QStringLiteral("login")

@@ -8,8 +8,9 @@
 #include <QStringList>
 #include <ostream>
 
+#include "support/QtPrinters.h"
+
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList& l, std::ostream* os) {
   *os << '[' << l.join(QStringLiteral("|")).toStdString() << ']';
 }

@@ -25,9 +25,9 @@ namespace {
 
 using namespace plat::ui;
 
-constexpr int kBoundMs = 20000;  // generous: only a broken hand-back ever reaches it
+constexpr int kTaskBoundMs = 20000;  // generous: only a broken hand-back ever reaches it
 
-class Window : public QWidget, public WorkerHost {
+class TaskWindow : public QWidget, public WorkerHost {
  public:
   void Show(QStringList rows) {
     EXPECT_TRUE(QThread::currentThread() == qApp->thread()) << "step off the GUI thread";
@@ -45,16 +45,16 @@ class WorkerTaskTest : public ::testing::Test {
     });
   }
   void TearDown() override {
-    for (QPointer<Window>& w : m_windows) ReleaseWindow(w);
+    for (QPointer<TaskWindow>& w : m_windows) ReleaseWindow(w);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return std::all_of(m_windows.begin(), m_windows.end(), [](auto& w) { return w.isNull(); }); },
-        kBoundMs));
+        kTaskBoundMs));
     EventDispatchGuard::SetErrorHook({});
     WorkerRegistry::Reopen();
   }
 
-  Window* MakeWindow() {
-    auto* w = new Window;
+  TaskWindow* MakeWindow() {
+    auto* w = new TaskWindow;
     m_windows.append(w);
     return w;
   }
@@ -64,13 +64,13 @@ class WorkerTaskTest : public ::testing::Test {
   }
 
  private:
-  QList<QPointer<Window>> m_windows;
+  QList<QPointer<TaskWindow>> m_windows;
   std::mutex m_mutex;
   QStringList m_logged;
 };
 
 TEST_F(WorkerTaskTest, TheResultIsMovedIntoTheStepAfterTheWorkHasReturned) {
-  Window* w = MakeWindow();
+  TaskWindow* w = MakeWindow();
   // A move-only result: the step owns what the work built, nothing is shared.
   auto work = [] { return std::make_unique<QStringList>(QStringList{"a", "b"}); };
   std::unique_ptr<QStringList> received;
@@ -78,13 +78,13 @@ TEST_F(WorkerTaskTest, TheResultIsMovedIntoTheStepAfterTheWorkHasReturned) {
     w->Show(*rows);
     received = std::move(rows);
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w->ActiveWorkers() == 0 && received != nullptr; }, kBoundMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->ActiveWorkers() == 0 && received != nullptr; }, kTaskBoundMs));
   EXPECT_EQ(w->shown, QStringList({"a", "b"}));
   EXPECT_EQ(*received, QStringList({"a", "b"}));
 }
 
 TEST_F(WorkerTaskTest, ADeliveredValueIsTheBodysValueAtTheCallAndLeavesTheBody) {
-  Window* w = MakeWindow();
+  TaskWindow* w = MakeWindow();
   std::atomic<bool> movedOut{false};
   TMyAnonymousProcedure(w, [w, &movedOut](HandBack& back) {
     QStringList rows{"first"};
@@ -93,14 +93,14 @@ TEST_F(WorkerTaskTest, ADeliveredValueIsTheBodysValueAtTheCallAndLeavesTheBody) 
     rows << "changed afterwards";
     back.Deliver(QStringList{"second"}, [w](QStringList r) { w->Show(r); });
   }).Start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w->ActiveWorkers() == 0; }, kBoundMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->ActiveWorkers() == 0; }, kTaskBoundMs));
   EXPECT_TRUE(movedOut);
   EXPECT_EQ(w->shown, QStringList({"first", "second"}));
 }
 
 TEST_F(WorkerTaskTest, AWindowClosedWhileTheWorkRunsReceivesNothingAndGoesAfterIt) {
-  Window* w = MakeWindow();
-  QPointer<Window> alive(w);
+  TaskWindow* w = MakeWindow();
+  QPointer<TaskWindow> alive(w);
   std::binary_semaphore proceed{0};
   std::atomic<bool> shown{false};
   std::atomic<bool> stepRan{true};
@@ -114,14 +114,14 @@ TEST_F(WorkerTaskTest, AWindowClosedWhileTheWorkRunsReceivesNothingAndGoesAfterI
   EXPECT_FALSE(alive.isNull()) << "deleted while its worker still runs";
 
   proceed.release();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, kBoundMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, kTaskBoundMs));
   EXPECT_FALSE(shown);
   EXPECT_FALSE(stepRan);
   EXPECT_TRUE(Logged().isEmpty());
 }
 
 TEST_F(WorkerTaskTest, AskHandsTheGuiAnswerToTheWorkerOrTheFallbackForAClosedWindow) {
-  Window* w = MakeWindow();
+  TaskWindow* w = MakeWindow();
   std::binary_semaphore closed{0};
   std::atomic<int> answer{0};
   std::atomic<int> afterClose{0};
@@ -132,16 +132,16 @@ TEST_F(WorkerTaskTest, AskHandsTheGuiAnswerToTheWorkerOrTheFallbackForAClosedWin
     afterClose = back.Ask([] { return 9; }, -1);
     done = true;
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return answer != 0; }, kBoundMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answer != 0; }, kTaskBoundMs));
   EXPECT_EQ(answer, 7);
   ReleaseWindow(w);
   closed.release();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return done.load(); }, kBoundMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return done.load(); }, kTaskBoundMs));
   EXPECT_EQ(afterClose, -1);
 }
 
 TEST_F(WorkerTaskTest, AFailureIsLoggedExactlyOnceWhereverItArose) {
-  Window* w = MakeWindow();
+  TaskWindow* w = MakeWindow();
   // In the work, in a step on the GUI thread, and in a body of several steps.
   WorkerTask::Run(
       w, []() -> QStringList { throw plat::DbError(QStringLiteral("磁盘已满")); },
@@ -155,7 +155,7 @@ TEST_F(WorkerTaskTest, AFailureIsLoggedExactlyOnceWhereverItArose) {
   // The exit and a deliberate abort are no failures.
   WorkerTask::Start(w, [](HandBack&) { throw StepDropped(); });
   WorkerTask::Start(w, [](HandBack&) { throw plat::AbortMarker(); });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w->ActiveWorkers() == 0; }, kBoundMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->ActiveWorkers() == 0; }, kTaskBoundMs));
   QStringList logged = Logged();
   logged.sort();
   EXPECT_EQ(logged, QStringList({"body failed", "step failed", "磁盘已满"}));
@@ -163,7 +163,7 @@ TEST_F(WorkerTaskTest, AFailureIsLoggedExactlyOnceWhereverItArose) {
 }
 
 TEST_F(WorkerTaskTest, TheExitDrainWaitsForRunningWorkAndLaterStepsAreDroppedSilently) {
-  Window* w = MakeWindow();
+  TaskWindow* w = MakeWindow();
   std::binary_semaphore proceed{0};
   std::atomic<bool> started{false};
   WorkerTask::Start(w, [&, w](HandBack& back) {
@@ -171,7 +171,7 @@ TEST_F(WorkerTaskTest, TheExitDrainWaitsForRunningWorkAndLaterStepsAreDroppedSil
     proceed.acquire();
     back.Deliver(QStringList{"loaded"}, [w](QStringList r) { w->Show(r); });
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, kBoundMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, kTaskBoundMs));
   proceed.release();
   EXPECT_TRUE(WorkerRegistry::Drain(std::chrono::seconds(10)));
   EXPECT_EQ(w->ActiveWorkers(), 0);
@@ -183,7 +183,7 @@ TEST_F(WorkerTaskTest, TheExitDrainWaitsForRunningWorkAndLaterStepsAreDroppedSil
     back.Post([] {});
     reachedAfterStep = true;
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w->ActiveWorkers() == 0; }, kBoundMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->ActiveWorkers() == 0; }, kTaskBoundMs));
   EXPECT_FALSE(reachedAfterStep);
   EXPECT_TRUE(Logged().isEmpty());
 }

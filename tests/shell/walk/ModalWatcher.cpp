@@ -103,3 +103,5 @@ void ModalWatcher::Act(QWidget* modal) {
 }
 
 }  // namespace walktest
+
+#include "moc_ModalWatcher.cpp"

@@ -354,3 +354,5 @@ void WindowWalker::Screenshot(const QString& name) {
 }
 
 }  // namespace walktest
+
+#include "moc_WindowWalker.cpp"

@@ -13,7 +13,7 @@
 
 namespace {
 
-using Host = uitest::LookupHost<ui::TFrm_AA_TwoQuery>;
+using TwoQueryHost = uitest::LookupHost<ui::TFrm_AA_TwoQuery>;
 using uitest::Inserts;
 
 const QString kStaffFields = QStringLiteral("staffid,tablecode,name,namecode,department_name");
@@ -44,7 +44,7 @@ class TwoQueryTest : public uitest::UiTest {
       ui::LookupEditors::Register(QString::fromLatin1(table), m_editor);
   }
 
-  QStringList Captions(const Host& host) {
+  QStringList Captions(const TwoQueryHost& host) {
     QStringList captions;
     for (const plat::ui::GridColumn& c : host.frame->cxGrid1->Columns()) captions << c.caption;
     return captions;
@@ -105,7 +105,7 @@ TEST_F(TwoQueryTest, ColumnsWidthAndAddButtonByHost) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Host host(c.table, c.key, c.fields, c.filter);
+    TwoQueryHost host(c.table, c.key, c.fields, c.filter);
     ASSERT_TRUE(host.OpenOnly());
     EXPECT_EQ(Captions(host), c.captions);
     EXPECT_EQ(host.panel->width(), c.width);
@@ -115,7 +115,7 @@ TEST_F(TwoQueryTest, ColumnsWidthAndAddButtonByHost) {
 
 TEST_F(TwoQueryTest, ColumnsShowTheirCaptionsAndShareTheDropDownByContent) {
   Exec({"update aa_company set name='北京华联商厦股份有限公司第一百货分公司' where companyid=1"});
-  Host host(QStringLiteral("aa_company"), QStringLiteral("companyid"));
+  TwoQueryHost host(QStringLiteral("aa_company"), QStringLiteral("companyid"));
   ASSERT_TRUE(host.DropDown());
   plat::ui::DataGrid* grid = host.frame->cxGrid1;
   EXPECT_FALSE(grid->MainHeader()->isHidden());
@@ -145,8 +145,8 @@ TEST_F(TwoQueryTest, ColumnsShowTheirCaptionsAndShareTheDropDownByContent) {
 }
 
 TEST_F(TwoQueryTest, LoginPickerShowsTheAdministratorFlag) {
-  Host host(QStringLiteral("aa_staff"), QStringLiteral("staffid"), kStaffFields + ",gly_flag",
-            QStringLiteral("loginflag=1 and 9=9"));
+  TwoQueryHost host(QStringLiteral("aa_staff"), QStringLiteral("staffid"), kStaffFields + ",gly_flag",
+                    QStringLiteral("loginflag=1 and 9=9"));
   ASSERT_TRUE(host.DropDown());
   EXPECT_EQ(host.Names(), QStringList({"管理员", "张三"}));
   EXPECT_EQ(host.frame->cxGrid1->Columns().last().kind, plat::ui::ColumnEditorKind::CheckBox);
@@ -158,8 +158,8 @@ TEST_F(TwoQueryTest, InvoicesOfferEveryStateTheFilterAllowsInAmountFormat) {
     s.amountDecimals = 1;
     return s;
   });
-  Host host(QStringLiteral("ss_invoicebill"), QStringLiteral("invoicebillid"), QStringLiteral("*"),
-            QStringLiteral(" billstate=0 and billtype=0 and companyid=1"));
+  TwoQueryHost host(QStringLiteral("ss_invoicebill"), QStringLiteral("invoicebillid"), QStringLiteral("*"),
+                    QStringLiteral(" billstate=0 and billtype=0 and companyid=1"));
   ASSERT_TRUE(host.DropDown());
   EXPECT_EQ(host.Names(QStringLiteral("billcode")), QStringList({"KP-001"}));
   const auto& columns = host.frame->cxGrid1->Columns();
@@ -187,7 +187,7 @@ TEST_F(TwoQueryTest, SearchFieldsPerTable) {
       {"aa_staff", "staffid", "*", "YG00", {"管理员", "张三", "李四"}},
   };
   for (const Case& c : cases) {
-    Host host(c.table, c.key, c.fields);
+    TwoQueryHost host(c.table, c.key, c.fields);
     ASSERT_TRUE(host.DropDown());
     ASSERT_TRUE(host.Type(c.search));
     EXPECT_EQ(host.Names(), c.names) << c.table.toStdString() << " / " << c.search.toStdString();
@@ -202,7 +202,7 @@ TEST_F(TwoQueryTest, TypedTextIsKeptForCounterpartiesButNeverForStaff) {
   });
   const std::pair<const char*, const char*> cases[] = {{"aa_company", "新单位"}, {"aa_staff", ""}};
   for (const auto& [table, kept] : cases) {
-    Host host(QString::fromLatin1(table), QString::fromLatin1(table).mid(3) + QStringLiteral("id"));
+    TwoQueryHost host(QString::fromLatin1(table), QString::fromLatin1(table).mid(3) + QStringLiteral("id"));
     ASSERT_TRUE(host.DropDown());
     ASSERT_TRUE(host.Type(QStringLiteral("新单位")));
     host.Key(Qt::Key_Return);
@@ -213,14 +213,14 @@ TEST_F(TwoQueryTest, TypedTextIsKeptForCounterpartiesButNeverForStaff) {
 
 TEST_F(TwoQueryTest, AddRightsOfCounterpartiesAndStaff) {
   LogInAsClerk(QStringLiteral("0100303"));
-  Host staff(QStringLiteral("aa_staff"), QStringLiteral("staffid"), kStaffFields,
-             QStringLiteral("jbr_flag=1"));
+  TwoQueryHost staff(QStringLiteral("aa_staff"), QStringLiteral("staffid"), kStaffFields,
+                     QStringLiteral("jbr_flag=1"));
   ASSERT_TRUE(staff.DropDown());
   staff.frame->SpBtAddClick();
   EXPECT_EQ(m_editor->opened, 1);
   staff.box->ClosePopup();
 
-  Host company(QStringLiteral("aa_company"), QStringLiteral("companyid"));
+  TwoQueryHost company(QStringLiteral("aa_company"), QStringLiteral("companyid"));
   ASSERT_TRUE(company.DropDown());
   Prompts().ExpectInfo(
       QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n"

@@ -13,9 +13,9 @@
 
 #include "platform/grid/GridTypes.h"
 #include "support/ProgramTest.h"
+#include "support/QtPrinters.h"
 
 // Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace uitest {
 

@@ -21,8 +21,8 @@ namespace {
 
 using plat::db::FieldKind;
 
-struct ListWindow : QWidget {
-  ListWindow() {
+struct StepsListWindow : QWidget {
+  StepsListWindow() {
     grid = new plat::ui::DataGrid(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid);
@@ -32,7 +32,7 @@ struct ListWindow : QWidget {
     resize(500, 400);
     show();
   }
-  ~ListWindow() override { delete grid; }
+  ~StepsListWindow() override { delete grid; }
   void Fill(int rows) {
     data.SetStructure({{"name", FieldKind::String}});
     for (int i = 0; i < rows; ++i) data.AppendLoadedRow({QStringLiteral("行%1").arg(i)});
@@ -49,7 +49,7 @@ TEST(ListOverlay, GridLockedFromShowToHideThenBackToTheFirstRow) {
     bool firstRowSelected;
   };
   for (const Case& c : {Case{3, 0, true}, Case{3, 1, false}, Case{0, 0, false}}) {
-    ListWindow window;
+    StepsListWindow window;
     ui::ShowWaitOverlayForGrid(&window, window.grid, true, QStringLiteral("正在加载数据，请稍候......"),
                                ui::GridAfterHideOf(c.keepPosition));
     EXPECT_TRUE(window.grid->Updating());
@@ -64,7 +64,7 @@ TEST(ListOverlay, GridLockedFromShowToHideThenBackToTheFirstRow) {
 }
 
 TEST(ListOverlay, HideWithoutShowOnlyReleasesTheGrid) {
-  ListWindow window;
+  StepsListWindow window;
   window.Fill(2);
   ui::ShowWaitOverlayForGrid(&window, window.grid, false, QString(), ui::GridAfterHide::SelectFirstRow);
   EXPECT_FALSE(window.grid->Updating());
