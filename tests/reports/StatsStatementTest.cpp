@@ -220,7 +220,7 @@ TEST_F(CategoryStats, OddStoredValuesSumAsTheirGroupBy) {
     for (const bool byDay : {false, true}) {
       SCOPED_TRACE(QString("date %1 by day %2").arg(dateType).arg(byDay).toStdString());
       reports::CategoryFilter filter;
-      filter.period = {true, dateType, kMarch};
+      filter.period = {true, dateType, kStatsMarch};
       filter.byDay = byDay;
       // Rows of one name are in no set order among themselves (the odd kinds
       // meet both of its categories).
