@@ -6,23 +6,14 @@
 // 65536 as some tools write it, or in a ZIP64 end record found through its
 // locator (`declared` there, the true count when -1).
 #include <QByteArray>
-#include <QtEndian>
+
+#include "support/HandZip.h"
 
 namespace testsupport {
 
 enum class EntryCountRecord { Plain, Modulo65536, Zip64 };
 
-namespace manyentry {
-template <typename T>
-void Put(QByteArray& out, T value) {
-  char bytes[sizeof(T)];
-  qToLittleEndian(value, bytes);
-  out.append(bytes, sizeof(T));
-}
-}  // namespace manyentry
-
 inline QByteArray ManyEntryArchive(qint64 entries, EntryCountRecord record, qint64 declared = -1) {
-  using manyentry::Put;
   QByteArray out;
   const QByteArray first = "s0.fr3";
   Put<quint32>(out, 0x04034b50);

@@ -166,27 +166,14 @@ bool XlsxSheetSource::UnpackPart(const QString& name, const std::function<void(s
 
 QByteArray XlsxSheetSource::ReadPart(const QString& name, bool* found) const {
   if (found != nullptr) *found = false;
-  zip_uint64_t size = 0;
-  zip_file_t* file = OpenPart(name, &size);
-  if (file == nullptr) return QByteArray();
-  QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-  // Unpacked a block at a time, so that a read asked to stop ends soon.
-  constexpr zip_uint64_t kBlock = zip_uint64_t(1) << 20;
-  zip_uint64_t done = 0;
-  try {
-    while (done < size) {
-      CheckStop();
-      const zip_int64_t read = zip_fread(file, bytes.data() + done, std::min(kBlock, size - done));
-      if (read <= 0) break;
-      done += zip_uint64_t(read);
-    }
-  } catch (...) {
-    zip_fclose(file);
-    throw;
-  }
-  zip_fclose(file);
-  if (done != size) throw FileError(QStringLiteral("无法读取工作簿中的") + name);
-  if (found != nullptr) *found = true;
+  QByteArray bytes;
+  const bool held = UnpackPart(
+      name, [&bytes](std::uint64_t size) { bytes.reserve(qsizetype(size)); },
+      [&bytes](const char* data, qsizetype size) {
+        bytes.append(data, size);
+        return true;
+      });
+  if (found != nullptr) *found = held;
   return bytes;
 }
 
