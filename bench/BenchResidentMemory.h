@@ -1,16 +1,16 @@
 #pragma once
 // The resident set of the benchmark's own process, for counters of the memory
 // a run holds.
-#include <malloc.h>
-
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
+#include "platform/os/FreedMemory.h"
+
 // VmRSS of this process in MB (/proc/self/status); with `trim`, after the heap
 // gave back what earlier runs freed, so that a run's growth is its own.
 inline double ResidentMegabytes(bool trim = false) {
-  if (trim) malloc_trim(0);
+  if (trim) plat::os::ReturnFreedMemory();
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray& line : status.readAll().split('\n')) {

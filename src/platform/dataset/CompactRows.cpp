@@ -182,6 +182,14 @@ struct CompactRows::PackedBlock {
     if (c.width < 8) v &= (quint64(1) << (8 * c.width)) - 1;
     return c.base + v;
   }
+
+  // Row `row` of column `c`: false for a NULL, else its bits and whether it is kept whole.
+  bool Read(const Column& c, int row, quint64& value, bool& keptWhole) const {
+    if (c.nulls != kNone && TestBit(bits.data() + c.nulls, row)) return false;
+    keptWhole = c.whole != kNone && TestBit(bits.data() + c.whole, row);
+    value = Load(c, row);
+    return true;
+  }
 };
 
 static_assert(std::endian::native == std::endian::little, "packed cells are read as little-endian words");
@@ -339,13 +347,8 @@ QVariant CompactRows::Decode(FieldKind kind, quint64 bits) const {
 bool CompactRows::Cell(int row, int column, quint64& bits, bool& whole) const {
   const std::size_t block = std::size_t(row) >> kBlockShift;
   if (Packed(block)) {
-    const PackedBlock* packed = m_packed[block].get();
-    const int at = row & (kBlockRows - 1);
-    const PackedBlock::Column& c = packed->columns[std::size_t(column)];
-    if (c.nulls != PackedBlock::kNone && TestBit(packed->bits.data() + c.nulls, at)) return false;
-    whole = c.whole != PackedBlock::kNone && TestBit(packed->bits.data() + c.whole, at);
-    bits = packed->Load(c, at);
-    return true;
+    const PackedBlock& packed = *m_packed[block];
+    return packed.Read(packed.columns[std::size_t(column)], row & (kBlockRows - 1), bits, whole);
   }
   const quint64* cells = Row(row);
   if (TestBit(cells, column)) return false;
@@ -435,14 +438,14 @@ void CompactRows::Unpack(std::size_t block) {
   for (int r = 0; r < packed.rows; ++r) {
     quint64* row = cells.get() + std::size_t(r) * m_stride;
     for (int c = 0; c < ColumnCount(); ++c) {
-      const PackedBlock::Column& column = packed.columns[std::size_t(c)];
-      if (column.nulls != PackedBlock::kNone && TestBit(packed.bits.data() + column.nulls, r)) {
+      quint64 bits = 0;
+      bool whole = false;
+      if (!packed.Read(packed.columns[std::size_t(c)], r, bits, whole)) {
         SetBit(row, c);
         continue;
       }
-      if (column.whole != PackedBlock::kNone && TestBit(packed.bits.data() + column.whole, r))
-        SetBit(row + m_maskWords, c);
-      row[2 * m_maskWords + c] = packed.Load(column, r);
+      if (whole) SetBit(row + m_maskWords, c);
+      row[2 * m_maskWords + c] = bits;
     }
   }
   m_blocks[block] = std::move(cells);

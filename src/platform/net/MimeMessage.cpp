@@ -67,22 +67,18 @@ QByteArray MimeParameter(const QByteArray& name, const QString& value) {
   const QByteArray whole = name + "*=UTF-8''" + encoded;
   if (whole.size() <= kLine) return whole;
   QByteArray out;
-  QByteArray section;
   int number = 0;
-  auto head = [&] {
-    return name + "*" + QByteArray::number(number) +
-           "*=" + (number == 0 ? QByteArray("UTF-8''") : QByteArray());
-  };
-  section = head();
+  QByteArray section = name + "*0*=UTF-8''";
+  qsizetype headSize = section.size();  // the section's name, before any character
   for (qsizetype i = 0; i < value.size();) {
     const qsizetype length = value.at(i).isHighSurrogate() && i + 1 < value.size() ? 2 : 1;
     const QByteArray unit = value.mid(i, length).toUtf8().toPercentEncoding("!#$&+-.^_`|~");
     i += length;
     // Room for the ";" that ends every section but the last.
-    if (section.size() + unit.size() > kLine - 1 && section != head()) {
+    if (section.size() + unit.size() > kLine - 1 && section.size() > headSize) {
       out += section + ";\r\n ";
-      ++number;
-      section = head();
+      section = name + "*" + QByteArray::number(++number) + "*=";
+      headSize = section.size();
     }
     section += unit;
   }
