@@ -16,8 +16,6 @@
 namespace basedata {
 namespace {
 
-using core::QuoteSqlText;
-
 const QString kCompanyTable = QStringLiteral("aa_company");
 const QString kCompanyKey = QStringLiteral("companyid");
 const QString kNameCaption = QStringLiteral("单位名称");
