@@ -148,6 +148,12 @@ void EditorForm::RememberShownName() {
   m_nameCodeTyped = false;
 }
 
+void EditorForm::FillEmptyNameCode() {
+  if (Edit1 == nullptr || m_nameCodeEdit == nullptr) return;
+  if (m_nameCodeEdit->text().isEmpty() && !Edit1->text().isEmpty())
+    m_nameCodeEdit->setText(core::GetPinyinInitials(Edit1->text()));
+}
+
 // A save may follow the typing at once (Alt+A), before the name field was
 // left: the mnemonic is made here as leaving the field would have made it.
 void EditorForm::FillNameCode() {
