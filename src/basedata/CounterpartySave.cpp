@@ -88,8 +88,7 @@ QString Insert(const CounterpartySaveRequest& request, plat::db::MemTable& store
     writeQuery.ExecSQL();
     transaction.Commit();
   } catch (const std::exception& e) {
-    core::WriteErrorLog(core::kErrorCodeInsert, core::ExceptionText(e));
-    return core::SaveFailedText(e);
+    return core::LoggedSaveFailure(core::kErrorCodeInsert, e);
   }
   ReadBack(key, storedRow);
   return QString();

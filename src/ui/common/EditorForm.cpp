@@ -97,8 +97,7 @@ QString EditorForm::GuardedSaveRecord() {
     return SaveRecord();
   } catch (const std::exception& e) {
     if (core::IsAbortMarker(e)) return kSaveFailed;
-    core::WriteErrorLog(code, core::ExceptionText(e));
-    return core::SaveFailedText(e);
+    return core::LoggedSaveFailure(code, e);
   } catch (...) {
     core::WriteErrorLog(code, QStringLiteral("unknown failure"));
   }
