@@ -59,8 +59,7 @@ QString ChangeLoginPassword(unsigned mode, const QString& oldPassword, const QSt
     transaction.Commit();
     return QString();
   } catch (const std::exception& e) {
-    core::WriteErrorLog(core::kErrorCodeUpdate, core::ExceptionText(e));
-    return core::SaveFailedText(e);
+    return core::LoggedSaveFailure(core::kErrorCodeUpdate, e);
   }
 }
 

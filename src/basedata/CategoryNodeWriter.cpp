@@ -112,8 +112,7 @@ QString InsertNewNode(const CategoryNodeInsert& node, int* newKey) {
     transaction.Commit();
     if (newKey != nullptr) *newKey = key;
   } catch (const std::exception& e) {
-    core::WriteErrorLog(core::kErrorCodeInsert, core::ExceptionText(e));
-    return core::SaveFailedText(e);
+    return core::LoggedSaveFailure(core::kErrorCodeInsert, e);
   }
   return refused;
 }

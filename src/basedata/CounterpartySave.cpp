@@ -16,8 +16,6 @@
 namespace basedata {
 namespace {
 
-using core::QuoteSqlText;
-
 const QString kCompanyTable = QStringLiteral("aa_company");
 const QString kCompanyKey = QStringLiteral("companyid");
 const QString kNameCaption = QStringLiteral("单位名称");
@@ -90,8 +88,7 @@ QString Insert(const CounterpartySaveRequest& request, plat::db::MemTable& store
     writeQuery.ExecSQL();
     transaction.Commit();
   } catch (const std::exception& e) {
-    core::WriteErrorLog(core::kErrorCodeInsert, core::ExceptionText(e));
-    return core::SaveFailedText(e);
+    return core::LoggedSaveFailure(core::kErrorCodeInsert, e);
   }
   ReadBack(key, storedRow);
   return QString();

@@ -50,8 +50,7 @@ QString InsertDepartment(const DepartmentValues& v, plat::db::MemTable* savedRow
     writeQuery.ExecSQL();
     transaction.Commit();
   } catch (const std::exception& e) {
-    core::WriteErrorLog(core::kErrorCodeInsert, core::ExceptionText(e));
-    return core::SaveFailedText(e);
+    return core::LoggedSaveFailure(core::kErrorCodeInsert, e);
   }
   core::OpenQueryToMemTable(savedRow, kDepartmentTable, QStringLiteral("*"),
                             kDepartmentKey + QStringLiteral(" asc"), kDepartmentKey, KeyCondition(key));

@@ -9,8 +9,6 @@
 namespace basedata {
 namespace {
 
-using core::QuoteSqlText;
-
 QString Flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
 // name='N' [and typeflag=t]: the entries a name must differ from.

@@ -64,8 +64,7 @@ QString ResetLoginPassword(int staffId) {
     transaction.Commit();
     return QString();
   } catch (const std::exception& e) {
-    core::WriteErrorLog(core::kErrorCodeUpdate, core::ExceptionText(e));
-    return core::SaveFailedText(e);
+    return core::LoggedSaveFailure(core::kErrorCodeUpdate, e);
   }
   return core::kSaveFailedText;
 }

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/PinyinInitials.h"
 #include "core/RightCatalogue.h"
 #include "core/Rights.h"
 
@@ -130,15 +129,9 @@ void TFrm_AA_BaseEdit1::ShowRecord(int mode) {
   CheckBox1->setChecked(FDM_Edit1.FieldByName(QStringLiteral("useflag")).AsBoolean());
 }
 
-void TFrm_AA_BaseEdit1::Edit1Exit() {
-  if (Edit2->text().isEmpty()) Edit2->setText(core::GetPinyinInitials(Edit1->text()));
-}
+void TFrm_AA_BaseEdit1::Edit1Exit() { FillEmptyNameCode(); }
 
-void TFrm_AA_BaseEdit1::Edit2Exit() {
-  if (Edit2->text().isEmpty() && !Edit1->text().isEmpty()) {
-    Edit2->setText(core::GetPinyinInitials(Edit1->text()));
-  }
-}
+void TFrm_AA_BaseEdit1::Edit2Exit() { FillEmptyNameCode(); }
 
 void TFrm_AA_BaseEdit1::Edit1KeyPress() { Edit2->setFocus(); }
 

@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include "core/Globals.h"
-#include "core/PinyinInitials.h"
 #include "core/QueryToMemTable.h"
 #include "core/RightCatalogue.h"
 #include "core/Rights.h"
@@ -225,14 +224,10 @@ void TFrm_AA_CompanyEdit1::Edit1Exit() {
     const QString upper = UpperCaseLatin(Edit1->text());
     if (upper != Edit1->text()) Edit1->setText(upper);
   }
-  if (Edit2->text().isEmpty()) Edit2->setText(core::GetPinyinInitials(Edit1->text()));
+  FillEmptyNameCode();
 }
 
-void TFrm_AA_CompanyEdit1::Edit2Exit() {
-  if (Edit2->text().isEmpty() && !Edit1->text().isEmpty()) {
-    Edit2->setText(core::GetPinyinInitials(Edit1->text()));
-  }
-}
+void TFrm_AA_CompanyEdit1::Edit2Exit() { FillEmptyNameCode(); }
 
 void TFrm_AA_CompanyEdit1::TreeView1DblClick() {
   if (QTreeWidgetItem* item = TreeView1->currentItem()) {

@@ -18,7 +18,6 @@
 
 #include "basedata/StaffRightsGrid.h"
 #include "core/Globals.h"
-#include "core/PinyinInitials.h"
 #include "core/QueryToMemTable.h"
 #include "core/RightCatalogue.h"
 #include "core/Rights.h"
@@ -157,14 +156,9 @@ void TFrm_AA_StaffEdit1::ShowRecord(int mode) {
                         FieldText(FDM_Edit1, "updatetime"));
 }
 
-void TFrm_AA_StaffEdit1::Edit1Exit() {
-  if (Edit2->text().isEmpty()) Edit2->setText(core::GetPinyinInitials(Edit1->text()));
-}
+void TFrm_AA_StaffEdit1::Edit1Exit() { FillEmptyNameCode(); }
 
-void TFrm_AA_StaffEdit1::Edit2Exit() {
-  if (Edit2->text().isEmpty() && !Edit1->text().isEmpty())
-    Edit2->setText(core::GetPinyinInitials(Edit1->text()));
-}
+void TFrm_AA_StaffEdit1::Edit2Exit() { FillEmptyNameCode(); }
 
 QDate TFrm_AA_StaffEdit1::BirthdayFromIdCard(const QString& idCard) {
   const QString t = idCard.trimmed();

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/PinyinInitials.h"
 #include "core/RightCatalogue.h"
 #include "core/Rights.h"
 #include "platform/ui/RunModal.h"
@@ -172,14 +171,9 @@ bool TFrm_Clt_DepartmentEdit1::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
-void TFrm_Clt_DepartmentEdit1::Edit1Exit() {
-  if (Edit5->text().isEmpty()) Edit5->setText(core::GetPinyinInitials(Edit1->text()));
-}
+void TFrm_Clt_DepartmentEdit1::Edit1Exit() { FillEmptyNameCode(); }
 
-void TFrm_Clt_DepartmentEdit1::Edit5Exit() {
-  if (Edit5->text().isEmpty() && !Edit1->text().isEmpty())
-    Edit5->setText(core::GetPinyinInitials(Edit1->text()));
-}
+void TFrm_Clt_DepartmentEdit1::Edit5Exit() { FillEmptyNameCode(); }
 
 void TFrm_Clt_DepartmentEdit1::ShowRecord(int mode) {
   if (mode == 0) {

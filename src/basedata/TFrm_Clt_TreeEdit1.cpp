@@ -18,7 +18,6 @@
 #include "ui/common/EnterKey.h"
 
 namespace basedata {
-namespace {}  // namespace
 
 TFrm_Clt_TreeEdit1::TFrm_Clt_TreeEdit1(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("TFrm_Clt_TreeEdit1"));

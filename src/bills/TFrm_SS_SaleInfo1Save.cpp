@@ -51,12 +51,13 @@ void TFrm_SS_SaleInfo1::BitBtn1Click() {
   // with the bill: the operator hears of it first (a near name may have been meant).
   const QString typedName = Box_Company->Text();
   if (Box_Company->PlainInput() && Box_Company->Tag() == 0 && !typedName.isEmpty()) {
-    if (records::CompanyNameStopped(typedName)) {
+    const records::CompanyOfName company = records::ReadCompanyOfName(typedName);
+    if (company.stopped) {
       plat::ui::Prompt::Info(StoppedCompanyText(typedName));
       Box_Company->Edit()->setFocus();
       return;
     }
-    if (records::CompanyIdOfName(typedName) == 0 &&
+    if (company.id == 0 &&
         plat::ui::Prompt::Question(NewCompanyQuestion(typedName)) != plat::ui::Answer::Yes) {
       Box_Company->Edit()->setFocus();
       return;

@@ -37,8 +37,7 @@ QString InsertWithDuplicateCheck(const QString& table, const QString& columns, c
     transaction.Commit();
     if (committedKey != nullptr) *committedKey = key;
   } catch (const std::exception& e) {
-    WriteErrorLog(kErrorCodeInsert, ExceptionText(e));
-    return SaveFailedText(e);
+    return LoggedSaveFailure(kErrorCodeInsert, e);
   }
   return QString();
 }

@@ -76,8 +76,7 @@ QString UpdateWithDuplicateCheck(const QString& table, const QString& assignment
     updateStatement.ExecSQL();
     transaction.Commit();
   } catch (const std::exception& e) {
-    WriteErrorLog(kErrorCodeUpdate, ExceptionText(e));
-    return SaveFailedText(e);
+    return LoggedSaveFailure(kErrorCodeUpdate, e);
   }
   // The private connection is back in the pool; the reload takes one of its own.
   if (reloadTarget) {

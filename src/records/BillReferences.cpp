@@ -139,26 +139,18 @@ void AutoCreateBillReferences(int id, int kind, plat::db::Connection& connection
   }
 }
 
-int CompanyIdOfName(const QString& name) {
-  if (name.isEmpty()) return 0;
+CompanyOfName ReadCompanyOfName(const QString& name) {
+  if (name.isEmpty()) return {};
   plat::db::MemTable rows;
-  core::OpenQueryToMemTable(&rows, QStringLiteral("aa_company"), QStringLiteral("top 1 companyid"),
+  core::OpenQueryToMemTable(&rows, QStringLiteral("aa_company"), QStringLiteral("top 1 companyid,useflag"),
                             kCompanyOfNameOrder, QStringLiteral("companyid"),
                             QStringLiteral("name=") + plat::db::SqlTextLiteral(name));
-  if (!rows.Active() || rows.IsEmpty()) return 0;
+  if (!rows.Active() || rows.IsEmpty()) return {};
   rows.First();
-  return rows.FieldByName(QStringLiteral("companyid")).AsInteger();
+  return {rows.FieldByName(QStringLiteral("companyid")).AsInteger(),
+          rows.FieldByName(QStringLiteral("useflag")).AsInteger() != 0};
 }
 
-bool CompanyNameStopped(const QString& name) {
-  if (name.isEmpty()) return false;
-  plat::db::MemTable rows;
-  core::OpenQueryToMemTable(&rows, QStringLiteral("aa_company"), QStringLiteral("top 1 useflag"),
-                            kCompanyOfNameOrder, QStringLiteral("companyid"),
-                            QStringLiteral("name=") + plat::db::SqlTextLiteral(name));
-  if (!rows.Active() || rows.IsEmpty()) return false;
-  rows.First();
-  return rows.FieldByName(QStringLiteral("useflag")).AsInteger() != 0;
-}
+int CompanyIdOfName(const QString& name) { return ReadCompanyOfName(name).id; }
 
 }  // namespace records

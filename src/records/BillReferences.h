@@ -33,15 +33,18 @@ inline const QString kAutoCreatedCompanyRemark = QStringLiteral("[系统自动�
 void AutoCreateBillReferences(int id, int kind, plat::db::Connection& connection);
 
 // The counterparty a typed name stands for, chosen as the save above links a
-// bill to it (the lowest key among those in use, else the lowest of all); 0
-// when no counterparty has that name, or the read failed (logged). Reads on a
-// private connection.
-int CompanyIdOfName(const QString& name);
+// bill to it (the lowest key among those in use, else the lowest of all), and
+// whether it is stopped (停用), so every counterparty of that name is: the save
+// would then link the bill to one that no list or statistics counts. Key 0 and
+// not stopped when no counterparty has that name, or the read failed (logged).
+// Reads on a private connection.
+struct CompanyOfName {
+  int id = 0;
+  bool stopped = false;
+};
+CompanyOfName ReadCompanyOfName(const QString& name);
 
-// Whether every counterparty named `name` is stopped (停用): the save above
-// would link a bill typed with that name to a counterparty that no list or
-// statistics counts. False when no counterparty has the name, or the read
-// failed (logged). Reads on a private connection.
-bool CompanyNameStopped(const QString& name);
+// The key of ReadCompanyOfName.
+int CompanyIdOfName(const QString& name);
 
 }  // namespace records

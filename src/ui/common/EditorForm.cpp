@@ -97,8 +97,7 @@ QString EditorForm::GuardedSaveRecord() {
     return SaveRecord();
   } catch (const std::exception& e) {
     if (core::IsAbortMarker(e)) return kSaveFailed;
-    core::WriteErrorLog(code, core::ExceptionText(e));
-    return core::SaveFailedText(e);
+    return core::LoggedSaveFailure(code, e);
   } catch (...) {
     core::WriteErrorLog(code, QStringLiteral("unknown failure"));
   }
@@ -146,6 +145,12 @@ void EditorForm::SetNameCodeEdit(QLineEdit* edit) {
 void EditorForm::RememberShownName() {
   m_shownName = Edit1 != nullptr ? Edit1->text() : QString();
   m_nameCodeTyped = false;
+}
+
+void EditorForm::FillEmptyNameCode() {
+  if (Edit1 == nullptr || m_nameCodeEdit == nullptr) return;
+  if (m_nameCodeEdit->text().isEmpty() && !Edit1->text().isEmpty())
+    m_nameCodeEdit->setText(core::GetPinyinInitials(Edit1->text()));
 }
 
 // A save may follow the typing at once (Alt+A), before the name field was

@@ -52,6 +52,9 @@ class EditorForm : public QDialog, public plat::ui::WorkerHost {
   // changed since the record was shown and the operator has not typed a
   // mnemonic since (one typed stays as typed).
   void SetNameCodeEdit(QLineEdit* edit);
+  // Leaving the name or the mnemonic box: an empty mnemonic box takes the
+  // initials of the name, when there is one.
+  void FillEmptyNameCode();
 
   // The save buttons: "保存新增(&S)" sets SaveAction 0, "保存退出(&A)" EditMode + 1.
   void SaveAndNew();
