@@ -155,8 +155,7 @@ void CompactExport::Run(sqlite3* db, const char* target, const CompactionProgres
       tables.push_back({Text(stmt.get(), 0), Text(stmt.get(), 1)});
   }
   for (Table& table : tables) {
-    Statement count = Prepare(db, "SELECT count(*) FROM main." + Quoted(table.name) +
-                                      (fromTables ? QByteArray(" NOT INDEXED WHERE 1") : QByteArray()));
+    Statement count = Prepare(db, "SELECT count(*) FROM main." + Quoted(table.name) + readRows);
     if (sqlite3_step(count.get()) == SQLITE_ROW) table.rows = sqlite3_column_int64(count.get(), 0);
   }
   const auto rowsOf = [&tables](const QString& name) {
