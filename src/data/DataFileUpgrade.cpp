@@ -29,7 +29,7 @@ QString Megabytes(qint64 bytes) { return QString::number(double(bytes) / (1024.0
 // The rewrite makes a whole copy of the book beside it: "" when the data
 // folder's disk has room for it, else the shortage in the operator's words.
 QString SpaceShortage() {
-  const QString file = core::AppBaseDir.Get() + QLatin1Char('/') + DataFileName();
+  const QString file = DataFilePath();
   const qint64 needed =
       QFileInfo(file).size() + QFileInfo(file + QStringLiteral("-wal")).size() + kSpaceMargin;
   QStorageInfo storage(core::AppBaseDir.Get());
