@@ -32,8 +32,7 @@ QString SpaceShortage() {
   const QString file = DataFilePath();
   const qint64 needed =
       QFileInfo(file).size() + QFileInfo(file + QStringLiteral("-wal")).size() + kSpaceMargin;
-  QStorageInfo storage(core::AppBaseDir.Get());
-  storage.refresh();
+  const QStorageInfo storage(core::AppBaseDir.Get());
   const qint64 available = storage.bytesAvailable();
   if (available < 0 || available >= needed) return QString();
   return QStringLiteral("数据文件夹所在的磁盘空间不足（转换需要约%1，只剩%2）")
