@@ -112,9 +112,7 @@ QString Verdict(const QString& path, const QByteArray& password) {
 
 QVector<UnreadableTable> UnreadableTables(const QString& path, const QByteArray& password) {
   Handle db(plat::db::OpenKeyedHandle(path, password, plat::db::OpenMode::ReadOnly, DataFileTables()));
-  const QStringList tables = plat::db::FirstColumnTexts(
-      db.get(), QStringLiteral("SELECT name FROM main.sqlite_master WHERE type='table' AND name NOT "
-                               "LIKE 'sqlite%' ORDER BY name"));
+  const QStringList tables = plat::db::TableNames(db.get());
   QVector<UnreadableTable> unreadable;
   for (const QString& name : tables) {
     UnreadableTable table;

@@ -48,6 +48,15 @@ inline QStringList FirstColumnTexts(sqlite3* db, const QString& sql, const QStri
   return texts;
 }
 
+// The tables of `schema` ("main", or an attached one) in name order, the
+// engine's own left out; DbError when they cannot be read.
+inline QStringList TableNames(sqlite3* db, const QString& schema = QStringLiteral("main")) {
+  return FirstColumnTexts(db,
+                          QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' AND name NOT "
+                                         "LIKE 'sqlite%' ORDER BY name")
+                              .arg(schema));
+}
+
 // A table or index name as a statement names it: in double quotes, inner quotes doubled.
 inline QString QuotedIdentifier(const QString& name) {
   QString quoted = name;
