@@ -33,6 +33,12 @@ inline UniqueStatement PrepareStatement(sqlite3* db, const QString& sql) {
   return stmt;
 }
 
+// Column `column` of the statement's current row as text; null for NULL.
+inline QString ColumnText(sqlite3_stmt* stmt, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  return text ? QString::fromUtf8(text) : QString();
+}
+
 // The first column of every row of `sql` as text, with `bound` (when not
 // null) as its one parameter; DbError when a step fails.
 inline QStringList FirstColumnTexts(sqlite3* db, const QString& sql, const QString& bound = QString()) {
