@@ -11,6 +11,7 @@
 #include <QString>
 #include <stdexcept>
 
+#include "BenchDataFile.h"
 #include "BenchInterleaved.h"
 #include "BenchProgramFolder.h"
 #include "data/BookCheck.h"
@@ -31,11 +32,6 @@ QString SoundBook() { return Folder() + QStringLiteral("/sound.book"); }
 QString CutBook() { return Folder() + QStringLiteral("/cut.book"); }
 QString CutJournal() { return Folder() + QStringLiteral("/cut.book-journal"); }
 
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-    throw std::runtime_error(sqlite3_errmsg(db));
-}
-
 void CopyOver(const QString& from, const QString& to) {
   QFile::remove(to);
   if (!QFile::copy(from, to)) throw std::runtime_error("cannot copy " + from.toStdString());
@@ -52,15 +48,15 @@ void PrepareBooks() {
   plat::db::PutInWalMode(book, password);
   CopyOver(book, SoundBook());
   plat::db::UniqueHandle db(plat::db::OpenKeyedHandle(book, password, plat::db::OpenMode::ReadWrite));
-  Exec(db.get(), "PRAGMA journal_mode=DELETE");
+  BenchExec(db.get(), "PRAGMA journal_mode=DELETE");
   // A small cache spills the changed pages into the book before the commit.
-  Exec(db.get(), "PRAGMA cache_size=2");
-  Exec(db.get(), "BEGIN IMMEDIATE");
-  Exec(db.get(), "UPDATE xt_log SET opcontent = opcontent || 'x' WHERE logid <= 5000");
+  BenchExec(db.get(), "PRAGMA cache_size=2");
+  BenchExec(db.get(), "BEGIN IMMEDIATE");
+  BenchExec(db.get(), "UPDATE xt_log SET opcontent = opcontent || 'x' WHERE logid <= 5000");
   if (!QFile::exists(book + QStringLiteral("-journal"))) throw std::runtime_error("no -journal was written");
   CopyOver(book, CutBook());
   CopyOver(book + QStringLiteral("-journal"), CutJournal());
-  Exec(db.get(), "ROLLBACK");
+  BenchExec(db.get(), "ROLLBACK");
   db.reset();
   CopyOver(SoundBook(), book);
 }

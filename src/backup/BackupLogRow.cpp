@@ -42,7 +42,7 @@ QString InsertOnce(const QString& values) {
   sqlite3* db = connection.Handle();
   {
     const plat::db::WriterGate::Priority turn(core::DbPoolName);
-    plat::db::WriterGate::BeginWithPriority(db, plat::db::kBusyLimit);
+    plat::db::WriterGate::BeginPolling(db, plat::db::kBusyLimit);
   }
   // The connection rolls back whatever is left open when it goes.
   plat::db::Query read(connection);

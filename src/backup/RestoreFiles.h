@@ -18,6 +18,8 @@ namespace backup {
 
 inline const QString kRestoreFailedPrefix = QStringLiteral("恢复备份文件失败！详细信息：");
 inline const QString kRestoreDone = QStringLiteral("恢复成功！系统将重启！");
+// What a window shows while a restore runs.
+inline const QString kRestoringText = QStringLiteral("正在恢复备份文件，请稍候......");
 
 // The moments of the data file's replacement, in order, at which a test may stop it.
 enum class RestoreStep {

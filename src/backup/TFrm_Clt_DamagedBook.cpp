@@ -24,7 +24,6 @@ namespace {
 
 using plat::ui::Prompt;
 
-const QString kRestoringText = QStringLiteral("正在恢复备份文件，请稍候......");
 enum ArchiveColumn { kArchiveColTime = 0, kArchiveColKind, kArchiveColSize, kArchiveColFile };
 
 QString TimeText(const QDateTime& time) {

@@ -30,7 +30,6 @@ namespace {
 using plat::ui::Prompt;
 
 const QString kCheckingText = QStringLiteral("正在验证备份文件，请稍候......");
-const QString kRestoreFileRestoringText = QStringLiteral("正在恢复备份文件，请稍候......");
 const QString kWarning = QStringLiteral(
     "只能用于同一个版本的数据恢复，不同版本的数据不能恢复\n\n★★特别提醒：该功能不可用于数据升级★★\n\n"
     "数据更新将会覆盖现有所有数据，确定继续吗？");
@@ -264,7 +263,7 @@ void TFrm_Clt_RestoreFile::StartRestore(const QVector<RestoreEntry>& ticked) {
 }
 
 void TFrm_Clt_RestoreFile::RestoreThread(plat::ui::HandBack& back, const QVector<RestoreEntry>& ticked) {
-  back.Post([this] { ShowWaitOverlayForList(true, kRestoreFileRestoringText); });
+  back.Post([this] { ShowWaitOverlayForList(true, kRestoringText); });
   RestoreOutcome outcome;
   try {
     outcome = RestoreEntries(ticked);

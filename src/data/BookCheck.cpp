@@ -25,14 +25,6 @@
 namespace data {
 namespace {
 
-// A check that could not run to its end for a reason other than the file's
-// own pages (a lock held too long, memory) says nothing about the book.
-bool SaysNothing(int rc) {
-  const int primary = rc & 0xff;
-  return primary == SQLITE_INTERRUPT || primary == SQLITE_BUSY || primary == SQLITE_LOCKED ||
-         primary == SQLITE_NOMEM || primary == SQLITE_IOERR;
-}
-
 // The page checks running now, and the request that they end early: a
 // restore, a compaction or the data initialisation needs the file alone.
 // The request is counted: one caller done with it leaves it standing for
@@ -135,7 +127,7 @@ QString CheckDataFilePages(const QString& path, const QByteArray& password,
     verdict =
         plat::db::PageCheckVerdict(db.get(), plat::db::CheckDepth::Integrity, rc).join(QLatin1Char('\n'));
     if ((rc & 0xff) == SQLITE_INTERRUPT) return QString();
-    if (rc != SQLITE_OK && SaysNothing(rc)) {
+    if (rc != SQLITE_OK && plat::db::CheckStoppedOutsideFile(rc)) {
       core::WriteErrorLog(QStringLiteral("Main_10003"), verdict);
       return QString();
     }

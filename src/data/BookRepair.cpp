@@ -102,13 +102,9 @@ QString Verdict(const QString& path, const QByteArray& password) {
   Handle db(plat::db::OpenKeyedHandle(path, password, plat::db::OpenMode::ReadOnly, DataFileTables()));
   int rc = SQLITE_OK;
   const QStringList verdict = plat::db::PageCheckVerdict(db.get(), plat::db::CheckDepth::Integrity, rc);
-  // A check that stopped for a cause outside the file (a lock, memory, a
-  // read error) says nothing of the book; any other stop is its damage.
-  const int primary = rc & 0xff;
-  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM ||
-      primary == SQLITE_IOERR || primary == SQLITE_INTERRUPT) {
-    throw plat::DbError(verdict.join(QLatin1Char('\n')), rc);
-  }
+  // A check that stopped for a cause outside the file says nothing of the
+  // book; any other stop is its damage.
+  if (plat::db::CheckStoppedOutsideFile(rc)) throw plat::DbError(verdict.join(QLatin1Char('\n')), rc);
   return verdict.join(QLatin1Char('\n'));
 }
 
@@ -116,9 +112,7 @@ QString Verdict(const QString& path, const QByteArray& password) {
 
 QVector<UnreadableTable> UnreadableTables(const QString& path, const QByteArray& password) {
   Handle db(plat::db::OpenKeyedHandle(path, password, plat::db::OpenMode::ReadOnly, DataFileTables()));
-  const QStringList tables = plat::db::FirstColumnTexts(
-      db.get(), QStringLiteral("SELECT name FROM main.sqlite_master WHERE type='table' AND name NOT "
-                               "LIKE 'sqlite%' ORDER BY name"));
+  const QStringList tables = plat::db::TableNames(db.get());
   QVector<UnreadableTable> unreadable;
   for (const QString& name : tables) {
     UnreadableTable table;

@@ -16,14 +16,10 @@ namespace data {
 namespace {
 
 using Statement = plat::db::UniqueStatement;
+using plat::db::ColumnText;
 
 Statement Prepare(sqlite3* db, const QByteArray& sql) {
   return plat::db::PrepareStatement(db, QString::fromUtf8(sql));
-}
-
-QString Text(sqlite3_stmt* stmt, int column) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-  return text ? QString::fromUtf8(text) : QString();
 }
 
 QByteArray Quoted(const QString& name) { return plat::db::QuotedIdentifier(name).toUtf8(); }
@@ -68,7 +64,7 @@ bool ColumnsAsWanted(sqlite3* db, const AddedIndex& wanted) {
   Statement stmt = Prepare(db, QByteArray("PRAGMA main.index_info(") + wanted.name + ")");
   size_t n = 0;
   while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
-    if (n >= wanted.columns.size() || Text(stmt.get(), 2) != QString::fromUtf8(wanted.columns[n]))
+    if (n >= wanted.columns.size() || ColumnText(stmt.get(), 2) != QString::fromUtf8(wanted.columns[n]))
       return false;
     ++n;
   }
@@ -152,11 +148,10 @@ void CompactExport::Run(sqlite3* db, const char* target, const CompactionProgres
                              "SELECT name,sql FROM main.sqlite_master WHERE type='table' AND name NOT LIKE "
                              "'sqlite%' ORDER BY name");
     while (sqlite3_step(stmt.get()) == SQLITE_ROW)
-      tables.push_back({Text(stmt.get(), 0), Text(stmt.get(), 1)});
+      tables.push_back({ColumnText(stmt.get(), 0), ColumnText(stmt.get(), 1)});
   }
   for (Table& table : tables) {
-    Statement count = Prepare(db, "SELECT count(*) FROM main." + Quoted(table.name) +
-                                      (fromTables ? QByteArray(" NOT INDEXED WHERE 1") : QByteArray()));
+    Statement count = Prepare(db, "SELECT count(*) FROM main." + Quoted(table.name) + readRows);
     if (sqlite3_step(count.get()) == SQLITE_ROW) table.rows = sqlite3_column_int64(count.get(), 0);
   }
   const auto rowsOf = [&tables](const QString& name) {
@@ -174,7 +169,7 @@ void CompactExport::Run(sqlite3* db, const char* target, const CompactionProgres
                              "SELECT name,tbl_name,sql FROM main.sqlite_master WHERE type='index' AND sql IS "
                              "NOT NULL ORDER BY name");
     while (sqlite3_step(stmt.get()) == SQLITE_ROW)
-      kept.push_back({Text(stmt.get(), 0), Text(stmt.get(), 1), Text(stmt.get(), 2)});
+      kept.push_back({ColumnText(stmt.get(), 0), ColumnText(stmt.get(), 1), ColumnText(stmt.get(), 2)});
   }
   std::vector<const AddedIndex*> toBuild;
   for (const AddedIndex& added : PlannerStatistics::AddedIndexes()) {
@@ -227,7 +222,7 @@ void CompactExport::Run(sqlite3* db, const char* target, const CompactionProgres
         Prepare(db,
                 "SELECT sql FROM main.sqlite_master WHERE type IN ('view','trigger') AND sql IS NOT "
                 "NULL ORDER BY type DESC, name");
-    while (sqlite3_step(stmt.get()) == SQLITE_ROW) others << Text(stmt.get(), 0);
+    while (sqlite3_step(stmt.get()) == SQLITE_ROW) others << ColumnText(stmt.get(), 0);
   }
   for (const QString& sql : others) plat::db::ExecDirect(db, InSchema(sql, target).constData());
 }

@@ -56,21 +56,13 @@ qint64 ScalarInt(sqlite3* db, const QString& sql) {
   return 0;
 }
 
-QStringList TableNames(sqlite3* db, const QString& schema) {
-  const QString sql = QStringLiteral(
-                          "SELECT name FROM %1.sqlite_master WHERE type='table' AND name NOT LIKE "
-                          "'sqlite%' ORDER BY name")
-                          .arg(schema);
-  return plat::db::FirstColumnTexts(db, sql);
-}
-
 // The copy must hold every table of the data file with as many rows, and the
 // same schema entries and version stamp.
 void CheckCopy(sqlite3* db, bool fromTables) {
   // A WHERE clause keeps count(*) from reading a (perhaps damaged) index instead of the table.
   const QString alone = fromTables ? QStringLiteral(" NOT INDEXED WHERE 1") : QString();
-  const QStringList tables = TableNames(db, QStringLiteral("main"));
-  if (tables != TableNames(db, QStringLiteral("c"))) {
+  const QStringList tables = plat::db::TableNames(db, QStringLiteral("main"));
+  if (tables != plat::db::TableNames(db, QStringLiteral("c"))) {
     throw plat::DbError(QStringLiteral("the compacted copy does not hold the same tables"));
   }
   for (const QString& table : tables) {

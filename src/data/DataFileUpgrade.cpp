@@ -29,11 +29,10 @@ QString Megabytes(qint64 bytes) { return QString::number(double(bytes) / (1024.0
 // The rewrite makes a whole copy of the book beside it: "" when the data
 // folder's disk has room for it, else the shortage in the operator's words.
 QString SpaceShortage() {
-  const QString file = core::AppBaseDir.Get() + QLatin1Char('/') + DataFileName();
+  const QString file = DataFilePath();
   const qint64 needed =
       QFileInfo(file).size() + QFileInfo(file + QStringLiteral("-wal")).size() + kSpaceMargin;
-  QStorageInfo storage(core::AppBaseDir.Get());
-  storage.refresh();
+  const QStorageInfo storage(core::AppBaseDir.Get());
   const qint64 available = storage.bytesAvailable();
   if (available < 0 || available >= needed) return QString();
   return QStringLiteral("数据文件夹所在的磁盘空间不足（转换需要约%1，只剩%2）")

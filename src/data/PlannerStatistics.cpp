@@ -10,6 +10,7 @@
 #include "data/ConnectionDefinitions.h"
 #include "platform/db/Connection.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/RawHandle.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/WriteBarrier.h"
 
@@ -68,11 +69,6 @@ void MakeAsWanted(sqlite3* db, const AddedIndex& index) {
   if (AsWanted(db, index)) return;
   plat::db::ExecDirect(db, (QByteArray("drop index if exists ") + index.name).constData());
   plat::db::ExecDirect(db, PlannerStatistics::CreateIndexSql(index, "main").constData());
-}
-
-QString ColumnText(sqlite3_stmt* stmt, int column) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-  return text ? QString::fromUtf8(text) : QString();
 }
 
 // A book found damaged (or replaced under the program) is written no more;
@@ -148,7 +144,8 @@ bool PlannerStatistics::Current(sqlite3* db) {
     plat::db::ThrowEngineError(db, sqlite3_errcode(db), QStringLiteral("sqlite_stat1"));
   std::set<StatKey> held;
   while (sqlite3_step(stmt) == SQLITE_ROW)
-    held.insert({ColumnText(stmt, 0), ColumnText(stmt, 1), ColumnText(stmt, 2)});
+    held.insert(
+        {plat::db::ColumnText(stmt, 0), plat::db::ColumnText(stmt, 1), plat::db::ColumnText(stmt, 2)});
   sqlite3_finalize(stmt);
   return held == WantedRows();
 }

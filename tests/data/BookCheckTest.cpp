@@ -333,12 +333,6 @@ class BookRepair : public BookCheck {
     ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
   }
   void OpenBook() { plat::db::ConnectionPool::instance().SetActive(true); }
-  QByteArray Page(qint64 number) {
-    QFile file(data::DataFilePath());
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    file.seek((number - 1) * 4096);
-    return file.read(4096);
-  }
   void PutPage(qint64 number, const QByteArray& bytes) {
     QFile file(data::DataFilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -374,19 +368,19 @@ class BookRepair : public BookCheck {
     ExecData({QStringLiteral("create table t_small(id integer primary key, name text)"),
               QStringLiteral("create index ix_small_name on t_small(name)")});
     ExecData({QStringLiteral("insert into t_small values(1,'一'),(2,'二')")});
-    const qint64 root =
-        DataRows(QStringLiteral("select rootpage from sqlite_master where name='ix_small_name'"))
-            .value(0)
-            .toLongLong();
     CloseBook();
     ASSERT_FALSE(QFile::exists(data::DataFilePath() + QStringLiteral("-wal"))) << "every page is in the file";
-    const QByteArray old = Page(root);
+    const QString older = data::DataFilePath() + QStringLiteral(".older");
+    QFile::remove(older);
+    ASSERT_TRUE(QFile::copy(data::DataFilePath(), older));
     OpenBook();
     QStringList more;
     for (int i = 3; i <= 12; ++i) more << QStringLiteral("insert into t_small values(%1,'名%1')").arg(i);
     ExecData(more);
     CloseBook();
-    PutPage(root, old);
+    testsupport::PutBackRootPage(data::DataFilePath(), older, data::DatabasePassword(),
+                                 QStringLiteral("ix_small_name"));
+    QFile::remove(older);
     OpenBook();
   }
 };

@@ -1,21 +1,18 @@
 #include "support/PageSizeCopy.h"
 
 #include <QFile>
-#include <memory>
 #include <stdexcept>
 
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
+#include "platform/db/RawHandle.h"
 #include "platform/db/Sqlite.h"
 
 namespace testsupport {
 namespace {
 
-struct HandleCloser {
-  void operator()(sqlite3* db) const noexcept { plat::db::CloseHandle(db); }
-};
-using Handle = std::unique_ptr<sqlite3, HandleCloser>;
+using Handle = plat::db::UniqueHandle;
 
 void Attach(sqlite3* db, const QString& path, const QByteArray& key) {
   sqlite3_stmt* stmt = nullptr;

@@ -2,12 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <memory>
 #include <stdexcept>
 
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/KeyedHandle.h"
-#include "platform/db/Sqlite.h"
+#include "platform/db/RawHandle.h"
 
 namespace testsupport {
 
@@ -20,16 +19,12 @@ void PutBackRootPage(const QString& path, const QString& older, const QByteArray
   qint64 root = 0;
   int pageSize = 0;
   {
-    std::unique_ptr<sqlite3, void (*)(sqlite3*)> db(
-        plat::db::OpenKeyedHandle(older, password, plat::db::OpenMode::ReadOnly),
-        [](sqlite3* h) { plat::db::CloseHandle(h); });
+    const plat::db::UniqueHandle db(plat::db::OpenKeyedHandle(older, password, plat::db::OpenMode::ReadOnly));
     pageSize = plat::db::CipherPageSize(db.get());
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db.get(), "SELECT rootpage FROM sqlite_master WHERE name=?", -1, &stmt, nullptr);
-    const QByteArray utf8 = name.toUtf8();
-    sqlite3_bind_text(stmt, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(stmt) == SQLITE_ROW) root = sqlite3_column_int64(stmt, 0);
-    sqlite3_finalize(stmt);
+    root = plat::db::FirstColumnTexts(
+               db.get(), QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name=?1"), name)
+               .value(0)
+               .toLongLong();
   }
   if (root <= 1 || pageSize <= 0) throw std::runtime_error("no such table or index in the older copy");
   QFile from(older);

@@ -7,10 +7,7 @@
 namespace plat::db {
 namespace {
 
-// The engine's lock bytes: the shared range of the database file (past the
-// pending and reserved bytes at 1 GiB) and the "dead man switch" byte of the -shm file.
-constexpr off_t kSharedFirst = 0x40000000 + 2;
-constexpr off_t kSharedSize = 510;
+// The "dead man switch" byte of the -shm file.
 constexpr off_t kShmDeadManSwitch = 128;
 
 // Through the descriptor kept for the file (KeptDescriptors.h): a probe that
@@ -19,6 +16,12 @@ qint64 Holder(const QString& path, off_t start, off_t length) {
   const KeptFile kept = KeptDescriptor(path);
   const int fd = kept.Fd();
   if (fd < 0) return 0;
+  return LockHolder(fd, start, length);
+}
+
+}  // namespace
+
+qint64 LockHolder(int fd, off_t start, off_t length) {
   struct flock probe {};
   probe.l_type = F_WRLCK;
   probe.l_whence = SEEK_SET;
@@ -28,10 +31,8 @@ qint64 Holder(const QString& path, off_t start, off_t length) {
   return probe.l_pid > 0 ? probe.l_pid : -1;
 }
 
-}  // namespace
-
 qint64 OtherProcessHolding(const QString& path) {
-  if (const qint64 pid = Holder(path, kSharedFirst, kSharedSize)) return pid;
+  if (const qint64 pid = Holder(path, kEngineSharedFirst, kEngineSharedSize)) return pid;
   return Holder(path + QStringLiteral("-shm"), kShmDeadManSwitch, 1);
 }
 

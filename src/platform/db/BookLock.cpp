@@ -11,10 +11,9 @@
 namespace plat::db {
 namespace {
 
-// The engine's lock bytes at 1 GiB: the pending byte, the reserved byte and
-// the 510 bytes of the shared range.
-constexpr off_t kLockFirst = 0x40000000;
-constexpr off_t kLockSize = 2 + 510;
+// The engine's lock bytes from kEngineLockFirst on: the pending byte, the
+// reserved byte and the shared range.
+constexpr off_t kLockSize = kEngineSharedFirst + kEngineSharedSize - kEngineLockFirst;
 
 bool SameFile(int fd, const QString& path) {
   struct stat opened {};
@@ -25,13 +24,8 @@ bool SameFile(int fd, const QString& path) {
 
 // The holder of a lock that refused ours; -1 when it cannot be told.
 qint64 HolderOf(int fd) {
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = kLockFirst;
-  probe.l_len = kLockSize;
-  if (::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) return -1;
-  return probe.l_pid > 0 ? probe.l_pid : -1;
+  const qint64 holder = LockHolder(fd, kEngineLockFirst, kLockSize);
+  return holder != 0 ? holder : -1;
 }
 
 }  // namespace
@@ -47,7 +41,7 @@ qint64 BookLock::Take(const QString& path) {
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  lock.l_start = kLockFirst;
+  lock.l_start = kEngineLockFirst;
   lock.l_len = kLockSize;
   if (::fcntl(m_fd, F_SETLK, &lock) != 0) {
     const qint64 holder = HolderOf(m_fd);
@@ -68,7 +62,7 @@ void BookLock::Release() noexcept {
   struct flock unlock {};
   unlock.l_type = F_UNLCK;
   unlock.l_whence = SEEK_SET;
-  unlock.l_start = kLockFirst;
+  unlock.l_start = kEngineLockFirst;
   unlock.l_len = kLockSize;
   ::fcntl(m_fd, F_SETLK, &unlock);
   ::close(m_fd);

@@ -29,6 +29,11 @@ void CheckDatabaseFile(const QString& path, const QByteArray& password, const QS
 // failure; the last row is then the engine's message.
 QStringList PageCheckVerdict(sqlite3* db, CheckDepth depth, int& rc);
 
+// Whether a check that stopped with `rc` stopped for a cause outside the file
+// (ended early, a lock held too long, memory, a read error): such a stop says
+// nothing about the book; any other is its damage.
+bool CheckStoppedOutsideFile(int rc);
+
 // The length rule on a handle open on `path`: the file holds whole cipher
 // pages and, unless a write-ahead log holds frames still to be copied in, as
 // many as the header counts. DbError (SQLITE_CORRUPT) naming the fault.

@@ -33,6 +33,12 @@ inline UniqueStatement PrepareStatement(sqlite3* db, const QString& sql) {
   return stmt;
 }
 
+// Column `column` of the statement's current row as text; null for NULL.
+inline QString ColumnText(sqlite3_stmt* stmt, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  return text ? QString::fromUtf8(text) : QString();
+}
+
 // The first column of every row of `sql` as text, with `bound` (when not
 // null) as its one parameter; DbError when a step fails.
 inline QStringList FirstColumnTexts(sqlite3* db, const QString& sql, const QString& bound = QString()) {
@@ -46,6 +52,15 @@ inline QStringList FirstColumnTexts(sqlite3* db, const QString& sql, const QStri
   }
   if (rc != SQLITE_DONE) ThrowEngineError(db, rc, sql);
   return texts;
+}
+
+// The tables of `schema` ("main", or an attached one) in name order, the
+// engine's own left out; DbError when they cannot be read.
+inline QStringList TableNames(sqlite3* db, const QString& schema = QStringLiteral("main")) {
+  return FirstColumnTexts(db,
+                          QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' AND name NOT "
+                                         "LIKE 'sqlite%' ORDER BY name")
+                              .arg(schema));
 }
 
 // A table or index name as a statement names it: in double quotes, inner quotes doubled.

@@ -288,7 +288,7 @@ SnapshotFacts SnapshotDatabase(const QString& defName, const QString& destPath, 
       // Writers of this process that start meanwhile wait behind the lock
       // (WriterGate.h): its turn comes however busy they are.
       WriterGate::Priority first(defName);
-      WriterGate::BeginWithPriority(holderDb, kBusyLimit);
+      WriterGate::BeginPolling(holderDb, kBusyLimit);
       held.start();
       const bool fileIsWhole = CheckpointEverything(still.Handle());
       sqlite3_file* log = LogHandle(holderDb);

@@ -50,8 +50,6 @@ WriterGate::Priority::~Priority() {
   g_opened.notify_all();
 }
 
-void WriterGate::BeginWithPriority(sqlite3* db, std::chrono::milliseconds limit) { BeginPolling(db, limit); }
-
 void WriterGate::BeginPolling(sqlite3* db, std::chrono::milliseconds limit) {
   PollState poll{Clock::now() + limit};
   sqlite3_busy_handler(db, PollEveryMillisecond, &poll);

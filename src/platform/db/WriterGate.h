@@ -33,17 +33,12 @@ class WriterGate {
     QString m_defName;
   };
 
-  // BEGIN IMMEDIATE on `db`, polling the lock every millisecond (not on the
-  // engine's growing interval) for up to `limit`: with the gate closed, the
-  // writers still ahead are those already inside a transaction. DbError when
-  // the lock did not come.
-  static void BeginWithPriority(sqlite3* db, std::chrono::milliseconds limit);
-
   // BEGIN IMMEDIATE on `db`, polling the lock every millisecond for up to
   // `limit`: the engine's own wait polls on a growing interval (up to a tenth
   // of a second), so under writers that save back to back the one that has
-  // waited longest was the least likely to get the lock. DbError
-  // (SQLITE_BUSY) when the lock did not come.
+  // waited longest was the least likely to get the lock. With the gate closed
+  // (a priority writer), the writers still ahead are those already inside a
+  // transaction. DbError (SQLITE_BUSY) when the lock did not come.
   static void BeginPolling(sqlite3* db, std::chrono::milliseconds limit);
 };
 
