@@ -2,8 +2,11 @@
 // prefix, "SR-yyyymmdd-nnnn"), made inside a write transaction as the save
 // does it, in a file with 1,000,000 income bills against one with 1,000. Both
 // files hold 500 bills a day, so today's prefix has as many codes in either;
-// only the size of the table differs. The files are built once beside the
-// program and reused.
+// only the size of the table differs. And a day of 20,000 bills, whose
+// serials outgrew their width of four digits: 200 codes made and rows
+// inserted, each in its own write transaction rolled back, against the same
+// inserts with a code given (interleaved rounds, medians). The files are
+// built once beside the program and reused.
 #include <benchmark/benchmark.h>
 
 #include <QDate>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "BenchDataFile.h"
+#include "BenchInterleaved.h"
 #include "core/Globals.h"
 #include "platform/base/Clock.h"
 #include "platform/db/Connection.h"
@@ -38,8 +42,9 @@ void Exec(sqlite3* db, const QString& sql) {
 // The last day that holds bills: the benchmark's "today".
 QDate LastDay(int bills) { return kFirstDay.addDays((bills - 1) / kBillsPerDay); }
 
-// Income bills coded SR-<day>-0001 ... 0500 day after day; indexes dropped while filling.
-void FillBills(sqlite3* db, int bills) {
+// Income bills coded SR-<day>-0001 ... 0500 day after day (or `perDay` a day,
+// serials wider than four digits past 9999); indexes dropped while filling.
+void FillBills(sqlite3* db, int bills, int perDay = kBillsPerDay) {
   std::vector<std::pair<QString, QString>> indexes;
   sqlite3_stmt* list = nullptr;
   sqlite3_prepare_v2(db, "select name, sql from sqlite_master where type='index' and tbl_name='ss_sale'", -1,
@@ -57,11 +62,11 @@ void FillBills(sqlite3* db, int bills) {
                      " values(?1,?2,?2,0,?3,'往来单位',100)",
                      -1, &stmt, nullptr);
   for (int i = 0; i < bills; ++i) {
-    const QDate day = kFirstDay.addDays(i / kBillsPerDay);
+    const QDate day = kFirstDay.addDays(i / perDay);
     const QByteArray date = day.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
     const QByteArray code = QStringLiteral("SR-%1-%2")
                                 .arg(day.toString(QStringLiteral("yyyyMMdd")))
-                                .arg(i % kBillsPerDay + 1, 4, 10, QLatin1Char('0'))
+                                .arg(i % perDay + 1, 4, 10, QLatin1Char('0'))
                                 .toUtf8();
     sqlite3_bind_int(stmt, 1, i + 1);
     sqlite3_bind_text(stmt, 2, date.constData(), -1, SQLITE_TRANSIENT);
@@ -143,6 +148,57 @@ void BM_PrefixAnywhereScan_Bare(benchmark::State& state) {
 }
 BENCHMARK(BM_PrefixAnywhereScan_Bare)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->MinTime(1);
 
+constexpr int kDayOfManyBills = 20000;
+constexpr int kSavesPerRun = 200;
+
+// The file whose one day, the benchmark's today, holds 20,000 income bills.
+BenchFile PrepareBusyDay() {
+  static const QByteArray password = BenchFactoryPassword();
+  static const BenchFile file = [] {
+    const QString definition = QStringLiteral("bench_numbering_busy_day");
+    const QString path = QStringLiteral(BENCH_DATA_DIR "/bench_numbering_busy_day.mdb");
+    EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password,
+                        [](sqlite3* db) { FillBills(db, kDayOfManyBills, kDayOfManyBills); });
+    plat::db::ConnectionPool::instance().AddDefinition(definition, path, password, false);
+    return BenchFile{definition, kFirstDay};
+  }();
+  return file;
+}
+
+// One insert of an income bill in its own write transaction, rolled back;
+// its code made by the rule when `makeCode`, else given.
+void SaveOnBusyDay(benchmark::State& state, bool makeCode) {
+  const BenchFile file = PrepareBusyDay();
+  plat::Clock::SetFixed(QDateTime(file.today, QTime(15, 0, 0)));
+  const QString expected = QStringLiteral("SR-%1-%2")
+                               .arg(file.today.toString(QStringLiteral("yyyyMMdd")))
+                               .arg(kDayOfManyBills + 1);
+  plat::db::Connection connection(file.definition);
+  connection.Open();
+  for (auto _ : state) {
+    for (int i = 0; i < kSavesPerRun; ++i) {
+      plat::db::TransactionGuard transaction(connection);
+      plat::db::Query query(connection);
+      const QString code = makeCode ? records::MakeBillCode(records::kBillConfigIncome, query) : expected;
+      if (code != expected) state.SkipWithError(("unexpected code " + code.toStdString()).c_str());
+      query.Close();
+      query.SetSQL(
+          QStringLiteral("insert into ss_sale(saleid,billdate,actdate,billtype,billcode,t_amt)"
+                         " values(?,'2019-01-01','2019-01-01',0,?,100)"));
+      query.Bind(1, kDayOfManyBills + 1);
+      query.Bind(2, code);
+      query.ExecSQL();
+    }
+  }
+  plat::Clock::Reset();
+}
+
+void RegisterBusyDay(int rounds) {
+  RegisterInterleaved({{"save_on_a_day_of_20000_bills", [](benchmark::State& s) { SaveOnBusyDay(s, true); },
+                        [](benchmark::State& s) { SaveOnBusyDay(s, false); }}},
+                      rounds);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunInterleaved(argc, argv, RegisterBusyDay); }

@@ -12,7 +12,14 @@
 // - an .xls whose sheet list names its one sheet 20,000 times (refused) against
 //   the same workbook naming it once (read);
 // - the check of a backup archive of 1,000,000 entries (refused for its
-//   count) against a bare read of the archive's last 64 KiB.
+//   count) against a bare read of the archive's last 64 KiB;
+// - workbooks small on disk and huge inside, against unpacking the part: one
+//   inline cell of 120 MB (refused), 120 MB of empty shared strings beside a
+//   sheet of two cells; and a sheet of 1,048,575 rows of three columns as a
+//   common writer stores it (a 147 MB part, shared strings) against the
+//   baseline's streaming reader keeping the same cells (BareSheetRows.h).
+//   Each run counts the most memory it held beyond what the process held
+//   before (peak_mb).
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
@@ -22,6 +29,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "BareSheetRows.h"
 #include "BenchInterleaved.h"
 #include "SheetFiles.h"  // the sheet tests' package writer
 #include "platform/archive/ZipEntryCount.h"
@@ -109,6 +117,103 @@ void EnsureArchive(const QString& path) {
   sheettest::WriteBytes(path, testsupport::ManyEntryArchive(1000000, testsupport::EntryCountRecord::Zip64));
 }
 
+// A package whose parts are deflated, as spreadsheet programs store them.
+void WriteDeflatedPackage(const QString& path, const QMap<QString, QByteArray>& parts) {
+  int error = 0;
+  zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (z == nullptr) throw std::runtime_error("cannot create package");
+  for (auto part = parts.cbegin(); part != parts.cend(); ++part) {
+    zip_source_t* source =
+        zip_source_buffer(z, part.value().constData(), zip_uint64_t(part.value().size()), 0);
+    const zip_int64_t index = zip_file_add(z, part.key().toUtf8().constData(), source, ZIP_FL_OVERWRITE);
+    if (index < 0) throw std::runtime_error("cannot add part");
+    zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+  }
+  if (zip_close(z) != 0) throw std::runtime_error("cannot write package");
+}
+
+void EnsureHugeInlineCell(const QString& path) {
+  if (QFileInfo::exists(path)) return;
+  QByteArray xml =
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>编号</t></is></c></row>"
+      "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>";
+  xml += QByteArray(120 << 20, 'y');
+  xml += "</t></is></c></row>";
+  WriteDeflatedPackage(path, sheettest::OneSheetPackage(xml));
+}
+
+void EnsureEmptySharedItems(const QString& path) {
+  if (QFileInfo::exists(path)) return;
+  QByteArray shared = "<si><t>编号</t></si><si><t>K-01</t></si>";
+  QByteArray items;
+  items.reserve(120 << 20);
+  while (items.size() < (120 << 20)) items += "<si/>";
+  shared += items;
+  items.clear();
+  WriteDeflatedPackage(path, sheettest::OneSheetPackage("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+                                                        "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c></row>",
+                                                        shared));
+}
+
+// Rows 2..rows+1 under the header 编号 | 名称 | 金额 as a common writer
+// stores them: 编号 and 名称 strings of the shared list (名称 one of a few
+// hundred), 金额 a number, every cell with its style and every row with its
+// spans and height attributes.
+void EnsureCommonWriterSheet(const QString& path, int rows) {
+  if (QFileInfo::exists(path)) return;
+  QByteArray shared = "<si><t>编号</t></si><si><t>名称</t></si><si><t>金额</t></si>";
+  constexpr int kNames = 300;
+  for (int n = 0; n < kNames; ++n) shared += "<si><t>往来单位" + QByteArray::number(n) + "</t></si>";
+  QByteArray xml;
+  xml.reserve(qsizetype(rows) * 150);
+  xml +=
+      "<row r=\"1\" spans=\"1:3\" x14ac:dyDescent=\"0.25\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c>"
+      "<c r=\"B1\" s=\"1\" t=\"s\"><v>1</v></c><c r=\"C1\" s=\"1\" t=\"s\"><v>2</v></c></row>";
+  for (int r = 2; r <= rows + 1; ++r) {
+    const QByteArray n = QByteArray::number(r);
+    shared += "<si><t>SR-20240115-" + QByteArray::number(r).rightJustified(7, '0') + "</t></si>";
+    xml += "<row r=\"" + n + "\" spans=\"1:3\" x14ac:dyDescent=\"0.25\"><c r=\"A" + n +
+           "\" s=\"2\" t=\"s\"><v>" + QByteArray::number(3 + kNames + r - 2) + "</v></c><c r=\"B" + n +
+           "\" s=\"2\" t=\"s\"><v>" + QByteArray::number(3 + r % kNames) + "</v></c><c r=\"C" + n +
+           "\" s=\"3\"><v>" + QByteArray::number(r % 100000) + ".25</v></c></row>";
+  }
+  auto parts = sheettest::OneSheetPackage(xml, shared);
+  xml.clear();
+  QByteArray& sheet = parts[QStringLiteral("xl/worksheets/sheet1.xml")];
+  sheet.replace("<worksheet ",
+                "<worksheet xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\" ");
+  WriteDeflatedPackage(path, parts);
+}
+
+// VmHWM (the most the process held) is set back to what it holds now.
+void ResetPeakMemory() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+double StatusMegabytes(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(field))
+      return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
+  }
+  return 0;
+}
+
+// Runs `work` once a timed iteration, counting the most memory it held
+// beyond what the process held before it started.
+void WithPeakMemory(benchmark::State& state, const std::function<void()>& work) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResetPeakMemory();
+    const double before = StatusMegabytes("VmRSS:");
+    state.ResumeTiming();
+    work();
+    state.counters["peak_mb"] = StatusMegabytes("VmHWM:") - before;
+  }
+}
+
 // Opens the workbook and reads its first sheet, or has it refused.
 void ReadSheet(benchmark::State& state, const QString& path) {
   for (auto _ : state) {
@@ -164,6 +269,34 @@ void Register(int rounds) {
   const QString million = File("rows1m_top_down.xlsx");
   EnsureSharedSheet(File("rows1m_shared_strings.xlsx"), 1048575);
   const QString shared = File("rows1m_shared_strings.xlsx");
+  EnsureHugeInlineCell(File("inline_cell_120mb.xlsx"));
+  EnsureEmptySharedItems(File("empty_shared_items_120mb.xlsx"));
+  EnsureCommonWriterSheet(File("rows1m_common_writer.xlsx"), 1048575);
+  const QString hugeCell = File("inline_cell_120mb.xlsx");
+  const QString emptyItems = File("empty_shared_items_120mb.xlsx");
+  const QString common = File("rows1m_common_writer.xlsx");
+  // The workbook read (or refused) as the import does, its memory counted.
+  const auto readCounted = [](const QString& path) {
+    return [path](benchmark::State& state) {
+      WithPeakMemory(state, [&] {
+        try {
+          auto source = plat::sheet::SheetSource::Open(path);
+          source->SelectSheet(source->SheetNames().value(0));
+          state.counters["records"] = source->RecordCount();
+        } catch (const plat::FileError&) {
+          state.counters["refused"] = 1;
+        }
+      });
+      state.counters["KiB"] = double(QFileInfo(path).size()) / 1024;
+    };
+  };
+  const auto unpackCounted = [](const QString& path, const char* part) {
+    return [path, part](benchmark::State& state) {
+      WithPeakMemory(state, [&] {
+        state.counters["MiB unpacked"] = double(UnpackSheetPart(path, nullptr, part)) / (1 << 20);
+      });
+    };
+  };
   // The part of the same sheet, unpacked once (before the first timed run of
   // either side) for the two readers of its XML.
   auto part = std::make_shared<QByteArray>();
@@ -209,6 +342,15 @@ void Register(int rounds) {
                                                                plat::sheet::CellValues(), [] {});
                state.counters["rows"] = grid.RowCount();
              }
+           }},
+          {"xlsx_inline_cell_120mb_refused", readCounted(hugeCell),
+           unpackCounted(hugeCell, "xl/worksheets/sheet1.xml")},
+          {"xlsx_120mb_of_empty_shared_strings", readCounted(emptyItems),
+           unpackCounted(emptyItems, "xl/sharedStrings.xml")},
+          {"xlsx_1m_rows_3_columns_as_a_writer_stores_them", readCounted(common),
+           [common](benchmark::State& state) {
+             WithPeakMemory(state,
+                            [&] { state.counters["records"] = double(ReadSheetBare(common).size() - 1); });
            }},
           SheetCase("xlsx_header_one_text", File("header_one_text.xlsx"), File("header_distinct.xlsx")),
           SheetCase("xls_sheet_named_20000", File("named_20000.xls"), File("named_once.xls")),

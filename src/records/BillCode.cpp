@@ -142,6 +142,23 @@ bool CodeInUse(plat::db::Query& query, const NumberingRule& rule, const QString&
   return !query.Data().IsEmpty();
 }
 
+// The serial that the largest stored value continues: the digits at the end
+// of its last `width` characters, or, when the value is longer (a serial that
+// outgrew its width), every digit at its end, so that …-10000 goes on with
+// 10001 and not with 0001. A value that ends in no digit (a hand-typed code)
+// counts as serial 0.
+qint64 StoredSerial(const QString& value, int width) {
+  if (TrailingDigitCount(Window(value, width)) == 0) return 0;
+  const int digits = TrailingDigitCount(value);
+  if (value.size() <= width || digits <= width) return ParseCodeSerial(QString::number(width), value);
+  bool ok = false;
+  const qint64 serial = value.right(digits).toLongLong(&ok);
+  if (!ok || digits > 18) {
+    throw plat::ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value.right(digits)));
+  }
+  return serial;
+}
+
 QString SerialText(qint64 serial, int width) {
   const QString digits = QString::number(serial);
   if (digits.size() > width) return digits;
@@ -169,16 +186,29 @@ QString MakeBillCode(int billconfigid, plat::db::Query& query) {
 
   QString largest = LargestStored(query, rule, prefix, codeColumn, rowFilter, width);
   while (largest.size() < width) largest.prepend(QLatin1Char('0'));
-  // A stored value that ends in no digit (a hand-typed code) counts as serial 0.
-  const int serial =
-      TrailingDigitCount(Window(largest, width)) == 0 ? 0 : ParseCodeSerial(QString::number(width), largest);
-  qint64 next = serial > 0 ? qint64(serial) + 1 : 1;
+  const qint64 serial = StoredSerial(largest, width);
+  const qint64 next = serial > 0 ? serial + 1 : 1;
+  const auto inUse = [&](qint64 n) {
+    return CodeInUse(query, rule, codeColumn, prefix + SerialText(n, width));
+  };
+  if (!inUse(next)) return prefix + SerialText(next, width);
 
-  // A code can be in use already (a hand-typed one, or one the text order of
-  // the scan did not see): step the serial up until the code is free.
-  QString code = prefix + SerialText(next, width);
-  while (CodeInUse(query, rule, codeColumn, code)) code = prefix + SerialText(++next, width);
-  return code;
+  // The serials after the largest found by text are taken: the serial outgrew
+  // its width (text order puts …-9999 above …-10000), or codes were typed or
+  // imported. The end of that run is found by steps that double and then
+  // halve, a few look-ups of the code index however long the run: the next
+  // code follows the last of the run and is free.
+  qint64 taken = next;
+  qint64 vacant = next + 1;
+  for (qint64 step = 1; inUse(vacant); vacant = taken + step) {
+    taken = vacant;
+    step *= 2;
+  }
+  while (vacant - taken > 1) {
+    const qint64 middle = taken + (vacant - taken) / 2;
+    (inUse(middle) ? taken : vacant) = middle;
+  }
+  return prefix + SerialText(vacant, width);
 }
 
 QString FetchNextBillCode(int billconfigid) {

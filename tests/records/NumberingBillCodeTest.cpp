@@ -19,6 +19,12 @@
 namespace numberingtest {
 namespace {
 
+// The statements a connection runs, one text each.
+int TraceCodeStatement(unsigned, void* context, void*, void* text) {
+  static_cast<QStringList*>(context)->append(QString::fromUtf8(static_cast<const char*>(text)));
+  return 0;
+}
+
 QString Bill(int id, int type, const QString& code) {
   return QStringLiteral("insert into ss_sale(saleid,billtype,billcode) values(%1,%2,'%3')")
       .arg(id)
@@ -138,6 +144,10 @@ TEST_F(NumberingBillCodeTest, CodesFollowTheRuleTodayAndTheLargestStoredCode) {
        4,
        {Rule(4, "startno='01'"), Bill(1, 0, "SR-20240115-99"), Bill(2, 0, "SR-20240115-100")},
        "SR-20240115-101"},
+      {"a serial past its width goes on by number",
+       4,
+       {Bill(1, 0, "SR-20240115-10004"), Bill(2, 0, "SR-20240115-10005")},
+       "SR-20240115-10006"},
       {"width 3 after 041",
        4,
        {Rule(4, "startno='001',notype=0"), Bill(1, 0, "SR-20240101-041")},
@@ -325,12 +335,63 @@ TEST(NumberingCodeSerial, ZeroPadding) {
   EXPECT_EQ(records::ZeroPadNumber("", 7), QStringLiteral("7"));
 }
 
+// `count` codes of one prefix, serials from 1 on in the rule's width 4 (wider
+// once they outgrow it), numbered from key `firstKey`.
+QString Serials(const QString& prefix, int count, int firstKey = 1, const QString& table = "ss_sale") {
+  const QString row = table == QStringLiteral("ss_sale") ? QStringLiteral("saleid,billtype,billcode")
+                                                         : QStringLiteral("companyid,name,tablecode");
+  const QString values = table == QStringLiteral("ss_sale")
+                             ? QStringLiteral("i+%1,0,").arg(firstKey - 1)
+                             : QStringLiteral("i+%1,'单位'||i,").arg(firstKey - 1);
+  return QStringLiteral(
+             "with recursive n(i) as (select 1 union all select i+1 from n where i<%1) "
+             "insert into %2(%3) select %4'%5'||substr('000'||i,-max(4,length(i))) from n")
+      .arg(count)
+      .arg(table, row, values, prefix);
+}
+
+// Once the serials outgrow their width, text order puts …-9999 above
+// …-10000: the next code still follows the largest by number, found with a
+// few look-ups however many codes the period holds.
+TEST_F(NumberingBillCodeTest, ASerialPastItsWidthCostsAFewLookUps) {
+  const struct Case {
+    const char* name;
+    QStringList setup;
+    int rule;
+    QString expected;
+  } cases[] = {
+      {"a day of 12,000 bills", {Serials("SR-20240115-", 12000)}, 4, "SR-20240115-12001"},
+      {"the day before counts apart",
+       {Serials("SR-20240114-", 12000), Serials("SR-20240115-", 10500, 20001)},
+       4,
+       "SR-20240115-10501"},
+      {"a year of 20,000 bills", {Rule(4, "codetype='年'"), Serials("SR-2024-", 20000)}, 4, "SR-2024-20001"},
+      {"one serial over the table",
+       {Rule(4, "notype=0"), Serials("SR-20240115-", 12000)},
+       4,
+       "SR-20240115-12001"},
+      {"whole codes", {Rule(2, "billmark=''"), Serials("", 12000, 1, "aa_company")}, 2, "12001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Exec(c.setup);
+    InTransaction([&](plat::db::Connection& connection) {
+      QStringList statements;
+      sqlite3_trace_v2(connection.Handle(), SQLITE_TRACE_STMT, TraceCodeStatement, &statements);
+      plat::db::Query query(connection);
+      EXPECT_EQ(records::MakeBillCode(c.rule, query), c.expected);
+      sqlite3_trace_v2(connection.Handle(), 0, nullptr, nullptr);
+      // Two steps of the rule and the largest by text, then at most two
+      // look-ups for each doubling of a run of 12,000.
+      EXPECT_LE(statements.size(), 2 + 2 * 15) << statements.join('\n').left(2000).toStdString();
+    });
+  }
+}
+
 // Statements traced while a code is made, each looked at with EXPLAIN QUERY PLAN:
 // none may walk a numbered table row by row.
-int TraceStatement(unsigned, void* context, void*, void* text) {
-  static_cast<QStringList*>(context)->append(QString::fromUtf8(static_cast<const char*>(text)));
-  return 0;
-}
 
 TEST_F(NumberingBillCodeTest, TheStatementsOfABillCodeSearchAnIndex) {
   const std::vector<std::pair<int, QStringList>> cases = {
@@ -344,7 +405,7 @@ TEST_F(NumberingBillCodeTest, TheStatementsOfABillCodeSearchAnIndex) {
     if (!setup.isEmpty()) Exec(setup);
     InTransaction([&, rule = rule](plat::db::Connection& c) {
       QStringList statements;
-      sqlite3_trace_v2(c.Handle(), SQLITE_TRACE_STMT, TraceStatement, &statements);
+      sqlite3_trace_v2(c.Handle(), SQLITE_TRACE_STMT, TraceCodeStatement, &statements);
       plat::db::Query query(c);
       records::MakeBillCode(rule, query);
       sqlite3_trace_v2(c.Handle(), 0, nullptr, nullptr);

@@ -11,6 +11,8 @@ namespace {
 
 // Thrown inside the scanner when the part is left to the XML reader.
 struct WorksheetScanDeclined {};
+// Thrown when a shared strings part has given all the strings the sheets can name.
+struct WorksheetStringsComplete {};
 
 [[noreturn]] void DeclineScan() { throw WorksheetScanDeclined(); }
 
@@ -119,9 +121,12 @@ char32_t DecodeReference(const char*& at, const char* end) {
 // references resolved. In an attribute value (`attribute`) every white space
 // but the plain space is declined (the XML reader turns it into spaces); in
 // element text a carriage return is declined where the text is kept (the
-// reader folds line ends).
-void ScanCharacters(const char* at, const char* end, std::u16string* out, bool attribute) {
+// reader folds line ends). Stops where `out` has grown past `limit` and
+// answers where it stopped (`end` when it read everything).
+const char* ScanCharacters(const char* at, const char* end, std::u16string* out, bool attribute,
+                           size_t limit = std::u16string::npos) {
   while (at < end) {
+    if (out != nullptr && out->size() > limit) return at;
     const char c = *at;
     if (c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>') {
       if (out != nullptr) out->push_back(char16_t(c));
@@ -149,6 +154,54 @@ void ScanCharacters(const char* at, const char* end, std::u16string* out, bool a
       DeclineScan();  // '<' in a value, a control character, white space to fold
     }
   }
+  return end;
+}
+
+// Cell types whose text the grid keeps as it stands (see CellValues::Store),
+// so that a text past the longest a cell holds is refused whatever follows.
+bool KeepsTextAsWritten(const std::u16string& type) {
+  return type == u"inlineStr" || type == u"str" || type == u"e";
+}
+
+// Beyond this a text without markup is read before its element ends, so that
+// a long text is never kept whole in the buffer.
+constexpr size_t kLongTextBytes = size_t(1) << 20;
+
+// Where a region of a long text may end: before a reference or a UTF-8
+// sequence that the next block may complete (a reference is read within 12
+// bytes, a sequence within 4; anything longer is a fault the scan declines).
+size_t SafeTextEnd(const std::string& text, size_t from) {
+  size_t end = text.size();
+  for (size_t at = end; at > from && end - at < 12; --at) {
+    if (text[at - 1] == ';') break;
+    if (text[at - 1] == '&') {
+      end = at - 1;
+      break;
+    }
+  }
+  for (int back = 0; back < 3 && end > from && (static_cast<unsigned char>(text[end - 1]) & 0xC0) == 0x80;
+       ++back) {
+    --end;
+  }
+  if (end > from && static_cast<unsigned char>(text[end - 1]) >= 0xC0) --end;
+  return end;
+}
+
+// One past the '>' that ends the tag at the start of `text`, quotes minded;
+// 0 when the tag does not end in it.
+size_t TagEnd(const std::string& text) {
+  char quote = 0;
+  for (size_t i = 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      return i + 1;
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -166,7 +219,7 @@ bool WorksheetScanner::ScanStrings(const QByteArray& bytes, qsizetype block) {
 bool WorksheetScanner::FeedWhole(const QByteArray& bytes, qsizetype block) {
   if (block <= 0) block = std::max<qsizetype>(bytes.size(), 1);
   for (qsizetype at = 0; at < bytes.size(); at += block) {
-    if (!Feed(bytes.constData() + at, std::min(block, bytes.size() - at))) return false;
+    if (!Feed(bytes.constData() + at, std::min(block, bytes.size() - at))) break;
   }
   return Finish();
 }
@@ -186,6 +239,8 @@ void WorksheetScanner::Start(SheetGrid* grid, qsizetype size) {
   m_mode = Mode::Outside;
   m_row = -1;
   m_column = -1;
+  m_complete = false;
+  m_textFull = false;
 }
 
 bool WorksheetScanner::Feed(const char* data, qsizetype size) {
@@ -198,6 +253,7 @@ bool WorksheetScanner::Feed(const char* data, qsizetype size) {
       const void* found = std::memchr(data, '<', size_t(size));
       if (found == nullptr) {
         m_buffer.append(data, size_t(size));
+        if (m_buffer.size() >= kLongTextBytes) ScanLongText();
         return true;
       }
       const auto* first = static_cast<const char*>(found);
@@ -229,12 +285,17 @@ bool WorksheetScanner::Feed(const char* data, qsizetype size) {
     // Not a fault: the caller reads this part with the XML reader instead.
     m_declined = true;
     return false;
+  } catch (const WorksheetStringsComplete&) {
+    // Not a fault: what follows cannot be named by any cell.
+    m_complete = true;
+    return false;
   }
   return true;
 }
 
 bool WorksheetScanner::Finish() {
   if (m_declined) return false;
+  if (m_complete) return true;
   try {
     ScanRegion(m_buffer.data(), m_buffer.data() + m_buffer.size());
     if (!m_rootSeen || !m_opened.empty()) DeclineScan();
@@ -242,9 +303,25 @@ bool WorksheetScanner::Finish() {
     // As in Feed: the XML reader reads it.
     m_declined = true;
     return false;
+  } catch (const WorksheetStringsComplete&) {
+    // As in Feed.
+    m_complete = true;
   }
   m_buffer.clear();
   return true;
+}
+
+void WorksheetScanner::ScanLongText() {
+  // What is kept starts with a tag and its text, or inside a text.
+  size_t from = 0;
+  if (m_buffer[0] == '<') {
+    from = TagEnd(m_buffer);
+    if (from == 0) return;  // a tag this long is kept until it ends
+  }
+  const size_t end = SafeTextEnd(m_buffer, from);
+  if (end <= from) return;
+  ScanRegion(m_buffer.data(), m_buffer.data() + end);
+  m_buffer.erase(0, end);
 }
 
 void WorksheetScanner::ScanRegion(const char* begin, const char* end) {
@@ -332,8 +409,18 @@ void WorksheetScanner::ScanTextUpTo(const char* end) {
       if (!IsXmlSpace(*c)) DeclineScan();
     }
   } else {
-    const bool kept = m_mode == Mode::Value || m_mode == Mode::ItemText;
-    ScanCharacters(m_at, end, kept ? &m_value : nullptr, false);
+    const bool kept = (m_mode == Mode::Value || m_mode == Mode::ItemText) && !m_textFull;
+    // A text past the longest a cell holds: a cell that keeps it as written
+    // is refused at once; a shared string keeps one character more than a
+    // cell holds (a cell naming it is refused) and no more.
+    const bool bounded = m_strings != nullptr || KeepsTextAsWritten(m_type);
+    const char* stop = ScanCharacters(m_at, end, kept ? &m_value : nullptr, false,
+                                      bounded ? size_t(SheetGrid::kMaxCellText) : std::u16string::npos);
+    if (stop != end) {
+      if (m_strings == nullptr) throw FileError(SheetGrid::CellTooLongText(m_row, m_column));
+      m_textFull = true;
+      ScanCharacters(stop, end, nullptr, false);
+    }
   }
   m_at = end;
 }
@@ -465,6 +552,7 @@ void WorksheetScanner::StartElement(std::string_view local, const std::vector<At
         if (local == "si") {
           m_poll();
           m_value.clear();
+          m_textFull = false;
           m_phonetic = 0;
           m_mode = Mode::Item;
         }
@@ -551,6 +639,7 @@ void WorksheetScanner::EndElement(std::string_view local) {
           m_strings->append(
               QString(reinterpret_cast<const QChar*>(m_value.data()), qsizetype(m_value.size())));
           m_mode = Mode::Outside;
+          if (qsizetype(m_strings->size()) >= m_stringLimit) throw WorksheetStringsComplete();
         }
       }
       break;

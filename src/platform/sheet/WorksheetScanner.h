@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QStringList>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +37,10 @@ class WorksheetScanner {
   WorksheetScanner(QStringList& strings, std::function<void()> poll)
       : m_strings(&strings), m_poll(std::move(poll)) {}
 
+  // A scanner of shared strings stops once the list holds `count` strings:
+  // the rest of the part is neither read nor checked.
+  void SetStringLimit(qsizetype count) { m_stringLimit = count; }
+
   // Reads the cells of a worksheet part into `grid` (from CellValues::NewGrid),
   // handed over `block` bytes at a time (0: at once). False when the part
   // holds what only the XML reader reads; `grid` is then half filled and to
@@ -46,7 +51,10 @@ class WorksheetScanner {
 
   // The same for a part handed over as it is unpacked: Start, Feed with each
   // block in order, Finish after the last. Feed and Finish answer false when
-  // the part is left to the XML reader (nothing more need be fed).
+  // the part is left to the XML reader, or when a scanner of shared strings
+  // has all it keeps (nothing more need be fed); Finish then answers which.
+  // A text is read as it comes, so that a long one is never kept whole: a
+  // cell's text past 32,767 characters raises FileError at once.
   // `size`: the part's size, for the room the grid takes at once. A scanner
   // of shared strings starts without a grid (nullptr).
   void Start(SheetGrid* grid, qsizetype size);
@@ -63,6 +71,8 @@ class WorksheetScanner {
   // Reads [begin, end): whole elements and texts, as a region always ends
   // before a '<' or at the end of the part.
   bool FeedWhole(const QByteArray& bytes, qsizetype block);
+  // Reads what is kept of a long text up to where the next block may go on.
+  void ScanLongText();
   void ScanRegion(const char* begin, const char* end);
   void ScanDeclaration();
   void ScanStartTag();
@@ -89,6 +99,9 @@ class WorksheetScanner {
   std::string m_buffer;  // what is fed and not yet read: from a '<' on
   bool m_started = false;
   bool m_declined = false;
+  bool m_complete = false;  // the shared strings the sheets can name are read
+  bool m_textFull = false;  // the shared string has a character more than a cell holds
+  qsizetype m_stringLimit = std::numeric_limits<qsizetype>::max();
   bool m_rootSeen = false;
   std::string m_openNames;       // the qualified names of the open elements, one after another
   std::vector<size_t> m_opened;  // where each begins in m_openNames

@@ -36,7 +36,7 @@ QString ReadStringItem(QXmlStreamReader& xml) {
 }
 
 QStringList ReadSharedStringsXml(const QByteArray& bytes, const QString& part,
-                                 const std::function<void()>& poll) {
+                                 const std::function<void()>& poll, qsizetype limit) {
   QStringList strings;
   QXmlStreamReader xml(bytes);
   GuardXmlReader(xml);
@@ -45,6 +45,7 @@ QStringList ReadSharedStringsXml(const QByteArray& bytes, const QString& part,
     if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
       poll();
       strings << ReadStringItem(xml);
+      if (strings.size() >= limit) return strings;  // no cell can name the rest
     }
   }
   ThrowIfXmlFailed(xml, part);

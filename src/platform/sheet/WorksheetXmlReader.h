@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <functional>
+#include <limits>
 
 #include "platform/sheet/CellValues.h"
 #include "platform/sheet/SheetGrid.h"
@@ -22,9 +23,11 @@ void ThrowIfXmlFailed(const QXmlStreamReader& xml, const QString& part);
 // Text of the <t> elements inside the current element (an <si> or <is>),
 // phonetic runs left out.
 QString ReadStringItem(QXmlStreamReader& xml);
-// The strings of a shared strings part; `poll` is called for every string.
+// The strings of a shared strings part, the first `limit` of them; `poll`
+// is called for every string.
 QStringList ReadSharedStringsXml(const QByteArray& bytes, const QString& part,
-                                 const std::function<void()>& poll);
+                                 const std::function<void()>& poll,
+                                 qsizetype limit = std::numeric_limits<qsizetype>::max());
 // The cells of a worksheet part; `poll` is called for every element.
 SheetGrid ReadWorksheetXml(const QByteArray& bytes, const QString& part, const CellValues& values,
                            const std::function<void()>& poll);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <climits>
 
 #include "platform/base/AppException.h"
 #include "platform/rtl/Delphi.h"
@@ -18,13 +19,27 @@ namespace {
 
 const QString kOfficeDocument = QStringLiteral("/officeDocument");
 
-// The most a part of the package may unpack to. The sheet of 10,000 bills
-// takes about 2 MB; a part beyond this holds more than an import can use.
+// The most a part held whole may unpack to: the parts the XML reader reads.
+// The worksheets and the shared strings are scanned as they are unpacked,
+// whatever their size (the grid takes Excel's rows and columns and no more);
+// only one the scanner leaves to the XML reader is held whole.
 constexpr zip_uint64_t kMaxPartBytes = zip_uint64_t(128) << 20;
 
 QString PartTooLargeText(const QString& name) {
   return QStringLiteral("工作簿中的") + name + QStringLiteral("超过128MB，无法导入！");
 }
+
+QString SheetTooLargeText(const QString& sheet) {
+  return QStringLiteral("工作表【") + sheet +
+         QStringLiteral(
+             "】超过128MB，且含有须整体读取的内容，无法导入，请在Excel中将它拆分为几个较小的工作表后再导入"
+             "！");
+}
+
+// The fewest bytes of a cell that names a shared string: <c t="s"><v>0</v></c>.
+constexpr zip_uint64_t kSharedCellBytes = 21;
+// Shared strings kept however small the sheets are.
+constexpr qsizetype kMinSharedStrings = qsizetype(1) << 16;
 
 // The folder part of a part path, with a trailing "/" ("" at the root).
 QString PartFolder(const QString& part) {
@@ -126,7 +141,6 @@ zip_file_t* XlsxSheetSource::OpenPart(const QString& name, zip_uint64_t* size) c
   if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
     throw FileError(QStringLiteral("无法读取工作簿中的") + name);
   }
-  if (st.size > kMaxPartBytes) throw FileError(PartTooLargeText(name));
   zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
   if (file == nullptr) throw FileError(QStringLiteral("无法读取工作簿中的") + name);
   *size = st.size;
@@ -164,11 +178,15 @@ bool XlsxSheetSource::UnpackPart(const QString& name, const std::function<void(s
   return true;
 }
 
-QByteArray XlsxSheetSource::ReadPart(const QString& name, bool* found) const {
+QByteArray XlsxSheetSource::ReadPart(const QString& name, bool* found, const QString& tooLarge) const {
   if (found != nullptr) *found = false;
   QByteArray bytes;
   const bool held = UnpackPart(
-      name, [&bytes](std::uint64_t size) { bytes.reserve(qsizetype(size)); },
+      name,
+      [&](std::uint64_t size) {
+        if (size > kMaxPartBytes) throw FileError(tooLarge.isEmpty() ? PartTooLargeText(name) : tooLarge);
+        bytes.reserve(qsizetype(size));
+      },
       [&bytes](const char* data, qsizetype size) {
         bytes.append(data, size);
         return true;
@@ -215,33 +233,45 @@ void XlsxSheetSource::ReadWorkbook(const QString& workbookPath) {
 
 bool XlsxSheetSource::ScanPart(const QString& part, WorksheetScanner& scanner, SheetGrid* grid,
                                bool* found) const {
-  *found = true;
-  bool scanned = true;
+  // A refusal raised while scanning (a cell beyond the sheet, a text too
+  // long, a shared string the list lacks) is the one the XML reader gives at
+  // the same cell: what came before it was read alike by both.
   const auto opened = [&](std::uint64_t size) { scanner.Start(grid, qsizetype(size)); };
-  try {
-    *found = UnpackPart(part, opened, [&](const char* data, qsizetype size) {
-      scanned = scanner.Feed(data, size);
-      return scanned;
-    });
-    return *found && scanned && scanner.Finish();
-  } catch (const FileError&) {
-    // Not the operator's answer yet: the caller's XML reader reads the part
-    // again and gives its own, so a damaged part is told as it always was.
-    return false;
+  *found =
+      UnpackPart(part, opened, [&](const char* data, qsizetype size) { return scanner.Feed(data, size); });
+  return *found && scanner.Finish();
+}
+
+qsizetype XlsxSheetSource::SharedStringsTheSheetsCanName() const {
+  zip_uint64_t bytes = 0;
+  for (const QString& part : m_sheetParts) {
+    const zip_int64_t index = zip_name_locate(m_zip, part.toUtf8().constData(), ZIP_FL_NOCASE);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (index >= 0 && zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+      bytes += st.size;
+    }
   }
+  return std::max(kMinSharedStrings, qsizetype(std::min<zip_uint64_t>(bytes / kSharedCellBytes, INT_MAX)));
 }
 
 void XlsxSheetSource::ReadSharedStrings(const QString& partPath) {
   const std::function<void()> poll = [this] { PollStop(); };
+  // The list holds each string once, in the order the cells first name it:
+  // the sheets name at most as many strings as they hold cells, and those
+  // beyond are neither kept nor read (a part of empty items is no burden).
+  const qsizetype limit = SharedStringsTheSheetsCanName();
   QStringList strings;
   WorksheetScanner scanner(strings, poll);
+  scanner.SetStringLimit(limit);
   bool found = false;
   if (ScanPart(partPath, scanner, nullptr, &found)) {
     m_shared = std::move(strings);
     return;
   }
+  strings.clear();
   const QByteArray bytes = ReadPart(partPath, &found);
-  if (found) m_shared = ReadSharedStringsXml(bytes, partPath, poll);
+  if (found) m_shared = ReadSharedStringsXml(bytes, partPath, poll, limit);
 }
 
 void XlsxSheetSource::ReadStyles(const QString& partPath) {
@@ -280,7 +310,8 @@ SheetGrid XlsxSheetSource::ReadSheet(int index) {
   WorksheetScanner scanner(values, poll);
   bool found = false;
   if (ScanPart(part, scanner, &grid, &found)) return grid;
-  const QByteArray bytes = ReadPart(part, &found);
+  grid = SheetGrid();
+  const QByteArray bytes = ReadPart(part, &found, SheetTooLargeText(m_sheetNames.value(index)));
   if (!found) throw FileError(QStringLiteral("工作簿中缺少") + part);
   return ReadWorksheetXml(bytes, part, values, poll);
 }

@@ -42,11 +42,15 @@ class XlsxSheetSource : public SheetSource {
   bool UnpackPart(const QString& name, const std::function<void(std::uint64_t size)>& opened,
                   const PartBlock& block) const;
   // Reads the part with `scanner` (into `grid` for a worksheet) as it is
-  // unpacked. False when the scanner leaves it to the XML reader, or met a
-  // fault that reader is to tell; *found false when the package lacks it.
+  // unpacked, whatever its size. False when the scanner leaves it to the XML
+  // reader; *found false when the package lacks it. FileError for a cell the
+  // grid refuses.
   bool ScanPart(const QString& part, WorksheetScanner& scanner, SheetGrid* grid, bool* found) const;
   // The part's bytes; empty with *found false when the package lacks it.
-  QByteArray ReadPart(const QString& name, bool* found = nullptr) const;
+  // FileError (`tooLarge`, or one naming the part) for a part beyond 128 MB.
+  QByteArray ReadPart(const QString& name, bool* found = nullptr, const QString& tooLarge = QString()) const;
+  // How many shared strings the worksheets can name at the most.
+  qsizetype SharedStringsTheSheetsCanName() const;
   void ReadWorkbook(const QString& workbookPath);
   void ReadSharedStrings(const QString& partPath);
   void ReadStyles(const QString& partPath);

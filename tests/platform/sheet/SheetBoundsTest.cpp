@@ -1,8 +1,9 @@
 // What the reader takes from a workbook a user brings: only the cells that are
 // there, and nothing beyond Excel's own bounds (1,048,576 rows, 16,384
-// columns, 32,767 characters a cell, parts that unpack to at most 128 MB, no
-// entity expansion). A workbook beyond them is refused with the operator's
-// message instead of being read.
+// columns, 32,767 characters a cell, parts held whole that unpack to at most
+// 128 MB, no more shared strings than the sheets can name, no entity
+// expansion). A workbook beyond them is refused with the operator's message
+// instead of being read.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -85,19 +86,75 @@ TEST_F(SheetBounds, RowsColumnsAndCellsBeyondExcelsBoundsAreRefused) {
   }
 }
 
-TEST_F(SheetBounds, ACellOf64MiBIsRefusedAndSoIsAPartBeyond128MB) {
+TEST_F(SheetBounds, ACellOf64MiBIsRefusedAndSoIsAPartBeyond128MBThatMustBeHeldWhole) {
   QByteArray huge = "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>";
   huge += QByteArray(64 << 20, 'y');
   huge += "</t></is></c></row>";
   EXPECT_EQ(SelectFailure(Write("cell64.xlsx", huge)),
             QStringLiteral("工作表的单元格A2超过32767个字符，无法导入！"));
+  // A cell beyond 128 MB is refused for its length too, not for the size of
+  // its part: the scanner refuses it and the part is never held whole.
+  huge = "<row r=\"2\"><c r=\"B2\" t=\"str\"><v>";
+  huge += QByteArray((128 << 20) + 1, 'y');
+  huge += "</v></c></row>";
+  EXPECT_EQ(SelectFailure(Write("cell129.xlsx", huge)),
+            QStringLiteral("工作表的单元格B2超过32767个字符，无法导入！"));
   huge.clear();
 
-  // Blanks between the rows unpack to more than the reader takes of one part.
+  // Blanks between the rows unpack to more than 128 MB: the scanner reads
+  // the part as it is unpacked, so it reads.
   QByteArray padded = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
   padded += QByteArray((128 << 20) + 1, ' ');
-  EXPECT_EQ(SelectFailure(Write("part.xlsx", padded)),
-            QStringLiteral("工作簿中的xl/worksheets/sheet1.xml超过128MB，无法导入！"));
+  padded += "<row r=\"2\"><c r=\"A2\"><v>2</v></c></row>";
+  const QString path = Write("part.xlsx", padded);
+  {
+    auto source = SheetSource::Open(path);
+    source->SelectSheet(source->SheetNames().value(0));
+    EXPECT_EQ(source->RecordCount(), 1);
+    EXPECT_EQ(source->CellText(0, QStringLiteral("1")), QStringLiteral("2"));
+  }
+  // The same with a comment, which only the XML reader reads: that reader
+  // holds the part whole, and one beyond 128 MB is refused with advice.
+  padded.prepend("<!--x-->");
+  EXPECT_EQ(SelectFailure(Write("part-xml.xlsx", padded)),
+            QStringLiteral("工作表【数据】超过128MB，且含有须整体读取的内容，无法导入，"
+                           "请在Excel中将它拆分为几个较小的工作表后再导入！"));
+}
+
+// Shared strings: each keeps what a cell can take and one character more (a
+// cell naming it is refused), and the list keeps as many strings as the
+// sheets can name (each string once, in the order the cells first name it).
+TEST_F(SheetBounds, SharedStringsAreBoundByWhatTheSheetCanUse) {
+  const QString longText = QString(40000, QLatin1Char('z'));
+  QByteArray shared = "<si><t>编号</t></si><si><t>" + longText.toUtf8() + "</t></si><si><t>尾</t></si>";
+  // Far more empty items than the sheet's few cells can name.
+  for (int i = 0; i < 400000; ++i) shared += "<si/>";
+  const QByteArray sheet =
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row><row r=\"2\"><c r=\"A2\" "
+      "t=\"s\"><v>2</v></c></row>";
+  const struct Case {
+    const char* name;
+    QByteArray sheet;
+    QString failure;
+  } cases[] = {
+      {"strings the sheet names", sheet, QString()},
+      {"a cell naming the long string", sheet + "<row r=\"3\"><c r=\"C3\" t=\"s\"><v>1</v></c></row>",
+       QStringLiteral("工作表的单元格C3超过32767个字符，无法导入！")},
+      {"a cell naming a string past those a sheet can name",
+       sheet + "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>300000</v></c></row>",
+       QStringLiteral("工作簿内容损坏：共享字符串编号300000不存在")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = m_dir.filePath(QStringLiteral("shared.xlsx"));
+    WritePackage(path, OneSheetPackage(c.sheet, shared));
+    EXPECT_EQ(SelectFailure(path), c.failure);
+    if (c.failure.isEmpty()) {
+      auto source = SheetSource::Open(path);
+      source->SelectSheet(source->SheetNames().value(0));
+      EXPECT_EQ(source->CellText(0, QStringLiteral("编号")), QStringLiteral("尾"));
+    }
+  }
 }
 
 TEST_F(SheetBounds, EntitiesADocumentDeclaresAreNeverExpanded) {
@@ -112,6 +169,25 @@ TEST_F(SheetBounds, EntitiesADocumentDeclaresAreNeverExpanded) {
   WritePackage(path, parts);
   EXPECT_TRUE(SelectFailure(path).startsWith(QStringLiteral("工作簿内容损坏")))
       << SelectFailure(path).toStdString();
+}
+
+// A row written out of order, each cell twice: every way of reading a cell
+// gives its last text, whichever read comes first.
+TEST(SheetGridCells, ACellWrittenTwiceReadsItsLastTextEveryWay) {
+  for (const bool rowFirst : {false, true}) {
+    SCOPED_TRACE(rowFirst);
+    SheetGrid grid;
+    for (const char* round : {"old", "new"}) {
+      for (int c = 39; c >= 0; --c) grid.Set(3, c, QString::fromLatin1(round) + QString::number(c));
+    }
+    QStringList expected;
+    for (int c = 0; c < 40; ++c) expected << QStringLiteral("new") + QString::number(c);
+    if (rowFirst) {
+      EXPECT_EQ(grid.RowTexts(3), expected);
+    }
+    for (int c = 0; c < 40; ++c) EXPECT_EQ(grid.Cell(3, c), expected[c]);
+    EXPECT_EQ(grid.RowTexts(3), expected);
+  }
 }
 
 TEST(SheetGridCells, CellsInAnyOrderReadBackByPlace) {

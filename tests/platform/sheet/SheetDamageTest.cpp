@@ -156,6 +156,11 @@ TEST(SheetDamage, DamagedWorkbooksAreRefusedWithWhatIsWrongWithThem) {
     cases.append(
         {"cell naming text 6 of 5", file, "工作表【数据】的单元格A1引用了不存在的文本（第6条，共5条）"});
   }
+  {
+    QByteArray file = sound;  // the mini allocation table's chain starts in the stream's sector 0
+    Put32(file, 0x3C, 0);
+    cases.append({"mini table chain inside the stream", file, "扇区链形成循环或相互重叠"});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString path = dir.filePath(QStringLiteral("damaged.xls"));

@@ -273,6 +273,88 @@ TEST(WorksheetScanner, ReadsSharedStringsAsTheXmlReaderDoesOrLeavesThemToIt) {
   }
 }
 
+// A cell names a shared string by its number: the list's own numbers read,
+// any other is refused, by either reader (they share the rule, so each is
+// held to the answer, not to the other).
+TEST(WorksheetScanner, ASharedStringNumberOutsideTheListIsRefusedByBothReaders) {
+  const QString missing = QStringLiteral("refused: 工作簿内容损坏：共享字符串编号%1不存在");
+  const struct Case {
+    QByteArray number;
+    QStringList expected;
+  } cases[] = {
+      {"0", {"1x1", "0: 编号"}},
+      {"2", {"1x1", "0: a&b"}},
+      {"3", {"0x0"}},  // the last string, empty: no value
+      {"4", {missing.arg("4")}},
+      {"5", {missing.arg("5")}},
+      {"-1", {missing.arg("-1")}},
+      {"2147483648", {missing.arg("2147483648")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number.constData());
+    const QByteArray part = SheetPart("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>" + c.number + "</v></c></row>");
+    EXPECT_EQ(ReadByXmlReader(part), c.expected);
+    EXPECT_EQ(DumpGrid([&] {
+                SheetGrid grid = ScanValues().NewGrid();
+                EXPECT_TRUE(plat::sheet::WorksheetScanner(ScanValues(), [] {}).Scan(part, grid, 7));
+                return grid;
+              }),
+              c.expected);
+  }
+}
+
+// A long text is read as it comes: a cell's text is refused at its
+// 32,768th character, long before its part ends, and a shared string keeps
+// what a cell can take and one character more, its references and UTF-8
+// sequences cut by the blocks read alike.
+TEST(WorksheetScanner, ALongTextIsReadAsItComes) {
+  for (const QByteArray type : {"inlineStr", "str"}) {
+    SCOPED_TRACE(type.constData());
+    SheetGrid grid = ScanValues().NewGrid();
+    plat::sheet::WorksheetScanner scanner(ScanValues(), [] {});
+    scanner.Start(&grid, 0);
+    QByteArray head =
+        kSheetHead + "<row r=\"4\"><c r=\"C4\" t=\"" + type + "\">" + (type == "str" ? "<v>" : "<is><t>");
+    ASSERT_TRUE(scanner.Feed(head.constData(), head.size()));
+    const QByteArray block(64 << 10, 'x');
+    QString refusal;
+    try {
+      for (int i = 0; i < 64 && refusal.isEmpty(); ++i) scanner.Feed(block.constData(), block.size());
+    } catch (const plat::FileError& e) {
+      refusal = e.Message();
+    }
+    EXPECT_EQ(refusal, SheetGrid::CellTooLongText(3, 2));
+  }
+  // A number cell's long value is kept whole, as the XML reader keeps it.
+  const QByteArray number =
+      SheetPart("<row r=\"1\"><c r=\"A1\"><v>" + QByteArray(3 << 20, '1') + "</v></c></row>");
+  EXPECT_EQ(DumpGrid([&] {
+              SheetGrid grid = ScanValues().NewGrid();
+              EXPECT_TRUE(plat::sheet::WorksheetScanner(ScanValues(), [] {}).Scan(number, grid, 1 << 20));
+              return grid;
+            }),
+            ReadByXmlReader(number));
+
+  QByteArray text;
+  while (text.size() < (3 << 20)) text += "é&amp;中\xF0\x9F\x98\x80x&#x4E2D;";
+  const QByteArray part = "<sst><si><t>" + text + "</t></si><si><t>后</t></si></sst>";
+  const QStringList byXml = plat::sheet::ReadSharedStringsXml(part, QStringLiteral("sst"), [] {});
+  for (const qsizetype block : {qsizetype(0), qsizetype(1000003), qsizetype(1 << 20)}) {
+    SCOPED_TRACE(block);
+    QStringList strings;
+    EXPECT_TRUE(plat::sheet::WorksheetScanner(strings, [] {}).ScanStrings(part, block));
+    ASSERT_EQ(strings.size(), 2);
+    EXPECT_EQ(strings[0], byXml[0].left(SheetGrid::kMaxCellText + 1));
+    EXPECT_EQ(strings[1], QStringLiteral("后"));
+  }
+  // Strings past the limit are not read: a fault after them goes unseen.
+  QStringList strings;
+  plat::sheet::WorksheetScanner limited(strings, [] {});
+  limited.SetStringLimit(2);
+  EXPECT_TRUE(limited.ScanStrings("<sst><si><t>a</t></si><si/><si><t>c<b/></t></si>", 5));
+  EXPECT_EQ(strings, (QStringList{"a", ""}));
+}
+
 // Random sheets of the usual shapes, written every way the XML allows, now
 // and then with something only the XML reader reads: both readers give the
 // same grid (or refusal) whatever the blocks the part comes in.
