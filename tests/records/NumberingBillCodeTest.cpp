@@ -383,9 +383,24 @@ TEST_F(NumberingBillCodeTest, ASerialPastItsWidthCostsAFewLookUps) {
       plat::db::Query query(connection);
       EXPECT_EQ(records::MakeBillCode(c.rule, query), c.expected);
       sqlite3_trace_v2(connection.Handle(), 0, nullptr, nullptr);
-      // Two steps of the rule and the largest by text, then at most two
-      // look-ups for each doubling of a run of 12,000.
+      // The rule and the largest by text, then at most two look-ups for each
+      // doubling of a run of 12,000: no statement for each taken code.
       EXPECT_LE(statements.size(), 2 + 2 * 15) << statements.join('\n').left(2000).toStdString();
+      // Each code looked up through the index, never by a walk of the table.
+      for (const QString& sql : statements) {
+        query.Close();
+        query.SetSQL(QStringLiteral("explain query plan ") + sql);
+        const int parameters = sql.contains(QStringLiteral("?2")) ? 2 : int(sql.count(QLatin1Char('?')));
+        for (int i = 1; i <= parameters; ++i)
+          query.Bind(i, i == 1 ? QVariant(10000) : QVariant(QStringLiteral("SR-")));
+        query.Open();
+        for (query.Data().First(); !query.Data().Eof(); query.Data().Next()) {
+          const QString detail = query.FieldByName(QStringLiteral("detail")).AsString();
+          EXPECT_FALSE(detail.startsWith(QStringLiteral("SCAN ss_sale")) ||
+                       detail.startsWith(QStringLiteral("SCAN aa_company")))
+              << sql.toStdString() << " -> " << detail.toStdString();
+        }
+      }
     });
   }
 }
