@@ -229,6 +229,8 @@ void WorksheetScanner::Start(SheetGrid* grid, qsizetype size) {
   // A cell takes 15 bytes of the part at the least ("<c><v>1</v></c>"), a
   // character of its text one; the room asked is only taken as it is used.
   if (grid != nullptr) grid->Reserve(size / 16, size / 4);
+  // An item takes 16 bytes of the part or more ("<si><t>a</t></si>").
+  if (m_strings != nullptr) m_strings->reserve(std::min(size / 16, m_stringLimit));
   m_buffer.clear();
   m_started = false;
   m_declined = false;
