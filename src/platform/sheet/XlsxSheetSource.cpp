@@ -31,9 +31,8 @@ QString PartTooLargeText(const QString& name) {
 
 QString SheetTooLargeText(const QString& sheet) {
   return QStringLiteral("工作表【") + sheet +
-         QStringLiteral(
-             "】超过128MB，且含有须整体读取的内容，无法导入，请在Excel中将它拆分为几个较小的工作表后再导入"
-             "！");
+         QStringLiteral("】超过128MB，且含有须整体读取的内容，无法导入，") +
+         QStringLiteral("请在Excel中将它拆分为几个较小的工作表后再导入！");
 }
 
 // The fewest bytes of a cell that names a shared string: <c t="s"><v>0</v></c>.
