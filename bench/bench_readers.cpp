@@ -16,7 +16,7 @@
 // - workbooks small on disk and huge inside, against unpacking the part: one
 //   inline cell of 120 MB (refused), 120 MB of empty shared strings beside a
 //   sheet of two cells; and a sheet of 1,048,575 rows of three columns as a
-//   common writer stores it (a 147 MB part, shared strings) against the
+//   common writer stores it (a 190 MB part, shared strings) against the
 //   baseline's streaming reader keeping the same cells (BareSheetRows.h).
 //   Each run counts the most memory it held beyond what the process held
 //   before (peak_mb).
