@@ -20,10 +20,10 @@ struct BillMatchKey {
   QString accountName;
 };
 
-// For each key, whether the book holds a matching bill. A bill stored
-// without its counterparty's name is matched by the name of its counterparty
-// key. One pass over the book's index of normal bills by date, between the
-// earliest and the latest date of the keys; `stopRequested`, asked every few
+// For each key, whether the book holds a matching bill. A bill's
+// counterparty is the one of its counterparty key, by its name now; a bill
+// without a key by the name stored with it. One pass over the book's index of
+// normal bills by date, between the earliest and the latest date of the keys; `stopRequested`, asked every few
 // thousand bills, ends the pass early with what was found so far. Reads on a
 // private connection; raises DbError when a read fails.
 std::vector<bool> BillsHeldByBook(const std::vector<BillMatchKey>& keys,

@@ -51,6 +51,26 @@ TEST_F(ImportTest, ABillMatchesOnlyANormalBillAlikeInEveryComparedColumn) {
   for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(held[i], cases[i].held) << cases[i].what;
 }
 
+// Past a few thousand bills alike but for the counterparty, the counterparties
+// are read in one pass: the same answers, whether the bill has a key or not.
+TEST_F(ImportTest, ManyBillsAlikeButForTheCounterpartyAreMatchedAsFewAre) {
+  Exec(
+      {QStringLiteral("insert into aa_company(companyid,name,tablecode,useflag) values(5,'乙公司','C5',0)"),
+       QStringLiteral("insert into ss_sale(saleid,billtype,billdate,t_amt,company_name,companyid,jsfs_name,"
+                      "jszh_name) with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
+                      "select i,0,'2024-03-01',i,case when i%2=0 then 'Acme' end,case when i%2=0 then 0 "
+                      "else 5 end,'Fee','现金' from n")});
+  std::vector<records::BillMatchKey> keys;
+  for (int i = 1; i <= 3000; ++i) {
+    // Every third key names the other counterparty.
+    const bool other = i % 3 == 0;
+    const QString name = (i % 2 == 0) != other ? QStringLiteral("acme") : QStringLiteral("乙公司");
+    keys.push_back({0, QDate(2024, 3, 1), double(i), name, QStringLiteral("fee"), QStringLiteral("现金")});
+  }
+  const std::vector<bool> held = records::BillsHeldByBook(keys);
+  for (int i = 1; i <= 3000; ++i) ASSERT_EQ(held[size_t(i - 1)], i % 3 != 0) << i;
+}
+
 // A workbook without codes imported a second time: every row is found, the
 // ones the sheet repeats too; left out, they are counted and listed as such.
 TEST_F(ImportTest, AWorkbookWithoutCodesImportedTwiceIsFoundRowByRow) {
