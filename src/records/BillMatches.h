@@ -23,9 +23,9 @@ struct BillMatchKey {
 // For each key, whether the book holds a matching bill. A bill's
 // counterparty is the one of its counterparty key, by its name now; a bill
 // without a key by the name stored with it. One pass over the book's index of
-// normal bills by date, between the earliest and the latest date of the keys; `stopRequested`, asked every few
-// thousand bills, ends the pass early with what was found so far. Reads on a
-// private connection; raises DbError when a read fails.
+// normal bills by date, between the earliest and the latest date of the keys; `stopRequested`, asked every
+// few thousand bills, ends the pass early with what was found so far. Reads on a private connection; raises
+// DbError when a read fails.
 std::vector<bool> BillsHeldByBook(const std::vector<BillMatchKey>& keys,
                                   const std::function<bool()>& stopRequested = {});
 
