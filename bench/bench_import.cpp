@@ -5,7 +5,11 @@
 // the package's parts, BareSheetRows.h) and inserts the same rows in 10,000
 // bare single-row transactions on the same kind of data file. Each run works
 // on a fresh copy of the factory data file. A third case times a tiny
-// workbook naming a far cell (a million mostly blank rows). Run the two interleaved:
+// workbook naming a far cell (a million mostly blank rows). Two more cases
+// time the question before a run of a workbook without codes imported again:
+// 100,000 rows compared with the normal bills of a book of a million bills,
+// beside the import's own reading and checking of the same rows' cells.
+// Run them interleaved:
 //   bench_import --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
 //                --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -17,12 +21,17 @@
 #include <stdexcept>
 
 #include "BareSheetRows.h"
+#include "BenchMillionBook.h"
 #include "BenchPooledFile.h"
+#include "data/PlannerStatistics.h"
+#include "platform/db/ConnectionPool.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
 #include "platform/sheet/SheetSource.h"
+#include "tools/BillRows.h"
 #include "tools/ImportContext.h"
 #include "tools/ImportFields.h"
+#include "tools/ImportRepeats.h"
 #include "tools/ImportRun.h"
 
 namespace {
@@ -166,6 +175,114 @@ void BM_ImportFarCellWorkbook(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ImportFarCellWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// ---- the question before a workbook without codes is imported again ---------------------------
+
+constexpr int kQuestionRows = 100000;
+
+// The million-bill book as the data file, its planner statistics in place.
+struct MillionBook {
+  QTemporaryDir appDir;
+  QString path = MillionBookDir() + QStringLiteral("/million.mdb");
+  MillionBook() {
+    const QByteArray password = BenchFactoryPassword();
+    EnsureBenchDataFile(path, BenchFactoryDataFile(), password, [](sqlite3* db) {
+      WithIndexesDropped(db, "ss_sale", [db] { FillMillionBook(db); });
+    });
+    plat::db::ConnectionPool::instance().AddDefinition(QStringLiteral("bench_import_million"), path, password,
+                                                       false);
+    core::AppBaseDir = appDir.path();
+    core::DbPoolName = QStringLiteral("bench_import_million");
+    core::CurrentStaffName = QStringLiteral("管理员");
+    plat::Clock::SetFixed(QDateTime(kMillionToday, QTime(10, 0)));
+    if (!data::PlannerStatistics::Ensure()) throw std::runtime_error("planner statistics not written");
+  }
+};
+
+// 100,000 income bills without codes: every other one alike to a normal
+// income bill of the book (date, amount, counterparty, category, account),
+// the others a cent apart from one.
+struct CodelessWorkbook {
+  QTemporaryDir dir;
+  QString path = dir.filePath(QStringLiteral("again.xlsx"));
+  CodelessWorkbook() {
+    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "收入单");
+    const char* header[] = {"开单日期", "收入金额", "收入类别", "收入账户", "往来单位"};
+    for (int c = 0; c < 5; ++c) worksheet_write_string(sheet, 0, lxw_col_t(c), header[c], nullptr);
+    const QDate first = kMillionToday.addDays(-4 * 365);
+    for (int r = 1; r <= kQuestionRows; ++r) {
+      // Bill i of the book: an income bill (i even) that is not voided (i % 10 != 0).
+      const qint64 i = 20LL * ((r - 1) / 2) + 2;
+      const QByteArray day =
+          first.addDays(i * (4 * 365) / kMillionBills).toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+      const double amount = double(i % 1999) * 0.35 + (r % 2 == 0 ? 0.01 : 0);
+      worksheet_write_string(sheet, lxw_row_t(r), 0, day.constData(), nullptr);
+      worksheet_write_number(sheet, lxw_row_t(r), 1, amount, nullptr);
+      worksheet_write_string(sheet, lxw_row_t(r), 2, ("类别" + QByteArray::number(1 + i % 40)).constData(),
+                             nullptr);
+      worksheet_write_string(sheet, lxw_row_t(r), 3, ("账户" + QByteArray::number(1 + i % 8)).constData(),
+                             nullptr);
+      worksheet_write_string(sheet, lxw_row_t(r), 4,
+                             ("往来单位有限公司" + QByteArray::number(1 + i % 10000)).constData(), nullptr);
+    }
+    if (workbook_close(book) != LXW_NO_ERROR) throw std::runtime_error("workbook not written");
+  }
+};
+
+// The book, the workbook read and the run's context, made once.
+struct QuestionSetup {
+  MillionBook book;
+  CodelessWorkbook workbook;
+  std::unique_ptr<plat::sheet::SheetSource> sheet;
+  tools::ImportContext context;
+  QuestionSetup() {
+    sheet = plat::sheet::SheetSource::Open(workbook.path);
+    sheet->SelectSheet(QStringLiteral("收入单"));
+    tools::PrepareImportContext(context, tools::kImportIncomeBills,
+                                tools::BuildImportMap(tools::kImportIncomeBills, sheet->ColumnNames()));
+  }
+};
+
+QuestionSetup& Question() {
+  static QuestionSetup setup;
+  return setup;
+}
+
+void BM_QuestionBeforeCodelessRun(benchmark::State& state) {
+  QuestionSetup& setup = Question();
+  for (auto _ : state) {
+    const tools::RepeatedBillRows found = tools::FindRepeatedBillRows(setup.context, *setup.sheet, {});
+    if (found.sameBillRows != kQuestionRows / 2) {
+      state.SkipWithError("not every other row was found in the book");
+      break;
+    }
+    state.counters["rows_found"] = found.sameBillRows;
+  }
+}
+BENCHMARK(BM_QuestionBeforeCodelessRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The baseline: the cells of the same rows read and checked as the run reads them.
+void BM_ImportRowChecks(benchmark::State& state) {
+  QuestionSetup& setup = Question();
+  for (auto _ : state) {
+    int read = 0;
+    for (const int record : setup.sheet->FilledRecords()) {
+      const plat::sheet::SheetSource& sheet = *setup.sheet;
+      records::BillMatchKey key;
+      QString code;
+      const tools::ImportCellReader cell = [&sheet, record](const QString& column) {
+        return sheet.CellText(record, column);
+      };
+      if (tools::ImportBillMatchKey(setup.context, cell, key, code)) ++read;
+    }
+    if (read != kQuestionRows) {
+      state.SkipWithError("rows failed their checks");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_ImportRowChecks)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "bills/DocumentValues.h"
 #include "platform/db/Query.h"
+#include "records/SaleBillColumns.h"
 #include "records/SaveReply.h"
 
 namespace bills {
@@ -25,25 +26,25 @@ DocumentSaveRun SaveRun(const BillSave& save) {
 }  // namespace
 
 InsertLists BillInsertLists(const BillInput& bill, int saleType, const QString& operatorName) {
-  ColumnValueLists lists;
-  lists.Add(QStringLiteral("billsource"), QStringLiteral("0"));
-  lists.Add(QStringLiteral("billdate"), SqlDateValue(bill.billDate));
-  lists.Add(QStringLiteral("op_name"), SqlTextValue(operatorName));
-  lists.Add(QStringLiteral("billtype"), QString::number(saleType));
-  lists.Add(QStringLiteral("useflag"), bill.refund ? QStringLiteral("1") : QStringLiteral("0"));
-  lists.AddText(QStringLiteral("company_name"), bill.companyName);
-  lists.Add(QStringLiteral("companyid"), QString::number(bill.companyId));
-  lists.Add(QStringLiteral("actdate"), SqlDateValue(bill.actDate));
-  lists.AddText(QStringLiteral("jsfs_name"), bill.categoryName);
-  lists.AddText(QStringLiteral("jszh_name"), bill.accountName);
-  lists.AddText(QStringLiteral("jbr_name"), bill.handlerName);
-  lists.AddText(QStringLiteral("m_summary"), bill.summary);
-  lists.AddText(QStringLiteral("m_remark"), bill.remark);
-  lists.AddText(QStringLiteral("department_name"), bill.departmentName);
-  lists.AddText(QStringLiteral("ywxm_name"), bill.itemName);
-  lists.Add(QStringLiteral("invoicebillid"), QString::number(bill.invoiceId));
-  AddAmountBlock(lists, bill.amount);
-  return {lists.Fields(), lists.Values()};
+  records::SaleBillValues row;
+  row.billType = saleType;
+  row.billDate = bill.billDate;
+  row.actDate = bill.actDate;
+  row.operatorName = operatorName;
+  row.refund = bill.refund;
+  row.companyName = bill.companyName;
+  row.companyId = bill.companyId;
+  row.categoryName = bill.categoryName;
+  row.accountName = bill.accountName;
+  row.handlerName = bill.handlerName;
+  row.summary = bill.summary;
+  row.remark = bill.remark;
+  row.departmentName = bill.departmentName;
+  row.itemName = bill.itemName;
+  row.invoiceId = bill.invoiceId;
+  row.amount = bill.amount;
+  const records::SaleBillInsert lists = records::SaleBillInsertLists(row);
+  return {lists.fields, lists.values};
 }
 
 QString BillSetList(const BillInput& bill, const BillInput& loaded) {

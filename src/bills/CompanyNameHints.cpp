@@ -43,9 +43,4 @@ QString NewCompanyQuestion(const QString& name) {
   return NewCompanyText(name) + QStringLiteral("，保存单据时将新建该往来单位，是否继续保存？");
 }
 
-QString StoppedCompanyText(const QString& name) {
-  return QStringLiteral("往来单位【") + name +
-         QStringLiteral("】已停用，请选择其他往来单位，或在往来单位资料中取消其停用标志后再保存！");
-}
-
 }  // namespace bills

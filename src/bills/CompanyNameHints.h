@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "records/BillReferences.h"
+
 class QLineEdit;
 
 namespace bills {
@@ -23,6 +25,6 @@ QString NewCompanyText(const QString& name);
 // The question of a save that will create the counterparty `name`.
 QString NewCompanyQuestion(const QString& name);
 // The refusal of a save whose typed name is that of a stopped counterparty.
-QString StoppedCompanyText(const QString& name);
+using records::StoppedCompanyText;
 
 }  // namespace bills

@@ -8,6 +8,7 @@
 #include "data/BookCheck.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
+#include "data/ImportedBillMend.h"
 #include "data/PlannerStatistics.h"
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/Connection.h"
@@ -96,6 +97,14 @@ DataFileUpgradeResult DataFileUpgrade::Run(const CompactionProgress& progress,
       break;
     default:
       break;
+  }
+
+  // Bills an earlier import stored unlike the bill window are mended once. A
+  // failure is logged and changes nothing; the next start tries again.
+  try {
+    if (MendImportedBills() > 0) changed = true;
+  } catch (const std::exception& e) {
+    core::WriteErrorLog(kLogCode, core::ExceptionText(e));
   }
 
   if (earlierPages) {

@@ -8,7 +8,9 @@
 //    (4 KiB pages, the indexes added since the first release, the planner
 //    statistics): the data file keeps its name and its rows whenever the
 //    run stops, and takes the new file in one atomic rename.
-// 3. The planner statistics and added indexes of a file that lacks them
+// 3. Bills an earlier import stored unlike the bill window are mended, once
+//    per data file (ImportedBillMend.h).
+// 4. The planner statistics and added indexes of a file that lacks them
 //    (PlannerStatistics::Ensure).
 //
 // Runs on the login's worker while no other connection is open on the data

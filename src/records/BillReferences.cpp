@@ -151,6 +151,11 @@ CompanyOfName ReadCompanyOfName(const QString& name) {
           rows.FieldByName(QStringLiteral("useflag")).AsInteger() != 0};
 }
 
+QString StoppedCompanyText(const QString& name) {
+  return QStringLiteral("往来单位【") + name +
+         QStringLiteral("】已停用，请选择其他往来单位，或在往来单位资料中取消其停用标志后再保存！");
+}
+
 int CompanyIdOfName(const QString& name) { return ReadCompanyOfName(name).id; }
 
 }  // namespace records

@@ -44,6 +44,10 @@ struct CompanyOfName {
 };
 CompanyOfName ReadCompanyOfName(const QString& name);
 
+// The refusal of a bill whose counterparty name is that of a stopped one:
+// "往来单位【name】已停用，请选择其他往来单位，或在往来单位资料中取消其停用标志后再保存！".
+QString StoppedCompanyText(const QString& name);
+
 // The key of ReadCompanyOfName.
 int CompanyIdOfName(const QString& name);
 

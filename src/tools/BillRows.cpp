@@ -2,11 +2,10 @@
 
 #include "core/AmountEntry.h"
 #include "platform/base/Clock.h"
-#include "platform/db/SqlText.h"
 #include "platform/rtl/Delphi.h"
-#include "records/AmountDigits.h"
-#include "records/CapitalAmount.h"
+#include "records/BillReferences.h"
 #include "records/SaleBillCheck.h"
+#include "records/SaleBillColumns.h"
 #include "records/SaveEngine.h"
 #include "records/SaveReply.h"
 #include "records/SaveRequestBuilder.h"
@@ -33,13 +32,16 @@ struct BillCells {
   QString code;
   QString billDate;  // "yyyy-mm-dd"; "" when no cell gave one
   QString actDate;
-  bool opNameMapped = false;
   QString opName;
-  bool handlerMapped = false;
   QString handlerName;
   double amount = 0;
   bool refund = false;
-  QStringList texts;  // further columns and their literals, in map order
+  QString categoryName;
+  QString accountName;
+  QString summary;
+  QString remark;
+  QString departmentName;
+  QString itemName;
   QString companyName;
   QString invoiceCode;
 };
@@ -50,9 +52,6 @@ QString ReadCells(const ImportContext& context, const ImportCellReader& cell, Bi
     if (line.value.isEmpty()) continue;
     const QString text = ImportCellText(cell(line.value));
     const QString field = FieldOf(line.key);
-    auto addText = [&](const char* column) {
-      bill.texts << QString::fromLatin1(column) << plat::db::SqlTextLiteral(text);
-    };
     if (field == QStringLiteral("单据编号")) {
       bill.code = text;
     } else if (field == QStringLiteral("开单日期") || field == QStringLiteral("记账日期")) {
@@ -62,29 +61,27 @@ QString ReadCells(const ImportContext& context, const ImportCellReader& cell, Bi
         return records::BillDateRefusal(field + QStringLiteral("："));
       (field == QStringLiteral("开单日期") ? bill.billDate : bill.actDate) = date;
     } else if (field == QStringLiteral("开单人")) {
-      bill.opNameMapped = true;
       bill.opName = text;
     } else if (field == QStringLiteral("经办人")) {
-      bill.handlerMapped = true;
       bill.handlerName = text;
     } else if (field == QLatin1String("amount")) {
       const core::AmountReading cellAmount = core::ReadAmountText(text, core::AmountSyntax::Plain);
       if (!cellAmount.Ok()) return core::AmountCellRefusal(cellAmount.fault);
       bill.amount = cellAmount.value;
     } else if (field == QLatin1String("category")) {
-      addText("jsfs_name");
+      bill.categoryName = text;
     } else if (field == QLatin1String("account")) {
-      addText("jszh_name");
+      bill.accountName = text;
     } else if (field == QStringLiteral("摘要")) {
-      addText("m_summary");
+      bill.summary = text;
     } else if (field == QStringLiteral("往来单位")) {
       bill.companyName = text;
     } else if (field == QStringLiteral("业务部门")) {
-      addText("department_name");
+      bill.departmentName = text;
     } else if (field == QStringLiteral("业务项目")) {
-      addText("ywxm_name");
+      bill.itemName = text;
     } else if (field == QStringLiteral("备注")) {
-      addText("m_remark");
+      bill.remark = text;
     } else if (field == QStringLiteral("关联发票单号")) {
       bill.invoiceCode = text;
     } else if (field == QStringLiteral("退款标志")) {
@@ -94,84 +91,89 @@ QString ReadCells(const ImportContext& context, const ImportCellReader& cell, Bi
   return QString();
 }
 
-// The text a column of the row holds ("" when it is not mapped).
-QString CellOf(const ImportContext& context, const ImportCellReader& cell, const QString& field) {
-  for (const ImportMapLine& line : context.map) {
-    if (!line.value.isEmpty() && FieldOf(line.key) == field) return ImportCellText(cell(line.value));
-  }
-  return QString();
-}
-
 // The bill window's save checks, with the captions its labels carry.
-QString FormCheck(const ImportContext& context, const ImportCellReader& cell, const BillCells& bill) {
+QString FormCheck(const ImportContext& context, const BillCells& bill) {
   const bool income = context.kind == kImportIncomeBills;
   records::BillCheck check;
   check.amount = bill.amount;
   check.refund = bill.refund;
   check.allowNegative = context.allowNegativeAmount;
-  check.categoryText = CellOf(context, cell, QStringLiteral("category"));
-  check.accountText = CellOf(context, cell, QStringLiteral("account"));
+  check.categoryText = bill.categoryName;
+  check.accountText = bill.accountName;
   check.amountCaption = income ? QStringLiteral("收入金额：") : QStringLiteral("支出金额：");
   check.categoryCaption = income ? QStringLiteral("收入类别：") : QStringLiteral("支出类别：");
   check.accountCaption = income ? QStringLiteral("收入账户：") : QStringLiteral("支出账户：");
   return records::ValidateSaleBill(check);
 }
 
+// The bill date as the window fills it: today unless the row gives one.
+QDate BillDateOf(const BillCells& bill) {
+  return bill.billDate.isEmpty() ? plat::Clock::Today() : QDate::fromString(bill.billDate, Qt::ISODate);
+}
+
+// The counterparty name as it is stored and looked up.
+QString CompanyNameOf(const ImportContext& context, const BillCells& bill) {
+  return context.upperCaseNames ? plat::rtl::UpperAscii(bill.companyName) : bill.companyName;
+}
+
+int BillTypeOf(const ImportContext& context) { return context.kind == kImportIncomeBills ? 0 : 1; }
+
 }  // namespace
+
+bool ImportBillMatchKey(const ImportContext& context, const ImportCellReader& cell,
+                        records::BillMatchKey& key, QString& code) {
+  BillCells bill;
+  if (!ReadCells(context, cell, bill).isEmpty()) return false;
+  key.billType = BillTypeOf(context);
+  key.billDate = BillDateOf(bill);
+  key.amount = bill.amount;
+  key.companyName = CompanyNameOf(context, bill);
+  key.categoryName = bill.categoryName;
+  key.accountName = bill.accountName;
+  code = bill.code;
+  return true;
+}
 
 ImportBillOutcome ImportBillRow(ImportContext& context, const ImportCellReader& cell) {
   BillCells bill;
-  if (QString message = ReadCells(context, cell, bill); !message.isEmpty()) return {message};
-  if (context.skipHeldCodes && BillCodeHeld(bill.code))
-    return {HeldCodeSkippedText(bill.code), QString(), true};
+  if (QString message = ReadCells(context, cell, bill); !message.isEmpty()) return {message, QString()};
   // Refused as the window refuses it, before anything is looked up or created.
-  if (QString message = FormCheck(context, cell, bill); !message.isEmpty()) return {message};
+  if (QString message = FormCheck(context, bill); !message.isEmpty()) return {message, QString()};
 
-  QStringList columns;
-  QStringList values;
-  auto add = [&](const QString& column, const QString& literal) {
-    columns << column;
-    values << literal;
-  };
-  // The dates as the window fills them: the bill date today unless given, the
-  // booking date the bill date unless given.
-  const QString billDate = bill.billDate.isEmpty()
-                               ? plat::rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd"), plat::Clock::Today())
-                               : bill.billDate;
-  add(QStringLiteral("billdate"), plat::db::SqlTextLiteral(billDate));
-  add(QStringLiteral("op_name"),
-      plat::db::SqlTextLiteral(bill.opName.isEmpty() ? context.operatorName : bill.opName));
-  add(QStringLiteral("actdate"), plat::db::SqlTextLiteral(bill.actDate.isEmpty() ? billDate : bill.actDate));
-  if (bill.handlerMapped) {
-    add(QStringLiteral("jbr_name"),
-        plat::db::SqlTextLiteral(bill.handlerName.isEmpty() ? context.operatorName : bill.handlerName));
-  }
-  add(QStringLiteral("t_amt"), plat::rtl::FloatToStr(bill.amount));
-  add(QStringLiteral("cnamt"), plat::db::SqlTextLiteral(records::FormatCapitalAmount(bill.amount)));
-  for (int i = 0; i + 1 < bill.texts.size(); i += 2) add(bill.texts[i], bill.texts[i + 1]);
-  // An empty cell names no counterparty: the bill is stored without one.
+  // Every column as the bill window fills a new bill: the bill date today and
+  // the booking date the bill date unless given, the operator, and the
+  // window's defaults for the handler, department and business item.
+  records::SaleBillValues row;
+  row.billType = BillTypeOf(context);
+  row.billDate = BillDateOf(bill);
+  row.actDate = bill.actDate.isEmpty() ? row.billDate : QDate::fromString(bill.actDate, Qt::ISODate);
+  row.operatorName = bill.opName.isEmpty() ? context.operatorName : bill.opName;
+  row.refund = bill.refund;
+  row.categoryName = bill.categoryName;
+  row.accountName = bill.accountName;
+  row.handlerName = bill.handlerName.isEmpty() ? context.defaultHandlerName : bill.handlerName;
+  row.summary = bill.summary;
+  row.remark = bill.remark;
+  row.departmentName = bill.departmentName.isEmpty() ? context.departmentName : bill.departmentName;
+  row.itemName = bill.itemName.isEmpty() ? context.defaultItemName : bill.itemName;
+  row.amount = bill.amount;
+  // An empty cell names no counterparty: the bill is stored without one. A
+  // stopped one is refused as the window refuses it; a name the book does
+  // not hold creates a counterparty.
   if (!bill.companyName.isEmpty()) {
-    const QString name = context.upperCaseNames ? plat::rtl::UpperAscii(bill.companyName) : bill.companyName;
-    const int id = LookupImportReference(context, kReferenceCompanyByName, name);
-    if (id != 0) add(QStringLiteral("companyid"), QString::number(id));
+    row.companyName = CompanyNameOf(context, bill);
+    if (records::ReadCompanyOfName(row.companyName).stopped)
+      return {records::StoppedCompanyText(row.companyName), QString()};
+    row.companyId = LookupImportReference(context, kReferenceCompanyByName, row.companyName);
   }
-  if (!bill.invoiceCode.isEmpty()) {
-    const int id = LookupImportReference(context, kReferenceInvoiceByCode, bill.invoiceCode);
-    if (id != 0) add(QStringLiteral("invoicebillid"), QString::number(id));
-  }
-  add(QStringLiteral("useflag"), bill.refund ? QStringLiteral("1") : QStringLiteral("0"));
-  const int billType = context.kind == kImportIncomeBills ? 0 : 1;
-  add(QStringLiteral("billsource"), QStringLiteral("0"));
-  add(QStringLiteral("billtype"), QString::number(billType));
-  const QStringList& digits = records::AmountDigitColumns();
-  for (int p = 0; p < digits.size(); ++p)
-    add(digits[p], plat::db::SqlTextLiteral(records::AmountDigitAt(p, bill.amount)));
-  const QJsonObject request =
-      records::SaveRequestBuilder::ImportedBill(billType)
-          .Insert(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')), bill.code)
-          .Build();
+  if (!bill.invoiceCode.isEmpty())
+    row.invoiceId = LookupImportReference(context, kReferenceInvoiceByCode, bill.invoiceCode);
+  const records::SaleBillInsert lists = records::SaleBillInsertLists(row);
+  const QJsonObject request = records::SaveRequestBuilder::ImportedBill(row.billType)
+                                  .Insert(lists.fields, lists.values, bill.code)
+                                  .Build();
   const records::SaveReply reply = records::ExecuteSave(request);
-  ImportBillOutcome outcome{reply.msg};
+  ImportBillOutcome outcome{reply.msg, QString()};
   if (reply.Saved() && !bill.code.isEmpty() && reply.m_billcode != bill.code)
     outcome.note = RenewedCodeText(bill.code, reply.m_billcode);
   return outcome;

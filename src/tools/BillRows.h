@@ -6,6 +6,7 @@
 // one transaction per bill).
 #include <QString>
 
+#include "records/BillMatches.h"
 #include "tools/ImportContext.h"
 
 namespace tools {
@@ -17,14 +18,18 @@ inline const QString kDateFormatError = QStringLiteral("日期格式错误！");
 struct ImportBillOutcome {
   // "" stored; kAmountFormatError or kDateFormatError for a cell that is no
   // amount or no date (nothing stored); the engine's message ("保存失败！"...)
-  // otherwise; for a row left out, why.
+  // otherwise.
   QString message;
   // A stored row's remark: the code it was stored under when the sheet gave
   // another, one the book already held.
   QString note;
-  // Not imported by the operator's choice (its code is held), no failure.
-  bool leftOut = false;
 };
+
+// The bill a row would store, as far as it is compared with the bills of the
+// book (type, bill date, amount, counterparty, category, account), and its
+// 单据编号 ("" when none); false for a row whose cells would fail it.
+bool ImportBillMatchKey(const ImportContext& context, const ImportCellReader& cell,
+                        records::BillMatchKey& key, QString& code);
 
 // Imports one row. Raises when a mapped column is missing from the sheet or a
 // look-up fails on the way.

@@ -3,6 +3,7 @@
 // operator and the settings read when the run started, and the memory tables
 // the look-ups fill (each look-up replaces a table's content). One run, one
 // context; it is used by the run's worker only.
+#include <QHash>
 #include <QString>
 #include <functional>
 
@@ -18,12 +19,16 @@ using ImportCellReader = std::function<QString(const QString& column)>;
 struct ImportContext {
   int kind = kImportCompanies;
   ImportMap map;
-  QString operatorName;              // updateop of new rows, default 开单人 and 经办人 of bills
+  QString operatorName;  // updateop of new rows, default 开单人 of bills
+  // What a new bill of the bill window starts with, for the cells left empty.
+  QString defaultHandlerName;        // 经办人
+  QString departmentName;            // 业务部门: the operator's
+  QString defaultItemName;           // 业务项目
   bool upperCaseNames = false;       // counterparty names with a to z in upper case
   bool allowNegativeAmount = false;  // bills without the refund flag may carry a negative amount
-  // A bill row whose 单据编号 the book holds: left out when set, else stored
-  // under a newly made code (the save's rule), as the operator chose.
-  bool skipHeldCodes = false;
+  // The sheet records the operator chose to leave out (bills the book may
+  // hold already), each with the reason its result line gives.
+  QHash<int, QString> leftOutRows;
   plat::db::MemTable FDM_Master1;  // category look-ups
   plat::db::MemTable FDM_Edit1;    // a counterparty created for a bill row
   plat::db::MemTable FDM_Query;    // counterparty and invoice look-ups

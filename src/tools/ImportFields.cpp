@@ -122,8 +122,9 @@ int FirstUnmappedRequired(const ImportMap& map) {
   return -1;
 }
 
-QString ImportResultLine(int kind, bool failed, int n, const QString& reason) {
-  const QString head = failed ? QStringLiteral("导入失败！") : QStringLiteral("导入成功！");
+namespace {
+
+QString RowLine(int kind, const QString& head, int n, const QString& reason) {
   QString line;
   if (kind == kImportProducts || kind == kImportCompanies) {
     line = head + QStringLiteral("行(") + QString::number(n) + QLatin1Char(')');
@@ -132,6 +133,16 @@ QString ImportResultLine(int kind, bool failed, int n, const QString& reason) {
            (kind == kImportIncomeBills ? QStringLiteral(")笔收入单！") : QStringLiteral(")笔支出单！"));
   }
   return line + reason;
+}
+
+}  // namespace
+
+QString ImportResultLine(int kind, bool failed, int n, const QString& reason) {
+  return RowLine(kind, failed ? QStringLiteral("导入失败！") : QStringLiteral("导入成功！"), n, reason);
+}
+
+QString ImportLeftOutLine(int kind, int n, const QString& reason) {
+  return RowLine(kind, QStringLiteral("未导入！"), n, reason);
 }
 
 }  // namespace tools

@@ -57,5 +57,7 @@ int FirstUnmappedRequired(const ImportMap& map);
 // The result line of a row: "导入成功！行(7)", "导入失败！第(2)笔支出单！保存失败！"...
 // The reason follows (a failure's cause, a stored row's remark).
 QString ImportResultLine(int kind, bool failed, int n, const QString& reason);
+// The line of a row left out by the operator's choice: "未导入！第(2)笔收入单！" and why.
+QString ImportLeftOutLine(int kind, int n, const QString& reason);
 
 }  // namespace tools

@@ -6,7 +6,6 @@
 #include "platform/base/AppException.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/db/SqlText.h"
-#include "platform/ui/Prompts.h"
 #include "tools/ImportCells.h"
 
 namespace tools {
@@ -46,56 +45,43 @@ QString MappedCodeColumn(const ImportContext& context) {
   return QString();
 }
 
-bool BillCodeHeld(const QString& code) {
-  return !code.isEmpty() && HeldCodes({code}).contains(CodeKey(code));
-}
-
-int CountHeldCodeRows(const ImportContext& context, const plat::sheet::SheetSource& sheet,
-                      const std::function<bool()>& stopRequested) {
+QHash<int, QString> HeldCodeRows(const ImportContext& context, const plat::sheet::SheetSource& sheet,
+                                 const std::function<bool()>& stopRequested) {
+  QHash<int, QString> rows;
   const QString column = MappedCodeColumn(context);
-  if (column.isEmpty() || sheet.ColumnIndex(column) < 0) return 0;
-  // Each distinct code once, with the rows that carry it.
-  QHash<QString, int> rowsOfCode;
+  if (column.isEmpty() || sheet.ColumnIndex(column) < 0) return rows;
+  // Each distinct code once, with the records that carry it in sheet order.
+  QHash<QString, QList<QPair<int, QString>>> recordsOfCode;
   QStringList order;
-  for (const int row : sheet.FilledRecords()) {
-    const QString code = ImportCellText(sheet.CellText(row, column));
+  for (const int record : sheet.FilledRecords()) {
+    const QString code = ImportCellText(sheet.CellText(record, column));
     if (code.isEmpty()) continue;
-    auto it = rowsOfCode.find(CodeKey(code));
-    if (it == rowsOfCode.end()) {
-      rowsOfCode.insert(CodeKey(code), 1);
+    auto it = recordsOfCode.find(CodeKey(code));
+    if (it == recordsOfCode.end()) {
+      recordsOfCode.insert(CodeKey(code), {{record, code}});
       order << code;
     } else {
-      ++*it;
+      it->append({record, code});
     }
   }
-  int rows = 0;
+  QSet<QString> held;
   for (qsizetype at = 0; at < order.size(); at += kCodesPerRead) {
     if (stopRequested && stopRequested()) break;
-    for (const QString& code : HeldCodes(order.mid(at, kCodesPerRead))) rows += rowsOfCode.value(code);
+    held.unite(HeldCodes(order.mid(at, kCodesPerRead)));
+  }
+  for (auto it = recordsOfCode.cbegin(); it != recordsOfCode.cend(); ++it) {
+    const bool inBook = held.contains(it.key());
+    for (qsizetype i = inBook ? 0 : 1; i < it->size(); ++i) {
+      const auto& [record, code] = it->at(i);
+      rows.insert(record, inBook ? HeldCodeSkippedText(code) : RepeatedCodeSkippedText(code));
+    }
   }
   return rows;
 }
 
-bool ChooseForHeldCodes(ImportContext& context, const plat::sheet::SheetSource& sheet,
-                        const std::function<bool()>& stopRequested) {
-  context.skipHeldCodes = false;
-  const int rows = CountHeldCodeRows(context, sheet, stopRequested);
-  if (rows == 0) return true;
-  const plat::ui::Answer answer = plat::ui::Prompt::QuestionCancel(HeldCodesQuestion(context.kind, rows));
-  if (answer != plat::ui::Answer::Yes && answer != plat::ui::Answer::No) return false;
-  context.skipHeldCodes = answer == plat::ui::Answer::No;
-  return true;
-}
-
-QString HeldCodesQuestion(int kind, int rows) {
-  const QString bill = kind == kImportIncomeBills ? QStringLiteral("收入单") : QStringLiteral("支出单");
-  return QStringLiteral(
-             "工作表中有%1笔%2的单据编号在系统中已存在，这些单据可能已导入过！\r\n"
-             "选择【是】以新生成的单据编号导入这些单据；\r\n"
-             "选择【否】只导入其余的单据；\r\n"
-             "选择【取消】不导入。")
-      .arg(rows)
-      .arg(bill);
+int CountHeldCodeRows(const ImportContext& context, const plat::sheet::SheetSource& sheet,
+                      const std::function<bool()>& stopRequested) {
+  return int(HeldCodeRows(context, sheet, stopRequested).size());
 }
 
 QString RenewedCodeText(const QString& given, const QString& stored) {
@@ -105,6 +91,11 @@ QString RenewedCodeText(const QString& given, const QString& stored) {
 
 QString HeldCodeSkippedText(const QString& code) {
   return QStringLiteral("单据编号【") + code + QStringLiteral("】已存在，按您的选择未导入！");
+}
+
+QString RepeatedCodeSkippedText(const QString& code) {
+  return QStringLiteral("单据编号【") + code +
+         QStringLiteral("】与工作表中前面的单据重复，按您的选择未导入！");
 }
 
 }  // namespace tools

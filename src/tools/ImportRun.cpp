@@ -79,6 +79,12 @@ ImportRunSummary ImportSheetRows(ImportContext& context, const plat::sheet::Shee
     }
     ++recordsRead;
     const int n = numberOf(row);
+    if (const auto left = context.leftOutRows.constFind(row); left != context.leftOutRows.constEnd()) {
+      ++summary.leftOut;
+      if (hooks.leftOut) hooks.leftOut(n, *left);
+      if (hooks.progress) hooks.progress(kProgressStep, 0);
+      continue;
+    }
     const ImportCellReader cell = [&sheet, row](const QString& column) {
       return sheet.CellText(row, column);
     };
@@ -98,9 +104,7 @@ ImportRunSummary ImportSheetRows(ImportContext& context, const plat::sheet::Shee
     }
     const bool failed = !message.isEmpty();
     const QString reason = message == QStringLiteral("导入失败！") ? QString() : message;
-    if (bill.leftOut) {
-      ++summary.leftOut;
-    } else if (failed) {
+    if (failed) {
       summary.failureLines << ImportResultLine(context.kind, true, n, reason);
     } else {
       ++summary.imported;
@@ -114,7 +118,7 @@ ImportRunSummary ImportSheetRows(ImportContext& context, const plat::sheet::Shee
 
 QString ImportSummaryText(int kind, const ImportRunSummary& summary) {
   const QString leftOut =
-      summary.leftOut > 0 ? QStringLiteral("，已有单据编号未导入%1条").arg(summary.leftOut) : QString();
+      summary.leftOut > 0 ? QStringLiteral("，可能已导入过的单据未导入%1条").arg(summary.leftOut) : QString();
   const QString counts = QStringLiteral("成功%1条，失败%2条%3，跳过空行%4行。")
                              .arg(summary.imported)
                              .arg(summary.failureLines.size())

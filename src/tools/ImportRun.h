@@ -27,16 +27,18 @@ struct ImportRunHooks {
   std::function<void(int mode, int rowCount)> progress;
   // Asked before each row: true ends the run there; the rows done stay.
   std::function<bool()> stopRequested;
-  // One row's outcome: failed (or left out), its number (sheet row for base
+  // One row's outcome: failed or stored, its number (sheet row for base
   // data, bill ordinal for bills) and the reason of a failure, or a stored
   // row's remark (the new code of a bill whose code was held).
   std::function<void(bool failed, int n, const QString& reason)> result;
+  // A row the operator chose to leave out (context.leftOutRows): its number and why.
+  std::function<void(int n, const QString& reason)> leftOut;
 };
 
 struct ImportRunSummary {
   int imported = 0;
   int blankRows = 0;         // rows skipped for holding nothing in a mapped column
-  int leftOut = 0;           // bills left out because the book holds their codes
+  int leftOut = 0;           // bills left out by the operator's choice (they may be in the book)
   int stoppedAt = 0;         // the number of the first row not read when stopped; 0 when run to the end
   QStringList failureLines;  // as the failure list shows them, in row order
 };
@@ -52,7 +54,7 @@ ImportRunSummary ImportSheetRows(ImportContext& context, const plat::sheet::Shee
                                  const ImportRunHooks& hooks);
 
 // How a run ended, for the results page: "导入完成：成功2条，失败1条，跳过空行3行。"
-// (with "，已有单据编号未导入2条" before the blank rows when bills were left out);
+// (with "，可能已导入过的单据未导入2条" before the blank rows when bills were left out);
 // a stopped run first says from which row on nothing was read
 // ("导入已停止：第(5)笔收入单及以后的行未导入；成功...").
 QString ImportSummaryText(int kind, const ImportRunSummary& summary);

@@ -26,7 +26,7 @@
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/TMySyncProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
-#include "tools/ImportHeldCodes.h"
+#include "tools/ImportRepeats.h"
 #include "tools/ImportRun.h"
 
 namespace tools {
@@ -390,13 +390,18 @@ void TFrm_AA_InputData1::ImportThread() {
   };
   hooks.result = [this](bool failed, int n, const QString& reason) {
     plat::ui::TMySyncProcedure3<int, int, QString>(this, &TFrm_AA_InputData1::AddImportResultItem,
-                                                   failed ? 1 : 0, n, reason)
+                                                   failed ? kResultFailed : kResultImported, n, reason)
+        .Sync();
+  };
+  hooks.leftOut = [this](int n, const QString& reason) {
+    plat::ui::TMySyncProcedure3<int, int, QString>(this, &TFrm_AA_InputData1::AddImportResultItem,
+                                                   kResultLeftOut, n, reason)
         .Sync();
   };
   hooks.stopRequested = [this] { return m_stopImport.load(); };
   QString outcome;
   try {
-    if (ChooseForHeldCodes(*m_runContext, *m_runSheet, hooks.stopRequested)) {
+    if (ChooseForRepeatedRows(*m_runContext, *m_runSheet, hooks.stopRequested)) {
       outcome = ImportSummaryText(m_runContext->kind, ImportSheetRows(*m_runContext, *m_runSheet, hooks));
     } else {
       outcome = kImportCancelled;
@@ -446,10 +451,12 @@ void TFrm_AA_InputData1::UpdateImportProgress(int mode, int value) {
   }
 }
 
-void TFrm_AA_InputData1::AddImportResultItem(int failed, int n, QString reason) {
-  QTreeWidget* list = failed != 0 ? ListView2 : ListView3;
+void TFrm_AA_InputData1::AddImportResultItem(int outcome, int n, QString reason) {
+  QTreeWidget* list = outcome != kResultImported ? ListView2 : ListView3;
   auto* item = new QTreeWidgetItem(list);
-  const QString line = ImportResultLine(ImportKind, failed != 0, n, reason);
+  const QString line = outcome == kResultLeftOut
+                           ? ImportLeftOutLine(ImportKind, n, reason)
+                           : ImportResultLine(ImportKind, outcome != kResultImported, n, reason);
   item->setText(0, line);
   item->setToolTip(0, line);
   // A long line (a bill stored under a new code names both codes) widens the

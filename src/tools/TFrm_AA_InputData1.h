@@ -97,7 +97,10 @@ class TFrm_AA_InputData1 : public GuardedDialog {
   // between rows.
   void ShowImportRunning(bool running, QString text);
   void UpdateImportProgress(int mode, int value);
-  void AddImportResultItem(int failed, int n, QString reason);
+  // A row's line: stored (the list of imported rows), failed or left out by
+  // the operator's choice (the list of rows not imported).
+  enum ResultOutcome : int { kResultImported = 0, kResultFailed = 1, kResultLeftOut = 2 };
+  void AddImportResultItem(int outcome, int n, QString reason);
   // True while an import run works; while the workbook or its sheet is read.
   bool ImportRunning() const { return m_importing; }
   bool Reading() const { return m_reading; }

@@ -138,7 +138,8 @@ void TFrm_AA_InputData1::BuildResultsPage() {
 
   auto* grid = new QGridLayout(TabSheet3);
   Label9 = MakeLabel(TabSheet3, "Label9", QStringLiteral("以下成功导入的单据："));
-  Label10 = MakeLabel(TabSheet3, "Label10", QStringLiteral("以下由于错误未成功导入的单据："));
+  Label10 =
+      MakeLabel(TabSheet3, "Label10", QStringLiteral("以下未导入的单据（导入失败或按您的选择未导入）："));
   ListView3 = MakeResultList(TabSheet3, "ListView3", QStringLiteral("成功信息"), PopupMenu1);
   ListView2 = MakeResultList(TabSheet3, "ListView2", QStringLiteral("错误信息"), PopupMenu1);
   grid->addWidget(Label9, 0, 0);

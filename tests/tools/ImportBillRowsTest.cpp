@@ -25,7 +25,8 @@ QStringList Bill(const QMap<QString, QString>& cells) {
 
 QString SaleColumns() {
   return QStringLiteral(
-             "billsource,billdate,op_name,billtype,useflag,companyid,actdate,jsfs_name,jszh_name,jbr_name,"
+             "billsource,billdate,op_name,billtype,useflag,company_name,companyid,actdate,jsfs_name,jszh_"
+             "name,jbr_name,"
              "m_summary,m_remark,department_name,ywxm_name,invoicebillid,t_amt,cnamt,") +
          records::AmountDigitColumns().join(QLatin1Char(',')) + QStringLiteral(",billstate,printqty");
 }
@@ -202,6 +203,7 @@ TEST_F(ImportTest, AnImportedBillEqualsTheBillTheWindowSaves) {
   bill.accountName = QStringLiteral("现金");
   bill.handlerName = QStringLiteral("李四");
   bill.summary = QStringLiteral("摘要'一");
+  bill.companyName = QStringLiteral("北京公司");
   bill.companyId = 21;
   bill.departmentName = QStringLiteral("财务部");
   bill.itemName = QStringLiteral("咨询");
@@ -278,6 +280,7 @@ TEST_F(ImportTest, WithoutABookingDateColumnTheBillIsBookedOnItsBillDateAsTheWin
   save.bill.amount = 80;
   save.bill.categoryName = QStringLiteral("办公费");
   save.bill.accountName = QStringLiteral("现金");
+  save.bill.handlerName = QStringLiteral("张三");  // the window's handler: the operator
   ASSERT_EQ(bills::SaveSaleBill(save).reply, QString());
   const QStringList rows =
       Rows(QStringLiteral("select ") + SaleColumns() + QStringLiteral(" from ss_sale order by billcode"));

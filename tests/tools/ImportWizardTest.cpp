@@ -393,10 +393,11 @@ namespace importtest {
 namespace {
 
 // The same workbook of bills imported twice: the second run first says how
-// many of its bills carry codes the book holds. 是 stores them under new codes,
-// each named with both codes on the result page; 否 imports only the others;
-// 取消 imports nothing.
-TEST_F(ImportWizardTest, AWorkbookOfBillsImportedAgainAsksAboutTheCodesTheBookHolds) {
+// many of its bills the book may hold already, by their codes or, without a
+// code, by a normal bill alike in date, amount, counterparty, category and
+// account. 是 stores them too (held codes renewed, both named on the result
+// page); 否 only the others, listing those left out as such; 取消 nothing.
+TEST_F(ImportWizardTest, AWorkbookOfBillsImportedAgainAsksAboutTheRowsTheBookHolds) {
   const QString path = Path(QStringLiteral("income.xlsx"));
   WriteXlsx(path, {{"单据编号", "收入金额", "收入类别", "收入账户"},
                    {"SR-A1", "#n:10", "服务收入", "现金"},
@@ -415,36 +416,51 @@ TEST_F(ImportWizardTest, AWorkbookOfBillsImportedAgainAsksAboutTheCodesTheBookHo
   // First run: nothing held, no question.
   run();
   EXPECT_EQ(codes(), (QStringList{"SR-A1,10", "SR-20240305-0001,20", "SR-A3,30"}));
+  // The bill of row 3 is deleted: its row is new again.
+  Exec({QStringLiteral("delete from ss_sale where billcode='SR-A3'")});
 
-  const QString question = QStringLiteral(
-      "工作表中有2笔收入单的单据编号在系统中已存在，这些单据可能已导入过！\r\n"
-      "选择【是】以新生成的单据编号导入这些单据；\r\n选择【否】只导入其余的单据；\r\n选择【取消】不导入。");
+  const QString options = QStringLiteral(
+      "选择【是】仍导入这些单据（单据编号重复的以新生成的单据编号导入）；\r\n选择【否】只导入其余的单据；\r\n"
+      "选择【取消】不导入。");
+  const QString sameBill = QStringLiteral(
+      "工作表中有1笔收入单没有单据编号，系统中已有开单日期、金额、往来单位、类别和账户都相同的单据，"
+      "这些单据可能已导入过！\r\n");
+  const QString question =
+      QStringLiteral(
+          "工作表中有1笔收入单的单据编号在系统中已存在或与前面的单据重复，这些单据可能已导入过！\r\n") +
+      sameBill + options;
   Prompts().ExpectQuestionCancel(question, plat::ui::Answer::Cancel);
   run();
-  EXPECT_EQ(codes().size(), 3);
+  EXPECT_EQ(codes().size(), 2);
   EXPECT_EQ(wizard.Label11->text(), QStringLiteral("导入已取消，未导入任何数据。"));
 
   Prompts().ExpectQuestionCancel(question, plat::ui::Answer::No);
   run();
-  EXPECT_EQ(codes().size(), 4);
-  EXPECT_EQ(codes().last(), QStringLiteral("SR-20240305-0002,20"));
-  EXPECT_EQ(Lines(wizard.ListView3), QStringList{"导入成功！第(2)笔收入单！"});
+  EXPECT_EQ(codes().mid(2), QStringList{"SR-A3,30"});
+  EXPECT_EQ(Lines(wizard.ListView3), QStringList{"导入成功！第(3)笔收入单！"});
   EXPECT_EQ(Lines(wizard.ListView2),
-            (QStringList{"导入失败！第(1)笔收入单！单据编号【SR-A1】已存在，按您的选择未导入！",
-                         "导入失败！第(3)笔收入单！单据编号【SR-A3】已存在，按您的选择未导入！"}));
+            (QStringList{
+                "未导入！第(1)笔收入单！单据编号【SR-A1】已存在，按您的选择未导入！",
+                "未导入！第(2)笔收入单！系统中已有相同的单据（开单日期、金额、往来单位、类别和账户都相同），"
+                "按您的选择未导入！"}));
   EXPECT_EQ(wizard.Label11->text(),
-            QStringLiteral("导入完成：成功1条，失败0条，已有单据编号未导入2条，跳过空行0行。"));
+            QStringLiteral("导入完成：成功1条，失败0条，可能已导入过的单据未导入2条，跳过空行0行。"));
   EXPECT_TRUE(ImportLogLines().isEmpty()) << "a bill left out by choice is no failure";
 
-  Prompts().ExpectQuestionCancel(question, plat::ui::Answer::Yes);
+  Prompts().ExpectQuestionCancel(
+      QStringLiteral(
+          "工作表中有2笔收入单的单据编号在系统中已存在或与前面的单据重复，这些单据可能已导入过！\r\n") +
+          sameBill + options,
+      plat::ui::Answer::Yes);
   run();
-  EXPECT_EQ(codes().mid(4),
-            (QStringList{"SR-20240305-0003,10", "SR-20240305-0004,20", "SR-20240305-0005,30"}));
+  EXPECT_EQ(codes().mid(3),
+            (QStringList{"SR-20240305-0002,10", "SR-20240305-0003,20", "SR-20240305-0004,30"}));
   EXPECT_EQ(
       Lines(wizard.ListView3),
-      (QStringList{"导入成功！第(1)笔收入单！单据编号【SR-A1】已存在，以新编号【SR-20240305-0003】导入！",
+      (QStringList{"导入成功！第(1)笔收入单！单据编号【SR-A1】已存在，以新编号【SR-20240305-0002】导入！",
                    "导入成功！第(2)笔收入单！",
-                   "导入成功！第(3)笔收入单！单据编号【SR-A3】已存在，以新编号【SR-20240305-0005】导入！"}));
+                   "导入成功！第(3)笔收入单！单据编号【SR-A3】已存在，以新编号【SR-20240305-0004】导入！"}));
+  EXPECT_TRUE(Lines(wizard.ListView2).isEmpty());
   Shoot(wizard, "5_results_codes_renewed");
 }
 

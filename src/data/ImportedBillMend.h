@@ -1,0 +1,19 @@
+#pragma once
+// Bills the workbook import stored before it wrote every column the way the
+// bill window writes a new bill: no counterparty name beside the counterparty
+// key, '' where the window writes nothing, no business item, handler or
+// department where the window fills them. Such bills are found by those
+// marks and mended once per data file, at the start's upgrade step.
+namespace data {
+
+// Mends the bills once: the counterparty's name from its key; an empty
+// business item becomes the default one, an empty handler the one handler
+// marked (else the bill's operator), an empty department the operator's, and
+// empty summaries and remarks nothing. The data file is marked (user_version
+// 2; the factory writes 1) in the same transaction, so a second call reads the mark and does
+// nothing. When bills were mended the error log says how many
+// ("ImportedBillMend_10001"). Answers that number; raises DbError when the
+// mend fails (then nothing is changed).
+int MendImportedBills();
+
+}  // namespace data
