@@ -1,7 +1,6 @@
 #include "attachments/AttachmentBatch.h"
 
 #include "attachments/AttachmentStore.h"
-#include "platform/fs/Files.h"
 
 namespace attachments {
 
@@ -10,7 +9,11 @@ bool SaveAttachments(AttachmentRows& rows, const AttachmentOwner& owner, bool mo
   bool written = false;
   for (AttachmentRow& row : rows) {
     const bool pending = row.upstatus == kNotSaved || row.upstatus == kSaveFailed;
-    if (pending && (modifyMode || plat::fs::FileExists(row.filepath))) {
+    // A file that is nothing, or no more, is refused on its line, as it was found now.
+    if (pending && !modifyMode) row.refusal = AttachmentRefusal(row.filepath);
+    if (pending && !row.refusal.isEmpty()) {
+      row.upstatus = kSaveFailed;
+    } else if (pending) {
       const QString answer = modifyMode ? UpdateAttachment(row) : InsertAttachment(row, owner);
       if (answer.isEmpty()) {
         row.upstatus = kSaved;
@@ -22,6 +25,7 @@ bool SaveAttachments(AttachmentRows& rows, const AttachmentOwner& owner, bool mo
         written = true;
       } else {
         row.upstatus = kSaveFailed;
+        if (answer == kRefusalEmptyFile) row.refusal = answer;  // emptied since it was checked
       }
     }
     if (afterRow) afterRow();

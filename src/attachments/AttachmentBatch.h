@@ -10,10 +10,11 @@
 namespace attachments {
 
 // Writes the rows still at kNotSaved or kSaveFailed: modifyMode 0 inserts
-// those whose source file exists, 1 updates the four editable columns. Each
-// written row becomes kSaved, each refused or failed one kSaveFailed; rows at
-// kSaved are never written again. `afterRow` runs once per row, written or not.
-// True when at least one row was written.
+// them, 1 updates the four editable columns. Each written row becomes kSaved,
+// each refused or failed one kSaveFailed; a source that has gone or holds no
+// bytes is refused with its reason in the row's `refusal`. Rows at kSaved are
+// never written again. `afterRow` runs once per row, written or not. True when
+// at least one row was written.
 bool SaveAttachments(AttachmentRows& rows, const AttachmentOwner& owner, bool modifyMode,
                      const std::function<void()>& afterRow = {});
 

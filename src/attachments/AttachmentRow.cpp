@@ -1,6 +1,7 @@
 #include "attachments/AttachmentRow.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 #include "attachments/AttachmentNames.h"
 #include "platform/fs/Files.h"
@@ -12,6 +13,11 @@ QString AttachmentOwner::Filter() const {
       .arg(kind)
       .arg(masterId)
       .arg(detailId);
+}
+
+QString AttachmentRefusal(const QString& path) {
+  if (!plat::fs::FileExists(path)) return kRefusalMissingFile;
+  return plat::fs::FileSize(path) == 0 ? kRefusalEmptyFile : QString();
 }
 
 AttachmentRow NewAttachmentRow(const QString& path, int ownerKind, const QString& detailFileUid) {
@@ -26,10 +32,20 @@ AttachmentRow NewAttachmentRow(const QString& path, int ownerKind, const QString
   const bool picture = IsImageFileName(extension);
   row.showflag = picture ? 1 : 0;
   row.defaultflag = picture;
-  row.filesize = FormatFileSizeText(plat::fs::FileSize(path));
+  const qint64 size = plat::fs::FileSize(path);
+  row.filesize = FormatFileSizeText(size);
   row.filepath = path;
   row.dfileuid = detailFileUid;
+  if (size == 0) {
+    row.refusal = kRefusalEmptyFile;
+    row.upstatus = kSaveFailed;
+  }
   return row;
+}
+
+int NotAttachedCount(const AttachmentRows& rows) {
+  return int(
+      std::count_if(rows.begin(), rows.end(), [](const AttachmentRow& r) { return r.upstatus != kSaved; }));
 }
 
 AttachmentRow CopyOfRow(const AttachmentRow& row) {
@@ -46,6 +62,7 @@ AttachmentRow CopyOfRow(const AttachmentRow& row) {
 QList<records::SaveAttachment> ToSaveAttachments(const AttachmentRows& rows) {
   QList<records::SaveAttachment> staged;
   for (const AttachmentRow& row : rows) {
+    if (!row.refusal.isEmpty()) continue;
     records::SaveAttachment a(row.filename, row.filepath, row.showflag == 1);
     a.defaultFlag = row.defaultflag;
     a.bm = row.bm;

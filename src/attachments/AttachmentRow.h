@@ -32,6 +32,9 @@ struct AttachmentRow {
   QString dfileuid;
   int upstatus = kNotSaved;
   int showflag = 0;
+  // Why the file cannot be attached (a file of no bytes, one that has gone),
+  // shown on its line; such a row is never written. Empty: nothing against it.
+  QString refusal;
 
   bool IsPicture() const { return showflag == 1; }
 };
@@ -47,16 +50,28 @@ struct AttachmentOwner {
   QString Filter() const;
 };
 
+// The operator's words for a file that cannot be attached.
+inline const QString kRefusalEmptyFile = QStringLiteral("空文件（0 字节），不能作为图文！");
+inline const QString kRefusalMissingFile = QStringLiteral("文件已不存在，不能作为图文！");
+
+// Why the file at `path` cannot be attached, "" when it can.
+QString AttachmentRefusal(const QString& path);
+
 // The staging row of a file the operator picked: name and extension from the
 // path, a new stored name, the size text, the picture mark (a picture is the
-// default when added). A path that names no file still gives a row (size -1).
+// default when added). A path that names no file still gives a row (size -1);
+// a file of no bytes gives a row refused at once (kSaveFailed with its refusal).
 AttachmentRow NewAttachmentRow(const QString& path, int ownerKind, const QString& detailFileUid = QString());
 
 // A copy of a staged row with a stored name of its own (two rows never share a
 // stored file: deleting one would delete the other's).
 AttachmentRow CopyOfRow(const AttachmentRow& row);
 
-// The staged rows as the bill and invoice saves carry them, and back.
+// The rows that were not attached: refused or not (yet) written.
+int NotAttachedCount(const AttachmentRows& rows);
+
+// The staged rows as the bill and invoice saves carry them (refused rows
+// stay behind), and back.
 QList<records::SaveAttachment> ToSaveAttachments(const AttachmentRows& rows);
 AttachmentRows FromSaveAttachments(const QList<records::SaveAttachment>& staged, int ownerKind);
 

@@ -50,7 +50,9 @@ QVariant AttachmentRowsModel::data(const QModelIndex& index, int role) const {
   switch (index.column()) {
     case kStatus:
       if (role == Qt::DecorationRole) return StateIcon(row.upstatus);
-      if (role == Qt::ToolTipRole) return StateText(row.upstatus);
+      // A refused row says why on its line.
+      if (role == Qt::DisplayRole && !row.refusal.isEmpty()) return row.refusal;
+      if (role == Qt::ToolTipRole) return row.refusal.isEmpty() ? StateText(row.upstatus) : row.refusal;
       return {};
     case kDefault:
       return role == Qt::CheckStateRole ? QVariant(row.defaultflag ? Qt::Checked : Qt::Unchecked)

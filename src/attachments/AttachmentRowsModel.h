@@ -1,5 +1,6 @@
 #pragma once
-// The attachment editor's grid: one line per staged row with its state,
+// The attachment editor's grid: one line per staged row with its state (and
+// the reason of a refused row),
 // the default and confidential marks, name, remark, type, size and source
 // path. The marks, the name and the remark are edited in place.
 #include <QAbstractTableModel>

@@ -83,15 +83,15 @@ QString InsertAttachment(AttachmentRow& row, const AttachmentOwner& owner) {
       throw plat::FileError(QStringLiteral("附件文件名无效：") + row.filename);
     }
     data = plat::fs::ReadWholeFile(row.filepath);
-    if (!data.isEmpty()) {
-      if (!plat::fs::ForceDirectories(folder)) {
-        throw plat::FileError(QStringLiteral("Cannot create folder \"") + folder + QStringLiteral("\"."));
-      }
-      if (!files.Prepare(folder, row.filename)) {
-        throw plat::FileError(QStringLiteral("无法替换附件文件：") + folder + row.filename);
-      }
-      plat::fs::WriteWholeFile(folder + row.filename, data);
+    // A file of no bytes is nothing to attach: no row, no stored file.
+    if (data.isEmpty()) return kRefusalEmptyFile;
+    if (!plat::fs::ForceDirectories(folder)) {
+      throw plat::FileError(QStringLiteral("Cannot create folder \"") + folder + QStringLiteral("\"."));
     }
+    if (!files.Prepare(folder, row.filename)) {
+      throw plat::FileError(QStringLiteral("无法替换附件文件：") + folder + row.filename);
+    }
+    plat::fs::WriteWholeFile(folder + row.filename, data);
   } catch (const std::exception& e) {
     files.Rollback();
     core::WriteErrorLog(kErrorCodeAttachmentFile, core::ExceptionText(e));
@@ -127,7 +127,7 @@ QString InsertAttachment(AttachmentRow& row, const AttachmentOwner& owner) {
   }
   files.Commit();
   row.picfileid = key;
-  if (!data.isEmpty() && row.showflag == 1) records::MakeImageVariants(row.filename, folder);
+  if (row.showflag == 1) records::MakeImageVariants(row.filename, folder);
   return QString();
 }
 

@@ -27,7 +27,7 @@ std::optional<AttachmentRows> LoadOwnerAttachments(const AttachmentOwner& owner)
 
 // Stores a staged row for `owner`. "" when written (the row's picfileid then
 // holds the new key), else the failure text; the reason is in the error log.
-// A source of 0 bytes gives the row without a stored file.
+// A source of 0 bytes is refused (kRefusalEmptyFile): no row, no file.
 QString InsertAttachment(AttachmentRow& row, const AttachmentOwner& owner);
 
 // Writes the four columns an operator may change of a stored row.

@@ -98,7 +98,7 @@ TFrm_Clt_PicFile3::TFrm_Clt_PicFile3(QWidget* owner) : AttachmentDialog(owner) {
                            QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
   cxGrid1->verticalHeader()->setFixedWidth(35);
   cxGrid1->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
-  const int widths[] = {50, 60, 220, 220, 70, 70, 220, 60};
+  const int widths[] = {90, 60, 220, 220, 70, 70, 220, 60};
   for (int c = 0; c < AttachmentRowsModel::kColumnCount; ++c) cxGrid1->setColumnWidth(c, widths[c]);
   cxGrid1->horizontalHeader()->setSectionResizeMode(AttachmentRowsModel::kPath, QHeaderView::Stretch);
   layout->addWidget(cxGrid1, 1);
@@ -373,8 +373,17 @@ void TFrm_Clt_PicFile3::SpBtPreviewClick() {
   }
 }
 
+QString TFrm_Clt_PicFile3::NotAttachedText(int count) {
+  return QStringLiteral("%1个文件未附加，原因见所在行的状态！").arg(count);
+}
+
 void TFrm_Clt_PicFile3::StartSaveAttachments() {
   if (SaveOnOk != 1) {
+    // The bill or invoice takes the others; the refused ones stay behind.
+    const AttachmentRows& rows = FDM_Master1->Rows();
+    const int refused = int(
+        std::count_if(rows.begin(), rows.end(), [](const AttachmentRow& r) { return !r.refusal.isEmpty(); }));
+    if (refused > 0) Prompt::Info(NotAttachedText(refused));
     ResultOk = 1;
     accept();
     return;
@@ -407,8 +416,11 @@ void TFrm_Clt_PicFile3::StartSaveAttachments() {
             if (written) ResultOk = 1;
             ShowProgress(2);
             ShowWaitOverlay(false, QString());
-            emit WorkFinished();
           });
+          // Each row not attached says why on its line; the count is told once.
+          if (const int missed = NotAttachedCount(work); !modify && missed > 0)
+            Prompt::Info(NotAttachedText(missed));
+          back.Post([this] { emit WorkFinished(); });
         });
   });
 }

@@ -74,6 +74,8 @@ class TFrm_Clt_PicFile3 : public AttachmentDialog {
   // The files under a folder at every depth, hidden ones included: a folder's own files in
   // name order, then its subfolders' files, the subfolders in name order.
   static QStringList FolderFiles(const QString& folder);
+  // The closing word of a save that left files out: how many.
+  static QString NotAttachedText(int count);
 
  signals:
   // A load, an add, a paste or a save has finished.

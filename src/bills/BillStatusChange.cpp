@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/rtl/Delphi.h"
+#include "records/DocumentChangeFollower.h"
 #include "records/InvoiceSettlement.h"
 
 namespace bills {
@@ -176,6 +177,7 @@ QString ChangeBillState(int kind, int operation, int id) {
                                 : core::InvoiceStatusLogText(LogOperation(operation), billType);
     core::WriteOperationLog(read, write, content, billCode, id, kind);
     transaction.Commit();
+    records::DocumentChangeFollower::NoteChanged();
   } catch (const std::exception& e) {
     if (!core::IsAbortMarker(e)) core::WriteErrorLog(kErrorCodeStatusChange, core::ExceptionText(e));
     return failure;

@@ -33,6 +33,11 @@ void SaveRequestAttachments(SaveRun& run) {
       throw plat::FileError(QStringLiteral("附件文件名无效：") + plat::db::TextExcerpt(fileName));
     }
 
+    // Read whole before the target moves, so a source that is the target itself stays intact.
+    const QByteArray data = source.isEmpty() ? QByteArray() : plat::fs::ReadWholeFile(source);
+    // A file of no bytes is nothing to attach: it gets no row (the windows refuse it on its line).
+    if (!source.isEmpty() && data.isEmpty()) continue;
+
     const int picfileid = core::GetNextTableKey(QStringLiteral("aa_picfile"), run.lookup, run.statement);
     run.statement.Close();
     run.statement.SetSQL(QStringLiteral("insert into aa_picfile(") + columns +
@@ -41,9 +46,6 @@ void SaveRequestAttachments(SaveRun& run) {
     run.statement.ExecSQL();
 
     plat::fs::ForceDirectories(folder);
-    if (source.isEmpty()) continue;
-    // Read whole before the target moves, so a source that is the target itself stays intact.
-    const QByteArray data = plat::fs::ReadWholeFile(source);
     if (data.isEmpty()) continue;
     if (!run.files.Prepare(folder, fileName)) {
       throw plat::FileError(QStringLiteral("无法替换附件文件：") + folder + fileName);

@@ -5,6 +5,7 @@
 #include "core/SaveFailure.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
+#include "records/DocumentChangeFollower.h"
 #include "records/SaveAttachmentStep.h"
 #include "records/SaveCompletionStep.h"
 #include "records/SaveDetailStep.h"
@@ -17,6 +18,12 @@ namespace {
 
 bool IsDocument(const SaveRun& run) {
   return run.Logged() && (run.head.billflag == kBillFlagBill || run.head.billflag == kBillFlagInvoice);
+}
+
+// Whether the save wrote a bill or an invoice, however it is flagged.
+bool WritesDocument(const SaveRun& run) {
+  const QString table = run.head.m_tbname.trimmed().toLower();
+  return table == QStringLiteral("ss_sale") || table == QStringLiteral("ss_invoicebill");
 }
 
 // The code and amount a bill's or invoice's save stored, read inside its
@@ -56,6 +63,8 @@ void RunGuarded(SaveRun& run) {
   transaction.Commit();
   // Named again to the operator if the book turns out to be damaged.
   if (noted) NoteSavedDocument(document);
+  // What shows figures of the book (today's counts on the start page) follows.
+  if (WritesDocument(run)) DocumentChangeFollower::NoteChanged();
 }
 
 // Closes the queries and gives the connection back; after a commit nothing

@@ -42,30 +42,35 @@ QString FormatAmount(double value, int part, int decimals, int thousandsSep) {
   return point < 0 ? QString() : text.mid(point);
 }
 
-QString TodayBillFilter(int billType, const QDate& today) {
-  // The calendar day as a half-open range on the bare column, so the index on
-  // (billstate, billdate) serves it.
-  return QStringLiteral("billstate=0 and billtype=%1 and billdate>='%2' and billdate<'%3'")
-      .arg(billType)
+QString TodayBillsFilter(const QDate& today) {
+  // The calendar day as a half-open range on the bare column, so the period
+  // index on (billstate, billdate, billtype, t_amt, ...) serves it alone.
+  return QStringLiteral("billstate=0 and billdate>='%1' and billdate<'%2'")
       .arg(today.toString(QStringLiteral("yyyy-MM-dd")),
            today.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
 }
 
+QString TodayCountersFields() {
+  return QStringLiteral(
+      "count(case when billtype=0 then 1 end) as I_Cnt,sum(case when billtype=0 then t_amt end) as I_Amt,"
+      "count(case when billtype=1 then 1 end) as E_Cnt,sum(case when billtype=1 then t_amt end) as E_Amt");
+}
+
 TodayCounters CountTodayBills(plat::db::MemTable& work) {
-  const QDate today = plat::Clock::Today();
-  TodayCounters counters;
-  for (int billType : {0, 1}) {
-    if (!OpenAggregateQuery(QStringLiteral("count(1) as T_Cnt,sum(t_amt) as T_Amt"),
-                            QStringLiteral("ss_sale a"), work, TodayBillFilter(billType, today))) {
-      throw plat::DbError(QStringLiteral("today's bills could not be counted"));
-    }
-    work.First();
-    const int count = work.FieldByName(QStringLiteral("T_Cnt")).AsInteger();
-    plat::db::Field& sum = work.FieldByName(QStringLiteral("T_Amt"));
-    const double amount = sum.IsNull() ? 0.0 : sum.AsFloat();
-    (billType == 0 ? counters.incomeCount : counters.expenseCount) = count;
-    (billType == 0 ? counters.incomeAmount : counters.expenseAmount) = amount;
+  if (!OpenAggregateQuery(TodayCountersFields(), QStringLiteral("ss_sale a"), work,
+                          TodayBillsFilter(plat::Clock::Today()))) {
+    throw plat::DbError(QStringLiteral("today's bills could not be counted"));
   }
+  work.First();
+  auto amount = [&work](const QString& name) {
+    plat::db::Field& sum = work.FieldByName(name);
+    return sum.IsNull() ? 0.0 : sum.AsFloat();
+  };
+  TodayCounters counters;
+  counters.incomeCount = work.FieldByName(QStringLiteral("I_Cnt")).AsInteger();
+  counters.incomeAmount = amount(QStringLiteral("I_Amt"));
+  counters.expenseCount = work.FieldByName(QStringLiteral("E_Cnt")).AsInteger();
+  counters.expenseAmount = amount(QStringLiteral("E_Amt"));
   return counters;
 }
 

@@ -26,8 +26,11 @@ QString FormatAmount(double value, int part);
 // The same with the settings given.
 QString FormatAmount(double value, int part, int decimals, int thousandsSep);
 
-// Normal bills (billstate 0) of one type dated `today`.
-QString TodayBillFilter(int billType, const QDate& today);
+// Normal bills (billstate 0) dated `today`, income and expense alike.
+QString TodayBillsFilter(const QDate& today);
+// The four figures of today in one row: I_Cnt, I_Amt (income), E_Cnt, E_Amt
+// (expense); a sum over no bill is NULL.
+QString TodayCountersFields();
 
 struct TodayCounters {
   int incomeCount = 0;
@@ -37,8 +40,9 @@ struct TodayCounters {
 };
 
 // Counts and sums of today's normal income and expense bills through `work`
-// (today from plat::Clock). A failed query raises plat::DbError after its
-// error-log line.
+// (today from plat::Clock), in one statement served by the period index alone,
+// cheap enough to run after every change of a bill. A failed query raises
+// plat::DbError after its error-log line.
 TodayCounters CountTodayBills(plat::db::MemTable& work);
 
 }  // namespace shell

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QHash>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/AppPaths.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/StartPageFile.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/TMySyncProcedure.h"
+#include "records/DocumentChangeFollower.h"
 #include "shell/FormRegistry.h"
 #include "shell/ShellGlobals.h"
 #include "shell/StartPageBrowser.h"
@@ -28,6 +30,7 @@ namespace {
 
 constexpr int kWelcomeMinimumWidth = 835;
 constexpr int kWelcomeMinimumHeight = 500;
+constexpr int kCountersRetryMs = 100;
 
 using MainHandler = void (TFrm_Main::*)();
 
@@ -72,8 +75,16 @@ TFrm_XT_Welcome::TFrm_XT_Welcome(TFrm_Main* owner)
 
   resize(qMax(int(MainClientWidth), kWelcomeMinimumWidth),
          qMax(int(MainClientHeight), kWelcomeMinimumHeight));
+
+  m_countersRetry = new QTimer(this);
+  m_countersRetry->setSingleShot(true);
+  m_countersRetry->setInterval(kCountersRetryMs);
+  connect(m_countersRetry, &QTimer::timeout, this, &TFrm_XT_Welcome::StartCountersRefresh);
+  m_documents = std::make_unique<records::DocumentChangeFollower>(this, [this] { DocumentsChanged(); });
   FormCreate();
 }
+
+TFrm_XT_Welcome::~TFrm_XT_Welcome() = default;
 
 QString TFrm_XT_Welcome::PagePath() {
   return core::AppBaseDir.Get() + QStringLiteral("/Navigator/index.html");
@@ -105,6 +116,37 @@ void TFrm_XT_Welcome::PageRefreshThread() {
     plat::ui::TMySyncProcedure1<bool>(this, &TFrm_XT_Welcome::ShowBusyIndicator, false).Sync();
   } catch (const std::exception& e) {
     ui::LogStepFailure(QStringLiteral("Welcome_10000"), e);
+  }
+  m_refresh.End();
+}
+
+void TFrm_XT_Welcome::DocumentsChanged() {
+  m_countersStale = true;
+  StartCountersRefresh();
+}
+
+void TFrm_XT_Welcome::StartCountersRefresh() {
+  if (!m_countersStale) return;
+  if (!m_refresh.TryBegin()) {
+    m_countersRetry->start();
+    return;
+  }
+  m_countersStale = false;  // what is committed from now on is counted by this run
+  try {
+    plat::ui::TMyAnonymousProcedure(this, &TFrm_XT_Welcome::CountersRefreshThread).Start();
+  } catch (...) {
+    m_refresh.End();
+    throw;
+  }
+}
+
+void TFrm_XT_Welcome::CountersRefreshThread() {
+  // One indexed statement and the page written again; no busy mark, no version check.
+  try {
+    CountTodayBills();
+    plat::ui::MakeSyncProc(this, &TFrm_XT_Welcome::BuildNavigatorPage).Sync();
+  } catch (const std::exception&) {
+    // The count has logged its own failure, and a dropped step is the exit; the page keeps what it showed.
   }
   m_refresh.End();
 }

@@ -3,17 +3,25 @@
 // links (each runs the ribbon command of the same name, with its right check)
 // and the reminder panel with the version state and today's counters. The
 // counters and the version state are fetched on a worker when the page is
-// created and on every click on "系统提醒"; one refresh runs at a time.
+// created and on every click on "系统提醒"; the counters alone again after
+// every save, void, unvoid and delete of a bill or invoice. One refresh runs
+// at a time; a change noted meanwhile is counted once that one has ended.
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 #include "platform/dataset/MemTable.h"
 #include "platform/ui/RefreshGate.h"
 #include "platform/ui/WorkerHost.h"
 #include "shell/StartPageData.h"
 
+class QTimer;
+
 namespace plat::ui {
 class ActivityIndicator;
+}
+namespace records {
+class DocumentChangeFollower;
 }
 
 namespace shell {
@@ -25,6 +33,7 @@ class TFrm_XT_Welcome : public QWidget, public plat::ui::WorkerHost {
   Q_OBJECT
  public:
   explicit TFrm_XT_Welcome(TFrm_Main* owner);
+  ~TFrm_XT_Welcome() override;
 
   StartPageBrowser* CppWebBrowser1;
   plat::ui::ActivityIndicator* AID_Tree;
@@ -42,6 +51,10 @@ class TFrm_XT_Welcome : public QWidget, public plat::ui::WorkerHost {
   // False when a refresh is already running (this one is not started).
   bool StartPageRefresh();
   void PageRefreshThread();
+  // A bill or invoice changed: today's counters are counted again (now, or
+  // once the refresh under way has ended).
+  void DocumentsChanged();
+  void CountersRefreshThread();
   void ShowBusyIndicator(bool show);
   void CountTodayBills();
   void BuildNavigatorPage();
@@ -61,8 +74,13 @@ class TFrm_XT_Welcome : public QWidget, public plat::ui::WorkerHost {
   void RunLinkCommand(const QString& command);
   void OpenUpdateWindow();
 
+  void StartCountersRefresh();
+
   TFrm_Main* m_main;
   plat::ui::RefreshGate m_refresh;
+  bool m_countersStale = false;  // a change is noted that no count has seen yet
+  QTimer* m_countersRetry;       // asks again while another refresh holds the gate
+  std::unique_ptr<records::DocumentChangeFollower> m_documents;
 };
 
 }  // namespace shell

@@ -116,6 +116,58 @@ TEST_F(AttachEditor, AFolderAddsEveryFileAtEveryDepth) {
   EXPECT_EQ(RowsShown().size(), 5);
 }
 
+// A file of no bytes in a chosen folder is refused on its line with the reason;
+// OK stores the others, says how many were not attached, and the refused one
+// gets neither a row nor a stored file. A bill being entered is handed the
+// others only, with the same count.
+TEST_F(AttachEditor, AnEmptyFileInAFolderIsRefusedOnItsLine) {
+  QDir(m_scratch->path()).mkpath("pick");
+  WriteSource("pick/a.txt", "a");
+  WriteSource("pick/b.pdf", QByteArray());
+  WriteSource("pick/c.txt", "c");
+  Open();
+  Prompts().ExpectPickFolder(m_scratch->filePath("pick"));
+  m_editor->SpBtAdd_DirClick();
+  ASSERT_TRUE(Wait());
+  ASSERT_EQ(Names(), (QStringList{"a.txt", "b.pdf", "c.txt"}));
+  const AttachmentRowsModel* model = m_editor->Model();
+  const QModelIndex refusedLine = model->index(1, AttachmentRowsModel::kStatus);
+  EXPECT_EQ(model->data(refusedLine, Qt::DisplayRole).toString(), kRefusalEmptyFile);
+  EXPECT_EQ(model->data(refusedLine, Qt::ToolTipRole).toString(), kRefusalEmptyFile);
+  EXPECT_EQ(RowsShown()[1].upstatus, kSaveFailed);
+  EXPECT_FALSE(model->data(model->index(0, AttachmentRowsModel::kStatus), Qt::DisplayRole).isValid());
+
+  Prompts().ExpectInfo(QStringLiteral("1个文件未附加，原因见所在行的状态！"));
+  m_editor->StartSaveAttachments();
+  ASSERT_TRUE(Wait());
+  EXPECT_EQ(Prompts().Pending(), 0);
+  EXPECT_EQ(Rows("select username from aa_picfile order by picfileid"), (QStringList{"a.txt", "c.txt"}));
+  EXPECT_EQ(RowsShown()[0].upstatus, kSaved);
+  EXPECT_EQ(RowsShown()[1].upstatus, kSaveFailed);
+  EXPECT_EQ(RowsShown()[1].refusal, kRefusalEmptyFile);
+  EXPECT_FALSE(Stored(RowsShown()[1].filename));
+  EXPECT_EQ(model->data(refusedLine, Qt::DisplayRole).toString(), kRefusalEmptyFile);
+
+  // OK again writes nothing more and counts the refused file once more.
+  Prompts().ExpectInfo(QStringLiteral("1个文件未附加，原因见所在行的状态！"));
+  m_editor->StartSaveAttachments();
+  ASSERT_TRUE(Wait());
+  EXPECT_EQ(Count("select count(*) from aa_picfile"), 2);
+
+  // Handed back to a bill still being entered.
+  auto* staging = new TFrm_Clt_PicFile3();
+  m_windows << staging;
+  staging->SaveOnOk = 0;
+  staging->SetStagedRows({NewAttachmentRow(m_scratch->filePath("pick/a.txt"), 1),
+                          NewAttachmentRow(m_scratch->filePath("pick/b.pdf"), 1)});
+  Prompts().ExpectInfo(QStringLiteral("1个文件未附加，原因见所在行的状态！"));
+  staging->StartSaveAttachments();
+  EXPECT_EQ(staging->ResultOk, 1);
+  const QList<records::SaveAttachment> carried = ToSaveAttachments(staging->StagedRows());
+  ASSERT_EQ(carried.size(), 1);
+  EXPECT_EQ(carried[0].userName, QStringLiteral("a.txt"));
+}
+
 // The rows come in the order a file manager lists the names, whatever order the disk keeps.
 TEST_F(AttachEditor, AFolderAddsItsFilesInNameOrder) {
   QDir scratch(m_scratch->path());
@@ -179,11 +231,13 @@ TEST_F(AttachEditor, OkStoresTheRowsAndShowsEachOutcome) {
   m_editor->SpBtAdd_FileClick();
   ASSERT_TRUE(Wait());
   QFile::remove(RowsShown()[1].filepath);
+  Prompts().ExpectInfo(QStringLiteral("1个文件未附加，原因见所在行的状态！"));
   m_editor->StartSaveAttachments();
   ASSERT_TRUE(Wait());
   EXPECT_EQ(m_editor->ResultOk, 1);
   EXPECT_EQ(RowsShown()[0].upstatus, kSaved);
-  EXPECT_EQ(RowsShown()[1].upstatus, kNotSaved);
+  EXPECT_EQ(RowsShown()[1].upstatus, kSaveFailed);
+  EXPECT_EQ(RowsShown()[1].refusal, kRefusalMissingFile);
   EXPECT_EQ(Rows("select username,referbilltype,refermasterid,referdetailid from aa_picfile"),
             QStringList{QStringLiteral("p.png|1|25|25")});
   EXPECT_TRUE(Stored(QStringLiteral("l_") + RowsShown()[0].filename));

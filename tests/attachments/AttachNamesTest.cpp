@@ -152,7 +152,9 @@ TEST_F(AttachRows, APickedFileBecomesAStagedRow) {
     EXPECT_EQ(row.filesize, QString::fromUtf8(c.size));
     EXPECT_EQ(row.filepath, path);
     EXPECT_EQ(row.referbilltype, 2);
-    EXPECT_EQ(row.upstatus, kNotSaved);
+    // A file of no bytes is refused on its line from the start.
+    EXPECT_EQ(row.upstatus, c.data.isEmpty() ? kSaveFailed : kNotSaved);
+    EXPECT_EQ(row.refusal, c.data.isEmpty() ? kRefusalEmptyFile : QString());
   }
   EXPECT_EQ(NewAttachmentRow(m_scratch->filePath("gone.txt"), 1).filesize, QStringLiteral("-1 B"));
 }

@@ -45,11 +45,40 @@ TEST_F(AttachStore, AStoredPictureHasItsRowFileAndCopies) {
   EXPECT_TRUE(QFile::exists(source));
 }
 
-TEST_F(AttachStore, AZeroByteSourceGetsItsRowAndNoFile) {
-  AttachmentRow row = Staged(WriteSource("empty.txt", QByteArray()));
-  ASSERT_EQ(InsertAttachment(row, kBill), QString());
-  EXPECT_EQ(Count("select count(*) from aa_picfile"), 1);
-  EXPECT_FALSE(Stored(row.filename));
+// A file of no bytes is nothing to attach: refused with its reason, no row, no
+// stored file; a file that has gone likewise. The others of the batch are stored.
+TEST_F(AttachStore, AnEmptyOrMissingSourceIsRefusedAndGetsNoRow) {
+  AttachmentRow single = Staged(WriteSource("empty.txt", QByteArray()));
+  EXPECT_EQ(InsertAttachment(single, kBill), attachments::kRefusalEmptyFile);
+  EXPECT_EQ(Count("select count(*) from aa_picfile"), 0);
+  EXPECT_FALSE(Stored(single.filename));
+
+  AttachmentRows rows = {Staged(WriteSource("a.txt", "a")), Staged(WriteSource("zero.pdf", QByteArray())),
+                         Staged(WriteSource("gone.txt", "g")), Staged(WriteSource("b.txt", "b"))};
+  ASSERT_TRUE(QFile::remove(rows[2].filepath));
+  EXPECT_TRUE(SaveAttachments(rows, kBill, false));
+  const struct {
+    int upstatus;
+    QString refusal;
+  } expected[] = {{kSaved, QString()},
+                  {kSaveFailed, attachments::kRefusalEmptyFile},
+                  {kSaveFailed, attachments::kRefusalMissingFile},
+                  {kSaved, QString()}};
+  for (int i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].username.toStdString());
+    EXPECT_EQ(rows[i].upstatus, expected[i].upstatus);
+    EXPECT_EQ(rows[i].refusal, expected[i].refusal);
+    EXPECT_EQ(Stored(rows[i].filename), expected[i].upstatus == kSaved);
+  }
+  EXPECT_EQ(attachments::NotAttachedCount(rows), 2);
+  EXPECT_EQ(Rows("select username from aa_picfile order by picfileid"), (QStringList{"a.txt", "b.txt"}));
+  EXPECT_TRUE(LogEntries().isEmpty()) << "a refusal is no fault";
+
+  // A bill or invoice takes the rows the editor did not refuse.
+  const QList<records::SaveAttachment> carried =
+      attachments::ToSaveAttachments({Staged(rows[0].filepath), Staged(rows[1].filepath)});
+  ASSERT_EQ(carried.size(), 1);
+  EXPECT_EQ(carried[0].userName, QStringLiteral("a.txt"));
 }
 
 TEST_F(AttachStore, AFileThatCannotBeStoredLeavesNoRowAndSaysWhy) {
@@ -104,7 +133,8 @@ TEST_F(AttachStore, SaveSelectsUnsavedRowsWhoseSourceExists) {
   EXPECT_TRUE(SaveAttachments(rows, kBill, false, [&steps] { ++steps; }));
   EXPECT_EQ(steps, 4);
   EXPECT_EQ(rows[0].upstatus, kSaved);
-  EXPECT_EQ(rows[2].upstatus, kNotSaved);
+  EXPECT_EQ(rows[2].upstatus, kSaveFailed);
+  EXPECT_EQ(rows[2].refusal, kRefusalMissingFile);
   EXPECT_EQ(rows[3].upstatus, kSaved);
   EXPECT_EQ(Rows("select username from aa_picfile order by picfileid"),
             (QStringList{QStringLiteral("a.txt"), QStringLiteral("d.txt")}));

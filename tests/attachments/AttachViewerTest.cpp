@@ -149,7 +149,11 @@ TEST_F(AttachViewer, ThePdfViewerOpensGoodFilesAndRefusesBrokenOnes) {
                {"empty.pdf", QByteArray(), false},
                {"text.pdf", QByteArray("just text"), false}};
   AttachmentRows rows;
-  for (const auto& c : cases) rows << StoreFor(m_bill, WriteSource(QString::fromUtf8(c.name), c.data));
+  for (const auto& c : cases) {
+    // An empty file is never stored now; a book of an earlier version may hold one.
+    rows << StoreFor(m_bill, WriteSource(QString::fromUtf8(c.name), c.data.isEmpty() ? "-" : c.data));
+    if (c.data.isEmpty()) ASSERT_TRUE(QFile(StoredPath(rows.last().filename)).resize(0));
+  }
   for (int i = 0; i < rows.size(); ++i) {
     auto* viewer = Keep(new TFrm_Clt_PicFilePDF());
     viewer->FDM_Master1 = &rows;

@@ -76,6 +76,16 @@ TEST_F(AttachmentTest, RowsAndFilesOfANewBill) {
   EXPECT_EQ(Rows("select opcontent from xt_log"), QStringList{"【新增】单据"});
 }
 
+// A file of no bytes among others is nothing to attach: the bill is saved with
+// the others, and it has neither a row nor a stored file.
+TEST_F(AttachmentTest, AnEmptySourceFileGetsNoRow) {
+  const QString empty = WriteSource("zero.pdf", QByteArray());
+  const SaveReply reply = ExecuteSave(NewBill({{"t1.txt", m_text}, {"z1.pdf", empty}, {"t2.txt", m_text}}));
+  ASSERT_EQ(reply.msg, QString());
+  EXPECT_EQ(Rows("select filename from aa_picfile order by picfileid"), (QStringList{"t1.txt", "t2.txt"}));
+  EXPECT_EQ(StoredFiles(), (QStringList{"t1.txt", "t2.txt"}));
+}
+
 TEST_F(AttachmentTest, AttachmentsOnlyOfAnExistingInvoiceOrBill) {
   Exec({"insert into ss_invoicebill(invoicebillid,billcode,t_amt) values(7,'KP-7',0)",
         "insert into ss_sale(saleid,billcode,t_amt) values(8,'SR-8',0)"});

@@ -1,11 +1,12 @@
 // Statistics exported with their subtotals, read back from the workbook: every
 // figure of the data, 小计 and 合计 rows is a number a spreadsheet can add,
-// rounded to the cents the grid shows; and the drill-down lists keep their
+// the amount to the cent whatever places the grid shows; and the drill-down lists keep their
 // amounts in view on the screens the program runs on.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QRegularExpression>
+#include <optional>
 
 #include "ReportWindowProbe.h"
 #include "StatsFixture.h"
@@ -15,7 +16,9 @@
 #include "platform/grid/GroupingProxy.h"
 #include "platform/sheet/SheetSource.h"
 #include "reports/TFrm_RE_SaleDetail10.h"
+#include "reports/TFrm_RE_SaleDetail8.h"
 #include "reports/TFrm_RE_SaleTotal1.h"
+#include "ui/common/DisplaySettings.h"
 
 namespace statstest {
 namespace {
@@ -45,17 +48,18 @@ class StatsExport : public StatsTest {
               {0, 2, "2024-03-04", "", "其他", 99, 1}});
   }
 
-  // Exports the window's grid as a workbook through its 导出 button.
-  QString Export(reports::ReportWindow& window, const QString& name) {
-    const QString path = QDir(m_app->Path()).filePath(name + ".xlsx");
-    Prompts().ExpectSaveFile({path, 1, true}).ExpectInfo("导出成功！已保存到本机电脑上：" + path);
+  // Exports the window's grid as a workbook through its 导出 button (file type
+  // 1 .xlsx, 2 .xls).
+  QString Export(reports::ReportWindow& window, const QString& name, int type = 1) {
+    const QString path = QDir(m_app->Path()).filePath(name + (type == 2 ? ".xls" : ".xlsx"));
+    Prompts().ExpectSaveFile({path, type, true}).ExpectInfo("导出成功！已保存到本机电脑上：" + path);
     window.SpeedButton2Click();
     EXPECT_EQ(Prompts().Pending(), 0);
     return path;
   }
 
-  // Every cell the grid shows as a figure ("9,197.90") is, in the workbook, a
-  // number ("9197.9") rounded as shown; returns the kinds of rows checked.
+  // Every cell the grid shows as a figure with cents ("9,197.90") is, in the
+  // workbook, that number ("9197.9"); returns the kinds of rows checked.
   static QSet<plat::exporter::RowKind> ExpectFiguresAsNumbers(const plat::ui::DataGrid& grid,
                                                               const QString& path) {
     using plat::exporter::RowKind;
@@ -87,6 +91,93 @@ class StatsExport : public StatsTest {
 };
 
 }  // namespace
+
+// With amounts shown without decimals the workbook still holds the cents: each
+// figure of a data row is the stored amount, each 小计 the sum of its group's
+// cells and the 合计 the sum of every data cell, to the cent, as read back
+// from the file (.xlsx and .xls).
+TEST_F(StatsExport, AmountsShownWithoutDecimalsAddUpInTheWorkbook) {
+  // 华东贸易's income is 0.70 (shown 1) beside 江北商行's 9,197.70 (shown
+  // 9,198): figures rounded as shown add to 9,199 under a 小计 of 9,198.
+  AddBills({{0, 0, "2024-03-05", "", "其他", 0.4, 1}});
+  struct WholeAmounts {
+    WholeAmounts() {
+      ui::SetDisplaySettingsSource([] {
+        ui::DisplaySettings shown;
+        shown.amountDecimals = 0;
+        return shown;
+      });
+    }
+    ~WholeAmounts() { ui::SetDisplaySettingsSource({}); }
+  } wholeAmounts;
+  for (int type : {1, 2}) {
+    SCOPED_TRACE(type == 1 ? "xlsx" : "xls");
+    reports::TFrm_RE_SaleDetail8 window;
+    Show(window);
+    WaitForLoad(window, [&] { window.CheckBox23->click(); });
+    ASSERT_TRUE(window.CheckBox23->isChecked());
+    const plat::exporter::DisplayedRows shown = window.Grid()->Snapshot(plat::ui::RowScope::All);
+    const QString path = Export(window, QStringLiteral("往来单位统计%1").arg(type), type);
+    std::unique_ptr<plat::sheet::SheetSource> sheet = plat::sheet::SheetSource::Open(path);
+    sheet->SelectSheet(sheet->SheetNames().value(0));
+    const QStringList columns = sheet->ColumnNames();
+    const int offset = int(shown.bandRows.size());
+    auto written = [&](int row, int column) {
+      bool number = false;
+      const double value = sheet->CellText(row + offset, columns[column]).toDouble(&number);
+      return number ? std::optional<double>(value) : std::nullopt;
+    };
+    auto cents = [](double value) { return qRound64(value * 100); };
+    using plat::exporter::RowKind;
+    int amountColumns = 0;
+    bool centsKept = false;
+    for (int c = 0; c < shown.columns.size() && c < columns.size(); ++c) {
+      if (!shown.columns[c].displayFormat.contains(QLatin1Char('#'))) continue;
+      ++amountColumns;
+      double group = 0;
+      double total = 0;
+      int groupStart = -1;
+      int subtotals = 0;
+      for (int r = 0; r < shown.rows.size(); ++r) {
+        const plat::exporter::ExportRow& row = shown.rows[r];
+        const std::optional<double> value = written(r, c);
+        const QString where = QStringLiteral("row %1 column %2").arg(r).arg(shown.columns[c].field);
+        if (row.kind == RowKind::Data) {
+          ASSERT_TRUE(value.has_value()) << where.toStdString();
+          EXPECT_EQ(*value, row.cells[c].value.toDouble()) << where.toStdString() << ": the stored amount";
+          EXPECT_FALSE(row.cells[c].text.contains(QLatin1Char('.')))
+              << where.toStdString() << ": shown whole";
+          centsKept = centsKept || cents(*value) % 100 != 0;
+          group += *value;
+          total += *value;
+        } else if (row.kind == RowKind::GroupHeader) {
+          group = 0;
+          groupStart = r;
+        } else if (row.kind == RowKind::GroupFooter && value) {
+          EXPECT_EQ(cents(*value), cents(group)) << where.toStdString() << ": the 小计";
+          ++subtotals;
+        } else if (row.kind == RowKind::Footer) {
+          ASSERT_TRUE(value.has_value()) << where.toStdString();
+          EXPECT_EQ(cents(*value), cents(total)) << where.toStdString() << ": the 合计";
+        }
+        // A subtotal in the group's own row covers the rows up to the next group or the footer.
+        const bool groupEnds = r + 1 == shown.rows.size() || shown.rows[r + 1].kind == RowKind::GroupHeader ||
+                               shown.rows[r + 1].kind == RowKind::Footer;
+        if (groupEnds && groupStart >= 0) {
+          if (const std::optional<double> head = written(groupStart, c)) {
+            EXPECT_EQ(cents(*head), cents(group)) << "group row " << groupStart << ": the 小计";
+            ++subtotals;
+          }
+          groupStart = -1;
+        }
+      }
+      EXPECT_GT(subtotals, 0) << shown.columns[c].field.toStdString();
+    }
+    EXPECT_GT(amountColumns, 0);
+    EXPECT_TRUE(centsKept) << "a figure shown whole keeps its cents in the file";
+    window.close();
+  }
+}
 
 TEST_F(StatsExport, SummaryWithSubtotalsWritesEveryFigureAsTheNumberShown) {
   reports::TFrm_RE_SaleTotal1 window;

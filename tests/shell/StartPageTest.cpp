@@ -97,6 +97,18 @@ TEST_F(StartPageTest, CountersTakeTodaysNormalBillsOnly) {
   EXPECT_DOUBLE_EQ(counters.expenseAmount, 88.8);
 }
 
+// Counted after every change of a bill, today's figures take one statement
+// that the period index answers alone: no row of the table is read.
+TEST_F(StartPageTest, CountersAreOneStatementOnThePeriodIndex) {
+  const QStringList plan = DataRows("explain query plan select " + TodayCountersFields() +
+                                    " from ss_sale a where " + TodayBillsFilter(QDate(2024, 3, 5)));
+  ASSERT_EQ(plan.size(), 1) << plan.join(" | ").toStdString();
+  EXPECT_TRUE(plan[0].contains(
+      "SEARCH TABLE ss_sale AS a USING COVERING INDEX ix_ss_sale_state_bill (billstate=? AND billdate>? "
+      "AND billdate<?)"))
+      << plan[0].toStdString();
+}
+
 TEST_F(StartPageTest, AggregateQueryOverNoRowsGivesOneRowAndAFailureIsLoggedWithItsStatement) {
   plat::db::MemTable target;
   ASSERT_TRUE(OpenAggregateQuery("count(1) as T_Cnt,sum(t_amt) as T_Amt", "ss_sale a", target, ""));

@@ -51,27 +51,15 @@ bool IsNumeric(const QVariant& value) {
   }
 }
 
-// The decimals a shown figure has ("9,197.90" 2, "1,234" 0), -1 when the
-// text shows no figure.
-int ShownDecimals(const QString& text) {
-  qsizetype end = text.size();
-  while (end > 0 && !text[end - 1].isDigit()) --end;
-  if (end == 0) return -1;
-  qsizetype start = end;
-  while (start > 0 && text[start - 1].isDigit()) --start;
-  int decimals = 0;
-  if (start >= 2 && text[start - 1] == QLatin1Char('.') && text[start - 2].isDigit())
-    decimals = int(end - start);
-  return decimals;
-}
-
-// The number as its text shows it: a total such as 4234.559999999999 shown
-// as "4,234.56" is written 4234.56, so that a formula sees what the reader does.
-double AsShown(double number, const QString& text) {
-  const int decimals = ShownDecimals(text);
-  if (decimals < 0 || decimals > 15) return number;
-  const double rounded = QString::number(number, 'f', decimals).toDouble();
-  return rounded == 0 ? 0.0 : rounded;  // never "-0"
+// The number as the book holds it, whatever places the cell's format shows: a
+// stored 12.34 shown "12" at no decimals stays 12.34, so that a column adds up
+// in the spreadsheet to the cent, as the window's totals do. Only the binary
+// noise of a sum is taken off (4234.559999999999 is written 4234.56): no
+// figure the program shows has more than ten places or fifteen digits.
+double AsStored(double number) {
+  const double places = QString::number(number, 'f', 10).toDouble();
+  const double digits = QString::number(places, 'g', 15).toDouble();
+  return digits == 0 ? 0.0 : digits;  // never "-0"
 }
 
 // The first day whose serial means the same date in Excel (Excel counts a
@@ -205,7 +193,7 @@ void SheetLayout::ResolveCell(const ExportCell& cell, const ColumnStyles& styles
     const bool shownAsWord = !cell.text.isEmpty() && !HasDigit(cell.text);
     if (std::isfinite(number) && !shownAsWord) {
       out.kind = CellKind::Number;
-      out.number = AsShown(number, cell.text);
+      out.number = AsStored(number);
       out.style = styles.number[bold];
       return;
     }

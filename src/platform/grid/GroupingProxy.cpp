@@ -161,10 +161,10 @@ bool GroupingProxy::Summed(int position) const {
 }
 
 QVector<QString> GroupingProxy::SummaryTexts(const QVector<SummaryItem>& items, int first, int count,
-                                             bool groupRow, bool footerItems) const {
+                                             bool groupRow, bool footerItems, const Group* closes) const {
   QVector<int> positions(count);
   std::iota(positions.begin(), positions.end(), first);
-  const QVector<SummaryCell> cells = SummaryCells(items, positions, groupRow, footerItems);
+  const QVector<SummaryCell> cells = SummaryCells(items, positions, groupRow, footerItems, closes);
   QVector<QString> texts(cells.size());
   for (int c = 0; c < cells.size(); ++c) texts[c] = cells[c].text;
   return texts;
@@ -172,7 +172,7 @@ QVector<QString> GroupingProxy::SummaryTexts(const QVector<SummaryItem>& items, 
 
 QVector<GroupingProxy::SummaryCell> GroupingProxy::SummaryCells(const QVector<SummaryItem>& items,
                                                                 const QVector<int>& positions, bool groupRow,
-                                                                bool footerItems) const {
+                                                                bool footerItems, const Group* closes) const {
   QVector<SummaryCell> cells(columnCount());
   QVector<int> summed;
   summed.reserve(positions.size());
@@ -194,7 +194,9 @@ QVector<GroupingProxy::SummaryCell> GroupingProxy::SummaryCells(const QVector<Su
       acc.AddRows(summed.size());
     else if (item.kind != SummaryKind::None && !label)
       for (int p : summed) acc.Add(Value(RecordAt(p), bound.source));
-    const QString text = SummaryText(item, bound.def, acc);
+    QString text = SummaryText(item, bound.def, acc);
+    // With groups inside groups a bare "小计" would close two levels alike.
+    if (label && closes != nullptr && GroupLevels() > 1) text = closes->title + QLatin1Char(' ') + text;
     SummaryCell& cell = cells[col];
     // Two summaries in one cell are text; one figure keeps its number.
     cell.value = cell.text.isEmpty() && !label && IsNumericValue(acc.Result(item.kind))
@@ -214,7 +216,8 @@ QVector<GroupingProxy::SummaryCell> GroupingProxy::GroupCells(const RowRef& row)
   const Group& g = m_groups[row.group];
   QVector<int> positions(g.count);
   std::iota(positions.begin(), positions.end(), g.first);
-  return SummaryCells(m_groupItems, positions, row.kind == GridRowKind::Group, false);
+  const bool footer = row.kind == GridRowKind::GroupFooter;
+  return SummaryCells(m_groupItems, positions, !footer, false, footer ? &g : nullptr);
 }
 
 bool GroupingProxy::LeavesOut(const QVector<int>& positions) const {
@@ -238,7 +241,7 @@ void GroupingProxy::ComputeSummaries() {
   m_footerTexts = SummaryTexts(m_footerItems, 0, m_count, false, true);
   for (Group& g : m_groups) {
     g.rowTexts = SummaryTexts(m_groupItems, g.first, g.count, true, false);
-    g.footerTexts = SummaryTexts(m_groupItems, g.first, g.count, false, false);
+    g.footerTexts = SummaryTexts(m_groupItems, g.first, g.count, false, false, &g);
   }
 }
 

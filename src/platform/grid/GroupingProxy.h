@@ -158,10 +158,12 @@ class GroupingProxy : public QAbstractTableModel {
   int BuildGroups(int parent, int level, int first, int count, const QVector<QVector<int>>& groupRanks,
                   const QVector<QVector<QVariant>>& representatives);
   void ComputeSummaries();
+  // `closes`: the group whose footer the summaries fill (its label names it
+  // when groups lie inside groups).
   QVector<QString> SummaryTexts(const QVector<SummaryItem>& items, int first, int count, bool groupRow,
-                                bool footerItems) const;
+                                bool footerItems, const Group* closes = nullptr) const;
   QVector<SummaryCell> SummaryCells(const QVector<SummaryItem>& items, const QVector<int>& positions,
-                                    bool groupRow, bool footerItems) const;
+                                    bool groupRow, bool footerItems, const Group* closes = nullptr) const;
   bool Summed(int position) const;
   void OnSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
   void BindColumns();

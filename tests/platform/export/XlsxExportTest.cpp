@@ -52,7 +52,8 @@ class XlsxSheet {
       if (sst.isStartElement() && sst.name() == u"si")
         strings << sst.readElementText(QXmlStreamReader::IncludeChildElements);
     }
-    QHash<QString, QString> formatCodes{{"0", "General"}, {"2", "0.00"}, {"4", "#,##0.00"}};
+    QHash<QString, QString> formatCodes{
+        {"0", "General"}, {"1", "0"}, {"2", "0.00"}, {"3", "#,##0"}, {"4", "#,##0.00"}};
     QStringList xfFormats;
     QXmlStreamReader styles(ZipEntry(path, "xl/styles.xml"));
     bool inCellXfs = false;
@@ -201,26 +202,34 @@ TEST(XlsxExport, SheetNamesAreMadeAcceptable) {
   EXPECT_TRUE(workbook.contains(("name=\"" + expected + "\"").toUtf8())) << workbook.toStdString();
 }
 
-// A figure is written as the number its text shows: a total summed to
-// 4234.559999999999 and shown "4,234.56" is 4234.56 in the file, so that a
-// formula comparing it with 4234.56 agrees; the note under the footer is text.
-TEST(XlsxExport, FiguresAreWrittenRoundedAsShown) {
+// A figure is written as the book holds it, whatever places its text shows:
+// amounts shown at no decimals keep their cents, with the format the window
+// shows them in, so that a column adds up to its total to the cent. Only the
+// noise of a sum goes (4234.559999999999 is 4234.56); the note under the
+// footer is text.
+TEST(XlsxExport, FiguresAreWrittenAsStoredInTheFormatShown) {
   plat::exporter::DisplayedRows rows = exporttest::SampleRows();
+  rows.columns[2].displayFormat = QStringLiteral("#,##0");
   auto cell = [](const QVariant& v, const QString& t) { return ExportCell{v, t}; };
-  rows.rows[1].cells[2] = cell(4234.559999999999, QStringLiteral("4,234.56"));
-  rows.rows[2].cells[2] = cell(-0.0000000001, QStringLiteral("0.00"));
-  rows.rows[3].cells[2] = cell(9197.900000000001, QStringLiteral("9,197.90"));
-  rows.rows[4].cells[2] = cell(9251.219999999999, QStringLiteral("合计：9,251.22元"));
+  rows.rows[1].cells[2] = cell(4234.559999999999, QStringLiteral("4,235"));
+  rows.rows[2].cells[2] = cell(-0.00000000000001, QStringLiteral("0"));
+  rows.rows[3].cells[2] = cell(9197.900000000001, QStringLiteral("9,198"));
+  rows.rows[4].cells[2] = cell(9251.219999999999, QStringLiteral("合计：9,251元"));
   rows.rows[4].cells[3] = cell(2.5, QStringLiteral("3"));
   rows.rows.append(ExportRow{RowKind::Note, 0, {cell({}, QStringLiteral("合计不含已作废的单据"))}});
   QTemporaryDir dir;
   XlsxSheet sheet(GridExporter::Write(rows, ExportType::Xlsx, dir.filePath("r")), "xl/worksheets/sheet1.xml");
   ASSERT_TRUE(sheet.Ok());
-  // Read back, each is the very double its shown text stands for.
+  // Read back, each is the very double of the stored figure.
   const struct {
     const char* ref;
     double value;
-  } cases[] = {{"C4", 4234.56}, {"C5", 0}, {"C6", 9197.9}, {"C7", 9251.22}, {"D7", 3}};
+    const char* format;
+  } cases[] = {{"C4", 4234.56, "#,##0"},
+               {"C5", 0, "#,##0"},
+               {"C6", 9197.9, "#,##0"},
+               {"C7", 9251.22, "#,##0"},
+               {"D7", 2.5, "General"}};
   for (const auto& e : cases) {
     SCOPED_TRACE(e.ref);
     EXPECT_TRUE(sheet.At(e.ref).type.isEmpty() || sheet.At(e.ref).type == "n");
@@ -228,6 +237,7 @@ TEST(XlsxExport, FiguresAreWrittenRoundedAsShown) {
     EXPECT_EQ(sheet.At(e.ref).value.toDouble(&number), e.value) << sheet.At(e.ref).value.toStdString();
     EXPECT_TRUE(number);
     EXPECT_FALSE(sheet.At(e.ref).value.startsWith('-')) << "never -0";
+    EXPECT_EQ(sheet.At(e.ref).format, e.format);
   }
   EXPECT_EQ(sheet.At("A8").type, "s");
   EXPECT_EQ(sheet.At("A8").value, "合计不含已作废的单据");

@@ -262,6 +262,27 @@ TEST_F(DataGridTest, SnapshotListsGroupsExpandedWithSummariesAndFooter) {
       << shape.join(" | ").toStdString();
 }
 
+// With groups inside groups each subtotal row names the group it closes, in the
+// window and in the export alike; the figures stay those of its own rows.
+TEST_F(DataGridTest, NestedSubtotalsNameTheGroupTheyClose) {
+  Load(4);
+  grid.BeginUpdate();
+  grid.Column(1).groupIndex = 0;  // billtype
+  grid.Column(4).groupIndex = 1;  // billstate
+  grid.AddGroupSummary({"billid", SummaryKind::Count, false, "小计"});
+  grid.AddGroupSummary({"amount", SummaryKind::Sum, false, "0.00"});
+  grid.ApplyLayout();
+  grid.EndUpdate();
+  QStringList footers;
+  for (const auto& r : grid.Snapshot(RowScope::All).rows)
+    if (r.kind == RowKind::GroupFooter)
+      footers << QString("%1:%2:%3").arg(r.level).arg(r.cells[0].text).arg(r.cells[2].value.toDouble());
+  EXPECT_EQ(footers,
+            (QStringList{"1:billstate : 0 小计:1.5", "1:billstate : 2 小计:4.5", "0:billtype : 收入 小计:6",
+                         "1:billstate : 0 小计:9", "0:billtype : 支出 小计:9"}))
+      << footers.join(" | ").toStdString();
+}
+
 // Subtotals are exported as figures like the rows above them, and an export
 // whose rows include some the totals leave out says so under the footer, in
 // the words of the footer's hint.
