@@ -103,10 +103,11 @@ fail() {
 note() {
   [ -z "$*" ] || echo "$(date '+%F %T') $*"
 }
-# The program (old or new) comes back once the upgrader is through.
+# The program (old or new) comes back once the upgrader is through, in the
+# account's home as a start from the desktop (its file dialogs open there).
 restart() {
   if [ -n "$pid" ] && [ -x "$target/bin/$app" ]; then
-    (cd / && setsid "$target/bin/$app" </dev/null >/dev/null 2>&1 &)
+    (cd "${HOME:-/}" 2>/dev/null || cd /; setsid "$target/bin/$app" </dev/null >/dev/null 2>&1 &)
   fi
 }
 # Any other way out (a command that failed under set -e, a signal) still says why.

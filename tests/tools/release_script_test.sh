@@ -11,8 +11,8 @@ cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 mkdir -p build/bin build/share/zoravin-cashier/Print inst/bin inst/share/zoravin-cashier
-# The new program notes that the upgrader started it again.
-printf '#!/bin/sh\ntouch "$(dirname "$0")/../restarted"\n' > build/bin/zoravin-cashier
+# The new program notes that the upgrader started it again, and where.
+printf '#!/bin/sh\npwd > "$(dirname "$0")/../restarted"\n' > build/bin/zoravin-cashier
 chmod +x build/bin/zoravin-cashier
 echo "new factory data" > build/share/zoravin-cashier/TP_datacfg26.1.mdb
 echo "new style" > build/share/zoravin-cashier/Print/a.fr3
@@ -43,7 +43,8 @@ python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d=={"version
 sleep 1 &
 program=$!
 start=$(date +%s%N)
-ZORAVIN_PROGRAM_PID=$program "$run" "$work/inst" > upgrade.txt
+mkdir home
+HOME=$work/home ZORAVIN_PROGRAM_PID=$program "$run" "$work/inst" > upgrade.txt
 end=$(date +%s%N)
 [ $(( (end - start) / 1000000 )) -ge 800 ] || fail "did not wait for the program"
 grep -q "upgrade done" upgrade.txt || fail "$(cat upgrade.txt)"
@@ -54,6 +55,9 @@ grep -q "DbPassword=mine" inst/share/zoravin-cashier/install.ini || fail "instal
 [ -z "$(find inst -name '*.new' -o -name '.upgrade-probe*')" ] || fail "work files left"
 for i in $(seq 50); do [ -e inst/restarted ] && break; sleep 0.1; done
 [ -e inst/restarted ] || fail "the program was not started again"
+# In the account's home, as a start from the desktop: its file dialogs open there, not at /.
+for i in $(seq 50); do [ -s inst/restarted ] && break; sleep 0.1; done
+[ "$(cat inst/restarted)" = "$work/home" ] || fail "restarted in $(cat inst/restarted)"
 
 # A folder the upgrade cannot write (here a file stands where a folder goes):
 # nothing is replaced, the reason is written in the operator's words, and the
