@@ -54,7 +54,14 @@ mkdir -p "$work/payload/bin" "$work/payload/share" "$out"
 cp "$build/bin/$app" "$work/payload/bin/"
 cp -r "$build/share/$app" "$work/payload/share/"
 rm -f "$work/payload/share/$app/install.ini"
-tar -czf "$work/payload.tgz" -C "$work/payload" .
+# Only plain files and folders go into a release, owned by nobody in
+# particular: the upgrader gives every file the installation's owner and modes.
+odd=$(find "$work/payload" ! -type f ! -type d)
+[ -z "$odd" ] || { echo "a release holds only files and folders, not: $odd" >&2; exit 1; }
+tar -czf "$work/payload.tgz" --owner=0 --group=0 --numeric-owner --mode='u=rwX,go=rX' -C "$work/payload" .
+# The space the unpacked files take, in KiB, rounded up per file as a file
+# system stores them; the upgrader checks its temporary folder holds it.
+payload_kb=$(du -sk "$work/payload" | cut -f1)
 
 upgrader="$out/cltupdate-linux-x86_64.run"
 cat > "$upgrader" <<'HEADER'
@@ -64,26 +71,43 @@ cat > "$upgrader" <<'HEADER'
 # whose process id is in ZORAVIN_PROGRAM_PID has ended, then starts the
 # program again. It ends with the line "upgrade done", or with a line
 # "升级失败：<reason>" that the program shows at its next start: every way out
-# but the last line writes one (written for POSIX sh; Debian's is dash).
+# but the last line writes one (written for POSIX sh; Debian's is dash). What
+# the tools it calls say goes on lines of its own before that line.
+#
+# Every file it installs gets the installation's owner and the modes
+# scripts/install.sh gives (the program 0755, the rest 0644), never what the
+# archive says; an archive that holds anything but plain files and folders,
+# or a file with set-id bits, is refused before anything is unpacked. While it
+# replaces files, share/zoravin-cashier/.upgrade-running names it, so that no
+# account starts the program meanwhile.
 set -eu
 target=${1:?usage: $0 INSTALL_FOLDER}
 app=zoravin-cashier
 pid=${ZORAVIN_PROGRAM_PID:-}
+need_kb=@PAYLOAD_KB@
+tmp=${TMPDIR:-/tmp}
 stage="准备升级"
 changed="没有改动任何文件"
 work=""
+marker=""
 reported=0
 ours=0
+umask 022
 echo "$(date '+%F %T') upgrade of $target (upgrader process $$)"
 fail() {
   reported=1
   echo "$(date '+%F %T') 升级失败：$*"
   exit 1
 }
-# The program (old or new) comes back once the upgrader is through.
+# What a tool said, for the record only.
+note() {
+  [ -z "$*" ] || echo "$(date '+%F %T') $*"
+}
+# The program (old or new) comes back once the upgrader is through, in the
+# account's home as a start from the desktop (its file dialogs open there).
 restart() {
   if [ -n "$pid" ] && [ -x "$target/bin/$app" ]; then
-    (cd / && setsid "$target/bin/$app" </dev/null >/dev/null 2>&1 &)
+    (cd "${HOME:-/}" 2>/dev/null || cd /; setsid "$target/bin/$app" </dev/null >/dev/null 2>&1 &)
   fi
 }
 # Any other way out (a command that failed under set -e, a signal) still says why.
@@ -94,6 +118,7 @@ finish() {
     echo "$(date '+%F %T') 升级失败：升级程序在“$stage”时意外中止（退出码 $status），$changed"
   fi
   [ -z "$work" ] || rm -rf "$work"
+  [ -z "$marker" ] || rm -f "$marker"
   [ "$ours" -eq 0 ] || restart
   exit "$status"
 }
@@ -113,40 +138,101 @@ fi
 [ -d "$target/bin" ] || fail "【$target】不是本软件的安装目录，没有改动任何文件"
 # From here on the program (old or new) is started again however this ends.
 ours=1
+# Installed files belong to whoever owns the installation; only root can give
+# them away, any other account installs as itself.
+owner=""
+if [ "$(id -u)" = 0 ]; then
+  owner=$(stat -c '%u:%g' "$target") || fail "不能读取安装目录【$target】，没有改动任何文件"
+fi
+# A folder the upgrader makes gets the installation's owner and mode 0755.
+make_folder() {
+  [ ! -d "$1" ] || return 0
+  mkdir -p "$1" && chmod 0755 "$1" && { [ -z "$owner" ] || chown "$owner" "$1"; }
+}
+stage="检查安装目录"
+make_folder "$target/share/$app" 2>/dev/null \
+  || fail "当前用户不能写入安装目录【$target/share】，没有改动任何文件；请用能写入安装目录的账户运行本软件后再升级"
+# Every account's start waits while this runs (the program reads the marker).
+# A folder that takes no marker takes no file either: the check below says so.
+marker="$target/share/$app/.upgrade-running"
+printf '%s\n%s\n' "$$" "$0" 2>/dev/null > "$marker" || marker=""
+# What an upgrader that was killed left in the temporary folder goes first.
+stage="清理临时文件夹"
+for old in "$tmp"/zoravin-upgrade.*; do
+  [ -d "$old" ] || continue
+  [ "$(stat -c %u "$old" 2>/dev/null)" = "$(id -u)" ] || continue
+  other=$(cat "$old/pid" 2>/dev/null || true)
+  if [ -z "$other" ] || ! kill -0 "$other" 2>/dev/null; then rm -rf "$old" 2>/dev/null || true; fi
+done
 stage="解开升级文件"
-work=$(mktemp -d) || fail "不能建立临时文件夹，没有改动任何文件"
 line=$(awk '/^__PAYLOAD__$/ { print NR + 1; exit }' "$0") || fail "不能读取升级程序【$0】，没有改动任何文件"
 [ -n "$line" ] || fail "升级程序已损坏，没有改动任何文件"
-tail -n +"$line" "$0" | tar -xzf - -C "$work" 2>/dev/null || fail "升级程序已损坏，没有改动任何文件"
+free_kb=$(df -Pk "$tmp" 2>/dev/null | awk 'NR == 2 { print $4 }') || free_kb=""
+case "$free_kb" in
+  '' | *[!0-9]*) ;;
+  *)
+    if [ "$free_kb" -lt "$need_kb" ]; then
+      fail "临时文件夹空间不足：解开升级文件需要 $(((need_kb + 1023) / 1024)) MB，临时文件夹【$tmp】只有 $((free_kb / 1024)) MB 可用，没有改动任何文件；请清理该文件夹后重新升级"
+    fi
+    ;;
+esac
+work=$(mktemp -d "$tmp/zoravin-upgrade.XXXXXX" 2>/dev/null) || fail "不能在临时文件夹【$tmp】中建立文件夹，没有改动任何文件"
+echo "$$" > "$work/pid" || fail "临时文件夹空间不足：不能写入临时文件夹【$tmp】，没有改动任何文件；请清理该文件夹后重新升级"
+# Only plain files and folders without set-id bits are installed.
+listing=$(tail -n +"$line" "$0" | tar -tvzf - 2>/dev/null) || fail "升级程序已损坏，没有改动任何文件"
+odd=$(printf '%s\n' "$listing" | awk '{ t = substr($1, 1, 1); if ((t != "-" && t != "d") || substr($1, 4, 1) ~ /[sS]/ || substr($1, 7, 1) ~ /[sS]/) { print $6; exit } }')
+if [ -n "$odd" ]; then
+  note "$(printf '%s\n' "$listing" | awk '{ t = substr($1, 1, 1); if ((t != "-" && t != "d") || substr($1, 4, 1) ~ /[sS]/ || substr($1, 7, 1) ~ /[sS]/) print }')"
+  fail "升级程序含有不能安装的文件【$odd】（链接、设备或带有 set-id 权限的文件），没有改动任何文件"
+fi
+mkdir "$work/p"
+if ! cause=$(tail -n +"$line" "$0" | tar -xzf - -C "$work/p" --no-same-owner --no-same-permissions 2>&1); then
+  note "$cause"
+  case "$cause" in
+    *"No space left"*) fail "临时文件夹空间不足：解开升级文件需要 $(((need_kb + 1023) / 1024)) MB，临时文件夹【$tmp】的空间不够，没有改动任何文件；请清理该文件夹后重新升级" ;;
+  esac
+  fail "升级程序已损坏，没有改动任何文件"
+fi
+[ -z "$(find "$work/p" ! -type f ! -type d)" ] || fail "升级程序含有不能安装的文件（链接或设备），没有改动任何文件"
 stage="检查安装目录"
-mkdir -p "$target/share/$app" 2>/dev/null \
-  || fail "当前用户不能写入安装目录【$target/share】，没有改动任何文件；请用能写入安装目录的账户运行本软件后再升级"
 # Every folder a file goes into must take a write before the first file is
 # replaced. The probe runs in a subshell: a redirection that fails ends only it.
-(cd "$work" && find bin "share/$app" -type d) > "$work/.folders" || fail "升级程序已损坏，没有改动任何文件"
+(cd "$work/p" && find bin "share/$app" -type d) > "$work/folders" || fail "升级程序已损坏，没有改动任何文件"
 while IFS= read -r d; do
   probe="$target/$d/.upgrade-probe.$$"
-  if ! (mkdir -p "$target/$d" && : > "$probe" && rm -f "$probe") 2>/dev/null; then
+  if ! (make_folder "$target/$d" && : > "$probe" && rm -f "$probe") 2>/dev/null; then
     fail "当前用户不能写入安装目录【$target/$d】，没有改动任何文件；请用能写入安装目录的账户运行本软件后再升级"
   fi
-done < "$work/.folders"
+done < "$work/folders"
 # Each file is written beside its place and renamed over it, so a file is
 # either the old one or the new one; install.ini is the installation's own.
 stage="替换程序文件"
 changed="部分文件可能已替换，请重新升级"
-(cd "$work" && find bin "share/$app" -type f ! -name install.ini) > "$work/.files" || fail "升级程序已损坏，$changed"
+(cd "$work/p" && find bin "share/$app" -type f ! -name install.ini ! -name .upgrade-running) > "$work/files" \
+  || fail "升级程序已损坏，$changed"
 while IFS= read -r f; do
-  if ! cause=$(cp -p "$work/$f" "$target/$f.new" 2>&1); then
+  case "$f" in
+    bin/*) mode=0755 ;;
+    *) mode=0644 ;;
+  esac
+  rm -f "$target/$f.new" 2>/dev/null || true
+  if ! cause=$( (cp "$work/p/$f" "$target/$f.new" && chmod "$mode" "$target/$f.new" \
+    && { [ -z "$owner" ] || chown "$owner" "$target/$f.new"; }) 2>&1); then
     rm -f "$target/$f.new" 2>/dev/null || true
-    fail "不能写入文件【$target/$f】：$cause；$changed"
+    note "$cause"
+    case "$cause" in
+      *"No space left"*) fail "安装目录空间不足，不能写入文件【$target/$f】，$changed" ;;
+    esac
+    fail "不能写入文件【$target/$f】，$changed"
   fi
   mv -f "$target/$f.new" "$target/$f" 2>/dev/null || fail "不能替换文件【$target/$f】，$changed"
-done < "$work/.files"
+done < "$work/files"
 stage="完成"
 echo "$(date '+%F %T') upgrade done"
 exit 0
 __PAYLOAD__
 HEADER
+sed -i "s/^need_kb=@PAYLOAD_KB@\$/need_kb=$payload_kb/" "$upgrader"
 cat "$work/payload.tgz" >> "$upgrader"
 chmod +x "$upgrader"
 

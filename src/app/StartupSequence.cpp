@@ -3,7 +3,9 @@
 #include <QWidget>
 #include <future>
 
+#include "app/DataFolderAccount.h"
 #include "app/ExplorerMenuEntry.h"
+#include "app/ProgramUpgradeWatch.h"
 #include "app/StartupGlobals.h"
 #include "app/TFrm_Clt_LoginUser.h"
 #include "app/VersionLabel.h"
@@ -56,8 +58,11 @@ StartupSequence::~StartupSequence() {
 StartupOutcome StartupSequence::Run() {
   InitStartupGlobals(m_appBaseDir);
   if (!CheckDataFolderWritable()) return StartupOutcome::DataFolderReadOnly;
-  // The upgrader restarts the program once every file is in place.
-  if (data::UpgradeRunning(m_appBaseDir)) {
+  if (!CheckDataFolderAccount()) return StartupOutcome::DataFolderOfAnotherAccount;
+  // The upgrader restarts the program once every file is in place. An upgrade
+  // another account started holds this start too: it would run the files
+  // being replaced.
+  if (data::UpgradeRunning(m_appBaseDir) || data::InstallationUpgradeRunning(data::InstallDataDir())) {
     plat::ui::Prompt::Info(kUpgradeRunningText);
     return StartupOutcome::UpgradeRunning;
   }
@@ -122,6 +127,8 @@ StartupOutcome StartupSequence::Run() {
   PromptForCompanyInfo();
   m_mainWindow.reset(CreateMainWindow());
   m_mainWindow->show();
+  // An upgrade another account runs replaces this program's file under it.
+  new ProgramUpgradeWatch(m_mainWindow.get());
   StartPageCheck();
   // An online upgrade that did not finish is told at the first start after it.
   const QString upgradeOutcome = data::TakeUpgradeOutcome(m_appBaseDir, VersionLabelText());
@@ -160,6 +167,17 @@ bool StartupSequence::CheckDataFolderWritable() {
   const QString cause = plat::fs::FolderWriteFailure(m_appBaseDir);
   if (cause.isEmpty()) return true;
   plat::ui::Prompt::Info(plat::fs::DataFolderNotWritableText(m_appBaseDir, cause));
+  return false;
+}
+
+// A folder or a book file of another account would fail later as a database
+// that does not open; it is named now with its owner and permission.
+bool StartupSequence::CheckDataFolderAccount() {
+  const QString refusal =
+      DataFolderAccountRefusal(m_appBaseDir, {data::DataFileName(), data::GridCfgFileName(),
+                                              data::UpdateCfgFileName(), QStringLiteral("config.ini")});
+  if (refusal.isEmpty()) return true;
+  plat::ui::Prompt::Info(refusal);
   return false;
 }
 

@@ -29,13 +29,14 @@ enum class StartupOutcome {
   RestartPassFailed,  // "系统启动失败！详细信息：" + message: the one-time pass could not be reset
   DataFileMissing,    // "数据文件丢失！"
   GridFileMissing,    // "表格文件丢失！"
-  UpdateFileMissing,   // "更新文件丢失！"
-  DataFolderReadOnly,  // "数据文件夹不能写入：" + the folder + the cause
-  DataModuleFailed,    // "系统启动失败！详细信息：" + message
-  EngineMissing,       // "当前操作系统未安装数据库引擎！详细信息：" + the cause
-  DataFileDamaged,     // the data file is damaged: the headline, the way out and the cause
-  NoLogin,             // the login dialog was left without a login
-  MainWindowShown,     // the message loop may run
+  UpdateFileMissing,           // "更新文件丢失！"
+  DataFolderReadOnly,          // "数据文件夹不能写入：" + the folder + the cause
+  DataFolderOfAnotherAccount,  // the folder or a book file belongs to another account (DataFolderAccount.h)
+  DataModuleFailed,            // "系统启动失败！详细信息：" + message
+  EngineMissing,               // "当前操作系统未安装数据库引擎！详细信息：" + the cause
+  DataFileDamaged,             // the data file is damaged: the headline, the way out and the cause
+  NoLogin,                     // the login dialog was left without a login
+  MainWindowShown,             // the message loop may run
 };
 
 class StartupSequence {
@@ -57,6 +58,7 @@ class StartupSequence {
   bool CheckSingleInstance(StartupOutcome& refused);
   bool CheckDatabaseFiles();
   bool CheckDataFolderWritable();
+  bool CheckDataFolderAccount();
   static void ResolveInterruptedCompaction();
   static void ApplyExplorerMenuEntry();
   bool CreateDataModule();

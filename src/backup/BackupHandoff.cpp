@@ -26,11 +26,13 @@ QString SendWithOneRetry(BackupTransfer* transfer, const TransferRequest& reques
 }
 
 // Runs one target and adds its line to `failures` when its copy was not made.
-void RunTarget(bool enabled, bool ready, const QString& name, BackupTransfer* transfer,
+// `locked` names the secret another account saved for it ("" when none is).
+void RunTarget(bool enabled, bool ready, const QString& name, const QString& locked, BackupTransfer* transfer,
                const TransferRequest& request, QStringList& failures) {
   if (!enabled) return;
   if (!ready) {
-    failures << name + QStringLiteral("：") + kCopyIncomplete;
+    failures << name + QStringLiteral("：") +
+                    (locked.isEmpty() ? kCopyIncomplete : kCopySecretOfAnotherAccount.arg(locked));
     return;
   }
   if (request.files.isEmpty()) return;
@@ -63,10 +65,15 @@ QStringList HandOffArchive(const QString& archivePath, const data::BackupSetting
     }
     cancel = false;
     const TransferRequest request{files, s, cancel, 1};
-    RunTarget(s.MailEnabled == 1, MailReady(s), kMailCopyName, transfers.mail.get(), request, failures);
-    RunTarget(s.NetdiskEnabled == 1, NetdiskReady(s), kNetdiskCopyName, transfers.netdisk.get(), request,
+    RunTarget(s.MailEnabled == 1, MailReady(s), kMailCopyName,
+              s.MailPasswordLocked ? QStringLiteral("邮箱密码") : QString(), transfers.mail.get(), request,
               failures);
-    RunTarget(s.FtpEnabled == 1, FtpReady(s), kFtpCopyName, transfers.ftp.get(), request, failures);
+    RunTarget(s.NetdiskEnabled == 1, NetdiskReady(s), kNetdiskCopyName,
+              s.NetdiskCodeLocked ? QStringLiteral("百度网盘授权码") : QString(), transfers.netdisk.get(),
+              request, failures);
+    RunTarget(s.FtpEnabled == 1, FtpReady(s), kFtpCopyName,
+              s.FtpPasswordLocked ? QStringLiteral("ftp密码") : QString(), transfers.ftp.get(), request,
+              failures);
   }
   PruneOldBackups(s.BakRetentionDays);
   return failures;

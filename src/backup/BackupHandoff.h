@@ -22,7 +22,9 @@ namespace backup {
 // Returns one line per copy that was asked for and not made, in target
 // order: "<target>：<reason>" for a target whose second call failed too (the
 // reason is that call's text), "<target>：备份设置不完整，未发送" for a switched-on
-// target whose settings are incomplete. Empty when every copy went.
+// target whose settings are incomplete, kCopySecretOfAnotherAccount when what
+// is missing is a password or code another account saved (it is protected
+// for that account). Empty when every copy went.
 QStringList HandOffArchive(const QString& archivePath, const data::BackupSettings& settings,
                            const TransferSet& transfers, QStringList& files, std::atomic<bool>& cancel);
 
@@ -36,5 +38,9 @@ inline const QString kMailCopyName = QStringLiteral("邮件备份");
 inline const QString kNetdiskCopyName = QStringLiteral("百度网盘备份");
 inline const QString kFtpCopyName = QStringLiteral("ftp服务器备份");
 inline const QString kCopyIncomplete = QStringLiteral("备份设置不完整，未发送");
+// %1 the secret ("邮箱密码", "百度网盘授权码", "ftp密码").
+inline const QString kCopySecretOfAnotherAccount = QStringLiteral(
+    "本账户没有这项备份的%1（它由另一个账户保存，只有该账户能读取），未发送；"
+    "请在【工具】→【备份配置】中重新输入%1并保存");
 
 }  // namespace backup

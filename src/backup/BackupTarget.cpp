@@ -85,6 +85,8 @@ QString RefusedBackupTarget(const QString& archivePath, const QString& configure
 QString RefusedBackupFolder(const QString& folder) {
   const QString resolved = ResolvedFolder(folder);
   const QString base = ResolvedFolder(core::AppBaseDir.Get());
+  // Backups beside the book would go with it when the folder is lost.
+  if (resolved == base) return kOwnFolderRefused;
   if (AtOrBelow(resolved, ResolvedFolder(StagingFolder()))) return kOwnFolderRefused;
   for (const char* sub : kWorkingFolders) {
     if (AtOrBelow(resolved.toLower(), (base + QLatin1Char('/') + QLatin1String(sub)).toLower())) {

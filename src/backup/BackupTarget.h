@@ -27,12 +27,12 @@ inline const QString kOwnFolderRefused = QStringLiteral(
     "本地备份路径不能是本软件自己的文件夹（临时文件、打印样式、模板、网页、附件等），请重新选择！");
 
 // The refusal text for a backup folder (B_path), or "" when it may be one:
-// kOwnFolderRefused for the staging folder, one of the program's working
-// folders inside the data folder (Print, Print_bak, ErrorLog, Template,
-// Navigator, MyFile, MyWeb, Filetype, Tmp and the picture and camera work
-// folders) or a folder below one of them, and the program's own and install
-// folders. The data folder itself, its 自动备份数据 and folders the operator
-// made there may be chosen. Links are resolved first.
+// kOwnFolderRefused for the data folder itself, the staging folder, one of
+// the program's working folders inside the data folder (Print, Print_bak,
+// ErrorLog, Template, Navigator, MyFile, MyWeb, Filetype, Tmp and the picture
+// and camera work folders) or a folder below one of them, and the program's
+// own and install folders. The data folder's 自动备份数据 and folders the
+// operator made there may be chosen. Links are resolved first.
 QString RefusedBackupFolder(const QString& folder);
 
 }  // namespace backup

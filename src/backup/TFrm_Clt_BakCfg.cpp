@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -467,7 +468,12 @@ bool TFrm_Clt_BakCfg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFrm_Clt_BakCfg::Edit_OldPathPropertiesButtonClick() {
-  const QString start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  // The folder already entered; else the desktop when the account has one; else home.
+  QString start = Edit_OldPath->text().trimmed();
+  if (start.isEmpty() || !QDir(start).exists()) {
+    start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!QDir(start).exists()) start = QDir::homePath();
+  }
   const QString path = Prompt::PickFolder(QStringLiteral("请选择本地备份路径："), start);
   if (path.isEmpty()) {
     Prompt::Info(QStringLiteral("本地备份路径不能为空，请重新选择！"));

@@ -19,6 +19,7 @@
 #include "backup/RestoreRestart.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "data/TClt_DM1.h"
 #include "platform/fs/Files.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
@@ -147,9 +148,16 @@ void TFrm_Clt_RestoreFile::RecolorRows() {
 void TFrm_Clt_RestoreFile::SpBtAddClick() {
   BackupEntries.clear();
   ListView1->clear();
-  // The automatic backups' folder when there is one; else wherever a file dialog was last.
+  // The automatic backups' folder when there is one, else the configured
+  // backup folder, else the data folder: never the process's working folder.
   const QString autoFolder = core::AppBaseDir.Get() + QStringLiteral("/自动备份数据/");
-  const QString start = plat::fs::DirectoryExists(autoFolder) ? autoFolder : QString();
+  const QString configured = data::Clt_DM1 != nullptr ? data::Clt_DM1->Backup().BakFolder : QString();
+  QString start = core::AppBaseDir.Get();
+  if (plat::fs::DirectoryExists(autoFolder)) {
+    start = autoFolder;
+  } else if (!configured.isEmpty() && plat::fs::DirectoryExists(configured)) {
+    start = configured;
+  }
   const QStringList chosen =
       Prompt::OpenFiles(QStringLiteral("备份文件|*.zip;*.ZIP;*.bak;*.BAK"), false, start);
   if (chosen.isEmpty()) return;

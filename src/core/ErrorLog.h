@@ -2,7 +2,7 @@
 // The daily error log: AppBaseDir + "/ErrorLog/<yyyy-mm-dd>.txt", UTF-16LE,
 // one line per failure:
 //   "[yyyy-mm-dd hh:mm:ss] [<code>] [0_<a>_<b>] <text>\r\n"
-// each preceded by its own U+FEFF. Nothing reads these files back; they are
+// the file opened by one U+FEFF. Nothing reads these files back; they are
 // for the operator and support.
 #include <QString>
 #include <exception>

@@ -62,6 +62,10 @@ void LoadBackupSettings(BackupSettings& s, ConfigFile& file, const QDateTime& no
   s.FtpUser = file.ReadText(kFtp, kFtpUser);
   s.FtpPassword = file.ReadText(kFtp, kFtpPassword);
   s.FtpFolder = file.ReadText(kFtp, kFtpFolder);
+
+  s.MailPasswordLocked = file.SecretOfAnotherAccount(kEmail, kMailPassword);
+  s.NetdiskCodeLocked = file.SecretOfAnotherAccount(kNetdisk, kNetdiskAuthCode);
+  s.FtpPasswordLocked = file.SecretOfAnotherAccount(kFtp, kFtpPassword);
 }
 
 QString PlannedBackupTimeForSave(const QString& stored, const QTime& timeOfDay, int intervalDays,

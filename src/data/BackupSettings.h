@@ -40,6 +40,10 @@ struct BackupSettings {
   QString FtpUser;              // F_username
   QString FtpPassword;          // F_password
   QString FtpFolder;            // F_folder
+  // A saved secret another account protected: this account cannot read it.
+  bool MailPasswordLocked = false;  // E_password
+  bool NetdiskCodeLocked = false;   // B_N_code
+  bool FtpPasswordLocked = false;   // F_password
 
   bool operator==(const BackupSettings&) const = default;
 };

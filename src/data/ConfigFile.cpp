@@ -31,6 +31,13 @@ QString ConfigFile::ReadText(const QString& section, const QString& key, const Q
   return IsProtectedKey(section, key) ? plat::os::Unprotect(stored) : stored;
 }
 
+bool ConfigFile::SecretOfAnotherAccount(const QString& section, const QString& key) const {
+  if (!IsProtectedKey(section, key)) return false;
+  const QString stored = m_ini.ReadString(section, key, QString());
+  return plat::os::ProtectedText::IsProtected(stored) &&
+         !plat::os::ProtectedText::Default().TryUnprotect(stored).has_value();
+}
+
 void ConfigFile::WriteNumber(const QString& section, const QString& key, int value) {
   m_ini.WriteInteger(section, key, value);
 }

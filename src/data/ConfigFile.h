@@ -99,6 +99,9 @@ class ConfigFile {
   int ReadNumber(const QString& section, const QString& key, int def) const;
   // Texts: the default only for a missing key; a secret comes back in clear.
   QString ReadText(const QString& section, const QString& key, const QString& def = QString()) const;
+  // True when the key holds a secret protected for another account (or with a
+  // key this account no longer has): ReadText gives it as empty.
+  bool SecretOfAnotherAccount(const QString& section, const QString& key) const;
   // A write the file system refuses raises plat::FileError "Unable to write to <path>";
   // so does a value whose stored form a read would not give back whole (more
   // than 2 047 characters; a secret grows by about a third once protected, so

@@ -1,5 +1,7 @@
 #include "data/TClt_DM1.h"
 
+#include <QDir>
+
 #include "core/Globals.h"
 #include "data/ConfigFile.h"
 #include "data/ConnectionDefinitions.h"
@@ -7,6 +9,7 @@
 #include "data/InstallSettings.h"
 #include "data/ReportEngineLink.h"
 #include "data/UpdateGlobals.h"
+#include "data/UpgradeOutcome.h"
 #include "data/VersionStatus.h"
 #include "platform/archive/ZipWriter.h"
 #include "platform/base/Clock.h"
@@ -103,6 +106,8 @@ void TClt_DM1::CleanUpLeftovers() {
     for (const QString& file : {updater, updater + QStringLiteral(".sig")}) {
       if (plat::fs::FileExists(file)) plat::fs::DeleteFile(file);
     }
+    // An upgrader that was killed leaves the unpacked release behind.
+    RemoveUpgraderLeftovers(QDir::tempPath());
     const QString base = core::AppBaseDir.Get();
     for (const char* name : kTemporaryFolders) {
       const QString folder = base + QLatin1String(name);

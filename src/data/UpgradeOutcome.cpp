@@ -1,5 +1,7 @@
 #include "data/UpgradeOutcome.h"
 
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -46,6 +48,14 @@ struct Outcome {
   QString lastLine;
 };
 
+// The process of that id runs the script `path` (ids are used again).
+bool ProcessRuns(qint64 pid, const QString& path) {
+  if (pid <= 0 || path.isEmpty()) return false;
+  QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+  if (!cmdline.open(QIODevice::ReadOnly)) return false;
+  return cmdline.readAll().split('\0').contains(path.toUtf8());
+}
+
 Outcome ReadOutcome(const QString& log, qint64 offset) {
   Outcome outcome;
   for (const QString& line : AddedText(log, offset).split(QLatin1Char('\n'))) {
@@ -91,10 +101,39 @@ bool UpgradeRunning(const QString& dataFolder) {
   if (note.size() < 4) return false;
   const Outcome outcome = ReadOutcome(note.at(0), note.at(1).toLongLong());
   if (outcome.done || !outcome.reason.isEmpty()) return false;
-  // The process of that id must still be the upgrader: ids are used again.
-  QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(note.at(2).toLongLong()));
-  if (!cmdline.open(QIODevice::ReadOnly)) return false;
-  return cmdline.readAll().split('\0').contains(note.at(3).toUtf8());
+  return ProcessRuns(note.at(2).toLongLong(), note.at(3));
+}
+
+bool InstallationUpgradeRunning(const QString& installDataFolder) {
+  QFile marker(installDataFolder + QLatin1Char('/') + kUpgradeMarkerName);
+  if (!marker.open(QIODevice::ReadOnly)) return false;
+  const QStringList lines = QString::fromUtf8(marker.readAll()).split(QLatin1Char('\n'));
+  if (lines.size() < 2) return false;
+  return ProcessRuns(lines.at(0).trimmed().toLongLong(), lines.at(1));
+}
+
+void RemoveUpgraderLeftovers(const QString& tempFolder) {
+  const QDir folder(tempFolder);
+  const uint self = ::getuid();
+  for (const QFileInfo& work : folder.entryInfoList({QStringLiteral("zoravin-upgrade.*")},
+                                                    QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    if (work.isSymLink() || work.ownerId() != self) continue;
+    QFile pidFile(work.filePath() + QStringLiteral("/pid"));
+    const qint64 pid = pidFile.open(QIODevice::ReadOnly) ? pidFile.readAll().trimmed().toLongLong() : 0;
+    if (pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid))) continue;
+    if (!QDir(work.filePath()).removeRecursively()) {
+      core::WriteErrorLog(QStringLiteral("upgrade_10003"), QStringLiteral("cannot remove ") + work.filePath(),
+                          -1);
+    }
+  }
+}
+
+bool ProgramFileReplaced(qint64 pid) {
+  char target[4096];
+  const QByteArray link = QStringLiteral("/proc/%1/exe").arg(pid).toLocal8Bit();
+  const ssize_t length = ::readlink(link.constData(), target, sizeof target - 1);
+  if (length <= 0) return false;
+  return QByteArray(target, length).endsWith(" (deleted)");
 }
 
 QString TakeUpgradeOutcome(const QString& dataFolder, const QString& versionText) {
@@ -106,7 +145,11 @@ QString TakeUpgradeOutcome(const QString& dataFolder, const QString& versionText
   if (outcome.done) return QStringLiteral("在线升级已完成，本软件现在的版本是【%1】！").arg(versionText);
   QString reason = outcome.reason;
   if (reason.isEmpty() && outcome.lastLine.isEmpty()) reason = QStringLiteral("升级程序没有运行");
-  if (reason.isEmpty()) reason = QStringLiteral("升级程序没有完成，它最后写下：%1").arg(outcome.lastLine);
+  if (reason.isEmpty()) {
+    // Killed before it could say why: what it last wrote is a tool's or its own record line.
+    core::WriteErrorLog(QStringLiteral("upgrade_10004"), outcome.lastLine, -1);
+    reason = QStringLiteral("升级程序没有完成就停止了（可能被强行结束），没有写下原因");
+  }
   return QStringLiteral(
              "上次在线升级没有完成，本软件仍是原来的版本！\r\n详细信息：%1\r\n升级记录：%2\r\n"
              "请按上面的原因处理后重新升级，或到官方网站下载新版本安装。")

@@ -30,10 +30,32 @@ void NoteUpgraderStarted(const QString& dataFolder, const QString& upgrader, qin
 // replaced, and the upgrader's own restart would then be refused).
 bool UpgradeRunning(const QString& dataFolder);
 
+// While the upgrader replaces the files of an installation it names itself in
+// this file of the installation's share folder (its process id, then its
+// path); every account's start reads it there.
+inline const QString kUpgradeMarkerName = QStringLiteral(".upgrade-running");
+
+// True while an upgrader named by the marker in `installDataFolder` still
+// runs: no account's program is started meanwhile. A marker left by an
+// upgrader that was killed holds nothing.
+bool InstallationUpgradeRunning(const QString& installDataFolder);
+
+// Removes what upgraders of this account that no longer run left in
+// `tempFolder` (their "zoravin-upgrade.*" work folders, which hold the
+// unpacked release); a folder of an upgrader that still runs is kept. A
+// folder that cannot be removed is logged and stays.
+void RemoveUpgraderLeftovers(const QString& tempFolder);
+
+// True when the program file process `pid` runs from has been replaced or
+// removed since it started (an upgrade of the installation while it ran).
+bool ProgramFileReplaced(qint64 pid);
+
 // Reads and removes the hand-over note of `dataFolder`: "" when there is none;
 // "在线升级已完成，本软件现在的版本是【<versionText>】！" when the upgrader wrote
 // kUpgradeDoneLine after it; else what the operator reads ("上次在线升级没有完成，…",
-// the reason, or the upgrader's last line, and where the record is).
+// the reason the upgrader gave, and where the record is). An upgrader that
+// stopped without a reason (it was killed) is said so in the operator's
+// words; its last line goes to the error log.
 QString TakeUpgradeOutcome(const QString& dataFolder, const QString& versionText);
 
 }  // namespace data

@@ -8,6 +8,7 @@
 #include "core/Globals.h"
 #include "core/RightCatalogue.h"
 #include "core/Rights.h"
+#include "data/InstallSettings.h"
 #include "data/TClt_DM1.h"
 #include "platform/fs/Files.h"
 #include "platform/os/Shell.h"
@@ -342,7 +343,8 @@ void TFrm_Main::B_T_CshsjClick() {
   if (CommandAllowed(QStringLiteral("B_T_Cshsj"))) RunDialog(QStringLiteral("B_T_Cshsj"), {}, this);
 }
 
-void TFrm_Main::B_T_AzmlClick() { plat::os::Shell::Instance().ShellOpen(core::AppBaseDir); }
+// The folder the program is installed in (bin/ and share/), not the data folder.
+void TFrm_Main::B_T_AzmlClick() { plat::os::Shell::Instance().ShellOpen(data::InstallFolder()); }
 
 void TFrm_Main::B_T_JsqClick() { plat::os::Shell::Instance().StartCalculator(); }
 

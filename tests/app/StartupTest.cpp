@@ -2,6 +2,7 @@
 // the one-time pass of a restart, the menu entry setting, the login leading to
 // the main window, and the company prompt.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -13,11 +14,14 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <ostream>
 
 #include "AppFixture.h"
+#include "app/DataFolderAccount.h"
+#include "app/ProgramUpgradeWatch.h"
 #include "app/StartupSequence.h"
 #include "app/TFrm_Clt_LoginUser.h"
 #include "app/WindowHooks.h"
@@ -171,6 +175,76 @@ TEST_F(StartupTest, AStartWhileTheUpgraderWorksIsHeldOff) {
   EXPECT_EQ(m_loginsShown, 0);
   running.kill();
   running.waitForFinished();
+}
+
+// An upgrade another account started: this account's data folder knows nothing
+// of it, the installation's marker holds the start all the same. Once the
+// upgrader is gone the same start goes on to the login.
+TEST_F(StartupTest, AnotherAccountsUpgradeHoldsTheStart) {
+  QTemporaryDir install;
+  ASSERT_TRUE(QFile::copy(testsupport::FactoryDir() + QStringLiteral("/install.ini"),
+                          install.filePath(QStringLiteral("install.ini"))));
+  data::SetInstallDataDir(install.path());
+  const QString upgrader = install.filePath(QStringLiteral("QxaUpgrader.run"));
+  QFile script(upgrader);
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write("sleep 30\n");
+  script.close();
+  QProcess running;
+  running.start(QStringLiteral("/bin/sh"), {upgrader, install.path()});
+  ASSERT_TRUE(running.waitForStarted());
+  QFile marker(install.filePath(data::kUpgradeMarkerName));
+  ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+  marker.write(QByteArray::number(running.processId()) + "\n" + upgrader.toUtf8() + "\n");
+  marker.close();
+  (*m_prompts)->ExpectInfo(app::kUpgradeRunningText);
+  {
+    app::StartupSequence startup(m_app->Path());
+    EXPECT_EQ(startup.Run(), StartupOutcome::UpgradeRunning);
+  }
+  EXPECT_EQ(m_loginsShown, 0);
+  running.kill();
+  running.waitForFinished();
+  LeaveLogin();
+  {
+    app::StartupSequence startup(m_app->Path());
+    EXPECT_EQ(startup.Run(), StartupOutcome::NoLogin);
+  }
+  EXPECT_EQ(m_loginsShown, 1);
+}
+
+// A data folder another account made and shared with the office's group: the
+// start names the folder, its owner and permission before the book is opened,
+// never a missing database engine.
+TEST_F(StartupTest, ADataFolderOfAnotherAccountIsRefusedByName) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving the folder to another account needs root";
+  const QByteArray folder = QFile::encodeName(m_app->Path());
+  ASSERT_EQ(::chown(folder.constData(), 4242, 4444), 0);
+  ASSERT_EQ(::chmod(folder.constData(), 02775), 0);
+  (*m_prompts)->ExpectInfo(app::DataFolderAccountRefusal(m_app->Path(), {}));
+  {
+    app::StartupSequence startup(m_app->Path());
+    EXPECT_EQ(startup.Run(), StartupOutcome::DataFolderOfAnotherAccount);
+    EXPECT_EQ(data::Clt_DM1, nullptr);
+  }
+  EXPECT_EQ(m_loginsShown, 0);
+  EXPECT_TRUE(
+      app::DataFolderAccountRefusal(m_app->Path(), {})
+          .startsWith(
+              QStringLiteral("数据文件夹【%1】属于账户【4242】（权限 rwxrwxr-x）").arg(m_app->Path())));
+  ASSERT_EQ(::chown(folder.constData(), ::geteuid(), ::getegid()), 0);
+}
+
+// A program whose file was replaced while it ran says so once, and only then.
+TEST_F(StartupTest, ARunningProgramLearnsItWasUpgraded) {
+  QObject owner;
+  bool replaced = false;
+  app::ProgramUpgradeWatch watch(&owner, [&replaced] { return replaced; });
+  EXPECT_FALSE(watch.Check());
+  replaced = true;
+  (*m_prompts)->ExpectInfo(app::kProgramUpgradedText);
+  EXPECT_TRUE(watch.Check());
+  EXPECT_TRUE(watch.Check()) << "said once";
 }
 
 void Remove(const QString& dir, const QStringList& names) {

@@ -101,6 +101,28 @@ TEST_F(BackupHandoffTest, TargetsRunInOrderWhenSwitchedOnAndComplete) {
   }
 }
 
+// A password or code another account saved reads as empty here: the line
+// says so and where to enter it, instead of calling the settings incomplete.
+TEST_F(BackupHandoffTest, ASecretOfAnotherAccountIsNamedWithWhereToEnterIt) {
+  data::BackupSettings s = AllTargetsSettings();
+  s.MailPassword.clear();
+  s.MailPasswordLocked = true;
+  s.NetdiskAuthCode.clear();
+  s.NetdiskCodeLocked = true;
+  s.FtpFolder.clear();  // incomplete for a reason of its own
+  const QStringList failures = HandOffArchive(m_archive, s, Transfers(), m_transferFiles, m_cancel);
+  EXPECT_EQ(
+      failures,
+      QStringList(
+          {QStringLiteral("邮件备份：本账户没有这项备份的邮箱密码（它由另一个账户保存，只有该账户能读取），"
+                          "未发送；请在【工具】→【备份配置】中重新输入邮箱密码并保存"),
+           QStringLiteral(
+               "百度网盘备份：本账户没有这项备份的百度网盘授权码（它由另一个账户保存，"
+               "只有该账户能读取），未发送；请在【工具】→【备份配置】中重新输入百度网盘授权码并保存"),
+           QStringLiteral("ftp服务器备份：备份设置不完整，未发送")}));
+  EXPECT_TRUE(m_journal.isEmpty());
+}
+
 TEST_F(BackupHandoffTest, AFailedFirstCallIsRepeatedOnceAfterAPause) {
   data::BackupSettings s = AllTargetsSettings();
   const backup::TransferSet transfers =

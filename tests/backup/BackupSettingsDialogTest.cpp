@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <mutex>
 
 #include "BackupFixture.h"
@@ -176,6 +178,35 @@ TEST_F(BackupSettingsDialogTest, FolderChooserRefusesNothingChosenAndAddsTheSepa
   m_prompts->ExpectPickFolder(QStringLiteral("/srv/备份"));
   m_window->Edit_OldPathPropertiesButtonClick();
   EXPECT_EQ(m_window->Edit_OldPath->text(), QStringLiteral("/srv/备份/"));
+}
+
+// The folder chooser starts at the folder entered, else at the desktop when the
+// account has one, else at home: never at a desktop folder that is not there.
+TEST_F(BackupSettingsDialogTest, FolderChooserStartsAtTheEnteredFolder) {
+  QTemporaryDir home;
+  const QByteArray previousHome = qgetenv("HOME");
+  qputenv("HOME", home.path().toLocal8Bit());
+  const QString entered = home.filePath(QStringLiteral("备份"));
+  ASSERT_TRUE(QDir().mkpath(entered));
+  const struct {
+    const char* what;
+    QString text;
+    bool desktop;  // the account has a desktop folder
+    QString start;
+  } cases[] = {
+      {"an entered folder", entered + QLatin1Char('/'), false, entered + QLatin1Char('/')},
+      {"a folder that is gone, no desktop", home.filePath(QStringLiteral("gone/")), false, home.path()},
+      {"nothing entered, a desktop", QString(), true, home.filePath(QStringLiteral("Desktop"))},
+  };
+  for (const auto& c : cases) {
+    if (c.desktop) ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("Desktop"))));
+    m_window->Edit_OldPath->setText(c.text);
+    m_prompts->ExpectPickFolder(QStringLiteral("/srv/备份"));
+    m_window->Edit_OldPathPropertiesButtonClick();
+    ASSERT_FALSE(m_prompts->Log().isEmpty());
+    EXPECT_EQ(m_prompts->Log().last().detail, c.start) << c.what;
+  }
+  qputenv("HOME", previousHome);
 }
 
 TEST_F(BackupSettingsDialogTest, SaveRefusalFocusesTheFieldAndWritesNothing) {

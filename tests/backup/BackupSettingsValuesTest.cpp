@@ -166,12 +166,19 @@ TEST_F(BackupSettingsValuesTest, TheProgramsOwnFoldersAreRefusedAsTheBackupFolde
     bool refused;
   };
   const Case cases[] = {
-      {AppPath(QStringLiteral("Template/")), true},  {AppPath(QStringLiteral("Template/sub/")), true},
-      {AppPath(QStringLiteral("template/")), true},  {AppPath(QStringLiteral("Navigator/")), true},
-      {AppPath(QStringLiteral("导航链接/")), true},  {AppPath(QStringLiteral("MyFile/")), true},
-      {AppPath(QStringLiteral("Print_bak/")), true}, {AppPath(QStringLiteral("Print/")), true},
-      {AppPath(QStringLiteral("T_Zip/")), true},     {AppPath(QStringLiteral("自动备份数据/")), false},
-      {AppPath(QStringLiteral("我的备份/")), false}, {AppPath(QString()), false},
+      {AppPath(QStringLiteral("Template/")), true},
+      {AppPath(QStringLiteral("Template/sub/")), true},
+      {AppPath(QStringLiteral("template/")), true},
+      {AppPath(QStringLiteral("Navigator/")), true},
+      {AppPath(QStringLiteral("导航链接/")), true},
+      {AppPath(QStringLiteral("MyFile/")), true},
+      {AppPath(QStringLiteral("Print_bak/")), true},
+      {AppPath(QStringLiteral("Print/")), true},
+      {AppPath(QStringLiteral("T_Zip/")), true},
+      {AppPath(QStringLiteral("自动备份数据/")), false},
+      {AppPath(QStringLiteral("我的备份/")), false},
+      // The data folder itself: the backups would lie beside the book and go with it.
+      {QDir::cleanPath(AppPath(QString())) + QLatin1Char('/'), true},
       {QStringLiteral("/data/backup/"), false},
   };
   for (const Case& c : cases) {

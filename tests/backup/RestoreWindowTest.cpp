@@ -14,6 +14,7 @@
 #include "backup/RestoreFiles.h"
 #include "backup/RestoreRestart.h"
 #include "backup/TFrm_Clt_RestoreFile.h"
+#include "core/Globals.h"
 #include "data/ConfigFile.h"
 #include "data/TClt_DM1.h"
 #include "platform/ui/ScriptedPrompts.h"
@@ -122,6 +123,41 @@ TEST_F(RestoreWindowTest, ChosenArchiveIsListedRestoredAndTheProgramRestarts) {
   EXPECT_FALSE(plat::ui::WaitOverlay::Over(m_window.get()));
 }
 
+// The file dialog starts where the backups are: 自动备份数据, else the
+// configured backup folder, else the data folder; never the working folder
+// the program happened to be started in.
+TEST_F(RestoreWindowTest, TheFileDialogStartsWhereTheBackupsAre) {
+  const QString autoFolder = core::AppBaseDir.Get() + QStringLiteral("/自动备份数据/");
+  const QString configured = m_scratch.filePath(QStringLiteral("备份/"));
+  ASSERT_TRUE(QDir().mkpath(configured));
+  const struct {
+    const char* what;
+    QString bakFolder;
+    bool autoFolderThere;
+    QString start;
+  } cases[] = {
+      {"nothing configured", QString(), false, core::AppBaseDir.Get()},
+      {"a configured folder", configured, false, configured},
+      {"a configured folder that is gone", m_scratch.filePath(QStringLiteral("gone/")), false,
+       core::AppBaseDir.Get()},
+      {"the automatic backups", configured, true, autoFolder},
+  };
+  for (const auto& c : cases) {
+    if (c.autoFolderThere) {
+      ASSERT_TRUE(QDir().mkpath(autoFolder));
+    } else {
+      QDir(autoFolder).removeRecursively();
+    }
+    data::BackupSettings settings = m_dm->Backup();
+    settings.BakFolder = c.bakFolder;
+    m_dm->SetBackup(settings);
+    m_prompts->ExpectOpenFiles({});
+    m_window->SpBtAddClick();
+    ASSERT_FALSE(m_prompts->Log().isEmpty());
+    EXPECT_EQ(m_prompts->Log().last().detail, c.start) << c.what;
+  }
+}
+
 // The data is back even when the restart cannot be prepared: the operator
 // reads a success that asks for a restart by hand, never a failed restore.
 TEST_F(RestoreWindowTest, ARestartThatCannotBePreparedStillReadsAsARestore) {
@@ -224,7 +260,8 @@ TEST_F(RestoreWindowTest, ListCommandsAndTheirMessages) {
   for (const auto& asked : m_prompts->Log()) {
     if (asked.kind == ScriptedPrompts::Kind::OpenFiles) startFolders << QDir::cleanPath(asked.detail);
   }
-  EXPECT_EQ(startFolders, QStringList({QString(), QDir::cleanPath(AppPath(QStringLiteral("自动备份数据")))}));
+  EXPECT_EQ(startFolders, QStringList({QDir::cleanPath(core::AppBaseDir.Get()),
+                                       QDir::cleanPath(AppPath(QStringLiteral("自动备份数据")))}));
   m_window->reject();
   EXPECT_TRUE(QDir(backup::StagingFolder()).isEmpty());
   EXPECT_TRUE(QDir(backup::StagingFolder()).exists());

@@ -7,6 +7,7 @@
 #include "platform/base/Clock.h"
 #include "platform/db/ConnectionPool.h"
 #include "support/DbRows.h"
+#include "support/ErrorLogFile.h"
 
 namespace billstatustest {
 
@@ -60,7 +61,7 @@ QStringList BillStatusTest::LogEntries() {
   if (!file.open(QIODevice::ReadOnly)) return {};
   const QString text =
       QString::fromUtf16(reinterpret_cast<const char16_t*>(file.readAll().constData()), file.size() / 2);
-  return text.split(QChar(0xFEFF), Qt::SkipEmptyParts);
+  return testsupport::SplitErrorLogEntries(text);
 }
 
 QStringList BillStatusTest::Ledger() {

@@ -12,6 +12,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 #include "support/DbRows.h"
+#include "support/ErrorLogFile.h"
 
 namespace coretest {
 
@@ -66,9 +67,7 @@ QStringList SplitLogEntries(const QByteArray& bytes) {
   for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
     text += QChar(static_cast<char16_t>(uchar(bytes[i]) | uchar(bytes[i + 1]) << 8));
   }
-  QStringList entries = text.split(QChar(0xFEFF));
-  entries.removeFirst();
-  return entries;
+  return testsupport::SplitErrorLogEntries(text);
 }
 
 }  // namespace coretest

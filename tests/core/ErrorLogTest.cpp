@@ -27,7 +27,7 @@ QByteArray FileBytes(const QString& path) {
 
 class ErrorLogTest : public CoreTest {};
 
-TEST_F(ErrorLogTest, LinesHaveTheExactLayoutEachAfterItsOwnByteOrderMark) {
+TEST_F(ErrorLogTest, LinesHaveTheExactLayoutAfterOneByteOrderMark) {
   const QString folder = m_app->Path() + QStringLiteral("/ErrorLog");
   ASSERT_FALSE(QDir(folder).exists());
   const QString longText(70000, QLatin1Char('x'));  // written whole
@@ -43,8 +43,8 @@ TEST_F(ErrorLogTest, LinesHaveTheExactLayoutEachAfterItsOwnByteOrderMark) {
       QStringLiteral("[2024-03-05 14:07:31] [] [0_-1_0] \r\n"),
       QStringLiteral("[2024-03-05 14:07:31] [gridtofile_10000] [0_0_0] ") + longText + QStringLiteral("\r\n"),
   };
-  QByteArray expected;
-  for (const QString& line : lines) expected += QByteArray("\xFF\xFE") + Utf16Le(line);
+  QByteArray expected("\xFF\xFE");
+  for (const QString& line : lines) expected += Utf16Le(line);
   EXPECT_EQ(FileBytes(folder + QStringLiteral("/2024-03-05.txt")), expected);
 }
 

@@ -5,6 +5,7 @@
 
 #include "data/BackupSettings.h"
 #include "data/ConfigFile.h"
+#include "platform/os/IniFile.h"
 #include "platform/os/ProtectedText.h"
 
 namespace {
@@ -51,6 +52,27 @@ TEST_F(BackupSettingsTest, WithoutAFileEveryFieldTakesItsDefault) {
   expected.FtpPort = 21;
   EXPECT_EQ(Load(At(5, 9)), expected);
   EXPECT_FALSE(QFile::exists(Path()));
+}
+
+// Secrets another account protected read as empty and are marked so, each
+// for its own copy; this account's own secret is no such secret.
+TEST_F(BackupSettingsTest, SecretsOfAnotherAccountAreMarked) {
+  plat::os::ProtectedText otherAccount(m_dir.filePath(QStringLiteral("other.key")));
+  {
+    ConfigFile file(Path());
+    file.WriteText(data::config::kFtp, data::config::kFtpPassword, QStringLiteral("mine"));
+  }
+  plat::os::IniFile ini(Path());
+  ini.WriteString(data::config::kEmail, data::config::kMailPassword,
+                  otherAccount.Protect(QStringLiteral("theirs")));
+  ini.WriteString(data::config::kNetdisk, data::config::kNetdiskAuthCode,
+                  otherAccount.Protect(QStringLiteral("code")));
+  const BackupSettings s = Load(At(5, 9));
+  EXPECT_TRUE(s.MailPasswordLocked);
+  EXPECT_EQ(s.MailPassword, QString());
+  EXPECT_TRUE(s.NetdiskCodeLocked);
+  EXPECT_FALSE(s.FtpPasswordLocked);
+  EXPECT_EQ(s.FtpPassword, QStringLiteral("mine"));
 }
 
 TEST_F(BackupSettingsTest, NumbersThatAreNotWholeNumbersTakeTheirDefaults) {

@@ -98,6 +98,14 @@ TEST_F(Config, ASecretOfAnotherUserReadsEmpty) {
   plat::os::ProtectedText otherUser(m_dir.filePath(QStringLiteral("other.key")));
   plat::os::IniFile(Path()).WriteString(kFtp, kFtpPassword, otherUser.Protect(QStringLiteral("theirs")));
   EXPECT_EQ(ConfigFile(Path()).ReadText(kFtp, kFtpPassword), QString());
+  // It is told apart from a secret never entered, one of this account and a plain one.
+  ConfigFile file(Path());
+  file.WriteText(kEmail, kMailPassword, QStringLiteral("mine"));
+  plat::os::IniFile(Path()).WriteString(kNetdisk, kNetdiskAuthCode, QStringLiteral("typed-in"));
+  EXPECT_TRUE(file.SecretOfAnotherAccount(kFtp, kFtpPassword));
+  EXPECT_FALSE(file.SecretOfAnotherAccount(kEmail, kMailPassword));
+  EXPECT_FALSE(file.SecretOfAnotherAccount(kNetdisk, kNetdiskAuthCode));
+  EXPECT_FALSE(file.SecretOfAnotherAccount(kNetdisk, kNetdiskAccessToken));
 }
 
 // A value the program writes reads back as it was written, or the write is

@@ -2,9 +2,12 @@
 // program handed over to it decides whether the next start says anything.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
 
 #include "data/UpgradeOutcome.h"
 
@@ -41,8 +44,9 @@ TEST(UpgradeOutcome, TheNextStartSaysHowTheUpgradeEnded) {
        "升级失败：当前用户不能写入安装目录【/opt/x/bin】\n",
        FailureText(QStringLiteral("当前用户不能写入安装目录【/opt/x/bin】"), log)},
       {"never ran", "", FailureText(QStringLiteral("升级程序没有运行"), log)},
+      // Killed on its way: said in the operator's words, never the tool's line.
       {"stopped without a reason", "2026-12-17 18:00:01 upgrade of /opt/x\ncp: cannot create regular file\n",
-       FailureText(QStringLiteral("升级程序没有完成，它最后写下：cp: cannot create regular file"), log)},
+       FailureText(QStringLiteral("升级程序没有完成就停止了（可能被强行结束），没有写下原因"), log)},
   };
   for (const Case& c : cases) {
     data::RecordUpgradeHandOver(folder.path(), log);
@@ -88,6 +92,99 @@ TEST(UpgradeOutcome, AStartWaitsOnlyForARunningUpgrader) {
   other.kill();
   running.waitForFinished();
   other.waitForFinished();
+}
+
+// Another account's upgrader names itself in the installation while it
+// replaces files: every account's start waits for it, but only while that
+// process is still the upgrader.
+TEST(UpgradeOutcome, TheInstallationsMarkerHoldsEveryAccountsStart) {
+  QTemporaryDir install;
+  const QString upgrader = install.filePath("QxaUpgrader.run");
+  Append(upgrader, "sleep 30\n");
+  QProcess running;
+  running.start(QStringLiteral("/bin/sh"), {upgrader, QStringLiteral("/opt/x")});
+  ASSERT_TRUE(running.waitForStarted());
+  QProcess other;
+  other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+  ASSERT_TRUE(other.waitForStarted());
+  QProcess ended;
+  ended.start(QStringLiteral("true"), {});
+  ASSERT_TRUE(ended.waitForFinished());
+  const QString marker = install.filePath(data::kUpgradeMarkerName);
+  struct Case {
+    const char* what;
+    QByteArray text;  // the marker's; empty: no marker
+    bool held;
+  } const cases[] = {
+      {"no marker", "", false},
+      {"the upgrader runs", QByteArray::number(running.processId()) + "\n" + upgrader.toUtf8() + "\n", true},
+      {"that id is another program", QByteArray::number(other.processId()) + "\n" + upgrader.toUtf8() + "\n",
+       false},
+      {"a killed upgrader's marker", QByteArray::number(ended.processId()) + "\n" + upgrader.toUtf8() + "\n",
+       false},
+      {"a marker cut short", QByteArray::number(running.processId()), false},
+  };
+  for (const Case& c : cases) {
+    QFile::remove(marker);
+    if (!c.text.isEmpty()) Append(marker, c.text);
+    EXPECT_EQ(data::InstallationUpgradeRunning(install.path()), c.held) << c.what;
+  }
+  running.kill();
+  other.kill();
+  running.waitForFinished();
+  other.waitForFinished();
+}
+
+// What a killed upgrader left in the temporary folder goes at the next start;
+// the work folder of one that still runs, and anything else, stays.
+TEST(UpgradeOutcome, AKilledUpgradersWorkFolderIsRemoved) {
+  QTemporaryDir temp;
+  QProcess running;
+  running.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+  ASSERT_TRUE(running.waitForStarted());
+  QProcess ended;
+  ended.start(QStringLiteral("true"), {});
+  ASSERT_TRUE(ended.waitForFinished());
+  const struct {
+    const char* name;
+    QByteArray pid;  // empty: no pid file (killed before it wrote one)
+    bool kept;
+  } folders[] = {
+      {"zoravin-upgrade.dead", QByteArray::number(ended.processId()), false},
+      {"zoravin-upgrade.nopid", "", false},
+      {"zoravin-upgrade.alive", QByteArray::number(running.processId()), true},
+      {"someone-else.x", "", true},
+  };
+  for (const auto& f : folders) {
+    ASSERT_TRUE(QDir(temp.path()).mkpath(QString::fromLatin1(f.name) + QStringLiteral("/p/bin")));
+    Append(temp.filePath(QString::fromLatin1(f.name) + QStringLiteral("/p/bin/zoravin-cashier")), "program");
+    if (!f.pid.isEmpty()) Append(temp.filePath(QString::fromLatin1(f.name) + QStringLiteral("/pid")), f.pid);
+  }
+  data::RemoveUpgraderLeftovers(temp.path());
+  for (const auto& f : folders) {
+    EXPECT_EQ(QFileInfo::exists(temp.filePath(QString::fromLatin1(f.name))), f.kept) << f.name;
+  }
+  running.kill();
+  running.waitForFinished();
+}
+
+// A program whose file an upgrade replaced while it ran knows it; the file
+// renamed over it is a new file, as the upgrader writes it.
+TEST(UpgradeOutcome, AProgramKnowsItsFileWasReplaced) {
+  QTemporaryDir folder;
+  const QString program = folder.filePath("zoravin-cashier");
+  ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
+  QProcess running;
+  running.start(program, {QStringLiteral("30")});
+  ASSERT_TRUE(running.waitForStarted());
+  EXPECT_FALSE(data::ProgramFileReplaced(running.processId()));
+  ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program + QStringLiteral(".new")));
+  ASSERT_EQ(::rename((program + QStringLiteral(".new")).toLocal8Bit().constData(),
+                     program.toLocal8Bit().constData()),
+            0);
+  EXPECT_TRUE(data::ProgramFileReplaced(running.processId()));
+  running.kill();
+  running.waitForFinished();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/db/TransactionGuard.h"
 #include "settings/SettingsValues.h"
 #include "support/DbRows.h"
+#include "support/ErrorLogFile.h"
 
 namespace numberingtest {
 
@@ -57,9 +58,7 @@ QStringList NumberingTest::LogEntries(const QString& day) {
   for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
     text += QChar(static_cast<char16_t>(uchar(bytes[i]) | uchar(bytes[i + 1]) << 8));
   }
-  QStringList entries = text.split(QChar(0xFEFF));
-  entries.removeFirst();
-  return entries;
+  return testsupport::SplitErrorLogEntries(text);
 }
 
 }  // namespace numberingtest

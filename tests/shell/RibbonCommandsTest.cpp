@@ -15,6 +15,7 @@
 #include "app/VersionLabel.h"
 #include "core/Globals.h"
 #include "core/RightCatalogue.h"
+#include "data/InstallSettings.h"
 #include "platform/ui/MdiChildWindow.h"
 #include "platform/ui/MdiHost.h"
 #include "platform/ui/Ribbon.h"
@@ -280,8 +281,10 @@ TEST_F(RibbonCommandsTest, ManualAboutAndShellCommands) {
   main->B_T_AzmlClick();
   main->B_T_CwrzClick();
   main->B_T_JsqClick();
+  // 安装目录 opens the folder holding bin/ and share/, never the data folder.
   EXPECT_EQ(m_shell.opened, QStringList({core::AppBaseDir.Get() + "/使用说明.doc", core::WebsiteUrl,
-                                         core::AppBaseDir.Get(), core::AppBaseDir.Get() + "/ErrorLog/"}));
+                                         data::InstallFolder(), core::AppBaseDir.Get() + "/ErrorLog/"}));
+  EXPECT_NE(data::InstallFolder(), core::AppBaseDir.Get());
   EXPECT_EQ(m_shell.calculators, 1);
 
   QString version;

@@ -1,6 +1,7 @@
 #include "support/ErrorLogFile.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace testsupport {
 namespace {
@@ -20,7 +21,16 @@ QStringList ErrorLogEntries(const QString& path) {
   bool found = false;
   const QString text = ReadUtf16(path, &found);
   if (!found) return {};
-  return text.split(QChar(0xFEFF), Qt::SkipEmptyParts);
+  return SplitErrorLogEntries(text);
+}
+
+QStringList SplitErrorLogEntries(const QString& text) {
+  static const QRegularExpression entryStart(
+      QStringLiteral("(?:^|(?<=\r\n))\\x{FEFF}?(?=\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\] )"));
+  QStringList entries = text.split(entryStart, Qt::SkipEmptyParts);
+  if (!entries.isEmpty() && entries.first().startsWith(QChar(0xFEFF))) entries.first().remove(0, 1);
+  entries.removeAll(QString());
+  return entries;
 }
 
 QStringList ErrorLogLines(const QString& path) {

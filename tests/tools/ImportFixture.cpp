@@ -13,6 +13,7 @@
 #include "platform/export/Biff8Workbook.h"
 #include "settings/SettingsValues.h"
 #include "support/DbRows.h"
+#include "support/ErrorLogFile.h"
 
 namespace importtest {
 
@@ -103,7 +104,7 @@ QStringList ImportTest::LogEntries(const QString& code) {
     text += QChar(static_cast<char16_t>(uchar(bytes[i]) | uchar(bytes[i + 1]) << 8));
   }
   QStringList entries;
-  for (const QString& entry : text.split(QChar(0xFEFF), Qt::SkipEmptyParts)) {
+  for (const QString& entry : testsupport::SplitErrorLogEntries(text)) {
     if (entry.contains(QStringLiteral("[") + code + QStringLiteral("]"))) entries << entry;
   }
   return entries;

@@ -11,8 +11,8 @@ cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 mkdir -p build/bin build/share/zoravin-cashier/Print inst/bin inst/share/zoravin-cashier
-# The new program notes that the upgrader started it again.
-printf '#!/bin/sh\ntouch "$(dirname "$0")/../restarted"\n' > build/bin/zoravin-cashier
+# The new program notes that the upgrader started it again, and where.
+printf '#!/bin/sh\npwd > "$(dirname "$0")/../restarted"\n' > build/bin/zoravin-cashier
 chmod +x build/bin/zoravin-cashier
 echo "new factory data" > build/share/zoravin-cashier/TP_datacfg26.1.mdb
 echo "new style" > build/share/zoravin-cashier/Print/a.fr3
@@ -43,7 +43,8 @@ python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d=={"version
 sleep 1 &
 program=$!
 start=$(date +%s%N)
-ZORAVIN_PROGRAM_PID=$program "$run" "$work/inst" > upgrade.txt
+mkdir home
+HOME=$work/home ZORAVIN_PROGRAM_PID=$program "$run" "$work/inst" > upgrade.txt
 end=$(date +%s%N)
 [ $(( (end - start) / 1000000 )) -ge 800 ] || fail "did not wait for the program"
 grep -q "upgrade done" upgrade.txt || fail "$(cat upgrade.txt)"
@@ -54,6 +55,9 @@ grep -q "DbPassword=mine" inst/share/zoravin-cashier/install.ini || fail "instal
 [ -z "$(find inst -name '*.new' -o -name '.upgrade-probe*')" ] || fail "work files left"
 for i in $(seq 50); do [ -e inst/restarted ] && break; sleep 0.1; done
 [ -e inst/restarted ] || fail "the program was not started again"
+# In the account's home, as a start from the desktop: its file dialogs open there, not at /.
+for i in $(seq 50); do [ -s inst/restarted ] && break; sleep 0.1; done
+[ "$(cat inst/restarted)" = "$work/home" ] || fail "restarted in $(cat inst/restarted)"
 
 # A folder the upgrade cannot write (here a file stands where a folder goes):
 # nothing is replaced, the reason is written in the operator's words, and the
@@ -101,6 +105,131 @@ head -c -20 "$run" > cut.run
 mkdir -p cut/bin
 if dash cut.run "$work/cut" > cut.txt 2>&1; then fail "a cut upgrader reported success"; fi
 grep -q "升级失败：升级程序已损坏，没有改动任何文件" cut.txt || fail "cut: $(cat cut.txt)"
+
+# An upgrader whose payload is made by hand: the script part of `run`, with
+# the space the folder $2 takes, and that folder's archive (tar options after it).
+craft() {
+  out=$1 from=$2
+  shift 2
+  awk '{ print } /^__PAYLOAD__$/ { exit }' "$run" | sed "s/^need_kb=.*/need_kb=$(du -sk "$from" | cut -f1)/" > "$out"
+  tar -czf - "$@" -C "$from" . >> "$out"
+}
+# An install owned by root as scripts/install.sh leaves it.
+fresh_install() {
+  rm -rf "$1"
+  mkdir -p "$1/bin" "$1/share/zoravin-cashier"
+  printf '#!/bin/sh\n' > "$1/bin/zoravin-cashier"
+  chmod 0755 "$1" "$1/bin" "$1/share" "$1/share/zoravin-cashier" "$1/bin/zoravin-cashier"
+  printf '[Install]\nDbPassword=mine\n' > "$1/share/zoravin-cashier/install.ini"
+  chmod 0640 "$1/share/zoravin-cashier/install.ini"
+}
+
+if [ "$(id -u)" = 0 ]; then
+  # A release made by another account, with its own files group- and
+  # world-writable: once root has upgraded, no installed file is writable by
+  # anyone but root and none belongs to that account.
+  mkdir -p theirs
+  cp -r build theirs/build
+  mkdir -p theirs/build/share/zoravin-cashier/Report
+  echo "report" > theirs/build/share/zoravin-cashier/Report/r.fr3
+  chmod -R a+rwX theirs
+  cp publisher.pem theirs/ && chmod 644 theirs/publisher.pem
+  as_user sh -c "umask 000 && cd '$work/theirs' && bash '$script' --build build --key publisher.pem --out out --serial 37 --title t" > /dev/null \
+    || fail "another account could not make a release"
+  fresh_install owned
+  "$work/theirs/out/cltupdate-linux-x86_64.run" "$work/owned" > owned.txt 2>&1 || fail "owned: $(cat owned.txt)"
+  grep -q "upgrade done" owned.txt || fail "owned: $(cat owned.txt)"
+  [ "$(cat owned/share/zoravin-cashier/Report/r.fr3)" = report ] || fail "owned: the new folder's file"
+  [ -z "$(find owned ! -user root -o ! -group root ! -name install.ini)" ] || fail "owned: $(find owned ! -user root -ls)"
+  [ -z "$(find owned -perm /022)" ] || fail "writable: $(find owned -perm /022 -ls)"
+  [ "$(stat -c %a owned/bin/zoravin-cashier owned/share/zoravin-cashier/Report owned/share/zoravin-cashier/Report/r.fr3 | tr '\n' ' ')" = "755 755 644 " ] \
+    || fail "modes: $(ls -lR owned)"
+  find owned -type f | while IFS= read -r f; do
+    if as_user test -w "$f"; then fail "$f is writable by another account"; fi
+  done
+
+  # An archive that carries its own owner and modes: neither is installed.
+  mkdir -p loose/bin loose/share/zoravin-cashier
+  echo new > loose/bin/zoravin-cashier
+  echo new > loose/share/zoravin-cashier/f.txt
+  craft loose.run loose --owner=nobody --group=nogroup --mode=a+rwx
+  fresh_install owned
+  sh loose.run "$work/owned" > loose.txt 2>&1 || fail "loose: $(cat loose.txt)"
+  [ -z "$(find owned -user nobody -o -perm /022)" ] || fail "loose: $(find owned -ls)"
+fi
+
+# Entries that are no plain file or folder, or carry set-id bits, are refused
+# before anything is unpacked or replaced.
+mkdir -p odd/bin odd/share/zoravin-cashier
+echo new > odd/bin/zoravin-cashier
+ln -s /etc/passwd odd/share/zoravin-cashier/link
+craft odd-link.run odd
+rm odd/share/zoravin-cashier/link
+chmod 4755 odd/bin/zoravin-cashier
+craft odd-setid.run odd
+chmod 2755 odd/bin/zoravin-cashier
+craft odd-setgid.run odd
+chmod 0755 odd/bin/zoravin-cashier
+cases="link setid setgid"
+if [ "$(id -u)" = 0 ]; then
+  awk '{ print } /^__PAYLOAD__$/ { exit }' "$run" > odd-device.run
+  tar -czf - -C / --transform 's,^dev/null$,bin/zoravin-cashier,' dev/null >> odd-device.run
+  cases="$cases device"
+fi
+for c in $cases; do
+  fresh_install "odd-$c"
+  cp "odd-$c/bin/zoravin-cashier" old-odd
+  if sh "odd-$c.run" "$work/odd-$c" > "odd-$c.txt" 2>&1; then fail "$c: installed"; fi
+  grep -q "升级失败：升级程序含有不能安装的文件【.*】（链接、设备或带有 set-id 权限的文件），没有改动任何文件" "odd-$c.txt" \
+    || fail "$c: $(cat "odd-$c.txt")"
+  cmp -s "odd-$c/bin/zoravin-cashier" old-odd || fail "$c: the program was replaced"
+  [ ! -e "odd-$c/share/zoravin-cashier/link" ] || fail "$c: the link was made"
+done
+
+# The installation names the upgrader while it runs, so that no account's
+# start runs the files it replaces; the name is gone once it is through. (The
+# spy stands in for df, which runs while the upgrader holds the installation.)
+mkdir -p spy
+printf '#!/bin/sh\ncp "%s/marked/share/zoravin-cashier/.upgrade-running" "%s/seen-marker"\nexec /usr/bin/df "$@"\n' "$work" "$work" > spy/df
+chmod +x spy/df
+fresh_install marked
+PATH="$work/spy:$PATH" sh "$run" "$work/marked" > marked.txt 2>&1 || fail "marked: $(cat marked.txt)"
+upgrader_pid=$(sed -n 's/.*(upgrader process \([0-9]*\)).*/\1/p' marked.txt)
+[ "$(cat seen-marker)" = "$(printf '%s\n%s' "$upgrader_pid" "$run")" ] || fail "marker: $(cat seen-marker)"
+[ ! -e marked/share/zoravin-cashier/.upgrade-running ] || fail "the marker was left"
+
+if [ "$(id -u)" = 0 ] && command -v unshare >/dev/null; then
+  # A temporary folder too small for the payload: said with the space needed
+  # and the folder, nothing replaced. What a killed upgrader left there is
+  # removed first (here it would take the space the payload needs); a folder
+  # of an upgrader that still runs is kept.
+  mkdir -p big/bin big/share/zoravin-cashier small
+  cp build/bin/zoravin-cashier big/bin/
+  head -c 3145728 /dev/zero > big/share/zoravin-cashier/big.dat
+  craft big.run big
+  sleep 30 &
+  alive=$!
+  fresh_install roomy
+  unshare --mount sh -c '
+    mount -t tmpfs -o size=1m tmpfs small || exit 97
+    TMPDIR=$PWD/small sh big.run "$PWD/odd-link" > small.txt 2>&1 && exit 98
+    mount -t tmpfs -o size=5m tmpfs small || exit 97
+    mkdir small/zoravin-upgrade.dead small/zoravin-upgrade.alive
+    echo 999999999 > small/zoravin-upgrade.dead/pid
+    head -c 2097152 /dev/zero > small/zoravin-upgrade.dead/payload
+    echo '"$alive"' > small/zoravin-upgrade.alive/pid
+    TMPDIR=$PWD/small sh big.run "$PWD/roomy" > roomy.txt 2>&1 || exit 99
+    [ ! -e small/zoravin-upgrade.dead ] && [ -e small/zoravin-upgrade.alive ] || exit 96
+    [ "$(ls small)" = zoravin-upgrade.alive ] || exit 95
+  ' || code=$?
+  kill "$alive" 2>/dev/null || true
+  wait "$alive" 2>/dev/null || true
+  [ "${code:-0}" != 97 ] || fail "could not mount a tmpfs"
+  [ "${code:-0}" = 0 ] || fail "small temporary folder ($code): $(cat small.txt roomy.txt 2>/dev/null)"
+  grep -q "升级失败：临时文件夹空间不足：解开升级文件需要 4 MB，临时文件夹【$work/small】只有 1 MB 可用，没有改动任何文件" small.txt \
+    || fail "small: $(cat small.txt)"
+  grep -q "upgrade done" roomy.txt || fail "roomy: $(cat roomy.txt)"
+fi
 
 # A folder that is no installation is left alone.
 mkdir other

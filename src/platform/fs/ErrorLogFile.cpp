@@ -10,11 +10,10 @@
 namespace plat::fs {
 namespace {
 
-// U+FEFF and the line as UTF-16 little-endian, whatever the host byte order.
+// The line as UTF-16 little-endian, whatever the host byte order.
 QByteArray EncodeEntry(const QString& line) {
   QByteArray bytes;
   bytes.reserve((line.size() + 1) * 2);
-  bytes.append('\xFF').append('\xFE');
   for (const QChar c : line) {
     bytes.append(static_cast<char>(c.unicode() & 0xFF)).append(static_cast<char>(c.unicode() >> 8));
   }
@@ -35,7 +34,8 @@ void AppendErrorLogLine(const QString& errorLogFolder, const QString& line) noex
     path += rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd"), Clock::Today()) + QStringLiteral(".txt");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return;
-    file.write(entry);
+    // The byte-order mark opens the file, once; it goes out with the first entry in one write.
+    file.write(file.size() == 0 ? QByteArray("\xFF\xFE", 2) + entry : entry);
   } catch (...) {
     // The error log never adds a failure of its own.
   }

@@ -175,9 +175,9 @@ QStringList ScriptedPrompts::OpenFiles(const QString& delphiFilter, bool) {
   return Take({Kind::OpenFiles, QString(), delphiFilter}, false, e) ? e.files : QStringList{};
 }
 
-QString ScriptedPrompts::PickFolder(const QString& title, const QString&) {
+QString ScriptedPrompts::PickFolder(const QString& title, const QString& start) {
   Expected e;
-  return Take({Kind::PickFolder, title, QString()}, false, e) ? e.text : QString();
+  return Take({Kind::PickFolder, title, QString(), start}, false, e) ? e.text : QString();
 }
 
 Answer ScriptedPrompts::AskOkCancel(const QString& text, const QString& title) {

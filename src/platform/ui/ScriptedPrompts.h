@@ -30,7 +30,7 @@ class ScriptedPrompts : public Prompts {
 
   // One prompt as it was asked. For the file dialogs `text` holds the proposed
   // name (save) or the filter (open) and `title` the filter (save) or the title (folder);
-  // `detail` the save dialog's own title or the folder the open dialog starts in.
+  // `detail` the save dialog's own title or the folder the open or folder dialog starts in.
   struct Asked {
     Kind kind;
     QString title;

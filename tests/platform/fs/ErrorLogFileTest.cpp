@@ -15,20 +15,17 @@ namespace {
 using fstest::Get;
 using fstest::Put;
 
-// The entries of a log file: the text must start with U+FEFF, and every entry
-// is the text between two of them.
-QStringList Entries(const QByteArray& bytes) {
+// The text of a log file after the U+FEFF that opens it; no other U+FEFF may follow.
+QString Text(const QByteArray& bytes) {
   EXPECT_EQ(bytes.size() % 2, 0);
   EXPECT_TRUE(bytes.startsWith("\xFF\xFE"));
   QString text;
-  for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+  for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
     text +=
         QChar(static_cast<char16_t>(static_cast<uchar>(bytes[i]) | static_cast<uchar>(bytes[i + 1]) << 8));
   }
-  QStringList entries = text.split(QChar(0xFEFF));
-  EXPECT_EQ(entries.value(0), QString());
-  entries.removeFirst();
-  return entries;
+  EXPECT_FALSE(text.contains(QChar(0xFEFF)));
+  return text;
 }
 
 class ErrorLogFileTest : public ::testing::Test {
@@ -43,7 +40,8 @@ class ErrorLogFileTest : public ::testing::Test {
   QTemporaryDir m_dir;
 };
 
-TEST_F(ErrorLogFileTest, EveryEntryStartsWithItsOwnByteOrderMark) {
+// One byte-order mark opens the file; the entries follow as they were given.
+TEST_F(ErrorLogFileTest, TheFileOpensWithOneByteOrderMark) {
   const QString first = QStringLiteral("[2024-03-05 14:07:31] [A_10003] [0_-1_0] 删除失败\r\n");
   const QString second = QStringLiteral("[2024-03-05 14:07:32] [] [0_57_-1] line one\r\nline two\r\n");
   AppendErrorLogLine(P("ErrorLog"), first);
@@ -52,16 +50,16 @@ TEST_F(ErrorLogFileTest, EveryEntryStartsWithItsOwnByteOrderMark) {
   const QByteArray bytes = Get(P("ErrorLog/2024-03-05.txt"));
   QByteArray expected("\xFF\xFE[\0", 4);
   EXPECT_EQ(bytes.left(4), expected);
-  EXPECT_EQ(bytes.count(QByteArray("\xFF\xFE")), 2);
-  EXPECT_EQ(Entries(bytes), QStringList({first, second}));
+  EXPECT_EQ(bytes.count(QByteArray("\xFF\xFE")), 1);
+  EXPECT_EQ(Text(bytes), first + second);
 }
 
 TEST_F(ErrorLogFileTest, ANewDayStartsANewFile) {
   AppendErrorLogLine(P("ErrorLog"), "before midnight\r\n");
   Clock::SetFixed(QDateTime(QDate(2024, 3, 6), QTime(0, 0, 1)));
   AppendErrorLogLine(P("ErrorLog"), "after midnight\r\n");
-  EXPECT_EQ(Entries(Get(P("ErrorLog/2024-03-05.txt"))), QStringList({"before midnight\r\n"}));
-  EXPECT_EQ(Entries(Get(P("ErrorLog/2024-03-06.txt"))), QStringList({"after midnight\r\n"}));
+  EXPECT_EQ(Text(Get(P("ErrorLog/2024-03-05.txt"))), QStringLiteral("before midnight\r\n"));
+  EXPECT_EQ(Text(Get(P("ErrorLog/2024-03-06.txt"))), QStringLiteral("after midnight\r\n"));
 }
 
 TEST_F(ErrorLogFileTest, UnwritableFolderDropsTheEntryQuietly) {
@@ -89,7 +87,11 @@ TEST_F(ErrorLogFileTest, EntriesFromManyThreadsNeverInterleave) {
   }
   for (std::thread& thread : threads) thread.join();
 
-  QStringList entries = Entries(Get(P("ErrorLog/2024-03-05.txt")));
+  QStringList entries;
+  for (const QString& line :
+       Text(Get(P("ErrorLog/2024-03-05.txt"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+    entries << line + QStringLiteral("\r\n");
+  }
   std::sort(entries.begin(), entries.end());
   written.sort();
   EXPECT_EQ(entries, written);
