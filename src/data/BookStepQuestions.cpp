@@ -40,15 +40,15 @@ qint64 CompactionSeconds(qint64 bytes) { return Scaled(bytes, kCompactionSeconds
 
 QString RepairQuestion(qint64 bytes) {
   return QStringLiteral(
-             "修复数据将先检查整个数据文件，再把它重新写一遍（数据文件%1，需要%2；30万张单据约需95秒），"
-             "其间不能使用本软件的其他功能，也不能中途停止。是否确定修复数据？")
+             "【修复数据】将先检查整个数据文件，再把它重新写一遍（数据文件%1，需要%2；30万张单据约需95秒），"
+             "其间不能使用本软件的其他功能，也不能中途停止。是否继续？")
       .arg(SizeText(bytes), DurationText(RepairSeconds(bytes)));
 }
 
 QString CompactionQuestion(qint64 bytes) {
   return QStringLiteral(
-             "压缩数据将把整个数据文件重新写入一个新文件，去掉其中的空闲空间（数据文件%1，需要%2），"
-             "其间不能使用本软件的其他功能，也不能中途停止。是否确定压缩数据？")
+             "【压缩数据】将把整个数据文件重新写入一个新文件，去掉其中的空闲空间（数据文件%1，需要%2），"
+             "其间不能使用本软件的其他功能，也不能中途停止。是否继续？")
       .arg(SizeText(bytes), DurationText(CompactionSeconds(bytes)));
 }
 

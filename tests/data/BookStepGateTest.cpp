@@ -117,7 +117,7 @@ TEST(BookStepQuestions, TheTimeSaidGrowsWithTheBook) {
     EXPECT_TRUE(repair.contains(c.repair)) << repair.toStdString();
     EXPECT_TRUE(compaction.contains(c.compaction)) << compaction.toStdString();
     for (const QString& question : {repair, compaction}) {
-      EXPECT_TRUE(question.endsWith(QStringLiteral("？")));
+      EXPECT_TRUE(question.startsWith(QStringLiteral("【")) && question.endsWith(QStringLiteral("？")));
       EXPECT_TRUE(question.contains(QStringLiteral("不能中途停止")));
     }
   }
