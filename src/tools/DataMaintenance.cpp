@@ -19,7 +19,7 @@ constexpr int kRepairCheckShare = 100;
 constexpr int kRepairTablesShare = 500;
 
 // The part [from, to] of the whole that a stage's own 0 to 1000 covers.
-data::CompactionProgress Stretch(const data::CompactionProgress& progress, int from, int to) {
+data::CompactionProgress StretchedProgress(const data::CompactionProgress& progress, int from, int to) {
   if (!progress) return {};
   return [progress, from, to](const QString& what, int permille) {
     progress(what, from + permille * (to - from) / 1000);
@@ -98,9 +98,9 @@ void WalkTables(int mode, const MaintenanceOptions& options) {
   connection.StartTransaction();
   QStringList tables = ListDataTables(read);
   if (mode == kRefreshKeys) ExecSqlStatement(write, QStringLiteral("delete from xt_tablekey"));
-  const data::CompactionProgress bar = mode == kRepairTables
-                                           ? Stretch(options.progress, kRepairCheckShare, kRepairTablesShare)
-                                           : data::CompactionProgress();
+  const data::CompactionProgress bar =
+      mode == kRepairTables ? StretchedProgress(options.progress, kRepairCheckShare, kRepairTablesShare)
+                            : data::CompactionProgress();
   const QList<qint64> rows = bar ? RowCounts(read, tables) : QList<qint64>();
   qint64 total = 0;
   for (qint64 n : rows) total += n + 1;
@@ -127,7 +127,7 @@ void WalkTables(int mode, const MaintenanceOptions& options) {
 QString CompactAfterRepair(const MaintenanceOptions& options) {
   try {
     data::CompactionOptions compaction;
-    compaction.onProgress = Stretch(options.progress, kRepairTablesShare, 1000);
+    compaction.onProgress = StretchedProgress(options.progress, kRepairTablesShare, 1000);
     const QString result = options.compact ? options.compact() : data::CompactDataFile(compaction);
     return result == data::kCompactDone ? kRepairDone : result;
   } catch (const std::exception&) {
@@ -147,7 +147,7 @@ QString RunDataMaintenance(int mode, const MaintenanceOptions& options) {
     if (options.progress) options.progress(kCheckingBookText, 0);
     try {
       data::CompactionOptions rewrite;
-      rewrite.onProgress = Stretch(options.progress, kRepairCheckShare, 1000);
+      rewrite.onProgress = StretchedProgress(options.progress, kRepairCheckShare, 1000);
       const QString mended = data::RepairDamagedBook(damaged, rewrite);
       if (damaged) return mended;
     } catch (const std::exception& e) {
