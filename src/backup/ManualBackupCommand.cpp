@@ -10,6 +10,7 @@
 #include "backup/ManualBackup.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "data/BookStepGate.h"
 #include "data/TClt_DM1.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/HandBack.h"
@@ -34,7 +35,7 @@ void ShowOverlay(plat::ui::HandBack& back, const QPointer<QWidget>& owner, bool 
 }
 
 void ManualBackupThread(plat::ui::HandBack& back, const QPointer<QWidget>& owner, const QString& path,
-                        const QDateTime& time) {
+                        const QDateTime& time, data::BookStepGate::Ticket turn) {
   ShowOverlay(back, owner, true);
   QString text;
   try {
@@ -53,6 +54,8 @@ void ManualBackupThread(plat::ui::HandBack& back, const QPointer<QWidget>& owner
   } catch (const std::exception& e) {
     ui::LogStepFailure(kBackupErrorCode, e);
   }
+  // The book is free for the next step (or the exit) once the answer was read.
+  turn.Release();
 }
 
 }  // namespace
@@ -66,6 +69,12 @@ bool ManualBackupRunning() { return g_running; }
 void StartManualBackup(QWidget* overlayOwner) {
   data::TClt_DM1* dm = data::Clt_DM1;
   if (dm == nullptr || g_running) return;
+  // Not beside a step that rewrites or replaces the book.
+  const data::BookStepGate::Ticket turn = data::BookStepGate::TryTake(data::BookStep::ManualBackup);
+  if (!turn) {
+    plat::ui::Prompt::Info(turn.Refusal());
+    return;
+  }
   const QDateTime time = plat::Clock::Now();
   // The dialog opens in the backup folder (B_path, else the automatic backups' folder).
   QString proposed;
@@ -87,8 +96,8 @@ void StartManualBackup(QWidget* overlayOwner) {
   const QPointer<QWidget> owner(overlayOwner);
   const QString path = choice.path;
   try {
-    plat::ui::TMyAnonymousProcedure(nullptr, [owner, path, time](plat::ui::HandBack& back) {
-      ManualBackupThread(back, owner, path, time);
+    plat::ui::TMyAnonymousProcedure(nullptr, [owner, path, time, turn](plat::ui::HandBack& back) {
+      ManualBackupThread(back, owner, path, time, turn);
     }).Start();
   } catch (...) {
     g_running = false;

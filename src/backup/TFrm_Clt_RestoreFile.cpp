@@ -19,6 +19,7 @@
 #include "backup/RestoreRestart.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "data/BookStepGate.h"
 #include "data/TClt_DM1.h"
 #include "platform/fs/Files.h"
 #include "platform/ui/Prompts.h"
@@ -194,8 +195,14 @@ void TFrm_Clt_RestoreFile::BitBtn4Click() {
     Prompt::Info(QStringLiteral("请勾选您需要恢复的备份文件！"));
     return;
   }
+  // Not beside another step on the book (a repair, a backup): it is named.
+  const data::BookStepGate::Ticket turn = data::BookStepGate::TryTake(data::BookStep::Restore);
+  if (!turn) {
+    Prompt::Info(turn.Refusal());
+    return;
+  }
   if (Prompt::OkCancel(kWarning, QStringLiteral("提示")) != plat::ui::Answer::Ok) return;
-  StartRestore(ticked);
+  StartRestore(ticked, turn);
 }
 
 void TFrm_Clt_RestoreFile::SetAllChecks(int mode) {
@@ -210,9 +217,13 @@ void TFrm_Clt_RestoreFile::N16Click() { SetAllChecks(1); }
 void TFrm_Clt_RestoreFile::N18Click() { SetAllChecks(0); }
 void TFrm_Clt_RestoreFile::N4Click() { SetAllChecks(2); }
 
-void TFrm_Clt_RestoreFile::ShowWaitOverlayForList(bool show, const QString& text) {
+void TFrm_Clt_RestoreFile::ShowWaitOverlayForList(bool show, const QString& text, bool closable) {
   try {
-    plat::ui::ShowWaitOverlay(this, show, text);
+    if (closable) {
+      plat::ui::ShowWaitOverlay(this, show, text);
+    } else {
+      plat::ui::ShowStepOverlay(this, show, text);
+    }
   } catch (...) {
     // The overlay is a courtesy; the check or restore goes on without it.
   }
@@ -264,14 +275,16 @@ void TFrm_Clt_RestoreFile::FillArchiveList() {
   RecolorRows();
 }
 
-void TFrm_Clt_RestoreFile::StartRestore(const QVector<RestoreEntry>& ticked) {
-  plat::ui::TMyAnonymousProcedure(this, [this, ticked](plat::ui::HandBack& back) {
-    RestoreThread(back, ticked);
+void TFrm_Clt_RestoreFile::StartRestore(const QVector<RestoreEntry>& ticked,
+                                        const data::BookStepGate::Ticket& turn) {
+  plat::ui::TMyAnonymousProcedure(this, [this, ticked, turn](plat::ui::HandBack& back) {
+    RestoreThread(back, ticked, turn);
   }).Start();
 }
 
-void TFrm_Clt_RestoreFile::RestoreThread(plat::ui::HandBack& back, const QVector<RestoreEntry>& ticked) {
-  back.Post([this] { ShowWaitOverlayForList(true, kRestoringText); });
+void TFrm_Clt_RestoreFile::RestoreThread(plat::ui::HandBack& back, const QVector<RestoreEntry>& ticked,
+                                         data::BookStepGate::Ticket turn) {
+  back.Post([this] { ShowWaitOverlayForList(true, kRestoringText, false); });
   RestoreOutcome outcome;
   try {
     outcome = RestoreEntries(ticked);
@@ -293,6 +306,7 @@ void TFrm_Clt_RestoreFile::RestoreThread(plat::ui::HandBack& back, const QVector
   Prompt::Info(outcome.Text(restartBlocked));
   if (outcome.RestartNeeded())
     back.Post([this, restartBlocked] { RestartProgram(restartBlocked.isEmpty()); });
+  turn.Release();
 }
 
 void TFrm_Clt_RestoreFile::RestartProgram(bool relaunch) {

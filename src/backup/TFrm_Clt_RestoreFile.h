@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include "backup/RestoreArchiveCheck.h"
+#include "data/BookStepGate.h"
 #include "platform/ui/HandBack.h"
 #include "platform/ui/WorkerHost.h"
 
@@ -58,10 +59,13 @@ class TFrm_Clt_RestoreFile : public QDialog, public plat::ui::WorkerHost {
   void StartArchiveCheck(const QString& path);
   void ArchiveCheckThread(plat::ui::HandBack& back, const QString& path);
   void FillArchiveList();
-  void StartRestore(const QVector<RestoreEntry>& ticked);
-  void RestoreThread(plat::ui::HandBack& back, const QVector<RestoreEntry>& ticked);
+  // `turn`: the book's step gate, held until the operator has read the result.
+  void StartRestore(const QVector<RestoreEntry>& ticked, const data::BookStepGate::Ticket& turn);
+  void RestoreThread(plat::ui::HandBack& back, const QVector<RestoreEntry>& ticked,
+                     data::BookStepGate::Ticket turn);
   void RestartProgram(bool relaunch);
-  void ShowWaitOverlayForList(bool show, const QString& text);
+  // `closable` false for the restore itself: no "X" until it ends.
+  void ShowWaitOverlayForList(bool show, const QString& text, bool closable = true);
   // Runs `step` on the GUI thread unless the window was closed meanwhile.
   void RecolorRows();
   void SetAllChecks(int mode);  // 0 clear, 1 set, 2 invert

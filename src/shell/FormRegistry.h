@@ -32,10 +32,11 @@ struct ShellRoutines {
   std::function<QString(const QDateTime& backupTime)> RunExitBackup;
   // Asks for the archive name and starts the manual backup on a worker.
   std::function<void()> StartManualBackup;
-  // Data maintenance: 0 refresh keys, 1 refresh pinyin codes, 2 repair. Returns the result text.
-  std::function<QString(int mode)> RunDataMaintenance;
   // What long work is doing and the part of it done (0 to 1000), on its own thread.
   using Progress = std::function<void(const QString& step, int permille)>;
+  // Data maintenance: 0 refresh keys, 1 refresh pinyin codes, 2 repair (with
+  // its progress; may be empty). Returns the result text.
+  std::function<QString(int mode, const Progress& progress)> RunDataMaintenance;
   // The clock refresh and the compaction (with its progress); the data
   // module's routines unless replaced.
   std::function<QString()> SyncClock;

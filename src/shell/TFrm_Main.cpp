@@ -215,6 +215,8 @@ void TFrm_Main::ShowStartNotice() {
 
 void TFrm_Main::ShowWaitOverlay(bool show, QString text) { plat::ui::ShowWaitOverlay(this, show, text); }
 
+void TFrm_Main::ShowStepOverlay(bool show, QString text) { plat::ui::ShowStepOverlay(this, show, text); }
+
 void TFrm_Main::ShowWaitProgress(QString step, int permille) {
   plat::ui::ShowWaitProgress(this, step, permille);
 }

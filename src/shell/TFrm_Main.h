@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 
+#include "data/BookStepGate.h"
 #include "platform/dataset/MemTable.h"
 
 class QLabel;
@@ -72,6 +73,8 @@ class TFrm_Main : public QMainWindow {
 
   // Main-thread steps of the workers.
   void ShowWaitOverlay(bool show, QString text);
+  // The overlay of a step on the whole book: no "X", it goes with the hide.
+  void ShowStepOverlay(bool show, QString text);
   // The bar of the overlay: what the work is doing and the part done (0 to 1000).
   void ShowWaitProgress(QString step, int permille);
   void ShowInfoBox(QString text);
@@ -83,7 +86,9 @@ class TFrm_Main : public QMainWindow {
   void FinishExit();
 
   // ---- exit, idle lock, operator change ------------------------------------------------
-  void StartExitThread();
+  // False when the exit is refused while a step rewrites the book (the
+  // operator was told which); the exit then does not start.
+  bool StartExitThread();
   void ExitThread();
   void LockTMTimer();
   void B_S_LockClick();
@@ -199,8 +204,16 @@ class TFrm_Main : public QMainWindow {
   bool RunLoginDialog(int mode, bool* exitRequested);
   void LockProgram();
   // One maintenance tool: lock timer off, overlay, operation, overlay off, result box, lock timer on.
+  // A tool on the whole book holds `turn` (an empty ticket with a refusal: the
+  // refusal is shown and nothing runs) and gives it back after its result box.
   void RunToolThread(const QString& waitText, const QString& failureText,
-                     const std::function<QString()>& operation);
+                     const std::function<QString()>& operation, data::BookStepGate::Ticket turn);
+  // The book's step gate for a command: false (the operator told which step
+  // runs) when another holds it; else the turn waits in m_stepTicket for the
+  // command's worker.
+  bool TakeBookStep(data::BookStep step);
+  // True (the operator told which step runs) while a step holds the book.
+  bool BookStepRunning(data::BookStep wanted);
 
   std::unique_ptr<plat::os::IdleSource> m_idle;
   // One start-up load at a time. Workers only: their loads hand tables to the
@@ -208,6 +221,10 @@ class TFrm_Main : public QMainWindow {
   std::mutex m_loadMutex;
   bool m_shown = false;
   bool m_exiting = false;
+  // The turn a tool command took, handed to its worker when it starts.
+  data::BookStepGate::Ticket m_stepTicket;
+  // The exit's claim on the book, from its question to the program's end.
+  data::BookStepGate::Ticket m_exitTicket;
 };
 
 }  // namespace shell

@@ -328,7 +328,8 @@ void TFrm_Main::B_T_BfpzClick() {
 }
 
 void TFrm_Main::B_T_SdbfClick() {
-  if (CommandAllowed(QStringLiteral("B_T_Sdbf"))) FormRegistry::Routines().StartManualBackup();
+  if (!CommandAllowed(QStringLiteral("B_T_Sdbf")) || BookStepRunning(data::BookStep::ManualBackup)) return;
+  FormRegistry::Routines().StartManualBackup();
 }
 
 void TFrm_Main::B_T_BfrzClick() {
@@ -336,11 +337,22 @@ void TFrm_Main::B_T_BfrzClick() {
 }
 
 void TFrm_Main::B_T_HfsjClick() {
-  if (CommandAllowed(QStringLiteral("B_T_Hfsj"))) RunDialog(QStringLiteral("B_T_Hfsj"), {}, this);
+  if (!CommandAllowed(QStringLiteral("B_T_Hfsj")) || BookStepRunning(data::BookStep::Restore)) return;
+  RunDialog(QStringLiteral("B_T_Hfsj"), {}, this);
 }
 
 void TFrm_Main::B_T_CshsjClick() {
-  if (CommandAllowed(QStringLiteral("B_T_Cshsj"))) RunDialog(QStringLiteral("B_T_Cshsj"), {}, this);
+  if (!CommandAllowed(QStringLiteral("B_T_Cshsj")) || BookStepRunning(data::BookStep::InitData)) return;
+  RunDialog(QStringLiteral("B_T_Cshsj"), {}, this);
+}
+
+bool TFrm_Main::BookStepRunning(data::BookStep wanted) {
+  // The window takes its own turn when it starts its work; it is not even
+  // opened while another step holds the book.
+  const std::optional<data::BookStep> running = data::BookStepGate::Running();
+  if (!running) return false;
+  plat::ui::Prompt::Info(data::BookStepGate::BusyText(*running, wanted));
+  return true;
 }
 
 // The folder the program is installed in (bin/ and share/), not the data folder.

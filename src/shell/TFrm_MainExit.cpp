@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QTimer>
 #include <chrono>
+#include <utility>
 
 #include "app/TFrm_Clt_LoginUser.h"
 #include "core/ErrorLog.h"
@@ -70,29 +71,47 @@ void TFrm_Main::closeEvent(QCloseEvent* event) {
   // The window never closes by itself: the exit thread ends the application.
   event->ignore();
   if (m_exiting) return;
+  // Not while a step rewrites the book: its answer must be read, and the
+  // exit backup needs the book it is putting in place.
+  m_exitTicket = data::BookStepGate::ClaimForExit();
+  if (!m_exitTicket) {
+    plat::ui::Prompt::Info(m_exitTicket.Refusal());
+    return;
+  }
   LockTM->stop();
   if (UpgraderWaiting() ||
       plat::ui::Prompt::Question(QStringLiteral("是否确定退出系统？")) == plat::ui::Answer::Yes) {
     StartExitThread();
   } else {
+    std::exchange(m_exitTicket, {}).Release();
     LockTM->start();
   }
 }
 
-void TFrm_Main::StartExitThread() {
-  if (m_exiting) return;
+bool TFrm_Main::StartExitThread() {
+  if (m_exiting) return true;
+  if (!m_exitTicket) {
+    m_exitTicket = data::BookStepGate::ClaimForExit();
+    if (!m_exitTicket) {
+      plat::ui::Prompt::Info(m_exitTicket.Refusal());
+      return false;
+    }
+  }
   m_exiting = true;
   LockTM->stop();
   StartWorker(&TFrm_Main::ExitThread);
+  return true;
 }
 
 void TFrm_Main::ExitThread() {
   using plat::ui::TMySyncProcedure2;
   try {
-    TMySyncProcedure2<bool, QString>(this, &TFrm_Main::ShowWaitOverlay, true, core::WaitTextBackup).Sync();
+    TMySyncProcedure2<bool, QString>(this, &TFrm_Main::ShowStepOverlay, true, core::WaitTextBackup).Sync();
   } catch (const std::exception& e) {
     ui::LogStepFailure(kMainFormErrorCode, e);
   }
+  // A manual backup still running ends first; no other step starts meanwhile.
+  m_exitTicket.WaitForTurn();
   bool backupFailed = false;
   QString answer;
   try {
@@ -187,10 +206,8 @@ void TFrm_Main::LockProgram() {
       StartStartupThread();
       return;
     }
-    if (exitRequested) {
-      StartExitThread();
-      return;
-    }
+    // An exit refused while a step rewrites the book leaves the program locked.
+    if (exitRequested && StartExitThread()) return;
   }
 }
 

@@ -12,6 +12,32 @@
 namespace tools {
 namespace {
 
+const QString kCheckingBookText = QStringLiteral("正在检查数据文件......");
+const QString kRewritingTablesText = QStringLiteral("正在重写数据表......");
+// Thousandths of the repair: the check, then the tables, then the compaction.
+constexpr int kRepairCheckShare = 100;
+constexpr int kRepairTablesShare = 500;
+
+// The part [from, to] of the whole that a stage's own 0 to 1000 covers.
+data::CompactionProgress StretchedProgress(const data::CompactionProgress& progress, int from, int to) {
+  if (!progress) return {};
+  return [progress, from, to](const QString& what, int permille) {
+    progress(what, from + permille * (to - from) / 1000);
+  };
+}
+
+// Rows of each table, for a bar that moves in step with the work.
+QList<qint64> RowCounts(plat::db::Query& read, const QStringList& tables) {
+  QList<qint64> counts;
+  for (QString table : tables) {
+    table.remove(QLatin1Char('`'));
+    OpenSqlStatement(read, QStringLiteral("select count(*) as n from ") + table);
+    counts << read.FieldByName(QStringLiteral("n")).AsLargeInt();
+    read.Close();
+  }
+  return counts;
+}
+
 QString SuccessText(int mode) {
   switch (mode) {
     case kRefreshKeys:
@@ -72,10 +98,23 @@ void WalkTables(int mode, const MaintenanceOptions& options) {
   connection.StartTransaction();
   QStringList tables = ListDataTables(read);
   if (mode == kRefreshKeys) ExecSqlStatement(write, QStringLiteral("delete from xt_tablekey"));
-  for (QString table : tables) {
+  const data::CompactionProgress bar =
+      mode == kRepairTables ? StretchedProgress(options.progress, kRepairCheckShare, kRepairTablesShare)
+                            : data::CompactionProgress();
+  const QList<qint64> rows = bar ? RowCounts(read, tables) : QList<qint64>();
+  qint64 total = 0;
+  for (qint64 n : rows) total += n + 1;
+  qint64 done = 0;
+  if (bar) bar(kRewritingTablesText, 0);
+  for (int i = 0; i < tables.size(); ++i) {
+    QString table = tables.at(i);
     table.remove(QLatin1Char('`'));
     RunMode(mode, {read, write}, table);
     if (options.tableDone) options.tableDone(table);
+    if (bar) {
+      done += rows.at(i) + 1;
+      bar(kRewritingTablesText, int(done * 1000 / total));
+    }
   }
   read.Close();
   write.Close();
@@ -87,7 +126,9 @@ void WalkTables(int mode, const MaintenanceOptions& options) {
 // The compaction after a repair, on a file no handle of this routine holds.
 QString CompactAfterRepair(const MaintenanceOptions& options) {
   try {
-    const QString result = options.compact ? options.compact() : data::CompactDataFile();
+    data::CompactionOptions compaction;
+    compaction.onProgress = StretchedProgress(options.progress, kRepairTablesShare, 1000);
+    const QString result = options.compact ? options.compact() : data::CompactDataFile(compaction);
     return result == data::kCompactDone ? kRepairDone : result;
   } catch (const std::exception&) {
     // The repair is committed; only the compaction broke off.
@@ -103,8 +144,11 @@ QString RunDataMaintenance(int mode, const MaintenanceOptions& options) {
   // the operator is told why it cannot be.
   if (mode == kRepairTables) {
     bool damaged = false;
+    if (options.progress) options.progress(kCheckingBookText, 0);
     try {
-      const QString mended = data::RepairDamagedBook(damaged);
+      data::CompactionOptions rewrite;
+      rewrite.onProgress = StretchedProgress(options.progress, kRepairCheckShare, 1000);
+      const QString mended = data::RepairDamagedBook(damaged, rewrite);
       if (damaged) return mended;
     } catch (const std::exception& e) {
       core::WriteErrorLog(data::kRepairLogCode, core::ExceptionText(e));

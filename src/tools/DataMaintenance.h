@@ -15,6 +15,8 @@
 #include <QString>
 #include <functional>
 
+#include "data/CompactExport.h"
+
 namespace tools {
 
 inline const QString kRefreshDone = QStringLiteral("刷新成功！");
@@ -39,6 +41,10 @@ struct MaintenanceOptions {
   // run's transaction, and once the transaction is committed.
   std::function<void(const QString& table)> tableDone;
   std::function<void()> committed;
+  // The repair's stage and the part of the whole run done (0 to 1000), on
+  // the worker: the check, the tables rewritten (in step with their rows),
+  // then the compaction's own stages.
+  data::CompactionProgress progress;
 };
 
 // Runs the mode over the data file (core::DbPoolName) and answers its text.

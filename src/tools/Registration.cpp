@@ -16,7 +16,11 @@ namespace tools {
 
 void RegisterWindows() {
   shell::ShellRoutines routines = shell::FormRegistry::Routines();
-  routines.RunDataMaintenance = [](int mode) { return RunDataMaintenance(mode); };
+  routines.RunDataMaintenance = [](int mode, const shell::ShellRoutines::Progress& progress) {
+    MaintenanceOptions options;
+    options.progress = progress;
+    return RunDataMaintenance(mode, options);
+  };
   shell::FormRegistry::SetRoutines(routines);
 
   shell::FormRegistry::RegisterModalDialog(QStringLiteral("TFrm_Clt_InitData"),

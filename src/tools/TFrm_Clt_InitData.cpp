@@ -3,10 +3,12 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QPushButton>
+#include <utility>
 
 #include "core/ErrorLog.h"
 #include "core/RightCatalogue.h"
 #include "core/Rights.h"
+#include "data/BookStepGate.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/StepDropped.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
@@ -77,8 +79,15 @@ void TFrm_Clt_InitData::StartInitData() {
     plat::ui::Prompt::Info(core::AdministratorRefusalText());
     return;
   }
+  // Not beside another step on the book (a repair, a backup): it is named.
+  data::BookStepGate::Ticket turn = data::BookStepGate::TryTake(data::BookStep::InitData);
+  if (!turn) {
+    plat::ui::Prompt::Info(turn.Refusal());
+    return;
+  }
   // Enter answers 否: erasing takes a deliberate 是.
   if (plat::ui::Prompt::QuestionDefaultNo(kConfirm) != plat::ui::Answer::Yes) return;
+  m_turn = turn;
   m_running = true;
   m_base = CheckBox1->isChecked();
   m_business = CheckBox2->isChecked();
@@ -86,12 +95,14 @@ void TFrm_Clt_InitData::StartInitData() {
 }
 
 void TFrm_Clt_InitData::ShowWaitOverlay(bool show, QString text) {
-  plat::ui::ShowWaitOverlay(this, show, text);
+  plat::ui::ShowStepOverlay(this, show, text);
 }
 
 void TFrm_Clt_InitData::ShowInfoBox(QString text) {
   m_running = false;
   plat::ui::Prompt::Info(text);
+  // The book is free for the next step once the answer was read.
+  std::exchange(m_turn, {}).Release();
 }
 
 // Ends the modal run directly: the close request of the operator is refused

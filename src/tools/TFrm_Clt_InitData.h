@@ -8,6 +8,7 @@
 // neither closed nor started again.
 #include <QString>
 
+#include "data/BookStepGate.h"
 #include "tools/GuardedDialog.h"
 #include "tools/InitDataRun.h"
 
@@ -43,6 +44,8 @@ class TFrm_Clt_InitData : public GuardedDialog {
  private:
   InitDataRoutines m_routines;
   bool m_running = false;
+  // The book's step gate, from the question until the answer was read.
+  data::BookStepGate::Ticket m_turn;
   // The ticks as they stood when the work was started.
   bool m_base = false;
   bool m_business = false;

@@ -8,6 +8,7 @@
 #include "BackupFixture.h"
 #include "backup/ManualBackup.h"
 #include "backup/ManualBackupCommand.h"
+#include "data/BookStepGate.h"
 #include "data/ConfigFile.h"
 #include "data/TClt_DM1.h"
 #include "platform/base/Clock.h"
@@ -179,6 +180,45 @@ TEST_F(BackupCommandTest, CancelStartsNothing) {
   EXPECT_EQ(plat::ui::WorkerRegistry::Running(), 0);
   EXPECT_EQ(m_prompts->Pending(), 0);
   EXPECT_TRUE(DataRows(QStringLiteral("select * from xt_baklog")).isEmpty());
+}
+
+// A manual backup beside a step that rewrites the book copied a book being
+// replaced (or failed on the pool that step had closed). It is refused, naming
+// the step, before any file is asked for; while it runs, hand-off included, no
+// such step starts.
+TEST_F(BackupCommandTest, ABackupAndAStepThatRewritesTheBookKeepEachOtherOut) {
+  {
+    const data::BookStepGate::Ticket compaction = data::BookStepGate::TryTake(data::BookStep::Compaction);
+    ASSERT_TRUE(compaction);
+    m_prompts->ExpectInfo(QStringLiteral("【压缩数据】正在进行，请等它完成后再试！"));
+    backup::StartManualBackup(&m_owner);
+    EXPECT_FALSE(backup::ManualBackupRunning());
+    EXPECT_EQ(m_prompts->Pending(), 0);
+  }
+
+  // What a repair asked for meanwhile is told, as the copy is being sent.
+  class AskingTransfer : public backup::BackupTransfer {
+   public:
+    QString Send(const backup::TransferRequest&) override {
+      refusal = data::BookStepGate::TryTake(data::BookStep::Repair).Refusal();
+      return QString();
+    }
+    QString refusal;
+  };
+  auto transfer = std::make_shared<AskingTransfer>();
+  data::BackupSettings s = AllTargetsSettings();
+  s.FtpEnabled = 0;
+  s.NetdiskEnabled = 0;
+  m_dm->SetBackup(s);
+  backup::TransferSet::Install(backup::TransferTarget::Mail, transfer);
+  const QString path = m_scratch.filePath(QStringLiteral("chosen.zip"));
+  m_prompts->ExpectSaveFile({path, 1, true}).ExpectInfo(QStringLiteral("备份成功！"));
+  backup::StartManualBackup(&m_owner);
+  WaitForWorkers();
+  backup::TransferSet::Install(backup::TransferTarget::Mail, nullptr);
+  EXPECT_EQ(transfer->refusal, QStringLiteral("【手动备份】正在进行，请等它完成后再试！"));
+  EXPECT_EQ(m_prompts->Pending(), 0);
+  EXPECT_FALSE(data::BookStepGate::Running().has_value()) << "the book is free once the answer was read";
 }
 
 }  // namespace

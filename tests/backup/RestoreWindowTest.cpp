@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "BackupFixture.h"
@@ -14,11 +15,17 @@
 #include "backup/RestoreFiles.h"
 #include "backup/RestoreRestart.h"
 #include "backup/TFrm_Clt_RestoreFile.h"
+<<<<<<< HEAD
 #include "core/Globals.h"
+=======
+#include "data/BookStepGate.h"
+>>>>>>> steps
 #include "data/ConfigFile.h"
 #include "data/TClt_DM1.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/WaitOverlay.h"
+#include "platform/ui/WaitPanel.h"
+#include "platform/ui/WaitVeil.h"
 
 namespace backuptest {
 namespace {
@@ -225,6 +232,62 @@ TEST_F(RestoreWindowTest, AStyleThatCannotBeWrittenFailsBeforeTheDataIsReplaced)
   EXPECT_EQ(Logged(), QStringLiteral("之后")) << "the data file is the current one";
   EXPECT_EQ(m_relaunches, 0);
   EXPECT_TRUE(m_window->isVisible());
+}
+
+// 恢复数据 ran beside 修复数据 and took the repair's work file for a cut-short
+// compaction. While a step holds the book the restore is refused, naming it,
+// and the book stays as it is; afterwards it runs behind an overlay without
+// "X" and holds the book itself until its answer was read.
+TEST_F(RestoreWindowTest, ARestoreWaitsForItsTurnAtTheBookAndCannotBeLeft) {
+  m_prompts->ExpectOpenFiles({m_zip});
+  m_window->SpBtAddClick();
+  Wait();
+  ASSERT_EQ(Rows().size(), 2);
+  {
+    const data::BookStepGate::Ticket repair = data::BookStepGate::TryTake(data::BookStep::Repair);
+    ASSERT_TRUE(repair);
+    m_prompts->ExpectInfo(QStringLiteral("【修复数据】正在进行，请等它完成后再试！"));
+    m_window->BitBtn4Click();
+    Wait();
+    EXPECT_EQ(m_prompts->Pending(), 0);
+    EXPECT_EQ(Logged(), QStringLiteral("之后"));
+    EXPECT_EQ(m_relaunches, 0);
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_EQ(Rows().size(), 2) << "the staged files stay for the restore after";
+  }
+  bool overlaySeen = false;
+  bool closableSeen = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [this, &overlaySeen, &closableSeen] {
+    plat::ui::WaitOverlay* overlay = plat::ui::WaitOverlay::Over(m_window.get());
+    if (overlay == nullptr || overlay->Veil() == nullptr) return;
+    overlaySeen = true;
+    if (overlay->Veil()->Panel()->Closable()) closableSeen = true;
+  });
+  watch.start(0);
+  // The answer is read while the restore still holds the book.
+  class HolderAtAnswer : public ScriptedPrompts {
+   public:
+    void Info(const QString& text, const QString& title) override {
+      holder = data::BookStepGate::Running();
+      ScriptedPrompts::Info(text, title);
+    }
+    std::optional<data::BookStep> holder;
+  };
+  auto prompts = std::make_unique<HolderAtAnswer>();
+  HolderAtAnswer* answer = prompts.get();
+  answer->OnFailure([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+  plat::ui::Prompts::Install(std::move(prompts));
+  answer->ExpectOkCancel(kWarning, Answer::Ok).ExpectInfo(backup::kRestoreDone);
+  m_window->BitBtn4Click();
+  Wait();
+  EXPECT_EQ(answer->Pending(), 0);
+  EXPECT_EQ(answer->holder, data::BookStep::Restore);
+  EXPECT_TRUE(overlaySeen);
+  EXPECT_FALSE(closableSeen);
+  EXPECT_EQ(m_relaunches, 1);
+  EXPECT_EQ(Logged(), QStringLiteral("备份时"));
+  EXPECT_FALSE(data::BookStepGate::Running().has_value());
 }
 
 TEST_F(RestoreWindowTest, ListCommandsAndTheirMessages) {

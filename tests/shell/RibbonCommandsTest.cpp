@@ -15,7 +15,11 @@
 #include "app/VersionLabel.h"
 #include "core/Globals.h"
 #include "core/RightCatalogue.h"
+<<<<<<< HEAD
 #include "data/InstallSettings.h"
+=======
+#include "data/BookStepQuestions.h"
+>>>>>>> steps
 #include "platform/ui/MdiChildWindow.h"
 #include "platform/ui/MdiHost.h"
 #include "platform/ui/Ribbon.h"
@@ -45,8 +49,10 @@ class RibbonCommandsTest : public shelltest::ShellTest {
     const int before = m_runs.size();
     const int backups = m_backups;
     const QStringList tabs = TabCaptions(main);
-    if (allowed && command.name == QLatin1String("B_T_Yssj"))
+    if (allowed && command.name == QLatin1String("B_T_Yssj")) {
+      (*m_prompts)->ExpectQuestion(data::CompactionQuestion(data::BookBytes()), plat::ui::Answer::Yes);
       (*m_prompts)->ExpectInfo(QStringLiteral("压缩成功！"));
+    }
     EXPECT_TRUE(main.RunCommand(command.name));
     WaitForWorkers();
     const bool opened = m_runs.size() > before || m_backups > backups || m_compactions > 0;

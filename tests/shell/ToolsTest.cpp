@@ -1,11 +1,22 @@
 // The maintenance tools: the result box after the overlay, the idle lock off
-// while they run and on afterwards, and a failure never shown as success.
+// while they run and on afterwards, and a failure never shown as success. A
+// step on the whole book asks first, shows its stage on an overlay without
+// "X", and keeps every other step on the book and the exit out until its
+// result was read.
 #include <gtest/gtest.h>
 
+#include <QProgressBar>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "ShellFixture.h"
 #include "core/Globals.h"
+#include "data/BookStepGate.h"
+#include "data/BookStepQuestions.h"
 #include "data/DataCompaction.h"
 #include "platform/base/AppException.h"
 #include "platform/db/Connection.h"
@@ -43,7 +54,7 @@ class ToolsTest : public shelltest::ShellTest {
     m_previous = plat::ui::Prompts::Install(std::move(prompts));
     shell::ShellRoutines routines = shell::FormRegistry::Routines();
     m_realCompaction = routines.CompactData;
-    routines.RunDataMaintenance = [this](int mode) {
+    routines.RunDataMaintenance = [this](int mode, const shell::ShellRoutines::Progress&) {
       m_modes << mode;
       return mode == 2 ? QStringLiteral("修复成功！") : QStringLiteral("刷新成功！");
     };
@@ -73,8 +84,6 @@ TEST_F(ToolsTest, EachToolShowsItsResultAfterTheOverlayWithTheLockOff) {
   main->LockTM->stop();  // armed again afterwards, whatever it was before
   m_observer->ExpectInfo(QStringLiteral("刷新成功！"));
   m_observer->ExpectInfo(QStringLiteral("刷新成功！"));
-  m_observer->ExpectInfo(QStringLiteral("修复成功！"));
-  m_observer->ExpectInfo(QStringLiteral("刷新失败！"));
   main->B_T_SxzjzClick();
   WaitForWorkers();
   EXPECT_FALSE(m_observer->overlayAtBox);
@@ -82,6 +91,9 @@ TEST_F(ToolsTest, EachToolShowsItsResultAfterTheOverlayWithTheLockOff) {
   EXPECT_TRUE(main->LockTM->isActive());
   main->B_T_SxspmClick();
   WaitForWorkers();
+  m_observer->ExpectQuestion(data::RepairQuestion(data::BookBytes()), plat::ui::Answer::Yes);
+  m_observer->ExpectInfo(QStringLiteral("修复成功！"));
+  m_observer->ExpectInfo(QStringLiteral("刷新失败！"));
   main->B_T_XfsjClick();
   WaitForWorkers();
   main->B_T_SxdnsjClick();
@@ -102,12 +114,14 @@ TEST_F(ToolsTest, CompactionNeedsItsRightAndAFailureIsShownAsFailure) {
   EXPECT_TRUE(main->LockTM->isActive());
 
   LoginAsOperator(QStringLiteral("张三"), {QStringLiteral("0102403")});
+  m_observer->ExpectQuestion(data::CompactionQuestion(data::BookBytes()), plat::ui::Answer::Yes);
   m_observer->ExpectInfo(QStringLiteral("压缩失败！"));
   main->B_T_YssjClick();
   WaitForWorkers();
 
   LoginAsAdministrator();
   m_compactThrows = true;
+  m_observer->ExpectQuestion(data::CompactionQuestion(data::BookBytes()), plat::ui::Answer::Yes);
   m_observer->ExpectInfo(QStringLiteral("压缩失败！"));
   main->B_T_YssjClick();
   WaitForWorkers();
@@ -137,12 +151,14 @@ TEST_F(ToolsTest, TheDataModulesCompactionReportsWhatReallyHappened) {
   {
     plat::db::Connection held(core::DbPoolName);
     held.Open();
+    m_observer->ExpectQuestion(data::CompactionQuestion(data::BookBytes()), plat::ui::Answer::Yes);
     m_observer->ExpectInfo(
         QStringLiteral("压缩失败！数据文件未作改动。详细信息：数据文件正在使用中，请稍后再试"));
     main->B_T_YssjClick();
     WaitForWorkers();
   }
   EXPECT_TRUE(steps.isEmpty()) << "a refused compaction shows no progress";
+  m_observer->ExpectQuestion(data::CompactionQuestion(data::BookBytes()), plat::ui::Answer::Yes);
   m_observer->ExpectInfo(QStringLiteral("压缩成功！"));
   main->B_T_YssjClick();
   WaitForWorkers();
@@ -151,6 +167,80 @@ TEST_F(ToolsTest, TheDataModulesCompactionReportsWhatReallyHappened) {
   EXPECT_FALSE(steps.filter(QStringLiteral("正在复制数据")).isEmpty()) << steps.join('\n').toStdString();
   EXPECT_EQ(m_observer->Pending(), 0);
   EXPECT_TRUE(m_observer->Failures().isEmpty());
+}
+
+// The repair's overlay had an "X"; once it was closed, 恢复数据 ran beside the
+// repair and 退出系统 ended with "备份失败！" (the pool closed under the exit
+// backup) without the repair's result ever shown. Now the overlay stays, and
+// each command on the book and the exit are refused, naming the repair, until
+// its result was read.
+TEST_F(ToolsTest, WhileTheRepairRunsNoOtherStepOnTheBookNorTheExitStarts) {
+  RegisterStubForms();
+  std::atomic<bool> started{false};
+  std::atomic<bool> finish{false};
+  int manualBackups = 0;
+  shell::ShellRoutines routines = shell::FormRegistry::Routines();
+  routines.RunDataMaintenance = [&started, &finish](int, const shell::ShellRoutines::Progress& progress) {
+    progress(QStringLiteral("正在重写数据表......"), 300);
+    started = true;
+    while (!finish) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return QStringLiteral("修复成功！");
+  };
+  routines.StartManualBackup = [&manualBackups] { ++manualBackups; };
+  shell::FormRegistry::SetRoutines(routines);
+  auto main = StartMainWindow();
+
+  // 否 leaves everything as it was.
+  m_observer->ExpectQuestion(data::RepairQuestion(data::BookBytes()), plat::ui::Answer::No);
+  main->B_T_XfsjClick();
+  WaitForWorkers();
+  EXPECT_FALSE(data::BookStepGate::Running().has_value());
+
+  m_observer->ExpectQuestion(data::RepairQuestion(data::BookBytes()), plat::ui::Answer::Yes);
+  main->B_T_XfsjClick();
+  ASSERT_TRUE(QTest::qWaitFor([&started] { return started.load(); }, 10000));
+  QCoreApplication::processEvents();
+  plat::ui::WaitPanel* panel = plat::ui::WaitOverlay::LatestPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->Closable());
+  EXPECT_TRUE(panel->SpeedButton1()->isHidden());
+  EXPECT_EQ(panel->ProgressStep(), QStringLiteral("正在重写数据表......"));
+  EXPECT_EQ(panel->PB_Progress()->value(), 300);
+  emit panel->SpeedButton1()->clicked();
+  EXPECT_TRUE(plat::ui::WaitOverlay::BlocksInput(main.get())) << "the overlay stays after its X";
+
+  // As if the overlay had been left: every command on the book is refused.
+  const QString busy = QStringLiteral("【修复数据】正在进行，请等它完成后再试！");
+  const QList<std::pair<const char*, void (shell::TFrm_Main::*)()>> commands = {
+      {"恢复数据", &shell::TFrm_Main::B_T_HfsjClick},    {"初始化数据", &shell::TFrm_Main::B_T_CshsjClick},
+      {"压缩数据", &shell::TFrm_Main::B_T_YssjClick},    {"手动备份", &shell::TFrm_Main::B_T_SdbfClick},
+      {"修复数据", &shell::TFrm_Main::B_T_XfsjClick},    {"刷新主键值", &shell::TFrm_Main::B_T_SxzjzClick},
+      {"刷新首拼码", &shell::TFrm_Main::B_T_SxspmClick},
+  };
+  for (const auto& [name, command] : commands) {
+    SCOPED_TRACE(name);
+    m_observer->ExpectInfo(busy);
+    (main.get()->*command)();
+    EXPECT_EQ(m_observer->Pending(), 0);
+  }
+  m_observer->ExpectInfo(QStringLiteral("【修复数据】正在进行，请等它完成后再退出系统！"));
+  main->close();
+  EXPECT_TRUE(m_runs.isEmpty()) << "no window of another step opened";
+  EXPECT_EQ(manualBackups, 0);
+  EXPECT_EQ(m_modes, QList<int>());
+
+  // The repair's answer is read; then the program can end.
+  m_observer->ExpectInfo(QStringLiteral("修复成功！"));
+  finish = true;
+  WaitForWorkers();
+  EXPECT_EQ(m_terminated, 0);
+  EXPECT_FALSE(data::BookStepGate::Running().has_value());
+  m_observer->ExpectQuestion(QStringLiteral("是否确定退出系统？"), plat::ui::Answer::Yes);
+  main->close();
+  WaitForWorkers();
+  EXPECT_EQ(m_terminated, 1);
+  EXPECT_EQ(m_observer->Pending(), 0);
+  EXPECT_TRUE(m_observer->Failures().isEmpty()) << m_observer->Failures().join('\n').toStdString();
 }
 
 }  // namespace

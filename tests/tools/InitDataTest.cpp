@@ -6,17 +6,22 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QPushButton>
+#include <QTimer>
 #include <atomic>
 #include <future>
 
 #include "MaintenanceFixture.h"
 #include "core/Globals.h"
 #include "core/RightCatalogue.h"
+#include "data/BookStepGate.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
 #include "data/InstallSettings.h"
 #include "platform/ui/RunModal.h"
 #include "platform/ui/ScriptedPrompts.h"
+#include "platform/ui/WaitOverlay.h"
+#include "platform/ui/WaitPanel.h"
+#include "platform/ui/WaitVeil.h"
 #include "shell/FormRegistry.h"
 #include "support/BookHolder.h"
 #include "tools/DataMaintenance.h"
@@ -235,6 +240,51 @@ TEST_F(InitDataDialogTest, NothingIsErasedWhileAnotherProgramHoldsTheBook) {
   EXPECT_EQ(Dump(), before);
 }
 
+// Beside a running repair or backup, an erase and its compaction would rewrite
+// the book under them. Nothing is asked or erased, and the step is named; the
+// erase's own overlay has no "X" and the book is free once its answer was read.
+TEST_F(InitDataDialogTest, NothingIsErasedBesideAnotherStepOnTheBook) {
+  AddBusinessRows();
+  const QStringList before = Dump();
+  Recorder recorder;
+  std::optional<data::BookStep> holderSeen;
+  tools::InitDataRoutines routines = recorder.Routines();
+  routines.compact = [&recorder, &holderSeen] {
+    holderSeen = data::BookStepGate::Running();
+    recorder.calls << QStringLiteral("compact");
+    return recorder.compaction;
+  };
+  TFrm_Clt_InitData dialog(nullptr, routines);
+  dialog.show();
+  dialog.CheckBox2->setChecked(true);
+  {
+    const data::BookStepGate::Ticket repair = data::BookStepGate::TryTake(data::BookStep::Repair);
+    ASSERT_TRUE(repair);
+    Prompts().ExpectInfo(QStringLiteral("【修复数据】正在进行，请等它完成后再试！"));
+    dialog.BitBtn2->click();
+    WaitForWorker(dialog);
+    EXPECT_TRUE(recorder.calls.isEmpty());
+    EXPECT_EQ(m_backups, 0);
+    EXPECT_EQ(Dump(), before);
+  }
+  bool closableSeen = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&closableSeen, &dialog] {
+    plat::ui::WaitOverlay* overlay = plat::ui::WaitOverlay::Over(&dialog);
+    if (overlay != nullptr && overlay->Veil() != nullptr && overlay->Veil()->Panel()->Closable())
+      closableSeen = true;
+  });
+  watch.start(0);
+  Prompts().ExpectQuestionDefaultNo(kConfirm, plat::ui::Answer::Yes);
+  Prompts().ExpectInfo(QStringLiteral("初始化成功！"));
+  dialog.BitBtn2->click();
+  WaitForWorker(dialog);
+  EXPECT_FALSE(recorder.calls.isEmpty());
+  EXPECT_EQ(holderSeen, data::BookStep::InitData);
+  EXPECT_FALSE(closableSeen);
+  EXPECT_FALSE(data::BookStepGate::Running().has_value());
+}
+
 TEST_F(InitDataDialogTest, AFailingCompactionIsShownAndTheDialogStaysOpen) {
   AddBusinessRows();
   tools::InitDataRoutines routines = tools::DefaultInitDataRoutines();
@@ -329,7 +379,7 @@ TEST_F(InitDataDialogTest, TheMainWindowsCommandsReachTheRoutineAndTheDialogForA
   tools::RegisterWindows();
   const shell::ShellRoutines routines = shell::FormRegistry::Routines();
   ASSERT_TRUE(routines.RunDataMaintenance);
-  EXPECT_EQ(routines.RunDataMaintenance(tools::kRefreshNameCodes), tools::kRefreshDone);
+  EXPECT_EQ(routines.RunDataMaintenance(tools::kRefreshNameCodes, {}), tools::kRefreshDone);
   const shell::ModalDialogRunner runner =
       shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_InitData"));
   ASSERT_TRUE(runner);

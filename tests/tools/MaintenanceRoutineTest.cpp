@@ -2,6 +2,7 @@
 // mnemonic codes rebuilt, the repair that keeps every row and reports its
 // compaction, the two erases, and every failure rolled back whole.
 #include <QFile>
+#include <algorithm>
 
 #include "MaintenanceFixture.h"
 #include "data/BookCheck.h"
@@ -141,6 +142,30 @@ TEST_F(MaintenanceTest, RepairKeepsEveryRowAndCompactsWithItsOwnConnectionClosed
   EXPECT_EQ(Dump(), before);
   EXPECT_EQ(Rows(QStringLiteral("select name from sqlite_master where name like 'tmp\\_%' escape '\\'")),
             QStringList());
+}
+
+// The repair rewrites the whole book: the operator sees its stage and the part
+// done move from the check through the tables to the compaction's end.
+TEST_F(MaintenanceTest, RepairShowsItsStageAndThePartDoneFromCheckToEnd) {
+  AddBusinessRows();
+  QStringList stages;
+  QList<int> parts;
+  tools::MaintenanceOptions options;
+  options.progress = [&stages, &parts](const QString& what, int permille) {
+    if (stages.isEmpty() || stages.last() != what) stages << what;
+    parts << permille;
+  };
+
+  EXPECT_EQ(RunDataMaintenance(tools::kRepairTables, options), QStringLiteral("修复成功！"));
+
+  ASSERT_GE(stages.size(), 3) << "the check, the tables, the compaction's stages";
+  EXPECT_EQ(stages.first(), QStringLiteral("正在检查数据文件......"));
+  EXPECT_EQ(stages.at(1), QStringLiteral("正在重写数据表......"));
+  EXPECT_EQ(parts.first(), 0);
+  EXPECT_EQ(parts.last(), 1000);
+  EXPECT_TRUE(std::is_sorted(parts.begin(), parts.end())) << "the bar never goes back";
+  // The tables end half way; the compaction's own stages fill the rest.
+  EXPECT_TRUE(parts.contains(500));
 }
 
 TEST_F(MaintenanceTest, RepairAnswersWhatTheCompactionReallyDid) {

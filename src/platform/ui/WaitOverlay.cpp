@@ -62,12 +62,12 @@ WaitOverlay* WaitOverlay::Over(const QWidget* target) {
   return nullptr;
 }
 
-void WaitOverlay::Show(QWidget* owner, const QString& text) {
+void WaitOverlay::Show(QWidget* owner, const QString& text, bool closable) {
   QWidget* target = CoverTarget(owner);
   if (target == nullptr) return;
   WaitOverlay* overlay = Over(target);
   if (overlay == nullptr) overlay = new WaitOverlay(target);
-  overlay->AddShow(owner, text);
+  overlay->AddShow(owner, text, closable);
 }
 
 void WaitOverlay::Hide(QWidget* owner) {
@@ -116,7 +116,7 @@ int WaitOverlay::ShowCount() const {
   return total;
 }
 
-void WaitOverlay::AddShow(QWidget* owner, const QString& text) {
+void WaitOverlay::AddShow(QWidget* owner, const QString& text, bool closable) {
   if (!m_shows.contains(owner) && owner != m_target) {
     // An owner that goes away takes its shows with it.
     m_ownerWatch.insert(owner,
@@ -132,6 +132,7 @@ void WaitOverlay::AddShow(QWidget* owner, const QString& text) {
     connect(panel, &WaitPanel::CloseClicked, m_veil.data(), &QWidget::hide);
   }
   WaitPanel* panel = m_veil->Panel();
+  if (!closable) panel->KeepOpen();
   panel->StartWaitAnimation();
   panel->SetContent(text);
   m_veil->show();

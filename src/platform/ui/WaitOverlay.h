@@ -27,7 +27,10 @@ class WaitOverlay : public QObject {
   // Panel size for an owner that is covered itself, from its client size.
   static QSize PanelSizeFor(const QSize& ownerClient);
 
-  static void Show(QWidget* owner, const QString& text);
+  // `closable` false: the "X" is not shown and the overlay goes only with
+  // the owner's hide (work that must not be left, such as a rewrite of the
+  // whole book); it stays so for as long as the overlay is up.
+  static void Show(QWidget* owner, const QString& text, bool closable = true);
   // The progress of the work behind the show of `owner`: the bar at permille
   // thousandths and what is being done. From then on the "X" does not take
   // the overlay away; it goes with the owner's hide. Nothing without a show.
@@ -54,7 +57,7 @@ class WaitOverlay : public QObject {
  private:
   explicit WaitOverlay(QWidget* target);
   ~WaitOverlay() override;
-  void AddShow(QWidget* owner, const QString& text);
+  void AddShow(QWidget* owner, const QString& text, bool closable);
   void Drop(QObject* owner, bool allShows);
 
   QWidget* m_target;

@@ -16,6 +16,18 @@ void ShowWaitOverlay(QWidget* owner, bool show, const QString& text) {
   }
 }
 
+void ShowStepOverlay(QWidget* owner, bool show, const QString& text) {
+  try {
+    if (show) {
+      WaitOverlay::Show(owner, text, false);
+    } else {
+      WaitOverlay::Hide(owner);
+    }
+  } catch (...) {
+    // As above: the work goes on without its overlay.
+  }
+}
+
 void ShowWaitProgress(QWidget* owner, const QString& step, int permille) {
   try {
     WaitOverlay::SetProgress(owner, step, permille);

@@ -12,6 +12,9 @@ namespace plat::ui {
 // Covers `owner` (or, for a window shown as a tab, the main window) while show
 // is true; show false undoes one show of the owner.
 void ShowWaitOverlay(QWidget* owner, bool show, const QString& text);
+// The same for work that must not be left: the overlay has no "X" and goes
+// only with the hide.
+void ShowStepOverlay(QWidget* owner, bool show, const QString& text);
 // The bar of the overlay shown for `owner` (see WaitOverlay::SetProgress).
 void ShowWaitProgress(QWidget* owner, const QString& step, int permille);
 // The same switch named after the form that the data module's steps use.

@@ -88,6 +88,11 @@ void WaitPanel::SetProgress(const QString& step, int permille) {
   m_bar->show();
 }
 
+void WaitPanel::KeepOpen() {
+  m_keptOpen = true;
+  m_close->hide();
+}
+
 QString WaitPanel::ProgressStep() const { return m_progressShown ? m_bigContent->text() : QString(); }
 
 std::optional<QString> WaitPanel::AdvanceDots(const QString& caption, QString& dotSuffix) {

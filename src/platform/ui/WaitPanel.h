@@ -32,8 +32,10 @@ class WaitPanel : public QWidget {
   QString Content() const;
   // The bar at permille thousandths with the step's text; hides the "X".
   void SetProgress(const QString& step, int permille);
-  // True while the "X" may take the panel away (no bar shown).
-  bool Closable() const { return !m_progressShown; }
+  // No "X" from now on: the panel goes only when the work ends.
+  void KeepOpen();
+  // True while the "X" may take the panel away (no bar shown, not kept open).
+  bool Closable() const { return !m_progressShown && !m_keptOpen; }
 
   QLabel* LB_Content() const { return m_content; }
   ActivityIndicator* AID_Content() const { return m_indicator; }
@@ -61,6 +63,7 @@ class WaitPanel : public QWidget {
   QToolButton* m_close;
   QProgressBar* m_bar;
   bool m_progressShown = false;
+  bool m_keptOpen = false;
   QTimer m_timer;
   QString m_dotSuffix;
 };

@@ -1,0 +1,136 @@
+#include "data/BookStepGate.h"
+
+#include <condition_variable>
+#include <mutex>
+
+namespace data {
+
+struct BookStepGate::Ticket::Turn {
+  explicit Turn(BookStep s) : step(s) {}
+  ~Turn();
+  const BookStep step;
+};
+
+namespace {
+
+struct GateState {
+  std::mutex mutex;
+  std::condition_variable freed;
+  // The turn held now; nullptr when the book is free.
+  const BookStepGate::Ticket::Turn* holder = nullptr;
+  // The exit's claim, before and while it holds the turn.
+  const BookStepGate::Ticket::Turn* exitClaim = nullptr;
+};
+
+GateState& Gate() {
+  static GateState state;
+  return state;
+}
+
+// Under the gate's mutex: gives up what `turn` holds or claims.
+void LetGo(GateState& gate, const BookStepGate::Ticket::Turn* turn) {
+  bool changed = false;
+  if (gate.holder == turn) {
+    gate.holder = nullptr;
+    changed = true;
+  }
+  if (gate.exitClaim == turn) {
+    gate.exitClaim = nullptr;
+    changed = true;
+  }
+  if (changed) gate.freed.notify_all();
+}
+
+}  // namespace
+
+BookStepGate::Ticket::Turn::~Turn() {
+  GateState& gate = Gate();
+  std::lock_guard<std::mutex> lock(gate.mutex);
+  LetGo(gate, this);
+}
+
+void BookStepGate::Ticket::Release() {
+  if (m_turn == nullptr) return;
+  GateState& gate = Gate();
+  std::lock_guard<std::mutex> lock(gate.mutex);
+  LetGo(gate, m_turn.get());
+}
+
+void BookStepGate::Ticket::WaitForTurn() {
+  if (m_turn == nullptr) return;
+  GateState& gate = Gate();
+  std::unique_lock<std::mutex> lock(gate.mutex);
+  if (gate.exitClaim != m_turn.get()) return;
+  gate.freed.wait(lock, [&gate, this] { return gate.holder == nullptr || gate.holder == m_turn.get(); });
+  gate.holder = m_turn.get();
+}
+
+QString BookStepGate::StepName(BookStep step) {
+  switch (step) {
+    case BookStep::Repair:
+      return QStringLiteral("修复数据");
+    case BookStep::Restore:
+      return QStringLiteral("恢复数据");
+    case BookStep::Compaction:
+      return QStringLiteral("压缩数据");
+    case BookStep::InitData:
+      return QStringLiteral("初始化数据");
+    case BookStep::RefreshKeys:
+      return QStringLiteral("刷新主键值");
+    case BookStep::RefreshNameCodes:
+      return QStringLiteral("刷新首拼码");
+    case BookStep::ManualBackup:
+      return QStringLiteral("手动备份");
+    case BookStep::Exit:
+      return QStringLiteral("退出系统");
+  }
+  return QString();
+}
+
+bool BookStepGate::Rewrites(BookStep step) { return step != BookStep::ManualBackup; }
+
+QString BookStepGate::BusyText(BookStep running, BookStep wanted) {
+  if (running == BookStep::Exit) return QStringLiteral("本软件正在【退出系统】，不能再开始其他操作！");
+  return QStringLiteral("【%1】正在进行，请等它完成后再%2！")
+      .arg(StepName(running), wanted == BookStep::Exit ? StepName(BookStep::Exit) : QStringLiteral("试"));
+}
+
+BookStepGate::Ticket BookStepGate::TryTake(BookStep step) {
+  GateState& gate = Gate();
+  std::lock_guard<std::mutex> lock(gate.mutex);
+  Ticket ticket;
+  if (gate.exitClaim != nullptr) {
+    ticket.m_refusal = BusyText(BookStep::Exit, step);
+  } else if (gate.holder != nullptr) {
+    ticket.m_refusal = BusyText(gate.holder->step, step);
+  } else {
+    ticket.m_turn = std::make_shared<Ticket::Turn>(step);
+    gate.holder = ticket.m_turn.get();
+  }
+  return ticket;
+}
+
+BookStepGate::Ticket BookStepGate::ClaimForExit() {
+  GateState& gate = Gate();
+  std::lock_guard<std::mutex> lock(gate.mutex);
+  Ticket ticket;
+  if (gate.exitClaim != nullptr) {
+    ticket.m_refusal = BusyText(BookStep::Exit, BookStep::Exit);
+  } else if (gate.holder != nullptr && Rewrites(gate.holder->step)) {
+    ticket.m_refusal = BusyText(gate.holder->step, BookStep::Exit);
+  } else {
+    ticket.m_turn = std::make_shared<Ticket::Turn>(BookStep::Exit);
+    gate.exitClaim = ticket.m_turn.get();
+  }
+  return ticket;
+}
+
+std::optional<BookStep> BookStepGate::Running() {
+  GateState& gate = Gate();
+  std::lock_guard<std::mutex> lock(gate.mutex);
+  if (gate.holder != nullptr) return gate.holder->step;
+  if (gate.exitClaim != nullptr) return BookStep::Exit;
+  return std::nullopt;
+}
+
+}  // namespace data
