@@ -2,16 +2,16 @@
 -- system captions (d_colcaption) also rename the labels of the bill entry
 -- frame, so each label has one row here, shown or hidden. The key column is
 -- left to the engine so that rows of other grids never collide with these.
--- The amount follows the counterparty, so that it is in view on a screen
--- 1024 pixels wide.
+-- The amount follows the 记账日期, so that it is in view whole, its last
+-- digit clear of the vertical scroll bar, on a screen 1024 pixels wide.
 INSERT INTO xt_gridcfg (gridname, d_colcaption, m_colcaption, m_colwidth, m_colno, m_showflag, d_colproperties, s_truecolname, d_readonly, d_coldisplayformat, d_decimalplaces, d_footer, d_totalfooterkind) VALUES
   ('收入查询主项', '状态', '状态', 86, 10, 1, 3, 'billstate', 1, '', 0, 0, 4),
   ('收入查询主项', '打印', '打印', 86, 20, 1, 3, 'printqty', 1, '', 0, 0, 4),
   ('收入查询主项', '单据编号', '单据编号', 140, 30, 1, 0, 'billcode', 1, '', 0, 0, 4),
   ('收入查询主项', '开单日期', '开单日期', 90, 40, 1, 0, 'billdate', 1, '', 0, 0, 4),
   ('收入查询主项', '记账日期', '记账日期', 90, 50, 1, 0, 'actdate', 1, '', 0, 0, 4),
-  ('收入查询主项', '往来单位', '往来单位', 180, 60, 1, 0, 'company_name', 1, '', 0, 0, 4),
-  ('收入查询主项', '收入金额', '收入金额', 110, 70, 1, 4, 't_amt', 1, '#.####', 2, 1, 5),
+  ('收入查询主项', '往来单位', '往来单位', 180, 70, 1, 0, 'company_name', 1, '', 0, 0, 4),
+  ('收入查询主项', '收入金额', '收入金额', 110, 60, 1, 4, 't_amt', 1, '#.####', 2, 1, 5),
   ('收入查询主项', '往来单位名称', '往来单位名称', 100, 80, 1, 0, 'by_companyname', 1, '', 0, 0, 4),
   ('收入查询主项', '单位类别', '单位类别', 100, 90, 1, 0, 'by_companytype', 1, '', 0, 0, 4),
   ('收入查询主项', '大写金额', '大写金额', 200, 100, 0, 0, 'cnamt', 1, '', 0, 0, 4),
@@ -37,8 +37,8 @@ INSERT INTO xt_gridcfg (gridname, d_colcaption, m_colcaption, m_colwidth, m_coln
   ('支出查询主项', '单据编号', '单据编号', 140, 30, 1, 0, 'billcode', 1, '', 0, 0, 4),
   ('支出查询主项', '开单日期', '开单日期', 90, 40, 1, 0, 'billdate', 1, '', 0, 0, 4),
   ('支出查询主项', '记账日期', '记账日期', 90, 50, 1, 0, 'actdate', 1, '', 0, 0, 4),
-  ('支出查询主项', '往来单位', '往来单位', 180, 60, 1, 0, 'company_name', 1, '', 0, 0, 4),
-  ('支出查询主项', '支出金额', '支出金额', 110, 70, 1, 4, 't_amt', 1, '#.####', 2, 1, 5),
+  ('支出查询主项', '往来单位', '往来单位', 180, 70, 1, 0, 'company_name', 1, '', 0, 0, 4),
+  ('支出查询主项', '支出金额', '支出金额', 110, 60, 1, 4, 't_amt', 1, '#.####', 2, 1, 5),
   ('支出查询主项', '往来单位名称', '往来单位名称', 100, 80, 1, 0, 'by_companyname', 1, '', 0, 0, 4),
   ('支出查询主项', '单位类别', '单位类别', 100, 90, 1, 0, 'by_companytype', 1, '', 0, 0, 4),
   ('支出查询主项', '大写金额', '大写金额', 200, 100, 0, 0, 'cnamt', 1, '', 0, 0, 4),

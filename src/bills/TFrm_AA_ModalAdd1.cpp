@@ -17,7 +17,10 @@ TFrm_AA_ModalAdd1::TFrm_AA_ModalAdd1(QWidget* owner) : QWidget(owner) {
   setWindowTitle(QStringLiteral("新增单据"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   RefuseCloseWhileBusy = true;
-  setMinimumSize(835, 500);
+  // As low as the command bar and a few rows of fields: a taller least height
+  // than the tab area has on a small screen would push the buttons under its
+  // lower edge, where the fields scroll instead.
+  setMinimumSize(835, TFrm_SS_SaleInfo1::kCommandBarHeight + 180);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   Pop_CopyData = new QMenu(this);

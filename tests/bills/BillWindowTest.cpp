@@ -6,11 +6,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -25,6 +27,8 @@
 #include "core/Rights.h"
 #include "platform/grid/DataControllerFacade.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/GridView.h"
+#include "platform/grid/GroupingProxy.h"
 #include "platform/ui/ButtonEnterKey.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Prompts.h"
@@ -99,7 +103,8 @@ TEST_F(BillWindowTest, ANewIncomeBillIsSavedAndTheNextOneIsProposed) {
 }
 
 // On a 1024x700 screen the tab area leaves about 1010x480 to the bill window: its save and
-// exit buttons stay inside it, and so does every field at the least width the form needs.
+// exit buttons stay inside that room (the window takes no more height than it is given),
+// and so does every field at the least width the form needs.
 TEST_F(BillWindowTest, SaveAndExitStayInsideTheWindowOnASmallScreen) {
   auto window = OpenAdd(0);
   bills::TFrm_SS_SaleInfo1* frame = window->BillFrame;
@@ -107,7 +112,7 @@ TEST_F(BillWindowTest, SaveAndExitStayInsideTheWindowOnASmallScreen) {
     window->resize(size);
     QTest::qWait(50);
     QApplication::processEvents();
-    const QRect inside = window->rect();
+    const QRect inside = window->rect() & QRect(QPoint(0, 0), size);
     for (QPushButton* button : {frame->BitBtn1, frame->BitBtn3}) {
       const QRect at(button->mapTo(window.get(), QPoint(0, 0)), button->size());
       EXPECT_TRUE(inside.contains(at)) << button->text().toStdString() << " at " << at.x() << "," << at.y()
@@ -417,6 +422,48 @@ TEST_F(BillWindowTest, QueryCountsFollowDeletesAndVoidsThatMoveRowsOut) {
   EXPECT_EQ(Rows("select billstate from ss_sale where saleid=12"), QStringList{"0"});
 }
 
+// The footer adds the rows the grid holds: over one page of a longer list it
+// says 本页合计 beside 总记录, over the whole list (全部, or a list that fits
+// one page once a bill is deleted) 合计.
+TEST_F(BillWindowTest, FooterSaysWhetherItAddsAPageOrTheList) {
+  Exec(
+      {"insert into ss_sale(saleid,billtype,billcode,billdate,actdate,t_amt,billstate) values"
+       "(11,0,'SR-011','2024-03-05','2024-03-05',10,0),(12,0,'SR-012','2024-03-05','2024-03-05',20,0),"
+       "(13,0,'SR-013','2024-03-05','2024-03-05',30,0)"});
+  core::ListPageSize = 3;
+  shell::QueryWindowType = 0;
+  auto query = std::make_unique<bills::TFrm_SS_SaleQuery1>();
+  QSignalSpy loaded(query.get(), &bills::DocumentQueryWindow::ListLoaded);
+  QSignalSpy finished(query.get(), &bills::DocumentQueryWindow::OperationFinished);
+  query->show();
+  ASSERT_TRUE(WaitFor([&] { return loaded.count() > 0 && query->ActiveWorkers() == 0; }));
+  const auto labels = [&] {
+    QStringList texts;
+    const plat::ui::GroupingProxy& proxy = *query->cxGrid1->Proxy();
+    for (int c = 1; c <= proxy.ShownColumns().size(); ++c)
+      if (proxy.FooterText(c).contains(QStringLiteral("合计"))) texts << proxy.FooterText(c);
+    return texts;
+  };
+  const auto load = [&](const std::function<void()>& click) {
+    const int before = loaded.count();
+    click();
+    return WaitFor([&] { return loaded.count() > before && query->ActiveWorkers() == 0; });
+  };
+  EXPECT_EQ(labels(), QStringList{"本页合计"});
+  ASSERT_TRUE(load([&] { query->SpBtNext->click(); }));
+  EXPECT_EQ(labels(), QStringList{"本页合计"});
+  ASSERT_TRUE(load([&] { query->SpBtAll->click(); }));
+  EXPECT_EQ(query->FDM_Master1.RecordCount(), 4);
+  EXPECT_EQ(labels(), QStringList{"合计"});
+  ASSERT_TRUE(load([&] { query->SpBtFirstClick(); }));
+  EXPECT_EQ(labels(), QStringList{"本页合计"});
+  query->cxGrid1->DataController().SelectRow(0, false);
+  Prompts().ExpectQuestion("是否确定删除？", plat::ui::Answer::Yes);
+  query->StateCommand(2);
+  ASSERT_TRUE(WaitFor([&] { return finished.count() > 0 && query->ActiveWorkers() == 0; }));
+  EXPECT_EQ(labels(), QStringList{"合计"});
+}
+
 TEST_F(BillWindowTest, ARowReadAgainKeepsCentsThePageHadNoneOf) {
   // The page's invoice amounts are all a whole 0 when it is loaded; the bill
   // then gets an invoice of 350.50 and is voided, which reads its row again.
@@ -549,4 +596,37 @@ TEST_F(BillWindowTest, QueryListsSearchesAndVoids) {
 }
 
 }  // namespace
+// A page of more rows than the grid shows brings the vertical scroll bar:
+// at the width a 1024x700 screen leaves the list, the amount still shows
+// whole beside it ("43.70", not "43.7" with the cent under the bar), in both
+// lists.
+TEST_F(BillWindowTest, AmountShowsWholeBesideTheScrollBarOnASmallScreen) {
+  QStringList values;
+  for (int i = 0; i < 40; ++i) {
+    values << QStringLiteral("(%1,%2,'ZC-%1','2024-03-05','2024-03-05',43.7,0)").arg(100 + i).arg(i % 2);
+  }
+  Exec({"insert into ss_sale(saleid,billtype,billcode,billdate,actdate,t_amt,billstate) values " +
+        values.join(',')});
+  for (int kind : {0, 1}) {
+    SCOPED_TRACE(kind);
+    shell::QueryWindowType = kind;
+    auto query = std::make_unique<bills::TFrm_SS_SaleQuery1>();
+    QSignalSpy loaded(query.get(), &bills::DocumentQueryWindow::ListLoaded);
+    query->resize(1010, 480);
+    query->show();
+    ASSERT_TRUE(WaitFor([&] { return loaded.count() > 0 && query->ActiveWorkers() == 0; }));
+    QApplication::processEvents();
+    const plat::ui::DataGrid& grid = *query->cxGrid1;
+    ASSERT_TRUE(grid.MainView()->verticalScrollBar()->isVisible());
+    const int column = grid.Proxy()->ProxyColumnOfField(QStringLiteral("t_amt"));
+    ASSERT_GT(column, 0);
+    const QHeaderView* header = grid.MainView()->header();
+    EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column),
+              grid.MainView()->viewport()->width());
+    if (!qEnvironmentVariableIsEmpty("BILL_SCREENSHOTS"))
+      query->grab().save(qEnvironmentVariable("BILL_SCREENSHOTS") +
+                         QStringLiteral("/query_%1.png").arg(kind));
+  }
+}
+
 }  // namespace billtest

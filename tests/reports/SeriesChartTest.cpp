@@ -65,9 +65,10 @@ TEST(SeriesChart, MarksAndAxisReadInTheOwnersFormatAndSeriesKeepTheirColours) {
 }
 
 // A month of zeros, months of small figures beside large ones and a line's
-// 5.55 beside its -5.55: no mark prints over another at the sizes the chart
-// has on a 1366x768 and a 1024x700 screen, zeros show no mark, and a value
-// without a mark still reads on hover.
+// 5.55 beside its -5.55: no mark prints over another, nor over a bar beside
+// its own (a wide figure over a short bar next to a tall one), at the sizes
+// the chart has on a 1366x768 and a 1024x700 screen; zeros show no mark, and
+// a value without a mark still reads on hover.
 TEST(SeriesChart, MarksNeverPrintOverEachOther) {
   const QVector<QVector<double>> months = {
       {0, 0, 0},           {66.66, 88.80, -22.14},     {5.55, 0, 5.55}, {0.01, 0.02, -0.01},
@@ -98,6 +99,11 @@ TEST(SeriesChart, MarksNeverPrintOverEachOther) {
         for (int b = a + 1; b < rects.size(); ++b)
           EXPECT_FALSE(rects[a].intersects(rects[b]))
               << texts[a].toStdString() << " / " << texts[b].toStdString();
+      const QVector<QRectF> bars = chart.BarRects();
+      EXPECT_EQ(bars.size(), kind == SeriesChart::Kind::Bars ? 36 : 0);
+      for (int a = 0; a < rects.size(); ++a)
+        for (const QRectF& bar : bars)
+          EXPECT_FALSE(rects[a].intersects(bar)) << texts[a].toStdString() << " over a bar";
       EXPECT_EQ(chart.HoverText(1, 1), "2月 支出总额：88.80");
     }
   }

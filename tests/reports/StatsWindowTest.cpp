@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -17,7 +18,9 @@
 #include "core/Rights.h"
 #include "data/DataModuleStyles.h"
 #include "platform/dataset/MemTableListener.h"
+#include "platform/grid/BandHeaderView.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/GroupingProxy.h"
 #include "platform/ui/WorkerHost.h"
 #include "reports/LedgerWindow.h"
 #include "reports/TFrm_RE_SaleDetail1.h"
@@ -170,6 +173,38 @@ TEST_F(StatsWindows, LedgersAndSummaryLoadTheirRows) {
     EXPECT_EQ(summary.Rows().RecordCount(), 2);
     Shot(summary, "summary");
     summary.close();
+  }
+}
+
+// Beside the filter panel of a window on a 1366x768 screen the ledgers show
+// their amounts in the grid's first width: all three of 收支明细账, the
+// first three of 发票明细账, without scrolling sideways.
+TEST_F(StatsWindows, LedgerAmountsStandInViewOnAWideScreen) {
+  reports::TFrm_RE_SaleDetail2 bills;
+  reports::TFrm_RE_SaleDetail7 invoices;
+  const struct {
+    reports::ReportWindow* window;
+    QStringList fields;
+  } ledgers[] = {{&bills, {"by_s_t_amt", "by_f_t_amt", "by_c_t_amt"}},
+                 {&invoices, {"by_s_kp_amt", "by_f_kp_amt", "by_ys_amt"}}};
+  for (const auto& ledger : ledgers) {
+    SCOPED_TRACE(ledger.window->windowTitle().toStdString());
+    WaitForLoad(*ledger.window, [&] {
+      ledger.window->resize(1360, 600);
+      ledger.window->show();
+    });
+    QApplication::processEvents();
+    const plat::ui::DataGrid& grid = *ledger.window->Grid();
+    const QHeaderView* header = grid.MainHeader();
+    for (const QString& field : ledger.fields) {
+      const int column = grid.Proxy()->ProxyColumnOfField(field);
+      ASSERT_GT(column, 0) << field.toStdString();
+      EXPECT_GE(header->sectionViewportPosition(column), 0) << field.toStdString();
+      EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column),
+                header->viewport()->width())
+          << field.toStdString();
+    }
+    ledger.window->close();
   }
 }
 

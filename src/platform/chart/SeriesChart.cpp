@@ -128,6 +128,7 @@ void SeriesChart::Draw() {
   m_marks.clear();
   m_markPoints.clear();
   m_markSeries.clear();
+  m_barAreas.clear();
   m_axisTexts.clear();
   m_chart->removeAllSeries();
   for (QAbstractAxis* axis : m_chart->axes()) {
@@ -184,8 +185,10 @@ void SeriesChart::DrawBars() {
       high = std::max(high, v);
       // The bar's middle: the sets share the middle half of their category.
       const double width = series->barWidth();
-      m_markPoints << QPointF(i - width / 2 + (s + 0.5) * width / sets, v);
+      const double left = i - width / 2 + s * width / sets;
+      m_markPoints << QPointF(left + 0.5 * width / sets, v);
       m_markSeries << series;
+      m_barAreas << QRectF(QPointF(left, std::max(v, 0.0)), QPointF(left + width / sets, std::min(v, 0.0)));
     }
     series->append(set);
   }
@@ -252,6 +255,9 @@ void SeriesChart::AddMarks() {
 void SeriesChart::PlaceMarks() {
   const QRectF plot = m_chart->plotArea();
   const QString zero = ValueText(0);
+  // A mark wider than its bar must not print over the bars beside it: they
+  // count as taken, each but the mark's own bar.
+  const QVector<QRectF> bars = BarRects();
   QVector<QRectF> taken;
   for (int i = 0; i < m_marks.size(); ++i) {
     QGraphicsSimpleTextItem* mark = m_marks[i];
@@ -269,12 +275,16 @@ void SeriesChart::PlaceMarks() {
     const double natural = place.top();
     // Clear of the marks placed before it: moved away from its point, one
     // mark's height at a time; every move goes the same way, so it ends.
+    const auto clear = [&](const QRectF& other) {
+      if (!place.intersects(other)) return false;
+      place.moveTop(below ? other.bottom() + 1 : other.top() - box.height() - 1);
+      return true;
+    };
     for (bool moved = true; moved;) {
       moved = false;
-      for (const QRectF& other : taken) {
-        if (!place.intersects(other)) continue;
-        place.moveTop(below ? other.bottom() + 1 : other.top() - box.height() - 1);
-        moved = true;
+      for (const QRectF& other : taken) moved = clear(other) || moved;
+      for (int b = 0; b < bars.size(); ++b) {
+        if (b != i) moved = clear(bars[b]) || moved;
       }
     }
     // Too far from its point to be read as its value, or outside the plot:
@@ -290,6 +300,23 @@ void SeriesChart::PlaceMarks() {
 
 QString SeriesChart::HoverText(int series, int point) const {
   return QStringLiteral("%1 %2：%3").arg(Label(point), SeriesTitle(series), ValueText(Value(series, point)));
+}
+
+QVector<QRectF> SeriesChart::BarRects() const {
+  QVector<QRectF> rects;
+  QAbstractSeries* series = m_chart->series().value(0);
+  if (m_kind != Kind::Bars || series == nullptr) return rects;
+  for (const QRectF& area : m_barAreas) {
+    // A bar of nothing has no height to print over.
+    if (area.top() == area.bottom()) {
+      rects << QRectF();
+      continue;
+    }
+    rects << QRectF(m_chart->mapToPosition(area.topLeft(), series),
+                    m_chart->mapToPosition(area.bottomRight(), series))
+                 .normalized();
+  }
+  return rects;
 }
 
 QVector<QRectF> SeriesChart::ShownMarkRects() const {

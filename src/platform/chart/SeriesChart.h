@@ -66,6 +66,9 @@ class SeriesChart : public QWidget {
   // The marks shown (not hidden), where they stand and what they read.
   QVector<QRectF> ShownMarkRects() const;
   QStringList ShownMarkTexts() const;
+  // Where each bar stands, in the order of the marks (empty for a bar of
+  // nothing, and none for lines).
+  QVector<QRectF> BarRects() const;
   // What the hover over a point says: "三月 收入总额：66.66".
   QString HoverText(int series, int point) const;
   // The labels of the value axis drawn, bottom up.
@@ -102,6 +105,7 @@ class SeriesChart : public QWidget {
   QVector<QGraphicsSimpleTextItem*> m_marks;
   QVector<QPointF> m_markPoints;
   QVector<QAbstractSeries*> m_markSeries;
+  QVector<QRectF> m_barAreas;  // each bar in values: category, value and zero
   QStringList m_axisTexts;
   std::function<QString(double)> m_format;
 };

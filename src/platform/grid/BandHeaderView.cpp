@@ -1,7 +1,9 @@
 #include "platform/grid/BandHeaderView.h"
 
+#include <QAbstractScrollArea>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOptionHeader>
 
 #include "platform/grid/CellDelegate.h"
@@ -19,6 +21,18 @@ BandHeaderView::BandHeaderView(const GridLook* look, QWidget* parent)
   setStretchLastSection(false);
   setMinimumSectionSize(8);
   connect(this, &QHeaderView::sectionResized, this, [this] { viewport()->update(); });
+  // A caption sits in the middle of what shows of its band, so a sideways
+  // scroll moves it by less than the columns move: the header shifts the
+  // pixels it has and paints only the strip that comes into view, which would
+  // leave the old caption beside the new one. The band rows are painted
+  // afresh with each step of the view's scroll bar, in the same paint.
+  if (auto* view = qobject_cast<QAbstractScrollArea*>(parent))
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &BandHeaderView::RepaintBands);
+}
+
+void BandHeaderView::RepaintBands() {
+  m_paintedOffset = offset();
+  if (m_levels > 0) viewport()->update(0, 0, viewport()->width(), m_levels * BandRowHeight());
 }
 
 void BandHeaderView::SetBands(int levels, QVector<BandCell> cells) {
@@ -154,6 +168,9 @@ void BandHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
 void BandHeaderView::paintEvent(QPaintEvent* event) {
   QHeaderView::paintEvent(event);
   if (m_levels == 0) return;
+  // Moved some other way than by the view's scroll bar (setOffset): the band
+  // rows shifted with the pixels are painted again at once after this paint.
+  if (offset() != m_paintedOffset) RepaintBands();
   QPainter painter(viewport());
   const QVector<QRect> rects = BandRects();
   for (int i = 0; i < m_cells.size(); ++i) {

@@ -58,6 +58,7 @@ class BandHeaderView : public QHeaderView {
 
  private:
   QColor HeaderFill() const;
+  void RepaintBands();
   void PaintBandCell(QPainter* painter, const QRect& rect, const QString& caption,
                      const QString& style) const;
 
@@ -66,6 +67,7 @@ class BandHeaderView : public QHeaderView {
   QVector<BandCell> m_cells;
   std::function<Qt::CheckState()> m_checkAllSource;
   bool m_swallowRelease = false;
+  int m_paintedOffset = 0;
 };
 
 }  // namespace plat::ui

@@ -200,6 +200,15 @@ void DataGrid::AddFooterSummary(const SummaryItem& item) {
   ApplyLayout();
 }
 
+void DataGrid::ReplaceFooterSummaries(const QVector<SummaryItem>& items) {
+  m_footerItems = items;
+  if (m_updateLock > 0) {
+    m_layoutDirty = true;
+    return;
+  }
+  m_proxy->SetFooterItems(m_footerItems);
+}
+
 void DataGrid::AddGroupSummary(const SummaryItem& item) {
   m_groupItems << item;
   ApplyLayout();

@@ -60,6 +60,10 @@ class DataGrid : public QFrame {
   GridColumn& Column(int index);  // call ApplyLayout (or EndUpdate) after changing it
   void ClearSummaries();
   void AddFooterSummary(const SummaryItem& item);
+  const QVector<SummaryItem>& FooterSummaries() const { return m_footerItems; }
+  // Puts other footer summaries in place of the present ones; the rows, the
+  // sort and the position stay as they are.
+  void ReplaceFooterSummaries(const QVector<SummaryItem>& items);
   void AddGroupSummary(const SummaryItem& item);
   // Footer and group summaries take only the rows whose `field` holds `value`
   // (an empty field: every row); the export's footer follows it. `note` says

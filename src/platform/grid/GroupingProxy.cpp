@@ -237,6 +237,12 @@ void GroupingProxy::SetSummariesHeld(const QString& text) {
   emit summariesChanged();
 }
 
+void GroupingProxy::SetFooterItems(QVector<SummaryItem> footer) {
+  m_footerItems = std::move(footer);
+  ComputeSummaries();
+  emit summariesChanged();
+}
+
 void GroupingProxy::ComputeSummaries() {
   m_footerTexts = SummaryTexts(m_footerItems, 0, m_count, false, true);
   for (Group& g : m_groups) {

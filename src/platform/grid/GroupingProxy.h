@@ -101,6 +101,8 @@ class GroupingProxy : public QAbstractTableModel {
   // While `text` is not empty every figure of the footers and groups reads
   // `text` (the rows are still loading); empty: the figures again.
   void SetSummariesHeld(const QString& text);
+  // Other footer summaries over the same rows: recomputed without a reset.
+  void SetFooterItems(QVector<SummaryItem> footer);
   QString SummariesHeld() const { return m_heldText; }
   // One footer cell: its text and, for a figure (a sum, a count, an average, a
   // numeric extreme), the number behind it; invalid for a label or a text.

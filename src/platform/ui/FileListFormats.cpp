@@ -4,6 +4,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLocale>
+#include <QSplitter>
 #include <QTreeView>
 #include <algorithm>
 
@@ -16,6 +17,33 @@ constexpr int kNameColumn = 0;
 constexpr int kSizeColumn = 1;
 constexpr int kTypeColumn = 2;
 constexpr int kDateColumn = 3;
+
+// The list's last column (the time) ends inside the list, not under its
+// right edge: the places beside the list give up room first, down to what
+// their names need, then the name column, down to a few characters.
+void FitColumnsInView(QTreeView& list, QSplitter* sides) {
+  QHeaderView* header = list.header();
+  int over = header->length() - list.viewport()->width();
+  if (over <= 0) return;
+  if (sides != nullptr && sides->count() == 2) {
+    QList<int> sizes = sides->sizes();
+    QWidget* places = sides->widget(0);
+    const int least =
+        std::max(places->minimumSizeHint().width(),
+                 places->fontMetrics().horizontalAdvance(QStringLiteral("我的文档文件夹")) + 24);
+    const int given = std::clamp(sizes[0] - least, 0, over);
+    if (given > 0) {
+      sizes[0] -= given;
+      sizes[1] += given;
+      sides->setSizes(sizes);
+      over -= given;
+    }
+  }
+  if (over <= 0) return;
+  const int least = list.fontMetrics().horizontalAdvance(QStringLiteral("2026-12-17.xls")) + 8;
+  const int name = header->sectionSize(kNameColumn);
+  header->resizeSection(kNameColumn, std::max(least, name - over));
+}
 
 }  // namespace
 
@@ -36,7 +64,8 @@ void FileListFormats::Apply(QFileDialog& dialog) {
     // Once a folder is read, its names and types are shown whole ("Excel 2007
     // 电子表格", a backup's long name): the name takes at most half the list.
     if (auto* files = dialog.findChild<QFileSystemModel*>()) {
-      QObject::connect(files, &QFileSystemModel::directoryLoaded, list, [list, air = padding / 2] {
+      auto* sides = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+      QObject::connect(files, &QFileSystemModel::directoryLoaded, list, [list, sides, air = padding / 2] {
         QHeaderView* header = list->header();
         for (int column : {kNameColumn, kTypeColumn}) {
           const int before = header->sectionSize(column);
@@ -47,6 +76,7 @@ void FileListFormats::Apply(QFileDialog& dialog) {
             wanted = std::min(wanted, std::max(before, list->viewport()->width() / 2));
           header->resizeSection(column, wanted);
         }
+        FitColumnsInView(*list, sides);
       });
     }
   }

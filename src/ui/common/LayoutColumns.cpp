@@ -120,6 +120,19 @@ void BuildGridColumns(plat::ui::DataGrid& grid, const QVector<LayoutRow>& rows, 
   grid.EndUpdate();
 }
 
+void LabelFooterTotals(plat::ui::DataGrid& grid, bool onePageOfMany) {
+  const QString wanted = onePageOfMany ? QStringLiteral("本页合计") : QStringLiteral("合计");
+  const QString other = onePageOfMany ? QStringLiteral("合计") : QStringLiteral("本页合计");
+  QVector<plat::ui::SummaryItem> items = grid.FooterSummaries();
+  bool changed = false;
+  for (plat::ui::SummaryItem& item : items) {
+    if (item.format != other) continue;
+    item.format = wanted;
+    changed = true;
+  }
+  if (changed) grid.ReplaceFooterSummaries(items);
+}
+
 void BuildGridColumns(plat::ui::DataGrid& grid, plat::db::MemTable& layout, const LayoutBuild& build) {
   const QVector<LayoutRow> rows = ReadLayoutRows(layout);
   BuildGridColumns(grid, rows, build);

@@ -75,4 +75,8 @@ void BuildGridColumns(plat::ui::DataGrid& grid, const QVector<LayoutRow>& rows, 
 // The same from a loaded layout table, which is closed afterwards.
 void BuildGridColumns(plat::ui::DataGrid& grid, plat::db::MemTable& layout, const LayoutBuild& build);
 
+// The footer's label says what its figures add up: "合计" for every row of the
+// list, "本页合计" while the grid shows one page of a list of several.
+void LabelFooterTotals(plat::ui::DataGrid& grid, bool onePageOfMany);
+
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/grid/DataGrid.h"
+#include "ui/common/LayoutColumns.h"
 #include "ui/common/ListControls.h"
 
 namespace ui {
@@ -36,6 +37,11 @@ void PagedList::LoadPage(const ListPageRequest& request) {
 
 void PagedList::ShowPageCounts() {
   CurrentPage = PagingBar->ShowPage(RowCount, PageCount, CurrentPage, PageAction);
+  LabelTotals(PagedMode != 0 && PageCount > 1);
+}
+
+void PagedList::LabelTotals(bool onePageOfMany) {
+  if (m_grid != nullptr) LabelFooterTotals(*m_grid, onePageOfMany);
 }
 
 void PagedList::ShowLoadedPage(plat::ui::DataGrid* grid, plat::db::MemTable& list, plat::db::MemTable& rows,
@@ -43,6 +49,7 @@ void PagedList::ShowLoadedPage(plat::ui::DataGrid* grid, plat::db::MemTable& lis
   TakeLoadedRows(list, rows);
   RowCount = counts.rowCount;
   PageCount = counts.pageCount;
+  m_grid = grid;
   grid->ClearSorting();
   ShowPageCounts();
 }
@@ -55,6 +62,7 @@ void PagedList::RowsLeftList(plat::db::MemTable& list, int removed) {
   PageCount = after.pageCount;
   CurrentPage = after.currentPage;
   PagingBar->ShowRemainingRows(after);
+  LabelTotals(PagedMode != 0 && PageCount > 1);
   // Rows of later pages now belong on the page shown (or the page shown is
   // gone): it is read again, so that the rows and the figures agree.
   const int shown = list.Active() ? list.RecordCount() : 0;
@@ -73,13 +81,19 @@ void PagedList::RowsJoinedList(int added) {
   PageCount = after.pageCount;
   CurrentPage = after.currentPage;
   PagingBar->ShowAddedRows(after);
+  LabelTotals(PagedMode != 0 && PageCount > 1);
 }
 
 void PagedList::ShowCountingPage(plat::ui::DataGrid* grid, plat::db::MemTable& list,
                                  plat::db::MemTable& rows) {
   TakeLoadedRows(list, rows);
+  m_grid = grid;
   grid->ClearSorting();
   PagingBar->ShowCounting(CurrentPage);
+  // Until the count comes, a full page (or one after the first) is taken
+  // for a page of several.
+  const int shown = list.Active() ? list.RecordCount() : 0;
+  LabelTotals(PagedMode != 0 && (CurrentPage > 1 || shown >= core::ListPageSize));
 }
 
 void PagedList::ShowCountedRows(const core::QueryCounts& counts) {

@@ -83,7 +83,11 @@ class PagedList {
   void ShowCountedRows(const core::QueryCounts& counts);
 
  private:
+  // The footer's label for the rows shown: a page of several, or the list.
+  void LabelTotals(bool onePageOfMany);
+
   std::atomic<int> m_loadNumber{0};
+  plat::ui::DataGrid* m_grid = nullptr;  // the grid of the latest load
 };
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -537,6 +538,57 @@ TEST_F(DataGridTest, ABandEdgeScrolledNearlyOutShowsNoSecondCaption) {
     EXPECT_LE(captions.count("支出"), 1) << captions.join(" ").toStdString();
     EXPECT_LE(captions.count("收入"), 1) << captions.join(" ").toStdString();
   }
+}
+
+// What the header shows on screen after sideways steps of a few pixels is
+// what it paints afresh at that place: no caption left behind by the step
+// (smeared or doubled), none missing.
+TEST_F(DataGridTest, BandCaptionsOnScreenFollowSmallScrollSteps) {
+  Load(10);
+  grid.BeginUpdate();
+  grid.ClearColumns();
+  BandBuilder bands(grid);
+  const int fixed = bands.Top("", {"往来单位", -1, true, styles::kBand1});
+  grid.AddColumn(Col("company", fixed));
+  for (const char* period : {"期初", "本期", "期末"}) {
+    const int top = bands.Top(period, {period, -1, false, styles::kBand2});
+    for (const char* child : {"收入", "支出"}) {
+      const int band = bands.Child(top, child, {child, top, false, styles::kBand4});
+      grid.AddColumn(Col("amount", band));
+    }
+  }
+  grid.EndUpdate();
+  for (int c = 1; c < grid.Columns().size(); ++c) grid.Column(c).width = 150;
+  grid.ApplyLayout();
+  grid.resize(500, 300);
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  BandHeaderView* header = grid.MainHeader();
+  QScrollBar* outer = nullptr;
+  for (QScrollBar* bar : grid.findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+    if (bar->orientation() == Qt::Horizontal) outer = bar;
+  ASSERT_NE(outer, nullptr);
+  ASSERT_GT(outer->maximum(), 200);
+  QWidget* port = header->viewport();
+  const auto onScreen = [&] {
+    const QPoint at = port->mapTo(port->window(), QPoint(0, 0));
+    return port->screen()
+        ->grabWindow(port->window()->winId(), at.x(), at.y(), port->width(), port->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  int compared = 0;
+  for (int scroll = 0; scroll <= outer->maximum(); scroll += 7) {
+    outer->setValue(scroll);
+    QApplication::processEvents();
+    if (scroll % 49 != 0) continue;
+    SCOPED_TRACE(scroll);
+    const QImage shown = onScreen();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_TRUE(shown == port->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    ++compared;
+  }
+  EXPECT_GT(compared, 3);
 }
 
 TEST_F(DataGridTest, SelectionAndFocusFollowTheRecordsThroughAResort) {

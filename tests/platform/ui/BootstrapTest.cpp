@@ -184,6 +184,36 @@ TEST_F(WidgetLocaleTest, FileDialogsShowNamesAndTypesWhole) {
   if (!shots.isEmpty()) dialog.grab().save(QDir(shots).filePath(QStringLiteral("file_dialog.png")));
 }
 
+// However narrow the dialog, the list's last column (修改日期) ends inside
+// the list, not under its right edge: the long names give up the room.
+TEST_F(WidgetLocaleTest, FileDialogsShowTheTimeColumnWhole) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  for (const QString& name : {QStringLiteral("26.1_出纳_手动备份_20240305083005.zip"),
+                              QStringLiteral("收支明细账.xlsx"), QStringLiteral("a.xls")}) {
+    QFile file(folder.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+  }
+  for (int width : {760, 640, 560}) {
+    SCOPED_TRACE(width);
+    QFileDialog dialog(nullptr, QString(), folder.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    FileListFormats::Apply(dialog);
+    dialog.resize(width, 480);
+    dialog.show();
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(list, nullptr);
+    QHeaderView* header = list->header();
+    const auto timeEnd = [&] { return header->sectionViewportPosition(3) + header->sectionSize(3); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 3; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return timeEnd() <= list->viewport()->width(); }, 2000))
+        << timeEnd() << " px for " << list->viewport()->width();
+    EXPECT_GE(header->sectionSize(3),
+              list->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-17 11:36")));
+  }
+}
+
 TEST(ButtonEnterKeyTest, EnterPressesTheFocusedButtonAndLeavesFieldsAlone) {
   ButtonEnterKey::Install(*QCoreApplication::instance());
   ButtonEnterKey::Install(*QCoreApplication::instance());  // once is enough
