@@ -15,11 +15,8 @@
 #include "backup/RestoreFiles.h"
 #include "backup/RestoreRestart.h"
 #include "backup/TFrm_Clt_RestoreFile.h"
-<<<<<<< HEAD
 #include "core/Globals.h"
-=======
 #include "data/BookStepGate.h"
->>>>>>> steps
 #include "data/ConfigFile.h"
 #include "data/TClt_DM1.h"
 #include "platform/ui/ScriptedPrompts.h"

@@ -15,11 +15,8 @@
 #include "app/VersionLabel.h"
 #include "core/Globals.h"
 #include "core/RightCatalogue.h"
-<<<<<<< HEAD
-#include "data/InstallSettings.h"
-=======
 #include "data/BookStepQuestions.h"
->>>>>>> steps
+#include "data/InstallSettings.h"
 #include "platform/ui/MdiChildWindow.h"
 #include "platform/ui/MdiHost.h"
 #include "platform/ui/Ribbon.h"
