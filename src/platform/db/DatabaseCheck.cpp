@@ -6,11 +6,15 @@
 #include "platform/base/AppException.h"
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/IndexAgreement.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/RawHandle.h"
 #include "platform/db/Sqlite.h"
 
 namespace plat::db {
+namespace {
+QStringList QuickCheckLines(sqlite3* db, int& rc);
+}  // namespace
 
 void CheckDatabaseFile(const QString& path, const QByteArray& password, const QStringList& requiredTables,
                        CheckDepth depth) {
@@ -19,17 +23,7 @@ void CheckDatabaseFile(const QString& path, const QByteArray& password, const QS
   CheckFileLength(db.get(), path);
   if (depth == CheckDepth::Length) return;
   int rc = SQLITE_OK;
-  QStringList verdict = PageCheckVerdict(db.get(), depth, rc);
-  // Matching an index against its table reads the table's rows, and a page
-  // that does not decrypt stops that read with a plain error; the walk of
-  // the pages before it has named the damage, or the quick check names it.
-  if (rc != SQLITE_OK && depth == CheckDepth::Integrity && verdict.size() == 1) {
-    int quickRc = SQLITE_OK;
-    const QStringList quick = PageCheckVerdict(db.get(), CheckDepth::Quick, quickRc);
-    if (quick.value(0) != QStringLiteral("ok") && (quickRc == SQLITE_OK || quick.size() > 1)) {
-      throw DbError(quick.value(0), SQLITE_CORRUPT);
-    }
-  }
+  const QStringList verdict = PageCheckVerdict(db.get(), depth, rc);
   // The first row says "ok", or is the first of the problems found (also
   // when the check stopped after it).
   const qsizetype rows = rc == SQLITE_OK ? verdict.size() : verdict.size() - 1;
@@ -45,14 +39,33 @@ bool CheckStoppedOutsideFile(int rc) {
          primary == SQLITE_NOMEM || primary == SQLITE_IOERR;
 }
 
-QStringList PageCheckVerdict(sqlite3* db, CheckDepth depth, int& rc) {
+QStringList PageCheckVerdict(sqlite3* db, CheckDepth depth, int& rc, IndexAgreement* agreement) {
   // A check reads each page about once: a small cache reuses its slots where
   // the handle's large one takes a new slot for every page read (a 200 MB
   // book is checked in about half the time).
   sqlite3_exec(db, "PRAGMA cache_size=-1024", nullptr, nullptr, nullptr);
-  const char* sql = depth == CheckDepth::Integrity ? "PRAGMA integrity_check" : "PRAGMA quick_check";
+  QStringList lines = QuickCheckLines(db, rc);
+  if (depth != CheckDepth::Integrity || rc != SQLITE_OK) return lines;
+  const bool pagesSound = lines == QStringList{QStringLiteral("ok")};
+  if (!pagesSound && agreement == nullptr) return lines;
+  try {
+    IndexAgreement found = CompareIndexesWithTables(db, true);
+    if (!found.Agrees()) {
+      if (pagesSound) lines.clear();
+      lines << found.Lines();
+    }
+    if (agreement != nullptr) *agreement = std::move(found);
+  } catch (const DbError& e) {
+    rc = e.EngineCode() == SQLITE_OK ? SQLITE_ERROR : e.EngineCode();
+    lines << e.Message();
+  }
+  return lines;
+}
+
+namespace {
+QStringList QuickCheckLines(sqlite3* db, int& rc) {
   sqlite3_stmt* raw = nullptr;
-  rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+  rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &raw, nullptr);
   if (rc != SQLITE_OK) return {EngineMessage(db)};
   UniqueStatement stmt(raw);
   QStringList lines;
@@ -66,6 +79,7 @@ QStringList PageCheckVerdict(sqlite3* db, CheckDepth depth, int& rc) {
   }
   return lines;
 }
+}  // namespace
 
 void CheckFileLength(sqlite3* db, const QString& path) {
   const qint64 size = QFileInfo(path).size();
