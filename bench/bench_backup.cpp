@@ -132,11 +132,11 @@ void BM_PlainCopyWithFsyncAndCheck(benchmark::State& state) {
   const QString copy = OutFolder() + QStringLiteral("/plain.copy");
   for (auto _ : state) {
     if (!PlainCopyWithFsync(copy)) state.SkipWithError("copy failed");
-    sqlite3* db = plat::db::OpenKeyedHandle(copy, data::DatabasePassword(), plat::db::OpenMode::ReadOnly);
-    int rc = 0;
-    const QString verdict = plat::db::PageCheckVerdict(db, plat::db::CheckDepth::Integrity, rc).join(' ');
-    plat::db::CloseHandle(db);
-    if (verdict != QStringLiteral("ok")) state.SkipWithError("the copy failed its check");
+    try {
+      plat::db::CheckDatabaseFile(copy, data::DatabasePassword(), {}, plat::db::CheckDepth::Integrity);
+    } catch (const std::exception&) {
+      state.SkipWithError("the copy failed its check");
+    }
   }
   QFile::remove(copy);
 }

@@ -130,12 +130,11 @@ void BM_BareUnzipCopyAndQuickCheck(benchmark::State& state) {
 void BM_BareUnzipCopyAndCheck(benchmark::State& state) {
   for (auto _ : state) {
     BareUnzipAndCopy(BareOut(), BareCopy());
-    sqlite3* db =
-        plat::db::OpenKeyedHandle(BareCopy(), data::DatabasePassword(), plat::db::OpenMode::ReadOnly);
-    int rc = SQLITE_OK;
-    const QStringList verdict = plat::db::PageCheckVerdict(db, plat::db::CheckDepth::Integrity, rc);
-    plat::db::CloseHandle(db);
-    if (verdict != QStringList{QStringLiteral("ok")}) state.SkipWithError("check");
+    try {
+      plat::db::CheckDatabaseFile(BareCopy(), data::DatabasePassword(), {}, plat::db::CheckDepth::Integrity);
+    } catch (const std::exception&) {
+      state.SkipWithError("check");
+    }
   }
   QFile::remove(BareOut());
   QFile::remove(BareCopy());

@@ -1,7 +1,9 @@
 #include "platform/db/DatabaseCheck.h"
 
 #include <QFileInfo>
+#include <exception>
 #include <memory>
+#include <thread>
 
 #include "platform/base/AppException.h"
 #include "platform/db/CipherPageSize.h"
@@ -23,7 +25,31 @@ void CheckDatabaseFile(const QString& path, const QByteArray& password, const QS
   CheckFileLength(db.get(), path);
   if (depth == CheckDepth::Length) return;
   int rc = SQLITE_OK;
-  const QStringList verdict = PageCheckVerdict(db.get(), depth, rc);
+  QStringList verdict;
+  if (depth == CheckDepth::Integrity) {
+    // The comparison of the indexes with their tables reads the file on a
+    // handle of its own beside the page check: the check takes the time of
+    // the longer of the two, not of both.
+    IndexAgreement agreement;
+    std::exception_ptr compareFailure;
+    std::thread compare([&] {
+      try {
+        UniqueHandle other(OpenKeyedHandle(path, password, OpenMode::ReadOnly));
+        agreement = CompareIndexesWithTables(other.get(), true);
+      } catch (...) {
+        // Handed on below, once the page check is done.
+        compareFailure = std::current_exception();
+      }
+    });
+    sqlite3_exec(db.get(), "PRAGMA cache_size=-1024", nullptr, nullptr, nullptr);
+    verdict = QuickCheckLines(db.get(), rc);
+    compare.join();
+    const bool pagesSound = rc == SQLITE_OK && verdict == QStringList{QStringLiteral("ok")};
+    if (pagesSound && compareFailure) std::rethrow_exception(compareFailure);
+    if (pagesSound && !agreement.Agrees()) verdict = agreement.Lines();
+  } else {
+    verdict = PageCheckVerdict(db.get(), depth, rc);
+  }
   // The first row says "ok", or is the first of the problems found (also
   // when the check stopped after it).
   const qsizetype rows = rc == SQLITE_OK ? verdict.size() : verdict.size() - 1;

@@ -21,7 +21,10 @@ enum class CheckDepth {
 struct IndexAgreement;
 
 // Opens `path` read-only and checks it. DbError with the engine's text
-// (which may name the path) when it does not pass; nothing is written.
+// (which may name the path) when it does not pass; nothing is written. At
+// Integrity the page check and the comparison of the indexes with their
+// tables read the file side by side, each on a handle of its own (two
+// threads, a page cache of 1 and of 2 MiB).
 void CheckDatabaseFile(const QString& path, const QByteArray& password, const QStringList& requiredTables,
                        CheckDepth depth);
 
