@@ -120,10 +120,16 @@ TEST_F(BookCheck, APageAsItWasSavesEarlierIsToldOnlyWhenTheBookDisagreesWithItse
     const char* page;
     const char* save;  // %1: the save's number
     bool damage;
+    const char* told;  // what the notice says of it and where it sends the operator
   };
   const Case cases[] = {
-      {"ix_probe_owner", "insert into probe_a(id,owner,note) values(%1,%1,'x')", true},
-      {"probe_a", "update probe_a set note='save %1' where id=1", false},
+      {"ix_probe_owner", "insert into probe_a(id,owner,note) values(%1,%1,'x')", true,
+       "索引与数据表中的记录不一致。\n请用【修复数据】重建索引"},
+      // The table's page as it was: its index lists 40 rows the table lost,
+      // which no rebuilt index brings back.
+      {"probe_a", "insert into probe_a(id,owner,note) values(%1,%1,'x')", true,
+       "其他数据少了 40 条记录。\n【修复数据】找不回丢失的记录，请用【恢复数据】恢复最近一次的备份。"},
+      {"probe_a", "update probe_a set note='save %1' where id=1", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
@@ -147,7 +153,8 @@ TEST_F(BookCheck, APageAsItWasSavesEarlierIsToldOnlyWhenTheBookDisagreesWithItse
                                                 plat::db::CheckDepth::Quick));
     const QString told = data::CheckDataFilePages();
     if (c.damage) {
-      EXPECT_TRUE(told.startsWith(QStringLiteral("数据检查发现数据文件已损坏："))) << told.toStdString();
+      EXPECT_TRUE(told.startsWith(QStringLiteral("数据检查发现数据文件已损坏：") + QString::fromUtf8(c.told)))
+          << told.toStdString();
       EXPECT_TRUE(LogEntries().join(QString()).contains(QStringLiteral("ix_probe_owner")));
       EXPECT_EQ(SaveFailure(), data::DamagedBookRefusal());
     } else {
