@@ -1,9 +1,12 @@
 // A backup of a 200 MB data file (consistent snapshot into the staging folder,
 // the check of every page of the copy, the archive with the encrypted
 // snapshot stored, log row) against a plain copy of the data file with fsync
-// followed by PRAGMA integrity_check of that copy, on the same small cache
-// (the floor of any backup that writes the file once more and matches its
-// indexes against its tables) and, as a second baseline, a bare
+// followed by the same check of that copy (every page read, every index
+// compared with its table: the floor of any backup that writes the file once
+// more and matches its indexes against its tables), against the plain copy
+// with fsync alone, and against the copy followed by the engine's own full
+// check (PRAGMA integrity_check) with a page cache sized for it; as another
+// baseline, a bare
 // sqlcipher_export of the same file followed by a bare libzip archive that
 // stores the result; the snapshot alone against a plain copy without fsync,
 // with how long it holds writers back; and saves made during a backup (also
@@ -25,6 +28,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "BenchBareChecks.h"
 #include "BenchInterleaved.h"
 #include "BenchProgramFolder.h"
 #include "backup/ManualBackup.h"
@@ -128,11 +132,29 @@ void BM_PlainCopyWithFsyncAndCheck(benchmark::State& state) {
   const QString copy = OutFolder() + QStringLiteral("/plain.copy");
   for (auto _ : state) {
     if (!PlainCopyWithFsync(copy)) state.SkipWithError("copy failed");
-    sqlite3* db = plat::db::OpenKeyedHandle(copy, data::DatabasePassword(), plat::db::OpenMode::ReadOnly);
-    int rc = 0;
-    const QString verdict = plat::db::PageCheckVerdict(db, plat::db::CheckDepth::Integrity, rc).join(' ');
-    plat::db::CloseHandle(db);
-    if (verdict != QStringLiteral("ok")) state.SkipWithError("the copy failed its check");
+    try {
+      plat::db::CheckDatabaseFile(copy, data::DatabasePassword(), {}, plat::db::CheckDepth::Integrity);
+    } catch (const std::exception&) {
+      state.SkipWithError("the copy failed its check");
+    }
+  }
+  QFile::remove(copy);
+}
+
+void BM_PlainCopyWithFsyncOnly(benchmark::State& state) {
+  const QString copy = OutFolder() + QStringLiteral("/plain.copy");
+  for (auto _ : state) {
+    if (!PlainCopyWithFsync(copy)) state.SkipWithError("copy failed");
+  }
+  QFile::remove(copy);
+}
+
+void BM_PlainCopyWithFsyncAndIntegrityCheck(benchmark::State& state) {
+  const QString copy = OutFolder() + QStringLiteral("/plain.copy");
+  for (auto _ : state) {
+    if (!PlainCopyWithFsync(copy)) state.SkipWithError("copy failed");
+    if (!BareIntegrityCheck(copy, data::DatabasePassword(), kBareIntegrityCacheKiB))
+      state.SkipWithError("the copy failed its check");
   }
   QFile::remove(copy);
 }
@@ -251,6 +273,8 @@ int main(int argc, char** argv) {
   return RunInterleaved(argc, argv, [](int rounds) {
     RegisterInterleaved(
         {{"backup", BM_ManualBackup, BM_PlainCopyWithFsyncAndCheck},
+         {"backup_vs_plain_copy", BM_ManualBackup, BM_PlainCopyWithFsyncOnly},
+         {"backup_vs_copy_and_full_engine_check", BM_ManualBackup, BM_PlainCopyWithFsyncAndIntegrityCheck},
          {"bare_export_and_zip", BM_BareExportAndZip, nullptr},
          {"snapshot", BM_Snapshot, BM_PlainCopy},
          {"saves_during_backup", BM_SavesDuringBackup, BM_SavesDuringPlainCopy},

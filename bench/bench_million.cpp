@@ -17,7 +17,10 @@
 //  - 300 bills saved one transaction each into a copy of the book with the
 //    account index, against a copy without it (its cost on a save);
 //  - the first screens (the 全部 first page and its count) while the check
-//    of every page that follows the login runs, against no check running.
+//    of every page that follows the login runs, against no check running
+//    (for a freshly started program, run each side in a process of its own:
+//    --benchmark_filter=first_screens_during_page_check/project, then /bare);
+//  - that check alone, against PRAGMA integrity_check with a large cache.
 // The book carries the planner statistics and indexes the program writes at
 // its start; with BENCH_BOOK_AS_GENERATED=1 in the environment it is used as
 // generated (for a copy kept without them, to compare).
@@ -31,6 +34,7 @@
 #include <thread>
 
 #include "BareRows.h"
+#include "BenchBareChecks.h"
 #include "BenchInterleaved.h"
 #include "BenchMillionBook.h"
 #include "BenchReports.h"
@@ -350,6 +354,25 @@ void FirstScreens(benchmark::State& state, bool withCheck, const QString& all) {
   }
 }
 
+// The check after the login on its own (every page, every index compared
+// with its table, one handle, as the program runs it on its worker) against
+// the engine's full check with a page cache sized for it.
+void PageCheckAlone(benchmark::State& state) {
+  TheBook();
+  for (auto _ : state) {
+    if (!data::CheckDataFilePages(TheBook().path, TheBook().password, {}).isEmpty())
+      state.SkipWithError("the book failed its check");
+  }
+}
+
+void BareFullEngineCheck(benchmark::State& state) {
+  TheBook();
+  for (auto _ : state) {
+    if (!BareIntegrityCheck(TheBook().path, TheBook().password, kBareIntegrityCacheKiB))
+      state.SkipWithError("integrity_check");
+  }
+}
+
 void RegisterCases(int rounds) {
   const QString hit = Search(QStringLiteral("差旅"));
   const QString none = Search(QStringLiteral("不存在的词"));
@@ -375,6 +398,7 @@ void RegisterCases(int rounds) {
   }
   cases.push_back({"first_screens_during_page_check", [all](auto& s) { FirstScreens(s, true, all); },
                    [all](auto& s) { FirstScreens(s, false, all); }});
+  cases.push_back({"page_check_after_login", PageCheckAlone, BareFullEngineCheck});
   cases.push_back({"save_300_bills_account_index", [](auto& s) { SaveBills(s, true); },
                    [](auto& s) { SaveBills(s, false); }});
   RegisterInterleaved(cases, rounds);

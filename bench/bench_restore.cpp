@@ -1,10 +1,16 @@
 // A restore of a 200 MB data file from its backup archive (check, extract,
-// replacement of the data file after a check of every page) in interleaved
-// rounds against two baselines: a bare libzip extraction of the same archive
-// followed by a bare file copy, and the same followed by a bare
-// PRAGMA quick_check of the copy (what any restore that reads every page
-// must do at the least). And the check and restore of an archive of as many
-// print styles as a backup may hold, against a bare extraction and copy of them.
+// replacement of the data file after a check of every page and of every
+// index against its table) in interleaved rounds against baselines: a bare
+// libzip extraction of the same archive followed by a bare file copy; the
+// same followed by a bare PRAGMA quick_check of the copy (what any restore
+// that reads every page must do at the least); the same followed by the
+// program's own check (quick_check and every index compared with its table:
+// the cheapest check that also tells a lost write); and the same followed by
+// the engine's full check (PRAGMA integrity_check) with a page cache sized
+// for it. BENCH_RESTORE_DATA=<file> restores another book (the million-bill
+// book), copied into a program folder of its own. And the check and restore
+// of an archive of as many print styles as a backup may hold, against a bare
+// extraction and copy of them.
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
@@ -14,6 +20,7 @@
 #include <QFileInfo>
 #include <stdexcept>
 
+#include "BenchBareChecks.h"
 #include "BenchInterleaved.h"
 #include "BenchProgramFolder.h"
 #include "backup/BackupArchive.h"
@@ -23,6 +30,7 @@
 #include "core/Globals.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
+#include "platform/db/DatabaseCheck.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
@@ -31,15 +39,38 @@ namespace {
 
 constexpr qint64 kTargetBytes = 200LL * 1024 * 1024;
 
-QString Folder() { return QStringLiteral(BENCH_DATA_DIR "/restore"); }
-// Outside the program folder, where backups may be written.
-QString ArchivePath() { return QDir::tempPath() + QStringLiteral("/bench_restore_backup.zip"); }
+QString OtherDataFile() { return QString::fromLocal8Bit(qgetenv("BENCH_RESTORE_DATA")); }
 
-// A program folder whose data file holds ~200 MB of operation-log rows, and its archive.
+QString Folder() {
+  const QString other = OtherDataFile();
+  if (other.isEmpty()) return QStringLiteral(BENCH_DATA_DIR "/restore");
+  return QStringLiteral(BENCH_DATA_DIR "/restore-") + QFileInfo(other).completeBaseName();
+}
+// Outside the program folder, where backups may be written.
+QString ArchivePath() {
+  return QDir::tempPath() + QStringLiteral("/bench_restore_backup_") + QFileInfo(Folder()).fileName() +
+         QStringLiteral(".zip");
+}
+
+// A program folder whose data file holds ~200 MB of operation-log rows (or
+// the book BENCH_RESTORE_DATA names), and its archive.
 void PrepareProgramFolder() {
+  const QString source = OtherDataFile();
   // A rebuilt data file needs a new archive.
-  if (PrepareLargeProgramFolder(Folder(), QStringLiteral(BENCH_FACTORY_DIR), kTargetBytes))
+  if (PrepareLargeProgramFolder(Folder(), QStringLiteral(BENCH_FACTORY_DIR),
+                                source.isEmpty() ? kTargetBytes : 1))
     QFile::remove(ArchivePath());
+  if (!source.isEmpty() && QFileInfo(data::DataFilePath()).size() < QFileInfo(source).size()) {
+    const QString target = data::DataFilePath();
+    for (const QString& side : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+      QFile::remove(target + side);
+    if (!QFile::copy(source, target)) throw std::runtime_error("BENCH_RESTORE_DATA not copied");
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    if (QFile::exists(source + QStringLiteral("-wal")) &&
+        !QFile::copy(source + QStringLiteral("-wal"), target + QStringLiteral("-wal")))
+      throw std::runtime_error("BENCH_RESTORE_DATA's log not copied");
+    QFile::remove(ArchivePath());
+  }
   core::CurrentStaffName = QStringLiteral("出纳");
   data::OpenConnectionPool();
   if (!QFile::exists(ArchivePath())) {
@@ -90,6 +121,30 @@ void BM_BareUnzipCopyAndQuickCheck(benchmark::State& state) {
     sqlite3_finalize(stmt);
     plat::db::CloseHandle(db);
     if (!ok) state.SkipWithError("quick_check");
+  }
+  QFile::remove(BareOut());
+  QFile::remove(BareCopy());
+}
+
+// The program's own check of every page and of every index against its table.
+void BM_BareUnzipCopyAndCheck(benchmark::State& state) {
+  for (auto _ : state) {
+    BareUnzipAndCopy(BareOut(), BareCopy());
+    try {
+      plat::db::CheckDatabaseFile(BareCopy(), data::DatabasePassword(), {}, plat::db::CheckDepth::Integrity);
+    } catch (const std::exception&) {
+      state.SkipWithError("check");
+    }
+  }
+  QFile::remove(BareOut());
+  QFile::remove(BareCopy());
+}
+
+void BM_BareUnzipCopyAndFullEngineCheck(benchmark::State& state) {
+  for (auto _ : state) {
+    BareUnzipAndCopy(BareOut(), BareCopy());
+    if (!BareIntegrityCheck(BareCopy(), data::DatabasePassword(), kBareIntegrityCacheKiB))
+      state.SkipWithError("integrity_check");
   }
   QFile::remove(BareOut());
   QFile::remove(BareCopy());
@@ -180,6 +235,8 @@ int main(int argc, char** argv) {
     RegisterInterleaved(
         {{"restore_vs_unzip_and_copy", BM_Restore, BM_BareUnzipAndCopy},
          {"restore_vs_unzip_copy_and_check", BM_Restore, BM_BareUnzipCopyAndQuickCheck},
+         {"restore_vs_unzip_copy_and_index_check", BM_Restore, BM_BareUnzipCopyAndCheck},
+         {"restore_vs_unzip_copy_and_full_engine_check", BM_Restore, BM_BareUnzipCopyAndFullEngineCheck},
          {"styles_at_the_entry_bound", BM_RestoreStylesAtTheBound, BM_BareStylesUnzipAndCopy}},
         rounds);
   });

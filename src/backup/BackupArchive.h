@@ -46,9 +46,9 @@ bool InsideStagingFolder(const QString& path);
 // Under the staging mutex: empties the staging folder (whatever an interrupted
 // run left there never enters an archive), stages a consistent keyed snapshot
 // of the data file (SnapshotDatabase; its bytes go into the archive as they
-// are copied), checks it once the write lock is released (PRAGMA
-// integrity_check: a book with a damaged page or an index that does not match
-// its table is never archived) and,
+// are copied), checks it once the write lock is released (every page, every
+// index compared with its table: a book with a damaged page or an index that
+// does not match its table is never archived) and,
 // when asked, stages the print styles; writes the archive under a temporary
 // name and puts it in place of any old file only when it is whole and on the
 // disk; inserts the log row; and always empties the staging folder before it

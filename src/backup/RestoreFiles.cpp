@@ -57,8 +57,8 @@ class StagedFilesRefused : public plat::FileError {
 }
 
 // The file opens with the password and holds the data file's tables, and
-// passes the engine's integrity check, which reads and decrypts every page,
-// walks every b-tree and matches every index against its table. An archive's
+// passes the check of every page (decrypted and read, every b-tree walked)
+// and of every index against its table's rows. An archive's
 // checksums say only that the bytes are the ones the backup wrote, not that
 // the book it copied was sound.
 void CheckDataFile(const RestoreEntry& entry, const QString& path, const QByteArray& password) {

@@ -17,6 +17,7 @@
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/IndexAgreement.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/RawHandle.h"
 #include "platform/db/Sqlite.h"
@@ -115,6 +116,7 @@ QString CheckDataFilePages(const QString& path, const QByteArray& password,
   const PageCheckBooking booking;
   const std::function<bool()> stopped = [&stop] { return g_pageChecksStop > 0 || (stop && stop()); };
   QString verdict;
+  plat::db::IndexAgreement agreement;
   try {
     plat::db::UniqueHandle db(
         plat::db::OpenKeyedHandle(path, password, plat::db::OpenMode::ReadOnly, DataFileTables()));
@@ -122,10 +124,12 @@ QString CheckDataFilePages(const QString& path, const QByteArray& password,
         db.get(), 1000, [](void* arg) { return (*static_cast<const std::function<bool()>*>(arg))() ? 1 : 0; },
         const_cast<std::function<bool()>*>(&stopped));
     int rc = SQLITE_OK;
-    // Indexes are matched against their tables too: a page written back as
-    // it was saves earlier (a lost write) reads and walks as sound.
-    verdict =
-        plat::db::PageCheckVerdict(db.get(), plat::db::CheckDepth::Integrity, rc).join(QLatin1Char('\n'));
+    // Indexes are compared with their tables too: a page written back as it
+    // was saves earlier (a lost write) reads and walks as sound. Rows an
+    // index lists that its table lost are told apart from damage of the
+    // indexes alone.
+    verdict = plat::db::PageCheckVerdict(db.get(), plat::db::CheckDepth::Integrity, rc, &agreement)
+                  .join(QLatin1Char('\n'));
     if ((rc & 0xff) == SQLITE_INTERRUPT) return QString();
     if (rc != SQLITE_OK && plat::db::CheckStoppedOutsideFile(rc)) {
       core::WriteErrorLog(QStringLiteral("Main_10003"), verdict);
@@ -140,7 +144,7 @@ QString CheckDataFilePages(const QString& path, const QByteArray& password,
   }
   // A check asked to end answers nothing, whatever it had found by then.
   if (verdict == QStringLiteral("ok") || stopped()) return QString();
-  const BookDamage damage = LogBookDamage(QStringLiteral("Main_10003"), verdict);
+  const BookDamage damage = LogBookDamage(QStringLiteral("Main_10003"), verdict, agreement);
   plat::db::RefuseWrites(path, DamagedBookRefusal());
   return QStringLiteral("数据检查发现数据文件已损坏：") + damage.what + QStringLiteral("。\n") +
          DamageWayOutAfterLogin(damage) + QStringLiteral("\n在恢复或修复之前，本软件不再保存任何数据！");

@@ -28,13 +28,16 @@ QString DamagedDataFileText(const QString& cause);
 QString DataFileStartFailure(bool& damaged);
 
 // Every page of the data file read, every b-tree walked and every index
-// matched against its table (PRAGMA integrity_check) on a read-only handle of
-// its own. "" when the book passes,
+// compared with its table (plat::db::PageCheckVerdict, Integrity) on a
+// read-only handle of its own. "" when the book passes,
 // when `stop` ended the check early (polled while the engine works) or when
 // the check could not run for a cause outside the file (a lock, memory, a
 // read error: that cause is logged). For a damaged book the engine's text has
 // gone to the error log ("Main_10003"), the book takes no more writes
-// (plat::db::RefuseWrites) and the operator's text is returned.
+// (plat::db::RefuseWrites) and the operator's text is returned: rows that
+// indexes list and their table lost are named by what they are ("收入单少了
+// 16 条记录") and sent to 【恢复数据】, damage of the indexes alone to
+// 【修复数据】.
 QString CheckDataFilePages(const std::function<bool()>& stop = {});
 // The same on a book at `path` keyed with `password`.
 QString CheckDataFilePages(const QString& path, const QByteArray& password,

@@ -4,6 +4,8 @@
 #include <QStringList>
 
 #include "core/ErrorLog.h"
+#include "data/BookTableWords.h"
+#include "platform/db/IndexAgreement.h"
 
 namespace data {
 namespace {
@@ -11,13 +13,14 @@ namespace {
 // At most this many names are listed in one line; the rest are counted.
 constexpr int kNamesShown = 3;
 
-QString NameList(const QStringList& names, const QString& kind) {
+// What the tables hold, each once, at most kNamesShown of them.
+QString WordList(const QStringList& words) {
   QStringList shown;
-  for (int i = 0; i < names.size() && i < kNamesShown; ++i) {
-    shown << QStringLiteral("【") + names[i] + QStringLiteral("】");
+  for (const QString& word : words) {
+    if (!word.isEmpty() && !shown.contains(word)) shown << word;
   }
-  QString text = shown.join(QStringLiteral("、"));
-  if (names.size() > kNamesShown) text += QStringLiteral("等 %1 个").arg(names.size()) + kind;
+  QString text = shown.mid(0, kNamesShown).join(QStringLiteral("、"));
+  if (shown.size() > kNamesShown) text += QStringLiteral("等");
   return text;
 }
 
@@ -50,13 +53,20 @@ BookDamage DescribeBookDamage(const QString& engineText) {
   static const QRegularExpression indexLine(QStringLiteral("(?:from|in) index (\\S+)$"));
   static const QRegularExpression valueLine(QStringLiteral("value in ([^.\\s]+)\\.\\S+$"));
   static const QRegularExpression checkLine(QStringLiteral("constraint failed in (\\S+)$"));
-  QStringList indexes, tables;
+  static const QRegularExpression lostLine(
+      QStringLiteral("^table (\\S+) lacks (\\d+) rows listed in its indexes"));
+  QStringList indexes, tables, lost;
   int pageProblems = 0;
   for (const QString& raw : engineText.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
     const QString line = raw.trimmed();
     if (line.isEmpty() || line == QLatin1String("ok") || line.startsWith(QLatin1String("*** in database")))
       continue;
-    QRegularExpressionMatch m = indexLine.match(line);
+    QRegularExpressionMatch m = lostLine.match(line);
+    if (m.hasMatch()) {
+      lost << TableRowWord(m.captured(1)) + QStringLiteral("少了 %1 条记录").arg(m.captured(2));
+      continue;
+    }
+    m = indexLine.match(line);
     if (m.hasMatch()) {
       if (!indexes.contains(m.captured(1))) indexes << m.captured(1);
       continue;
@@ -69,16 +79,23 @@ BookDamage DescribeBookDamage(const QString& engineText) {
     }
     ++pageProblems;
   }
-  if (pageProblems > 0) {
+  if (!lost.isEmpty()) {
+    damage.what = lost.join(QStringLiteral("、"));
+    damage.rowsLost = true;
+  } else if (pageProblems > 0) {
     // One damaged page makes the engine report the pages it cannot reach
     // after it as well: a count would mislead.
     damage.what = QStringLiteral("数据文件中有页面已损坏");
   } else if (!tables.isEmpty()) {
-    damage.what = QStringLiteral("数据表") + NameList(tables, QStringLiteral("数据表")) +
-                  QStringLiteral("中有不合规定的值");
+    QStringList words;
+    for (const QString& table : tables) words << TableRowWord(table);
+    damage.what = WordList(words) + QStringLiteral("中有不合规定的值");
   } else if (!indexes.isEmpty()) {
-    damage.what = QStringLiteral("索引") + NameList(indexes, QStringLiteral("索引")) +
-                  QStringLiteral("与数据表中的记录不一致");
+    QStringList words;
+    for (const QString& index : indexes) words << IndexTableWord(index);
+    const QString owners = WordList(words);
+    damage.what = owners.isEmpty() ? QStringLiteral("索引与数据表中的记录不一致")
+                                   : owners + QStringLiteral("的索引与记录不一致");
     damage.indexesOnly = true;
   } else {
     damage.what = QStringLiteral("数据文件已损坏");
@@ -91,10 +108,24 @@ BookDamage LogBookDamage(const QString& code, const QString& engineText) {
   return DescribeBookDamage(engineText);
 }
 
+BookDamage LogBookDamage(const QString& code, const QString& engineText,
+                         const plat::db::IndexAgreement& agreement) {
+  BookDamage damage = LogBookDamage(code, engineText);
+  const QString lost = LostRowsWords(agreement);
+  if (!lost.isEmpty()) {
+    damage.what = lost;
+    damage.rowsLost = true;
+    damage.indexesOnly = false;
+  }
+  return damage;
+}
+
 QString DamageWayOutAfterLogin(const BookDamage& damage) {
+  if (damage.rowsLost)
+    return QStringLiteral("【修复数据】找不回丢失的记录，请用【恢复数据】恢复最近一次的备份。");
   if (damage.indexesOnly)
-    return QStringLiteral("请用“修复数据”重建索引；修复不了时，请用“恢复数据”恢复最近一次的备份。");
-  return QStringLiteral("请先用“修复数据”修复；修复不了时，请用“恢复数据”恢复最近一次的备份。");
+    return QStringLiteral("请用【修复数据】重建索引；修复不了时，请用【恢复数据】恢复最近一次的备份。");
+  return QStringLiteral("请先用【修复数据】修复；修复不了时，请用【恢复数据】恢复最近一次的备份。");
 }
 
 }  // namespace data

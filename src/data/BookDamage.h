@@ -5,6 +5,10 @@
 // the paths in it, belongs in the error log; the operator never reads it.
 #include <QString>
 
+namespace plat::db {
+struct IndexAgreement;
+}
+
 namespace data {
 
 struct BookDamage {
@@ -13,6 +17,10 @@ struct BookDamage {
   // Every problem named lies in an index: rebuilding the indexes from the
   // tables mends the book.
   bool indexesOnly = false;
+  // Indexes list rows their table no longer reaches (a page of the table as
+  // it was some saves earlier): writing the book anew from its tables would
+  // drop them; only a backup brings them back.
+  bool rowsLost = false;
 };
 
 // `engineText` is the answer of a page check (quick_check or
@@ -22,10 +30,15 @@ BookDamage DescribeBookDamage(const QString& engineText);
 
 // The same, with the engine's whole text written to the error log under `code` first.
 BookDamage LogBookDamage(const QString& code, const QString& engineText);
+// The same where the indexes were compared with their tables: the rows lost
+// are told by what they are ("收入单少了 16 条记录").
+BookDamage LogBookDamage(const QString& code, const QString& engineText,
+                         const plat::db::IndexAgreement& agreement);
 
 // The ways out after the login, named as the ribbon names them: the repair
-// (which rebuilds what it can and otherwise says which tables it cannot read)
-// first, the restore of a backup when the repair cannot help.
+// (which rebuilds what it can and otherwise says what it cannot read) first,
+// the restore of a backup when the repair cannot help; the restore alone
+// when rows were lost.
 QString DamageWayOutAfterLogin(const BookDamage& damage);
 
 }  // namespace data

@@ -4,11 +4,13 @@
 
 #include "core/ErrorLog.h"
 #include "data/BookDamage.h"
+#include "data/BookTableWords.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
 #include "platform/base/AppException.h"
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/IndexAgreement.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/RawHandle.h"
 #include "platform/db/Sqlite.h"
@@ -24,7 +26,7 @@ using plat::db::QuotedIdentifier;
 // At most this many tables are named to the operator; the rest are counted.
 constexpr int kTablesShown = 5;
 
-const QString kRestoreWayOut = QStringLiteral("请用“恢复数据”恢复最近一次的备份。");
+const QString kRestoreWayOut = QStringLiteral("请用【恢复数据】恢复最近一次的备份。");
 
 // Steps through the statement's rows, reading every column in full (long
 // texts lie on pages of their own). The rows read; `whole` false when the
@@ -77,31 +79,36 @@ bool CountThroughAnIndex(sqlite3* db, UnreadableTable& table) {
   return false;
 }
 
-QString TableLine(const UnreadableTable& table) {
-  const QString name = QStringLiteral("【") + table.name + QStringLiteral("】");
+// A table that cannot be read, for the error log (`name` the table's) or
+// for the operator (`name` what the table holds).
+QString TableLine(const UnreadableTable& table, const QString& name) {
   if (table.rowsLost > 0) {
-    return QStringLiteral("数据表%1：共 %2 条记录，其中 %3 条无法读取")
+    return QStringLiteral("%1：共 %2 条记录，其中 %3 条无法读取")
         .arg(name)
         .arg(table.rowsTotal)
         .arg(table.rowsLost);
   }
-  return QStringLiteral("数据表%1：读出 %2 条记录后无法继续读取").arg(name).arg(table.rowsRead);
+  return QStringLiteral("%1：读出 %2 条记录后无法继续读取").arg(name).arg(table.rowsRead);
 }
 
 QString UnreadableText(const QVector<UnreadableTable>& tables) {
   QStringList lines;
-  for (int i = 0; i < tables.size() && i < kTablesShown; ++i) lines << TableLine(tables[i]);
+  for (int i = 0; i < tables.size() && i < kTablesShown; ++i)
+    lines << TableLine(tables[i], TableRowWord(tables[i].name));
   if (tables.size() > kTablesShown)
-    lines << QStringLiteral("另有 %1 个数据表").arg(tables.size() - kTablesShown);
+    lines << QStringLiteral("另有 %1 类数据").arg(tables.size() - kTablesShown);
   return QStringLiteral("修复失败！数据文件中有记录无法读取，不能修复：\n") + lines.join(QLatin1Char('\n')) +
          QStringLiteral("\n数据文件未作改动。") + kRestoreWayOut;
 }
 
-// The engine's verdict of the book: "ok" when sound.
-QString Verdict(const QString& path, const QByteArray& password) {
+// The verdict of the book: "ok" when sound. `agreement`: what comparing
+// every index with its table found, also on a book whose pages are damaged.
+QString Verdict(const QString& path, const QByteArray& password,
+                plat::db::IndexAgreement* agreement = nullptr) {
   Handle db(plat::db::OpenKeyedHandle(path, password, plat::db::OpenMode::ReadOnly, DataFileTables()));
   int rc = SQLITE_OK;
-  const QStringList verdict = plat::db::PageCheckVerdict(db.get(), plat::db::CheckDepth::Integrity, rc);
+  const QStringList verdict =
+      plat::db::PageCheckVerdict(db.get(), plat::db::CheckDepth::Integrity, rc, agreement);
   // A check that stopped for a cause outside the file says nothing of the
   // book; any other stop is its damage.
   if (plat::db::CheckStoppedOutsideFile(rc)) throw plat::DbError(verdict.join(QLatin1Char('\n')), rc);
@@ -135,9 +142,10 @@ QString RepairDamagedBook(bool& damaged, const CompactionOptions& options) {
   const QString path = DataFilePath();
   QByteArray password;
   QString verdict;
+  plat::db::IndexAgreement agreement;
   try {
     password = DatabasePassword();
-    verdict = Verdict(path, password);
+    verdict = Verdict(path, password, &agreement);
   } catch (const std::exception& e) {
     if (!plat::db::IsDamagedFileError(e)) throw;
     damaged = true;
@@ -146,11 +154,18 @@ QString RepairDamagedBook(bool& damaged, const CompactionOptions& options) {
   }
   if (verdict == QStringLiteral("ok")) return QString();
   damaged = true;
-  const BookDamage damage = LogBookDamage(kRepairLogCode, verdict);
+  const BookDamage damage = LogBookDamage(kRepairLogCode, verdict, agreement);
+  // Rows an index lists that its table no longer reaches would be gone from
+  // a book written anew from the tables: only a backup brings them back.
+  if (damage.rowsLost) {
+    return QStringLiteral("修复失败！数据文件中有记录已丢失，不能修复：") + damage.what +
+           QStringLiteral("。\n数据文件未作改动。") + kRestoreWayOut;
+  }
   const QVector<UnreadableTable> unreadable = UnreadableTables(path, password);
   if (!unreadable.isEmpty()) {
     QStringList logged;
-    for (const UnreadableTable& table : unreadable) logged << TableLine(table);
+    for (const UnreadableTable& table : unreadable)
+      logged << TableLine(table, QStringLiteral("【") + table.name + QStringLiteral("】"));
     core::WriteErrorLog(kRepairLogCode, logged.join(QStringLiteral("; ")));
     return UnreadableText(unreadable);
   }

@@ -2,8 +2,9 @@
 // The repair of a damaged book, as far as it can go: damage that lies only in
 // indexes (or in pages no table row needs) is mended by writing the book anew
 // from its tables' rows, every index rebuilt; damage in a table's own rows
-// cannot be mended here, and the operator is told which tables and how many
-// rows, and to restore a backup. Worker threads only.
+// (unreadable, or lost while its indexes still list them) cannot be mended
+// here, and the operator is told what and how many rows, and to restore a
+// backup. Worker threads only.
 #include <QString>
 #include <QVector>
 
@@ -27,12 +28,16 @@ struct UnreadableTable {
 // to their end; raises DbError when the book does not open at all.
 QVector<UnreadableTable> UnreadableTables(const QString& path, const QByteArray& password);
 
-// The book is checked (PRAGMA integrity_check). A sound book sets `damaged`
-// false and answers "": the ordinary repair is the caller's. A damaged one
-// sets `damaged` and answers the text for the operator: "修复成功！…" once
-// the book was written anew and passes the check (a new file, so the write
-// barrier is lifted), else "修复失败！…" with what was found and the way out;
-// the data file is then as it was. The engine's text goes to the error log.
+// The book is checked (every page, every index compared with its table). A
+// sound book sets `damaged` false and answers "": the ordinary repair is the
+// caller's. A damaged one sets `damaged` and answers the text for the
+// operator: "修复成功！…" once the book was written anew and passes the check
+// (a new file, so the write barrier is lifted), else "修复失败！…" with what
+// was found and the way out; the data file is then as it was. A book whose
+// indexes list rows its tables no longer reach (a lost write of a table's
+// page) is never written anew: the rows would be gone; the operator reads
+// what was lost ("收入单少了 16 条记录") and is sent to 【恢复数据】. The
+// engine's text, table and index names go to the error log.
 QString RepairDamagedBook(bool& damaged, const CompactionOptions& options = {});
 
 }  // namespace data

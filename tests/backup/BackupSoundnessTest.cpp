@@ -293,8 +293,8 @@ TEST_F(BackupSoundnessTest, ABookWithADamagedPageIsNeverBackedUpAndTheOlderArchi
     EXPECT_TRUE(line.contains(QStringLiteral("*** in database main ***"))) << line.toStdString();
 }
 
-// A lost write (an index page as it was 40 saves earlier) reads and walks as
-// sound: the copy's indexes are matched against its tables, so no archive of
+// A lost write (an index or a table page as it was 40 saves earlier) reads
+// and walks as sound: the copy's indexes are matched against its tables, so no archive of
 // such a book is kept and every archive kept restores. A stale page that
 // leaves the book consistent is no damage: the backup takes it as it is.
 TEST_F(BackupSoundnessTest, AnIndexPageAsItWasSavesEarlierIsNeverBackedUp) {
@@ -305,6 +305,8 @@ TEST_F(BackupSoundnessTest, AnIndexPageAsItWasSavesEarlierIsNeverBackedUp) {
   };
   const Case cases[] = {
       {"ix_probe_owner", "insert into probe_a(id,owner,note) values(%1,%1,'x')", true},
+      // The table's page as it was: its index lists 40 rows it lost.
+      {"probe_a", "insert into probe_a(id,owner,note) values(%1,%1,'x')", true},
       {"probe_a", "update probe_a set note='save %1' where id=1", false},
   };
   for (const Case& c : cases) {

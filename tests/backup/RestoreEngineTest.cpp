@@ -426,6 +426,10 @@ TEST_F(RestoreEngineTest, UnsoundDataFilesAreRefusedAndTheCurrentDataStays) {
   PutBackStalePage(QStringLiteral("ix_probe_owner"),
                    QStringLiteral("insert into probe_a(id,owner,note) values(%1,%1,'x')"));
   const QByteArray staleIndex = ReadRestored(data::DataFilePath());
+  // A table's page as it was: its index lists 40 rows the table no longer reaches.
+  PutBackStalePage(QStringLiteral("probe_a"),
+                   QStringLiteral("insert into probe_a(id,owner,note) values(%1,%1,'x')"));
+  const QByteArray staleTable = ReadRestored(data::DataFilePath());
   ExecData({QStringLiteral("drop table probe_a")});
 
   ChangeEverything();
@@ -442,6 +446,7 @@ TEST_F(RestoreEngineTest, UnsoundDataFilesAreRefusedAndTheCurrentDataStays) {
       {"empty file", QByteArray()},
       {"damaged page deep inside", deep},
       {"index page as it was 40 saves earlier", staleIndex},
+      {"table page as it was 40 saves earlier", staleTable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -97,7 +97,7 @@ TEST_F(BookCheck, ADamagedPageIsSaidLoggedAndTheBookTakesNoMoreSaves) {
 
   const QString told = data::CheckDataFilePages();
   EXPECT_TRUE(told.startsWith(QStringLiteral("数据检查发现数据文件已损坏："))) << told.toStdString();
-  EXPECT_TRUE(told.contains(QStringLiteral("“恢复数据”")));
+  EXPECT_TRUE(told.contains(QStringLiteral("【恢复数据】")));
   const QStringList log = LogEntries();
   ASSERT_EQ(log.size(), 1);
   EXPECT_TRUE(log[0].contains(QStringLiteral("[Main_10003]"))) << log[0].toStdString();
@@ -120,10 +120,16 @@ TEST_F(BookCheck, APageAsItWasSavesEarlierIsToldOnlyWhenTheBookDisagreesWithItse
     const char* page;
     const char* save;  // %1: the save's number
     bool damage;
+    const char* told;  // what the notice says of it and where it sends the operator
   };
   const Case cases[] = {
-      {"ix_probe_owner", "insert into probe_a(id,owner,note) values(%1,%1,'x')", true},
-      {"probe_a", "update probe_a set note='save %1' where id=1", false},
+      {"ix_probe_owner", "insert into probe_a(id,owner,note) values(%1,%1,'x')", true,
+       "索引与数据表中的记录不一致。\n请用【修复数据】重建索引"},
+      // The table's page as it was: its index lists 40 rows the table lost,
+      // which no rebuilt index brings back.
+      {"probe_a", "insert into probe_a(id,owner,note) values(%1,%1,'x')", true,
+       "其他数据少了 40 条记录。\n【修复数据】找不回丢失的记录，请用【恢复数据】恢复最近一次的备份。"},
+      {"probe_a", "update probe_a set note='save %1' where id=1", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
@@ -147,7 +153,8 @@ TEST_F(BookCheck, APageAsItWasSavesEarlierIsToldOnlyWhenTheBookDisagreesWithItse
                                                 plat::db::CheckDepth::Quick));
     const QString told = data::CheckDataFilePages();
     if (c.damage) {
-      EXPECT_TRUE(told.startsWith(QStringLiteral("数据检查发现数据文件已损坏："))) << told.toStdString();
+      EXPECT_TRUE(told.startsWith(QStringLiteral("数据检查发现数据文件已损坏：") + QString::fromUtf8(c.told)))
+          << told.toStdString();
       EXPECT_TRUE(LogEntries().join(QString()).contains(QStringLiteral("ix_probe_owner")));
       EXPECT_EQ(SaveFailure(), data::DamagedBookRefusal());
     } else {
@@ -163,7 +170,7 @@ TEST_F(BookCheck, ASoundBookPassesAndAStoppedCheckSaysNothing) {
   DamageAPage();
   EXPECT_EQ(data::CheckDataFilePages([] { return true; }), QString());
   EXPECT_EQ(SaveFailure(), QString());
-  EXPECT_TRUE(LogEntries().isEmpty());
+  EXPECT_TRUE(LogEntries().isEmpty()) << LogEntries().join(QLatin1Char('\n')).toStdString();
 }
 
 // A whole page appended to the book is seen at the start even with an empty
@@ -265,6 +272,7 @@ struct DamageCase {
   QString engineText;
   QString told;
   bool indexesOnly;
+  bool rowsLost;
 };
 
 void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.what; }
@@ -278,6 +286,7 @@ TEST_P(BookDamageText, OneShortLineInTheSystemsWords) {
   const data::BookDamage damage = data::DescribeBookDamage(c.engineText);
   EXPECT_EQ(damage.what, c.told);
   EXPECT_EQ(damage.indexesOnly, c.indexesOnly);
+  EXPECT_EQ(damage.rowsLost, c.rowsLost);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -286,29 +295,45 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"cut short",
                    QStringLiteral("file is cut short: 1920000 bytes are not whole pages of 4096 bytes "
                                   "(/srv/x/TP_datacfg26.1.mdb)"),
-                   QStringLiteral("数据文件不完整，缺少部分数据（可能在复制或写入时中断）"), false},
+                   QStringLiteral("数据文件不完整，缺少部分数据（可能在复制或写入时中断）"), false, false},
         DamageCase{"pages unlike the header",
                    QStringLiteral("file holds 40 pages but its header counts 44 (/srv/x/TP_datacfg26.1.mdb)"),
-                   QStringLiteral("数据文件不完整，缺少部分数据（可能在复制或写入时中断）"), false},
+                   QStringLiteral("数据文件不完整，缺少部分数据（可能在复制或写入时中断）"), false, false},
         DamageCase{"no table",
                    QStringLiteral("file is damaged or not this program's database: no table aa_staff (/x)"),
-                   QStringLiteral("数据文件中没有本软件的数据表【aa_staff】"), false},
+                   QStringLiteral("数据文件中没有本软件的数据表【aa_staff】"), false, false},
         DamageCase{"foreign key", QStringLiteral("file is encrypted or is not a database (/x)"),
-                   QStringLiteral("数据文件无法用本软件的密码打开，或不是数据库文件"), false},
+                   QStringLiteral("数据文件无法用本软件的密码打开，或不是数据库文件"), false, false},
         DamageCase{
             "damaged pages",
             QStringLiteral("*** in database main ***\nPage 300: btreeInitPage() returns error code 11\n"
                            "On tree page 301 cell 2: invalid page number 9999\n"
                            "row 12 missing from index ix_a"),
-            QStringLiteral("数据文件中有页面已损坏"), false},
+            QStringLiteral("数据文件中有页面已损坏"), false, false},
         DamageCase{"indexes only",
                    QStringLiteral("row 12 missing from index ix_a\nrow 13 missing from index ix_a\n"
                                   "wrong # of entries in index ix_b\nnon-unique entry in index ix_c\n"
                                   "wrong # of entries in index ix_d"),
-                   QStringLiteral("索引【ix_a】、【ix_b】、【ix_c】等 4 个索引与数据表中的记录不一致"), true},
+                   QStringLiteral("索引与数据表中的记录不一致"), true, false},
+        DamageCase{"indexes of known tables",
+                   QStringLiteral(
+                       "row 12 missing from index ix_ss_sale_code\n"
+                       "table aa_company reaches 3 rows: wrong # of entries (4) in index ix_aa_company_name\n"
+                       "entries of table aa_companytype differ from those in index ix_aa_companytype_x\n"
+                       "wrong # of entries in index ix_ss_sale_type_act"),
+                   QStringLiteral("收入单和支出单、往来单位、往来单位类别的索引与记录不一致"), true, false},
         DamageCase{"values of a table",
                    QStringLiteral("NULL value in ss_sale.billcode\nrow 1 missing from index ix_a"),
-                   QStringLiteral("数据表【ss_sale】中有不合规定的值"), false}),
+                   QStringLiteral("收入单和支出单中有不合规定的值"), false, false},
+        // Rows the indexes list and the table lost outweigh any other line:
+        // rebuilding the indexes would drop them.
+        DamageCase{
+            "rows lost",
+            QStringLiteral("Page 40 is never used\n"
+                           "table ss_sale reaches 54 rows: wrong # of entries (70) in index ix_ss_sale_code\n"
+                           "table ss_sale lacks 16 rows listed in its indexes: rowid 55, 56\n"
+                           "table aa_picfile lacks 8 rows listed in its indexes: rowid 7"),
+            QStringLiteral("收入单和支出单少了 16 条记录、附件少了 8 条记录"), false, true}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // After the login the operator reads what is damaged and the ways out that
@@ -319,7 +344,7 @@ TEST_F(BookCheck, TheNoticeAfterTheLoginIsShortAndTheEngineTextIsLogged) {
   EXPECT_EQ(told.count(QLatin1Char('\n')), 2) << told.toStdString();
   EXPECT_FALSE(told.contains(QStringLiteral("Page"))) << told.toStdString();
   EXPECT_TRUE(told.contains(QStringLiteral("页面已损坏"))) << told.toStdString();
-  EXPECT_TRUE(told.contains(QStringLiteral("“修复数据”")) && told.contains(QStringLiteral("“恢复数据”")));
+  EXPECT_TRUE(told.contains(QStringLiteral("【修复数据】")) && told.contains(QStringLiteral("【恢复数据】")));
   const QString log = LogEntries().join(QLatin1Char('\n'));
   EXPECT_TRUE(log.contains(QStringLiteral("[Main_10003]")) && log.contains(QStringLiteral("Page")))
       << log.toStdString();
@@ -383,7 +408,64 @@ class BookRepair : public BookCheck {
     QFile::remove(older);
     OpenBook();
   }
+  // The bills' table as it was two bills ago, after 10 bills of income and
+  // 6 of expense were saved (a lost write of its page): every index still
+  // lists the 16 bills, the table reaches 2.
+  void MakeAStaleBillTable() {
+    const QString bill = QStringLiteral(
+        "insert into ss_sale(saleid,billtype,billcode,billdate,actdate,t_amt) "
+        "values(%1,%2,'SR-%1','2024-03-05','2024-03-05',%1.25)");
+    ExecData({bill.arg(1).arg(0), bill.arg(2).arg(1)});
+    Checkpoint();
+    CloseBook();
+    const QString older = data::DataFilePath() + QStringLiteral(".older");
+    QFile::remove(older);
+    ASSERT_TRUE(QFile::copy(data::DataFilePath(), older));
+    OpenBook();
+    QStringList more;
+    for (int i = 3; i <= 18; ++i) more << bill.arg(i).arg(i > 12 ? 1 : 0);
+    ExecData(more);
+    Checkpoint();
+    CloseBook();
+    testsupport::PutBackRootPage(data::DataFilePath(), older, data::DatabasePassword(),
+                                 QStringLiteral("ss_sale"));
+    QFile::remove(older);
+    OpenBook();
+  }
 };
+
+// The repair wrote such a book anew from what the table reaches and answered
+// "修复成功！": 16 bills were gone. Now the check after the login and the
+// repair say which bills were lost, in the operator's words, and send the
+// operator to the backup; the repair leaves the file byte for byte.
+TEST_F(BookRepair, RowsATableLostAreNamedAndNeverWrittenAway) {
+  MakeAStaleBillTable();
+  const QString lost = QStringLiteral("收入单少了 10 条记录、支出单少了 6 条记录");
+  const QString told = data::CheckDataFilePages();
+  EXPECT_TRUE(told.startsWith(QStringLiteral("数据检查发现数据文件已损坏：") + lost + QStringLiteral("。")))
+      << told.toStdString();
+  EXPECT_TRUE(told.contains(QStringLiteral("请用【恢复数据】恢复最近一次的备份"))) << told.toStdString();
+  EXPECT_FALSE(told.contains(QStringLiteral("重建索引"))) << told.toStdString();
+  EXPECT_EQ(SaveFailure(), data::DamagedBookRefusal());
+  CloseBook();
+  const QByteArray before = plat::fs::ReadWholeFile(data::DataFilePath());
+  OpenBook();
+
+  bool damaged = false;
+  const QString result = data::RepairDamagedBook(damaged);
+  EXPECT_TRUE(damaged);
+  EXPECT_EQ(result, QStringLiteral("修复失败！数据文件中有记录已丢失，不能修复：") + lost +
+                        QStringLiteral("。\n数据文件未作改动。请用【恢复数据】恢复最近一次的备份。"));
+  for (const QString& text : {told, result}) {
+    EXPECT_FALSE(text.contains(QStringLiteral("ss_sale")) || text.contains(QStringLiteral("ix_")))
+        << text.toStdString();
+  }
+  const QString log = LogEntries().join(QLatin1Char('\n'));
+  EXPECT_TRUE(log.contains(QStringLiteral("table ss_sale lacks 16 rows"))) << log.toStdString();
+  EXPECT_EQ(SaveFailure(), data::DamagedBookRefusal());
+  CloseBook();
+  EXPECT_EQ(plat::fs::ReadWholeFile(data::DataFilePath()), before);
+}
 
 // The repair before: "修复失败！" on a book under the write barrier, whose
 // commits are all refused. Damage in an index alone is mended: the book is
@@ -401,7 +483,8 @@ TEST_F(BookRepair, DamageInAnIndexAloneIsMendedAndTheBookTakesSavesAgain) {
   bool damaged = false;
   const QString result = data::RepairDamagedBook(damaged);
   EXPECT_TRUE(damaged);
-  EXPECT_TRUE(result.startsWith(QStringLiteral("修复成功！索引【ix_small_name】"))) << result.toStdString();
+  EXPECT_TRUE(result.startsWith(QStringLiteral("修复成功！索引与数据表中的记录不一致")))
+      << result.toStdString();
   EXPECT_EQ(SaveFailure(), QString()) << "the barrier is lifted";
   EXPECT_EQ(DataRows(QStringLiteral("select * from t_small order by id")), rowsBefore);
   EXPECT_EQ(DataRows(QStringLiteral("select count(*) from t_small indexed by ix_small_name")),
@@ -433,12 +516,11 @@ TEST_F(BookRepair, RowsThatCannotBeReadAreNamedAndTheBookIsLeftAsItWas) {
   EXPECT_TRUE(damaged);
   EXPECT_TRUE(result.startsWith(QStringLiteral("修复失败！数据文件中有记录无法读取")))
       << result.toStdString();
-  EXPECT_TRUE(
-      QRegularExpression(QStringLiteral("数据表【xt_log】：共 2000 条记录，其中 [1-9]\\d* 条无法读取"))
-          .match(result)
-          .hasMatch())
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("\n操作日志：共 2000 条记录，其中 [1-9]\\d* 条无法读取"))
+                  .match(result)
+                  .hasMatch())
       << result.toStdString();
-  EXPECT_TRUE(result.endsWith(QStringLiteral("请用“恢复数据”恢复最近一次的备份。")));
+  EXPECT_TRUE(result.endsWith(QStringLiteral("请用【恢复数据】恢复最近一次的备份。")));
   EXPECT_EQ(SaveFailure(), data::DamagedBookRefusal());
   CloseBook();
   EXPECT_EQ(plat::fs::ReadWholeFile(data::DataFilePath()), before);

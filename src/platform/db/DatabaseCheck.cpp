@@ -1,16 +1,22 @@
 #include "platform/db/DatabaseCheck.h"
 
 #include <QFileInfo>
+#include <exception>
 #include <memory>
+#include <thread>
 
 #include "platform/base/AppException.h"
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/IndexAgreement.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/RawHandle.h"
 #include "platform/db/Sqlite.h"
 
 namespace plat::db {
+namespace {
+QStringList QuickCheckLines(sqlite3* db, int& rc);
+}  // namespace
 
 void CheckDatabaseFile(const QString& path, const QByteArray& password, const QStringList& requiredTables,
                        CheckDepth depth) {
@@ -19,16 +25,30 @@ void CheckDatabaseFile(const QString& path, const QByteArray& password, const QS
   CheckFileLength(db.get(), path);
   if (depth == CheckDepth::Length) return;
   int rc = SQLITE_OK;
-  QStringList verdict = PageCheckVerdict(db.get(), depth, rc);
-  // Matching an index against its table reads the table's rows, and a page
-  // that does not decrypt stops that read with a plain error; the walk of
-  // the pages before it has named the damage, or the quick check names it.
-  if (rc != SQLITE_OK && depth == CheckDepth::Integrity && verdict.size() == 1) {
-    int quickRc = SQLITE_OK;
-    const QStringList quick = PageCheckVerdict(db.get(), CheckDepth::Quick, quickRc);
-    if (quick.value(0) != QStringLiteral("ok") && (quickRc == SQLITE_OK || quick.size() > 1)) {
-      throw DbError(quick.value(0), SQLITE_CORRUPT);
-    }
+  QStringList verdict;
+  if (depth == CheckDepth::Integrity) {
+    // The comparison of the indexes with their tables reads the file on a
+    // handle of its own beside the page check: the check takes the time of
+    // the longer of the two, not of both.
+    IndexAgreement agreement;
+    std::exception_ptr compareFailure;
+    std::thread compare([&] {
+      try {
+        UniqueHandle other(OpenKeyedHandle(path, password, OpenMode::ReadOnly));
+        agreement = CompareIndexesWithTables(other.get(), true);
+      } catch (...) {
+        // Handed on below, once the page check is done.
+        compareFailure = std::current_exception();
+      }
+    });
+    sqlite3_exec(db.get(), "PRAGMA cache_size=-1024", nullptr, nullptr, nullptr);
+    verdict = QuickCheckLines(db.get(), rc);
+    compare.join();
+    const bool pagesSound = rc == SQLITE_OK && verdict == QStringList{QStringLiteral("ok")};
+    if (pagesSound && compareFailure) std::rethrow_exception(compareFailure);
+    if (pagesSound && !agreement.Agrees()) verdict = agreement.Lines();
+  } else {
+    verdict = PageCheckVerdict(db.get(), depth, rc);
   }
   // The first row says "ok", or is the first of the problems found (also
   // when the check stopped after it).
@@ -45,14 +65,33 @@ bool CheckStoppedOutsideFile(int rc) {
          primary == SQLITE_NOMEM || primary == SQLITE_IOERR;
 }
 
-QStringList PageCheckVerdict(sqlite3* db, CheckDepth depth, int& rc) {
+QStringList PageCheckVerdict(sqlite3* db, CheckDepth depth, int& rc, IndexAgreement* agreement) {
   // A check reads each page about once: a small cache reuses its slots where
   // the handle's large one takes a new slot for every page read (a 200 MB
   // book is checked in about half the time).
   sqlite3_exec(db, "PRAGMA cache_size=-1024", nullptr, nullptr, nullptr);
-  const char* sql = depth == CheckDepth::Integrity ? "PRAGMA integrity_check" : "PRAGMA quick_check";
+  QStringList lines = QuickCheckLines(db, rc);
+  if (depth != CheckDepth::Integrity || rc != SQLITE_OK) return lines;
+  const bool pagesSound = lines == QStringList{QStringLiteral("ok")};
+  if (!pagesSound && agreement == nullptr) return lines;
+  try {
+    IndexAgreement found = CompareIndexesWithTables(db, true);
+    if (!found.Agrees()) {
+      if (pagesSound) lines.clear();
+      lines << found.Lines();
+    }
+    if (agreement != nullptr) *agreement = std::move(found);
+  } catch (const DbError& e) {
+    rc = e.EngineCode() == SQLITE_OK ? SQLITE_ERROR : e.EngineCode();
+    lines << e.Message();
+  }
+  return lines;
+}
+
+namespace {
+QStringList QuickCheckLines(sqlite3* db, int& rc) {
   sqlite3_stmt* raw = nullptr;
-  rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+  rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &raw, nullptr);
   if (rc != SQLITE_OK) return {EngineMessage(db)};
   UniqueStatement stmt(raw);
   QStringList lines;
@@ -66,6 +105,7 @@ QStringList PageCheckVerdict(sqlite3* db, CheckDepth depth, int& rc) {
   }
   return lines;
 }
+}  // namespace
 
 void CheckFileLength(sqlite3* db, const QString& path) {
   const qint64 size = QFileInfo(path).size();

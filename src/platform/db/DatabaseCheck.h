@@ -15,19 +15,31 @@ enum class CheckDepth {
   Open,       // opens with the key and holds the required tables
   Length,     // and its length is whole pages, as many as its header counts
   Quick,      // and PRAGMA quick_check: every page read, every b-tree walked
-  Integrity,  // and PRAGMA integrity_check: indexes matched against their tables too
+  Integrity,  // and every index compared with its table's rows (IndexAgreement.h)
 };
 
+struct IndexAgreement;
+
 // Opens `path` read-only and checks it. DbError with the engine's text
-// (which may name the path) when it does not pass; nothing is written.
+// (which may name the path) when it does not pass; nothing is written. At
+// Integrity the page check and the comparison of the indexes with their
+// tables read the file side by side, each on a handle of its own (two
+// threads, a page cache of 1 and of 2 MiB).
 void CheckDatabaseFile(const QString& path, const QByteArray& password, const QStringList& requiredTables,
                        CheckDepth depth);
 
-// The engine's check of every page on an open handle (Quick or Integrity),
-// with a small page cache: the rows of its answer ("ok", or the problems it
-// found). `rc` is the engine's code when the check itself stopped on a
-// failure; the last row is then the engine's message.
-QStringList PageCheckVerdict(sqlite3* db, CheckDepth depth, int& rc);
+// The check of every page on an open handle (Quick or Integrity), with a
+// small page cache: the rows of its answer ("ok", or the problems it found).
+// PRAGMA quick_check reads every page and walks every b-tree; Integrity then
+// compares every index with its table (CompareIndexesWithTables), which
+// tells the pages a lost write left as they were saves earlier, as PRAGMA
+// integrity_check does, in two ordered reads of the book and a page cache
+// of a few MiB. `rc` is the engine's code when the check itself stopped on
+// a failure; the last row is then the engine's message. The rows indexes
+// list that their tables lost are looked up and named in the rows. With
+// `agreement` the comparison runs even on a book the page check found
+// damaged, and `agreement` is filled.
+QStringList PageCheckVerdict(sqlite3* db, CheckDepth depth, int& rc, IndexAgreement* agreement = nullptr);
 
 // Whether a check that stopped with `rc` stopped for a cause outside the file
 // (ended early, a lock held too long, memory, a read error): such a stop says

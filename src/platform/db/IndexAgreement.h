@@ -1,0 +1,77 @@
+#pragma once
+// Whether every index of a book lists exactly the rows of its table. A page
+// written back as it was some saves earlier (a lost write) decrypts and walks
+// as sound; only the disagreement between a table and its indexes tells it.
+//
+// Each table is read once in its own order and each index once in its own
+// order; for every index the entries are counted and folded into a sum of
+// hashes of (indexed values, rowid) that does not depend on their order, on
+// both sides. Memory stays that of the page cache (`kAgreementCacheKiB`),
+// whatever the book holds. Only when an index disagrees is it read a second
+// time, its entries looked up in the table by rowid: what it lists that the
+// table no longer reaches are rows the book has lost.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+
+struct sqlite3;
+
+namespace plat::db {
+
+// The page cache the comparison reads through: every page is read about once.
+inline constexpr int kAgreementCacheKiB = 2048;
+
+// One index that does not list the rows of its table.
+struct IndexDisagreement {
+  QString table;
+  QString index;
+  qint64 tableRows = -1;  // rows the table reaches; -1 when it could not be read to its end
+  qint64 entries = -1;    // entries of the index; -1 when it could not be read to its end
+};
+
+// A row an index lists that the table does not reach, with what the indexes
+// that list it hold of it (column name to value).
+struct MissingRow {
+  qint64 rowid = 0;
+  QHash<QString, QVariant> values;
+};
+
+// The rows of one table that its indexes list and it no longer reaches.
+struct LostRows {
+  QString table;
+  QVector<MissingRow> rows;  // in rowid order
+};
+
+struct IndexAgreement {
+  QVector<IndexDisagreement> disagreeing;
+  QVector<LostRows> lost;
+  // Tables that could not be read to their end (their indexes are compared
+  // only for lost rows).
+  QStringList unreadableTables;
+  // Where a table's indexes could not be compared this way (a table without
+  // rowid, an index of expressions or of part of the rows), the engine's own
+  // full check was run instead: its problem lines.
+  QStringList otherProblems;
+
+  bool Agrees() const { return disagreeing.isEmpty() && lost.isEmpty() && otherProblems.isEmpty(); }
+  qint64 LostRowCount() const;
+  // One line per problem, in the engine's manner, for the error log and for
+  // the damage's description: "wrong # of entries in index X", "entries of
+  // table T differ from those in index X", "table T lacks N rows listed in
+  // its indexes: rowid a, b, …".
+  QStringList Lines() const;
+};
+
+// Compares every index of every table of `db` ("main") with its table.
+// `findLost`: an index that disagrees is read again to find the rows the
+// table lost (else `lost` stays empty). `stop` is polled between rows; when
+// it answers true the comparison ends with DbError SQLITE_INTERRUPT. A read
+// that stops for a cause outside the file (a lock, memory, an I/O error)
+// raises DbError with the engine's code; a table or index that cannot be
+// read because it is damaged is noted instead.
+IndexAgreement CompareIndexesWithTables(sqlite3* db, bool findLost, const std::function<bool()>& stop = {});
+
+}  // namespace plat::db

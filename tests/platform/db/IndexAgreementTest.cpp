@@ -1,0 +1,179 @@
+// A lost write leaves a page of a table or an index as it was some saves
+// earlier: the page decrypts and walks as sound. Comparing every index with
+// its table tells it, and tells rows the table lost from damage of an index
+// alone, as the engine's own full check would find it.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "DbFixture.h"
+#include "platform/db/DatabaseCheck.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/IndexAgreement.h"
+#include "platform/db/KeyedHandle.h"
+#include "platform/db/RawHandle.h"
+#include "support/StalePage.h"
+
+namespace dbtest {
+namespace {
+
+// Two bills, each value kind the columns can hold (a whole real, a real, a
+// text, a blob, NULL), so a sound book is seen as sound whatever it holds.
+const QString kBillsBook = QStringLiteral(
+    "CREATE TABLE bill(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, code TEXT, amt REAL, memo BLOB);"
+    "CREATE INDEX ix_bill_kind_code ON bill(kind, code);"
+    "CREATE INDEX ix_bill_amt ON bill(amt COLLATE BINARY, memo);"
+    "CREATE TABLE note(k TEXT PRIMARY KEY, v TEXT) WITHOUT ROWID;"
+    "CREATE INDEX ix_note_v ON note(v);"
+    "INSERT INTO note VALUES('a','1');"
+    "INSERT INTO bill VALUES(1,0,'SR-1',5.0,x'00ff'),(2,1,NULL,12.35,NULL);");
+
+struct StaleCase {
+  const char* what;
+  const char* page;   // the page put back as it was before `later`
+  const char* later;  // the saves after the older copy was taken
+  qint64 lostRows;    // rows the indexes list that the table lost
+  int disagreeing;    // indexes that do not agree with their table
+};
+
+void PrintTo(const StaleCase& c, std::ostream* os) { *os << c.what; }
+
+class IndexAgreementTest : public ::testing::TestWithParam<StaleCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    m_path = m_dir.filePath(QStringLiteral("book.db"));
+    CreateKeyedFile(m_path, kPassword, kBillsBook);
+  }
+
+  // The book with `page` put back as it was before the statements `later`.
+  void MakeStale(const char* page, const char* later) {
+    const QString older = m_dir.filePath(QStringLiteral("older.db"));
+    ASSERT_TRUE(QFile::copy(m_path, older));
+    CreateKeyedFile(m_path, kPassword, QString::fromUtf8(later));
+    if (*page) testsupport::PutBackRootPage(m_path, older, kPassword, QString::fromUtf8(page));
+  }
+
+  plat::db::IndexAgreement Compare(const std::function<bool()>& stop = {}) {
+    const plat::db::UniqueHandle db(
+        plat::db::OpenKeyedHandle(m_path, kPassword, plat::db::OpenMode::ReadOnly));
+    return plat::db::CompareIndexesWithTables(db.get(), true, stop);
+  }
+
+  QStringList EngineVerdict() {
+    const plat::db::UniqueHandle db(
+        plat::db::OpenKeyedHandle(m_path, kPassword, plat::db::OpenMode::ReadOnly));
+    return RawRows(db.get(), QStringLiteral("PRAGMA integrity_check"));
+  }
+
+  QTemporaryDir m_dir;
+  QString m_path;
+};
+
+// 10 bills of one kind and 6 of the other, saved after the older copy.
+constexpr const char* kSixteenBills =
+    "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i+1 FROM n WHERE i<18) "
+    "INSERT INTO bill SELECT i, i > 12, 'SR-' || i, i * 1.5, NULL FROM n;";
+
+TEST_P(IndexAgreementTest, FindsWhatTheEnginesFullCheckFindsAndTellsLostRowsApart) {
+  const StaleCase& c = GetParam();
+  MakeStale(c.page, c.later);
+  const plat::db::IndexAgreement found = Compare();
+
+  EXPECT_EQ(found.LostRowCount(), c.lostRows) << found.Lines().join('\n').toStdString();
+  EXPECT_EQ(found.disagreeing.size(), c.disagreeing) << found.Lines().join('\n').toStdString();
+  // Exactly where the engine's own full check finds fault, the comparison does.
+  const bool sound = EngineVerdict() == QStringList{QStringLiteral("ok")};
+  EXPECT_EQ(found.Agrees(), sound) << EngineVerdict().join('\n').toStdString();
+
+  // The file check of every kind of use (backup, restore) refuses it as damaged.
+  try {
+    plat::db::CheckDatabaseFile(m_path, kPassword, {QStringLiteral("bill")}, plat::db::CheckDepth::Integrity);
+    EXPECT_TRUE(sound);
+  } catch (const plat::DbError& e) {
+    EXPECT_FALSE(sound) << e.Message().toStdString();
+    EXPECT_TRUE(plat::db::IsDamagedFileError(e)) << e.Message().toStdString();
+    if (c.lostRows > 0) {
+      EXPECT_TRUE(e.Message().contains(QStringLiteral("table bill lacks %1 rows").arg(c.lostRows)));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LostWrites, IndexAgreementTest,
+    ::testing::Values(StaleCase{"sound after more saves", "", kSixteenBills, 0, 0},
+                      // The table's page as it was: its indexes list 16 bills it no longer reaches.
+                      StaleCase{"table page stale, bills lost", "bill", kSixteenBills, 16, 2},
+                      // An index's page as it was: every bill is still in the table.
+                      StaleCase{"index page stale", "ix_bill_kind_code", kSixteenBills, 0, 1},
+                      // The table's page as it was before two amounts changed: as many
+                      // entries as rows, the values differ; no row is lost.
+                      StaleCase{"table page stale, values changed", "bill", "UPDATE bill SET amt = amt + 1",
+                                0, 1},
+                      // A page the book's later saves left alone.
+                      StaleCase{"stale page that was not changed since", "ix_bill_amt",
+                                "UPDATE bill SET code = 'X' WHERE id=2", 0, 0}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// What the indexes hold of a lost bill (its kind among them) is kept, so the
+// operator can be told which bills went.
+TEST_F(IndexAgreementTest, LostRowsCarryWhatTheIndexesHoldOfThem) {
+  MakeStale("bill", kSixteenBills);
+  const plat::db::IndexAgreement found = Compare();
+  ASSERT_EQ(found.lost.size(), 1);
+  EXPECT_EQ(found.lost[0].table, QStringLiteral("bill"));
+  ASSERT_EQ(found.lost[0].rows.size(), 16);
+  int secondKind = 0;
+  for (int i = 0; i < 16; ++i) {
+    const plat::db::MissingRow& row = found.lost[0].rows[i];
+    EXPECT_EQ(row.rowid, i + 3);
+    EXPECT_EQ(row.values.value(QStringLiteral("code")).toString(), QStringLiteral("SR-%1").arg(i + 3));
+    EXPECT_DOUBLE_EQ(row.values.value(QStringLiteral("amt")).toDouble(), (i + 3) * 1.5);
+    secondKind += row.values.value(QStringLiteral("kind")).toInt();
+  }
+  EXPECT_EQ(secondKind, 6);
+  const QString lines = found.Lines().join('\n');
+  EXPECT_TRUE(lines.contains(QStringLiteral("table bill lacks 16 rows listed in its indexes: rowid 3, 4, 5")))
+      << lines.toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("in index ix_bill_amt"))) << lines.toStdString();
+}
+
+// The check after the login compares a book the operator saves into: a save
+// committed between the read of a table and that of its indexes is no damage.
+TEST_F(IndexAgreementTest, ASaveDuringTheComparisonIsNoDisagreement) {
+  CreateKeyedFile(m_path, kPassword,
+                  QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i+1 FROM n WHERE i<9000) "
+                                 "INSERT INTO bill SELECT i, i % 2, 'SR-' || i, i, NULL FROM n;"));
+  const plat::db::UniqueHandle writer(
+      plat::db::OpenKeyedHandle(m_path, kPassword, plat::db::OpenMode::ReadWrite));
+  int saves = 0;
+  const plat::db::IndexAgreement found = Compare([&] {
+    if (saves++ == 0) {
+      plat::db::ExecDirect(writer.get(),
+                           "INSERT INTO bill VALUES(9001,0,'SR-9001',1,NULL),(9002,1,'SR-9002',2,NULL)");
+    }
+    return false;
+  });
+  EXPECT_GT(saves, 0) << "the save came while the table was read";
+  EXPECT_TRUE(found.Agrees()) << found.Lines().join('\n').toStdString();
+  EXPECT_EQ(RawRows(writer.get(), QStringLiteral("SELECT count(*) FROM bill")),
+            QStringList{QStringLiteral("9002")});
+}
+
+TEST_F(IndexAgreementTest, AStopRequestEndsTheComparisonAsInterrupted) {
+  CreateKeyedFile(m_path, kPassword,
+                  QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i+1 FROM n WHERE i<9000) "
+                                 "INSERT INTO bill SELECT i, i % 2, 'SR-' || i, i, NULL FROM n;"));
+  try {
+    Compare([] { return true; });
+    ADD_FAILURE() << "the comparison ran to its end";
+  } catch (const plat::DbError& e) {
+    EXPECT_EQ(e.EngineCode() & 0xff, SQLITE_INTERRUPT);
+    EXPECT_TRUE(plat::db::CheckStoppedOutsideFile(e.EngineCode()));
+  }
+}
+
+}  // namespace
+}  // namespace dbtest
