@@ -1,6 +1,8 @@
 #include "data/TClt_DM1.h"
 
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "data/BookReplacement.h"
 #include "data/ConfigFile.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/DataModuleStyles.h"
@@ -36,6 +38,8 @@ QList<QByteArray> NetdiskHeaders(const QByteArray& contentType) {
 // its target under a temporary name; the exit backup's folders are cleared
 // of them at each start (a manual backup clears its own folder when it runs).
 void RemoveInterruptedBackups(const QString& configuredFolder) {
+  // Another program that has the book open may be writing one of them now.
+  if (BookHeldElsewhere() != 0) return;
   try {
     plat::archive::RemovePartialArchives(core::AppBaseDir.Get() + QStringLiteral("/自动备份数据/"));
     if (!configuredFolder.isEmpty() && plat::fs::DirectoryExists(configuredFolder)) {
@@ -97,11 +101,20 @@ TClt_DM1::~TClt_DM1() {
 }
 
 // A failure here never stops the start: whatever cannot be removed stays.
+// While another program has the book open, the work folders may hold what
+// its backup or restore is working on: they are left for a later start.
 void TClt_DM1::CleanUpLeftovers() {
   try {
     const QString updater = UpdaterPath.Get();
     for (const QString& file : {updater, updater + QStringLiteral(".sig")}) {
       if (plat::fs::FileExists(file)) plat::fs::DeleteFile(file);
+    }
+    if (const qint64 holder = BookHeldElsewhere()) {
+      core::WriteErrorLog(QStringLiteral("Main_10002"),
+                          QStringLiteral("the work folders are left as they are: another program (%1) "
+                                         "has the data file open")
+                              .arg(holder));
+      return;
     }
     const QString base = core::AppBaseDir.Get();
     for (const char* name : kTemporaryFolders) {
