@@ -235,8 +235,7 @@ void ReplaceDataFile(const RestoreEntry& entry, const QByteArray& password, cons
     }
     replaced = true;
     step(RestoreStep::Replaced);
-    outcome.keptAs = book.KeepSetAside(
-        options.keepReplaced, options.keptAt.isValid() ? options.keptAt : QDateTime::currentDateTime());
+    outcome.keptAs = book.KeepSetAside(options.keepReplaced, options.keptAt);
     outcome.removedOlder = book.RemovedOlder();
     step(RestoreStep::Finished);
   } catch (...) {
