@@ -301,6 +301,7 @@ RestoreOutcome RestoreEntries(const QVector<RestoreEntry>& entries, const Restor
     if (dataEntry != entries.end()) {
       password = data::DatabasePassword();
       const QString inUse = book.Take();
+      outcome.refusal = book.Refusal();
       if (!inUse.isEmpty()) throw plat::DbError(inUse);
       // Work files of an interrupted compaction or restore are settled first;
       // a handle that looked at the book let the lock go with its close.

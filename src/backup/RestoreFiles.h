@@ -60,6 +60,9 @@ struct RestoreOutcome {
   // kept books were removed to make room (data::KeptBookText).
   QString keptAs;
   int removedOlder = 0;
+  // Why the book could not be taken (another program, or this program's own
+  // connections); None when it was, or no data file was named.
+  data::BookTakeRefusal refusal = data::BookTakeRefusal::None;
   // The program starts again after a success and whenever the data file was
   // replaced: its windows and operator state belong to the old data.
   bool RestartNeeded() const { return failure.isEmpty() || dataReplaced; }

@@ -536,6 +536,7 @@ TEST_F(RestoreEngineTest, AnotherProgramHoldingTheBookRefusesTheReplacement) {
                                          QStringLiteral("数据文件正被另一个运行中的程序使用")))
       << refused.failure.toStdString();
   EXPECT_FALSE(refused.dataReplaced);
+  EXPECT_EQ(refused.refusal, data::BookTakeRefusal::OtherProgram);
   // Refused before anything was written: the print styles too are as they were.
   EXPECT_TRUE(refused.restored.isEmpty());
   EXPECT_EQ(refused.Text(), refused.failure);
