@@ -152,6 +152,7 @@ QString CompactDataFile(const CompactionOptions& options) {
     const QByteArray password = DatabasePassword();
     const QString inUse = book.Take();
     if (!inUse.isEmpty()) {
+      if (options.onRefused) options.onRefused(book.Refusal());
       refusal = kCompactFailed + kCompactUntouched + inUse;
       throw plat::DbError(QStringLiteral("the data file is in use: ") + inUse);
     }

@@ -43,6 +43,9 @@ struct CompactionOptions {
   bool rebuildIndexes = false;
   // Whether the replaced book is kept beside the new one (a repair keeps it).
   KeepReplaced keepReplaced = KeepReplaced::No;
+  // Told why the book could not be taken (another program, or this
+  // program's own connections), before the run answers its refusal.
+  std::function<void(BookTakeRefusal)> onRefused;
   // Told where the replaced book is kept and how many older kept books went.
   std::function<void(const QString& keptAs, int removedOlder)> onKept;
 };

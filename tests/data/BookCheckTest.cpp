@@ -249,10 +249,14 @@ TEST_F(BookCheck, ACompactionIsRefusedWhileAnotherProgramHoldsTheBook) {
   testsupport::BookHolder holder(data::DataFilePath(), data::DatabasePassword());
   ASSERT_TRUE(holder.Held());
   // The refusal says why, as the restore's and the initialisation's do.
-  EXPECT_EQ(data::CompactDataFile(),
+  data::BookTakeRefusal refused = data::BookTakeRefusal::None;
+  data::CompactionOptions options;
+  options.onRefused = [&refused](data::BookTakeRefusal why) { refused = why; };
+  EXPECT_EQ(data::CompactDataFile(options),
             data::kCompactFailed + data::kCompactUntouched +
                 QStringLiteral("数据文件正被另一个运行中的程序使用（进程号 %1），请先关闭该程序后再试")
                     .arg(holder.Pid()));
+  EXPECT_EQ(refused, data::BookTakeRefusal::OtherProgram);
   EXPECT_EQ(plat::fs::ReadWholeFile(data::DataFilePath()), before);
   EXPECT_TRUE(LogEntries().join(QLatin1Char('\n')).contains(QString::number(holder.Pid())));
   EXPECT_TRUE(plat::db::ConnectionPool::instance().Active());
