@@ -15,12 +15,14 @@
 #include "core/QueryToMemTable.h"
 #include "core/Rights.h"
 #include "data/BookCheck.h"
+#include "data/BookReplacement.h"
 #include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
 #include "data/TClt_DM1.h"
 #include "data/UpgradeOutcome.h"
 #include "platform/db/Connection.h"
+#include "platform/db/EngineError.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/WriteFailure.h"
 #include "platform/os/IniFile.h"
@@ -68,6 +70,16 @@ StartupOutcome StartupSequence::Run() {
   }
   StartupOutcome refused = StartupOutcome::MainWindowShown;
   if (!CheckSingleInstance(refused)) return refused;
+  // A book another program is replacing is not this start's to open, nor are
+  // the work files beside it: the operator is told so at once, not after the
+  // engine's wait and as a missing engine.
+  if (const qint64 holder = data::BookReplacedElsewhere()) {
+    core::WriteErrorLog(
+        QStringLiteral("Main_10001"),
+        QStringLiteral("the data file is being replaced by another program (%1)").arg(holder));
+    plat::ui::Prompt::Info(data::BookReplacedElsewhereText(holder));
+    return StartupOutcome::BookBeingReplaced;
+  }
   ResolveInterruptedCompaction();
 
   const struct {
@@ -118,6 +130,11 @@ StartupOutcome StartupSequence::Run() {
     delete login;
     // The cause tells a damaged or foreign data file from a missing engine.
     core::WriteErrorLog(QStringLiteral("Main_10001"), engine.failure);
+    // A replacement another program began after the first look.
+    if (engine.busy) {
+      plat::ui::Prompt::Info(data::BookReplacedElsewhereText(data::BookReplacedElsewhere()));
+      return StartupOutcome::BookBeingReplaced;
+    }
     plat::ui::Prompt::Info(kEngineMissingText + kDetailsText + engine.failure);
     return StartupOutcome::EngineMissing;
   }
@@ -202,7 +219,8 @@ bool StartupSequence::CreateDataModule() {
 }
 
 // A compaction cut short may have left the data under a work file's name; that
-// is settled before the data file is looked for. Without the installation's
+// is settled before the data file is looked for (and left to another program
+// that holds the book: its work files may be in use). Without the installation's
 // password nothing can be checked: the data module then reports the cause.
 void StartupSequence::ResolveInterruptedCompaction() {
   QByteArray password;
@@ -220,7 +238,7 @@ void StartupSequence::ResolveInterruptedCompaction() {
 // tables. The handles stay in the pool.
 StartupSequence::EngineCheck StartupSequence::DatabaseEngineFailure() {
   EngineCheck check;
-  check.failure = data::DataFileStartFailure(check.damaged);
+  check.failure = data::DataFileStartFailure(check.damaged, &check.busy);
   if (!check.failure.isEmpty()) return check;
   for (const QString& defName :
        {core::DbPoolName.Get(), core::GridCfgPoolName.Get(), core::UpdateCfgPoolName.Get()}) {
@@ -231,6 +249,7 @@ StartupSequence::EngineCheck StartupSequence::DatabaseEngineFailure() {
     } catch (const std::exception& e) {
       const QString text = core::ExceptionText(e);
       check.failure = text.isEmpty() ? QStringLiteral("unknown error") : text;
+      check.busy = plat::db::IsBusyError(e);
       return check;
     }
   }

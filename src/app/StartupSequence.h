@@ -35,6 +35,8 @@ enum class StartupOutcome {
   DataModuleFailed,            // "系统启动失败！详细信息：" + message
   EngineMissing,               // "当前操作系统未安装数据库引擎！详细信息：" + the cause
   DataFileDamaged,             // the data file is damaged: the headline, the way out and the cause
+  BookBeingReplaced,           // another program restores, compacts or repairs the book
+                               // (data::BookReplacedElsewhereText)
   NoLogin,                     // the login dialog was left without a login
   MainWindowShown,             // the message loop may run
 };
@@ -65,6 +67,7 @@ class StartupSequence {
   struct EngineCheck {
     QString failure;       // "" when every file opened
     bool damaged = false;  // the data file itself is at fault
+    bool busy = false;     // another program held the data file's lock past the engine's wait
   };
   static EngineCheck DatabaseEngineFailure();
   static void StartPageCheck();

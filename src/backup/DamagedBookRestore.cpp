@@ -39,17 +39,6 @@ void ReadName(const QString& fileName, StartArchive& archive) {
   }
 }
 
-// The damaged file and its log take the kept name beside it.
-bool KeepDamaged(const QString& dataPath, const QString& keptPath) {
-  if (!data::SetAside(dataPath, keptPath)) return false;
-  const QString wal = dataPath + QStringLiteral("-wal");
-  if (QFile::exists(wal) && !data::SetAside(wal, keptPath + QStringLiteral("-wal"))) {
-    QFile::remove(keptPath);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 QStringList StartArchiveFolders() {
@@ -86,8 +75,7 @@ QVector<StartArchive> ListStartArchives(const QStringList& folders) {
 }
 
 QString KeptDamagedPath(const QDateTime& time) {
-  return data::DataFilePath() + QStringLiteral(".损坏_") +
-         plat::rtl::FormatDateTime(QStringLiteral("yyyymmddhhnnss"), time);
+  return data::KeptBookPath(data::KeepReplaced::Damaged, time);
 }
 
 DamagedBookRestoreOutcome RestoreOverDamagedBook(const QString& archivePath, const QDateTime& now,
@@ -107,26 +95,25 @@ DamagedBookRestoreOutcome RestoreOverDamagedBook(const QString& archivePath, con
     Log(QStringLiteral("the backup was refused: ") + outcome.failure);
     return outcome;
   }
-  const QString dataPath = data::DataFilePath();
-  const QString kept = KeptDamagedPath(now);
-  if (QFile::exists(kept) || !KeepDamaged(dataPath, kept)) {
-    outcome.failure =
-        kRestoreFailedPrefix + QStringLiteral("无法保留损坏的数据文件，请检查数据文件夹的权限和磁盘空间！");
-    Log(QStringLiteral("cannot keep the damaged data file as ") + kept);
-    return outcome;
-  }
-  Log(QStringLiteral("the damaged data file is kept as ") + kept);
-  const RestoreOutcome restored = RestoreEntries(dataFiles, options);
+  // The damaged file (and its log) is kept under its dated name by the
+  // replacement itself, once the restored file has the data file's name.
+  RestoreOptions keeping = options;
+  keeping.keepReplaced = data::KeepReplaced::Damaged;
+  keeping.keptAt = now;
+  const RestoreOutcome restored = RestoreEntries(dataFiles, keeping);
   if (!restored.dataReplaced) {
-    // Nothing was replaced: the kept name goes, the data file stays as it
-    // was; unless its log went on the way, which the kept name still holds.
-    const QString wal = QStringLiteral("-wal");
-    if (!QFile::exists(kept + wal) || QFile::exists(dataPath + wal)) data::RemoveDatabaseFile(kept);
     outcome.failure = restored.failure.isEmpty() ? kRestoreFailedPrefix : restored.failure;
     Log(QStringLiteral("the restore was refused: ") + outcome.failure);
     return outcome;
   }
-  outcome.keptAs = kept;
+  if (restored.keptAs.isEmpty()) {
+    Log(QStringLiteral("the damaged data file could not be kept"));
+    outcome.failure = QStringLiteral("数据文件已恢复，但无法保留损坏的数据文件，请退出软件后重新启动！");
+    return outcome;
+  } else {
+    Log(QStringLiteral("the damaged data file is kept as ") + restored.keptAs);
+  }
+  outcome.keptAs = restored.keptAs;
   if (!restored.failure.isEmpty()) outcome.failure = restored.failure;
   Log(QStringLiteral("the data file of ") + archivePath + QStringLiteral(" is in place"));
   return outcome;

@@ -16,13 +16,12 @@
 #include "backup/RestoreRestart.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
-#include "data/BookCheck.h"
+#include "data/BookReplacement.h"
 #include "data/CompactionFiles.h"
 #include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
 #include "platform/base/AppException.h"
-#include "platform/db/BookLock.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/KeyedHandle.h"
@@ -157,16 +156,25 @@ void RestorePrintStyle(const RestoreEntry& entry, const QString& printFolder) {
   }
 }
 
-// Replaces the data file with the staged one. The pool is closed by the caller.
-void ReplaceDataFile(const RestoreEntry& entry, const QByteArray& password, const RestoreOptions& options) {
+// What a restore says when its own staged file was taken from under it
+// (another program's start or clean-up): nothing of the book was changed.
+[[noreturn]] void StagedFileTaken(const RestoreEntry& entry, const QString& path) {
+  Refuse(QStringLiteral("备份中的数据文件") + Quoted(entry.name) +
+             QStringLiteral("在恢复过程中被另一个程序移走或删除，数据文件未作改动，请重新恢复！"),
+         QStringLiteral("the staged data file is gone: ") + path);
+}
+
+// Replaces the data file with the staged one, through the book's owner that
+// the caller took.
+void ReplaceDataFile(const RestoreEntry& entry, const QByteArray& password, const RestoreOptions& options,
+                     data::BookReplacement& book, RestoreOutcome& outcome) {
   const QString& staged = entry.stagedPath;
   const auto step = [&](RestoreStep s) {
     if (options.onStep) options.onStep(s);
   };
   const QString dataPath = data::DataFilePath();
   const QString copyPath = data::CompactedCopyPath();
-  const QString bakPath = data::SetAsidePath();
-  bool copyStarted = false, moved = false, setAside = false, replaced = false;
+  bool copyStarted = false, moved = false, replaced = false;
   try {
     if (!plat::fs::FileExists(staged)) {
       Refuse(QStringLiteral("备份中的文件") + Quoted(entry.name) +
@@ -189,6 +197,7 @@ void ReplaceDataFile(const RestoreEntry& entry, const QByteArray& password, cons
     try {
       plat::db::PutInWalMode(copyPath, password);
     } catch (const std::exception& e) {
+      if (!plat::fs::FileExists(copyPath)) StagedFileTaken(entry, copyPath);
       RefuseStaged(QStringLiteral("备份中的数据文件") + Quoted(entry.name) +
                        QStringLiteral("不是本软件的有效数据文件，或已损坏！"),
                    Message(e));
@@ -201,32 +210,33 @@ void ReplaceDataFile(const RestoreEntry& entry, const QByteArray& password, cons
       CheckDataFile(entry, copyPath, password);
     } catch (...) {
       flushed.wait();
+      if (!plat::fs::FileExists(copyPath)) StagedFileTaken(entry, copyPath);
       throw;
     }
     data::RemoveDatabaseSideFiles(copyPath);
     if (!flushed.get()) {
+      if (!plat::fs::FileExists(copyPath)) StagedFileTaken(entry, copyPath);
       Refuse(QStringLiteral("无法写入数据文件夹，请检查磁盘空间和权限！"),
              QStringLiteral("cannot flush ") + copyPath);
     }
     step(RestoreStep::CopyWritten);
-    if (plat::fs::FileExists(dataPath)) {
-      if (!data::SetAside(dataPath, bakPath)) {
-        Refuse(QStringLiteral("无法保留当前数据文件，请检查数据文件夹的权限！"),
-               QStringLiteral("cannot set aside as ") + bakPath);
-      }
-      setAside = true;
+    if (plat::fs::FileExists(dataPath) && !book.SetAside()) {
+      Refuse(QStringLiteral("无法保留当前数据文件，请检查数据文件夹的权限和磁盘空间！"),
+             QStringLiteral("cannot set aside as ") + data::SetAsidePath());
     }
     step(RestoreStep::SetAside);
     // A log left beside the replaced file would be applied to it.
-    data::RemoveDatabaseSideFiles(dataPath);
+    book.ClearSideFiles(options.keepReplaced);
     step(RestoreStep::SideFilesRemoved);
-    if (!data::ReplaceFile(copyPath, dataPath)) {
+    if (!book.PutInPlace(copyPath, options.keepReplaced)) {
+      if (book.FromGone()) StagedFileTaken(entry, copyPath);
       Refuse(QStringLiteral("无法替换当前数据文件，请检查数据文件夹的权限！"),
              QStringLiteral("cannot replace ") + dataPath);
     }
     replaced = true;
     step(RestoreStep::Replaced);
-    if (setAside) data::RemoveDatabaseFile(bakPath);
+    outcome.keptAs = book.KeepSetAside(options.keepReplaced, options.keptAt);
+    outcome.removedOlder = book.RemovedOlder();
     step(RestoreStep::Finished);
   } catch (...) {
     if (!replaced) {
@@ -236,7 +246,7 @@ void ReplaceDataFile(const RestoreEntry& entry, const QByteArray& password, cons
       } else if (copyStarted) {
         data::RemoveDatabaseFile(copyPath);
       }
-      if (setAside) data::RemoveDatabaseFile(bakPath);
+      book.DropSetAside();
     }
     throw;
   }
@@ -253,10 +263,19 @@ QString PrintStyleTarget(const QString& entryName) {
 }
 
 QString RestoreOutcome::Text(const QString& restartBlocked) const {
-  if (failure.isEmpty()) return restartBlocked.isEmpty() ? kRestoreDone : ManualRestartText(restartBlocked);
+  const QString kept = data::KeptBookText(keptAs, removedOlder);
+  if (failure.isEmpty()) {
+    if (!restartBlocked.isEmpty()) {
+      return kept.isEmpty() ? ManualRestartText(restartBlocked)
+                            : ManualRestartText(restartBlocked) + QLatin1Char('\n') + kept;
+    }
+    return kept.isEmpty() ? kRestoreDone
+                          : QStringLiteral("恢复成功！") + kept + QStringLiteral("系统将重启！");
+  }
   QString text = failure;
   if (!restored.isEmpty()) text += QStringLiteral("\n已恢复的文件：") + restored.join(QStringLiteral("、"));
   if (dataReplaced) {
+    if (!kept.isEmpty()) text += QLatin1Char('\n') + kept;
     text += QLatin1Char('\n') + (restartBlocked.isEmpty() ? QStringLiteral("数据文件已恢复，系统将重启！")
                                                           : ManualRestartAfterFailureText(restartBlocked));
   }
@@ -267,11 +286,10 @@ RestoreOutcome RestoreEntries(const QVector<RestoreEntry>& entries, const Restor
   std::lock_guard<std::mutex> lock(StagingFolderMutex());
   const QString printFolder = core::AppBaseDir.Get() + QStringLiteral("/Print/");
   plat::fs::ForceDirectories(printFolder);
-  bool poolClosed = false;
   bool stagedRefused = false;
-  // Held from the question "does another program hold the book" until the
-  // restored file has its name: a program opening the book meanwhile waits.
-  plat::db::BookLock bookLock;
+  // Holds the book from the question "does another program hold it" until
+  // the restored file has its name: a program opening the book meanwhile waits.
+  data::BookReplacement book(options.waitForConnections);
   RestoreOutcome outcome;
   try {
     CheckStagedFiles(entries);
@@ -282,13 +300,13 @@ RestoreOutcome RestoreEntries(const QVector<RestoreEntry>& entries, const Restor
     // a refused restore leaves the print styles as they were too.
     if (dataEntry != entries.end()) {
       password = data::DatabasePassword();
-      const QString inUse = data::TakeDataFile(options.waitForConnections, bookLock);
-      poolClosed = !plat::db::ConnectionPool::instance().Active();
+      const QString inUse = book.Take();
+      outcome.refusal = book.Refusal();
       if (!inUse.isEmpty()) throw plat::DbError(inUse);
       // Work files of an interrupted compaction or restore are settled first;
       // a handle that looked at the book let the lock go with its close.
-      if (data::ResolveInterruptedCompaction(password) != data::RecoveryAction::Nothing) {
-        const QString held = data::TakeDataFile(options.waitForConnections, bookLock);
+      if (data::ResolveInterruptedCompaction(password, true) != data::RecoveryAction::Nothing) {
+        const QString held = book.TakeAgain();
         if (!held.isEmpty()) throw plat::DbError(held);
       }
       if (options.onStep) options.onStep(RestoreStep::PoolClosed);
@@ -300,7 +318,7 @@ RestoreOutcome RestoreEntries(const QVector<RestoreEntry>& entries, const Restor
     }
     if (!outcome.restored.isEmpty()) FlushPrintFolder(printFolder);
     if (dataEntry != entries.end()) {
-      ReplaceDataFile(*dataEntry, password, options);
+      ReplaceDataFile(*dataEntry, password, options, book, outcome);
       outcome.dataReplaced = true;
       outcome.restored << dataEntry->name;
     }
@@ -321,15 +339,11 @@ RestoreOutcome RestoreEntries(const QVector<RestoreEntry>& entries, const Restor
       // The next check, the window's close and the next start empty it again.
     }
   }
-  // Before any handle of this program opens the book again.
-  bookLock.Release();
-  if (poolClosed) {
-    try {
-      data::OpenConnectionPool();
-      if (!outcome.RestartNeeded()) data::KeepDataFileOpen();
-    } catch (const std::exception& e) {
-      if (outcome.failure.isEmpty()) outcome.failure = kRestoreFailedPrefix + Message(e);
-    }
+  // The book is let go before any handle of this program opens it again.
+  try {
+    book.Finish(!outcome.RestartNeeded());
+  } catch (const std::exception& e) {
+    if (outcome.failure.isEmpty()) outcome.failure = kRestoreFailedPrefix + Message(e);
   }
   return outcome;
 }

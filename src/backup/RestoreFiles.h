@@ -6,6 +6,7 @@
 // passes the integrity check (every page, every index against its table); the pool is closed first, the
 // current file is kept aside and put back on any failure, and the journal side files of the old file are
 // removed, so the data file's name always holds a sound file.
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -13,6 +14,7 @@
 #include <functional>
 
 #include "backup/RestoreArchiveCheck.h"
+#include "data/BookReplacement.h"
 
 namespace backup {
 
@@ -28,12 +30,17 @@ enum class RestoreStep {
   SetAside,     // bak is a second name (or a copy) of the data file
   SideFilesRemoved,
   Replaced,  // temp.mdb has taken the data file's name
-  Finished,  // bak is removed
+  Finished,  // bak is kept under its dated name (or removed when not kept)
 };
 
 struct RestoreOptions {
   std::chrono::milliseconds waitForConnections{2000};
   std::function<void(RestoreStep)> onStep;
+  // The book the restore replaces is kept beside the new one under a dated
+  // name (data::KeptBookPath), stamped `keptAt` (invalid: the program's
+  // clock when it is kept).
+  data::KeepReplaced keepReplaced = data::KeepReplaced::Restore;
+  QDateTime keptAt;
 };
 
 // The target of a print style: AppBaseDir + "/Print/" + the part of the entry
@@ -49,6 +56,13 @@ struct RestoreOutcome {
   // starts again, and when the backup's own files were refused (a data file
   // that fails its check, a file named twice or gone); a list of them is void.
   bool stagingEmptied = false;
+  // Where the replaced book is kept ("" when none was), and how many older
+  // kept books were removed to make room (data::KeptBookText).
+  QString keptAs;
+  int removedOlder = 0;
+  // Why the book could not be taken (another program, or this program's own
+  // connections); None when it was, or no data file was named.
+  data::BookTakeRefusal refusal = data::BookTakeRefusal::None;
   // The program starts again after a success and whenever the data file was
   // replaced: its windows and operator state belong to the old data.
   bool RestartNeeded() const { return failure.isEmpty() || dataReplaced; }

@@ -66,8 +66,9 @@ QString DamagedBookRefusal() {
   return QStringLiteral("数据文件已损坏，本软件不再保存数据。") + DamageWayOutAfterLogin(BookDamage());
 }
 
-QString DataFileStartFailure(bool& damaged) {
+QString DataFileStartFailure(bool& damaged, bool* busy) {
   damaged = false;
+  if (busy) *busy = false;
   const QString path = DataFilePath();
   // The engine opens the log of a WAL file even for reading: a refused file
   // is left as it was found, without side files it did not have.
@@ -93,6 +94,7 @@ QString DataFileStartFailure(bool& damaged) {
     return QString();
   } catch (const std::exception& e) {
     damaged = plat::db::IsDamagedFileError(e);
+    if (busy) *busy = plat::db::IsBusyError(e);
     if (!hadWal && QFileInfo(wal).size() == 0) QFile::remove(wal);
     if (!hadShm) QFile::remove(shm);
     const QString text = core::ExceptionText(e);
@@ -159,11 +161,14 @@ QString DataFileInUse(std::chrono::milliseconds wait) {
 
 QString HeldByAnotherProgram() { return HeldText(plat::db::OtherProcessHolding(DataFilePath())); }
 
-QString TakeDataFile(std::chrono::milliseconds wait, plat::db::BookLock& lock) {
+QString TakeDataFile(std::chrono::milliseconds wait, plat::db::BookLock& lock, bool* heldElsewhere) {
+  if (heldElsewhere) *heldElsewhere = false;
   if (!EndPageChecks(wait) || !plat::db::ConnectionPool::instance().CloseAll(wait)) {
     return kInUseText;
   }
-  return HeldText(lock.Take(DataFilePath()));
+  const qint64 holder = lock.Take(DataFilePath());
+  if (heldElsewhere) *heldElsewhere = holder != 0;
+  return HeldText(holder);
 }
 
 }  // namespace data

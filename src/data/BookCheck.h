@@ -24,8 +24,9 @@ QString DamagedDataFileText(const QString& cause);
 // nothing: it opens with the key, holds the factory tables, and its length is
 // whole pages, as many as its header counts. "" when it passes, else the
 // engine's text; `damaged` tells a fault of the file itself (as opposed to a
-// missing key or a file that cannot be read).
-QString DataFileStartFailure(bool& damaged);
+// missing key or a file that cannot be read), `busy` (when given) a lock
+// another program held past the engine's wait.
+QString DataFileStartFailure(bool& damaged, bool* busy = nullptr);
 
 // Every page of the data file read, every b-tree walked and every index
 // compared with its table (plat::db::PageCheckVerdict, Integrity) on a
@@ -59,7 +60,8 @@ QString HeldByAnotherProgram();
 // DataFileInUse, and the data file held against every other program from this
 // check on (`lock`, see plat::db::BookLock) until the caller has put the new
 // file in its place and lets it go: a program that opens the book meanwhile
-// waits or is refused. Nothing is held when the answer is a refusal.
-QString TakeDataFile(std::chrono::milliseconds wait, plat::db::BookLock& lock);
+// waits or is refused. Nothing is held when the answer is a refusal;
+// `heldElsewhere` (when given) then tells a refusal for another program.
+QString TakeDataFile(std::chrono::milliseconds wait, plat::db::BookLock& lock, bool* heldElsewhere = nullptr);
 
 }  // namespace data

@@ -172,6 +172,13 @@ QString RepairDamagedBook(bool& damaged, const CompactionOptions& options) {
   // Every row reads: the book is written anew from its rows, every index built again.
   CompactionOptions rebuild = options;
   rebuild.rebuildIndexes = true;
+  // The book as it was before the repair stays beside the new one.
+  rebuild.keepReplaced = KeepReplaced::Repair;
+  QString keptText;
+  rebuild.onKept = [&keptText, &options](const QString& keptAs, int removedOlder) {
+    keptText = KeptBookText(keptAs, removedOlder);
+    if (options.onKept) options.onKept(keptAs, removedOlder);
+  };
   const QString compacted = CompactDataFile(rebuild);
   if (compacted != kCompactDone) {
     return compacted == kCompactFailed ? QStringLiteral("修复失败！数据文件未作改动。") + kRestoreWayOut
@@ -180,12 +187,13 @@ QString RepairDamagedBook(bool& damaged, const CompactionOptions& options) {
   const QString after = Verdict(path, password);
   if (after != QStringLiteral("ok")) {
     const BookDamage left = LogBookDamage(kRepairLogCode, after);
-    return QStringLiteral("修复失败！重建后仍有损坏：") + left.what + QStringLiteral("。") + kRestoreWayOut;
+    return QStringLiteral("修复失败！重建后仍有损坏：") + left.what + QStringLiteral("。") + kRestoreWayOut +
+           keptText;
   }
   core::WriteErrorLog(kRepairLogCode,
                       QStringLiteral("the book was written anew from its tables and passes the check"));
   return QStringLiteral("修复成功！") + damage.what +
-         QStringLiteral("，已从数据表重建，数据检查通过，可以继续保存数据。");
+         QStringLiteral("，已从数据表重建，数据检查通过，可以继续保存数据。") + keptText;
 }
 
 }  // namespace data

@@ -1,12 +1,17 @@
 #include "data/CompactionFiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "core/Globals.h"
+#include "platform/db/KeptDescriptors.h"
 #include "platform/db/WriteBarrier.h"
 #include "platform/fs/Durable.h"
 #include "platform/fs/Files.h"
@@ -35,16 +40,70 @@ bool ReplaceFile(const QString& from, const QString& to) {
   return true;
 }
 
-bool SetAside(const QString& dataPath, const QString& bakPath) {
+namespace {
+
+// Writes all of `size` bytes.
+bool WriteAllOfCopy(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+// Copies the file open on `sourceFd` (read from offset 0 with pread, so the
+// descriptor's position is left alone) to `target`, flushed. The copy's own
+// descriptor is of another file: closing it drops no lock of the source.
+bool CopyThrough(int sourceFd, const QString& target, const SetAsideProgress& progress) {
+  struct stat source {};
+  if (::fstat(sourceFd, &source) != 0) return false;
+  const int out =
+      ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (out < 0) return false;
+  ::fchmod(out, source.st_mode & 07777);
+  std::vector<char> buffer(size_t(4) << 20);
+  off_t offset = 0;
+  bool ok = true;
+  while (ok) {
+    const ssize_t n = ::pread(sourceFd, buffer.data(), buffer.size(), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    ok = WriteAllOfCopy(out, buffer.data(), size_t(n));
+    offset += n;
+    if (progress && source.st_size > 0) progress(int(qMin<qint64>(1000, offset * 1000 / source.st_size)));
+  }
+  ok = ok && ::fsync(out) == 0;
+  ok = ::close(out) == 0 && ok;
+  return ok;
+}
+
+}  // namespace
+
+bool SetAside(const QString& dataPath, const QString& bakPath, int heldFd, const SetAsideProgress& progress) {
   RemoveDatabaseFile(bakPath);
   const QByteArray target = QFile::encodeName(bakPath);
   if (::link(QFile::encodeName(dataPath).constData(), target.constData()) == 0) {
     plat::fs::SyncFolderOf(bakPath);
     return true;
   }
-  // No hard links here (some mounted file systems): a full copy, which takes
-  // the name only when it is complete.
-  if (plat::fs::CopyFileReplace(dataPath, bakPath) && SyncFile(bakPath)) return true;
+  // No hard links here (FAT, exFAT, some network and FUSE mounts): a full
+  // copy, which takes the name only when it is complete. It is read through a
+  // descriptor that stays open (the caller's lock, else the one this process
+  // keeps on the file): closing a descriptor of the data file would drop
+  // every lock this process holds on it, the hold against other programs too.
+  const plat::db::KeptFile kept = heldFd >= 0 ? plat::db::KeptFile() : plat::db::KeptDescriptor(dataPath);
+  const int source = heldFd >= 0 ? heldFd : kept.Fd();
+  const QString partial = bakPath + QStringLiteral(".copying");
+  if (source >= 0 && CopyThrough(source, partial, progress) &&
+      ::rename(QFile::encodeName(partial).constData(), target.constData()) == 0) {
+    plat::fs::SyncFolderOf(bakPath);
+    return true;
+  }
+  plat::fs::DeleteFile(partial);
   plat::fs::DeleteFile(bakPath);
   return false;
 }

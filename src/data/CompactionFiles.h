@@ -4,6 +4,7 @@
 // name of the data file (or a copy of it), and the compacted copy replaces
 // the data file in one atomic rename.
 #include <QString>
+#include <functional>
 
 namespace data {
 
@@ -20,10 +21,16 @@ void RemoveDatabaseSideFiles(const QString& path);
 // makes the change durable; the writes refused to `to` are let through again
 // (plat::db::ForgetWriteRefusals). False on failure; both names are then unchanged.
 bool ReplaceFile(const QString& from, const QString& to);
+// The part of a set-aside copy done, in thousandths.
+using SetAsideProgress = std::function<void(int permille)>;
 // Gives the data file the second name `bakPath`: a hard link where the file
-// system has them, else a complete copy written under a temporary name first.
-// False on failure, with no `bakPath` left behind.
-bool SetAside(const QString& dataPath, const QString& bakPath);
+// system has them, else a complete copy written under a temporary name first,
+// read through `heldFd` (the descriptor of the caller's lock on the file;
+// -1: the one this process keeps on it) and never through a descriptor that
+// is closed, so no lock of this process on the data file is dropped. False on
+// failure, with no `bakPath` left behind.
+bool SetAside(const QString& dataPath, const QString& bakPath, int heldFd = -1,
+              const SetAsideProgress& progress = {});
 // Flushes a file's contents to the disk. False on failure.
 bool SyncFile(const QString& path);
 

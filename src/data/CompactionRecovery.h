@@ -16,6 +16,7 @@ enum class RecoveryAction {
   RestoredSetAside,  // bak took the data file's name
   RestoredCopy,      // temp.mdb took the data file's name
   NoSoundFile,       // no file opens with the password and the factory tables; all left as they are
+  Busy,              // another program holds the data file: its work files are left to it
 };
 
 // Works on DataFilePath(), <AppBaseDir>/temp.mdb and <AppBaseDir>/bak. A file
@@ -23,6 +24,12 @@ enum class RecoveryAction {
 // factory tables; a sound data file is never replaced. Prefers the set-aside
 // file (the data as it was before the compaction) to the compacted copy.
 // Every action other than Nothing writes an error-log line. Never raises.
-RecoveryAction ResolveInterruptedCompaction(const QByteArray& password);
+//
+// The work files are judged only on a book no other program holds (a restore
+// or compaction of another program uses the same names): unless the caller
+// holds the book itself (`bookHeld`, a step of this program that took it),
+// the book is held here while they are judged, and a book another program
+// holds is Busy, whatever its work files.
+RecoveryAction ResolveInterruptedCompaction(const QByteArray& password, bool bookHeld = false);
 
 }  // namespace data

@@ -6,14 +6,13 @@
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
-#include "data/BookCheck.h"
+#include "data/BookReplacement.h"
 #include "data/CompactExport.h"
 #include "data/CompactionFiles.h"
 #include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
 #include "platform/base/AppException.h"
-#include "platform/db/BookLock.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
@@ -135,31 +134,29 @@ void WriteCompactedCopy(const QString& dataPath, const QString& copyPath, const 
 }  // namespace
 
 QString CompactDataFile(const CompactionOptions& options) {
-  const auto replace = options.moveFile ? options.moveFile : ReplaceFile;
   const auto step = [&](CompactionStep s) {
     if (options.onStep) options.onStep(s);
   };
   const QString dataPath = DataFilePath();
   const QString copyPath = CompactedCopyPath();
-  const QString bakPath = SetAsidePath();
 
   QString result = kCompactDone;
   QString refusal;  // why the run did not start, in the operator's words
-  // Held from the question "does another program hold the book" until the
-  // copy has taken its name, but while the copy is read: that handle holds
-  // the engine's own exclusive lock on the book instead.
-  plat::db::BookLock bookLock;
+  // Holds the book from the question "does another program hold it" until
+  // the copy has taken its name, but while the copy is read: that handle
+  // holds the engine's own exclusive lock on the book instead.
+  BookReplacement book(options.waitForConnections);
   bool copyStarted = false;
-  bool setAside = false;
   bool replaced = false;
   try {
     const QByteArray password = DatabasePassword();
-    const QString inUse = TakeDataFile(options.waitForConnections, bookLock);
+    const QString inUse = book.Take();
     if (!inUse.isEmpty()) {
+      if (options.onRefused) options.onRefused(book.Refusal());
       refusal = kCompactFailed + kCompactUntouched + inUse;
       throw plat::DbError(QStringLiteral("the data file is in use: ") + inUse);
     }
-    ResolveInterruptedCompaction(password);
+    ResolveInterruptedCompaction(password, true);
     step(CompactionStep::PoolClosed);
     if (!Exists(dataPath))
       throw plat::FileError(QStringLiteral("the data file is missing (%1)").arg(dataPath));
@@ -176,23 +173,28 @@ QString CompactDataFile(const CompactionOptions& options) {
                        options.rebuildIndexes);
     // The copy's reading handle held the engine's exclusive lock and let it go
     // with its close: the book is held again until the copy has its name.
-    const QString held = TakeDataFile(options.waitForConnections, bookLock);
+    const QString held = book.TakeAgain();
     if (!held.isEmpty()) throw plat::DbError(QStringLiteral("the data file is in use: ") + held);
     if (options.onProgress) options.onProgress(kWritingText, kCheckShare);
     QFile::setPermissions(copyPath, QFile::permissions(dataPath));
     if (!SyncFile(copyPath)) throw plat::FileError(QStringLiteral("cannot flush %1").arg(copyPath));
     step(CompactionStep::CopyWritten);
-    if (!SetAside(dataPath, bakPath)) {
-      throw plat::FileError(QStringLiteral("cannot set the data file aside as %1").arg(bakPath));
+    const ReplacementProgress asideProgress =
+        options.onProgress ? ReplacementProgress([&options](const QString& what, int permille) {
+          options.onProgress(what, kCheckShare + permille * (1000 - kCheckShare) / 1000);
+        })
+                           : ReplacementProgress();
+    if (!book.SetAside(asideProgress)) {
+      throw plat::FileError(QStringLiteral("cannot set the data file aside as %1").arg(SetAsidePath()));
     }
-    setAside = true;
     step(CompactionStep::SetAside);
-    if (!replace(copyPath, dataPath)) {
+    if (!book.PutInPlace(copyPath, options.keepReplaced, options.moveFile)) {
       throw plat::FileError(QStringLiteral("cannot move %1 over %2").arg(copyPath, dataPath));
     }
     replaced = true;
     step(CompactionStep::Replaced);
-    RemoveDatabaseFile(bakPath);
+    const QString kept = book.KeepSetAside(options.keepReplaced);
+    if (options.onKept && !kept.isEmpty()) options.onKept(kept, book.RemovedOlder());
     step(CompactionStep::Finished);
     if (options.onProgress) options.onProgress(kWritingText, 1000);
   } catch (const std::exception& e) {
@@ -202,7 +204,7 @@ QString CompactDataFile(const CompactionOptions& options) {
     // made are spare; files of an earlier run are the recovery's to judge.
     if (!replaced && Exists(dataPath)) {
       if (copyStarted) RemoveDatabaseFile(copyPath);
-      if (setAside) RemoveDatabaseFile(bakPath);
+      book.DropSetAside();
     }
   }
   // The copy's sorting and page caches (a hundred megabytes and more for a
@@ -210,10 +212,7 @@ QString CompactDataFile(const CompactionOptions& options) {
   // ran it keeps them for itself: the program would go on holding them long
   // after the login. Given back before the pool's handles are opened again.
   plat::os::ReturnFreedMemory();
-  // Before any handle of this program opens the book again.
-  bookLock.Release();
-  OpenConnectionPool();
-  KeepDataFileOpen();
+  book.Finish(true, true);
   return result;
 }
 

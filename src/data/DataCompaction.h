@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 
+#include "data/BookReplacement.h"
 #include "data/CompactExport.h"
 
 namespace data {
@@ -24,7 +25,7 @@ enum class CompactionStep {
   CopyWritten,  // temp.mdb is complete, checked and on the disk
   SetAside,     // bak is a second name (or a copy) of the data file
   Replaced,     // temp.mdb has taken the data file's name; bak holds the old file
-  Finished,     // bak is removed
+  Finished,     // bak is removed, or kept under its dated name
 };
 
 struct CompactionOptions {
@@ -40,6 +41,13 @@ struct CompactionOptions {
   // Every index built anew from its table's rows (the repair of a book whose
   // indexes are damaged); the rows are counted from the tables alone.
   bool rebuildIndexes = false;
+  // Whether the replaced book is kept beside the new one (a repair keeps it).
+  KeepReplaced keepReplaced = KeepReplaced::No;
+  // Told why the book could not be taken (another program, or this
+  // program's own connections), before the run answers its refusal.
+  std::function<void(BookTakeRefusal)> onRefused;
+  // Told where the replaced book is kept and how many older kept books went.
+  std::function<void(const QString& keptAs, int removedOlder)> onKept;
 };
 
 // Returns "压缩成功！" only when the compacted copy opens with the password,

@@ -2,7 +2,9 @@
 
 #include <QDir>
 
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "data/BookReplacement.h"
 #include "data/ConfigFile.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/DataModuleStyles.h"
@@ -39,6 +41,8 @@ QList<QByteArray> NetdiskHeaders(const QByteArray& contentType) {
 // its target under a temporary name; the exit backup's folders are cleared
 // of them at each start (a manual backup clears its own folder when it runs).
 void RemoveInterruptedBackups(const QString& configuredFolder) {
+  // Another program that has the book open may be writing one of them now.
+  if (BookHeldElsewhere() != 0) return;
   try {
     plat::archive::RemovePartialArchives(core::AppBaseDir.Get() + QStringLiteral("/自动备份数据/"));
     if (!configuredFolder.isEmpty() && plat::fs::DirectoryExists(configuredFolder)) {
@@ -100,6 +104,8 @@ TClt_DM1::~TClt_DM1() {
 }
 
 // A failure here never stops the start: whatever cannot be removed stays.
+// While another program has the book open, the work folders may hold what
+// its backup or restore is working on: they are left for a later start.
 void TClt_DM1::CleanUpLeftovers() {
   try {
     const QString updater = UpdaterPath.Get();
@@ -108,6 +114,13 @@ void TClt_DM1::CleanUpLeftovers() {
     }
     // An upgrader that was killed leaves the unpacked release behind.
     RemoveUpgraderLeftovers(QDir::tempPath());
+    if (const qint64 holder = BookHeldElsewhere()) {
+      core::WriteErrorLog(QStringLiteral("Main_10002"),
+                          QStringLiteral("the work folders are left as they are: another program (%1) "
+                                         "has the data file open")
+                              .arg(holder));
+      return;
+    }
     const QString base = core::AppBaseDir.Get();
     for (const char* name : kTemporaryFolders) {
       const QString folder = base + QLatin1String(name);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -27,9 +28,11 @@
 #include "app/WindowHooks.h"
 #include "core/Globals.h"
 #include "data/BookCheck.h"
+#include "data/BookReplacement.h"
 #include "data/InstallSettings.h"
 #include "data/TClt_DM1.h"
 #include "data/UpgradeOutcome.h"
+#include "platform/db/BookLock.h"
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
@@ -43,6 +46,7 @@
 #include "platform/ui/RunModal.h"
 #include "platform/ui/WorkerRegistry.h"
 #include "records/SavedSinceStart.h"
+#include "support/ChildEnd.h"
 #include "support/FileWritesRefused.h"
 #include "support/PageSizeCopy.h"
 #include "support/TempAppDir.h"
@@ -458,6 +462,52 @@ TEST_F(StartupTest, DataLeftOnlyUnderTheSetAsideNameIsPutBack) {
   EXPECT_TRUE(QFile::exists(m_app->DataFile()));
   EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("bak"))));
   EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("temp.mdb"))));
+}
+
+// Another program holds the book while it replaces it (a restore, a
+// compaction), its new file under the work file's name and its archive
+// staged: a start says so within seconds and takes nothing of it. Before, it
+// waited out the engine's busy limits, took the held book for unsound, put
+// the work file in its place and ended "当前操作系统未安装数据库引擎！…database is locked".
+TEST_F(StartupTest, ABookAnotherProgramIsReplacingIsToldAtOnceAndItsWorkFilesStay) {
+  const QByteArray book = plat::fs::ReadWholeFile(m_app->DataFile());
+  ASSERT_TRUE(QFile::copy(m_app->DataFile(), AppPath(QStringLiteral("temp.mdb"))));
+  plat::fs::ForceDirectories(AppPath(QStringLiteral("T_Zip")));
+  plat::fs::WriteWholeFile(AppPath(QStringLiteral("T_Zip/staged.bak")), "staged");
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t replacing = ::fork();
+  if (replacing == 0) {
+    ::close(release[1]);
+    plat::db::BookLock lock;
+    const char held = lock.Take(m_app->DataFile()) == 0 ? 'y' : 'n';
+    (void)!::write(ready[1], &held, 1);
+    char end;
+    (void)!::read(release[0], &end, 1);  // until the parent lets go
+    ::_exit(0);
+  }
+  ::close(release[0]);
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  ASSERT_EQ(held, 'y');
+  (*m_prompts)->ExpectInfo(data::BookReplacedElsewhereText(replacing));
+  QElapsedTimer timer;
+  timer.start();
+  {
+    app::StartupSequence startup(m_app->Path());
+    EXPECT_EQ(startup.Run(), StartupOutcome::BookBeingReplaced);
+  }
+  EXPECT_LT(timer.elapsed(), 5000);
+  ::close(release[1]);
+  EXPECT_EQ(testsupport::ChildEnd(replacing, std::chrono::seconds(10)), "exit 0");
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(m_loginsShown, 0);
+  EXPECT_EQ(plat::fs::ReadWholeFile(m_app->DataFile()), book);
+  EXPECT_TRUE(QFile::exists(AppPath(QStringLiteral("temp.mdb"))));
+  EXPECT_TRUE(QFile::exists(AppPath(QStringLiteral("T_Zip/staged.bak"))));
 }
 
 // ---- the one-time pass of a restart ---------------------------------------------------------

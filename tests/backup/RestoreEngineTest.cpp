@@ -23,6 +23,7 @@
 #include "backup/RestoreFiles.h"
 #include "core/Globals.h"
 #include "data/BookCheck.h"
+#include "data/BookReplacement.h"
 #include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
@@ -33,10 +34,14 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/DatabaseCheck.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/KeyedHandle.h"
+#include "platform/db/RawHandle.h"
 #include "support/BookHolder.h"
 #include "support/ChildEnd.h"
 #include "support/DbRows.h"
 #include "support/FilesBelow.h"
+#include "support/HardLinksRefused.h"
 #include "support/KillAtSync.h"
 #include "support/PageSizeCopy.h"
 
@@ -536,6 +541,7 @@ TEST_F(RestoreEngineTest, AnotherProgramHoldingTheBookRefusesTheReplacement) {
                                          QStringLiteral("数据文件正被另一个运行中的程序使用")))
       << refused.failure.toStdString();
   EXPECT_FALSE(refused.dataReplaced);
+  EXPECT_EQ(refused.refusal, data::BookTakeRefusal::OtherProgram);
   // Refused before anything was written: the print styles too are as they were.
   EXPECT_TRUE(refused.restored.isEmpty());
   EXPECT_EQ(refused.Text(), refused.failure);
@@ -574,6 +580,138 @@ TEST_F(RestoreEngineTest, AProgramOpeningTheBookDuringTheRestoreWaitsAndLosesNoS
   EXPECT_EQ(answer == QStringLiteral("saved"), inBook) << answer.toStdString();
   EXPECT_TRUE(answer == QStringLiteral("saved") || answer.startsWith(QStringLiteral("refused")))
       << answer.toStdString();
+}
+
+// ---- every step that replaces the book, against another program ---------------------
+
+// The moments every step that replaces the book passes, in order.
+enum class ReplaceMoment { NewFileReady, SetAside };
+
+struct ReplacingStep {
+  const char* name;
+  bool restores;  // the book then holds the backup's rows, else the rows it held
+  // Runs the step, calling `at` at each moment; true when it succeeded.
+  bool (*run)(const QVector<RestoreEntry>& entries, const std::function<void(ReplaceMoment)>& at);
+};
+
+void PrintTo(const ReplacingStep& c, std::ostream* os) { *os << c.name; }
+
+bool RunRestoreStep(const QVector<RestoreEntry>& entries, const std::function<void(ReplaceMoment)>& at) {
+  backup::RestoreOptions options;
+  options.onStep = [at](RestoreStep step) {
+    if (step == RestoreStep::CopyWritten) at(ReplaceMoment::NewFileReady);
+    if (step == RestoreStep::SetAside) at(ReplaceMoment::SetAside);
+  };
+  return RestoreFiles(entries, options).isEmpty();
+}
+
+bool RunCompactionStep(const QVector<RestoreEntry>&, const std::function<void(ReplaceMoment)>& at) {
+  data::CompactionOptions options;
+  options.onStep = [at](data::CompactionStep step) {
+    if (step == data::CompactionStep::CopyWritten) at(ReplaceMoment::NewFileReady);
+    if (step == data::CompactionStep::SetAside) at(ReplaceMoment::SetAside);
+  };
+  return data::CompactDataFile(options) == data::kCompactDone;
+}
+
+class BookReplacingStep : public RestoreEngineTest, public ::testing::WithParamInterface<ReplacingStep> {};
+
+// Another program starting while the step holds the book, its new file ready
+// under the work file's name: it is told at once that the book is being
+// replaced, and its recovery of a cut-short compaction leaves the book and
+// the work file alone (before, it took the held book for unsound after its
+// 15 s wait and renamed the work file over it).
+TEST_P(BookReplacingStep, AnotherProgramsStartMeanwhileLeavesTheBookAndTheWorkFilesAlone) {
+  ChangeEverything();
+  const QStringList current = Dump();
+  const ArchiveCheckResult check = CheckBackupFile(m_zip);
+  ASSERT_EQ(check.message, QString());
+  std::string start;
+  const bool done = GetParam().run(check.entries, [&start](ReplaceMoment moment) {
+    if (moment != ReplaceMoment::NewFileReady) return;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (data::BookReplacedElsewhere() != ::getppid()) ::_exit(11);
+      const data::RecoveryAction action = data::ResolveInterruptedCompaction(testsupport::FactoryPassword());
+      ::_exit(action == data::RecoveryAction::Busy ? 10 : 12);
+    }
+    start = testsupport::ChildEnd(child, std::chrono::seconds(40));
+  });
+  EXPECT_EQ(start, "exit 10");
+  EXPECT_TRUE(done);
+  EXPECT_EQ(Dump(), GetParam().restores ? m_atBackup : current);
+  // Once the step is done, a start finds nothing held.
+  EXPECT_EQ(data::BookReplacedElsewhere(), 0);
+}
+
+// Where the data folder's file system makes no hard links the old book is set
+// aside by a copy: the book stays held through it, so a program opening the
+// book meanwhile still waits, and what it answers as saved is in the book.
+TEST_P(BookReplacingStep, WithoutHardLinksAProgramOpeningTheBookMeanwhileStillWaits) {
+  ChangeEverything();
+  const ArchiveCheckResult check = CheckBackupFile(m_zip);
+  ASSERT_EQ(check.message, QString());
+  const testsupport::HardLinksRefused noLinks;
+  std::unique_ptr<testsupport::BookWriter> writer;
+  bool heldMeanwhile = false;
+  const bool done = GetParam().run(check.entries, [&writer, &heldMeanwhile](ReplaceMoment moment) {
+    if (moment == ReplaceMoment::NewFileReady) {
+      writer = std::make_unique<testsupport::BookWriter>(
+          data::DataFilePath(), testsupport::FactoryPassword(),
+          QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(99,'另一个程序','之间')"));
+    } else if (writer) {
+      heldMeanwhile = writer->HeldWithin(1500);
+    }
+  });
+  EXPECT_TRUE(done);
+  EXPECT_GT(noLinks.Refused(), 0);
+  ASSERT_TRUE(writer);
+  EXPECT_FALSE(heldMeanwhile) << "the other program had the book open while it was replaced";
+  const QString answer = writer->Result(30000);
+  const bool inBook =
+      DataRows(QStringLiteral("select count(*) from xt_log where logid=99")) == QStringList{"1"};
+  EXPECT_EQ(answer == QStringLiteral("saved"), inBook) << answer.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, BookReplacingStep,
+                         ::testing::Values(ReplacingStep{"restore", true, &RunRestoreStep},
+                                           ReplacingStep{"compaction", false, &RunCompactionStep}),
+                         [](const ::testing::TestParamInfo<ReplacingStep>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// ---- the book a restore replaces is kept ------------------------------------------------
+
+// Each restore keeps the book it replaces beside the new one, says so, and
+// only the newest few stay.
+TEST_F(RestoreEngineTest, TheReplacedBookIsKeptAndOnlyTheNewestFewStay) {
+  ChangeEverything();
+  QStringList names;
+  for (int i = 0; i <= data::kKeptBooksLimit; ++i) {
+    SCOPED_TRACE("restore " + std::to_string(i));
+    ExecData({QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(%1,'出纳','之后')")
+                  .arg(100 + i)});
+    const ArchiveCheckResult check = CheckBackupFile(m_zip);
+    ASSERT_EQ(check.message, QString());
+    backup::RestoreOptions options;
+    options.keptAt = QDateTime(QDate(2026, 1, 5), QTime(10, 0, i));
+    const backup::RestoreOutcome outcome = backup::RestoreEntries(check.entries, options);
+    ASSERT_EQ(outcome.failure, QString());
+    EXPECT_EQ(outcome.keptAs, data::DataFilePath() + QStringLiteral(".恢复前_2026010510000%1").arg(i));
+    names << outcome.keptAs;
+    // What was in the book up to the restore is in the kept one.
+    plat::db::UniqueHandle kept(plat::db::OpenKeyedHandle(outcome.keptAs, testsupport::FactoryPassword(),
+                                                          plat::db::OpenMode::ReadOnly));
+    const QByteArray count = "select count(*) from xt_log where logid=" + QByteArray::number(100 + i);
+    EXPECT_EQ(plat::db::QueryScalarText(kept.get(), count.constData()), QStringLiteral("1"));
+    const int removed = i < data::kKeptBooksLimit ? 0 : 1;
+    EXPECT_EQ(outcome.removedOlder, removed);
+    EXPECT_EQ(outcome.Text(), QStringLiteral("恢复成功！") + data::KeptBookText(outcome.keptAs, removed) +
+                                  QStringLiteral("系统将重启！"));
+  }
+  EXPECT_EQ(data::KeptBooks(), (QStringList{names[3], names[2], names[1]}));
+  EXPECT_FALSE(QFile::exists(names[0]));
+  EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("bak"))));
 }
 
 // ---- the replacement killed at every step ----------------------------------------------

@@ -16,9 +16,11 @@
 #include "backup/RestoreRestart.h"
 #include "backup/TFrm_Clt_RestoreFile.h"
 #include "core/Globals.h"
+#include "data/BookReplacement.h"
 #include "data/BookStepGate.h"
 #include "data/ConfigFile.h"
 #include "data/TClt_DM1.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/WaitOverlay.h"
 #include "platform/ui/WaitPanel.h"
@@ -33,6 +35,11 @@ using plat::ui::ScriptedPrompts;
 const QString kWarning = QStringLiteral(
     "只能用于同一个版本的数据恢复，不同版本的数据不能恢复\n\n★★特别提醒：该功能不可用于数据升级★★\n\n"
     "数据更新将会覆盖现有所有数据，确定继续吗？");
+
+// The moment a restore of these tests keeps the book it replaces.
+const QDateTime kKeptAt(QDate(2026, 1, 5), QTime(9, 30));
+
+QString KeptAsRestored() { return data::KeptBookPath(data::KeepReplaced::Restore, kKeptAt); }
 
 class RestoreWindowTest : public BackupTest {
  protected:
@@ -61,6 +68,7 @@ class RestoreWindowTest : public BackupTest {
     backup::SetRelaunchHook(m_previousHook);
     plat::ui::Prompts::Install(nullptr);
     m_dm.reset();
+    plat::Clock::Reset();
     BackupTest::TearDown();
   }
   void Wait() {
@@ -114,7 +122,11 @@ TEST_F(RestoreWindowTest, ChosenArchiveIsListedRestoredAndTheProgramRestarts) {
   // Only the data file: the style is unticked.
   m_window->ListView1->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
   MakeFile(QStringLiteral("Print/收入单.fr3"), "later");
-  m_prompts->ExpectOkCancel(kWarning, Answer::Ok).ExpectInfo(backup::kRestoreDone);
+  // The book it replaces stays beside the restored one, and the operator reads its name.
+  plat::Clock::SetFixed(kKeptAt);
+  m_prompts->ExpectOkCancel(kWarning, Answer::Ok)
+      .ExpectInfo(QStringLiteral("恢复成功！") + data::KeptBookText(KeptAsRestored(), 0) +
+                  QStringLiteral("系统将重启！"));
   m_window->BitBtn4Click();
   Wait();
 
@@ -172,10 +184,12 @@ TEST_F(RestoreWindowTest, ARestartThatCannotBePreparedStillReadsAsARestore) {
   QFile::remove(config);
   ASSERT_TRUE(QDir().mkpath(config));  // a folder where config.ini should be: nothing can write it
   // One box, and no restart promised before it.
+  plat::Clock::SetFixed(kKeptAt);
   m_prompts->ExpectOkCancel(kWarning, Answer::Ok)
       .ExpectInfo(
           QStringLiteral("恢复成功！但系统无法自动重启，请退出软件后手动重新启动！详细信息：配置文件【") +
-          QDir::toNativeSeparators(config) + QStringLiteral("】是一个文件夹，无法写入！"));
+          QDir::toNativeSeparators(config) + QStringLiteral("】是一个文件夹，无法写入！\n") +
+          data::KeptBookText(KeptAsRestored(), 0));
   m_window->BitBtn4Click();
   Wait();
   EXPECT_EQ(m_prompts->Pending(), 0);

@@ -15,6 +15,8 @@
 #include "data/BookCheck.h"
 #include "data/BookDamage.h"
 #include "data/BookRepair.h"
+#include "data/BookReplacement.h"
+#include "data/CompactionFiles.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
 #include "data/InstallSettings.h"
@@ -254,10 +256,14 @@ TEST_F(BookCheck, ACompactionIsRefusedWhileAnotherProgramHoldsTheBook) {
   testsupport::BookHolder holder(data::DataFilePath(), data::DatabasePassword());
   ASSERT_TRUE(holder.Held());
   // The refusal says why, as the restore's and the initialisation's do.
-  EXPECT_EQ(data::CompactDataFile(),
+  data::BookTakeRefusal refused = data::BookTakeRefusal::None;
+  data::CompactionOptions options;
+  options.onRefused = [&refused](data::BookTakeRefusal why) { refused = why; };
+  EXPECT_EQ(data::CompactDataFile(options),
             data::kCompactFailed + data::kCompactUntouched +
                 QStringLiteral("数据文件正被另一个运行中的程序使用（进程号 %1），请先关闭该程序后再试")
                     .arg(holder.Pid()));
+  EXPECT_EQ(refused, data::BookTakeRefusal::OtherProgram);
   EXPECT_EQ(plat::fs::ReadWholeFile(data::DataFilePath()), before);
   EXPECT_TRUE(LogEntries().join(QLatin1Char('\n')).contains(QString::number(holder.Pid())));
   EXPECT_TRUE(plat::db::ConnectionPool::instance().Active());
@@ -544,6 +550,25 @@ TEST_F(BookRepair, ADamagedIndexPageIsMended) {
   EXPECT_EQ(DataRows(QStringLiteral("select logid, opcontent from xt_log order by logid")), rows);
   EXPECT_EQ(data::CheckDataFilePages(), QString());
   EXPECT_EQ(SaveFailure(), QString());
+}
+
+// The book a repair writes anew is kept beside the new one as it was, and the
+// operator reads under which name.
+TEST_F(BookRepair, TheBookItReplacesIsKeptUnderADatedName) {
+  const qint64 page = FindPage(false);
+  ASSERT_GT(page, 0) << "no index page found";
+  PutPage(page, QByteArray(4096, '\x33'));
+  const QByteArray damagedBytes = plat::fs::ReadWholeFile(data::DataFilePath());
+  OpenBook();
+  bool damaged = false;
+  const QString result = data::RepairDamagedBook(damaged);
+  ASSERT_TRUE(result.startsWith(QStringLiteral("修复成功！"))) << result.toStdString();
+  const QStringList kept = data::KeptBooks();
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_TRUE(kept[0].contains(QStringLiteral(".修复前_"))) << kept[0].toStdString();
+  EXPECT_TRUE(result.endsWith(data::KeptBookText(kept[0], 0))) << result.toStdString();
+  EXPECT_EQ(plat::fs::ReadWholeFile(kept[0]), damagedBytes);
+  EXPECT_FALSE(QFile::exists(data::SetAsidePath()));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <cerrno>
 
 #include "platform/db/BookHolders.h"
 
@@ -35,11 +36,27 @@ BookLock::~BookLock() { Release(); }
 qint64 BookLock::Take(const QString& path) {
   if (m_fd >= 0 && !SameFile(m_fd, path)) Release();
   if (m_fd < 0) {
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    const QByteArray name = QFile::encodeName(path);
+    m_fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    m_readOnly = false;
+    // A book file without write permission (in a folder that takes writes,
+    // so it can still be replaced) is held through a read-only descriptor.
+    if (m_fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+      m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+      m_readOnly = true;
+    }
     if (m_fd < 0) return 0;  // no file to hold: nobody can hold it either
   }
+  // A read-only descriptor takes only a read lock, which any other program's
+  // read lock lets pass: who holds the file is asked of the locks first.
+  if (m_readOnly) {
+    if (const qint64 holder = LockHolder(m_fd, kEngineLockFirst, kLockSize)) {
+      Release();
+      return holder;
+    }
+  }
   struct flock lock {};
-  lock.l_type = F_WRLCK;
+  lock.l_type = m_readOnly ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = kEngineLockFirst;
   lock.l_len = kLockSize;

@@ -11,7 +11,12 @@
 // process may be opened or closed on the file (the engine's unlock would drop
 // it), and Release closes the lock's descriptor, which drops every lock this
 // process holds on the file. Take it with the pool closed; take it again after
-// a handle of this process used the file.
+// a handle of this process used the file. A copy of the held file is read
+// through Fd(), never through a descriptor of its own.
+//
+// A file without write permission is held through a read-only descriptor: the
+// answer is the same (another program holding it is found by its lock), but
+// the hold is a read lock, which keeps writers out and lets readers in.
 #include <QString>
 
 namespace plat::db {
@@ -30,9 +35,12 @@ class BookLock {
   // Lets the file go. Nothing when nothing is held.
   void Release() noexcept;
   bool Held() const { return m_fd >= 0; }
+  // The descriptor the lock is held through; -1 when nothing is held. Never close it.
+  int Fd() const { return m_fd; }
 
  private:
   int m_fd = -1;
+  bool m_readOnly = false;
 };
 
 }  // namespace plat::db

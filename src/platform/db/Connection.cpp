@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "platform/base/AppException.h"
 #include "platform/db/EngineError.h"
@@ -10,13 +11,23 @@
 #include "platform/db/WriterGate.h"
 
 namespace plat::db {
+namespace {
+
+// An open that took longer than key derivation and the first read waited for
+// a lock: that wait counts against the save that follows.
+constexpr std::chrono::milliseconds kOpenWaitCounted{250};
+
+}  // namespace
 
 Connection::~Connection() { Close(); }
 
 void Connection::Open() {
   if (Connected()) return;
   if (ConnectionDefName.isEmpty()) throw DbError(QStringLiteral("no connection definition name given"));
+  const auto started = std::chrono::steady_clock::now();
   m_lease = ConnectionPool::instance().Checkout(ConnectionDefName);
+  m_openWait =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
 }
 
 void Connection::Close() {
@@ -30,8 +41,13 @@ sqlite3* Connection::Handle() {
 
 void Connection::StartTransaction() {
   sqlite3* db = Handle();
-  const auto deadline = std::chrono::steady_clock::now() + kSaveWaitLimit;
-  WriterGate::WaitTurn(ConnectionDefName, kSaveWaitLimit);
+  // The wait a save promises holds its handle's open too, when the open met a
+  // lock (a new handle waited for the book), whether it opened here or just before.
+  const std::chrono::milliseconds opened = std::exchange(m_openWait, std::chrono::milliseconds(0));
+  const auto spent =
+      opened > kOpenWaitCounted ? std::min(opened, kSaveWaitLimit) : std::chrono::milliseconds(0);
+  const auto deadline = std::chrono::steady_clock::now() + kSaveWaitLimit - spent;
+  WriterGate::WaitTurn(ConnectionDefName, std::max(kSaveWaitLimit - spent, std::chrono::milliseconds(1)));
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   WriterGate::BeginPolling(db, std::max(left, std::chrono::milliseconds(1)));

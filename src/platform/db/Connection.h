@@ -3,6 +3,7 @@
 // out of the pool, Close (and the destructor) rolls back what is still open
 // and gives the handle back. Used by one thread at a time.
 #include <QString>
+#include <chrono>
 
 #include "platform/db/ConnectionPool.h"
 
@@ -28,7 +29,8 @@ class Connection {
   // write inside the transaction is atomic against other writers. While a
   // writer with priority (a backup) waits for the lock or holds it, waits
   // behind it first (WriterGate.h). Waits kSaveWaitLimit in all, polling the
-  // lock every millisecond; DbError (SQLITE_BUSY) when it did not come.
+  // lock every millisecond; DbError (SQLITE_BUSY) when it did not come. An
+  // open of the handle that waited for the book counts against that wait.
   void StartTransaction();
   void Commit();
   void Rollback();  // nothing to do when no transaction is open
@@ -43,6 +45,7 @@ class Connection {
 
  private:
   ConnectionPool::Lease m_lease;
+  std::chrono::milliseconds m_openWait{0};  // how long the last Open took, until a transaction counts it
 };
 
 }  // namespace plat::db

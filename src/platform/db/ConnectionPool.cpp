@@ -163,8 +163,11 @@ ConnectionPool::Lease ConnectionPool::Checkout(const QString& defName) {
   CloseHandles(toClose);
   if (lease.db) return lease;
   try {
-    lease.db =
-        OpenKeyedHandle(path, password, readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite, requiredTables);
+    // A save opens its handle inside the wait it promises (kSaveWaitLimit),
+    // not after the engine's longer one: a book another program holds for a
+    // restore or compaction is told as busy within it.
+    lease.db = OpenKeyedHandle(path, password, readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite,
+                               requiredTables, kNewFilePageSize, readOnly ? kBusyLimit : kSaveWaitLimit);
     // No commit reaches a book found damaged, or a file that is no longer the one opened.
     if (!readOnly) GuardWrites(lease.db, path);
   } catch (...) {

@@ -28,6 +28,13 @@ void ThrowEngineError(sqlite3* db, int rc, const QString& context) {
   throw DbError(message, rc);
 }
 
+bool IsBusyError(const std::exception& failure) {
+  const auto* db = dynamic_cast<const DbError*>(&failure);
+  if (!db) return false;
+  const int code = db->EngineCode() & 0xff;
+  return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
 QString StorageFailureCause(const std::exception& failure) {
   if (const auto* refused = dynamic_cast<const WriteRefused*>(&failure)) return refused->Message();
   if (const auto* db = dynamic_cast<const DbError*>(&failure);

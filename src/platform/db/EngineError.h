@@ -32,6 +32,10 @@ class StorageError : public DbError {
 // come in time (SQLITE_BUSY); empty for any other failure.
 QString StorageFailureCause(const std::exception& failure);
 
+// Whether the failure is a lock another handle held past the engine's wait
+// (SQLITE_BUSY, SQLITE_LOCKED): the file is busy, not at fault.
+bool IsBusyError(const std::exception& failure);
+
 // The engine's message for the last failure on the handle.
 QString EngineMessage(sqlite3* db);
 

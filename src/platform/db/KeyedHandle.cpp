@@ -51,14 +51,15 @@ bool HasTable(sqlite3* db, const QString& table, const QString& path) {
 // Opens and keys the file at one cipher page size, then reads the schema:
 // keying reads nothing, so a wrong key, a wrong page size or a damaged file
 // shows only on that first read.
-UniqueHandle KeyAndRead(const QString& path, const QByteArray& password, int flags, int pageSize) {
+UniqueHandle KeyAndRead(const QString& path, const QByteArray& password, int flags, int pageSize,
+                        std::chrono::milliseconds openWait) {
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
   UniqueHandle db(raw);
   Check(db.get(), rc, path);
   // The wait applies from the first read on: that read and the switch to WAL
   // take locks that another handle may hold (a writer, a checkpoint, WAL recovery).
-  sqlite3_busy_timeout(db.get(), int(kBusyLimit.count()));
+  sqlite3_busy_timeout(db.get(), int(openWait.count()));
   Check(db.get(), sqlite3_key_v2(db.get(), "main", password.constData(), int(password.size())), path);
   if (QueryScalarText(db.get(), "PRAGMA cipher_version").startsWith(QLatin1String("4."))) {
     Exec(db.get(), "PRAGMA cipher_compatibility = 3", path);
@@ -72,7 +73,8 @@ UniqueHandle KeyAndRead(const QString& path, const QByteArray& password, int fla
 }  // namespace
 
 sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMode mode,
-                         const QStringList& requiredTables, int newFilePageSize) {
+                         const QStringList& requiredTables, int newFilePageSize,
+                         std::chrono::milliseconds openWait) {
   ConfigureEngineOnce();
   if (password.isEmpty()) throw DbError(QStringLiteral("no database password (%1)").arg(path));
   const QFileInfo info(path);
@@ -97,7 +99,7 @@ sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMo
   std::exception_ptr failure;
   for (const int size : sizes) {
     try {
-      db = KeyAndRead(path, password, flags, size);
+      db = KeyAndRead(path, password, flags, size, openWait);
       RememberPageSize(path, size);
       break;
     } catch (const DbError& e) {
@@ -131,6 +133,8 @@ sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMo
     Exec(db.get(), "PRAGMA synchronous=FULL", path);
   }
   RegisterSqlFunctions(db.get());
+  // Once open, the handle waits as every handle does.
+  if (openWait != kBusyLimit) sqlite3_busy_timeout(db.get(), int(kBusyLimit.count()));
   return db.release();
 }
 

@@ -37,8 +37,12 @@ enum class OpenMode {
 // Unless the mode is Create, a file that is empty (zero bytes) or lacks one of
 // requiredTables is refused as damaged before anything is written to it: the
 // engine would otherwise take it for a new database and stamp a header on it.
+//
+// The open itself (the first read, the switch to WAL) waits `openWait` for a
+// lock another handle holds; the open handle then waits kBusyLimit.
 sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMode mode,
-                         const QStringList& requiredTables = {}, int newFilePageSize = kNewFilePageSize);
+                         const QStringList& requiredTables = {}, int newFilePageSize = kNewFilePageSize,
+                         std::chrono::milliseconds openWait = kBusyLimit);
 
 // Puts the file at `path` in WAL mode and checkpoints it, then closes it: a
 // new book goes in place so, and its first read-write open switches nothing

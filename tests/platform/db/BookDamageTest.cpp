@@ -12,6 +12,7 @@
 
 #include "DbFixture.h"
 #include "platform/db/BookHolders.h"
+#include "platform/db/BookLock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/DatabaseCheck.h"
@@ -20,6 +21,7 @@
 #include "platform/db/TransactionGuard.h"
 #include "platform/db/WriteBarrier.h"
 #include "support/BookHolder.h"
+#include "support/ChildEnd.h"
 
 namespace dbtest {
 namespace {
@@ -297,6 +299,36 @@ TEST_F(BookDamageTest, AnotherProgramHoldingTheBookIsFoundUntilItLetsGo) {
   EXPECT_EQ(plat::db::OtherProcessHolding(m_path), holder.Pid());
   holder.Release();
   EXPECT_EQ(plat::db::OtherProcessHolding(m_path), 0);
+}
+
+// A book file without write permission, in a folder that takes writes (so a
+// step could still rename a file over it): the lock is asked all the same.
+// Before, a lock that could not open the file for writing answered "free"
+// and the check for another program was skipped. Run as an unprivileged user
+// in a child, as permissions do not bind root.
+TEST_F(BookDamageTest, ABookLockOnAFileWithoutWritePermissionFindsTheProgramHoldingIt) {
+  const QFileInfo book(m_path);
+  ASSERT_EQ(::chmod(QFile::encodeName(m_path).constData(), 0644), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(book.absolutePath()).constData(), 0755), 0);
+  const auto takeAsAnotherUser = [&book](qint64 expected) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      // Inside the folder first: its parents need not be open to that user.
+      if (::chdir(QFile::encodeName(book.absolutePath()).constData()) != 0) ::_exit(12);
+      if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(13);
+      if (::access(QFile::encodeName(book.fileName()).constData(), W_OK) == 0) ::_exit(14);
+      plat::db::BookLock lock;
+      const qint64 holder = lock.Take(book.fileName());
+      ::_exit(holder == expected && lock.Held() == (expected == 0) ? 10 : 11);
+    }
+    return testsupport::ChildEnd(child, std::chrono::seconds(20));
+  };
+  {
+    testsupport::BookHolder holder(m_path, kPassword);
+    ASSERT_TRUE(holder.Held());
+    EXPECT_EQ(takeAsAnotherUser(holder.Pid()), "exit 10");
+  }
+  EXPECT_EQ(takeAsAnotherUser(0), "exit 10") << "a book nobody holds is held";
 }
 
 }  // namespace

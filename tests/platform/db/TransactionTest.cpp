@@ -1,12 +1,20 @@
 // A failed statement ends only itself, unless the engine rolled the whole
 // transaction back; then EnsureStillInTransaction reports it.
+#include <unistd.h>
+
+#include <QElapsedTimer>
+
 #include "DbFixture.h"
 #include "platform/base/AppException.h"
+#include "platform/db/BookLock.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionPool.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/KeyedHandle.h"
 #include "platform/db/Query.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/TransactionGuard.h"
+#include "support/ChildEnd.h"
 
 namespace dbtest {
 namespace {
@@ -91,6 +99,51 @@ TEST_F(TransactionTest, TransactionsTakeTheWriteLockAtTheStart) {
   writer.Commit();
   EXPECT_NO_THROW(other.StartTransaction());
   other.Rollback();
+}
+
+// Another program holds the book for a replacement (its lock bytes held for
+// writing) while a save must open a new handle: the save's whole wait, the
+// open included, keeps to the few seconds it promises, and the operator reads
+// that the book is busy. Before, the open alone waited the engine's 15 s.
+TEST_F(TransactionTest, ASaveThatMustOpenItsHandleWaitsNoLongerThanItPromises) {
+  ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+  plat::db::ConnectionPool::instance().SetActive(true);
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t replacing = ::fork();
+  if (replacing == 0) {
+    ::close(release[1]);
+    plat::db::BookLock lock;
+    const char held = lock.Take(m_path) == 0 ? 'y' : 'n';
+    (void)!::write(ready[1], &held, 1);
+    char end;
+    (void)!::read(release[0], &end, 1);  // until the parent lets go
+    ::_exit(0);
+  }
+  ::close(release[0]);
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  ASSERT_EQ(held, 'y');
+  QElapsedTimer timer;
+  timer.start();
+  QString cause;
+  try {
+    Connection saver(m_def);
+    saver.Open();
+    saver.StartTransaction();
+    ADD_FAILURE() << "the save went through a held book";
+  } catch (const DbError& e) {
+    cause = plat::db::StorageFailureCause(e);
+  }
+  const qint64 waited = timer.elapsed();
+  ::close(release[1]);
+  EXPECT_EQ(testsupport::ChildEnd(replacing, std::chrono::seconds(10)), "exit 0");
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_LT(waited, plat::db::kSaveWaitLimit.count() + 1500);
+  EXPECT_EQ(cause, QStringLiteral("数据文件正忙（正在备份，或另一个程序正在保存），请稍后再试"));
 }
 
 }  // namespace
