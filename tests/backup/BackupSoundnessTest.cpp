@@ -246,8 +246,8 @@ TEST_F(BackupSoundnessTest, TheProgramsOwnFilesAreNeverATarget) {
   EXPECT_EQ(
       backup::RefusedBackupTarget(AppPath(QStringLiteral("Print/x.zip")), AppPath(QStringLiteral("Print"))),
       folder);
-  EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("x.zip")), AppPath(QString())), QString())
-      << "the data folder configured as the backup folder takes archives at its top level";
+  EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("x.zip")), AppPath(QString())), folder)
+      << "the data folder is no backup folder, even when configured: archives beside the book go with it";
   EXPECT_EQ(backup::RefusedBackupTarget(AppPath(QStringLiteral("Template/x.zip")), AppPath(QString())),
             folder);
   // Anywhere outside it they may go.

@@ -289,7 +289,10 @@ TEST_F(RestoreWindowTest, ARestoreWaitsForItsTurnAtTheBookAndCannotBeLeft) {
   HolderAtAnswer* answer = prompts.get();
   answer->OnFailure([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
   plat::ui::Prompts::Install(std::move(prompts));
-  answer->ExpectOkCancel(kWarning, Answer::Ok).ExpectInfo(backup::kRestoreDone);
+  plat::Clock::SetFixed(kKeptAt);
+  answer->ExpectOkCancel(kWarning, Answer::Ok)
+      .ExpectInfo(QStringLiteral("恢复成功！") + data::KeptBookText(KeptAsRestored(), 0) +
+                  QStringLiteral("系统将重启！"));
   m_window->BitBtn4Click();
   Wait();
   EXPECT_EQ(answer->Pending(), 0);
