@@ -37,4 +37,7 @@ inline const QString kNetdiskCopyName = QStringLiteral("百度网盘备份");
 inline const QString kFtpCopyName = QStringLiteral("ftp服务器备份");
 inline const QString kCopyIncomplete = QStringLiteral("备份设置不完整，未发送");
 
+// Heads the lines of the copies not made after an archive that was written.
+inline const QString kCopiesFailedHeading = QStringLiteral("本地备份成功！但以下备份副本没有完成：");
+
 }  // namespace backup

@@ -8,10 +8,12 @@
 #include <memory>
 
 #include "platform/db/EngineError.h"
-#include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
 
 namespace plat::db {
+
+// Closes a handle; statements still alive keep it until they are finalised.
+void CloseHandle(sqlite3* db) noexcept;
 
 struct HandleCloser {
   void operator()(sqlite3* db) const noexcept { CloseHandle(db); }
