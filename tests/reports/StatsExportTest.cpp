@@ -86,8 +86,6 @@ class StatsExport : public StatsTest {
   }
 };
 
-}  // namespace
-
 TEST_F(StatsExport, SummaryWithSubtotalsWritesEveryFigureAsTheNumberShown) {
   reports::TFrm_RE_SaleTotal1 window;
   Show(window);
@@ -150,4 +148,5 @@ TEST_F(StatsExport, DrillDownAmountsAreInViewOnSmallScreens) {
   }
 }
 
+}  // namespace
 }  // namespace statstest

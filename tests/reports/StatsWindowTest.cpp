@@ -53,8 +53,6 @@ class StatsWindows : public StatsTest {
   }
 };
 
-}  // namespace
-
 TEST_F(StatsWindows, CategoryWindowBandsGroupsAndRows) {
   reports::TFrm_RE_SaleDetail1 window;
   Show(window);
@@ -328,4 +326,5 @@ TEST_F(StatsWindows, WindowReleasedMidLoadTakesNoResults) {
   kept.close();
 }
 
+}  // namespace
 }  // namespace statstest
