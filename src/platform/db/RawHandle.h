@@ -1,7 +1,7 @@
 #pragma once
-// Owning wrappers for a handle and a statement used directly on the engine
-// (the checks, the compaction, the repair): closed or finalised on every way
-// out.
+// Closing a handle, and owning wrappers for a handle and a statement used
+// directly on the engine (the checks, the compaction, the repair): closed or
+// finalised on every way out.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
