@@ -14,7 +14,9 @@
 # returned by a helper of the file that captures by reference, or a pointer
 # taken with "&", std::addressof or .data() and captured by copy. A queued
 # call that captures by reference anywhere else must say why its references
-# outlive it, in a comment starting "Not a hand-back:" right above it. The
+# outlive it, in a comment starting "Not a hand-back:" right above it. No
+# method is called by its name in a string (QMetaObject::invokeMethod(obj,
+# "Slot")) outside platform/ui. The
 # engine's table hand-back (ui/common/TableHandBack.cpp) is the one crossing of
 # its own.
 #
@@ -84,6 +86,11 @@ foreach(_file ${_files})
   file(READ ${_file} _text)
   if("${_text}" MATCHES "SynchronizeCall[(]|TThread::Synchronize[(]|BlockingQueuedConnection")
     list(APPEND _faults "${_rel} crosses to the GUI thread without a HandBack")
+  endif()
+  # A method named in a string is found at run time, or not at all: a rename
+  # or a slot taken away breaks it without a word from the compiler.
+  if("${_text}" MATCHES "QMetaObject::invokeMethod${_ws}[(]([^,;\"(){}]|[(][^()]*[)])*,${_ws}\"")
+    list(APPEND _faults "${_rel} calls a method by its name in a string (QMetaObject::invokeMethod): name it by its pointer")
   endif()
   # A worker that queues a call does not wait for it: it hands it back.
   if("${_text}" MATCHES "HandBack&" AND "${_text}" MATCHES "${_queued}")

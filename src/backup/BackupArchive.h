@@ -6,11 +6,9 @@
 #include <functional>
 #include <mutex>
 
-namespace backup {
+#include "backup/BackupJob.h"
 
-// The error-log code of the backups, the exit backup's record of its failed
-// copies included.
-inline const QString kBackupErrorCode = QStringLiteral("S_10000");
+namespace backup {
 
 // The most entries a backup archive may hold. A backup holds one data file
 // and the files of the program's Print folder: the two templates it ships
@@ -22,14 +20,6 @@ inline const QString kBackupErrorCode = QStringLiteral("S_10000");
 // anything is staged, which also bounds how long a check and a restore can
 // take.
 inline constexpr int kMaxBackupEntries = 10000;
-
-struct BackupJob {
-  QString kind;             // kKindExit or kKindManual
-  QDateTime time;           // stamps the names and the row
-  QString archivePath;      // where the archive is written
-  QString operatorName;     // as stored; only the file names use a safe form
-  int withPrintStyles = 0;  // 1 = the files of Print go into the archive under "Print/"
-};
 
 // AppBaseDir + "/T_Zip/": the one staging folder of backups and restores.
 QString StagingFolder();

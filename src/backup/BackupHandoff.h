@@ -43,4 +43,7 @@ inline const QString kCopySecretOfAnotherAccount = QStringLiteral(
     "本账户没有这项备份的%1（它由另一个账户保存，只有该账户能读取），未发送；"
     "请在【工具】→【备份配置】中重新输入%1并保存");
 
+// Heads the lines of the copies not made after an archive that was written.
+inline const QString kCopiesFailedHeading = QStringLiteral("本地备份成功！但以下备份副本没有完成：");
+
 }  // namespace backup

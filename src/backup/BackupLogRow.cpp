@@ -3,9 +3,7 @@
 #include <QDir>
 #include <chrono>
 
-#include "backup/BackupArchive.h"
 #include "backup/BackupNames.h"
-#include "backup/ExitBackup.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/SaveFailure.h"

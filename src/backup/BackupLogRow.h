@@ -4,9 +4,9 @@
 // that meets the busy limit while writers save back to back.
 #include <QString>
 
-namespace backup {
+#include "backup/BackupJob.h"
 
-struct BackupJob;
+namespace backup {
 
 // Inserts the row (kind, time, archive path, operator) with the turn at the
 // write lock a snapshot has (WriterGate: this process's writers wait at the

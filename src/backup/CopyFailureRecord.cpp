@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "backup/BackupArchive.h"
-#include "backup/ManualBackup.h"
+#include "backup/BackupHandoff.h"
 #include "core/ErrorLog.h"
 #include "data/ConfigFile.h"
 

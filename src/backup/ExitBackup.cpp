@@ -8,7 +8,6 @@
 #include "backup/BackupNames.h"
 #include "backup/BackupTarget.h"
 #include "backup/CopyFailureRecord.h"
-#include "backup/ManualBackup.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "data/ConfigFile.h"

@@ -12,8 +12,6 @@ namespace backup {
 
 inline const QString kBackupSucceeded = QStringLiteral("备份成功！");
 
-inline const QString kCopiesFailedHeading = QStringLiteral("本地备份成功！但以下备份副本没有完成：");
-
 struct ManualBackupResult {
   bool ok = false;
   QString reason;  // why it failed; empty after a success
@@ -21,7 +19,7 @@ struct ManualBackupResult {
   // asked for and not made, as HandOffArchive names them.
   QStringList copyFailures;
   // "备份成功！"; after a local success with failed copies the heading
-  // kCopiesFailedHeading and then each failed copy on its own line; or
+  // kCopiesFailedHeading (BackupHandoff.h) and then each failed copy on its own line; or
   // "备份失败！" followed by "详细信息：" and the reason.
   QString Text() const;
 };

@@ -90,10 +90,13 @@ void WriteCompactedCopy(const QString& dataPath, const QString& copyPath, const 
                         std::chrono::milliseconds wait, const CompactionProgress& progress, bool fromTables) {
   {
     Handle db(plat::db::OpenKeyedHandle(dataPath, password, plat::db::OpenMode::ReadWrite, DataFileTables()));
-    // The book is this handle's alone while it is copied: its first write
-    // transaction takes the engine's exclusive lock and keeps it until the
-    // close, so no other program opens the book meanwhile (it waits, then
-    // gives up) and none that did can save into it unseen.
+    // In exclusive locking mode the handle keeps every lock it takes until
+    // its close: a shared lock from its next read on, which lets other
+    // programs still open and read the book, and the exclusive lock from the
+    // BEGIN EXCLUSIVE below, which waits for their readers to go. From that
+    // BEGIN on the book is this handle's alone while it is copied: no other
+    // program opens it (it waits, then gives up) and none that did can save
+    // into it unseen.
     plat::db::ExecDirect(db.get(), "PRAGMA main.locking_mode=EXCLUSIVE");
     // The book was held against other programs: only a handle of this one
     // can stand in the way, and that one does not go away by waiting long.
@@ -143,8 +146,11 @@ QString CompactDataFile(const CompactionOptions& options) {
   QString result = kCompactDone;
   QString refusal;  // why the run did not start, in the operator's words
   // Holds the book from the question "does another program hold it" until
-  // the copy has taken its name, but while the copy is read: that handle
-  // holds the engine's own exclusive lock on the book instead.
+  // the copy's reading handle opens the book (the engine's unlocks drop it:
+  // POSIX locks are the process's), and again from that handle's close until
+  // the copy has taken its name. Meanwhile that handle holds the engine's own
+  // locks on the book: a shared one at first, the exclusive one from its
+  // BEGIN EXCLUSIVE on.
   BookReplacement book(options.waitForConnections);
   bool copyStarted = false;
   bool replaced = false;
@@ -171,8 +177,9 @@ QString CompactDataFile(const CompactionOptions& options) {
                            : CompactionProgress();
     WriteCompactedCopy(dataPath, copyPath, password, options.waitForConnections, copyProgress,
                        options.rebuildIndexes);
-    // The copy's reading handle held the engine's exclusive lock and let it go
-    // with its close: the book is held again until the copy has its name.
+    // The copy's reading handle held the engine's exclusive lock from its
+    // BEGIN EXCLUSIVE on and let it go with its close: the book is held again
+    // until the copy has its name.
     const QString held = book.TakeAgain();
     if (!held.isEmpty()) throw plat::DbError(QStringLiteral("the data file is in use: ") + held);
     if (options.onProgress) options.onProgress(kWritingText, kCheckShare);

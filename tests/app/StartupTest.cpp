@@ -48,6 +48,7 @@
 #include "records/SavedSinceStart.h"
 #include "support/ChildEnd.h"
 #include "support/FileWritesRefused.h"
+#include "support/GroupProcess.h"
 #include "support/PageSizeCopy.h"
 #include "support/TempAppDir.h"
 
@@ -165,11 +166,10 @@ TEST_F(StartupTest, AStartWhileTheUpgraderWorksIsHeldOff) {
   ASSERT_TRUE(script.open(QIODevice::WriteOnly));
   script.write("sleep 30\n");
   script.close();
-  QProcess running;
-  running.start(QStringLiteral("/bin/sh"), {upgrader, m_app->Path()});
-  ASSERT_TRUE(running.waitForStarted());
+  testsupport::GroupProcess running(QStringLiteral("/bin/sh"), {upgrader, m_app->Path()});
+  ASSERT_TRUE(running.Started());
   data::RecordUpgradeHandOver(m_app->Path(), AppPath(QStringLiteral("ErrorLog/Upgrader_2024-03-05.txt")));
-  data::NoteUpgraderStarted(m_app->Path(), upgrader, running.processId(), QString());
+  data::NoteUpgraderStarted(m_app->Path(), upgrader, running.Pid(), QString());
   (*m_prompts)->ExpectInfo(app::kUpgradeRunningText);
   {
     app::StartupSequence startup(m_app->Path());
@@ -177,8 +177,7 @@ TEST_F(StartupTest, AStartWhileTheUpgraderWorksIsHeldOff) {
     EXPECT_EQ(startup.MainWindow(), nullptr);
   }
   EXPECT_EQ(m_loginsShown, 0);
-  running.kill();
-  running.waitForFinished();
+  EXPECT_TRUE(running.End()) << "the upgrader's sleep is left running";
 }
 
 // An upgrade another account started: this account's data folder knows nothing

@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "BackupFixture.h"
 #include "backup/BackupArchive.h"
@@ -16,9 +19,13 @@
 #include "data/ConfigFile.h"
 #include "data/ConnectionDefinitions.h"
 #include "platform/db/ConnectionPool.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/KeyedHandle.h"
 #include "platform/db/WriteBarrier.h"
 #include "support/MissingTool.h"
 #include "support/MountNamespace.h"
+#include "support/StoppingThread.h"
+#include "support/TempAppDir.h"
 
 namespace backuptest {
 namespace {
@@ -282,6 +289,45 @@ TEST_F(BackupExitTest, AnArchiveWhoseRowIsRefusedIsNamedInTheAnswer) {
   EXPECT_TRUE(DataRows(QStringLiteral("select * from xt_baklog")).isEmpty());
   EXPECT_TRUE(m_journal.isEmpty());
   EXPECT_EQ(LastExit(), QString());
+}
+
+// Another program keeps the write lock past the row's first wait (here a
+// handle outside the pool, as another program's is): the row is tried again
+// and written once the lock comes free, and the first try's failure is logged.
+TEST_F(BackupExitTest, ARowKeptFromTheLockPastOneWaitIsWrittenOnALaterTry) {
+  plat::db::UniqueHandle other(plat::db::OpenKeyedHandle(data::DataFilePath(), testsupport::FactoryPassword(),
+                                                         plat::db::OpenMode::ReadWrite));
+  std::atomic<bool> holding{false};
+  // Taken once the snapshot is staged: the archive is made, the row waits.
+  const auto previous = backup::SetStagedSnapshotHook([&](const QString&) {
+    plat::db::ExecDirect(other.get(), "BEGIN IMMEDIATE");
+    holding = true;
+  });
+  std::atomic<bool> stop{false};
+  testsupport::StoppingThread releaser(stop, [&] {
+    // Lets the lock go once the first try has given up and said so.
+    while (!stop) {
+      if (holding && !LogEntries().isEmpty()) {
+        plat::db::ExecDirect(other.get(), "ROLLBACK");
+        holding = false;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  const QString answer = Run(DefaultSettings());
+  backup::SetStagedSnapshotHook(previous);
+  releaser.Join();
+  if (holding) plat::db::ExecDirect(other.get(), "ROLLBACK");
+
+  EXPECT_EQ(answer, QString());
+  const QString archive = AppPath(QStringLiteral("自动备份数据/")) + kArchiveName;
+  EXPECT_EQ(DataRows(QStringLiteral("select bakfile from xt_baklog")), QStringList{archive});
+  EXPECT_EQ(LastExit(), QStringLiteral("2024-03-05 09:00:00"));
+  const QStringList log = LogEntries();
+  ASSERT_EQ(log.size(), 1);
+  EXPECT_TRUE(log[0].contains(QStringLiteral("[S_10000]")) && log[0].contains(QStringLiteral("xt_baklog")))
+      << log[0].toStdString();
 }
 
 TEST_F(BackupExitTest, OperatorNameIsMadeSafeForTheFileNameOnly) {

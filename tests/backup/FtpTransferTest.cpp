@@ -47,8 +47,6 @@ class FtpTransferTest : public transfertest::TransferTest {
   }
 };
 
-}  // namespace
-
 TEST_F(FtpTransferTest, ArchivesArriveByteIdenticalTwiceIntoTheDefaultFolder) {
   nettest::LocalFtpServer server;
   ASSERT_NE(server.Port(), 0);
@@ -188,3 +186,5 @@ TEST_F(FtpTransferTest, ACancelReadsAsSuchAndAFolderWithLineBreaksIsRefused) {
   EXPECT_FALSE(QFileInfo::exists(server.Home() + QStringLiteral("/backups")));
   EXPECT_FALSE(QFile::exists(FtpTransfer::VerificationFilePath()));
 }
+
+}  // namespace

@@ -52,8 +52,6 @@ QByteArray AttachmentBytes(const QByteArray& message, const QByteArray& encodedN
   return QByteArray::fromBase64(message.mid(start, end - start));
 }
 
-}  // namespace
-
 TEST_F(MailTransferTest, BackupMailCarriesEveryArchiveUnderItsSentName) {
   nettest::LocalMailServer server({true, true, true, QStringLiteral("backup@example.test"), kMailPassword});
   ASSERT_NE(server.Port(), 0);
@@ -214,3 +212,5 @@ TEST(MailTransferPortTest, SubmissionPortRule) {
   for (const auto& [configured, used] : cases)
     EXPECT_EQ(MailTransfer::SubmissionPort(configured), used) << configured;
 }
+
+}  // namespace

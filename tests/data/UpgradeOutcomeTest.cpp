@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "data/UpgradeOutcome.h"
+#include "support/GroupProcess.h"
 
 namespace {
 
@@ -72,26 +73,22 @@ TEST(UpgradeOutcome, AStartWaitsOnlyForARunningUpgrader) {
   const QString log = folder.filePath("Upgrader_2026-12-17.txt");
   const QString upgrader = folder.filePath("QxaUpgrader.run");
   Append(upgrader, "sleep 30\n");
-  QProcess running;
-  running.start(QStringLiteral("/bin/sh"), {upgrader, QStringLiteral("/opt/x")});
-  ASSERT_TRUE(running.waitForStarted());
-  QProcess other;
-  other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-  ASSERT_TRUE(other.waitForStarted());
+  testsupport::GroupProcess running(QStringLiteral("/bin/sh"), {upgrader, QStringLiteral("/opt/x")});
+  ASSERT_TRUE(running.Started());
+  testsupport::GroupProcess other(QStringLiteral("sleep"), {QStringLiteral("30")});
+  ASSERT_TRUE(other.Started());
 
   EXPECT_FALSE(data::UpgradeRunning(folder.path())) << "no hand-over";
   data::RecordUpgradeHandOver(folder.path(), log);
   EXPECT_FALSE(data::UpgradeRunning(folder.path())) << "not started yet: the program still holds the start";
-  data::NoteUpgraderStarted(folder.path(), upgrader, other.processId(), QString());
+  data::NoteUpgraderStarted(folder.path(), upgrader, other.Pid(), QString());
   EXPECT_FALSE(data::UpgradeRunning(folder.path())) << "that id is another program";
-  data::NoteUpgraderStarted(folder.path(), upgrader, running.processId(), QString());
+  data::NoteUpgraderStarted(folder.path(), upgrader, running.Pid(), QString());
   EXPECT_TRUE(data::UpgradeRunning(folder.path()));
   Append(log, "2026-12-17 18:00:03 upgrade done\n");
   EXPECT_FALSE(data::UpgradeRunning(folder.path())) << "it has finished and starts the program itself";
-  running.kill();
-  other.kill();
-  running.waitForFinished();
-  other.waitForFinished();
+  EXPECT_TRUE(running.End()) << "the upgrader's sleep is left running";
+  EXPECT_TRUE(other.End());
 }
 
 // Another account's upgrader names itself in the installation while it

@@ -76,8 +76,6 @@ class ChartWindow : public DimensionTest {
   }
 };
 
-}  // namespace
-
 TEST_F(ChartWindow, ShowsTheYearsMonthsInBothCharts) {
   reports::TFrm_RE_SaleDetail9 window;
   Show(window);
@@ -165,4 +163,5 @@ TEST_F(ChartWindow, FailingPassShowsItsMessageAndNoPoints) {
   window.close();
 }
 
+}  // namespace
 }  // namespace statstest

@@ -49,8 +49,6 @@ class DimensionWindows : public DimensionTest {
   }
 };
 
-}  // namespace
-
 TEST_F(DimensionWindows, EachWindowListsItsMembersInBands) {
   struct Case {
     const char* shot;
@@ -185,4 +183,5 @@ TEST_F(DimensionWindows, ExportNeedsTheWindowsRightAndWritesTheGrid) {
   window.close();
 }
 
+}  // namespace
 }  // namespace statstest

@@ -90,8 +90,6 @@ class StatsExport : public StatsTest {
   }
 };
 
-}  // namespace
-
 // With amounts shown without decimals the workbook still holds the cents: each
 // figure of a data row is the stored amount, each 小计 the sum of its group's
 // cells and the 合计 the sum of every data cell, to the cent, as read back
@@ -241,4 +239,5 @@ TEST_F(StatsExport, DrillDownAmountsAreInViewOnSmallScreens) {
   }
 }
 
+}  // namespace
 }  // namespace statstest

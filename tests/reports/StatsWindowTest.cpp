@@ -56,8 +56,6 @@ class StatsWindows : public StatsTest {
   }
 };
 
-}  // namespace
-
 TEST_F(StatsWindows, CategoryWindowBandsGroupsAndRows) {
   reports::TFrm_RE_SaleDetail1 window;
   Show(window);
@@ -363,4 +361,5 @@ TEST_F(StatsWindows, WindowReleasedMidLoadTakesNoResults) {
   kept.close();
 }
 
+}  // namespace
 }  // namespace statstest

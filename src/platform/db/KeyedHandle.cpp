@@ -9,7 +9,6 @@
 #include "platform/base/AppException.h"
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/EngineError.h"
-#include "platform/db/RawHandle.h"
 #include "platform/db/SqlFunctions.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/WriteBarrier.h"
@@ -142,12 +141,6 @@ void PutInWalMode(const QString& path, const QByteArray& password) {
   UniqueHandle db(OpenKeyedHandle(path, password, OpenMode::ReadWrite));
   // The last handle's close removes the emptied log.
   Exec(db.get(), "PRAGMA wal_checkpoint(TRUNCATE)", path);
-}
-
-void CloseHandle(sqlite3* db) noexcept {
-  if (!db) return;
-  ReleaseWriteGuard(db);
-  sqlite3_close_v2(db);
 }
 
 }  // namespace plat::db

@@ -6,8 +6,7 @@
 #include <chrono>
 
 #include "platform/db/CipherPageSize.h"
-
-struct sqlite3;
+#include "platform/db/RawHandle.h"  // CloseHandle, UniqueHandle: what closes the handle opened here
 
 namespace plat::db {
 
@@ -49,8 +48,5 @@ sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMo
 // through a -journal (a kill there would leave a hot journal beside the book).
 // DbError as OpenKeyedHandle's.
 void PutInWalMode(const QString& path, const QByteArray& password);
-
-// Closes a handle; statements still alive keep it until they are finalised.
-void CloseHandle(sqlite3* db) noexcept;
 
 }  // namespace plat::db

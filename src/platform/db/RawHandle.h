@@ -1,17 +1,19 @@
 #pragma once
-// Owning wrappers for a handle and a statement used directly on the engine
-// (the checks, the compaction, the repair): closed or finalised on every way
-// out.
+// Closing a handle, and owning wrappers for a handle and a statement used
+// directly on the engine (the checks, the compaction, the repair): closed or
+// finalised on every way out.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 #include "platform/db/EngineError.h"
-#include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
 
 namespace plat::db {
+
+// Closes a handle; statements still alive keep it until they are finalised.
+void CloseHandle(sqlite3* db) noexcept;
 
 struct HandleCloser {
   void operator()(sqlite3* db) const noexcept { CloseHandle(db); }

@@ -17,30 +17,6 @@ namespace plat::report {
 
 namespace {
 
-struct CompiledMemo {
-  MemoTemplate tmpl;
-  bool totalPages = false;
-};
-
-struct DatasetState {
-  db::MemTable* table = nullptr;
-  int row = 0;
-  int rows = 0;
-  QHash<QString, int> fields;  // lower-cased name -> index
-};
-
-// A text whose value needs the page count: laid out again once it is known.
-struct Deferred {
-  std::size_t page = 0;
-  std::size_t firstItem = 0;
-  const TfrxMemoView* memo = nullptr;
-  double x = 0, y = 0, width = 0;
-  const ReportFont* containerFont = nullptr;
-  QHash<QString, int> rows;
-  int pageNo = 0;
-  int line = 0;
-};
-
 QString ObjectError(const TfrxComponent& object, const QString& expression, const QString& why) {
   return QStringLiteral("对象“%1”的表达式“%2”出错：%3").arg(object.Name, expression, why);
 }
@@ -48,6 +24,30 @@ QString ObjectError(const TfrxComponent& object, const QString& expression, cons
 }  // namespace
 
 class ReportPreparer::Impl : public EvalContext {
+  struct CompiledMemo {
+    MemoTemplate tmpl;
+    bool totalPages = false;
+  };
+
+  struct DatasetState {
+    db::MemTable* table = nullptr;
+    int row = 0;
+    int rows = 0;
+    QHash<QString, int> fields;  // lower-cased name -> index
+  };
+
+  // A text whose value needs the page count: laid out again once it is known.
+  struct Deferred {
+    std::size_t page = 0;
+    std::size_t firstItem = 0;
+    const TfrxMemoView* memo = nullptr;
+    double x = 0, y = 0, width = 0;
+    const ReportFont* containerFont = nullptr;
+    QHash<QString, int> rows;
+    int pageNo = 0;
+    int line = 0;
+  };
+
  public:
   explicit Impl(const TfrxReport& report) : m_report(report) {}
 

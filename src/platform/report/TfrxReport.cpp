@@ -181,7 +181,7 @@ void TfrxReport::ShowReport(QWidget* parent) {
         failure = std::current_exception();
       }
       done = true;
-      QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();  // the worker has already handed back: this returns at once

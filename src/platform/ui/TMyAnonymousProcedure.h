@@ -50,6 +50,7 @@ class TMyAnonymousProcedure {
  private:
   template <class F>
   static WorkerTask::Body Wrap(F body) {
+    static_assert(NamedWorkerBody<F>, "a worker body takes HandBack& by name, not auto& (NamedWorkerBody)");
     if constexpr (std::is_invocable_v<F&, HandBack&>) {
       return WorkerTask::Body(std::move(body));
     } else {

@@ -17,17 +17,33 @@
 
 namespace plat::ui {
 
+// A worker body names the type it takes: `[this](HandBack& back)`, never
+// `[this](auto& back)`. A generic body hides that it is a worker (the hand-back
+// check knows a body by its HandBack& parameter), so a call it queues itself,
+// or a step holding a pointer to its own local, would pass unseen. A class
+// body has one operator() that is no template; a function pointer names its
+// parameters anyway.
+template <class F>
+concept NamedWorkerBody = !std::is_class_v<F> || requires {
+  &F::operator();
+};
+
 class WorkerTask {
  public:
   using Body = std::function<void(HandBack&)>;
 
   // Starts `body` for `window` (a WorkerHost, a plain widget, or nullptr for
   // work that belongs to no window). Called on the GUI thread.
-  template <class W>
-  static void Start(W* window, Body body) {
-    Launch(HostOf(window), WindowGuard(window), std::move(body));
+  template <class W, class F>
+  static void Start(W* window, F body) {
+    static_assert(NamedWorkerBody<F>, "a worker body takes HandBack& by name, not auto& (NamedWorkerBody)");
+    Launch(HostOf(window), WindowGuard(window), Body(std::move(body)));
   }
-  static void Start(std::nullptr_t, Body body) { Launch(nullptr, WindowGuard(), std::move(body)); }
+  template <class F>
+  static void Start(std::nullptr_t, F body) {
+    static_assert(NamedWorkerBody<F>, "a worker body takes HandBack& by name, not auto& (NamedWorkerBody)");
+    Launch(nullptr, WindowGuard(), Body(std::move(body)));
+  }
 
   // The common task with one result: work() runs on the worker, and what it
   // returns is moved into show(result) on the GUI thread, unless the window is

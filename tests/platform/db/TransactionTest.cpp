@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <chrono>
 
 #include "DbFixture.h"
 #include "platform/base/AppException.h"
@@ -84,9 +85,11 @@ TEST_F(TransactionTest, TransactionsTakeTheWriteLockAtTheStart) {
   Connection writer(m_def), other(m_def);
   writer.StartTransaction();
   EXPECT_TRUE(writer.InTransaction());
-  // A second writer waits for the lock at BEGIN (not on a later upgrade), a
-  // few seconds at most, and then says in the operator's words why.
+  // A second writer waits for the lock at BEGIN (not on a later upgrade),
+  // about five seconds (not the handle's busy limit of fifteen), and then
+  // says in the operator's words why.
   other.Open();
+  const auto asked = std::chrono::steady_clock::now();
   try {
     other.StartTransaction();
     ADD_FAILURE() << "the lock was taken twice";
@@ -95,6 +98,9 @@ TEST_F(TransactionTest, TransactionsTakeTheWriteLockAtTheStart) {
     EXPECT_EQ(plat::db::StorageFailureCause(e),
               QStringLiteral("数据文件正忙（正在备份，或另一个程序正在保存），请稍后再试"));
   }
+  const auto waited = std::chrono::steady_clock::now() - asked;
+  EXPECT_GE(waited, std::chrono::seconds(4)) << "a save gives a busy lock a few seconds";
+  EXPECT_LT(waited, std::chrono::seconds(8)) << "the operator waits for the answer";
   EXPECT_FALSE(other.InTransaction());
   writer.Commit();
   EXPECT_NO_THROW(other.StartTransaction());

@@ -4,17 +4,21 @@
 # including window and widget headers of ours (by a path with "..", and in
 # angle brackets) and Qt's widget headers (<QWidget>, <QtWidgets/qwidget.h>,
 # <qpushbutton.h>); and a library that app_library did not make. The window
-# library reaching down to the engine is allowed.
+# library reaching down to the engine is allowed; two libraries of the window
+# layer that use each other (win_a links win_b, a file of win_b includes a
+# header of win_a) are not, nor are engine_lib and ui_lib, which link each
+# other.
 set(SOURCE_ROOT ${FIXTURE}/src)
 set(LAYERS platform engine widgets ui windows)
 set(ALLOWS_engine platform engine)
 set(ALLOWS_widgets platform widgets)
 set(ALLOWS_ui platform engine widgets ui)
+set(ALLOWS_windows platform engine widgets ui windows)
 set(LAYERS_WITHOUT_WIDGETS platform engine)
 set(WIDGET_MODULES Widgets PrintSupport)
 set(EXCEPTIONS)
 set(WIDGET_HEADERS QWidget QDialog qwidget.h qpushbutton.h)
-set(LIBRARIES engine_lib plat_ui_lib ui_lib)
+set(LIBRARIES engine_lib plat_ui_lib ui_lib win_a win_b)
 set(LAYER_engine_lib engine)
 set(DIR_engine_lib ${FIXTURE}/src/engine_lib)
 set(LINKS_engine_lib plat_ui_lib Qt6::Widgets Qt6::Core [[$<$<BOOL:1>:ui_lib>]])
@@ -27,4 +31,12 @@ set(LAYER_ui_lib ui)
 set(DIR_ui_lib ${FIXTURE}/src/ui_lib)
 set(LINKS_ui_lib engine_lib plat_ui_lib Qt6::Widgets)
 set(FILES_ui_lib ${FIXTURE}/src/ui_lib/Window.cpp)
+set(LAYER_win_a windows)
+set(DIR_win_a ${FIXTURE}/src/win_a)
+set(LINKS_win_a win_b ui_lib)
+set(FILES_win_a ${FIXTURE}/src/win_a/A.cpp)
+set(LAYER_win_b windows)
+set(DIR_win_b ${FIXTURE}/src/win_b)
+set(LINKS_win_b ui_lib)
+set(FILES_win_b ${FIXTURE}/src/win_b/B.cpp)
 set(UNLAYERED stray_lib@src/stray)

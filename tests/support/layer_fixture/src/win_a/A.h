@@ -1,0 +1,3 @@
+#pragma once
+// A window library of the layer "windows".
+class A {};
