@@ -162,6 +162,8 @@ for old in "$tmp"/zoravin-upgrade.*; do
   [ -d "$old" ] || continue
   [ "$(stat -c %u "$old" 2>/dev/null)" = "$(id -u)" ] || continue
   other=$(cat "$old/pid" 2>/dev/null || true)
+  # A young folder without a pid belongs to an upgrader that is starting.
+  if [ -z "$other" ] && [ -z "$(find "$old" -maxdepth 0 -mmin +10 2>/dev/null)" ]; then continue; fi
   if [ -z "$other" ] || ! kill -0 "$other" 2>/dev/null; then rm -rf "$old" 2>/dev/null || true; fi
 done
 stage="解开升级文件"

@@ -112,6 +112,10 @@ bool InstallationUpgradeRunning(const QString& installDataFolder) {
   return ProcessRuns(lines.at(0).trimmed().toLongLong(), lines.at(1));
 }
 
+namespace {
+constexpr qint64 kYoungWorkFolderSeconds = 600;
+}  // namespace
+
 void RemoveUpgraderLeftovers(const QString& tempFolder) {
   const QDir folder(tempFolder);
   const uint self = ::getuid();
@@ -121,6 +125,10 @@ void RemoveUpgraderLeftovers(const QString& tempFolder) {
     QFile pidFile(work.filePath() + QStringLiteral("/pid"));
     const qint64 pid = pidFile.open(QIODevice::ReadOnly) ? pidFile.readAll().trimmed().toLongLong() : 0;
     if (pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid))) continue;
+    // An upgrader writes its pid right after making the folder: a young folder
+    // without one belongs to an upgrader that is starting, not a killed one.
+    if (pid <= 0 && work.lastModified().secsTo(QDateTime::currentDateTime()) < kYoungWorkFolderSeconds)
+      continue;
     if (!QDir(work.filePath()).removeRecursively()) {
       core::WriteErrorLog(QStringLiteral("upgrade_10003"), QStringLiteral("cannot remove ") + work.filePath(),
                           -1);

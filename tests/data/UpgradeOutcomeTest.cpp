@@ -1,7 +1,9 @@
 // The word on the last online upgrade: what the upgrader wrote after the
 // program handed over to it decides whether the next start says anything.
 #include <gtest/gtest.h>
+#include <utime.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -139,16 +141,21 @@ TEST(UpgradeOutcome, AKilledUpgradersWorkFolderIsRemoved) {
   QProcess running;
   running.start(QStringLiteral("sleep"), {QStringLiteral("30")});
   ASSERT_TRUE(running.waitForStarted());
+  // The pid of a process that has ended (processId() reads 0 once it has).
   QProcess ended;
-  ended.start(QStringLiteral("true"), {});
+  ended.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+  ASSERT_TRUE(ended.waitForStarted());
+  const qint64 endedPid = ended.processId();
+  ended.kill();
   ASSERT_TRUE(ended.waitForFinished());
   const struct {
     const char* name;
     QByteArray pid;  // empty: no pid file (killed before it wrote one)
     bool kept;
   } folders[] = {
-      {"zoravin-upgrade.dead", QByteArray::number(ended.processId()), false},
+      {"zoravin-upgrade.dead", QByteArray::number(endedPid), false},
       {"zoravin-upgrade.nopid", "", false},
+      {"zoravin-upgrade.starting", "", true},  // made a moment ago, its pid not yet written
       {"zoravin-upgrade.alive", QByteArray::number(running.processId()), true},
       {"someone-else.x", "", true},
   };
@@ -157,6 +164,12 @@ TEST(UpgradeOutcome, AKilledUpgradersWorkFolderIsRemoved) {
     Append(temp.filePath(QString::fromLatin1(f.name) + QStringLiteral("/p/bin/zoravin-cashier")), "program");
     if (!f.pid.isEmpty()) Append(temp.filePath(QString::fromLatin1(f.name) + QStringLiteral("/pid")), f.pid);
   }
+  // A folder without a pid counts as left behind once it is old.
+  const qint64 hourAgo = QDateTime::currentSecsSinceEpoch() - 3600;
+  const utimbuf times{hourAgo, hourAgo};
+  ASSERT_EQ(
+      ::utime(QFile::encodeName(temp.filePath(QStringLiteral("zoravin-upgrade.nopid"))).constData(), &times),
+      0);
   data::RemoveUpgraderLeftovers(temp.path());
   for (const auto& f : folders) {
     EXPECT_EQ(QFileInfo::exists(temp.filePath(QString::fromLatin1(f.name))), f.kept) << f.name;
