@@ -32,7 +32,6 @@
 #include "data/InstallSettings.h"
 #include "data/TClt_DM1.h"
 #include "data/UpgradeOutcome.h"
-#include "platform/db/BookLock.h"
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
@@ -46,7 +45,7 @@
 #include "platform/ui/RunModal.h"
 #include "platform/ui/WorkerRegistry.h"
 #include "records/SavedSinceStart.h"
-#include "support/ChildEnd.h"
+#include "support/BookLockInChild.h"
 #include "support/FileWritesRefused.h"
 #include "support/GroupProcess.h"
 #include "support/PageSizeCopy.h"
@@ -473,25 +472,9 @@ TEST_F(StartupTest, ABookAnotherProgramIsReplacingIsToldAtOnceAndItsWorkFilesSta
   ASSERT_TRUE(QFile::copy(m_app->DataFile(), AppPath(QStringLiteral("temp.mdb"))));
   plat::fs::ForceDirectories(AppPath(QStringLiteral("T_Zip")));
   plat::fs::WriteWholeFile(AppPath(QStringLiteral("T_Zip/staged.bak")), "staged");
-  int ready[2];
-  int release[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(release), 0);
-  const pid_t replacing = ::fork();
-  if (replacing == 0) {
-    ::close(release[1]);
-    plat::db::BookLock lock;
-    const char held = lock.Take(m_app->DataFile()) == 0 ? 'y' : 'n';
-    (void)!::write(ready[1], &held, 1);
-    char end;
-    (void)!::read(release[0], &end, 1);  // until the parent lets go
-    ::_exit(0);
-  }
-  ::close(release[0]);
-  char held = 0;
-  ASSERT_EQ(::read(ready[0], &held, 1), 1);
-  ASSERT_EQ(held, 'y');
-  (*m_prompts)->ExpectInfo(data::BookReplacedElsewhereText(replacing));
+  testsupport::BookLockInChild replacing(m_app->DataFile());
+  ASSERT_TRUE(replacing.Held());
+  (*m_prompts)->ExpectInfo(data::BookReplacedElsewhereText(replacing.Pid()));
   QElapsedTimer timer;
   timer.start();
   {
@@ -499,10 +482,7 @@ TEST_F(StartupTest, ABookAnotherProgramIsReplacingIsToldAtOnceAndItsWorkFilesSta
     EXPECT_EQ(startup.Run(), StartupOutcome::BookBeingReplaced);
   }
   EXPECT_LT(timer.elapsed(), 5000);
-  ::close(release[1]);
-  EXPECT_EQ(testsupport::ChildEnd(replacing, std::chrono::seconds(10)), "exit 0");
-  ::close(ready[0]);
-  ::close(ready[1]);
+  EXPECT_EQ(replacing.End(), "exit 0");
   EXPECT_EQ(m_loginsShown, 0);
   EXPECT_EQ(plat::fs::ReadWholeFile(m_app->DataFile()), book);
   EXPECT_TRUE(QFile::exists(AppPath(QStringLiteral("temp.mdb"))));

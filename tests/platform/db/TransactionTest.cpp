@@ -7,7 +7,6 @@
 
 #include "DbFixture.h"
 #include "platform/base/AppException.h"
-#include "platform/db/BookLock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/EngineError.h"
@@ -15,7 +14,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/TransactionGuard.h"
-#include "support/ChildEnd.h"
+#include "support/BookLockInChild.h"
 
 namespace dbtest {
 namespace {
@@ -114,24 +113,8 @@ TEST_F(TransactionTest, TransactionsTakeTheWriteLockAtTheStart) {
 TEST_F(TransactionTest, ASaveThatMustOpenItsHandleWaitsNoLongerThanItPromises) {
   ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
   plat::db::ConnectionPool::instance().SetActive(true);
-  int ready[2];
-  int release[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(release), 0);
-  const pid_t replacing = ::fork();
-  if (replacing == 0) {
-    ::close(release[1]);
-    plat::db::BookLock lock;
-    const char held = lock.Take(m_path) == 0 ? 'y' : 'n';
-    (void)!::write(ready[1], &held, 1);
-    char end;
-    (void)!::read(release[0], &end, 1);  // until the parent lets go
-    ::_exit(0);
-  }
-  ::close(release[0]);
-  char held = 0;
-  ASSERT_EQ(::read(ready[0], &held, 1), 1);
-  ASSERT_EQ(held, 'y');
+  testsupport::BookLockInChild replacing(m_path);
+  ASSERT_TRUE(replacing.Held());
   QElapsedTimer timer;
   timer.start();
   QString cause;
@@ -144,10 +127,7 @@ TEST_F(TransactionTest, ASaveThatMustOpenItsHandleWaitsNoLongerThanItPromises) {
     cause = plat::db::StorageFailureCause(e);
   }
   const qint64 waited = timer.elapsed();
-  ::close(release[1]);
-  EXPECT_EQ(testsupport::ChildEnd(replacing, std::chrono::seconds(10)), "exit 0");
-  ::close(ready[0]);
-  ::close(ready[1]);
+  EXPECT_EQ(replacing.End(), "exit 0");
   EXPECT_LT(waited, plat::db::kSaveWaitLimit.count() + 1500);
   EXPECT_EQ(cause, QStringLiteral("数据文件正忙（正在备份，或另一个程序正在保存），请稍后再试"));
 }
