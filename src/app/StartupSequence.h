@@ -24,18 +24,18 @@ inline const QString kUpgradeRunningText =
     QStringLiteral("本软件正在在线升级，升级完成后会自动启动，请稍候！");
 
 enum class StartupOutcome {
-  AlreadyRunning,     // "软件已启动，不能重复启动！"
-  UpgradeRunning,     // kUpgradeRunningText: an online upgrade is replacing the program's files
-  RestartPassFailed,  // "系统启动失败！详细信息：" + message: the one-time pass could not be reset
-  DataFileMissing,    // "数据文件丢失！"
-  GridFileMissing,    // "表格文件丢失！"
+  AlreadyRunning,  // "软件已启动，不能重复启动！"
+  UpgradeRunning,  // kUpgradeRunningText: an online upgrade is replacing the program's files
+  RestartPassFailed,  // "系统启动失败！详细信息：无法写入配置文件，…": the one-time pass could not be reset
+  DataFileMissing,     // "数据文件丢失！"
+  GridFileMissing,     // "表格文件丢失！"
   UpdateFileMissing,   // "更新文件丢失！"
   DataFolderReadOnly,  // "数据文件夹不能写入：" + the folder + the cause
-  DataModuleFailed,    // "系统启动失败！详细信息：" + message
-  EngineMissing,       // "当前操作系统未安装数据库引擎！详细信息：" + the cause
-  DataFileDamaged,     // the data file is damaged: the headline, the way out and the cause
-  NoLogin,             // the login dialog was left without a login
-  MainWindowShown,     // the message loop may run
+  DataModuleFailed,    // "系统启动失败！详细信息：" + the message when in the program's words
+  EngineMissing,  // "当前操作系统未安装数据库引擎！详细信息：" + which file did not open
+  DataFileDamaged,  // the data file is damaged: the headline, the way out and the cause
+  NoLogin,          // the login dialog was left without a login
+  MainWindowShown,  // the message loop may run
 };
 
 class StartupSequence {
@@ -61,12 +61,14 @@ class StartupSequence {
   static void ApplyExplorerMenuEntry();
   bool CreateDataModule();
   struct EngineCheck {
-    QString failure;       // "" when every file opened
+    QString failure;       // "" when every file opened; the engine's text, for the error log
+    QString shown;         // what the operator reads of it
     bool damaged = false;  // the data file itself is at fault
   };
   static EngineCheck DatabaseEngineFailure();
   static void StartPageCheck();
   static void PromptForCompanyInfo();
+  static void LogOnlineUpgrade();
 
   QString m_appBaseDir;
   std::unique_ptr<plat::os::InstanceLock> m_lock;

@@ -34,6 +34,7 @@ bool UpgradeRunning(const QString& dataFolder);
 // "在线升级已完成，本软件现在的版本是【<versionText>】！" when the upgrader wrote
 // kUpgradeDoneLine after it; else what the operator reads ("上次在线升级没有完成，…",
 // the reason, or the upgrader's last line, and where the record is).
-QString TakeUpgradeOutcome(const QString& dataFolder, const QString& versionText);
+// `done`, when given, tells whether the upgrader finished.
+QString TakeUpgradeOutcome(const QString& dataFolder, const QString& versionText, bool* done = nullptr);
 
 }  // namespace data

@@ -97,7 +97,7 @@ TEST_F(BookCheck, ADamagedPageIsSaidLoggedAndTheBookTakesNoMoreSaves) {
 
   const QString told = data::CheckDataFilePages();
   EXPECT_TRUE(told.startsWith(QStringLiteral("数据检查发现数据文件已损坏："))) << told.toStdString();
-  EXPECT_TRUE(told.contains(QStringLiteral("“恢复数据”")));
+  EXPECT_TRUE(told.contains(QStringLiteral("【恢复数据】")));
   const QStringList log = LogEntries();
   ASSERT_EQ(log.size(), 1);
   EXPECT_TRUE(log[0].contains(QStringLiteral("[Main_10003]"))) << log[0].toStdString();
@@ -319,7 +319,7 @@ TEST_F(BookCheck, TheNoticeAfterTheLoginIsShortAndTheEngineTextIsLogged) {
   EXPECT_EQ(told.count(QLatin1Char('\n')), 2) << told.toStdString();
   EXPECT_FALSE(told.contains(QStringLiteral("Page"))) << told.toStdString();
   EXPECT_TRUE(told.contains(QStringLiteral("页面已损坏"))) << told.toStdString();
-  EXPECT_TRUE(told.contains(QStringLiteral("“修复数据”")) && told.contains(QStringLiteral("“恢复数据”")));
+  EXPECT_TRUE(told.contains(QStringLiteral("【修复数据】")) && told.contains(QStringLiteral("【恢复数据】")));
   const QString log = LogEntries().join(QLatin1Char('\n'));
   EXPECT_TRUE(log.contains(QStringLiteral("[Main_10003]")) && log.contains(QStringLiteral("Page")))
       << log.toStdString();
@@ -438,7 +438,7 @@ TEST_F(BookRepair, RowsThatCannotBeReadAreNamedAndTheBookIsLeftAsItWas) {
           .match(result)
           .hasMatch())
       << result.toStdString();
-  EXPECT_TRUE(result.endsWith(QStringLiteral("请用“恢复数据”恢复最近一次的备份。")));
+  EXPECT_TRUE(result.endsWith(QStringLiteral("请用【恢复数据】恢复最近一次的备份！")));
   EXPECT_EQ(SaveFailure(), data::DamagedBookRefusal());
   CloseBook();
   EXPECT_EQ(plat::fs::ReadWholeFile(data::DataFilePath()), before);
