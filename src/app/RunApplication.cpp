@@ -12,6 +12,7 @@
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/PopupKeys.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/ShownTextForm.h"
 #include "ui/common/TableHandBack.h"
 
 namespace app {
@@ -30,6 +31,9 @@ int RunApplication(int argc, char** argv) {
   application.setQuitOnLastWindowClosed(false);
   plat::ui::EventDispatchGuard::SetErrorHook(
       [](const QString& message) { core::WriteErrorLog(QStringLiteral("Main_10000"), message); });
+  // A library's words that reached a box after "详细信息：" are kept here.
+  plat::ui::SetDetailLogHook(
+      [](const QString& detail) { core::WriteErrorLog(QStringLiteral("Main_10006"), detail); });
 
   // Tables that grids show are filled on the window thread.
   ui::InstallTableHandBack();
@@ -44,7 +48,7 @@ int RunApplication(int argc, char** argv) {
     }
   } catch (const std::exception& e) {
     core::WriteErrorLog(QStringLiteral("Main_10000"), core::ExceptionText(e));
-    plat::ui::Prompt::Info(core::ExceptionText(e));
+    plat::ui::Prompt::Info(core::ShownText(e));
   }
   return 0;
 }

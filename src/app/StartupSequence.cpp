@@ -12,6 +12,8 @@
 #include "app/WindowHooks.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "core/OperationLog.h"
+#include "core/OperationLogTexts.h"
 #include "core/QueryToMemTable.h"
 #include "core/Rights.h"
 #include "data/BookCheck.h"
@@ -30,6 +32,7 @@
 #include "platform/os/ThreadPriority.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RunModal.h"
+#include "platform/ui/ShownTextForm.h"
 #include "platform/ui/WorkerRegistry.h"
 #include "platform/ui/WorkerTask.h"
 #include "records/SavedSinceStart.h"
@@ -135,7 +138,7 @@ StartupOutcome StartupSequence::Run() {
       plat::ui::Prompt::Info(data::BookReplacedElsewhereText(data::BookReplacedElsewhere()));
       return StartupOutcome::BookBeingReplaced;
     }
-    plat::ui::Prompt::Info(kEngineMissingText + kDetailsText + engine.failure);
+    plat::ui::Prompt::Info(kEngineMissingText + kDetailsText + engine.shown);
     return StartupOutcome::EngineMissing;
   }
   plat::ui::RunModal(login);
@@ -148,9 +151,22 @@ StartupOutcome StartupSequence::Run() {
   new ProgramUpgradeWatch(m_mainWindow.get());
   StartPageCheck();
   // An online upgrade that did not finish is told at the first start after it.
-  const QString upgradeOutcome = data::TakeUpgradeOutcome(m_appBaseDir, VersionLabelText());
+  bool upgraded = false;
+  const QString upgradeOutcome = data::TakeUpgradeOutcome(m_appBaseDir, VersionLabelText(), &upgraded);
+  if (upgraded) LogOnlineUpgrade();
   if (!upgradeOutcome.isEmpty()) plat::ui::Prompt::Info(upgradeOutcome);
   return StartupOutcome::MainWindowShown;
+}
+
+// 系统日志 shows the online upgrade among the changes of the settings. A row
+// that cannot be written stops nothing; why is in the error log.
+void StartupSequence::LogOnlineUpgrade() {
+  try {
+    core::WriteOperationLogRow(core::UpgradeLogText(QStringLiteral("在线升级，版本") + VersionLabelText()),
+                               core::kLogFlagSettings);
+  } catch (const std::exception& e) {
+    core::WriteErrorLog(QStringLiteral("Main_10003"), core::ExceptionText(e));
+  }
 }
 
 // One running copy per program version, unless a restart granted a one-time pass.
@@ -162,7 +178,10 @@ bool StartupSequence::CheckSingleInstance(StartupOutcome& refused) {
     try {
       config.WriteInteger(kOtherSection, QStringLiteral("VodaRedo"), 0);
     } catch (const std::exception& e) {
-      plat::ui::Prompt::Info(kStartupFailedText + kDetailsText + core::ExceptionText(e));
+      // The file's path and the system's words are for the error log.
+      core::WriteErrorLog(QStringLiteral("Main_10003"), core::ExceptionText(e));
+      plat::ui::Prompt::Info(kStartupFailedText + kDetailsText + QStringLiteral("无法写入配置文件，") +
+                             plat::ui::kDetailInErrorLog);
       refused = StartupOutcome::RestartPassFailed;
       return false;
     }
@@ -212,8 +231,10 @@ bool StartupSequence::CreateDataModule() {
     m_dataModule = std::make_unique<data::TClt_DM1>();
     return true;
   } catch (const std::exception& e) {
-    core::WriteErrorLog(QStringLiteral("Main_10002"), core::ExceptionText(e));
-    plat::ui::Prompt::Info(kStartupFailedText + kDetailsText + core::ExceptionText(e));
+    const QString cause = core::ExceptionText(e);
+    core::WriteErrorLog(QStringLiteral("Main_10002"), cause);
+    plat::ui::Prompt::Info(kStartupFailedText + kDetailsText +
+                           (plat::ui::IsEngineDetail(cause) ? plat::ui::kDetailInErrorLog : cause));
     return false;
   }
 }
@@ -239,17 +260,24 @@ void StartupSequence::ResolveInterruptedCompaction() {
 StartupSequence::EngineCheck StartupSequence::DatabaseEngineFailure() {
   EngineCheck check;
   check.failure = data::DataFileStartFailure(check.damaged, &check.busy);
+  check.shown = QStringLiteral("数据文件无法打开，") + plat::ui::kDetailInErrorLog;
   if (!check.failure.isEmpty()) return check;
-  for (const QString& defName :
-       {core::DbPoolName.Get(), core::GridCfgPoolName.Get(), core::UpdateCfgPoolName.Get()}) {
+  const struct {
+    QString defName;
+    QString file;
+  } files[] = {{core::DbPoolName.Get(), QStringLiteral("数据文件")},
+               {core::GridCfgPoolName.Get(), QStringLiteral("表格文件")},
+               {core::UpdateCfgPoolName.Get(), QStringLiteral("更新文件")}};
+  for (const auto& f : files) {
     try {
-      plat::db::Connection connection(defName);
+      plat::db::Connection connection(f.defName);
       connection.Open();
       connection.Close();
     } catch (const std::exception& e) {
       const QString text = core::ExceptionText(e);
       check.failure = text.isEmpty() ? QStringLiteral("unknown error") : text;
       check.busy = plat::db::IsBusyError(e);
+      check.shown = f.file + QStringLiteral("无法打开，") + plat::ui::kDetailInErrorLog;
       return check;
     }
   }

@@ -26,14 +26,14 @@ inline const QString kUpgradeRunningText =
 enum class StartupOutcome {
   AlreadyRunning,     // "软件已启动，不能重复启动！"
   UpgradeRunning,     // kUpgradeRunningText: an online upgrade is replacing the program's files
-  RestartPassFailed,  // "系统启动失败！详细信息：" + message: the one-time pass could not be reset
+  RestartPassFailed,  // "系统启动失败！详细信息：无法写入配置文件，…": the one-time pass could not be reset
   DataFileMissing,    // "数据文件丢失！"
   GridFileMissing,    // "表格文件丢失！"
   UpdateFileMissing,           // "更新文件丢失！"
   DataFolderReadOnly,          // "数据文件夹不能写入：" + the folder + the cause
   DataFolderOfAnotherAccount,  // the folder or a book file belongs to another account (DataFolderAccount.h)
-  DataModuleFailed,            // "系统启动失败！详细信息：" + message
-  EngineMissing,               // "当前操作系统未安装数据库引擎！详细信息：" + the cause
+  DataModuleFailed,            // "系统启动失败！详细信息：" + the message when in the program's words
+  EngineMissing,               // "当前操作系统未安装数据库引擎！详细信息：" + which file did not open
   DataFileDamaged,             // the data file is damaged: the headline, the way out and the cause
   BookBeingReplaced,           // another program restores, compacts or repairs the book
                                // (data::BookReplacedElsewhereText)
@@ -65,13 +65,15 @@ class StartupSequence {
   static void ApplyExplorerMenuEntry();
   bool CreateDataModule();
   struct EngineCheck {
-    QString failure;       // "" when every file opened
+    QString failure;       // "" when every file opened; the engine's text, for the error log
+    QString shown;         // what the operator reads of it
     bool damaged = false;  // the data file itself is at fault
     bool busy = false;     // another program held the data file's lock past the engine's wait
   };
   static EngineCheck DatabaseEngineFailure();
   static void StartPageCheck();
   static void PromptForCompanyInfo();
+  static void LogOnlineUpgrade();
 
   QString m_appBaseDir;
   std::unique_ptr<plat::os::InstanceLock> m_lock;

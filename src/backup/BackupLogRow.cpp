@@ -62,7 +62,7 @@ QString InsertOnce(const QString& values) {
 
 QString ArchiveNotLoggedText(const QString& archivePath, const QString& cause) {
   return QStringLiteral("备份文件已写好：【") + QDir::toNativeSeparators(archivePath) +
-         QStringLiteral("】，但没有记入备份日志：它不在“备份日志”中列出，也不会被自动清理！") + cause;
+         QStringLiteral("】，但没有记入备份日志：它不在【备份日志】中列出，也不会被自动清理！") + cause;
 }
 
 QString InsertBackupLogRow(const BackupJob& job) {

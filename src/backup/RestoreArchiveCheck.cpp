@@ -101,7 +101,7 @@ bool CheckDirectory(const plat::archive::ZipReader& reader, const QString& shown
         QStringLiteral("中没有本软件的数据文件（*.bak）或打印样式（*.fr3），它不是本软件的备份文件！");
     if (!archiveInside.isEmpty()) {
       text += QStringLiteral("其中的【") + archiveInside +
-              QStringLiteral("】是另一个压缩文件，请先将它解压出来，再选择其中的备份文件。");
+              QStringLiteral("】是另一个压缩文件，请先将它解压出来，再选择其中的备份文件！");
     }
     refuse(text, QString());
     return false;

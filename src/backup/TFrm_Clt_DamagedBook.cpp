@@ -34,12 +34,17 @@ QString Instruction(bool any) {
   if (any) {
     return QStringLiteral(
         "请从下面选择一个备份恢复（最新的在最上面）。备份会先经过检查；损坏的数据文件不会删除，"
-        "会改名保留在数据文件夹中。");
+        "会改名保留在数据文件夹中！");
   }
-  return QStringLiteral(
-             "在“自动备份数据”文件夹和备份文件夹中没有找到备份文件。请将备份文件（*.zip）复制到“") +
-         core::AppBaseDir.Get() + QStringLiteral("/自动备份数据") +
-         QStringLiteral("”文件夹后重新启动本软件。");
+  const QString found = QStringLiteral("在【自动备份数据】文件夹和备份文件夹中没有找到备份文件。");
+  const QString folder = core::AppBaseDir.Get() + QStringLiteral("/自动备份数据");
+  // A book damaged before its first backup has no such folder yet.
+  if (!plat::fs::DirectoryExists(folder)) {
+    return found + QStringLiteral("请在【") + core::AppBaseDir.Get() +
+           QStringLiteral("】中新建【自动备份数据】文件夹，将备份文件（*.zip）复制到其中后重新启动本软件！");
+  }
+  return found + QStringLiteral("请将备份文件（*.zip）复制到【") + folder +
+         QStringLiteral("】文件夹后重新启动本软件！");
 }
 
 }  // namespace
@@ -166,7 +171,7 @@ void TFrm_Clt_DamagedBook::Restored(const DamagedBookRestoreOutcome& outcome) {
   }
   KeptAs = outcome.keptAs;
   QString text = QStringLiteral("数据文件已恢复！损坏的数据文件已保留为【") +
-                 plat::fs::ExtractFileName(outcome.keptAs) + QStringLiteral("】。");
+                 plat::fs::ExtractFileName(outcome.keptAs) + QStringLiteral("】！");
   // The data file is in place; what else the restore met is said too.
   if (!outcome.failure.isEmpty()) text += QStringLiteral("\n") + outcome.failure;
   Prompt::Info(text + QStringLiteral("\n请登录。"));

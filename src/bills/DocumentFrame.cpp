@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "bills/BillSaveRequest.h"
-#include "core/ErrorLog.h"
+#include "core/SaveFailure.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Prompts.h"
@@ -169,8 +169,7 @@ void RunSaveSteps(plat::ui::HandBack& back, const std::function<void(bool show)>
   try {
     saved = save();
   } catch (...) {
-    core::WriteErrorLog(records::kSaveErrorCode, what);
-    saved = SavedDocument{records::kSaveFailedText, id, QString()};
+    saved = SavedDocument{core::CaughtSaveFailure(records::kSaveErrorCode, what), id, QString()};
   }
   back.Post([overlay] { overlay(false); });
   back.Post([after, saved] { after(saved); });

@@ -111,7 +111,8 @@ struct SavedDocument {
 // The body of a save worker, handing its steps back through `back`: the
 // wait overlay on, `save`, the overlay off, then `after` with what the save
 // answered. A throw that `save` does not answer itself is logged under `what`
-// and answered "保存失败！" with the key `id` as it came.
+// with its cause and answered as a failed save ("保存失败！", with the cause
+// when the operator can act on it) with the key `id` as it came.
 void RunSaveSteps(plat::ui::HandBack& back, const std::function<void(bool show)>& overlay,
                   const QString& what, int id, const std::function<SavedDocument()>& save,
                   const std::function<void(const SavedDocument& saved)>& after);

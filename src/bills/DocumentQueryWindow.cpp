@@ -42,6 +42,27 @@
 namespace bills {
 using ui::ListToolButton;
 
+namespace {
+
+// The question before 删除 says what goes: the code of the one document, or
+// how many are ticked.
+QString DeleteDocumentsQuestion(const plat::db::MemTable& list, const QString& keyColumn,
+                                const QList<SelectedRowKey>& rows) {
+  if (rows.size() > 1) return QStringLiteral("是否确定删除选中的 %1 张单据？").arg(rows.size());
+  const int key = list.FieldIndex(keyColumn);
+  const int code = list.FieldIndex(QStringLiteral("billcode"));
+  if (rows.size() == 1 && key >= 0 && code >= 0) {
+    for (int r = 0; r < list.RecordCount(); ++r) {
+      if (list.Value(r, key).toInt() != rows.first().id) continue;
+      const QString billCode = list.Value(r, code).toString();
+      if (!billCode.isEmpty()) return QStringLiteral("是否确定删除单据【%1】？").arg(billCode);
+    }
+  }
+  return QStringLiteral("是否确定删除？");
+}
+
+}  // namespace
+
 DocumentQueryWindow::DocumentQueryWindow(QWidget* owner, int kind, int documentKind)
     : QWidget(owner), BillKind(kind), DocumentKind(documentKind) {
   ListCondition.clear();
@@ -359,9 +380,11 @@ void DocumentQueryWindow::StateCommand(int operation) {
   if (operation < 0 || operation > 2) return;
   if (!CheckRight(kCodes[operation], kNames[operation])) return;
   if (!FDM_Master1.Active() || FDM_Master1.RecordCount() == 0) return;
-  if (plat::ui::Prompt::Question(kQuestions[operation]) != plat::ui::Answer::Yes) return;
-  StateOperation = operation;
   const QList<SelectedRowKey> rows = SelectedRows();
+  const QString question = operation == 2 ? DeleteDocumentsQuestion(FDM_Master1, ListSql().keyColumn, rows)
+                                          : kQuestions[operation];
+  if (plat::ui::Prompt::Question(question) != plat::ui::Answer::Yes) return;
+  StateOperation = operation;
   const QString shown = ListCondition;
   plat::ui::TMyAnonymousProcedure(this, [this, operation, rows, shown](plat::ui::HandBack& back) {
     BillOperationThread(back, operation, rows, shown);

@@ -3,7 +3,6 @@
 #include <QFileInfo>
 
 #include "bills/BillSaveRequest.h"
-#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/SaveFailure.h"
 #include "platform/db/Connection.h"
@@ -61,13 +60,9 @@ QString DocumentSaveRun::Run(const std::function<bool()>& stillEditable,
     const records::SaveReply reply = records::ExecuteSave(Request());
     onReply(reply);
     return reply.msg;
-  } catch (const std::exception& e) {
-    core::WriteErrorLog(records::kSaveErrorCode, QString::fromUtf8(e.what()));
-    return core::SaveFailedText(e);
   } catch (...) {
-    core::WriteErrorLog(records::kSaveErrorCode, QStringLiteral("unknown failure"));
+    return core::CaughtSaveFailure(records::kSaveErrorCode);
   }
-  return records::kSaveFailedText;
 }
 
 }  // namespace bills

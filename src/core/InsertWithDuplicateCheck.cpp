@@ -10,9 +10,10 @@
 
 namespace core {
 
-QString InsertWithDuplicateCheck(const QString& table, const QString& columns, const QString& values,
-                                 const QString& duplicateCondition, const QString& caption,
-                                 const QString& keyColumn, int* committedKey) {
+QString InsertWithDuplicateCheck(
+    const QString& table, const QString& columns, const QString& values, const QString& duplicateCondition,
+    const QString& caption, const QString& keyColumn, int* committedKey,
+    const std::function<void(plat::db::Query& read, plat::db::Query& write)>& alongside) {
   if (committedKey != nullptr) *committedKey = 0;
   try {
     plat::db::Connection connection(DbPoolName);
@@ -27,6 +28,7 @@ QString InsertWithDuplicateCheck(const QString& table, const QString& columns, c
     checkQuery.Open();
     if (checkQuery.FieldByName(QStringLiteral("iCnt")).AsInteger() > 0)
       return caption + QStringLiteral("重复！");
+    if (alongside) alongside(checkQuery, insertStatement);
 
     const int key = GetNextTableKey(table, checkQuery, insertStatement);
     insertStatement.Close();

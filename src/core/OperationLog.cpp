@@ -5,6 +5,8 @@
 #include "core/Globals.h"
 #include "core/TableKeys.h"
 #include "platform/base/Clock.h"
+#include "platform/db/Connection.h"
+#include "platform/db/TransactionGuard.h"
 #include "platform/rtl/Delphi.h"
 
 namespace core {
@@ -24,6 +26,16 @@ void WriteOperationLog(plat::db::Query& readQuery, plat::db::Query& writeQuery, 
   writeQuery.Bind(6, logFlag);
   writeQuery.Bind(7, key);
   writeQuery.ExecSQL();
+}
+
+void WriteOperationLogRow(const QString& content, int logFlag) {
+  plat::db::Connection connection(DbPoolName);
+  connection.Open();
+  plat::db::TransactionGuard transaction(connection);
+  plat::db::Query read(connection);
+  plat::db::Query write(connection);
+  WriteOperationLog(read, write, content, QString(), 0, logFlag);
+  transaction.Commit();
 }
 
 void WriteOperationLogs(plat::db::Query& readQuery, plat::db::Query& writeQuery, const QString& content,

@@ -23,6 +23,10 @@ enum LogFlag : int {
 void WriteOperationLog(plat::db::Query& readQuery, plat::db::Query& writeQuery, const QString& content,
                        const QString& billCode, int billId, int logFlag);
 
+// The row alone, in a transaction of its own on the data file, for a change
+// made outside it (an upgrade of the program's files). Catches nothing.
+void WriteOperationLogRow(const QString& content, int logFlag);
+
 // One row of a run of log rows written together.
 struct LoggedDocument {
   QString billCode;

@@ -50,4 +50,20 @@ QString UpdateLogText(const UpdateLogPieces& pieces) {
   return text;
 }
 
+QString ValueChangeLogText(const QString& caption, const QString& before, const QString& after) {
+  const auto shown = [](const QString& value) { return value.isEmpty() ? QStringLiteral("（空）") : value; };
+  return caption + QStringLiteral("：") + shown(before) + QStringLiteral(" → ") + shown(after);
+}
+
+QString WithChangesLogText(const QString& action, const QStringList& changes) {
+  if (changes.isEmpty()) return action;
+  return action + QStringLiteral("：") + changes.join(QStringLiteral("；"));
+}
+
+QString CompanyInfoLogText(bool added) {
+  return added ? QStringLiteral("【新增】公司信息") : QStringLiteral("【修改】公司信息");
+}
+
+QString UpgradeLogText(const QString& what) { return QStringLiteral("【升级】") + what; }
+
 }  // namespace core

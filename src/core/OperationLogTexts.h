@@ -1,6 +1,7 @@
 #pragma once
 // The opcontent texts of the operation log.
 #include <QString>
+#include <QStringList>
 
 namespace core {
 
@@ -29,5 +30,16 @@ struct UpdateLogPieces {
   bool systemSettings = false;
 };
 QString UpdateLogText(const UpdateLogPieces& pieces);
+
+// One changed value as a log row names it: "caption：old → new", an empty
+// value shown as "（空）".
+QString ValueChangeLogText(const QString& caption, const QString& before, const QString& after);
+// `action` followed by what changed: "action：change；change…"; `action`
+// alone when the list is empty.
+QString WithChangesLogText(const QString& action, const QStringList& changes);
+// "【修改】公司信息" / "【新增】公司信息": the company record was saved.
+QString CompanyInfoLogText(bool added);
+// "【升级】" + what was upgraded ("数据库 3 → 4", "软件 1.0.2 → 1.0.3").
+QString UpgradeLogText(const QString& what);
 
 }  // namespace core

@@ -6,13 +6,29 @@
 namespace core {
 
 QString SaveFailedText(const std::exception& failure) {
-  const QString cause = plat::db::StorageFailureCause(failure);
-  return cause.isEmpty() ? kSaveFailedText : kSaveFailedText + cause + QStringLiteral("！");
+  QString cause = plat::db::StorageFailureCause(failure);
+  if (cause.isEmpty()) return kSaveFailedText;
+  // A cause that is a sentence of its own ends with one mark, the system's.
+  while (cause.endsWith(QChar(0x3002)) || cause.endsWith(QChar(0xFF01))) cause.chop(1);
+  return kSaveFailedText + cause + QStringLiteral("！");
 }
 
 QString LoggedSaveFailure(const QString& code, const std::exception& failure) {
   WriteErrorLog(code, ExceptionText(failure));
   return SaveFailedText(failure);
+}
+
+QString CaughtSaveFailure(const QString& code, const QString& what) {
+  const QString prefix = what.isEmpty() ? QString() : what + QStringLiteral(": ");
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    if (!IsAbortMarker(e)) WriteErrorLog(code, prefix + ExceptionText(e));
+    return SaveFailedText(e);
+  } catch (...) {
+    WriteErrorLog(code, prefix + QStringLiteral("unknown failure"));
+  }
+  return kSaveFailedText;
 }
 
 }  // namespace core

@@ -15,4 +15,9 @@ QString SaveFailedText(const std::exception& failure);
 // library's or engine's own text), and the answer of SaveFailedText.
 QString LoggedSaveFailure(const QString& code, const std::exception& failure);
 
+// Inside a catch block: the same for the failure being handled, whatever was
+// thrown; `what` names the step that failed ahead of the cause in the log line.
+// A deliberate abort (IsAbortMarker) writes no line.
+QString CaughtSaveFailure(const QString& code, const QString& what = QString());
+
 }  // namespace core

@@ -52,11 +52,11 @@ QString DuplicateRefusalText(const QString& table, const QString& duplicateCondi
   return QStringLiteral("保存失败！该资料已存在！");
 }
 
-QString UpdateWithDuplicateCheck(const QString& table, const QString& assignments,
-                                 const QString& existenceCondition, const QString& duplicateCondition,
-                                 const QString& updateCondition, const QString& reloadSource,
-                                 const QString& countColumn, const QString& reloadFields,
-                                 plat::db::MemTable* reloadTarget) {
+QString UpdateWithDuplicateCheck(
+    const QString& table, const QString& assignments, const QString& existenceCondition,
+    const QString& duplicateCondition, const QString& updateCondition, const QString& reloadSource,
+    const QString& countColumn, const QString& reloadFields, plat::db::MemTable* reloadTarget,
+    const std::function<void(plat::db::Query& read, plat::db::Query& write)>& alongside) {
   try {
     plat::db::Connection connection(DbPoolName);
     connection.Open();
@@ -71,6 +71,7 @@ QString UpdateWithDuplicateCheck(const QString& table, const QString& assignment
     if (CountRows(countQuery, table, countColumn, duplicateCondition) > 0) {
       return DuplicateRefusalText(table, duplicateCondition);
     }
+    if (alongside) alongside(countQuery, updateStatement);
     updateStatement.SetSQL(QStringLiteral("update ") + table + QStringLiteral(" set ") + assignments +
                            WhereSuffix(updateCondition));
     updateStatement.ExecSQL();

@@ -18,17 +18,26 @@
 // OpenQueryToMemTable(target, reloadSource, reloadFields, countColumn + " asc",
 // countColumn, updateCondition). Without one, reloadSource and reloadFields are
 // not read.
+//
+// `alongside`, when given, runs after the checks and before the update with
+// two queries of the same transaction: its rows (an operation-log row naming
+// the values as they were) are committed with the update or not at all.
 #include <QString>
+#include <functional>
 
 #include "platform/dataset/MemTable.h"
 
+namespace plat::db {
+class Query;
+}
+
 namespace core {
 
-QString UpdateWithDuplicateCheck(const QString& table, const QString& assignments,
-                                 const QString& existenceCondition, const QString& duplicateCondition,
-                                 const QString& updateCondition, const QString& reloadSource,
-                                 const QString& countColumn, const QString& reloadFields,
-                                 plat::db::MemTable* reloadTarget = nullptr);
+QString UpdateWithDuplicateCheck(
+    const QString& table, const QString& assignments, const QString& existenceCondition,
+    const QString& duplicateCondition, const QString& updateCondition, const QString& reloadSource,
+    const QString& countColumn, const QString& reloadFields, plat::db::MemTable* reloadTarget = nullptr,
+    const std::function<void(plat::db::Query& read, plat::db::Query& write)>& alongside = {});
 
 // The duplicate refusal for a condition that found a row. Column names are
 // looked for outside the condition's quoted literals only.

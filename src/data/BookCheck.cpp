@@ -59,11 +59,11 @@ QString HeldText(qint64 holder) {
 }  // namespace
 
 QString DamagedDataFileText(const QString& cause) {
-  return kDamagedAtStart + QStringLiteral("\n") + DescribeBookDamage(cause).what + QStringLiteral("。");
+  return kDamagedAtStart + QStringLiteral("\n") + DescribeBookDamage(cause).what + QStringLiteral("！");
 }
 
 QString DamagedBookRefusal() {
-  return QStringLiteral("数据文件已损坏，本软件不再保存数据。") + DamageWayOutAfterLogin(BookDamage());
+  return QStringLiteral("数据文件已损坏，本软件不再保存数据！") + DamageWayOutAfterLogin(BookDamage());
 }
 
 QString DataFileStartFailure(bool& damaged, bool* busy) {

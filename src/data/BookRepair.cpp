@@ -26,7 +26,7 @@ using plat::db::QuotedIdentifier;
 // At most this many tables are named to the operator; the rest are counted.
 constexpr int kTablesShown = 5;
 
-const QString kRestoreWayOut = QStringLiteral("请用【恢复数据】恢复最近一次的备份。");
+const QString kRestoreWayOut = QStringLiteral("请用【恢复数据】恢复最近一次的备份！");
 
 // Steps through the statement's rows, reading every column in full (long
 // texts lie on pages of their own). The rows read; `whole` false when the
@@ -193,7 +193,7 @@ QString RepairDamagedBook(bool& damaged, const CompactionOptions& options) {
   core::WriteErrorLog(kRepairLogCode,
                       QStringLiteral("the book was written anew from its tables and passes the check"));
   return QStringLiteral("修复成功！") + damage.what +
-         QStringLiteral("，已从数据表重建，数据检查通过，可以继续保存数据。") + keptText;
+         QStringLiteral("，已从数据表重建，数据检查通过，可以继续保存数据！") + keptText;
 }
 
 }  // namespace data

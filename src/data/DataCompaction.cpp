@@ -27,7 +27,6 @@ namespace {
 using Handle = plat::db::UniqueHandle;
 using Statement = plat::db::UniqueStatement;
 
-const QString kCompactLogCode = QStringLiteral("CompactDataFile_10000");
 const QString kCheckingText = QStringLiteral("正在校验数据......");
 const QString kWritingText = QStringLiteral("正在写入磁盘......");
 // Thousandths of the whole: the copy, then its check, then the file steps.

@@ -13,6 +13,9 @@
 
 namespace data {
 
+// The code of the compaction's error-log lines.
+inline const QString kCompactLogCode = QStringLiteral("CompactDataFile_10000");
+
 inline const QString kCompactDone = QStringLiteral("压缩成功！");
 inline const QString kCompactFailed = QStringLiteral("压缩失败！");
 // Follows kCompactFailed when the run was refused before anything was written.

@@ -2,6 +2,8 @@
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "core/OperationLog.h"
+#include "core/OperationLogTexts.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
@@ -69,6 +71,10 @@ UpgradeResult UpgradeDatabase(const UpgradeNotifier& tellOperator) {
     store.Bind(1, QString::number(required));
     store.Bind(2, rowId);
     store.ExecSQL();
+    // 系统日志 shows the upgrade among the changes of the settings.
+    core::WriteOperationLog(version, store,
+                            core::UpgradeLogText(QStringLiteral("数据库 %1 → %2").arg(stored).arg(required)),
+                            QString(), 0, core::kLogFlagSettings);
     transaction.Commit();
     return UpgradeResult::Upgraded;
   } catch (const std::exception& e) {
@@ -85,7 +91,10 @@ UpgradeResult UpgradeDatabase(const UpgradeNotifier& tellOperator) {
         core::WriteErrorLog(QStringLiteral("U_10001"), message, recid, -1);
         break;
     }
-    TellOperator(tellOperator, QStringLiteral("数据库升级失败！") + message);
+    // The statement's own words are in the error log; the operator reads the program's.
+    TellOperator(
+        tellOperator,
+        QStringLiteral("数据库升级失败！数据文件未作改动，下次登录时将再次升级，详细信息见错误日志！"));
     return UpgradeResult::Failed;
   }
 }

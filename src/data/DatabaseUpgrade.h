@@ -27,8 +27,10 @@ void TellOperator(const UpgradeNotifier& tellOperator, const QString& text);
 // as it was, so the next start tries again from the same dbver. A failure
 // writes one error-log line ("U_10000" first pass, "U_10001" second pass or
 // its commit, with the recid of the last script read; "U_10002" before the
-// passes) and tells the operator "数据库升级失败！" followed by the message; the
-// login goes on. An empty notifier shows the text in an information box.
+// passes) and tells the operator "数据库升级失败！" with the data file left as
+// it was (the statement's message stays in the log); the login goes on. An
+// upgrade that ran writes one operation-log row ("【升级】数据库 <from> → <to>")
+// in its transaction. An empty notifier shows the text in an information box.
 UpgradeResult UpgradeDatabase(const UpgradeNotifier& tellOperator = {});
 
 }  // namespace data

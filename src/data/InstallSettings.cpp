@@ -72,7 +72,7 @@ QString UnreadableText(const QString& path, int error) {
     const QString group = GroupName(info.st_gid);
     return head + QStringLiteral(
                       "请管理员把该账户加入用户组【%1】（sudo usermod -aG %1 %2），"
-                      "该账户重新登录后再启动本软件。")
+                      "该账户重新登录后再启动本软件！")
                       .arg(group, user);
   }
   // The file is shared with no group (root's, or no group read): the install
@@ -81,7 +81,7 @@ QString UnreadableText(const QString& path, int error) {
   return head + QStringLiteral(
                     "请管理员把该文件交给本软件的用户组（sudo chgrp %1 %3; sudo chmod 0640 %3），"
                     "再把该账户加入用户组【%1】（sudo usermod -aG %1 %2），"
-                    "该账户重新登录后再启动本软件。")
+                    "该账户重新登录后再启动本软件！")
                     .arg(group, user, path);
 }
 
@@ -153,7 +153,7 @@ QString MissingNetdiskRegistrationText() {
   return QStringLiteral(
              "本软件安装时没有登记百度网盘应用，不能备份到百度网盘！\n"
              "请在安装设置文件 %1 的 [Install] 节中填写 NetdiskAppId、NetdiskApiKey 和 "
-             "NetdiskSecretKey，然后重新启动本软件。")
+             "NetdiskSecretKey，然后重新启动本软件！")
       .arg(InstallDataDir() + QStringLiteral("/install.ini"));
 }
 

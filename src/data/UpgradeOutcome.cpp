@@ -144,12 +144,14 @@ bool ProgramFileReplaced(qint64 pid) {
   return QByteArray(target, length).endsWith(" (deleted)");
 }
 
-QString TakeUpgradeOutcome(const QString& dataFolder, const QString& versionText) {
+QString TakeUpgradeOutcome(const QString& dataFolder, const QString& versionText, bool* done) {
+  if (done != nullptr) *done = false;
   const QStringList note = ReadNote(dataFolder);
   QFile::remove(NotePath(dataFolder));
   if (note.isEmpty()) return QString();
   const QString log = note.value(0);
   const Outcome outcome = ReadOutcome(log, note.value(1).toLongLong());
+  if (done != nullptr) *done = outcome.done;
   if (outcome.done) return QStringLiteral("在线升级已完成，本软件现在的版本是【%1】！").arg(versionText);
   QString reason = outcome.reason;
   if (reason.isEmpty() && outcome.lastLine.isEmpty()) reason = QStringLiteral("升级程序没有运行");
@@ -160,7 +162,7 @@ QString TakeUpgradeOutcome(const QString& dataFolder, const QString& versionText
   }
   return QStringLiteral(
              "上次在线升级没有完成，本软件仍是原来的版本！\r\n详细信息：%1\r\n升级记录：%2\r\n"
-             "请按上面的原因处理后重新升级，或到官方网站下载新版本安装。")
+             "请按上面的原因处理后重新升级，或到官方网站下载新版本安装！")
       .arg(reason, QDir::toNativeSeparators(log));
 }
 

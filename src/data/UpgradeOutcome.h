@@ -55,7 +55,8 @@ bool ProgramFileReplaced(qint64 pid);
 // kUpgradeDoneLine after it; else what the operator reads ("上次在线升级没有完成，…",
 // the reason the upgrader gave, and where the record is). An upgrader that
 // stopped without a reason (it was killed) is said so in the operator's
-// words; its last line goes to the error log.
-QString TakeUpgradeOutcome(const QString& dataFolder, const QString& versionText);
+// words; its last line goes to the error log. `done`, when given, tells
+// whether the upgrader finished.
+QString TakeUpgradeOutcome(const QString& dataFolder, const QString& versionText, bool* done = nullptr);
 
 }  // namespace data

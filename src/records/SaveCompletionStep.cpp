@@ -13,7 +13,8 @@ QString SaveLogText(const SaveRun& run) {
   pieces.detailsAdded = run.detailInsertTotal >= 1;
   pieces.detailsChanged = run.detailEditTotal >= 1;
   pieces.systemSettings = run.head.billflag == kBillFlagSettings;
-  return core::UpdateLogText(pieces);
+  const QString text = core::UpdateLogText(pieces);
+  return text.isEmpty() ? text : core::WithChangesLogText(text, run.settingChanges);
 }
 
 void CompleteSaveRequest(SaveRun& run) {

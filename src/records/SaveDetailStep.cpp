@@ -1,6 +1,10 @@
 #include "records/SaveDetailStep.h"
 
+#include <QHash>
+
+#include "core/OperationLogTexts.h"
 #include "core/TableKeys.h"
+#include "platform/dataset/MemTable.h"
 
 namespace records {
 namespace {
@@ -54,6 +58,76 @@ void InsertRows(SaveRun& run, const QString& table, int count) {
   if (count > 0) run.detailInsertTotal += count;
 }
 
+// The columns and values of the rows matching `condition`, in table order.
+QList<QPair<QString, QString>> SettingRowValues(SaveRun& run, const QString& table,
+                                                const QString& condition) {
+  QList<QPair<QString, QString>> values;
+  run.lookup.Close();
+  run.lookup.SetSQL(QStringLiteral("select * from ") + table + QStringLiteral(" where ") + condition);
+  run.lookup.Open();
+  plat::db::MemTable& rows = run.lookup.Data();
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    for (int i = 0; i < rows.FieldCount(); ++i) {
+      values.append({rows.Fields(i).FieldName(), rows.Fields(i).AsString()});
+    }
+  }
+  run.lookup.Close();
+  return values;
+}
+
+// What the operator calls a column of the numbering rules; empty for the
+// columns that are not shown.
+QString NumberingColumnCaption(const QString& column) {
+  static const QHash<QString, QString> captions = {
+      {QStringLiteral("billmark"), QStringLiteral("单据单号")},
+      {QStringLiteral("codetype"), QStringLiteral("编号方式")},
+      {QStringLiteral("separator"), QStringLiteral("分隔符")},
+      {QStringLiteral("startno"), QStringLiteral("起始编号")},
+      {QStringLiteral("dateseparator"), QStringLiteral("日期包含分隔符")},
+      {QStringLiteral("notype"), QStringLiteral("当日日期连续流水")},
+      {QStringLiteral("departmentlimit"), QStringLiteral("按部门生成编号")},
+  };
+  return captions.value(column.toLower());
+}
+
+// A numbering rule's on/off columns hold 0 and 1; the log says 否 and 是.
+QString NumberingValueText(const QString& column, const QString& value) {
+  static const QStringList flags = {QStringLiteral("dateseparator"), QStringLiteral("notype"),
+                                    QStringLiteral("departmentlimit")};
+  if (!flags.contains(column.toLower())) return value;
+  if (value == QLatin1String("0")) return QStringLiteral("否");
+  if (value == QLatin1String("1")) return QStringLiteral("是");
+  return value;
+}
+
+// The changes of one settings row: a setting by its name (功能名称), a
+// numbering rule by its bill type and the column's caption.
+void AddSettingChanges(SaveRun& run, const QString& table, const QList<QPair<QString, QString>>& before,
+                       const QList<QPair<QString, QString>>& after) {
+  if (before.size() != after.size()) return;
+  const bool numbering = table.compare(QLatin1String("xt_billconfig"), Qt::CaseInsensitive) == 0;
+  QString rowName;
+  for (const auto& [column, value] : after) {
+    if (column.compare(numbering ? QLatin1String("billtype") : QLatin1String("name"), Qt::CaseInsensitive) ==
+        0) {
+      rowName = value;
+    }
+  }
+  for (int i = 0; i < after.size(); ++i) {
+    const QString& column = after[i].first;
+    if (before[i].second == after[i].second) continue;
+    if (numbering) {
+      const QString caption = NumberingColumnCaption(column);
+      if (caption.isEmpty()) continue;
+      run.settingChanges << core::ValueChangeLogText(rowName + QLatin1Char(' ') + caption,
+                                                     NumberingValueText(column, before[i].second),
+                                                     NumberingValueText(column, after[i].second));
+    } else if (column.compare(QLatin1String("cfgvalues"), Qt::CaseInsensitive) == 0) {
+      run.settingChanges << core::ValueChangeLogText(rowName, before[i].second, after[i].second);
+    }
+  }
+}
+
 void UpdateRows(SaveRun& run, const QString& table, int count) {
   for (int j = 0; j < count; ++j) {
     const QString key = QStringLiteral("editdata%1").arg(run.detailEditTotal + j);
@@ -63,8 +137,11 @@ void UpdateRows(SaveRun& run, const QString& table, int count) {
     ArrayElementText(row, 1, key);
     ArrayElementText(row, 2, key);
     const QString condition = ArrayElementText(row, 3, key);
+    const bool settings = run.head.billflag == kBillFlagSettings;
+    const auto before = settings ? SettingRowValues(run, table, condition) : QList<QPair<QString, QString>>();
     Run(run, QStringLiteral("update ") + table + QStringLiteral(" set ") + assignments +
                  QStringLiteral(" where ") + condition);
+    if (settings) AddSettingChanges(run, table, before, SettingRowValues(run, table, condition));
   }
   if (count > 0) run.detailEditTotal += count;
 }

@@ -5,6 +5,7 @@
 // other. Created by ExecuteSaveRequest for one call; shared with no thread.
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -40,6 +41,8 @@ struct SaveRun {
   int detailDeleteTotal = 0;
   int detailInsertTotal = 0;
   int detailEditTotal = 0;
+  // The system settings' values a save changed, as the log row names them.
+  QStringList settingChanges;
 };
 
 }  // namespace records

@@ -30,6 +30,7 @@ const QString kRefreshFailed = QStringLiteral("刷新失败！");
 const QString kRepairFailed = QStringLiteral("修复失败！");
 const QString kCompactFailed = QStringLiteral("压缩失败！");
 constexpr int kRepairMode = 2;
+const QString kToolLogCode = QStringLiteral("Main_10005");
 
 data::BookStep StepOfMode(int mode) {
   switch (mode) {
@@ -162,9 +163,10 @@ void TFrm_Main::RunToolThread(const QString& waitText, const QString& failureTex
   QString result;
   try {
     result = operation();
-  } catch (const std::exception& e) {
-    // An operation that broke off never reads as done.
-    core::WriteErrorLog(kMainFormErrorCode, core::ExceptionText(e));
+  } catch (const std::exception&) {
+    // An operation that broke off never reads as done; why it broke off
+    // (the pool not opening the book again, say) is for the error log.
+    core::WriteCaughtErrorLog(kToolLogCode);
     result = failureText;
   }
   TMySyncProcedure2<bool, QString>(this, &TFrm_Main::ShowWaitOverlay, false, QString()).Sync();

@@ -19,7 +19,9 @@ struct CompanyInfo {
 // loadedId 0: insert ("公司名称重复！" when the table holds a row). Otherwise
 // update that row ("保存失败！该资料不存在！" when it is gone, "保存失败！该资料已存在！"
 // while a row with a negative key exists). "" after the commit; "保存失败！" for
-// a database failure (logged "A_10001" insert / "A_10002" update). Worker thread.
+// a database failure (logged "A_10001" insert / "A_10002" update). A save
+// that changes a value writes one operation-log row (logflag 100) naming each
+// change, in the same transaction. Worker thread.
 QString SaveCompanyInfo(const CompanyInfo& info, int loadedId);
 
 }  // namespace tools

@@ -130,8 +130,10 @@ QString CompactAfterRepair(const MaintenanceOptions& options) {
     compaction.onProgress = StretchedProgress(options.progress, kRepairTablesShare, 1000);
     const QString result = options.compact ? options.compact() : data::CompactDataFile(compaction);
     return result == data::kCompactDone ? kRepairDone : result;
-  } catch (const std::exception&) {
-    // The repair is committed; only the compaction broke off.
+  } catch (const std::exception& e) {
+    // The repair is committed; only the compaction broke off (or the pool
+    // did not open the book again after it).
+    core::WriteErrorLog(data::kCompactLogCode, core::ExceptionText(e));
     return data::kCompactFailed;
   }
 }
@@ -153,7 +155,7 @@ QString RunDataMaintenance(int mode, const MaintenanceOptions& options) {
     } catch (const std::exception& e) {
       core::WriteErrorLog(data::kRepairLogCode, core::ExceptionText(e));
       // The check could not run (a lock held too long, a read error): the book is as it was.
-      return kRepairFailed + QStringLiteral("数据文件暂时无法检查，未作改动，请稍后再试。");
+      return kRepairFailed + QStringLiteral("数据文件暂时无法检查，未作改动，请稍后再试！");
     }
   }
   try {

@@ -76,7 +76,8 @@ QString RepeatedRowsQuestion(int kind, int heldCodeRows, int sameBillRows) {
   text += heldCodeRows > 0
               ? QStringLiteral("选择【是】仍导入这些单据（单据编号重复的以新生成的单据编号导入）；\r\n")
               : QStringLiteral("选择【是】仍导入这些单据；\r\n");
-  return text + QStringLiteral("选择【否】只导入其余的单据；\r\n选择【取消】不导入。");
+  return text +
+         QStringLiteral("选择【否】只导入其余的单据；\r\n选择【取消】不导入。\r\n是否仍导入这些单据？");
 }
 
 QString SameBillSkippedText() {

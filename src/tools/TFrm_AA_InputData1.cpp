@@ -409,7 +409,9 @@ void TFrm_AA_InputData1::ImportThread() {
   } catch (const plat::ui::StepDropped&) {
     throw;
   } catch (...) {
-    // The rows are reported one by one; what ends the run early leaves the lines so far.
+    // The rows are reported one by one; what ends the run early leaves the
+    // lines so far, and its cause goes to the error log.
+    core::WriteCaughtErrorLog(kImportLogCode);
     outcome = QStringLiteral("导入中断，已导入的数据保留在系统中。");
   }
   Running(this, &TFrm_AA_InputData1::ShowImportRunning, false, outcome).Sync();

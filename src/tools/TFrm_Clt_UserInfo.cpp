@@ -187,7 +187,9 @@ void TFrm_Clt_UserInfo::ShowRecord() {
   if (!FDM_Edit1.Active() || FDM_Edit1.IsEmpty()) return;
   FDM_Edit1.First();
   m_loadedId = FDM_Edit1.FieldByName(QStringLiteral("userinfoid")).AsInteger();
-  Edit3->setText(FDM_Edit1.FieldByName(QStringLiteral("username")).AsString());
+  // The factory name is never offered: it would only be refused on saving.
+  const QString stored = FDM_Edit1.FieldByName(QStringLiteral("username")).AsString();
+  Edit3->setText(stored.contains(kFactoryCompanyWord) ? QString() : stored);
   Edit1->setText(FDM_Edit1.FieldByName(QStringLiteral("linkman")).AsString());
   Edit2->setText(FDM_Edit1.FieldByName(QStringLiteral("phone")).AsString());
   Edit4->setText(FDM_Edit1.FieldByName(QStringLiteral("fax")).AsString());

@@ -56,7 +56,7 @@ QString UpgradeFolderRefusal(const QString& binFolder, const QString& dataFolder
                "在线升级需要改写安装目录中的文件，但当前用户不能写入【%1】（%2），升级无法完成，"
                "因此没有下载升级程序！\r\n"
                "请用能写入安装目录的账户（如安装本软件的管理员账户）运行本软件后再升级，"
-               "或到官方网站下载新版本安装。")
+               "或到官方网站下载新版本安装！")
         .arg(QDir::toNativeSeparators(folder), cause);
   }
   return QString();

@@ -13,7 +13,7 @@ namespace tools {
 inline const QString kNoUpdateFile = QStringLiteral("暂无更新文件！");
 inline const QString kUpdateNetworkError = QStringLiteral("网络错误或更新文件不存在！");
 inline const QString kUpdateSignatureError =
-    QStringLiteral("下载的升级程序没有通过校验，已删除，不会运行！请到官方网站下载新版本。");
+    QStringLiteral("下载的升级程序没有通过校验，已删除，不会运行！请到官方网站下载新版本！");
 inline const QString kUpgradeCannotVerify = QStringLiteral(
     "本软件无法校验升级程序，不能在线升级！\r\n"
     "是否打开官方网站下载新版本？");
@@ -23,7 +23,7 @@ inline const QString kNewVersionLine = QStringLiteral("    发现新版本，请
 inline const QString kUpgradeFolderLine = QStringLiteral("    安装目录不能写入，无法在线升级！");
 // Said before the program closes for the upgrader.
 inline const QString kUpgradeHandOverText = QStringLiteral(
-    "升级程序已下载并通过校验！\r\n点击确定后本软件将关闭并开始升级，升级完成后会自动重新启动。");
+    "升级程序已下载并通过校验！\r\n点击确定后本软件将关闭并开始升级，升级完成后会自动重新启动！");
 
 // Why the upgrader could not install the program, found before anything is
 // downloaded: "" when the current user can write every folder the upgrader

@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("更新文件丢失！"), StartupOutcome::UpdateFileMissing, false},
         RefusalCase{"installation settings missing", false,
                     [](const QString& dir) { data::SetInstallDataDir(dir + QStringLiteral("/no-install")); },
-                    QStringLiteral("系统启动失败！详细信息：安装设置文件不存在：%1/no-install/install.ini"),
+                    QStringLiteral("系统启动失败！详细信息：原因已写入错误日志！"),
                     StartupOutcome::DataModuleFailed, false}),
     [](const auto& info) {
       std::string name;
@@ -313,7 +313,12 @@ TEST_P(StartupBadDataFileTest, RefusedWithItsCauseLoggedAndTheFileUntouched) {
     // The engine's text and the path go to the error log only.
     (*m_prompts)->ExpectInfo(QStringLiteral("数据文件已损坏或不是本软件的数据文件，不能使用！\n") + c.told);
   } else {
-    (*m_prompts)->ExpectInfo(QStringLiteral("当前操作系统未安装数据库引擎！详细信息：") + cause);
+    // Which file did not open; the engine's text and the path go to the error log only.
+    const QString file =
+        c.fileName == testsupport::GridFileName ? QStringLiteral("表格文件") : QStringLiteral("更新文件");
+    (*m_prompts)
+        ->ExpectInfo(QStringLiteral("当前操作系统未安装数据库引擎！详细信息：") + file +
+                     QStringLiteral("无法打开，原因已写入错误日志！"));
   }
   {
     app::StartupSequence startup(m_app->Path());
@@ -341,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadDataFileCase{"zero bytes",
                         [](const QString& path) { plat::fs::WriteWholeFile(path, QByteArray()); },
                         QStringLiteral("file is empty, not a database (%1)"), testsupport::DataFileName,
-                        QStringLiteral("数据文件是空文件（0 字节）。")},
+                        QStringLiteral("数据文件是空文件（0 字节）！")},
         BadDataFileCase{"random bytes",
                         [](const QString& path) {
                           QByteArray bytes(8192, Qt::Uninitialized);
@@ -350,14 +355,14 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         QStringLiteral("file is encrypted or is not a database (%1)"),
                         testsupport::DataFileName,
-                        QStringLiteral("数据文件无法用本软件的密码打开，或不是数据库文件。")},
+                        QStringLiteral("数据文件无法用本软件的密码打开，或不是数据库文件！")},
         BadDataFileCase{"truncated to its first pages",
                         [](const QString& path) {
                           const int page = plat::db::kNewFilePageSize;  // the factory file's
                           plat::fs::WriteWholeFile(path, plat::fs::ReadWholeFile(path).left(3 * page));
                         },
                         QStringLiteral("database disk image is malformed (%1)"), testsupport::DataFileName,
-                        QStringLiteral("数据文件的内部结构已损坏。")},
+                        QStringLiteral("数据文件的内部结构已损坏！")},
         BadDataFileCase{"cut by 1 KiB",
                         [](const QString& path) {
                           const QByteArray whole = plat::fs::ReadWholeFile(path);
@@ -365,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         QStringLiteral("file is cut short: %2 bytes are not whole pages of 4096 bytes (%1)"),
                         testsupport::DataFileName,
-                        QStringLiteral("数据文件不完整，缺少部分数据（可能在复制或写入时中断）。")},
+                        QStringLiteral("数据文件不完整，缺少部分数据（可能在复制或写入时中断）！")},
         BadDataFileCase{"cut by 3 KiB",
                         [](const QString& path) {
                           const QByteArray whole = plat::fs::ReadWholeFile(path);
@@ -373,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         QStringLiteral("file is cut short: %2 bytes are not whole pages of 4096 bytes (%1)"),
                         testsupport::DataFileName,
-                        QStringLiteral("数据文件不完整，缺少部分数据（可能在复制或写入时中断）。")},
+                        QStringLiteral("数据文件不完整，缺少部分数据（可能在复制或写入时中断）！")},
         BadDataFileCase{
             "plain file without a key",
             [](const QString& path) {
@@ -384,21 +389,21 @@ INSTANTIATE_TEST_SUITE_P(
               sqlite3_close(db);
             },
             QStringLiteral("file is encrypted or is not a database (%1)"), testsupport::DataFileName,
-            QStringLiteral("数据文件无法用本软件的密码打开，或不是数据库文件。")},
+            QStringLiteral("数据文件无法用本软件的密码打开，或不是数据库文件！")},
         BadDataFileCase{"keyed with another password",
                         [](const QString& path) {
                           MakeKeyedFile(path, "another", "create table aa_staff(staffid integer)");
                         },
                         QStringLiteral("file is encrypted or is not a database (%1)"),
                         testsupport::DataFileName,
-                        QStringLiteral("数据文件无法用本软件的密码打开，或不是数据库文件。")},
+                        QStringLiteral("数据文件无法用本软件的密码打开，或不是数据库文件！")},
         BadDataFileCase{
             "without the factory tables",
             [](const QString& path) {
               MakeKeyedFile(path, testsupport::FactoryPassword(), "create table other(x integer)");
             },
             QStringLiteral("file is damaged or not this program's database: no table aa_staff (%1)"),
-            testsupport::DataFileName, QStringLiteral("数据文件中没有本软件的数据表【aa_staff】。")},
+            testsupport::DataFileName, QStringLiteral("数据文件中没有本软件的数据表【aa_staff】！")},
         BadDataFileCase{"grid-layout file of zero bytes",
                         [](const QString& path) { plat::fs::WriteWholeFile(path, QByteArray()); },
                         QStringLiteral("file is empty, not a database (%1)"), testsupport::GridFileName},
@@ -441,7 +446,7 @@ TEST_F(StartupTest, ADamagedDataFileIsOfferedTheWayOutAndTheStartGoesOnOnceItIsT
     EXPECT_EQ(m_loginsShown, c.logins);
     EXPECT_EQ(offered,
               QStringList{QStringLiteral("数据文件已损坏或不是本软件的数据文件，不能使用！\n"
-                                         "数据文件不完整，缺少部分数据（可能在复制或写入时中断）。")});
+                                         "数据文件不完整，缺少部分数据（可能在复制或写入时中断）！")});
   }
   EXPECT_EQ((*m_prompts)->Pending(), 0);
 }
@@ -517,7 +522,7 @@ TEST_F(StartupTest, ADataFolderThatTakesNoWriteEndsTheStartNamingTheFolder) {
   plat::os::IniFile(ConfigPath()).WriteInteger(QStringLiteral("Other"), QStringLiteral("VodaRedo"), 1);
   (*m_prompts)
       ->ExpectInfo(QStringLiteral("数据文件夹不能写入：") + m_app->Path() +
-                   QStringLiteral("\n原因：文件大小超出系统限制"));
+                   QStringLiteral("\n原因：文件大小超出系统限制！"));
   {
     app::StartupSequence startup(m_app->Path());
     testsupport::FileWritesRefused refused;

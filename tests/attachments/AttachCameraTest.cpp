@@ -154,7 +154,7 @@ TEST_F(AttachCamera, GrabbedFramesAreSavedAsPngFilesForTheEditor) {
   EXPECT_EQ(reader.size(), QSize(64, 48));
 
   camera->failCapture = true;
-  Prompts().ExpectInfo(QStringLiteral("截图失败！详细信息：设备已断开"));
+  Prompts().ExpectInfo(QStringLiteral("截图失败！详细信息：设备已断开！"));
   window->SpeedButton4Click();
   EXPECT_FALSE(window->HasFrame());
 

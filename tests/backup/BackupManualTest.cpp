@@ -161,7 +161,7 @@ TEST_F(BackupCommandTest, TheResultBoxNamesTheLocalBackupAndEachFailedCopy) {
   const QString path = m_scratch.filePath(QStringLiteral("chosen.zip"));
   m_prompts->ExpectSaveFile({path, 1, true})
       .ExpectInfo(QStringLiteral(
-          "本地备份成功！但以下备份副本没有完成：\n邮件备份：b\n百度网盘备份：获取Token失败！详细信息："));
+          "本地备份成功！但以下备份副本没有完成：\n邮件备份：b\n百度网盘备份：获取Token失败！"));
 
   backup::StartManualBackup(&m_owner);
   WaitForWorkers();

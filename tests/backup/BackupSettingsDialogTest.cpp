@@ -280,7 +280,7 @@ TEST_F(BackupSettingsDialogTest, ATestRunsOnACopyAndShowsTheTransfersText) {
 }
 
 TEST_F(BackupSettingsDialogTest, ATestShowsAFailureUnchangedAndChecksItsFieldsFirst) {
-  const QString failure = QStringLiteral("序号1：上传图文失败！详细信息：Access denied");
+  const QString failure = QStringLiteral("序号1：上传图文失败！详细信息：服务器拒绝了登录！");
   auto ftp = std::make_shared<CapturingTransfer>(failure);
   backup::TransferSet::Install(backup::TransferTarget::Ftp, ftp);
   m_prompts->ExpectInfo(QStringLiteral("ftp服务器不能为空，请重新输入！"));

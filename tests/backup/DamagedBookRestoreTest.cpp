@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QTreeWidget>
 
 #include "BackupFixture.h"
@@ -169,7 +170,7 @@ TEST_F(DamagedBookRestoreTest, TheWindowRestoresTheChosenBackupAndCloses) {
                              "损坏的数据文件会改名保留。\n\n确定继续吗？"),
           Answer::Ok)
       .ExpectInfo(QStringLiteral("数据文件已恢复！损坏的数据文件已保留为【") +
-                  QFileInfo(backup::KeptDamagedPath(m_now)).fileName() + QStringLiteral("】。\n请登录。"));
+                  QFileInfo(backup::KeptDamagedPath(m_now)).fileName() + QStringLiteral("】！\n请登录！"));
   window.RestoreClick();
   QElapsedTimer timer;
   timer.start();
@@ -179,6 +180,26 @@ TEST_F(DamagedBookRestoreTest, TheWindowRestoresTheChosenBackupAndCloses) {
   EXPECT_EQ(script->Pending(), 0);
   EXPECT_TRUE(DataFileSound());
   plat::ui::Prompts::Install(nullptr);
+}
+
+// Without a backup the window says where to put one, and to make the folder
+// first when a book was damaged before its first backup.
+TEST_F(DamagedBookRestoreTest, WithoutABackupTheWindowSaysWhereToPutOne) {
+  const QString folder = AppPath(QStringLiteral("自动备份数据"));
+  const QString damage = QStringLiteral("数据文件已损坏或不是本软件的数据文件，不能使用！");
+  {
+    backup::TFrm_Clt_DamagedBook window(damage, {});
+    EXPECT_TRUE(window.LB_Msg->text().contains(QStringLiteral("请将备份文件（*.zip）复制到【") +
+                                               core::AppBaseDir.Get() +
+                                               QStringLiteral("/自动备份数据】文件夹后重新启动本软件！")))
+        << window.LB_Msg->text().toStdString();
+  }
+  ASSERT_TRUE(QDir(folder).removeRecursively());
+  backup::TFrm_Clt_DamagedBook window(damage, {});
+  EXPECT_TRUE(window.LB_Msg->text().contains(
+      QStringLiteral("】中新建【自动备份数据】文件夹，将备份文件（*.zip）复制到其中后")))
+      << window.LB_Msg->text().toStdString();
+  EXPECT_FALSE(window.LB_Msg->text().contains(QStringLiteral("“")));
 }
 
 }  // namespace

@@ -252,7 +252,7 @@ TEST_F(HostileArchiveTest, AnArchiveWithoutAFileOfThisProgramSaysSo) {
       {foreign, QStringLiteral("备份文件【foreign.zip】") + notOurs},
       {nested,
        QStringLiteral("备份文件【nested.zip】") + notOurs +
-           QStringLiteral("其中的【备份.zip】是另一个压缩文件，请先将它解压出来，再选择其中的备份文件。")},
+           QStringLiteral("其中的【备份.zip】是另一个压缩文件，请先将它解压出来，再选择其中的备份文件！")},
       {empty, QStringLiteral("备份文件【empty.zip】") + notOurs},
   };
   for (const Case& c : cases) {

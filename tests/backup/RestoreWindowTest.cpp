@@ -185,11 +185,12 @@ TEST_F(RestoreWindowTest, ARestartThatCannotBePreparedStillReadsAsARestore) {
   ASSERT_TRUE(QDir().mkpath(config));  // a folder where config.ini should be: nothing can write it
   // One box, and no restart promised before it.
   plat::Clock::SetFixed(kKeptAt);
-  m_prompts->ExpectOkCancel(kWarning, Answer::Ok)
-      .ExpectInfo(
-          QStringLiteral("恢复成功！但系统无法自动重启，请退出软件后手动重新启动！详细信息：配置文件【") +
-          QDir::toNativeSeparators(config) + QStringLiteral("】是一个文件夹，无法写入！\n") +
-          data::KeptBookText(KeptAsRestored(), 0));
+  m_prompts
+      ->ExpectOkCancel(kWarning, Answer::Ok)
+      // The path is for the error log; the operator reads that it is there.
+      .ExpectInfo(QStringLiteral(
+                      "恢复成功！但系统无法自动重启，请退出软件后手动重新启动！详细信息：原因已写入错误日志！\n") +
+                  data::KeptBookText(KeptAsRestored(), 0));
   m_window->BitBtn4Click();
   Wait();
   EXPECT_EQ(m_prompts->Pending(), 0);

@@ -6,10 +6,12 @@
 
 #include "BillFixture.h"
 #include "bills/BillSaveRequest.h"
+#include "bills/DocumentFrame.h"
 #include "bills/DocumentPageQuery.h"
 #include "bills/QueryConditions.h"
 #include "core/Globals.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/ui/HandBack.h"
 
 namespace billtest {
 namespace {
@@ -165,6 +167,43 @@ TEST_F(BillTest, AFailingSaveAnswersFailureAndStoresNothing) {
   EXPECT_EQ(result.saleId, 0);
   EXPECT_EQ(Rows("select count(*) from ss_sale"), QStringList{"3"});
   EXPECT_TRUE(Rows("select logid from xt_log").isEmpty());
+  const QStringList logged = LogEntries();
+  ASSERT_EQ(logged.size(), 1);
+  EXPECT_TRUE(logged[0].contains("[B_10013]") && logged[0].contains("disk full")) << logged[0].toStdString();
+}
+
+// The outer guard of every bill save: whatever the save itself did not
+// answer is answered as a failed save, and the log line keeps the cause.
+TEST_F(BillTest, ASaveWorkerThatThrowsLogsTheCause) {
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+    QString cause;
+  };
+  const QList<Case> cases = {
+      {"std::exception", [] { throw std::runtime_error("rows out of memory"); }, "rows out of memory"},
+      {"anything else", [] { throw 7; }, "unknown failure"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::ui::HandBack back{plat::ui::WindowGuard()};
+    QList<bool> overlay;
+    bills::SavedDocument answered;
+    bills::RunSaveSteps(
+        back, [&overlay](bool show) { overlay << show; }, "bill save worker", 42,
+        [&c]() -> bills::SavedDocument {
+          c.fail();
+          return {};
+        },
+        [&answered](const bills::SavedDocument& saved) { answered = saved; });
+    EXPECT_EQ(overlay, (QList<bool>{true, false}));
+    EXPECT_EQ(answered.reply, "保存失败！");
+    EXPECT_EQ(answered.id, 42);
+    const QStringList logged = LogEntries();
+    ASSERT_FALSE(logged.isEmpty());
+    EXPECT_TRUE(logged.last().contains("[B_10013]") && logged.last().contains("bill save worker: " + c.cause))
+        << logged.last().toStdString();
+  }
 }
 
 TEST_F(BillTest, AnEditThatChangesNothingSendsNoRequest) {

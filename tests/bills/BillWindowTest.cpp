@@ -400,7 +400,7 @@ TEST_F(BillWindowTest, QueryCountsFollowDeletesAndVoidsThatMoveRowsOut) {
 
   // One of four bills deleted: three left, on one page, all of them shown.
   query->cxGrid1->DataController().SelectRow(0, false);
-  run(2, "是否确定删除？");
+  run(2, "是否确定删除单据【SR-013】？");
   EXPECT_EQ(codes(), (QStringList{"SR-012", "SR-011", "SR-001"}));
   EXPECT_EQ(panels(), "总记录：3 总页数：1 当前页：1");
   EXPECT_FALSE(query->SpBtNext->isEnabled());

@@ -205,7 +205,7 @@ TEST_F(InvoiceQueryTest, StateChangesReportTheRowsThatFailed) {
 
   // Delete rows 1 and 3: KP-004 goes, KP-001 is referred to by SR-002.
   select({0, 2});
-  run(2, "是否确定删除？", "序号3：单据已被【SR-002】引用，请先删除！\r\n");
+  run(2, "是否确定删除选中的 2 张单据？", "序号3：单据已被【SR-002】引用，请先删除！\r\n");
   EXPECT_EQ(Codes(query.get()), (QStringList{"KP-002", "KP-001"}));
   EXPECT_EQ(Rows("select count(*) from ss_invoicebill where invoicebillid=4"), QStringList{"0"});
   EXPECT_EQ(Rows("select opcontent from xt_log where billid=4 and logflag=1"), QStringList{"【删除】开票单"});

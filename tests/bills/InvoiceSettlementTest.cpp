@@ -77,7 +77,7 @@ class InvoiceSettlementTest : public InvoiceTest {
   }
   // The bill query on the one bill with this summary, selected, then a state command.
   void BillCommand(bills::TFrm_SS_SaleQuery1* query, const QString& summary, int operation,
-                   const char* question) {
+                   const QString& question) {
     QSignalSpy loaded(query, &bills::DocumentQueryWindow::ListLoaded);
     query->TreeView1->setCurrentItem(query->TreeView1->topLevelItem(0));
     query->ComboBox1->setCurrentIndex(8);  // 按摘要查询
@@ -141,7 +141,9 @@ TEST_F(InvoiceSettlementTest, TheWorkedExampleThroughTheWindows) {
   EXPECT_EQ(Settled(1), "400.00|600.00|0.00");
 
   // Deleting the bill of 500 leaves the invoice without it.
-  BillCommand(query.get(), "b500", 2, "是否确定删除？");
+  BillCommand(
+      query.get(), "b500", 2,
+      "是否确定删除单据【" + Rows("select billcode from ss_sale where m_summary='b500'").value(0) + "】？");
   EXPECT_EQ(Settled(4), "-150.00|950.00|150.00");
 
   // The settled invoice may no longer be changed in the dialog.

@@ -526,7 +526,7 @@ TEST_F(BookRepair, RowsThatCannotBeReadAreNamedAndTheBookIsLeftAsItWas) {
                   .match(result)
                   .hasMatch())
       << result.toStdString();
-  EXPECT_TRUE(result.endsWith(QStringLiteral("请用【恢复数据】恢复最近一次的备份。")));
+  EXPECT_TRUE(result.endsWith(QStringLiteral("请用【恢复数据】恢复最近一次的备份！")));
   EXPECT_EQ(SaveFailure(), data::DamagedBookRefusal());
   CloseBook();
   EXPECT_EQ(plat::fs::ReadWholeFile(data::DataFilePath()), before);

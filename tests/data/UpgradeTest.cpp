@@ -52,7 +52,7 @@ TEST_F(Upgrade, AFailingScriptLeavesTheFileAsItWasAndTheNextStartRetries) {
   EXPECT_FALSE(log[0].contains(QString::fromUtf8(testsupport::FactoryPassword())));
   ASSERT_EQ(m_told.size(), 1);
   EXPECT_TRUE(m_told[0].startsWith(QStringLiteral("数据库升级失败！")));
-  EXPECT_TRUE(m_told[0].contains(QStringLiteral("aa_missing")));
+  EXPECT_FALSE(m_told[0].contains(QStringLiteral("aa_missing"))) << "the engine's words stay in the log";
 
   // The next start, with the script mended, upgrades from the same place, once.
   WriteUpgradeFile({
@@ -60,10 +60,16 @@ TEST_F(Upgrade, AFailingScriptLeavesTheFileAsItWasAndTheNextStartRetries) {
       {2, 10, true, "INSERT INTO aa_upgradeprobe(probeid,name) VALUES(1,'a')"},
       {3, 10, false, "UPDATE aa_upgradeprobe SET name='b' WHERE probeid=1"},
   });
+  EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_log")), QStringList{"0"})
+      << "the failure left no row";
   EXPECT_EQ(Run(), UpgradeResult::Upgraded);
   EXPECT_EQ(DataRows(QStringLiteral("select probeid,name from aa_upgradeprobe")), QStringList{"1,b"});
   EXPECT_EQ(StoredVersion(), QStringLiteral("10"));
+  // 系统日志 shows the upgrade once.
+  EXPECT_EQ(DataRows(QStringLiteral("select opcontent,logflag from xt_log")),
+            QStringList{QStringLiteral("【升级】数据库 9 → 10,100")});
   EXPECT_EQ(Run(), UpgradeResult::UpToDate);
+  EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_log")), QStringList{"1"});
   EXPECT_EQ(LogEntries().size(), 1);
   EXPECT_EQ(m_told.size(), 1);
 }

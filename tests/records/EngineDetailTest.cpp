@@ -120,7 +120,8 @@ TEST_F(DetailTest, SettingsRowsAreLoggedAsSettingsChanges) {
             (QStringList{"amtminus|0", "pagesize|50"}));
   EXPECT_EQ(Scalar("select billmark from xt_billconfig where billconfigid=4"), QStringLiteral("收"));
   EXPECT_EQ(Rows("select opcontent,billcode,billid,logflag from xt_log"),
-            QStringList{QStringLiteral("【修改】系统设置、编号设置||0|100")});
+            QStringList{QStringLiteral(
+                "【修改】系统设置、编号设置：列表每页行数：30 → 50；收入单 单据单号：SR → 收||0|100")});
 }
 
 TEST_F(DetailTest, RowKeysRunOnOverTablesAndMissingRowsAreSkipped) {

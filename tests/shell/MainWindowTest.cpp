@@ -278,7 +278,7 @@ TEST_F(MainWindowTest, AFailedExitBackupIsShownBeforeTheProgramEnds) {
        },
        false, QStringLiteral("退出系统时的自动备份已保存到【/a.zip】，但本次备份的时间没有记入配置文件：x")},
       {"data folder takes no write", [] { return QStringLiteral("备份失败！"); }, true,
-       head + QStringLiteral("\n数据文件夹不能写入：%1\n原因：文件大小超出系统限制")},
+       head + QStringLiteral("\n数据文件夹不能写入：%1\n原因：文件大小超出系统限制！")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -125,6 +125,10 @@ TEST_F(ToolsTest, CompactionNeedsItsRightAndAFailureIsShownAsFailure) {
   m_observer->ExpectInfo(QStringLiteral("压缩失败！"));
   main->B_T_YssjClick();
   WaitForWorkers();
+  // The operator reads the failure; the error log says why.
+  const QStringList logged = LogEntries().filter(QStringLiteral("[Main_10005]"));
+  ASSERT_EQ(logged.size(), 1) << LogEntries().join('\n').toStdString();
+  EXPECT_TRUE(logged[0].contains(QStringLiteral("temp.mdb"))) << logged[0].toStdString();
   EXPECT_FALSE(m_observer->overlayAtBox);
   EXPECT_TRUE(main->LockTM->isActive());
   EXPECT_EQ(m_observer->Pending(), 0);
@@ -153,7 +157,7 @@ TEST_F(ToolsTest, TheDataModulesCompactionReportsWhatReallyHappened) {
     held.Open();
     m_observer->ExpectQuestion(data::CompactionQuestion(data::BookBytes()), plat::ui::Answer::Yes);
     m_observer->ExpectInfo(
-        QStringLiteral("压缩失败！数据文件未作改动。详细信息：数据文件正在使用中，请稍后再试"));
+        QStringLiteral("压缩失败！数据文件未作改动。详细信息：数据文件正在使用中，请稍后再试！"));
     main->B_T_YssjClick();
     WaitForWorkers();
   }

@@ -238,6 +238,27 @@ TEST_F(ImportWizardTest, ARunCanBeStoppedAndThePageSaysHowItEnded) {
   Shoot(wizard, "4_results_with_summary");
 }
 
+// A failure that ends the run before its rows (the book cannot be read for
+// the bills it already holds) says so on the page, and its cause is logged.
+TEST_F(ImportWizardTest, ARunEndedByAFailureKeepsItsCauseInTheErrorLog) {
+  const QString path = Path(QStringLiteral("income.xlsx"));
+  WriteXlsx(path, {{"单据编号", "收入金额", "收入类别", "收入账户"}, {"SR-A1", "#n:10", "服务收入", "现金"}});
+  TFrm_AA_InputData1 wizard;
+  wizard.ImportKind = tools::kImportIncomeBills;
+  ToMappingPage(wizard, path);
+  Exec({QStringLiteral("alter table ss_sale rename to ss_sale_gone")});
+  wizard.BitBtn2->click();
+  WaitForWorker(wizard);
+  EXPECT_EQ(wizard.Label11->text(), QStringLiteral("导入中断，已导入的数据保留在系统中。"));
+  // The import's line says what stopped it; the engine's own is beside it.
+  const QStringList logged = LogEntries(QStringLiteral("C_10000"));
+  ASSERT_EQ(logged.size(), 1);
+  EXPECT_TRUE(logged[0].contains(QStringLiteral("bill codes could not be read"))) << logged[0].toStdString();
+  const QStringList engine = LogEntries(QStringLiteral("A_10000"));
+  ASSERT_EQ(engine.size(), 1);
+  EXPECT_TRUE(engine[0].contains(QStringLiteral("ss_sale"))) << engine[0].toStdString();
+}
+
 // The workbook and its sheet are read on a worker: the window stays
 // responsive, and a workbook beyond the bounds is refused with
 // the reason and imports nothing.
@@ -421,7 +442,7 @@ TEST_F(ImportWizardTest, AWorkbookOfBillsImportedAgainAsksAboutTheRowsTheBookHol
 
   const QString options = QStringLiteral(
       "选择【是】仍导入这些单据（单据编号重复的以新生成的单据编号导入）；\r\n选择【否】只导入其余的单据；\r\n"
-      "选择【取消】不导入。");
+      "选择【取消】不导入。\r\n是否仍导入这些单据？");
   const QString sameBill = QStringLiteral(
       "工作表中有1笔收入单没有单据编号，系统中已有开单日期、金额、往来单位、类别和账户都相同的单据，"
       "这些单据可能已导入过！\r\n");

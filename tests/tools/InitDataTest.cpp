@@ -229,9 +229,10 @@ TEST_F(InitDataDialogTest, NothingIsErasedWhileAnotherProgramHoldsTheBook) {
   dialog.CheckBox1->setChecked(true);
   dialog.CheckBox2->setChecked(true);
   Prompts().ExpectQuestionDefaultNo(kConfirm, plat::ui::Answer::Yes);
-  Prompts().ExpectInfo(tools::kInitRefused +
-                       QStringLiteral("数据文件正被另一个运行中的程序使用（进程号 %1），请先关闭该程序后再试")
-                           .arg(holder.Pid()));
+  Prompts().ExpectInfo(
+      tools::kInitRefused +
+      QStringLiteral("数据文件正被另一个运行中的程序使用（进程号 %1），请先关闭该程序后再试！")
+          .arg(holder.Pid()));
   dialog.BitBtn2->click();
   WaitForWorker(dialog);
   EXPECT_TRUE(dialog.isVisible());
@@ -353,7 +354,7 @@ TEST_F(InitDataDialogTest, AFailedBackupErasesNothing) {
   dialog.show();
   dialog.CheckBox2->setChecked(true);
   Prompts().ExpectQuestionDefaultNo(kConfirm, plat::ui::Answer::Yes);
-  Prompts().ExpectInfo(tools::kBackupBeforeEraseFailed + QStringLiteral("磁盘空间不足"));
+  Prompts().ExpectInfo(tools::kBackupBeforeEraseFailed + QStringLiteral("磁盘空间不足！"));
   dialog.BitBtn2->click();
   WaitForWorker(dialog);
   EXPECT_TRUE(dialog.isVisible());

@@ -1,16 +1,19 @@
 // The data maintenance routine on a real data file: the key counters and the
 // mnemonic codes rebuilt, the repair that keeps every row and reports its
 // compaction, the two erases, and every failure rolled back whole.
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 
 #include "MaintenanceFixture.h"
+#include "core/ErrorLog.h"
 #include "data/BookCheck.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/WriteBarrier.h"
 #include "platform/fs/Files.h"
+#include "support/ErrorLogFile.h"
 #include "tools/DataMaintenance.h"
 
 namespace maintenancetest {
@@ -194,6 +197,14 @@ TEST_F(MaintenanceTest, RepairAnswersWhatTheCompactionReallyDid) {
     EXPECT_EQ(RunDataMaintenance(tools::kRepairTables, options), c.expected);
     EXPECT_EQ(Count(QStringLiteral("aa_chargetype")), 5);  // the data file is still whole
   }
+  // The compaction that threw (the pool not opening the book again) left its cause.
+  QStringList logged;
+  const QDir folder(core::ErrorLogFolder());
+  for (const QString& name : folder.entryList(QDir::Files)) {
+    logged << testsupport::ErrorLogEntries(folder.filePath(name));
+  }
+  EXPECT_EQ(logged.filter(QStringLiteral("[CompactDataFile_10000] [0_-1_0] pool")).size(), 1)
+      << logged.join("").toStdString();
 }
 
 TEST_F(MaintenanceTest, RepairFailingOnATableRollsBackAndDoesNotCompact) {

@@ -214,7 +214,8 @@ TEST_F(UserInfoDialogTest, RibbonOpeningChecksTheNameAndSavesTheRecord) {
   w.ShowSaveSuccess = 1;
   w.show();
   ASSERT_TRUE(WaitFor([&] { return w.FinishedLoads() == 1 && !w.Busy(); }));
-  EXPECT_EQ(w.Edit3->text(), "Zoravin软件");
+  // The factory name would be refused: the box is left for the operator's own.
+  EXPECT_EQ(w.Edit3->text(), "");
   settingstest::SaveShot(&w, "userinfo");
 
   struct Case {
@@ -246,6 +247,10 @@ TEST_F(UserInfoDialogTest, RibbonOpeningChecksTheNameAndSavesTheRecord) {
   EXPECT_EQ(w.InfoSaved, 1);
   EXPECT_EQ(testsupport::QueryRows(m_dataDef, "select username,adr,remark from xt_userinfo", "|"),
             QStringList({"Zoravi 商行|北京|第一行 主页 http://www.example.cn 欢迎\n第二行"}));
+  // One log row names what changed, old and new.
+  EXPECT_EQ(testsupport::QueryRows(m_dataDef, "select opcontent,logflag from xt_log", "|"),
+            QStringList({"【修改】公司信息：公司名称：Zoravin软件 → Zoravi 商行；地址：（空） → "
+                         "北京；公司简介已修改|100"}));
 }
 
 TEST_F(UserInfoDialogTest, StartupPromptAsksOnceAndSavesWithoutASuccessMessage) {
@@ -263,6 +268,7 @@ TEST_F(UserInfoDialogTest, StartupPromptAsksOnceAndSavesWithoutASuccessMessage) 
     w->show();
     WaitFor([&] { return w->FinishedLoads() == 1 && !w->Busy(); });
     settingstest::SaveShot(w, "userinfo_startup");
+    EXPECT_EQ(w->Edit3->text(), "");  // not the factory name, which would be refused
     w->Edit3->setText("真实公司");
     w->BitBtn2->click();
     WaitFor([&] { return !w->isVisible() && !w->Busy(); });

@@ -55,7 +55,9 @@ TEST_F(SettingsSaveTest, ChangesOfBothTabsAreStoredInOneRequestWithOneLogRow) {
             QStringList({"50", "1"}));
   EXPECT_EQ(Rows("select dateseparator,example from xt_billconfig where billconfigid=4"),
             QStringList({"1,SR-2024-03-05-0001"}));
-  EXPECT_EQ(SettingsLog(), QStringList({"管理员,【修改】系统设置、编号设置,,0,100"}));
+  // The row names each value changed, old and new.
+  EXPECT_EQ(SettingsLog(), QStringList({"管理员,【修改】系统设置、编号设置：列表每页行数：30 → 50；"
+                                        "允许负数金额：0 → 1；收入单 日期包含分隔符：否 → 是,,0,100"}));
 }
 
 TEST_F(SettingsSaveTest, NoChangeWritesNothingAndAFailureRollsEverythingBack) {

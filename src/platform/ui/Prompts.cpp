@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/ui/QtPrompts.h"
+#include "platform/ui/ShownTextForm.h"
 #include "platform/ui/Synchronize.h"
 
 namespace plat::ui {
@@ -40,15 +41,18 @@ std::unique_ptr<Prompts> Prompts::Install(std::unique_ptr<Prompts> prompts) {
 }
 
 void Prompt::Info(const QString& text, const QString& title) {
-  OnGui([&](Prompts& p) { p.Info(text, title); });
+  const QString shown = ShownTextForm(text, TextKind::Statement);
+  OnGui([&](Prompts& p) { p.Info(shown, title); });
 }
 
 Answer Prompt::Question(const QString& text, const QString& title) {
-  return OnGui([&](Prompts& p) { return p.AskYesNo(text, title); });
+  const QString shown = ShownTextForm(text, TextKind::Question);
+  return OnGui([&](Prompts& p) { return p.AskYesNo(shown, title); });
 }
 
 Answer Prompt::QuestionCancel(const QString& text, const QString& title) {
-  return OnGui([&](Prompts& p) { return p.AskYesNoCancel(text, title); });
+  const QString shown = ShownTextForm(text, TextKind::Question);
+  return OnGui([&](Prompts& p) { return p.AskYesNoCancel(shown, title); });
 }
 
 void Prompt::InfoText(const QString& text, QWidget* owner) {
@@ -70,11 +74,13 @@ QStringList Prompt::OpenFiles(const QString& delphiFilter, bool multi, const QSt
 }
 
 Answer Prompt::OkCancel(const QString& text, const QString& title) {
-  return OnGui([&](Prompts& p) { return p.AskOkCancel(text, title); });
+  const QString shown = ShownTextForm(text, TextKind::Question);
+  return OnGui([&](Prompts& p) { return p.AskOkCancel(shown, title); });
 }
 
 Answer Prompt::QuestionDefaultNo(const QString& text, const QString& title) {
-  return OnGui([&](Prompts& p) { return p.AskYesNoDefaultNo(text, title); });
+  const QString shown = ShownTextForm(text, TextKind::Question);
+  return OnGui([&](Prompts& p) { return p.AskYesNoDefaultNo(shown, title); });
 }
 
 Answer Prompts::AskOkCancel(const QString& text, const QString& title) {

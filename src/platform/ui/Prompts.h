@@ -58,7 +58,8 @@ class Prompts {
 
 // Calls of the implementation in force with the system's titles. Callable from
 // any thread: off the GUI thread the call is handed to it and the caller waits
-// until the box is closed.
+// until the box is closed. Every box's text takes the system's form first
+// (ShownTextForm): Info as a statement, the others as a question.
 struct Prompt {
   static void Info(const QString& text, const QString& title = QStringLiteral("提示"));
   static Answer Question(const QString& text, const QString& title = QStringLiteral("询问"));

@@ -1,5 +1,8 @@
 #include "platform/ui/ScriptedPrompts.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+
 namespace plat::ui {
 namespace {
 
@@ -31,6 +34,42 @@ bool IsBox(ScriptedPrompts::Kind kind) {
   return kind == ScriptedPrompts::Kind::Info || kind == ScriptedPrompts::Kind::YesNo ||
          kind == ScriptedPrompts::Kind::YesNoCancel || kind == ScriptedPrompts::Kind::OkCancel ||
          kind == ScriptedPrompts::Kind::YesNoDefaultNo;
+}
+
+bool IsHan(QChar c) { return c.unicode() >= 0x3400 && c.unicode() <= 0x9FFF; }
+
+// What breaks the system's form of a box's text, told apart from how the
+// prompts build it: a sentence ends with its mark ("！", "？"), not with "。"
+// or a comma, one mark where two texts meet, names in 【…】, and no engine text
+// or path after "详细信息：".
+QString FormFault(const QString& text) {
+  static const QRegularExpression doubled(QStringLiteral("。！|。？|！。|？。"));
+  static const QRegularExpression quotedName(QStringLiteral("“[\\x{3400}-\\x{9FFF}0-9、]+”"));
+  static const QRegularExpression detail(QStringLiteral("详细信息：([^\\r\\n]*)"));
+  static const QRegularExpression engine(
+      QStringLiteral("/[^\\s/]+/|[A-Za-z]_|_[A-Za-z]|[A-Za-z]{2,}[ :'-]+[A-Za-z]{2,}"));
+  static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+  static const QString sentenceSigns = QStringLiteral("，。！？；：");
+  const QString trimmed = text.trimmed();
+  if (!trimmed.isEmpty()) {
+    const QChar end = trimmed.back();
+    const bool sentence =
+        std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return sentenceSigns.contains(c); });
+    if (QStringLiteral("。；，、：").contains(end) ||
+        (sentence && (IsHan(end) || end == QChar(0xFF09) || end == QChar(0x3011)))) {
+      return QStringLiteral("ends without its mark");
+    }
+  }
+  if (doubled.match(text).hasMatch()) return QStringLiteral("holds two marks in a row");
+  if (quotedName.match(text).hasMatch()) return QStringLiteral("quotes a name with “…”");
+  for (auto it = detail.globalMatch(text); it.hasNext();) {
+    const QString words = it.next().captured(1);
+    if (engine.match(words).hasMatch() ||
+        (latin.match(words).hasMatch() && std::none_of(words.begin(), words.end(), IsHan))) {
+      return QStringLiteral("shows engine text after 详细信息");
+    }
+  }
+  return QString();
 }
 
 }  // namespace
@@ -109,6 +148,11 @@ QList<ScriptedPrompts::Asked> ScriptedPrompts::Log() const {
 }
 
 bool ScriptedPrompts::Take(const Asked& asked, bool checkText, Expected& out) {
+  // Every box a test meets is read for the form first.
+  if (IsBox(asked.kind)) {
+    const QString fault = FormFault(asked.text);
+    if (!fault.isEmpty()) Fail(QStringLiteral("%1 \"%2\" %3").arg(KindName(asked.kind), asked.text, fault));
+  }
   QString failure;
   {
     std::lock_guard lock(m_mutex);
