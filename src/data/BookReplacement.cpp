@@ -235,7 +235,7 @@ qint64 BookHeldElsewhere() { return plat::db::OtherProcessHolding(DataFilePath()
 QString BookReplacedElsewhereText(qint64 holder) {
   const QString who = holder > 0 ? QStringLiteral("（进程号 %1）").arg(holder) : QString();
   return QStringLiteral("另一个运行中的程序") + who +
-         QStringLiteral("正在恢复、压缩或修复数据文件，本软件现在不能使用它！请等该程序完成后再启动本软件。");
+         QStringLiteral("正在恢复、压缩或修复数据文件，本软件现在不能使用它！请等该程序完成后再启动本软件！");
 }
 
 }  // namespace data

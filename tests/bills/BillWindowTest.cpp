@@ -458,7 +458,12 @@ TEST_F(BillWindowTest, FooterSaysWhetherItAddsAPageOrTheList) {
   ASSERT_TRUE(load([&] { query->SpBtFirstClick(); }));
   EXPECT_EQ(labels(), QStringList{"本页合计"});
   query->cxGrid1->DataController().SelectRow(0, false);
-  Prompts().ExpectQuestion("是否确定删除？", plat::ui::Answer::Yes);
+  const QString code = query->FDM_Master1
+                           .Value(query->cxGrid1->DataController().RowRecordIndex(0),
+                                  query->FDM_Master1.FieldIndex(QStringLiteral("billcode")))
+                           .toString();
+  Prompts().ExpectQuestion(QStringLiteral("是否确定删除单据【") + code + QStringLiteral("】？"),
+                           plat::ui::Answer::Yes);
   query->StateCommand(2);
   ASSERT_TRUE(WaitFor([&] { return finished.count() > 0 && query->ActiveWorkers() == 0; }));
   EXPECT_EQ(labels(), QStringList{"合计"});

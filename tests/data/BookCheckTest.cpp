@@ -461,7 +461,7 @@ TEST_F(BookRepair, RowsATableLostAreNamedAndNeverWrittenAway) {
   const QString result = data::RepairDamagedBook(damaged);
   EXPECT_TRUE(damaged);
   EXPECT_EQ(result, QStringLiteral("修复失败！数据文件中有记录已丢失，不能修复：") + lost +
-                        QStringLiteral("。\n数据文件未作改动。请用【恢复数据】恢复最近一次的备份。"));
+                        QStringLiteral("。\n数据文件未作改动。请用【恢复数据】恢复最近一次的备份！"));
   for (const QString& text : {told, result}) {
     EXPECT_FALSE(text.contains(QStringLiteral("ss_sale")) || text.contains(QStringLiteral("ix_")))
         << text.toStdString();
