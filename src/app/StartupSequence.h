@@ -24,21 +24,21 @@ inline const QString kUpgradeRunningText =
     QStringLiteral("本软件正在在线升级，升级完成后会自动启动，请稍候！");
 
 enum class StartupOutcome {
-  AlreadyRunning,     // "软件已启动，不能重复启动！"
-  UpgradeRunning,     // kUpgradeRunningText: an online upgrade is replacing the program's files
+  AlreadyRunning,  // "软件已启动，不能重复启动！"
+  UpgradeRunning,  // kUpgradeRunningText: an online upgrade is replacing the program's files
   RestartPassFailed,  // "系统启动失败！详细信息：无法写入配置文件，…": the one-time pass could not be reset
-  DataFileMissing,    // "数据文件丢失！"
-  GridFileMissing,    // "表格文件丢失！"
+  DataFileMissing,             // "数据文件丢失！"
+  GridFileMissing,             // "表格文件丢失！"
   UpdateFileMissing,           // "更新文件丢失！"
   DataFolderReadOnly,          // "数据文件夹不能写入：" + the folder + the cause
   DataFolderOfAnotherAccount,  // the folder or a book file belongs to another account (DataFolderAccount.h)
-  DataModuleFailed,            // "系统启动失败！详细信息：" + the message when in the program's words
-  EngineMissing,               // "当前操作系统未安装数据库引擎！详细信息：" + which file did not open
-  DataFileDamaged,             // the data file is damaged: the headline, the way out and the cause
-  BookBeingReplaced,           // another program restores, compacts or repairs the book
-                               // (data::BookReplacedElsewhereText)
-  NoLogin,                     // the login dialog was left without a login
-  MainWindowShown,             // the message loop may run
+  DataModuleFailed,  // "系统启动失败！详细信息：" + the message when in the program's words
+  EngineMissing,  // "当前操作系统未安装数据库引擎！详细信息：" + which file did not open
+  DataFileDamaged,    // the data file is damaged: the headline, the way out and the cause
+  BookBeingReplaced,  // another program restores, compacts or repairs the book
+                      // (data::BookReplacedElsewhereText)
+  NoLogin,            // the login dialog was left without a login
+  MainWindowShown,    // the message loop may run
 };
 
 class StartupSequence {

@@ -188,9 +188,10 @@ TEST_F(RestoreWindowTest, ARestartThatCannotBePreparedStillReadsAsARestore) {
   m_prompts
       ->ExpectOkCancel(kWarning, Answer::Ok)
       // The path is for the error log; the operator reads that it is there.
-      .ExpectInfo(QStringLiteral(
-                      "恢复成功！但系统无法自动重启，请退出软件后手动重新启动！详细信息：原因已写入错误日志！\n") +
-                  data::KeptBookText(KeptAsRestored(), 0));
+      .ExpectInfo(
+          QStringLiteral(
+              "恢复成功！但系统无法自动重启，请退出软件后手动重新启动！详细信息：原因已写入错误日志！\n") +
+          data::KeptBookText(KeptAsRestored(), 0));
   m_window->BitBtn4Click();
   Wait();
   EXPECT_EQ(m_prompts->Pending(), 0);
