@@ -24,4 +24,11 @@ fi
 cmake -S "$here" -B "$build" -G Ninja "${config[@]}"
 cmake --build "$build" -j "$jobs"
 cd "$build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 600
+tests=$jobs
+if [ "${CI:-}" = true ]; then
+  # Many test programs wait on servers, timers and child processes: on two
+  # cores, four at a time finish the tests in two thirds of the time (183 s
+  # against 120 s, every bounded wait still met).
+  tests=$((jobs * 2))
+fi
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$tests" --timeout 600
