@@ -52,6 +52,26 @@ void ShotBillWindow(QWidget* window, const char* name) {
 
 class BillWindowTest : public BillTest {
  protected:
+  // 收入查询 over three income bills of one day, three to a page, loaded.
+  struct ThreeBillQuery {
+    std::unique_ptr<bills::TFrm_SS_SaleQuery1> window = std::make_unique<bills::TFrm_SS_SaleQuery1>();
+    QSignalSpy loaded{window.get(), &bills::DocumentQueryWindow::ListLoaded};
+    QSignalSpy finished{window.get(), &bills::DocumentQueryWindow::OperationFinished};
+    bool shown = false;
+  };
+  std::unique_ptr<ThreeBillQuery> OpenThreeBillQuery() {
+    Exec(
+        {"insert into ss_sale(saleid,billtype,billcode,billdate,actdate,t_amt,billstate) values"
+         "(11,0,'SR-011','2024-03-05','2024-03-05',10,0),(12,0,'SR-012','2024-03-05','2024-03-05',20,0),"
+         "(13,0,'SR-013','2024-03-05','2024-03-05',30,0)"});
+    core::ListPageSize = 3;
+    shell::QueryWindowType = 0;
+    auto opened = std::make_unique<ThreeBillQuery>();
+    opened->window->show();
+    opened->shown =
+        WaitFor([&] { return opened->loaded.count() > 0 && opened->window->ActiveWorkers() == 0; });
+    return opened;
+  }
   std::unique_ptr<bills::TFrm_AA_ModalEdit1> OpenEdit(int saleId, int type, int viewOnly) {
     auto window = std::make_unique<bills::TFrm_AA_ModalEdit1>();
     window->SaleId = saleId;
@@ -367,17 +387,11 @@ TEST_F(BillWindowTest, RefreshShowsTheAmountsInTheSettingsNowInForce) {
 }
 
 TEST_F(BillWindowTest, QueryCountsFollowDeletesAndVoidsThatMoveRowsOut) {
-  Exec(
-      {"insert into ss_sale(saleid,billtype,billcode,billdate,actdate,t_amt,billstate) values"
-       "(11,0,'SR-011','2024-03-05','2024-03-05',10,0),(12,0,'SR-012','2024-03-05','2024-03-05',20,0),"
-       "(13,0,'SR-013','2024-03-05','2024-03-05',30,0)"});
-  core::ListPageSize = 3;
-  shell::QueryWindowType = 0;
-  auto query = std::make_unique<bills::TFrm_SS_SaleQuery1>();
-  QSignalSpy loaded(query.get(), &bills::DocumentQueryWindow::ListLoaded);
-  QSignalSpy finished(query.get(), &bills::DocumentQueryWindow::OperationFinished);
-  query->show();
-  ASSERT_TRUE(WaitFor([&] { return loaded.count() > 0 && query->ActiveWorkers() == 0; }));
+  const std::unique_ptr<ThreeBillQuery> opened = OpenThreeBillQuery();
+  ASSERT_TRUE(opened->shown);
+  bills::TFrm_SS_SaleQuery1* query = opened->window.get();
+  QSignalSpy& loaded = opened->loaded;
+  QSignalSpy& finished = opened->finished;
   auto codes = [&] {
     QStringList list;
     for (int r = 0; r < query->FDM_Master1.RecordCount(); ++r)
@@ -426,17 +440,11 @@ TEST_F(BillWindowTest, QueryCountsFollowDeletesAndVoidsThatMoveRowsOut) {
 // says 本页合计 beside 总记录, over the whole list (全部, or a list that fits
 // one page once a bill is deleted) 合计.
 TEST_F(BillWindowTest, FooterSaysWhetherItAddsAPageOrTheList) {
-  Exec(
-      {"insert into ss_sale(saleid,billtype,billcode,billdate,actdate,t_amt,billstate) values"
-       "(11,0,'SR-011','2024-03-05','2024-03-05',10,0),(12,0,'SR-012','2024-03-05','2024-03-05',20,0),"
-       "(13,0,'SR-013','2024-03-05','2024-03-05',30,0)"});
-  core::ListPageSize = 3;
-  shell::QueryWindowType = 0;
-  auto query = std::make_unique<bills::TFrm_SS_SaleQuery1>();
-  QSignalSpy loaded(query.get(), &bills::DocumentQueryWindow::ListLoaded);
-  QSignalSpy finished(query.get(), &bills::DocumentQueryWindow::OperationFinished);
-  query->show();
-  ASSERT_TRUE(WaitFor([&] { return loaded.count() > 0 && query->ActiveWorkers() == 0; }));
+  const std::unique_ptr<ThreeBillQuery> opened = OpenThreeBillQuery();
+  ASSERT_TRUE(opened->shown);
+  bills::TFrm_SS_SaleQuery1* query = opened->window.get();
+  QSignalSpy& loaded = opened->loaded;
+  QSignalSpy& finished = opened->finished;
   const auto labels = [&] {
     QStringList texts;
     const plat::ui::GroupingProxy& proxy = *query->cxGrid1->Proxy();
