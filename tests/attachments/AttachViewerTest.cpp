@@ -152,7 +152,9 @@ TEST_F(AttachViewer, ThePdfViewerOpensGoodFilesAndRefusesBrokenOnes) {
   for (const auto& c : cases) {
     // An empty file is never stored now; a book of an earlier version may hold one.
     rows << StoreFor(m_bill, WriteSource(QString::fromUtf8(c.name), c.data.isEmpty() ? "-" : c.data));
-    if (c.data.isEmpty()) ASSERT_TRUE(QFile(StoredPath(rows.last().filename)).resize(0));
+    if (c.data.isEmpty()) {
+      ASSERT_TRUE(QFile(StoredPath(rows.last().filename)).resize(0));
+    }
   }
   for (int i = 0; i < rows.size(); ++i) {
     auto* viewer = Keep(new TFrm_Clt_PicFilePDF());

@@ -199,7 +199,9 @@ TEST_F(BackupSettingsDialogTest, FolderChooserStartsAtTheEnteredFolder) {
       {"nothing entered, a desktop", QString(), true, home.filePath(QStringLiteral("Desktop"))},
   };
   for (const auto& c : cases) {
-    if (c.desktop) ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("Desktop"))));
+    if (c.desktop) {
+      ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("Desktop"))));
+    }
     m_window->Edit_OldPath->setText(c.text);
     m_prompts->ExpectPickFolder(QStringLiteral("/srv/备份"));
     m_window->Edit_OldPathPropertiesButtonClick();

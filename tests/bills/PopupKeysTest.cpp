@@ -94,7 +94,9 @@ TEST_F(PopupKeysTest, KeysOnAnOpenPopupStayWithThePopupAndTheBillStays) {
       ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
       PressKey(key);
       QTest::qWait(20);
-      if (key == Qt::Key_Escape) EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+      if (key == Qt::Key_Escape) {
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+      }
       // A popup still open after an arrow is closed by Esc, which closes nothing else.
       if (QApplication::activePopupWidget() != nullptr) PressKey(Qt::Key_Escape);
       QTest::qWait(20);
