@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -192,12 +191,11 @@ TEST_F(StartupTest, AnotherAccountsUpgradeHoldsTheStart) {
   ASSERT_TRUE(script.open(QIODevice::WriteOnly));
   script.write("sleep 30\n");
   script.close();
-  QProcess running;
-  running.start(QStringLiteral("/bin/sh"), {upgrader, install.path()});
-  ASSERT_TRUE(running.waitForStarted());
+  testsupport::GroupProcess running(QStringLiteral("/bin/sh"), {upgrader, install.path()});
+  ASSERT_TRUE(running.Started());
   QFile marker(install.filePath(data::kUpgradeMarkerName));
   ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
-  marker.write(QByteArray::number(running.processId()) + "\n" + upgrader.toUtf8() + "\n");
+  marker.write(QByteArray::number(running.Pid()) + "\n" + upgrader.toUtf8() + "\n");
   marker.close();
   (*m_prompts)->ExpectInfo(app::kUpgradeRunningText);
   {
@@ -205,8 +203,7 @@ TEST_F(StartupTest, AnotherAccountsUpgradeHoldsTheStart) {
     EXPECT_EQ(startup.Run(), StartupOutcome::UpgradeRunning);
   }
   EXPECT_EQ(m_loginsShown, 0);
-  running.kill();
-  running.waitForFinished();
+  ASSERT_TRUE(running.End()) << "the upgrader's sleep is left running";
   LeaveLogin();
   {
     app::StartupSequence startup(m_app->Path());

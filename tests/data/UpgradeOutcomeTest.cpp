@@ -100,12 +100,10 @@ TEST(UpgradeOutcome, TheInstallationsMarkerHoldsEveryAccountsStart) {
   QTemporaryDir install;
   const QString upgrader = install.filePath("QxaUpgrader.run");
   Append(upgrader, "sleep 30\n");
-  QProcess running;
-  running.start(QStringLiteral("/bin/sh"), {upgrader, QStringLiteral("/opt/x")});
-  ASSERT_TRUE(running.waitForStarted());
-  QProcess other;
-  other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-  ASSERT_TRUE(other.waitForStarted());
+  testsupport::GroupProcess running(QStringLiteral("/bin/sh"), {upgrader, QStringLiteral("/opt/x")});
+  ASSERT_TRUE(running.Started());
+  testsupport::GroupProcess other(QStringLiteral("sleep"), {QStringLiteral("30")});
+  ASSERT_TRUE(other.Started());
   QProcess ended;
   ended.start(QStringLiteral("true"), {});
   ASSERT_TRUE(ended.waitForFinished());
@@ -116,22 +114,20 @@ TEST(UpgradeOutcome, TheInstallationsMarkerHoldsEveryAccountsStart) {
     bool held;
   } const cases[] = {
       {"no marker", "", false},
-      {"the upgrader runs", QByteArray::number(running.processId()) + "\n" + upgrader.toUtf8() + "\n", true},
-      {"that id is another program", QByteArray::number(other.processId()) + "\n" + upgrader.toUtf8() + "\n",
+      {"the upgrader runs", QByteArray::number(running.Pid()) + "\n" + upgrader.toUtf8() + "\n", true},
+      {"that id is another program", QByteArray::number(other.Pid()) + "\n" + upgrader.toUtf8() + "\n",
        false},
       {"a killed upgrader's marker", QByteArray::number(ended.processId()) + "\n" + upgrader.toUtf8() + "\n",
        false},
-      {"a marker cut short", QByteArray::number(running.processId()), false},
+      {"a marker cut short", QByteArray::number(running.Pid()), false},
   };
   for (const Case& c : cases) {
     QFile::remove(marker);
     if (!c.text.isEmpty()) Append(marker, c.text);
     EXPECT_EQ(data::InstallationUpgradeRunning(install.path()), c.held) << c.what;
   }
-  running.kill();
-  other.kill();
-  running.waitForFinished();
-  other.waitForFinished();
+  EXPECT_TRUE(running.End()) << "the upgrader's sleep is left running";
+  EXPECT_TRUE(other.End());
 }
 
 // What a killed upgrader left in the temporary folder goes at the next start;
