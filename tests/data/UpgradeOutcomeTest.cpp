@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "core/Globals.h"
 #include "data/UpgradeOutcome.h"
+#include "support/ErrorLogFile.h"
 #include "support/GroupProcess.h"
 
 namespace {
@@ -30,8 +32,36 @@ QString FailureText(const QString& reason, const QString& log) {
          QStringLiteral("\r\n请按上面的原因处理后重新升级，或到官方网站下载新版本安装！");
 }
 
+// The error log of the test's data folder: each case takes the lines written
+// since the last one.
+class ErrorLogOf {
+ public:
+  explicit ErrorLogOf(const QString& folder) : m_folder(folder + QStringLiteral("/ErrorLog")) {
+    core::AppBaseDir = folder;
+  }
+  ~ErrorLogOf() { core::AppBaseDir = QString(); }
+  QStringList Take() const {
+    QDir logs(m_folder);
+    QStringList lines;
+    for (const QString& name : logs.entryList(QDir::Files)) {
+      lines << testsupport::ErrorLogLines(logs.filePath(name));
+    }
+    logs.removeRecursively();
+    return lines;
+  }
+
+ private:
+  QString m_folder;
+};
+
+// "<time> [<code>] [0_-1_0] <text>", as the upgrade's lines are written.
+QString LoggedLine(const QString& code, const QString& text) {
+  return QStringLiteral("[%1] [0_-1_0] %2").arg(code, text);
+}
+
 TEST(UpgradeOutcome, TheNextStartSaysHowTheUpgradeEnded) {
   QTemporaryDir folder;
+  const ErrorLogOf errorLog(folder.path());
   const QString log = folder.filePath("Upgrader_2026-12-17.txt");
   // An earlier upgrade that finished stands in the same record.
   Append(log, "2026-12-01 09:00:00 upgrade done\n");
@@ -39,23 +69,35 @@ TEST(UpgradeOutcome, TheNextStartSaysHowTheUpgradeEnded) {
     const char* what;
     QByteArray written;  // by the upgrader after the hand-over
     QString said;
+    QString logged;  // the error log's line after its time; empty: none
   } const cases[] = {
-      {"finished", "2026-12-17 18:00:01 upgrade of /opt/x\n2026-12-17 18:00:03 upgrade done\n",
-       QStringLiteral("在线升级已完成，本软件现在的版本是【V26.2(Build2026121701)】！")},
+      {"finished",
+       "2026-12-17 18:00:01 upgrade of /opt/x\n2026-12-17 18:00:03 upgrade done\n",
+       QStringLiteral("在线升级已完成，本软件现在的版本是【V26.2(Build2026121701)】！"),
+       {}},
       {"refused a folder",
        "2026-12-17 18:00:01 upgrade of /opt/x\n2026-12-17 18:00:02 "
        "升级失败：当前用户不能写入安装目录【/opt/x/bin】\n",
-       FailureText(QStringLiteral("当前用户不能写入安装目录【/opt/x/bin】"), log)},
-      {"never ran", "", FailureText(QStringLiteral("升级程序没有运行"), log)},
-      // Killed on its way: said in the operator's words, never the tool's line.
+       FailureText(QStringLiteral("当前用户不能写入安装目录【/opt/x/bin】"), log),
+       {}},
+      {"never ran", "", FailureText(QStringLiteral("升级程序没有运行"), log), {}},
+      // Killed on its way: said in the operator's words; the tool's line is for the error log.
       {"stopped without a reason", "2026-12-17 18:00:01 upgrade of /opt/x\ncp: cannot create regular file\n",
-       FailureText(QStringLiteral("升级程序没有完成就停止了（可能被强行结束），没有写下原因"), log)},
+       FailureText(QStringLiteral("升级程序没有完成就停止了（可能被强行结束），没有写下原因"), log),
+       LoggedLine(QStringLiteral("upgrade_10004"), QStringLiteral("cp: cannot create regular file"))},
   };
   for (const Case& c : cases) {
     data::RecordUpgradeHandOver(folder.path(), log);
     Append(log, c.written);
     EXPECT_EQ(data::TakeUpgradeOutcome(folder.path(), kVersion), c.said) << c.what;
     EXPECT_EQ(data::TakeUpgradeOutcome(folder.path(), kVersion), QString()) << c.what << ": said once only";
+    const QStringList logged = errorLog.Take();
+    if (c.logged.isEmpty()) {
+      EXPECT_EQ(logged, QStringList()) << c.what;
+    } else {
+      ASSERT_EQ(logged.size(), 1) << c.what;
+      EXPECT_TRUE(logged.first().endsWith(c.logged)) << c.what << ": " << logged.first().toStdString();
+    }
   }
   // An upgrader that could not be started has its reason written in its place.
   data::RecordUpgradeHandOver(folder.path(), log);
