@@ -85,14 +85,28 @@ void NoteUpgraderStarted(const QString& dataFolder, const QString& upgrader, qin
     return;
   }
   // Nobody else can say it: the program is ending and the upgrader never ran.
+  // The system's words are for the error log; the operator reads what could
+  // not be started and what to do, from the record and from the note (a record
+  // that takes no line is one of the causes).
+  core::WriteErrorLog(
+      QStringLiteral("upgrade_10005"),
+      QStringLiteral("cannot start the upgrader ") + upgrader + QStringLiteral(": ") + failure, -1);
   QFile log(note.at(0));
-  const QByteArray line =
-      (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + kUpgradeFailedPrefix +
-       QStringLiteral("升级程序无法启动（%1），没有改动任何文件").arg(failure) + QLatin1Char('\n'))
-          .toUtf8();
-  if (!log.open(QIODevice::Append) || log.write(line) != line.size()) {
-    core::WriteErrorLog(QStringLiteral("upgrade_10002"), log.errorString() + QStringLiteral(": ") + failure,
-                        -1);
+  QString reason;
+  if (!QFileInfo(upgrader).isReadable()) {
+    reason = kUpgraderGoneText;
+  } else if (!log.open(QIODevice::Append)) {
+    reason = kUpgradeRecordUnwritableText;
+  } else {
+    reason = kUpgraderNotStartedText;
+  }
+  WriteNote(dataFolder, {note.at(0), note.at(1), QString::number(-1), upgrader, reason});
+  const QByteArray line = (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) +
+                           kUpgradeFailedPrefix + reason + QLatin1Char('\n'))
+                              .toUtf8();
+  if ((!log.isOpen() && !log.open(QIODevice::Append)) || log.write(line) != line.size()) {
+    core::WriteErrorLog(QStringLiteral("upgrade_10002"),
+                        log.errorString() + QStringLiteral(": ") + note.at(0), -1);
   }
 }
 
@@ -153,7 +167,8 @@ QString TakeUpgradeOutcome(const QString& dataFolder, const QString& versionText
   const Outcome outcome = ReadOutcome(log, note.value(1).toLongLong());
   if (done != nullptr) *done = outcome.done;
   if (outcome.done) return QStringLiteral("在线升级已完成，本软件现在的版本是【%1】！").arg(versionText);
-  QString reason = outcome.reason;
+  // An upgrader that could not be started left its reason in the note as well.
+  QString reason = outcome.reason.isEmpty() ? note.value(4) : outcome.reason;
   if (reason.isEmpty() && outcome.lastLine.isEmpty()) reason = QStringLiteral("升级程序没有运行");
   if (reason.isEmpty()) {
     // Killed before it could say why: what it last wrote is a tool's or its own record line.

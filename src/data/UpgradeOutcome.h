@@ -19,9 +19,22 @@ inline const QString kUpgradeFailedPrefix = QStringLiteral("升级失败：");
 // the upgrade goes on without it (the failure is in the error log).
 void RecordUpgradeHandOver(const QString& dataFolder, const QString& upgraderLog);
 
+// What the next start says of an upgrader that could not be started: its
+// file is gone (or this account cannot read it), its record takes no line
+// (the system would have written the upgrader's output there), or the system
+// did not start it.
+inline const QString kUpgraderGoneText =
+    QStringLiteral("升级程序文件已不存在或不能读取，没有改动任何文件；请用【在线升级】重新下载后再升级");
+inline const QString kUpgradeRecordUnwritableText = QStringLiteral(
+    "升级记录文件不能写入，升级程序没有启动，没有改动任何文件；"
+    "请确认数据文件夹可以写入后用【在线升级】重新升级");
+inline const QString kUpgraderNotStartedText =
+    QStringLiteral("系统不能启动升级程序，没有改动任何文件；请重新启动电脑后用【在线升级】重新升级");
+
 // Once the upgrader was started (pid > 0) the note keeps its process id and
-// path, so that a start meanwhile knows it runs; an upgrader that could not be
-// started gets its reason written into its record in its place.
+// path, so that a start meanwhile knows it runs. For an upgrader that could
+// not be started `failure` (the system's words) goes to the error log, and the
+// reason in the operator's words into its record and the note in its place.
 void NoteUpgraderStarted(const QString& dataFolder, const QString& upgrader, qint64 pid,
                          const QString& failure);
 

@@ -13,6 +13,7 @@
 
 #include "core/Globals.h"
 #include "data/UpgradeOutcome.h"
+#include "platform/ui/ShownTextForm.h"
 #include "support/ErrorLogFile.h"
 #include "support/GroupProcess.h"
 
@@ -99,14 +100,52 @@ TEST(UpgradeOutcome, TheNextStartSaysHowTheUpgradeEnded) {
       EXPECT_TRUE(logged.first().endsWith(c.logged)) << c.what << ": " << logged.first().toStdString();
     }
   }
-  // An upgrader that could not be started has its reason written in its place.
-  data::RecordUpgradeHandOver(folder.path(), log);
-  data::NoteUpgraderStarted(folder.path(), folder.filePath("QxaUpgrader.run"), -1,
-                            QStringLiteral("execve: No such file or directory"));
-  EXPECT_EQ(
-      data::TakeUpgradeOutcome(folder.path(), kVersion),
-      FailureText(QStringLiteral("升级程序无法启动（execve: No such file or directory），没有改动任何文件"),
-                  log));
+}
+
+// An upgrader that the ending program could not start: the next start names
+// what could not be started and what to do; the system's words are in the
+// error log, never after "详细信息：". A record that takes no line (the
+// system's start fails on it too) does not lose the reason.
+TEST(UpgradeOutcome, AnUpgraderThatCouldNotBeStartedIsSaidInTheOperatorsWords) {
+  QTemporaryDir folder;
+  const ErrorLogOf errorLog(folder.path());
+  const QString upgrader = folder.filePath("QxaUpgrader.run");
+  const QString record = folder.filePath("Upgrader_2026-12-17.txt");
+  struct Case {
+    const char* what;
+    bool upgraderThere;
+    QString log;
+    QString failure;  // the system's words
+    QString reason;
+  } const cases[] = {
+      {"its file is gone", false, record,
+       QStringLiteral("cannot read %1: No such file or directory").arg(upgrader), data::kUpgraderGoneText},
+      {"its record cannot be opened", true, folder.filePath("missing/Upgrader_2026-12-17.txt"),
+       QStringLiteral("Could not open output redirection for writing"), data::kUpgradeRecordUnwritableText},
+      {"the system did not start it", true, record, QStringLiteral("fork: Resource temporarily unavailable"),
+       data::kUpgraderNotStartedText},
+  };
+  for (const Case& c : cases) {
+    QFile::remove(upgrader);
+    if (c.upgraderThere) Append(upgrader, "sleep 30\n");
+    data::RecordUpgradeHandOver(folder.path(), c.log);
+    data::NoteUpgraderStarted(folder.path(), upgrader, -1, c.failure);
+    EXPECT_FALSE(data::UpgradeRunning(folder.path())) << c.what;
+    const QString said = data::TakeUpgradeOutcome(folder.path(), kVersion);
+    EXPECT_EQ(said, FailureText(c.reason, c.log)) << c.what;
+    EXPECT_TRUE(plat::ui::ShownTextForm(said).contains(c.reason)) << c.what << ": the box hides the reason";
+    const QStringList logged = errorLog.Take();
+    const QString line =
+        LoggedLine(QStringLiteral("upgrade_10005"),
+                   QStringLiteral("cannot start the upgrader %1: %2").arg(upgrader, c.failure));
+    EXPECT_TRUE(!logged.isEmpty() && logged.first().endsWith(line))
+        << c.what << ": " << logged.join(QLatin1Char('\n')).toStdString();
+  }
+  QFile kept(record);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(kept.readAll().trimmed().endsWith(
+      (data::kUpgradeFailedPrefix + data::kUpgraderNotStartedText).toUtf8()))
+      << "the record keeps the reason";
 }
 
 // While the upgrader handed over to runs and has not said how it ended, the

@@ -1,5 +1,8 @@
 #include "platform/os/Shell.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
@@ -9,6 +12,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include "platform/os/SignatureCheck.h"
@@ -81,23 +86,35 @@ bool Shell::StartDetachedAfterExit(const QString& program, const QStringList& ar
                                    const QString& outputFile, StartedHook started) {
   if (!VerifyPublisherSignature(program)) return false;
   QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner | QFile::ExeUser);
-  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
-                   [program, arguments, outputFile, started] {
-                     QProcess process;
-                     process.setProgram(QStringLiteral("/bin/sh"));
-                     process.setArguments(QStringList{program} + arguments);
-                     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-                     environment.insert(QStringLiteral("ZORAVIN_PROGRAM_PID"),
-                                        QString::number(QCoreApplication::applicationPid()));
-                     process.setProcessEnvironment(environment);
-                     process.setStandardInputFile(QProcess::nullDevice());
-                     const QString output = outputFile.isEmpty() ? QProcess::nullDevice() : outputFile;
-                     process.setStandardOutputFile(output, QIODevice::Append);
-                     process.setStandardErrorFile(output, QIODevice::Append);
-                     qint64 pid = -1;
-                     const bool ok = process.startDetached(&pid);
-                     if (started) started(ok ? pid : -1, ok ? QString() : process.errorString());
-                   });
+  QCoreApplication* application = QCoreApplication::instance();
+  QObject::connect(
+      application, &QCoreApplication::aboutToQuit, application,
+      [program, arguments, outputFile, started] {
+        // A script the shell cannot read would be started only to end at
+        // once with the shell's own words as its last line.
+        const int fd = ::open(QFile::encodeName(program).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+          const QString cause = QString::fromLocal8Bit(std::strerror(errno));
+          if (started) started(-1, QStringLiteral("cannot read %1: %2").arg(program, cause));
+          return;
+        }
+        ::close(fd);
+        QProcess process;
+        process.setProgram(QStringLiteral("/bin/sh"));
+        process.setArguments(QStringList{program} + arguments);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ZORAVIN_PROGRAM_PID"),
+                           QString::number(QCoreApplication::applicationPid()));
+        process.setProcessEnvironment(environment);
+        process.setStandardInputFile(QProcess::nullDevice());
+        const QString output = outputFile.isEmpty() ? QProcess::nullDevice() : outputFile;
+        process.setStandardOutputFile(output, QIODevice::Append);
+        process.setStandardErrorFile(output, QIODevice::Append);
+        qint64 pid = -1;
+        const bool ok = process.startDetached(&pid);
+        if (started) started(ok ? pid : -1, ok ? QString() : process.errorString());
+      },
+      Qt::SingleShotConnection);
   return true;
 }
 

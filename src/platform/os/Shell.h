@@ -34,7 +34,8 @@ class Shell {
   // discarded). It finds this process's id in the environment variable
   // ZORAVIN_PROGRAM_PID, so that it can wait for the program to end before it
   // touches its files. `started` is called then with the new process's id, or
-  // with -1 and the reason when it could not be started. False (and nothing
+  // with -1 and the reason (the system's words) when it could not be started,
+  // a script that cannot be read by then among them. False (and nothing
   // scheduled) when its signature does not verify.
   using StartedHook = std::function<void(qint64 pid, const QString& failure)>;
   virtual bool StartDetachedAfterExit(const QString& program, const QStringList& arguments = QStringList(),

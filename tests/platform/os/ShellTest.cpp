@@ -109,6 +109,48 @@ TEST_F(SignedFiles, OnlyASignedUpgraderIsScheduled) {
   EXPECT_TRUE(QFile::permissions(good).testFlag(QFile::ExeOwner));
 }
 
+// An upgrader that cannot be started once the program has ended (its file
+// went after it was scheduled, its output cannot be opened) is reported with
+// the system's reason, and nothing runs in its place.
+TEST_F(SignedFiles, AnUpgraderThatCannotBeStartedIsReported) {
+  struct Case {
+    const char* what;
+    bool removed;
+    QString output;
+    QString failure;
+  } const cases[] = {
+      {"its file was removed", true, QString(),
+       QStringLiteral("cannot read %1: No such file or directory")
+           .arg(m_dir.filePath(QStringLiteral("gone.run")))},
+      {"its output cannot be opened", false, m_dir.filePath(QStringLiteral("missing/Upgrader.txt")),
+       QString()},
+  };
+  Shell shell(m_public);
+  for (const Case& c : cases) {
+    const QString ran = m_dir.filePath(QStringLiteral("ran"));
+    const QString path = Write(QStringLiteral("gone.run"), "#!/bin/sh\necho ran > \"$1\"\n", true);
+    qint64 started = 0;
+    QString failure;
+    ASSERT_TRUE(shell.StartDetachedAfterExit(path, {ran}, c.output, [&](qint64 pid, const QString& why) {
+      started = pid;
+      failure = why;
+    })) << c.what;
+    if (c.removed) {
+      ASSERT_TRUE(QFile::remove(path));
+    }
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    EXPECT_EQ(started, -1) << c.what;
+    if (c.failure.isEmpty()) {
+      EXPECT_FALSE(failure.isEmpty()) << c.what;
+    } else {
+      EXPECT_EQ(failure, c.failure) << c.what;
+    }
+    QTest::qWait(200);
+    EXPECT_FALSE(QFile::exists(ran)) << c.what << ": something ran";
+  }
+}
+
 // A data folder on a noexec mount: the signed upgrader saved there still runs
 // once the program has ended, with its arguments and the program's id.
 const char* const kNoexecMarkerEnv = "SHELL_NOEXEC_MARKER";
