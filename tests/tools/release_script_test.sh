@@ -5,6 +5,8 @@
 # check reads.
 set -euo pipefail
 script=$1
+# The built program, for a start by another account during an upgrade (optional).
+built=${2:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -197,6 +199,60 @@ PATH="$work/spy:$PATH" sh "$run" "$work/marked" > marked.txt 2>&1 || fail "marke
 upgrader_pid=$(sed -n 's/.*(upgrader process \([0-9]*\)).*/\1/p' marked.txt)
 [ "$(cat seen-marker)" = "$(printf '%s\n%s' "$upgrader_pid" "$run")" ] || fail "marker: $(cat seen-marker)"
 [ ! -e marked/share/zoravin-cashier/.upgrade-running ] || fail "the marker was left"
+
+if [ "$(id -u)" = 0 ] && [ -n "$built" ]; then
+  # The real program started by another account (nobody, with a data folder of
+  # its own) while root's upgrader replaces the files: its start reads the
+  # installation's marker and the upgrader's /proc entry across accounts and
+  # is held with a box before it takes the account's single-instance lock,
+  # where the same start outside an upgrade takes it. (The spy stands in for
+  # cp, which copies each new file beside its place.)
+  for tool in xvfb-run xdotool; do command -v "$tool" >/dev/null || fail "$tool is missing"; done
+  fresh_install held
+  cp "$built" held/bin/zoravin-cashier
+  mkdir account && chown nobody:nogroup account
+  as_user mkdir -m 700 account/run account/data
+  cat > other-start.sh <<'START'
+# other-start.sh INSTALL: starts INSTALL's program as nobody and says what its
+# first window found: "held" (no single-instance lock taken), "went on" (the
+# lock taken), or "no window".
+install=$1 account=$PWD/account
+rm -f "$account"/run/*.lock
+setpriv --reuid=nobody --regid=nogroup --clear-groups env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" \
+  HOME="$account" XDG_RUNTIME_DIR="$account/run" XDG_CONFIG_HOME="$account/config" XDG_CACHE_HOME="$account/cache" \
+  ZORAVIN_APPBASEDIR="$account/data" "$install/bin/zoravin-cashier" > "$account/program.log" 2>&1 &
+started=$!
+said="no window"
+for _ in $(seq 300); do
+  if xdotool search --onlyvisible --pid "$started" > /dev/null 2>&1; then
+    if ls "$account"/run/*.lock > /dev/null 2>&1; then said="went on"; else said=held; fi
+    break
+  fi
+  sleep 0.1
+done
+kill "$started" 2>/dev/null
+wait "$started" 2>/dev/null
+echo "$said"
+START
+  mkdir -p spy-cp
+  cat > spy-cp/cp <<SPY
+#!/bin/sh
+# The upgrader's first copy of a new file: it has begun replacing the files.
+if mkdir "$work/replacing" 2>/dev/null; then
+  (cd "$work" && PATH=/usr/bin:/bin bash other-start.sh "$work/held" > during.txt 2>&1)
+fi
+exec $(command -v cp) "\$@"
+SPY
+  chmod +x spy-cp/cp
+  export run
+  xvfb-run -a -s "-ac -screen 0 800x600x24" sh -c '
+    bash other-start.sh "$PWD/held" > before.txt 2>&1
+    PATH="$PWD/spy-cp:$PATH" sh "$run" "$PWD/held" > held.txt 2>&1
+  ' || fail "held: $(cat held.txt 2>/dev/null)"
+  [ "$(cat before.txt)" = "went on" ] || fail "another account's start outside an upgrade: $(cat before.txt account/program.log)"
+  [ "$(cat during.txt)" = held ] || fail "another account's start during the upgrade: $(cat during.txt account/program.log)"
+  grep -q "upgrade done" held.txt || fail "held: $(cat held.txt)"
+fi
 
 if [ "$(id -u)" = 0 ] && command -v unshare >/dev/null; then
   # A temporary folder too small for the payload: said with the space needed
