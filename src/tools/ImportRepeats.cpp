@@ -1,5 +1,6 @@
 #include "tools/ImportRepeats.h"
 
+#include <optional>
 #include <vector>
 
 #include "platform/ui/Prompts.h"
@@ -36,9 +37,10 @@ RepeatedBillRows FindRepeatedBillRows(const ImportContext& context, const plat::
     keyRecords.push_back(record);
   }
   if (stopRequested && stopRequested()) return found;
-  const std::vector<bool> held = records::BillsHeldByBook(keys, stopRequested);
-  for (size_t i = 0; i < held.size(); ++i) {
-    if (!held[i]) continue;
+  const std::optional<std::vector<bool>> held = records::BillsHeldByBook(keys, stopRequested);
+  if (!held) return found;
+  for (size_t i = 0; i < held->size(); ++i) {
+    if (!(*held)[i]) continue;
     found.reasons.insert(keyRecords[i], SameBillSkippedText());
     ++found.sameBillRows;
   }

@@ -27,7 +27,11 @@ TEST_F(ImportTest, ABillMatchesOnlyANormalBillAlikeInEveryComparedColumn) {
         QStringLiteral("insert into ss_sale(saleid,billtype,billdate,t_amt,jsfs_name,jszh_name,billstate) "
                        "values(3,0,'2024-03-03',9,'Fee','现金',2)"),
         QStringLiteral("insert into ss_sale(saleid,billtype,billdate,t_amt,jsfs_name,jszh_name) "
-                       "values(4,0,'2024-03-04',7,'Fee','现金')")});
+                       "values(4,0,'2024-03-04',7,'Fee','现金')"),
+        // a key the book holds no counterparty for; a counterparty renamed since
+        QStringLiteral("insert into ss_sale(saleid,billtype,billdate,t_amt,company_name,companyid,jsfs_name,"
+                       "jszh_name) values(5,0,'2024-03-05',5,'Gone',77,'Fee','现金'),"
+                       "(6,0,'2024-03-06',6,'乙旧名',5,'Fee','现金')")});
   const QDate day1(2024, 3, 1);
   const std::vector<MatchCase> cases = {
       {"alike", {0, day1, 12.34, "Acme", "Fee", "现金"}, true},
@@ -43,32 +47,39 @@ TEST_F(ImportTest, ABillMatchesOnlyANormalBillAlikeInEveryComparedColumn) {
       {"a counterparty stored by its key", {1, QDate(2024, 3, 2), 8, "乙公司", "办公费", "银行"}, true},
       {"a voided bill", {0, QDate(2024, 3, 3), 9, "", "Fee", "现金"}, false},
       {"no counterparty on both", {0, QDate(2024, 3, 4), 7, "", "Fee", "现金"}, true},
+      {"a key of no counterparty: the stored name", {0, QDate(2024, 3, 5), 5, "gone", "Fee", "现金"}, true},
+      {"a renamed counterparty: not its old name", {0, QDate(2024, 3, 6), 6, "乙旧名", "Fee", "现金"}, false},
+      {"a renamed counterparty: its name now", {0, QDate(2024, 3, 6), 6, "乙公司", "Fee", "现金"}, true},
   };
   std::vector<records::BillMatchKey> keys;
   for (const MatchCase& c : cases) keys.push_back(c.key);
-  const std::vector<bool> held = records::BillsHeldByBook(keys);
-  ASSERT_EQ(held.size(), cases.size());
-  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(held[i], cases[i].held) << cases[i].what;
+  const std::optional<std::vector<bool>> held = records::BillsHeldByBook(keys);
+  ASSERT_TRUE(held.has_value());
+  ASSERT_EQ(held->size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ((*held)[i], cases[i].held) << cases[i].what;
 }
 
 // Past a few thousand bills alike but for the counterparty, the counterparties
-// are read in one pass: the same answers, whether the bill has a key or not.
+// are read in one pass: the same answers, whether the bill has a key, none or
+// one the book holds no counterparty for, over several days.
 TEST_F(ImportTest, ManyBillsAlikeButForTheCounterpartyAreMatchedAsFewAre) {
   Exec(
       {QStringLiteral("insert into aa_company(companyid,name,tablecode,useflag) values(5,'乙公司','C5',0)"),
        QStringLiteral("insert into ss_sale(saleid,billtype,billdate,t_amt,company_name,companyid,jsfs_name,"
                       "jszh_name) with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
-                      "select i,0,'2024-03-01',i,case when i%2=0 then 'Acme' end,case when i%2=0 then 0 "
-                      "else 5 end,'Fee','现金' from n")});
+                      "select i,0,'2024-03-0' || (1 + i % 5),i,case when i%2=0 then 'Acme' end,"
+                      "case when i%4=0 then 0 when i%4=2 then 77 else 5 end,'Fee','现金' from n")});
   std::vector<records::BillMatchKey> keys;
   for (int i = 1; i <= 3000; ++i) {
     // Every third key names the other counterparty.
     const bool other = i % 3 == 0;
     const QString name = (i % 2 == 0) != other ? QStringLiteral("acme") : QStringLiteral("乙公司");
-    keys.push_back({0, QDate(2024, 3, 1), double(i), name, QStringLiteral("fee"), QStringLiteral("现金")});
+    keys.push_back(
+        {0, QDate(2024, 3, 1 + i % 5), double(i), name, QStringLiteral("fee"), QStringLiteral("现金")});
   }
-  const std::vector<bool> held = records::BillsHeldByBook(keys);
-  for (int i = 1; i <= 3000; ++i) ASSERT_EQ(held[size_t(i - 1)], i % 3 != 0) << i;
+  const std::optional<std::vector<bool>> held = records::BillsHeldByBook(keys);
+  ASSERT_TRUE(held.has_value());
+  for (int i = 1; i <= 3000; ++i) ASSERT_EQ((*held)[size_t(i - 1)], i % 3 != 0) << i;
 }
 
 // A workbook without codes imported a second time: every row is found, the
