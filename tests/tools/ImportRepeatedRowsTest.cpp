@@ -2,6 +2,7 @@
 // matched on type, date, amount, counterparty, category and account; codes
 // the book holds or an earlier row carries, letter case aside.
 #include "ImportFixture.h"
+#include "platform/ui/ScriptedPrompts.h"
 #include "records/BillMatches.h"
 #include "tools/ImportHeldCodes.h"
 #include "tools/ImportRepeats.h"
@@ -136,7 +137,7 @@ TEST_F(ImportTest, HeldCodesAreFoundLetterCaseAsideAndCountedByRow) {
   ImportContext context;
   PrepareImportContext(context, kImportIncomeBills,
                        BuildImportMap(kImportIncomeBills, source->ColumnNames()));
-  const QHash<int, QString> rows = HeldCodeRows(context, *source, {});
+  const QHash<int, QString> rows = HeldCodeRows(context, *source, {}).value();
   EXPECT_EQ(CountHeldCodeRows(context, *source, {}), 3);
   EXPECT_EQ(rows.value(0), HeldCodeSkippedText(QStringLiteral("sr-x1")));
   EXPECT_EQ(rows.value(1), HeldCodeSkippedText(QStringLiteral("SR-X1")));
@@ -145,6 +146,63 @@ TEST_F(ImportTest, HeldCodesAreFoundLetterCaseAsideAndCountedByRow) {
   EXPECT_FALSE(rows.contains(4));
   EXPECT_TRUE(RepeatedRowsQuestion(kImportIncomeBills, 3, 0)
                   .startsWith(QStringLiteral("工作表中有3笔收入单的单据编号")));
+}
+
+// 停止 pressed while the book is searched, at any point of the search: the
+// search ends with nothing found, and the choice asks nothing and leaves no
+// row out, so the caller imports nothing.
+TEST_F(ImportTest, ASearchStoppedPartWayAsksNothingAndLeavesNothingToImport) {
+  Exec(
+      {QStringLiteral("insert into ss_sale(saleid,billcode,billtype,billdate,t_amt,jsfs_name,jszh_name) "
+                      "with recursive n(i) as (select 1 union all select i+1 from n where i<900) "
+                      "select i,'C-' || i,0,'2024-03-0' || (1 + i % 3),i,'服务收入','现金' from n")});
+  SheetRows coded = {{"单据编号", "开单日期", "收入金额", "收入类别", "收入账户"}};
+  SheetRows codeless = {{"开单日期", "收入金额", "收入类别", "收入账户"}};
+  for (int i = 1; i <= 900; ++i) {
+    const QString day = QStringLiteral("2024-03-0%1").arg(1 + i % 3);
+    const QString amount = QStringLiteral("#n:%1").arg(i);
+    coded << QStringList{QStringLiteral("C-%1").arg(i), day, amount, "服务收入", "现金"};
+    codeless << QStringList{day, amount, "服务收入", "现金"};
+  }
+  SheetRows longSheet = {codeless[0]};
+  for (int i = 0; i < 5000; ++i) longSheet << codeless[1 + i % 900];
+  struct StopCase {
+    const char* where;
+    const SheetRows* rows;
+    int stopFromQuestion;  // the stop hook says yes from this question on
+  };
+  const std::vector<StopCase> cases = {
+      {"between the batches of held codes", &coded, 2},
+      {"between the days of the book's bills", &codeless, 2},
+      {"among the rows of the sheet", &longSheet, 1},
+  };
+  plat::ui::ScriptedPrompts::Scope prompts;
+  prompts->OnFailure([](const QString& failure) { ADD_FAILURE() << failure.toStdString(); });
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.where);
+    const QString path = Path(QStringLiteral("stopped.xlsx"));
+    WriteXlsx(path, *c.rows);
+    auto source = plat::sheet::SheetSource::Open(path);
+    source->SelectSheet(QStringLiteral("Sheet1"));
+    ImportContext context;
+    PrepareImportContext(context, kImportIncomeBills,
+                         BuildImportMap(kImportIncomeBills, source->ColumnNames()));
+    ASSERT_EQ(FindRepeatedBillRows(context, *source, {}).reasons.size(), c.rows->size() - 1)
+        << "unstopped, every row is held";
+
+    int questions = 0;
+    const std::function<bool()> stop = [&] { return ++questions >= c.stopFromQuestion; };
+    const RepeatedBillRows found = FindRepeatedBillRows(context, *source, stop);
+    EXPECT_TRUE(found.stopped);
+    EXPECT_TRUE(found.reasons.isEmpty());
+    EXPECT_EQ(found.heldCodeRows + found.sameBillRows, 0);
+
+    questions = 0;
+    context.leftOutRows.insert(0, QStringLiteral("from an earlier run"));
+    EXPECT_EQ(ChooseForRepeatedRows(context, *source, stop), RepeatedRowsChoice::Stopped);
+    EXPECT_TRUE(context.leftOutRows.isEmpty());
+  }
+  EXPECT_TRUE(prompts->Log().isEmpty()) << "no question was asked";
 }
 
 }  // namespace
