@@ -3,9 +3,7 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <map>
-#include <utility>
+#include <tuple>
 
 #include "core/Globals.h"
 #include "platform/db/Connection.h"
@@ -20,7 +18,7 @@ constexpr int kBillsPerStopCheck = 4096;
 // own; above it, one pass over the index by counterparty costs less.
 constexpr int kBillsReadOneByOne = 2000;
 // The widest span of bill keys a pass over the index by counterparty marks
-// in a bitmap (4 MiB); a wider one is looked up in a hash.
+// in a bitmap (4 MiB); in a wider one they are searched for.
 constexpr qint64 kBitmapSpan = qint64(1) << 25;
 
 // Text as the book's NOCASE columns compare it: A to Z folded, nothing else.
@@ -36,49 +34,62 @@ qint64 Cents(double amount) { return std::llround(amount * 100.0); }
 
 int DateNumber(const QDate& date) { return date.year() * 10000 + date.month() * 100 + date.day(); }
 
-// The numbers a bill is looked up by; texts are compared only for the bills
-// that match on these.
-quint64 NumberKey(int billType, int dateNumber, qint64 cents) {
-  return (quint64(cents) * 0x9E3779B97F4A7C15ULL) ^ (quint64(dateNumber) << 1 | quint64(billType & 1));
-}
-
 struct PreparedKey {
-  int billType = 0;
   int dateNumber = 0;
+  int billType = 0;
   qint64 cents = 0;
   QString company;
   QString category;
   QString account;
+  int index = 0;  // in the caller's keys
+};
+
+bool NumbersBefore(const PreparedKey& a, const PreparedKey& b) {
+  return std::tie(a.dateNumber, a.billType, a.cents) < std::tie(b.dateNumber, b.billType, b.cents);
+}
+
+// A bill of the book alike to a key in everything but the counterparty.
+struct Candidate {
+  Candidate(qint64 bill, int key) : saleId(bill), keyAt(key) {}
+  qint64 saleId = 0;
+  int keyAt = 0;          // in the prepared keys
+  qint64 companyId = -1;  // -1 until read
+  QString storedName;     // the name stored with the bill, when read
+  bool storedRead = false;
 };
 
 void BindText(sqlite3_stmt* stmt, int index, const QByteArray& text) {
   sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
-// The bills found alike but for the counterparty, by key: whether a bill key
-// is among them, in a bitmap over their span or, when that is too wide, a hash.
+// Whether a bill is among the candidates (sorted by bill key): a bitmap over
+// the span of their bill keys or, when that is too wide, a binary search.
 class CandidateSet {
  public:
-  explicit CandidateSet(const QHash<qint64, std::vector<int>>& candidates) : m_candidates(candidates) {
-    qint64 low = std::numeric_limits<qint64>::max();
-    qint64 high = std::numeric_limits<qint64>::min();
-    for (auto it = candidates.cbegin(); it != candidates.cend(); ++it) {
-      low = std::min(low, it.key());
-      high = std::max(high, it.key());
-    }
-    if (candidates.isEmpty() || high - low >= kBitmapSpan) return;
+  explicit CandidateSet(const std::vector<Candidate>& candidates) : m_candidates(candidates) {
+    const qint64 low = candidates.front().saleId;
+    const qint64 high = candidates.back().saleId;
+    if (high - low >= kBitmapSpan) return;
     m_low = low;
     m_bits.assign(size_t(high - low + 1), false);
-    for (auto it = candidates.cbegin(); it != candidates.cend(); ++it) m_bits[size_t(it.key() - low)] = true;
+    for (const Candidate& c : candidates) m_bits[size_t(c.saleId - low)] = true;
   }
   bool Contains(qint64 saleId) const {
-    if (m_bits.empty()) return m_candidates.contains(saleId);
+    if (m_bits.empty()) {
+      return std::binary_search(m_candidates.begin(), m_candidates.end(), saleId, SaleIdBefore());
+    }
     const qint64 at = saleId - m_low;
     return at >= 0 && at < qint64(m_bits.size()) && m_bits[size_t(at)];
   }
 
+  struct SaleIdBefore {
+    bool operator()(const Candidate& c, qint64 id) const { return c.saleId < id; }
+    bool operator()(qint64 id, const Candidate& c) const { return id < c.saleId; }
+    bool operator()(const Candidate& a, const Candidate& b) const { return a.saleId < b.saleId; }
+  };
+
  private:
-  const QHash<qint64, std::vector<int>>& m_candidates;
+  const std::vector<Candidate>& m_candidates;
   qint64 m_low = 0;
   std::vector<bool> m_bits;
 };
@@ -89,25 +100,18 @@ std::optional<std::vector<bool>> BillsHeldByBook(const std::vector<BillMatchKey>
                                                  const std::function<bool()>& stopRequested) {
   const auto stopped = [&stopRequested] { return stopRequested && stopRequested(); };
   std::vector<bool> held(keys.size(), false);
-  std::vector<PreparedKey> prepared(keys.size());
-  QHash<quint64, std::vector<int>> byNumbers;
-  // The days the keys name, each with its bill types, in the index's order.
-  std::map<std::pair<int, int>, QByteArray> days;  // (yyyymmdd, type) -> "yyyy-mm-dd"
+  // The keys in the order of the book's index of normal bills by date: by
+  // day, type and amount, so the keys of one day and type lie together.
+  std::vector<PreparedKey> prepared;
+  prepared.reserve(keys.size());
   for (int i = 0; i < int(keys.size()); ++i) {
     const BillMatchKey& key = keys[size_t(i)];
     if (!key.billDate.isValid()) continue;
-    PreparedKey& p = prepared[size_t(i)];
-    p = {key.billType,
-         DateNumber(key.billDate),
-         Cents(key.amount),
-         NoCaseKey(key.companyName),
-         NoCaseKey(key.categoryName),
-         NoCaseKey(key.accountName)};
-    byNumbers[NumberKey(p.billType, p.dateNumber, p.cents)].push_back(i);
-    auto& day = days[{p.dateNumber, p.billType}];
-    if (day.isEmpty()) day = key.billDate.toString(Qt::ISODate).toUtf8();
+    prepared.push_back({DateNumber(key.billDate), key.billType, Cents(key.amount), NoCaseKey(key.companyName),
+                        NoCaseKey(key.categoryName), NoCaseKey(key.accountName), i});
   }
-  if (byNumbers.isEmpty()) return held;
+  if (prepared.empty()) return held;
+  std::sort(prepared.begin(), prepared.end(), NumbersBefore);
 
   plat::db::Connection connection(core::DbPoolName);
   sqlite3* db = connection.Handle();
@@ -122,42 +126,53 @@ std::optional<std::vector<bool>> BillsHeldByBook(const std::vector<BillMatchKey>
       "select saleid,t_amt,jsfs_name,jszh_name from ss_sale where billstate=0 and billdate=?1 and "
       "billtype=?2");
   plat::db::UniqueStatement day = plat::db::PrepareStatement(db, daySql);
-  QHash<qint64, std::vector<int>> candidates;  // saleid -> the keys it may match
+  std::vector<Candidate> candidates;
   int read = 0;
-  for (const auto& [numbers, text] : days) {
+  for (auto first = prepared.begin(); first != prepared.end();) {
     if (stopped()) return std::nullopt;
-    const auto [dateNumber, billType] = numbers;
+    const int dateNumber = first->dateNumber;
+    const int billType = first->billType;
+    const auto last = std::find_if(first, prepared.end(), [&](const PreparedKey& p) {
+      return p.dateNumber != dateNumber || p.billType != billType;
+    });
     sqlite3_reset(day.get());
-    BindText(day.get(), 1, text);
+    BindText(day.get(), 1, keys[size_t(first->index)].billDate.toString(Qt::ISODate).toUtf8());
     sqlite3_bind_int(day.get(), 2, billType);
     int rc;
     while ((rc = sqlite3_step(day.get())) == SQLITE_ROW) {
       if (++read % kBillsPerStopCheck == 0 && stopped()) return std::nullopt;
-      const qint64 cents = Cents(sqlite3_column_double(day.get(), 1));
-      const auto found = byNumbers.constFind(NumberKey(billType, dateNumber, cents));
-      if (found == byNumbers.constEnd()) continue;
+      PreparedKey probe;
+      probe.dateNumber = dateNumber;
+      probe.billType = billType;
+      probe.cents = Cents(sqlite3_column_double(day.get(), 1));
+      const auto [from, to] = std::equal_range(first, last, probe, NumbersBefore);
+      if (from == to) continue;
       const QString category = NoCaseKey(plat::db::ColumnText(day.get(), 2));
       const QString account = NoCaseKey(plat::db::ColumnText(day.get(), 3));
-      std::vector<int> alike;
-      for (const int i : *found) {
-        const PreparedKey& p = prepared[size_t(i)];
-        if (p.billType == billType && p.dateNumber == dateNumber && p.cents == cents &&
-            p.category == category && p.account == account)
-          alike.push_back(i);
+      for (auto p = from; p != to; ++p) {
+        if (p->category == category && p->account == account)
+          candidates.emplace_back(sqlite3_column_int64(day.get(), 0), int(p - prepared.begin()));
       }
-      if (!alike.empty()) candidates.insert(sqlite3_column_int64(day.get(), 0), std::move(alike));
     }
     if (rc != SQLITE_DONE) plat::db::ThrowEngineError(db, rc, daySql);
+    first = last;
   }
-  if (candidates.isEmpty()) return held;
+  if (candidates.empty()) return held;
+  std::sort(candidates.begin(), candidates.end(), CandidateSet::SaleIdBefore());
+  qsizetype bills = 0;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (i == 0 || candidates[i].saleId != candidates[i - 1].saleId) ++bills;
+  }
+  // The candidates of one bill.
+  const auto ofBill = [&candidates](qint64 saleId) {
+    return std::equal_range(candidates.begin(), candidates.end(), saleId, CandidateSet::SaleIdBefore());
+  };
 
   // 2. Their counterparty keys. Many bills are read from the narrow index by
   //    counterparty in one pass, a few one by one; a bill without a key (or
   //    whose key names no counterparty of the book) counts by the name stored
   //    with it, read on its own.
-  QHash<qint64, qint64> companyOfBill;
-  QHash<qint64, QString> storedNames;  // of the bills read one by one
-  if (candidates.size() > kBillsReadOneByOne) {
+  if (bills > kBillsReadOneByOne) {
     const CandidateSet wanted(candidates);
     const QString allSql = QStringLiteral("select saleid,companyid from ss_sale");
     plat::db::UniqueStatement all = plat::db::PrepareStatement(db, allSql);
@@ -165,67 +180,75 @@ std::optional<std::vector<bool>> BillsHeldByBook(const std::vector<BillMatchKey>
     while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) {
       if (++read % kBillsPerStopCheck == 0 && stopped()) return std::nullopt;
       const qint64 saleId = sqlite3_column_int64(all.get(), 0);
-      if (wanted.Contains(saleId)) companyOfBill.insert(saleId, sqlite3_column_int64(all.get(), 1));
+      if (!wanted.Contains(saleId)) continue;
+      const auto [from, to] = ofBill(saleId);
+      for (auto c = from; c != to; ++c) c->companyId = sqlite3_column_int64(all.get(), 1);
     }
     if (rc != SQLITE_DONE) plat::db::ThrowEngineError(db, rc, allSql);
   } else {
     const QString oneSql = QStringLiteral("select companyid,company_name from ss_sale where saleid=?1");
     plat::db::UniqueStatement one = plat::db::PrepareStatement(db, oneSql);
-    for (auto it = candidates.cbegin(); it != candidates.cend(); ++it) {
+    for (auto first = candidates.begin(); first != candidates.end();) {
+      const auto [from, to] = ofBill(first->saleId);
       sqlite3_reset(one.get());
-      sqlite3_bind_int64(one.get(), 1, it.key());
+      sqlite3_bind_int64(one.get(), 1, first->saleId);
       const int rc = sqlite3_step(one.get());
       if (rc != SQLITE_ROW && rc != SQLITE_DONE) plat::db::ThrowEngineError(db, rc, oneSql);
-      if (rc != SQLITE_ROW) continue;
-      companyOfBill.insert(it.key(), sqlite3_column_int64(one.get(), 0));
-      storedNames.insert(it.key(), NoCaseKey(plat::db::ColumnText(one.get(), 1)));
+      if (rc == SQLITE_ROW) {
+        for (auto c = from; c != to; ++c) {
+          c->companyId = sqlite3_column_int64(one.get(), 0);
+          c->storedName = NoCaseKey(plat::db::ColumnText(one.get(), 1));
+          c->storedRead = true;
+        }
+      }
+      first = to;
     }
   }
 
   // 3. The names now of the counterparties those bills name, each read once
   //    by its key; none for a key the book does not hold.
-  std::map<qint64, QString> companyNames;
-  for (auto it = companyOfBill.cbegin(); it != companyOfBill.cend(); ++it) {
-    if (*it > 0) companyNames.emplace(*it, QString());
-  }
+  QHash<qint64, QString> companyNames;
   {
+    std::vector<qint64> ids;
+    for (const Candidate& c : candidates) {
+      if (c.companyId > 0) ids.push_back(c.companyId);
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     const QString nameSql = QStringLiteral("select name from aa_company where companyid=?1");
     plat::db::UniqueStatement name = plat::db::PrepareStatement(db, nameSql);
-    for (auto it = companyNames.begin(); it != companyNames.end();) {
+    for (const qint64 id : ids) {
       if (stopped()) return std::nullopt;
       sqlite3_reset(name.get());
-      sqlite3_bind_int64(name.get(), 1, it->first);
+      sqlite3_bind_int64(name.get(), 1, id);
       const int rc = sqlite3_step(name.get());
       if (rc != SQLITE_ROW && rc != SQLITE_DONE) plat::db::ThrowEngineError(db, rc, nameSql);
-      if (rc == SQLITE_ROW) {
-        it->second = NoCaseKey(plat::db::ColumnText(name.get(), 0));
-        ++it;
-      } else {
-        it = companyNames.erase(it);
-      }
+      if (rc == SQLITE_ROW) companyNames.insert(id, NoCaseKey(plat::db::ColumnText(name.get(), 0)));
     }
   }
 
   const QString storedSql = QStringLiteral("select company_name from ss_sale where saleid=?1");
   plat::db::UniqueStatement stored = plat::db::PrepareStatement(db, storedSql);
-  for (auto it = candidates.cbegin(); it != candidates.cend(); ++it) {
-    const auto known = companyNames.find(companyOfBill.value(it.key(), 0));
-    QString name;
-    if (known != companyNames.end()) {
-      name = known->second;
-    } else if (const auto kept = storedNames.constFind(it.key()); kept != storedNames.cend()) {
-      name = *kept;
-    } else {
-      if (++read % kBillsPerStopCheck == 0 && stopped()) return std::nullopt;
-      sqlite3_reset(stored.get());
-      sqlite3_bind_int64(stored.get(), 1, it.key());
-      const int rc = sqlite3_step(stored.get());
-      if (rc != SQLITE_ROW && rc != SQLITE_DONE) plat::db::ThrowEngineError(db, rc, storedSql);
-      if (rc == SQLITE_ROW) name = NoCaseKey(plat::db::ColumnText(stored.get(), 0));
+  QString name;  // the one the bill of the candidate counts by
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const Candidate& c = candidates[i];
+    if (i == 0 || c.saleId != candidates[i - 1].saleId) {
+      const auto known = companyNames.constFind(c.companyId);
+      if (known != companyNames.cend()) {
+        name = *known;
+      } else if (c.storedRead) {
+        name = c.storedName;
+      } else {
+        if (++read % kBillsPerStopCheck == 0 && stopped()) return std::nullopt;
+        sqlite3_reset(stored.get());
+        sqlite3_bind_int64(stored.get(), 1, c.saleId);
+        const int rc = sqlite3_step(stored.get());
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) plat::db::ThrowEngineError(db, rc, storedSql);
+        name = rc == SQLITE_ROW ? NoCaseKey(plat::db::ColumnText(stored.get(), 0)) : QString();
+      }
     }
-    for (const int i : *it) {
-      if (prepared[size_t(i)].company == name) held[size_t(i)] = true;
-    }
+    const PreparedKey& p = prepared[size_t(c.keyAt)];
+    if (p.company == name) held[size_t(p.index)] = true;
   }
   return held;
 }

@@ -62,14 +62,18 @@ TEST_F(ImportTest, ABillMatchesOnlyANormalBillAlikeInEveryComparedColumn) {
 
 // Past a few thousand bills alike but for the counterparty, the counterparties
 // are read in one pass: the same answers, whether the bill has a key, none or
-// one the book holds no counterparty for, over several days.
+// one the book holds no counterparty for, over several days and bill keys far
+// apart.
 TEST_F(ImportTest, ManyBillsAlikeButForTheCounterpartyAreMatchedAsFewAre) {
   Exec(
       {QStringLiteral("insert into aa_company(companyid,name,tablecode,useflag) values(5,'乙公司','C5',0)"),
        QStringLiteral("insert into ss_sale(saleid,billtype,billdate,t_amt,company_name,companyid,jsfs_name,"
                       "jszh_name) with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
                       "select i,0,'2024-03-0' || (1 + i % 5),i,case when i%2=0 then 'Acme' end,"
-                      "case when i%4=0 then 0 when i%4=2 then 77 else 5 end,'Fee','现金' from n")});
+                      "case when i%4=0 then 0 when i%4=2 then 77 else 5 end,'Fee','现金' from n"),
+       // a bill key far from the others
+       QStringLiteral("insert into ss_sale(saleid,billtype,billdate,t_amt,companyid,jsfs_name,jszh_name) "
+                      "values(1099511627776,0,'2024-03-01',3001,5,'Fee','现金')")});
   std::vector<records::BillMatchKey> keys;
   for (int i = 1; i <= 3000; ++i) {
     // Every third key names the other counterparty.
@@ -78,9 +82,12 @@ TEST_F(ImportTest, ManyBillsAlikeButForTheCounterpartyAreMatchedAsFewAre) {
     keys.push_back(
         {0, QDate(2024, 3, 1 + i % 5), double(i), name, QStringLiteral("fee"), QStringLiteral("现金")});
   }
+  keys.push_back(
+      {0, QDate(2024, 3, 1), 3001, QStringLiteral("乙公司"), QStringLiteral("fee"), QStringLiteral("现金")});
   const std::optional<std::vector<bool>> held = records::BillsHeldByBook(keys);
   ASSERT_TRUE(held.has_value());
   for (int i = 1; i <= 3000; ++i) ASSERT_EQ((*held)[size_t(i - 1)], i % 3 != 0) << i;
+  EXPECT_TRUE(held->back()) << "the bill far from the others";
 }
 
 // A workbook without codes imported a second time: every row is found, the
