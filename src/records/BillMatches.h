@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace records {
@@ -22,11 +23,14 @@ struct BillMatchKey {
 
 // For each key, whether the book holds a matching bill. A bill's
 // counterparty is the one of its counterparty key, by its name now; a bill
-// without a key by the name stored with it. One pass over the book's index of
-// normal bills by date, between the earliest and the latest date of the keys; `stopRequested`, asked every
-// few thousand bills, ends the pass early with what was found so far. Reads on a private connection; raises
-// DbError when a read fails.
-std::vector<bool> BillsHeldByBook(const std::vector<BillMatchKey>& keys,
-                                  const std::function<bool()>& stopRequested = {});
+// without a key, or whose key names no counterparty of the book, by the name
+// stored with it. Only the days the keys name are read, a day and a type at
+// a time from the book's index of normal bills by date, and only the
+// counterparties of the bills found there; all in one read transaction on a
+// private connection. `stopRequested`, asked every few thousand bills, ends
+// the search: then nothing is answered (nullopt). Raises DbError when a read
+// fails.
+std::optional<std::vector<bool>> BillsHeldByBook(const std::vector<BillMatchKey>& keys,
+                                                 const std::function<bool()>& stopRequested = {});
 
 }  // namespace records

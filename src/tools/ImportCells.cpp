@@ -17,8 +17,10 @@ bool NormalizeImportDate(const QString& cell, QString& date) {
   for (int i = 0; i < (blank < 0 ? text.size() : blank); ++i) {
     if (text[i] == QLatin1Char('/')) text[i] = QLatin1Char('-');
   }
-  QDateTime value;
-  if (!plat::rtl::TryStrToDateTime(text, value)) return false;
+  // Only the day is kept: no local time is made of the text, so a sheet of
+  // many rows is not read at the cost of a time zone look-up per cell.
+  QDate value;
+  if (!plat::rtl::TryStrToDateTimeDate(text, value)) return false;
   date = plat::rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd"), value);
   return true;
 }

@@ -45,8 +45,9 @@ QString MappedCodeColumn(const ImportContext& context) {
   return QString();
 }
 
-QHash<int, QString> HeldCodeRows(const ImportContext& context, const plat::sheet::SheetSource& sheet,
-                                 const std::function<bool()>& stopRequested) {
+std::optional<QHash<int, QString>> HeldCodeRows(const ImportContext& context,
+                                                const plat::sheet::SheetSource& sheet,
+                                                const std::function<bool()>& stopRequested) {
   QHash<int, QString> rows;
   const QString column = MappedCodeColumn(context);
   if (column.isEmpty() || sheet.ColumnIndex(column) < 0) return rows;
@@ -66,7 +67,7 @@ QHash<int, QString> HeldCodeRows(const ImportContext& context, const plat::sheet
   }
   QSet<QString> held;
   for (qsizetype at = 0; at < order.size(); at += kCodesPerRead) {
-    if (stopRequested && stopRequested()) break;
+    if (stopRequested && stopRequested()) return std::nullopt;
     held.unite(HeldCodes(order.mid(at, kCodesPerRead)));
   }
   for (auto it = recordsOfCode.cbegin(); it != recordsOfCode.cend(); ++it) {
@@ -81,7 +82,7 @@ QHash<int, QString> HeldCodeRows(const ImportContext& context, const plat::sheet
 
 int CountHeldCodeRows(const ImportContext& context, const plat::sheet::SheetSource& sheet,
                       const std::function<bool()>& stopRequested) {
-  return int(HeldCodeRows(context, sheet, stopRequested).size());
+  return int(HeldCodeRows(context, sheet, stopRequested).value_or(QHash<int, QString>()).size());
 }
 
 QString RenewedCodeText(const QString& given, const QString& stored) {

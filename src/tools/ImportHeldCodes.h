@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "platform/sheet/SheetSource.h"
 #include "tools/ImportContext.h"
@@ -21,12 +22,13 @@ QString MappedCodeColumn(const ImportContext& context);
 // holds, and every row after the first that carries one code (none for base
 // data, or when no code column is mapped). Codes compare letter case aside,
 // as the book compares them, and are looked up a batch at a time;
-// `stopRequested`, asked between batches, ends the search early with what
-// was found so far. Raises when a read fails.
-QHash<int, QString> HeldCodeRows(const ImportContext& context, const plat::sheet::SheetSource& sheet,
-                                 const std::function<bool()>& stopRequested);
+// `stopRequested`, asked between batches, ends the search: then nothing is
+// answered (nullopt). Raises when a read fails.
+std::optional<QHash<int, QString>> HeldCodeRows(const ImportContext& context,
+                                                const plat::sheet::SheetSource& sheet,
+                                                const std::function<bool()>& stopRequested);
 
-// The number of those rows.
+// The number of those rows; 0 when stopped.
 int CountHeldCodeRows(const ImportContext& context, const plat::sheet::SheetSource& sheet,
                       const std::function<bool()>& stopRequested);
 

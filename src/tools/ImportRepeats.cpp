@@ -1,5 +1,6 @@
 #include "tools/ImportRepeats.h"
 
+#include <optional>
 #include <vector>
 
 #include "platform/ui/Prompts.h"
@@ -9,18 +10,33 @@
 #include "tools/ImportHeldCodes.h"
 
 namespace tools {
+namespace {
+
+// Rows read between two questions to the stop hook.
+constexpr int kRowsPerStopCheck = 4096;
+
+}  // namespace
 
 RepeatedBillRows FindRepeatedBillRows(const ImportContext& context, const plat::sheet::SheetSource& sheet,
                                       const std::function<bool()>& stopRequested) {
   RepeatedBillRows found;
   if (context.kind != kImportIncomeBills && context.kind != kImportExpenseBills) return found;
-  found.reasons = HeldCodeRows(context, sheet, stopRequested);
+  const auto stop = [&found, &stopRequested] {
+    found = RepeatedBillRows();
+    found.stopped = true;
+    return found;
+  };
+  std::optional<QHash<int, QString>> heldCodes = HeldCodeRows(context, sheet, stopRequested);
+  if (!heldCodes) return stop();
+  found.reasons = std::move(*heldCodes);
   found.heldCodeRows = int(found.reasons.size());
 
   // The rows without code that the bill window would take, as they would be stored.
   std::vector<records::BillMatchKey> keys;
   std::vector<int> keyRecords;
+  int read = 0;
   for (const int record : sheet.FilledRecords()) {
+    if (++read % kRowsPerStopCheck == 0 && stopRequested && stopRequested()) return stop();
     const ImportCellReader cell = [&sheet, record](const QString& column) {
       return sheet.CellText(record, column);
     };
@@ -35,26 +51,29 @@ RepeatedBillRows FindRepeatedBillRows(const ImportContext& context, const plat::
     keys.push_back(key);
     keyRecords.push_back(record);
   }
-  if (stopRequested && stopRequested()) return found;
-  const std::vector<bool> held = records::BillsHeldByBook(keys, stopRequested);
-  for (size_t i = 0; i < held.size(); ++i) {
-    if (!held[i]) continue;
+  const std::optional<std::vector<bool>> held = records::BillsHeldByBook(keys, stopRequested);
+  if (!held) return stop();
+  for (size_t i = 0; i < held->size(); ++i) {
+    if (!(*held)[i]) continue;
     found.reasons.insert(keyRecords[i], SameBillSkippedText());
     ++found.sameBillRows;
   }
+  // A stop that came as the search ended stops it too: the run would import nothing.
+  if (stopRequested && stopRequested()) return stop();
   return found;
 }
 
-bool ChooseForRepeatedRows(ImportContext& context, const plat::sheet::SheetSource& sheet,
-                           const std::function<bool()>& stopRequested) {
+RepeatedRowsChoice ChooseForRepeatedRows(ImportContext& context, const plat::sheet::SheetSource& sheet,
+                                         const std::function<bool()>& stopRequested) {
   context.leftOutRows.clear();
   RepeatedBillRows found = FindRepeatedBillRows(context, sheet, stopRequested);
-  if (found.reasons.isEmpty()) return true;
+  if (found.stopped) return RepeatedRowsChoice::Stopped;
+  if (found.reasons.isEmpty()) return RepeatedRowsChoice::Run;
   const plat::ui::Answer answer = plat::ui::Prompt::QuestionCancel(
       RepeatedRowsQuestion(context.kind, found.heldCodeRows, found.sameBillRows));
-  if (answer != plat::ui::Answer::Yes && answer != plat::ui::Answer::No) return false;
+  if (answer != plat::ui::Answer::Yes && answer != plat::ui::Answer::No) return RepeatedRowsChoice::Cancelled;
   if (answer == plat::ui::Answer::No) context.leftOutRows = std::move(found.reasons);
-  return true;
+  return RepeatedRowsChoice::Run;
 }
 
 QString RepeatedRowsQuestion(int kind, int heldCodeRows, int sameBillRows) {

@@ -40,6 +40,8 @@ const QString kRequiredFields = QStringLiteral("带*号的为必选字段，请�
 const QString kTemplateMissing = QStringLiteral("导入模板不存在！");
 const QString kNoDataRows = QStringLiteral("工作表中没有可导入的数据行，请先在表头下方填写数据！");
 const QString kImportCancelled = QStringLiteral("导入已取消，未导入任何数据。");
+// Stopped while the book was searched for the rows it may hold already.
+const QString kImportStoppedBeforeRows = QStringLiteral("导入已停止，未导入任何数据。");
 const QString kExcelFilter = QStringLiteral("Excel文件(*.xls,*.xlsx)|*.xls;*.xlsx");
 
 enum Page { kFilePage = 0, kMappingPage = 1, kResultsPage = 2 };
@@ -401,10 +403,16 @@ void TFrm_AA_InputData1::ImportThread() {
   hooks.stopRequested = [this] { return m_stopImport.load(); };
   QString outcome;
   try {
-    if (ChooseForRepeatedRows(*m_runContext, *m_runSheet, hooks.stopRequested)) {
-      outcome = ImportSummaryText(m_runContext->kind, ImportSheetRows(*m_runContext, *m_runSheet, hooks));
-    } else {
-      outcome = kImportCancelled;
+    switch (ChooseForRepeatedRows(*m_runContext, *m_runSheet, hooks.stopRequested)) {
+      case RepeatedRowsChoice::Run:
+        outcome = ImportSummaryText(m_runContext->kind, ImportSheetRows(*m_runContext, *m_runSheet, hooks));
+        break;
+      case RepeatedRowsChoice::Cancelled:
+        outcome = kImportCancelled;
+        break;
+      case RepeatedRowsChoice::Stopped:
+        outcome = kImportStoppedBeforeRows;
+        break;
     }
   } catch (const plat::ui::StepDropped&) {
     throw;

@@ -311,4 +311,72 @@ INSTANTIATE_TEST_SUITE_P(EachPoint, EarlierBookKilled,
                                            "正在写入磁盘", "正在更新查询统计", ""),
                          KillPointName);
 
+// ---- bills an earlier import stored ------------------------------------------------------------
+
+// A book of this version holding bills as the import stored them before it
+// wrote every column the way the bill window does, beside a typed one.
+class BookWithImportedBills : public datatest::DataTest {
+ protected:
+  void SetUp() override {
+    DataTest::SetUp();
+    ExecData(
+        {QStringLiteral(
+             "insert into aa_company(companyid,tablecode,name,useflag) values(41,'C41','甲公司',0)"),
+         QStringLiteral(
+             "insert into aa_staff(staffid,tablecode,name,namecode,department_name,useflag,jbr_flag) "
+             "values(42,'YG042','张三','ZS','销售部',0,0)"),
+         // imported: the key without its name, '' for the empty cells
+         QStringLiteral("insert into ss_sale(saleid,billtype,billcode,billdate,actdate,op_name,companyid,"
+                        "jsfs_name,jszh_name,jbr_name,m_summary,m_remark,department_name,ywxm_name,t_amt) "
+                        "values(1,0,'SR-1','2024-03-01','2024-03-01','张三',41,'销售收入','现金','张三','',"
+                        "'','','',10)"),
+         // imported without a counterparty, handler and item unmapped: the
+         // handler marked in the factory book, 管理员
+         QStringLiteral("insert into ss_sale(saleid,billtype,billcode,billdate,actdate,op_name,companyid,"
+                        "jsfs_name,jszh_name,m_summary,t_amt) values(2,1,'ZC-2','2024-03-02','2024-03-02',"
+                        "'张三',0,'办公费','银行','',20)"),
+         // typed in the bill window: left as it is
+         QStringLiteral("insert into ss_sale(saleid,billtype,billcode,billdate,actdate,op_name,company_name,"
+                        "companyid,jsfs_name,jszh_name,jbr_name,t_amt) values(3,0,'SR-3','2024-03-03',"
+                        "'2024-03-03','张三','甲公司',41,'销售收入','现金','李四',30)")});
+  }
+  QStringList Bills() {
+    return DataRows(QStringLiteral(
+        "select saleid,ifnull(company_name,'<null>'),ifnull(ywxm_name,'<null>'),ifnull(jbr_name,'<null>'),"
+        "ifnull(department_name,'<null>'),ifnull(m_summary,'<null>'),ifnull(m_remark,'<null>') "
+        "from ss_sale order by saleid"));
+  }
+  QStringList MendLines() {
+    QStringList lines;
+    for (const QString& entry : LogEntries()) {
+      if (entry.contains(QStringLiteral("ImportedBillMend_10001"))) lines << entry;
+    }
+    return lines;
+  }
+};
+
+// The start's upgrade step mends them once: the counterparty's name from its
+// key and the defaults the window fills, and the error log says how many. The
+// next start finds the book marked, mends nothing, even a bill stored with
+// the same marks since, and writes no line.
+TEST_F(BookWithImportedBills, TheStartsUpgradeStepMendsThemOnceAndLogsHowMany) {
+  ASSERT_EQ(DataRows(QStringLiteral("pragma user_version")), QStringList{"1"}) << "as the factory writes it";
+  EXPECT_EQ(DataFileUpgrade::Run({}), DataFileUpgradeResult::Upgraded);
+  const QStringList mended = Bills();
+  EXPECT_EQ(mended, (QStringList{"1,甲公司,日常业务,张三,销售部,<null>,<null>",
+                                 "2,<null>,日常业务,管理员,销售部,<null>,<null>",
+                                 "3,甲公司,<null>,李四,<null>,<null>,<null>"}));
+  const QStringList lines = MendLines();
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_TRUE(lines[0].contains(QStringLiteral("：2张单据"))) << lines[0].toStdString();
+  EXPECT_EQ(DataRows(QStringLiteral("pragma user_version")), QStringList{"2"});
+
+  ExecData({QStringLiteral("update ss_sale set m_summary='',ywxm_name='' where saleid=3")});
+  EXPECT_EQ(DataFileUpgrade::Run({}), DataFileUpgradeResult::NothingToDo);
+  EXPECT_EQ(DataRows(QStringLiteral("select m_summary,ywxm_name from ss_sale where saleid=3")),
+            QStringList{","});
+  EXPECT_EQ(Bills().mid(0, 2), mended.mid(0, 2));
+  EXPECT_EQ(MendLines().size(), 1) << "no second line";
+}
+
 }  // namespace

@@ -417,7 +417,8 @@ namespace {
 // many of its bills the book may hold already, by their codes or, without a
 // code, by a normal bill alike in date, amount, counterparty, category and
 // account. 是 stores them too (held codes renewed, both named on the result
-// page); 否 only the others, listing those left out as such; 取消 nothing.
+// page); 否 only the others, listing those left out as such; 取消 nothing,
+// and so does 停止导入 during the search, without asking.
 TEST_F(ImportWizardTest, AWorkbookOfBillsImportedAgainAsksAboutTheRowsTheBookHolds) {
   const QString path = Path(QStringLiteral("income.xlsx"));
   WriteXlsx(path, {{"单据编号", "收入金额", "收入类别", "收入账户"},
@@ -483,6 +484,16 @@ TEST_F(ImportWizardTest, AWorkbookOfBillsImportedAgainAsksAboutTheRowsTheBookHol
                    "导入成功！第(3)笔收入单！单据编号【SR-A3】已存在，以新编号【SR-20240305-0004】导入！"}));
   EXPECT_TRUE(Lines(wizard.ListView2).isEmpty());
   Shoot(wizard, "5_results_codes_renewed");
+
+  // 停止导入 pressed while the book is searched: nothing is asked, nothing imported.
+  wizard.BitBtn1->click();
+  wizard.BitBtn2->click();
+  wizard.BitBtn3->click();
+  WaitForWorker(wizard);
+  EXPECT_EQ(codes().size(), 6);
+  EXPECT_EQ(wizard.Label11->text(), QStringLiteral("导入已停止，未导入任何数据。"));
+  EXPECT_TRUE(Lines(wizard.ListView3).isEmpty());
+  EXPECT_TRUE(Lines(wizard.ListView2).isEmpty());
 }
 
 }  // namespace

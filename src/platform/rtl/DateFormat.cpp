@@ -158,19 +158,22 @@ class DateTimeWriter {
   QString m_out;
 };
 
-}  // namespace
-
-QString FormatDateTime(const QString& mask, const QDateTime& value) {
+QString WriteDateTime(const QString& mask, const QDate& date, const QTime& time) {
   // An invalid value stands for the zero serial, 1899-12-30 00:00.
-  const QDate date = value.date().isValid() ? value.date() : QDate(1899, 12, 30);
-  const QTime time = value.time().isValid() ? value.time() : QTime(0, 0);
-  DateTimeWriter writer(date, time);
+  DateTimeWriter writer(date.isValid() ? date : QDate(1899, 12, 30), time.isValid() ? time : QTime(0, 0));
   writer.Write(mask.isEmpty() ? QStringView(u"c") : QStringView(mask));
   return writer.Take();
 }
 
+}  // namespace
+
+QString FormatDateTime(const QString& mask, const QDateTime& value) {
+  return WriteDateTime(mask, value.date(), value.time());
+}
+
+// A day is written as it is: no local time is made of it.
 QString FormatDateTime(const QString& mask, const QDate& value) {
-  return FormatDateTime(mask, QDateTime(value, QTime(0, 0)));
+  return WriteDateTime(mask, value, QTime(0, 0));
 }
 
 QString DateTimeToStr(const QDateTime& value) { return FormatDateTime(QStringLiteral("c"), value); }

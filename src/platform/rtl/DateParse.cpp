@@ -87,8 +87,13 @@ std::optional<QTime> ScanTime(Scanner& sc) {
   return QTime(*hour, *minute, second, msec);
 }
 
+struct DateAndTime {
+  QDate date;
+  QTime time;
+};
+
 // A date with an optional time, or a time alone on the zero date 1899-12-30.
-std::optional<QDateTime> ParseDateTime(QStringView text) {
+std::optional<DateAndTime> ParseDateAndTime(QStringView text) {
   Scanner sc(text);
   sc.SkipBlanks();
   const qsizetype start = sc.Pos();
@@ -110,7 +115,13 @@ std::optional<QDateTime> ParseDateTime(QStringView text) {
   }
   sc.SkipBlanks();
   if (!sc.AtEnd()) return std::nullopt;
-  return QDateTime(*date, time);
+  return DateAndTime{*date, time};
+}
+
+std::optional<QDateTime> ParseDateTime(QStringView text) {
+  const auto value = ParseDateAndTime(text);
+  if (!value) return std::nullopt;
+  return QDateTime(value->date, value->time);
 }
 
 }  // namespace
@@ -124,6 +135,12 @@ QDateTime StrToDateTime(const QString& text) {
 bool TryStrToDateTime(const QString& text, QDateTime& out) {
   const auto value = ParseDateTime(text);
   if (value) out = *value;
+  return value.has_value();
+}
+
+bool TryStrToDateTimeDate(const QString& text, QDate& out) {
+  const auto value = ParseDateAndTime(text);
+  if (value) out = value->date;
   return value.has_value();
 }
 

@@ -45,6 +45,9 @@ QString DateToStr(const QDate& value);
 QDateTime StrToDateTime(const QString& text);
 QDate StrToDate(const QString& text);
 bool TryStrToDateTime(const QString& text, QDateTime& out);
+// The date part of such a text (1899-12-30 for a time alone), read without
+// making the local time of it: the time zone is not looked at.
+bool TryStrToDateTimeDate(const QString& text, QDate& out);
 
 // Day serial as the original runtime counts it (1899-12-30 = 0), fraction = time.
 double DateTimeToSerial(const QDateTime& value);

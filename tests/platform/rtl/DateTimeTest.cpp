@@ -81,6 +81,12 @@ TEST_P(StrToDateTimeTest, ConvertsOrRejects) {
     QDateTime out;
     EXPECT_FALSE(TryStrToDateTime(text, out));
   }
+  // The date part alone is read from the same texts, to the same day.
+  QDate day;
+  EXPECT_EQ(TryStrToDateTimeDate(text, day), GetParam().value.isValid());
+  if (GetParam().value.isValid()) {
+    EXPECT_EQ(day, GetParam().value.date());
+  }
 }
 
 QDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
