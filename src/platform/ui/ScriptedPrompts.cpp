@@ -40,11 +40,13 @@ bool IsBox(ScriptedPrompts::Kind kind) {
 
 bool IsHan(QChar c) { return c.unicode() >= 0x3400 && c.unicode() <= 0x9FFF; }
 
+}  // namespace
+
 // What breaks the system's form of a box's text, told apart from how the
 // prompts build it: a sentence ends with its mark ("！", "？"), not with "。"
 // or a comma, one mark where two texts meet, names in 【…】, and after
 // "详细信息：" nothing the detail's rule (DetailInOwnWords) would take out.
-QString FormFault(const QString& text) {
+QString ShownTextFault(const QString& text) {
   static const QRegularExpression doubled(QStringLiteral("。！|。？|！。|？。"));
   static const QRegularExpression quotedName(QStringLiteral("“[\\x{3400}-\\x{9FFF}0-9、]+”"));
   static const QRegularExpression detail(QStringLiteral("详细信息：([^\\r\\n]*)"));
@@ -69,8 +71,6 @@ QString FormFault(const QString& text) {
   }
   return QString();
 }
-
-}  // namespace
 
 ScriptedPrompts& ScriptedPrompts::ExpectBox(Kind kind, const QString& title, const QString& text,
                                             Answer answer) {
@@ -148,7 +148,7 @@ QList<ScriptedPrompts::Asked> ScriptedPrompts::Log() const {
 bool ScriptedPrompts::Take(const Asked& asked, bool checkText, Expected& out) {
   // Every box a test meets is read for the form first.
   if (IsBox(asked.kind)) {
-    const QString fault = FormFault(asked.text);
+    const QString fault = ShownTextFault(asked.text);
     if (!fault.isEmpty()) Fail(QStringLiteral("%1 \"%2\" %3").arg(KindName(asked.kind), asked.text, fault));
   }
   QString failure;

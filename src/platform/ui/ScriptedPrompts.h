@@ -16,6 +16,10 @@
 
 namespace plat::ui {
 
+// What breaks the system's form of a box's text ("ends without its mark",
+// "holds two marks in a row", …); empty when the text is in form.
+QString ShownTextFault(const QString& text);
+
 class ScriptedPrompts : public Prompts {
  public:
   enum class Kind {
