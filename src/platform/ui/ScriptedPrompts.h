@@ -3,8 +3,8 @@
 // that differs from the next expectation, or comes when none is left, is
 // recorded as a failure and answered No / Cancel / nothing, so no test ever
 // blocks on a modal window. Every box's text is also read for the system's
-// form (its end mark, names in 【…】, no engine text or path after "详细信息："):
-// a text out of form is recorded as a failure too.
+// form (its end mark, names in 【…】, after "详细信息：" no engine text and no
+// path but the operator's): a text out of form is recorded as a failure too.
 #include <QList>
 #include <QStringList>
 #include <deque>
