@@ -233,8 +233,7 @@ bool StartupSequence::CreateDataModule() {
   } catch (const std::exception& e) {
     const QString cause = core::ExceptionText(e);
     core::WriteErrorLog(QStringLiteral("Main_10002"), cause);
-    plat::ui::Prompt::Info(kStartupFailedText + kDetailsText +
-                           (plat::ui::IsEngineDetail(cause) ? plat::ui::kDetailInErrorLog : cause));
+    plat::ui::Prompt::Info(kStartupFailedText + kDetailsText + plat::ui::DetailInOwnWords(cause));
     return false;
   }
 }

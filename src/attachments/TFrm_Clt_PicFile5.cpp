@@ -118,16 +118,16 @@ void TFrm_Clt_PicFile5::ShowState(CameraControl::State state) {
       stack->setCurrentWidget(LiveView);
       return;
     case CameraControl::ccsNoDevice:
-      LB_NoDevice->setText(QStringLiteral("未检测到摄像头。\n请连接摄像头后点击\n【1、开启摄像头】。"));
+      LB_NoDevice->setText(QStringLiteral("未检测到摄像头！\n请连接摄像头后点击\n【1、开启摄像头】！"));
       break;
     case CameraControl::ccsDeviceIsBusy:
-      LB_NoDevice->setText(QStringLiteral("摄像头被占用或无法开启。"));
+      LB_NoDevice->setText(QStringLiteral("摄像头被占用或无法开启！"));
       break;
     case CameraControl::ccsInitializing:
       LB_NoDevice->setText(QStringLiteral("正在开启摄像头......"));
       break;
     default:
-      LB_NoDevice->setText(QStringLiteral("摄像头未开启。"));
+      LB_NoDevice->setText(QStringLiteral("摄像头未开启！"));
       break;
   }
   stack->setCurrentWidget(LB_NoDevice);

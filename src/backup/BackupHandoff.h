@@ -37,11 +37,11 @@ bool FtpReady(const data::BackupSettings& s);
 inline const QString kMailCopyName = QStringLiteral("邮件备份");
 inline const QString kNetdiskCopyName = QStringLiteral("百度网盘备份");
 inline const QString kFtpCopyName = QStringLiteral("ftp服务器备份");
-inline const QString kCopyIncomplete = QStringLiteral("备份设置不完整，未发送");
+inline const QString kCopyIncomplete = QStringLiteral("备份设置不完整，未发送！");
 // %1 the secret ("邮箱密码", "百度网盘授权码", "ftp密码").
 inline const QString kCopySecretOfAnotherAccount = QStringLiteral(
     "本账户没有这项备份的%1（它由另一个账户保存，只有该账户能读取），未发送；"
-    "请在【工具】→【备份配置】中重新输入%1并保存");
+    "请在【工具】→【备份配置】中重新输入%1并保存！");
 
 // Heads the lines of the copies not made after an archive that was written.
 inline const QString kCopiesFailedHeading = QStringLiteral("本地备份成功！但以下备份副本没有完成：");

@@ -174,7 +174,7 @@ void TFrm_Clt_DamagedBook::Restored(const DamagedBookRestoreOutcome& outcome) {
                  plat::fs::ExtractFileName(outcome.keptAs) + QStringLiteral("】！");
   // The data file is in place; what else the restore met is said too.
   if (!outcome.failure.isEmpty()) text += QStringLiteral("\n") + outcome.failure;
-  Prompt::Info(text + QStringLiteral("\n请登录。"));
+  Prompt::Info(text + QStringLiteral("\n请登录！"));
   accept();
 }
 

@@ -8,9 +8,10 @@ namespace core {
 QString SaveFailedText(const std::exception& failure) {
   QString cause = plat::db::StorageFailureCause(failure);
   if (cause.isEmpty()) return kSaveFailedText;
-  // A cause that is a sentence of its own ends with one mark, the system's.
-  while (cause.endsWith(QChar(0x3002)) || cause.endsWith(QChar(0xFF01))) cause.chop(1);
-  return kSaveFailedText + cause + QStringLiteral("！");
+  // A refusal is a sentence of its own and ends with its mark; the engine's
+  // causes are the rest of the save failure's sentence.
+  if (!cause.endsWith(QChar(0xFF01))) cause += QChar(0xFF01);
+  return kSaveFailedText + cause;
 }
 
 QString LoggedSaveFailure(const QString& code, const std::exception& failure) {

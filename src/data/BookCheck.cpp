@@ -49,11 +49,12 @@ bool EndPageChecks(std::chrono::milliseconds wait) {
   return g_pageChecks == 0;
 }
 
-const QString kInUseText = QStringLiteral("数据文件正在使用中，请稍后再试");
+const QString kInUseText = QStringLiteral("数据文件正在使用中，请稍后再试！");
 
 QString HeldText(qint64 holder) {
   if (holder == 0) return QString();
-  return QStringLiteral("数据文件正被另一个运行中的程序使用（进程号 %1），请先关闭该程序后再试").arg(holder);
+  return QStringLiteral("数据文件正被另一个运行中的程序使用（进程号 %1），请先关闭该程序后再试！")
+      .arg(holder);
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ BookDamage LogBookDamage(const QString& code, const QString& engineText,
 
 QString DamageWayOutAfterLogin(const BookDamage& damage) {
   if (damage.rowsLost)
-    return QStringLiteral("【修复数据】找不回丢失的记录，请用【恢复数据】恢复最近一次的备份。");
+    return QStringLiteral("【修复数据】找不回丢失的记录，请用【恢复数据】恢复最近一次的备份！");
   if (damage.indexesOnly)
     return QStringLiteral("请用【修复数据】重建索引；修复不了时，请用【恢复数据】恢复最近一次的备份！");
   return QStringLiteral("请先用【修复数据】修复；修复不了时，请用【恢复数据】恢复最近一次的备份！");

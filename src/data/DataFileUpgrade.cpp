@@ -76,7 +76,7 @@ DataFileUpgradeResult DataFileUpgrade::Run(const CompactionProgress& progress,
     const QString held = HeldByAnotherProgram();
     if (!held.isEmpty()) {
       core::WriteErrorLog(kLogCode, held);
-      tell(QStringLiteral("数据库升级失败！数据文件未作改动：") + held + QStringLiteral("！"));
+      tell(QStringLiteral("数据库升级失败！数据文件未作改动：") + held);
       return DataFileUpgradeResult::Failed;
     }
     // Nor is anything written when the disk cannot take the copy.

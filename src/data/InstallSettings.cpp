@@ -113,7 +113,7 @@ InstallSettings LoadInstallSettings() {
   if (c.settings) return *c.settings;
   const QString path = (c.folder.isEmpty() ? DefaultFolder() : c.folder) + QStringLiteral("/install.ini");
   if (!plat::fs::FileExists(path)) {
-    throw plat::FileError(QStringLiteral("安装设置文件不存在：%1").arg(path));
+    throw plat::FileError(QStringLiteral("安装设置文件【%1】不存在！").arg(path));
   }
   // A file this user may not read would otherwise read as one without keys.
   if (const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC); fd < 0) {
@@ -137,7 +137,7 @@ InstallSettings LoadInstallSettings() {
   s.UpgradePublicKey =
       DecodePublicKey(ini.ReadString(kSection, QStringLiteral("UpgradePublicKey"), QString()));
   if (s.DbPassword.isEmpty()) {
-    throw plat::FileError(QStringLiteral("安装设置文件中没有数据库密码：%1").arg(path));
+    throw plat::FileError(QStringLiteral("安装设置文件【%1】中没有数据库密码！").arg(path));
   }
   c.settings = s;
   return s;

@@ -175,6 +175,9 @@ QString TakeUpgradeOutcome(const QString& dataFolder, const QString& versionText
     core::WriteErrorLog(QStringLiteral("upgrade_10004"), outcome.lastLine, -1);
     reason = QStringLiteral("升级程序没有完成就停止了（可能被强行结束），没有写下原因");
   }
+  // A reason, the upgrader's as the program's, is what the detail line says:
+  // the line ends with the mark.
+  if (!reason.endsWith(QChar(0xFF01)) && !reason.endsWith(QChar(0xFF1F))) reason += QChar(0xFF01);
   return QStringLiteral(
              "上次在线升级没有完成，本软件仍是原来的版本！\r\n详细信息：%1\r\n升级记录：%2\r\n"
              "请按上面的原因处理后重新升级，或到官方网站下载新版本安装！")

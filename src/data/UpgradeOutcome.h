@@ -22,7 +22,8 @@ void RecordUpgradeHandOver(const QString& dataFolder, const QString& upgraderLog
 // What the next start says of an upgrader that could not be started: its
 // file is gone (or this account cannot read it), its record takes no line
 // (the system would have written the upgrader's output there), or the system
-// did not start it.
+// did not start it. Like the upgrader's own reasons they are the rest of the
+// detail line, which the outcome ends with the mark.
 inline const QString kUpgraderGoneText =
     QStringLiteral("升级程序文件已不存在或不能读取，没有改动任何文件；请用【在线升级】重新下载后再升级");
 inline const QString kUpgradeRecordUnwritableText = QStringLiteral(

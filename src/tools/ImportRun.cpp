@@ -119,7 +119,7 @@ ImportRunSummary ImportSheetRows(ImportContext& context, const plat::sheet::Shee
 QString ImportSummaryText(int kind, const ImportRunSummary& summary) {
   const QString leftOut =
       summary.leftOut > 0 ? QStringLiteral("，可能已导入过的单据未导入%1条").arg(summary.leftOut) : QString();
-  const QString counts = QStringLiteral("成功%1条，失败%2条%3，跳过空行%4行。")
+  const QString counts = QStringLiteral("成功%1条，失败%2条%3，跳过空行%4行！")
                              .arg(summary.imported)
                              .arg(summary.failureLines.size())
                              .arg(leftOut)

@@ -39,9 +39,9 @@ const QString kChooseSheet = QStringLiteral("请选择您要导入的工作表�
 const QString kRequiredFields = QStringLiteral("带*号的为必选字段，请重新选择！");
 const QString kTemplateMissing = QStringLiteral("导入模板不存在！");
 const QString kNoDataRows = QStringLiteral("工作表中没有可导入的数据行，请先在表头下方填写数据！");
-const QString kImportCancelled = QStringLiteral("导入已取消，未导入任何数据。");
+const QString kImportCancelled = QStringLiteral("导入已取消，未导入任何数据！");
 // Stopped while the book was searched for the rows it may hold already.
-const QString kImportStoppedBeforeRows = QStringLiteral("导入已停止，未导入任何数据。");
+const QString kImportStoppedBeforeRows = QStringLiteral("导入已停止，未导入任何数据！");
 const QString kExcelFilter = QStringLiteral("Excel文件(*.xls,*.xlsx)|*.xls;*.xlsx");
 
 enum Page { kFilePage = 0, kMappingPage = 1, kResultsPage = 2 };
@@ -420,7 +420,7 @@ void TFrm_AA_InputData1::ImportThread() {
     // The rows are reported one by one; what ends the run early leaves the
     // lines so far, and its cause goes to the error log.
     core::WriteCaughtErrorLog(kImportLogCode);
-    outcome = QStringLiteral("导入中断，已导入的数据保留在系统中。");
+    outcome = QStringLiteral("导入中断，已导入的数据保留在系统中！");
   }
   Running(this, &TFrm_AA_InputData1::ShowImportRunning, false, outcome).Sync();
 }

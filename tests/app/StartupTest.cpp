@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("更新文件丢失！"), StartupOutcome::UpdateFileMissing, false},
         RefusalCase{"installation settings missing", false,
                     [](const QString& dir) { data::SetInstallDataDir(dir + QStringLiteral("/no-install")); },
-                    QStringLiteral("系统启动失败！详细信息：原因已写入错误日志！"),
+                    QStringLiteral("系统启动失败！详细信息：安装设置文件【install.ini】不存在！"),
                     StartupOutcome::DataModuleFailed, false}),
     [](const auto& info) {
       std::string name;

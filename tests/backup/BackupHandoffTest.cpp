@@ -115,11 +115,11 @@ TEST_F(BackupHandoffTest, ASecretOfAnotherAccountIsNamedWithWhereToEnterIt) {
       failures,
       QStringList(
           {QStringLiteral("邮件备份：本账户没有这项备份的邮箱密码（它由另一个账户保存，只有该账户能读取），"
-                          "未发送；请在【工具】→【备份配置】中重新输入邮箱密码并保存"),
+                          "未发送；请在【工具】→【备份配置】中重新输入邮箱密码并保存！"),
            QStringLiteral(
                "百度网盘备份：本账户没有这项备份的百度网盘授权码（它由另一个账户保存，"
-               "只有该账户能读取），未发送；请在【工具】→【备份配置】中重新输入百度网盘授权码并保存"),
-           QStringLiteral("ftp服务器备份：备份设置不完整，未发送")}));
+               "只有该账户能读取），未发送；请在【工具】→【备份配置】中重新输入百度网盘授权码并保存！"),
+           QStringLiteral("ftp服务器备份：备份设置不完整，未发送！")}));
   EXPECT_TRUE(m_journal.isEmpty());
 }
 

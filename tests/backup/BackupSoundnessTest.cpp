@@ -372,7 +372,7 @@ TEST_F(BackupSoundnessTest, EveryCopyThatDidNotGoIsNamed) {
        {},
        {},
        false,
-       heading + QStringLiteral("邮件备份：备份设置不完整，未发送")},
+       heading + QStringLiteral("邮件备份：备份设置不完整，未发送！")},
       {"a transfer that throws",
        AllTargetsSettings(),
        {},

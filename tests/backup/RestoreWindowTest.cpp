@@ -187,10 +187,11 @@ TEST_F(RestoreWindowTest, ARestartThatCannotBePreparedStillReadsAsARestore) {
   plat::Clock::SetFixed(kKeptAt);
   m_prompts
       ->ExpectOkCancel(kWarning, Answer::Ok)
-      // The path is for the error log; the operator reads that it is there.
+      // The operator reads the cause and the file's name; its path is for the error log.
       .ExpectInfo(
           QStringLiteral(
-              "恢复成功！但系统无法自动重启，请退出软件后手动重新启动！详细信息：原因已写入错误日志！\n") +
+              "恢复成功！但系统无法自动重启，请退出软件后手动重新启动！详细信息：配置文件【config.ini】"
+              "是一个文件夹，无法写入！\n") +
           data::KeptBookText(KeptAsRestored(), 0));
   m_window->BitBtn4Click();
   Wait();

@@ -608,7 +608,6 @@ TEST_F(BillWindowTest, QueryListsSearchesAndVoids) {
   query->StateCommand(2);
 }
 
-}  // namespace
 // A page of more rows than the grid shows brings the vertical scroll bar:
 // at the width a 1024x700 screen leaves the list, the amount still shows
 // whole beside it ("43.70", not "43.7" with the cent under the bar), in both
@@ -642,4 +641,5 @@ TEST_F(BillWindowTest, AmountShowsWholeBesideTheScrollBarOnASmallScreen) {
   }
 }
 
+}  // namespace
 }  // namespace billtest

@@ -130,7 +130,7 @@ TEST_F(BookCheck, APageAsItWasSavesEarlierIsToldOnlyWhenTheBookDisagreesWithItse
       // The table's page as it was: its index lists 40 rows the table lost,
       // which no rebuilt index brings back.
       {"probe_a", "insert into probe_a(id,owner,note) values(%1,%1,'x')", true,
-       "其他数据少了 40 条记录。\n【修复数据】找不回丢失的记录，请用【恢复数据】恢复最近一次的备份。"},
+       "其他数据少了 40 条记录。\n【修复数据】找不回丢失的记录，请用【恢复数据】恢复最近一次的备份！"},
       {"probe_a", "update probe_a set note='save %1' where id=1", false, ""},
   };
   for (const Case& c : cases) {
@@ -261,7 +261,7 @@ TEST_F(BookCheck, ACompactionIsRefusedWhileAnotherProgramHoldsTheBook) {
   options.onRefused = [&refused](data::BookTakeRefusal why) { refused = why; };
   EXPECT_EQ(data::CompactDataFile(options),
             data::kCompactFailed + data::kCompactUntouched +
-                QStringLiteral("数据文件正被另一个运行中的程序使用（进程号 %1），请先关闭该程序后再试")
+                QStringLiteral("数据文件正被另一个运行中的程序使用（进程号 %1），请先关闭该程序后再试！")
                     .arg(holder.Pid()));
   EXPECT_EQ(refused, data::BookTakeRefusal::OtherProgram);
   EXPECT_EQ(plat::fs::ReadWholeFile(data::DataFilePath()), before);

@@ -137,7 +137,7 @@ TEST_F(Compaction, AConnectionStillOpenFailsTheRunWithTheDataIntact) {
     CompactionOptions options;
     options.waitForConnections = std::chrono::milliseconds(0);
     EXPECT_EQ(CompactDataFile(options),
-              kCompactFailed + data::kCompactUntouched + QStringLiteral("数据文件正在使用中，请稍后再试"));
+              kCompactFailed + data::kCompactUntouched + QStringLiteral("数据文件正在使用中，请稍后再试！"));
   }
   ExpectDataIntact();
 }

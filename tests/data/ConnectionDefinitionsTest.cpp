@@ -171,11 +171,12 @@ TEST_F(Definitions, AReadOnlyFolderFailsTheFirstOpenWithTheEnginesMessage) {
 TEST_F(Definitions, InstallationSettingsThatCannotBeUsedAreNamedInChinese) {
   QTemporaryDir folder;
   const QString path = folder.filePath(QStringLiteral("install.ini"));
-  EXPECT_EQ(InstallSettingsFailure(folder.path(), false), QStringLiteral("安装设置文件不存在：") + path);
+  EXPECT_EQ(InstallSettingsFailure(folder.path(), false),
+            QStringLiteral("安装设置文件【%1】不存在！").arg(path));
 
   plat::fs::WriteWholeFile(path, "[Install]\nNetdiskApiKey=k1\n");
   EXPECT_EQ(InstallSettingsFailure(folder.path(), false),
-            QStringLiteral("安装设置文件中没有数据库密码：") + path);
+            QStringLiteral("安装设置文件【%1】中没有数据库密码！").arg(path));
 
   plat::fs::WriteWholeFile(path, "[Install]\nDbPassword=pw\n");
   ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);

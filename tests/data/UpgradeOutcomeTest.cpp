@@ -29,7 +29,7 @@ const QString kVersion = QStringLiteral("V26.2(Build2026121701)");
 
 QString FailureText(const QString& reason, const QString& log) {
   return QStringLiteral("上次在线升级没有完成，本软件仍是原来的版本！\r\n详细信息：") + reason +
-         QStringLiteral("\r\n升级记录：") + log +
+         QStringLiteral("！\r\n升级记录：") + log +
          QStringLiteral("\r\n请按上面的原因处理后重新升级，或到官方网站下载新版本安装！");
 }
 

@@ -17,9 +17,11 @@
 #include "core/Globals.h"
 #include "data/BookStepGate.h"
 #include "data/BookStepQuestions.h"
+#include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
 #include "platform/base/AppException.h"
 #include "platform/db/Connection.h"
+#include "platform/fs/Files.h"
 #include "platform/ui/WaitOverlay.h"
 #include "platform/ui/WaitPanel.h"
 #include "shell/FormRegistry.h"
@@ -173,6 +175,43 @@ TEST_F(ToolsTest, TheDataModulesCompactionReportsWhatReallyHappened) {
   EXPECT_TRUE(m_observer->Failures().isEmpty());
 }
 
+// 否 to the question before a step on the whole book: nothing runs, no
+// overlay and no result box, the next step may start, and the data file is
+// as it was.
+TEST_F(ToolsTest, NoToTheQuestionBeforeAStepOnTheWholeBookLeavesTheBookAsItWas) {
+  int compactions = 0;
+  shell::ShellRoutines routines = shell::FormRegistry::Routines();
+  routines.CompactData = [&compactions](const shell::ShellRoutines::Progress&) {
+    ++compactions;
+    return QStringLiteral("压缩成功！");
+  };
+  shell::FormRegistry::SetRoutines(routines);
+  auto main = StartMainWindow();
+  const QByteArray before = plat::fs::ReadWholeFile(data::DataFilePath());
+  const struct {
+    const char* step;
+    QString question;
+    void (TFrm_Main::*command)();
+  } cases[] = {
+      {"修复数据", data::RepairQuestion(data::BookBytes()), &TFrm_Main::B_T_XfsjClick},
+      {"压缩数据", data::CompactionQuestion(data::BookBytes()), &TFrm_Main::B_T_YssjClick},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    m_observer->ExpectQuestion(c.question, plat::ui::Answer::No);
+    (main.get()->*c.command)();
+    WaitForWorkers();
+    EXPECT_EQ(m_observer->Pending(), 0);
+    EXPECT_FALSE(data::BookStepGate::Running().has_value());
+    EXPECT_EQ(plat::ui::WaitOverlay::Over(main.get()), nullptr);
+  }
+  EXPECT_EQ(m_modes, QList<int>()) << "no repair ran";
+  EXPECT_EQ(compactions, 0);
+  EXPECT_TRUE(m_observer->boxes.isEmpty()) << m_observer->boxes.join('\n').toStdString();
+  EXPECT_EQ(plat::fs::ReadWholeFile(data::DataFilePath()), before);
+  EXPECT_TRUE(m_observer->Failures().isEmpty()) << m_observer->Failures().join('\n').toStdString();
+}
+
 // The repair's overlay had an "X"; once it was closed, 恢复数据 ran beside the
 // repair and 退出系统 ended with "备份失败！" (the pool closed under the exit
 // backup) without the repair's result ever shown. Now the overlay stays, and
@@ -193,12 +232,6 @@ TEST_F(ToolsTest, WhileTheRepairRunsNoOtherStepOnTheBookNorTheExitStarts) {
   routines.StartManualBackup = [&manualBackups] { ++manualBackups; };
   shell::FormRegistry::SetRoutines(routines);
   auto main = StartMainWindow();
-
-  // 否 leaves everything as it was.
-  m_observer->ExpectQuestion(data::RepairQuestion(data::BookBytes()), plat::ui::Answer::No);
-  main->B_T_XfsjClick();
-  WaitForWorkers();
-  EXPECT_FALSE(data::BookStepGate::Running().has_value());
 
   m_observer->ExpectQuestion(data::RepairQuestion(data::BookBytes()), plat::ui::Answer::Yes);
   main->B_T_XfsjClick();

@@ -51,7 +51,7 @@ TEST_F(ImportTest, BlankRowsAreSkippedCountedAndNeitherWrittenNorReported) {
   EXPECT_EQ(companies.summary.blankRows, 2);
   EXPECT_EQ(Value(QStringLiteral("select count(*) from aa_company")), QStringLiteral("2"));
   EXPECT_EQ(ImportSummaryText(kImportCompanies, companies.summary),
-            QStringLiteral("导入完成：成功2条，失败0条，跳过空行2行。"));
+            QStringLiteral("导入完成：成功2条，失败0条，跳过空行2行！"));
 }
 
 // The far cell makes a sheet of 1,048,575 data rows of which two hold a
@@ -113,7 +113,7 @@ TEST_F(ImportTest, AStoppedRunKeepsTheRowsDoneAndSaysWhereItStopped) {
   EXPECT_EQ(summary.blankRows, 1);
   EXPECT_EQ(Rows(QStringLiteral("select t_amt from ss_sale order by saleid")), (QStringList{"10", "30"}));
   EXPECT_EQ(ImportSummaryText(kImportIncomeBills, summary),
-            QStringLiteral("导入已停止：第(4)笔收入单及以后的行未导入；成功2条，失败0条，跳过空行1行。"));
+            QStringLiteral("导入已停止：第(4)笔收入单及以后的行未导入；成功2条，失败0条，跳过空行1行！"));
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(ImportTest, AWorkbookWithoutCodesImportedTwiceIsFoundRowByRow) {
   EXPECT_EQ(summary.leftOut, 3);
   EXPECT_EQ(leftOut.value(0), QStringLiteral("未导入！第(1)笔收入单！") + SameBillSkippedText());
   EXPECT_EQ(ImportSummaryText(kImportIncomeBills, summary),
-            QStringLiteral("导入完成：成功1条，失败0条，可能已导入过的单据未导入3条，跳过空行0行。"));
+            QStringLiteral("导入完成：成功1条，失败0条，可能已导入过的单据未导入3条，跳过空行0行！"));
   EXPECT_EQ(Value(QStringLiteral("select count(*) from ss_sale")), QStringLiteral("4"));
 }
 

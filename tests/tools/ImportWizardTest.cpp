@@ -227,14 +227,14 @@ TEST_F(ImportWizardTest, ARunCanBeStoppedAndThePageSaysHowItEnded) {
   EXPECT_FALSE(wizard.ImportRunning());
   EXPECT_FALSE(wizard.BitBtn3->isVisible());
   EXPECT_EQ(wizard.Label11->text(),
-            QStringLiteral("导入已停止：行(2)及以后的行未导入；成功0条，失败0条，跳过空行0行。"));
+            QStringLiteral("导入已停止：行(2)及以后的行未导入；成功0条，失败0条，跳过空行0行！"));
   EXPECT_EQ(Value(QStringLiteral("select count(*) from aa_company")), QStringLiteral("0"));
 
   wizard.BitBtn1->click();
   wizard.BitBtn2->click();
   WaitForWorker(wizard);
   EXPECT_EQ(Lines(wizard.ListView3), (QStringList{"导入成功！行(2)", "导入成功！行(4)", "导入成功！行(5)"}));
-  EXPECT_EQ(wizard.Label11->text(), QStringLiteral("导入完成：成功3条，失败0条，跳过空行1行。"));
+  EXPECT_EQ(wizard.Label11->text(), QStringLiteral("导入完成：成功3条，失败0条，跳过空行1行！"));
   Shoot(wizard, "4_results_with_summary");
 }
 
@@ -249,7 +249,7 @@ TEST_F(ImportWizardTest, ARunEndedByAFailureKeepsItsCauseInTheErrorLog) {
   Exec({QStringLiteral("alter table ss_sale rename to ss_sale_gone")});
   wizard.BitBtn2->click();
   WaitForWorker(wizard);
-  EXPECT_EQ(wizard.Label11->text(), QStringLiteral("导入中断，已导入的数据保留在系统中。"));
+  EXPECT_EQ(wizard.Label11->text(), QStringLiteral("导入中断，已导入的数据保留在系统中！"));
   // The import's line says what stopped it; the engine's own is beside it.
   const QStringList logged = LogEntries(QStringLiteral("C_10000"));
   ASSERT_EQ(logged.size(), 1);
@@ -454,7 +454,7 @@ TEST_F(ImportWizardTest, AWorkbookOfBillsImportedAgainAsksAboutTheRowsTheBookHol
   Prompts().ExpectQuestionCancel(question, plat::ui::Answer::Cancel);
   run();
   EXPECT_EQ(codes().size(), 2);
-  EXPECT_EQ(wizard.Label11->text(), QStringLiteral("导入已取消，未导入任何数据。"));
+  EXPECT_EQ(wizard.Label11->text(), QStringLiteral("导入已取消，未导入任何数据！"));
 
   Prompts().ExpectQuestionCancel(question, plat::ui::Answer::No);
   run();
@@ -466,7 +466,7 @@ TEST_F(ImportWizardTest, AWorkbookOfBillsImportedAgainAsksAboutTheRowsTheBookHol
                 "未导入！第(2)笔收入单！系统中已有相同的单据（开单日期、金额、往来单位、类别和账户都相同），"
                 "按您的选择未导入！"}));
   EXPECT_EQ(wizard.Label11->text(),
-            QStringLiteral("导入完成：成功1条，失败0条，可能已导入过的单据未导入2条，跳过空行0行。"));
+            QStringLiteral("导入完成：成功1条，失败0条，可能已导入过的单据未导入2条，跳过空行0行！"));
   EXPECT_TRUE(ImportLogLines().isEmpty()) << "a bill left out by choice is no failure";
 
   Prompts().ExpectQuestionCancel(
@@ -491,7 +491,7 @@ TEST_F(ImportWizardTest, AWorkbookOfBillsImportedAgainAsksAboutTheRowsTheBookHol
   wizard.BitBtn3->click();
   WaitForWorker(wizard);
   EXPECT_EQ(codes().size(), 6);
-  EXPECT_EQ(wizard.Label11->text(), QStringLiteral("导入已停止，未导入任何数据。"));
+  EXPECT_EQ(wizard.Label11->text(), QStringLiteral("导入已停止，未导入任何数据！"));
   EXPECT_TRUE(Lines(wizard.ListView3).isEmpty());
   EXPECT_TRUE(Lines(wizard.ListView2).isEmpty());
 }

@@ -18,7 +18,7 @@ namespace plat::db {
 namespace {
 
 const QString kReplacedText =
-    QStringLiteral("数据文件已被其他程序替换或删除，本程序已停止保存数据，请退出后重新启动本软件");
+    QStringLiteral("数据文件已被其他程序替换或删除，本程序已停止保存数据，请退出后重新启动本软件！");
 
 using FileId = std::pair<dev_t, ino_t>;
 

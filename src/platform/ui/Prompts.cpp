@@ -61,16 +61,21 @@ void Prompt::InfoText(const QString& text, QWidget* owner) {
 
 SaveChoice Prompt::SaveFile(const QString& proposed, const QString& delphiFilter, const QString& defaultExt,
                             int filterIndex, const QString& title) {
-  if (title.isEmpty()) {
-    return OnGui([&](Prompts& p) { return p.SaveFile(proposed, delphiFilter, defaultExt, filterIndex); });
-  }
-  return OnGui(
-      [&](Prompts& p) { return p.SaveFileTitled(title, proposed, delphiFilter, defaultExt, filterIndex); });
+  const SaveChoice choice = OnGui([&](Prompts& p) {
+    return title.isEmpty() ? p.SaveFile(proposed, delphiFilter, defaultExt, filterIndex)
+                           : p.SaveFileTitled(title, proposed, delphiFilter, defaultExt, filterIndex);
+  });
+  // What the operator chose is his own word in a later failure's detail.
+  if (choice.accepted) NoteOperatorPath(choice.path);
+  return choice;
 }
 
 QStringList Prompt::OpenFiles(const QString& delphiFilter, bool multi, const QString& folder) {
-  if (folder.isEmpty()) return OnGui([&](Prompts& p) { return p.OpenFiles(delphiFilter, multi); });
-  return OnGui([&](Prompts& p) { return p.OpenFilesIn(delphiFilter, multi, folder); });
+  const QStringList files = OnGui([&](Prompts& p) {
+    return folder.isEmpty() ? p.OpenFiles(delphiFilter, multi) : p.OpenFilesIn(delphiFilter, multi, folder);
+  });
+  for (const QString& file : files) NoteOperatorPath(file);
+  return files;
 }
 
 Answer Prompt::OkCancel(const QString& text, const QString& title) {
@@ -99,7 +104,9 @@ QStringList Prompts::OpenFilesIn(const QString& delphiFilter, bool multi, const 
 }
 
 QString Prompt::PickFolder(const QString& title, const QString& start) {
-  return OnGui([&](Prompts& p) { return p.PickFolder(title, start); });
+  const QString folder = OnGui([&](Prompts& p) { return p.PickFolder(title, start); });
+  NoteOperatorPath(folder);
+  return folder;
 }
 
 }  // namespace plat::ui

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "platform/ui/ShownTextForm.h"
+
 namespace plat::ui {
 namespace {
 
@@ -38,17 +40,16 @@ bool IsBox(ScriptedPrompts::Kind kind) {
 
 bool IsHan(QChar c) { return c.unicode() >= 0x3400 && c.unicode() <= 0x9FFF; }
 
+}  // namespace
+
 // What breaks the system's form of a box's text, told apart from how the
 // prompts build it: a sentence ends with its mark ("！", "？"), not with "。"
-// or a comma, one mark where two texts meet, names in 【…】, and no engine text
-// or path after "详细信息：".
-QString FormFault(const QString& text) {
+// or a comma, one mark where two texts meet, names in 【…】, and after
+// "详细信息：" nothing the detail's rule (DetailInOwnWords) would take out.
+QString ShownTextFault(const QString& text) {
   static const QRegularExpression doubled(QStringLiteral("。！|。？|！。|？。"));
   static const QRegularExpression quotedName(QStringLiteral("“[\\x{3400}-\\x{9FFF}0-9、]+”"));
   static const QRegularExpression detail(QStringLiteral("详细信息：([^\\r\\n]*)"));
-  static const QRegularExpression engine(
-      QStringLiteral("/[^\\s/]+/|[A-Za-z]_|_[A-Za-z]|[A-Za-z]{2,}[ :'-]+[A-Za-z]{2,}"));
-  static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
   static const QString sentenceSigns = QStringLiteral("，。！？；：");
   const QString trimmed = text.trimmed();
   if (!trimmed.isEmpty()) {
@@ -62,17 +63,14 @@ QString FormFault(const QString& text) {
   }
   if (doubled.match(text).hasMatch()) return QStringLiteral("holds two marks in a row");
   if (quotedName.match(text).hasMatch()) return QStringLiteral("quotes a name with “…”");
+  // The detail's one rule: a line it would change holds engine text or a path of the program's.
   for (auto it = detail.globalMatch(text); it.hasNext();) {
-    const QString words = it.next().captured(1);
-    if (engine.match(words).hasMatch() ||
-        (latin.match(words).hasMatch() && std::none_of(words.begin(), words.end(), IsHan))) {
-      return QStringLiteral("shows engine text after 详细信息");
-    }
+    bool forLog = false;
+    DetailInOwnWords(it.next().captured(1), &forLog);
+    if (forLog) return QStringLiteral("shows engine text or a path of the program's after 详细信息");
   }
   return QString();
 }
-
-}  // namespace
 
 ScriptedPrompts& ScriptedPrompts::ExpectBox(Kind kind, const QString& title, const QString& text,
                                             Answer answer) {
@@ -150,7 +148,7 @@ QList<ScriptedPrompts::Asked> ScriptedPrompts::Log() const {
 bool ScriptedPrompts::Take(const Asked& asked, bool checkText, Expected& out) {
   // Every box a test meets is read for the form first.
   if (IsBox(asked.kind)) {
-    const QString fault = FormFault(asked.text);
+    const QString fault = ShownTextFault(asked.text);
     if (!fault.isEmpty()) Fail(QStringLiteral("%1 \"%2\" %3").arg(KindName(asked.kind), asked.text, fault));
   }
   QString failure;

@@ -3,8 +3,8 @@
 // that differs from the next expectation, or comes when none is left, is
 // recorded as a failure and answered No / Cancel / nothing, so no test ever
 // blocks on a modal window. Every box's text is also read for the system's
-// form (its end mark, names in 【…】, no engine text or path after "详细信息："):
-// a text out of form is recorded as a failure too.
+// form (its end mark, names in 【…】, after "详细信息：" no engine text and no
+// path but the operator's): a text out of form is recorded as a failure too.
 #include <QList>
 #include <QStringList>
 #include <deque>
@@ -15,6 +15,10 @@
 #include "platform/ui/Prompts.h"
 
 namespace plat::ui {
+
+// What breaks the system's form of a box's text ("ends without its mark",
+// "holds two marks in a row", …); empty when the text is in form.
+QString ShownTextFault(const QString& text);
 
 class ScriptedPrompts : public Prompts {
  public:

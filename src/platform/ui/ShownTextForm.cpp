@@ -1,7 +1,9 @@
 #include "platform/ui/ShownTextForm.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <algorithm>
+#include <deque>
 #include <mutex>
 
 namespace plat::ui {
@@ -27,6 +29,98 @@ void LogDetail(const QString& detail) {
 }
 
 bool IsCjk(QChar c) { return c.unicode() >= 0x3400 && c.unicode() <= 0x9FFF; }
+
+std::mutex& OperatorPathsMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// The last choices are enough: a detail names what was just chosen.
+constexpr std::size_t kOperatorPathsKept = 32;
+
+std::deque<QString>& OperatorPaths() {
+  static std::deque<QString> paths;
+  return paths;
+}
+
+QString CleanPath(const QString& path) { return QDir::cleanPath(QDir::fromNativeSeparators(path)); }
+
+// The path itself, a file in the chosen folder, or the chosen name with the
+// extension the program added. A file deeper down is the program's own work
+// (the operator who chose his home folder did not choose its config files).
+bool IsOperatorPath(const QString& path) {
+  const QString clean = CleanPath(path);
+  std::lock_guard lock(OperatorPathsMutex());
+  return std::any_of(OperatorPaths().begin(), OperatorPaths().end(), [&clean](const QString& chosen) {
+    if (clean == chosen) return true;
+    if (clean.startsWith(chosen + QLatin1Char('/')))
+      return !clean.mid(chosen.size() + 1).contains(QLatin1Char('/'));
+    return clean.startsWith(chosen + QLatin1Char('.')) &&
+           !clean.mid(chosen.size()).contains(QLatin1Char('/'));
+  });
+}
+
+QString FileNameOf(const QString& path) {
+  qsizetype end = path.size();
+  while (end > 1 && (path[end - 1] == QLatin1Char('/') || path[end - 1] == QLatin1Char('\\'))) --end;
+  const QString trimmed = path.left(end);
+  const qsizetype cut =
+      std::max(trimmed.lastIndexOf(QLatin1Char('/')), trimmed.lastIndexOf(QLatin1Char('\\')));
+  const QString name = trimmed.mid(cut + 1);
+  return name.isEmpty() ? path : name;
+}
+
+// A path a line names: the whole of a 【…】 that starts as one (spaces and
+// all), elsewhere a run from a folder under the root or a drive up to a space
+// or a sign. "/a/" at least: a lone "/" or "2024/03/05" is no path, nor the
+// part of an address after "//".
+struct PathSpan {
+  qsizetype start = 0;
+  qsizetype length = 0;
+};
+
+QList<PathSpan> PathsIn(const QString& line, QList<PathSpan>& quoted) {
+  static const QRegularExpression startsAsPath(QStringLiteral("^(?:/[^/]+/|[A-Za-z]:[\\\\/]|~/)"));
+  static const QRegularExpression barePath(QStringLiteral(
+      "(?<![A-Za-z0-9._~:/\\\\-])(?:/[^\\s/【】（）()，。！？；：、“”\"'<>:]+/|[A-Za-z]:[\\\\/])"
+      "[^\\s【】（）()，。！？；：、“”\"'<>:]*"));
+  QList<PathSpan> paths;
+  qsizetype from = 0;
+  const auto bare = [&](qsizetype end) {
+    for (auto it = barePath.globalMatch(line.mid(from, end - from)); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      paths.push_back({from + m.capturedStart(), m.capturedLength()});
+    }
+  };
+  for (;;) {
+    const qsizetype open = line.indexOf(QChar(0x3010), from);                       // 【
+    const qsizetype close = open < 0 ? -1 : line.indexOf(QChar(0x3011), open + 1);  // 】
+    if (close < 0) break;
+    bare(open);
+    const PathSpan inner{open + 1, close - open - 1};
+    quoted.push_back(inner);
+    if (startsAsPath.match(line.mid(inner.start, inner.length)).hasMatch()) paths.push_back(inner);
+    from = close + 1;
+  }
+  bare(line.size());
+  return paths;
+}
+
+// Engine text in what is left of a line once its quoted names and paths are out.
+bool HoldsEngineText(const QString& words) {
+  static const QRegularExpression engine(QStringLiteral(
+      // a table or column name
+      "[A-Za-z][A-Za-z0-9]*_[A-Za-z0-9]|"
+      // two English words in a row
+      "[A-Za-z]{2,}[ :'\\-]+[A-Za-z]{2,}"));
+  if (engine.match(words).hasMatch()) return true;
+  // Latin letters without a Chinese word: a library's message.
+  const bool latin = std::any_of(words.begin(), words.end(), [](QChar c) {
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+  });
+  return latin && std::none_of(words.begin(), words.end(), IsCjk);
+}
 
 // A quoted name of the program (a command, a folder, a window): Chinese
 // characters, digits and "、" only. Quoted signs ("/", "..") stay as they are.
@@ -67,13 +161,9 @@ QString DetailsInOwnWords(const QString& text) {
     qsizetype end = start;
     while (end < text.size() && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n')) ++end;
     const QString detail = text.mid(start, end - start);
-    out += text.mid(from, start - from);
-    if (IsEngineDetail(detail)) {
-      LogDetail(kDetailMark + detail);
-      out += kDetailInErrorLog;
-    } else {
-      out += detail;
-    }
+    bool forLog = false;
+    out += text.mid(from, start - from) + DetailInOwnWords(detail, &forLog);
+    if (forLog) LogDetail(kDetailMark + detail);
     from = end;
   }
   return out + text.mid(from);
@@ -115,21 +205,52 @@ QString WithEndMark(QString text, TextKind kind) {
 
 }  // namespace
 
-bool IsEngineDetail(const QString& detail) {
-  static const QRegularExpression engine(QStringLiteral(
-      // a path: a folder under the root or a drive
-      "(^|[^A-Za-z0-9.])/[^\\s/]+/|[A-Za-z]:[\\\\/]|"
-      // a table or column name
-      "[A-Za-z][A-Za-z0-9]*_[A-Za-z0-9]|"
-      // two English words in a row
-      "[A-Za-z]{2,}[ :'\\-]+[A-Za-z]{2,}"));
-  if (engine.match(detail).hasMatch()) return true;
-  // Latin letters without a Chinese word: a library's message.
-  const bool latin = std::any_of(detail.begin(), detail.end(), [](QChar c) {
-    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-           (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
-  });
-  return latin && std::none_of(detail.begin(), detail.end(), IsCjk);
+QString DetailInOwnWords(const QString& detail, bool* forLog) {
+  if (forLog != nullptr) *forLog = false;
+  QList<PathSpan> quoted;
+  const QList<PathSpan> paths = PathsIn(detail, quoted);
+  // Spans in the order of the line, none inside another but a path in its 【…】.
+  QList<PathSpan> outside = quoted + paths;
+  std::sort(outside.begin(), outside.end(),
+            [](const PathSpan& a, const PathSpan& b) { return a.start < b.start; });
+  QString words;
+  qsizetype from = 0;
+  for (const PathSpan& span : outside) {
+    if (span.start < from) continue;
+    words += detail.mid(from, span.start - from);
+    from = span.start + span.length;
+  }
+  words += detail.mid(from);
+  if (HoldsEngineText(words)) {
+    if (forLog != nullptr) *forLog = true;
+    return kDetailInErrorLog;
+  }
+  QString shown;
+  from = 0;
+  bool replaced = false;
+  for (const PathSpan& path : paths) {
+    const QString named = detail.mid(path.start, path.length);
+    shown += detail.mid(from, path.start - from);
+    if (IsOperatorPath(named)) {
+      shown += named;
+    } else {
+      shown += FileNameOf(named);
+      replaced = true;
+    }
+    from = path.start + path.length;
+  }
+  if (forLog != nullptr) *forLog = replaced;
+  return replaced ? shown + detail.mid(from) : detail;
+}
+
+void NoteOperatorPath(const QString& path) {
+  if (path.isEmpty()) return;
+  const QString clean = CleanPath(path);
+  std::lock_guard lock(OperatorPathsMutex());
+  std::deque<QString>& paths = OperatorPaths();
+  paths.erase(std::remove(paths.begin(), paths.end(), clean), paths.end());
+  paths.push_back(clean);
+  if (paths.size() > kOperatorPathsKept) paths.pop_front();
 }
 
 QString ShownTextForm(const QString& text, TextKind kind) {

@@ -2,11 +2,10 @@
 // The form every text the operator reads takes, whoever built it: a sentence
 // of the program's ends with "！" (a question with "？"), never with "。" nor
 // with two texts' marks ("。！"), a command or folder is named in 【…】, and what
-// follows "详细信息：" on its line is the program's own words. A library's or
-// the engine's text there (English words, a table name, a path) is for the
-// error log: the operator reads kDetailInErrorLog in its place, and the text
-// goes to the hook the program sets (SetDetailLogHook). A text that ends with
-// a mark of its own ("请慎重！！！"), a bare name or a file name stays as it is.
+// follows "详细信息：" on its line is the program's own words (DetailInOwnWords).
+// What is taken out of a detail goes to the hook the program sets
+// (SetDetailLogHook). A text that ends with a mark of its own ("请慎重！！！"),
+// a bare name or a file name stays as it is.
 #include <QString>
 #include <functional>
 
@@ -19,11 +18,22 @@ inline const QString kDetailInErrorLog = QStringLiteral("原因已写入错误�
 
 QString ShownTextForm(const QString& text, TextKind kind = TextKind::Statement);
 
-// True for a detail that is not for the operator's eyes: it holds a path, a
-// table or column name (words joined by "_"), two English words in a row, or
-// Latin letters without a Chinese word. A file's or a product's name among
-// Chinese words ("文件【a.xlsx】不是Excel工作簿") is the program's own.
-bool IsEngineDetail(const QString& detail);
+// What the operator reads of one line after "详细信息：". The line is the
+// program's own words unless, outside the names it quotes in 【…】 and the
+// paths it names, it holds a library's or the engine's text: two English
+// words in a row, a table or column name (words joined by "_"), or Latin
+// letters without a Chinese word. Such a line is for the error log whole: the
+// operator reads kDetailInErrorLog. In a line of the program's words, a path
+// the operator chose (NoteOperatorPath) stays, and any other path, the
+// program's own (a work file, config.ini, the data folder), is shown as its
+// file name. `forLog` is set when the line read is not the line given: the
+// caller keeps the given line in the error log.
+QString DetailInOwnWords(const QString& detail, bool* forLog = nullptr);
+
+// A file or folder the operator chose in a file dialog: a path to it, to a
+// file in it or to it with an extension added is the operator's own word and
+// shows whole in a detail. The prompts note each choice; the last few are kept.
+void NoteOperatorPath(const QString& path);
 
 // Receives each detail taken out of a shown text, "详细信息：" and all. Empty: dropped.
 void SetDetailLogHook(std::function<void(const QString& detail)> hook);

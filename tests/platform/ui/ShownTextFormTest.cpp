@@ -41,8 +41,9 @@ TEST(ShownTextFormTest, EndMarksNamesAndDetailsTakeTheSystemsForm) {
        "请点击【1、开启摄像头】！"},
       {"engine text after the detail", "系统启动失败！详细信息：no such table: xt_log", TextKind::Statement,
        "系统启动失败！详细信息：原因已写入错误日志！"},
-      {"a path after the detail", "系统启动失败！详细信息：安装设置文件不存在：/opt/zoravin/install.ini",
-       TextKind::Statement, "系统启动失败！详细信息：原因已写入错误日志！"},
+      {"a path of the program's after the detail",
+       "系统启动失败！详细信息：安装设置文件不存在：/opt/zoravin/install.ini", TextKind::Statement,
+       "系统启动失败！详细信息：安装设置文件不存在：install.ini"},
       {"the detail line only",
        "上次在线升级没有完成！\r\n详细信息：cp: cannot create\r\n升级记录：/tmp/u.txt\r\n请重新升级。",
        TextKind::Statement,
@@ -65,13 +66,97 @@ TEST(ShownTextFormTest, EndMarksNamesAndDetailsTakeTheSystemsForm) {
   }
 }
 
+struct DetailCase {
+  const char* what;
+  QString detail;
+  QString shown;  // empty: shown as it is
+};
+
+// The program's Chinese and the file the operator chose stay; the engine's
+// words and the program's own paths go to the error log, the line as it was.
+TEST(ShownTextFormTest, ADetailKeepsTheProgramsWordsAndTheOperatorsFiles) {
+  plat::ui::NoteOperatorPath(QStringLiteral("/home/cashier/导出/收入.xlsx"));
+  plat::ui::NoteOperatorPath(QStringLiteral("/home/cashier/图片/"));
+  plat::ui::NoteOperatorPath(QStringLiteral("/home/cashier/My Files/月报"));
+  const QString inLog = plat::ui::kDetailInErrorLog;
+  const DetailCase cases[] = {
+      {"the operator's file and the program's cause",
+       "无法写入文件【/home/cashier/导出/收入.xlsx】：磁盘空间不足！",
+       {}},
+      {"a file under the folder the operator chose",
+       "无法写入文件【/home/cashier/图片/SR-001.png】：文件为只读！",
+       {}},
+      {"the operator's name with the extension the program added",
+       "无法写入文件【/home/cashier/My Files/月报.xlsx】：磁盘空间不足！",
+       {}},
+      {"a folder beside the chosen one is the program's", "无法写入文件【/home/cashier/图片2/a.png】！",
+       "无法写入文件【a.png】！"},
+      {"a file deeper in the chosen folder is the program's",
+       "无法写入文件【/home/cashier/图片/.cache/a.png】！", "无法写入文件【a.png】！"},
+      {"the program's own file",
+       "无法写入文件【/home/cashier/.local/share/zoravin/config.ini】：磁盘空间不足！",
+       "无法写入文件【config.ini】：磁盘空间不足！"},
+      {"a work folder named bare", "无法创建临时文件夹/tmp/zoravin-restore.x1/data，请检查磁盘空间！",
+       "无法创建临时文件夹data，请检查磁盘空间！"},
+      {"a name the program quotes is no table name", "备份文件【zoravin_backup_20240305.zip】不存在！", {}},
+      {"English words in the chosen path are the operator's",
+       "文件【/home/cashier/My Files/月报.xls】不是Excel工作簿（.xls或.xlsx）！",
+       {}},
+      {"the engine's words beside the operator's file", "【/home/cashier/导出/收入.xlsx】 Permission denied",
+       inLog},
+      {"the engine's message with a path", "unable to open database file (/opt/zoravin/zoravin.db)", inLog},
+      {"a table name", "no such table: xt_log", inLog},
+      {"a library's word alone", "timeout", inLog},
+      {"a date is no path", "备份时间 2024/03/05 的备份已损坏！", {}},
+      {"an address is no path", "无法连接服务器【ftp://backup.example.cn/zoravin/】！", {}},
+  };
+  for (const DetailCase& c : cases) {
+    bool forLog = false;
+    const QString shown = plat::ui::DetailInOwnWords(c.detail, &forLog);
+    EXPECT_EQ(shown, c.shown.isEmpty() ? c.detail : c.shown) << c.what;
+    EXPECT_EQ(forLog, !c.shown.isEmpty()) << c.what;
+    EXPECT_EQ(plat::ui::DetailInOwnWords(shown), shown) << c.what << ": the form is kept as it is";
+  }
+}
+
+// The file dialogs note what the operator chose: a failure that names it after
+// "详细信息：" shows it whole.
+TEST(ShownTextFormTest, AFileChosenInTheDialogsShowsWholeInADetail) {
+  ScriptedPrompts::Scope script;
+  QStringList reported;
+  script->OnFailure([&](const QString& message) { reported << message; });
+  const QString saved = QStringLiteral("/home/cashier/桌面/支出明细.xlsx");
+  const QString opened = QStringLiteral("/home/cashier/桌面/单位资料.xls");
+  const QString folder = QStringLiteral("/media/cashier/U盘");
+  script->ExpectSaveFile({saved, 1, true}).ExpectOpenFiles({opened}).ExpectPickFolder(folder);
+  Prompt::SaveFile(QStringLiteral("支出明细.xlsx"), QStringLiteral("Excel文件(*.xlsx)|*.xlsx"),
+                   QStringLiteral("xlsx"));
+  Prompt::OpenFiles(QStringLiteral("Excel文件(*.xls)|*.xls"), false);
+  Prompt::PickFolder(QStringLiteral("选择文件夹"));
+  for (const QString& path : {saved, opened, folder + QStringLiteral("/SR-001.png")}) {
+    const QString text =
+        QStringLiteral("导出失败！详细信息：无法写入文件【") + path + QStringLiteral("】：磁盘空间不足！");
+    script->ExpectInfo(text);
+    Prompt::Info(text);
+  }
+  // A proposed name the dialog was closed on was not chosen.
+  script->ExpectSaveFile({QStringLiteral("/home/cashier/未选.xlsx"), 1, false})
+      .ExpectInfo(QStringLiteral("导出失败！详细信息：无法写入文件【未选.xlsx】！"));
+  Prompt::SaveFile(QStringLiteral("未选.xlsx"), QStringLiteral("Excel文件(*.xlsx)|*.xlsx"),
+                   QStringLiteral("xlsx"));
+  Prompt::Info(QStringLiteral("导出失败！详细信息：无法写入文件【/home/cashier/未选.xlsx】！"));
+  EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+}
+
 TEST(ShownTextFormTest, ADetailTakenOutGoesToTheHook) {
   QStringList logged;
   plat::ui::SetDetailLogHook([&logged](const QString& detail) { logged << detail; });
   ShownTextForm(QStringLiteral("压缩失败！详细信息：disk I/O error"));
   ShownTextForm(QStringLiteral("压缩失败！详细信息：磁盘空间不足"));
+  ShownTextForm(QStringLiteral("保存失败！详细信息：无法写入文件【/opt/zoravin/config.ini】！"));
   plat::ui::SetDetailLogHook({});
-  EXPECT_EQ(logged, QStringList{QStringLiteral("详细信息：disk I/O error")});
+  EXPECT_EQ(logged, (QStringList{QStringLiteral("详细信息：disk I/O error"),
+                                 QStringLiteral("详细信息：无法写入文件【/opt/zoravin/config.ini】！")}));
 }
 
 // Every box a test meets passes the scripted prompts' own reading: a text
@@ -85,6 +170,7 @@ TEST(ShownTextFormTest, ScriptedPromptsReadEveryBoxForTheForm) {
       .ExpectInfo(QStringLiteral("请用“修复数据”修复！"))
       .ExpectInfo(QStringLiteral("失败！详细信息：file is not a database"))
       .ExpectInfo(QStringLiteral("保存失败！备份。！"))
+      .ExpectInfo(QStringLiteral("保存失败！详细信息：无法写入文件【/opt/zoravin/config.ini】！"))
       .ExpectInfo(QStringLiteral("保存成功！"));
   plat::ui::Prompts& direct = plat::ui::Prompts::Current();
   direct.Info(QStringLiteral("恢复完成。"), QStringLiteral("提示"));
@@ -92,13 +178,16 @@ TEST(ShownTextFormTest, ScriptedPromptsReadEveryBoxForTheForm) {
   direct.Info(QStringLiteral("请用“修复数据”修复！"), QStringLiteral("提示"));
   direct.Info(QStringLiteral("失败！详细信息：file is not a database"), QStringLiteral("提示"));
   direct.Info(QStringLiteral("保存失败！备份。！"), QStringLiteral("提示"));
+  direct.Info(QStringLiteral("保存失败！详细信息：无法写入文件【/opt/zoravin/config.ini】！"),
+              QStringLiteral("提示"));
   direct.Info(QStringLiteral("保存成功！"), QStringLiteral("提示"));
-  ASSERT_EQ(reported.size(), 5) << reported.join('\n').toStdString();
+  ASSERT_EQ(reported.size(), 6) << reported.join('\n').toStdString();
   EXPECT_TRUE(reported[0].contains("ends without its mark"));
   EXPECT_TRUE(reported[1].contains("ends without its mark"));
   EXPECT_TRUE(reported[2].contains("quotes a name"));
-  EXPECT_TRUE(reported[3].contains("engine text after"));
+  EXPECT_TRUE(reported[3].contains("engine text or a path of the program's after"));
   EXPECT_TRUE(reported[4].contains("two marks"));
+  EXPECT_TRUE(reported[5].contains("engine text or a path of the program's after"));
 
   // Through Prompt the same texts arrive in form.
   reported.clear();
