@@ -104,10 +104,10 @@ int PruneKeptBooks(const QString& keep) {
 
 }  // namespace
 
-QString KeptBookText(const QString& keptPath, int removedOlder) {
+QString KeptBookText(const QString& keptPath, int removedOlder, const QString& what) {
   if (keptPath.isEmpty()) return QString();
   QString text =
-      QStringLiteral("原数据文件已保留为【") + plat::fs::ExtractFileName(keptPath) + QStringLiteral("】");
+      what + QStringLiteral("已保留为【") + plat::fs::ExtractFileName(keptPath) + QStringLiteral("】");
   if (removedOlder > 0) {
     text += QStringLiteral("，较早保留的 %1 份已删除（最多保留最近 %2 份）")
                 .arg(removedOlder)
