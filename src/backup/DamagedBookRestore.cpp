@@ -114,6 +114,7 @@ DamagedBookRestoreOutcome RestoreOverDamagedBook(const QString& archivePath, con
     Log(QStringLiteral("the damaged data file is kept as ") + restored.keptAs);
   }
   outcome.keptAs = restored.keptAs;
+  outcome.removedOlder = restored.removedOlder;
   if (!restored.failure.isEmpty()) outcome.failure = restored.failure;
   Log(QStringLiteral("the data file of ") + archivePath + QStringLiteral(" is in place"));
   return outcome;

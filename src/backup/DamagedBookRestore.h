@@ -37,8 +37,9 @@ QVector<StartArchive> ListStartArchives(const QStringList& folders);
 QString KeptDamagedPath(const QDateTime& time);
 
 struct DamagedBookRestoreOutcome {
-  QString failure;  // "" when the backup's data file is in place
-  QString keptAs;   // where the damaged file is kept (after a success)
+  QString failure;       // "" when the backup's data file is in place
+  QString keptAs;        // where the damaged file is kept (after a success)
+  int removedOlder = 0;  // older kept books removed to make room (data::KeptBookText)
 };
 
 // Checks and stages `archivePath` (CheckBackupFile), then puts its one data

@@ -16,6 +16,7 @@
 #include "backup/RestoreRestart.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "data/BookCheck.h"
 #include "data/BookReplacement.h"
 #include "data/CompactionFiles.h"
 #include "data/CompactionRecovery.h"
@@ -303,11 +304,11 @@ RestoreOutcome RestoreEntries(const QVector<RestoreEntry>& entries, const Restor
       const QString inUse = book.Take();
       outcome.refusal = book.Refusal();
       if (!inUse.isEmpty()) throw plat::DbError(inUse);
-      // Work files of an interrupted compaction or restore are settled first;
-      // a handle that looked at the book let the lock go with its close.
-      if (data::ResolveInterruptedCompaction(password, true) != data::RecoveryAction::Nothing) {
-        const QString held = book.TakeAgain();
-        if (!held.isEmpty()) throw plat::DbError(held);
+      // Work files of an interrupted compaction or restore are settled first,
+      // the book held throughout.
+      if (data::ResolveInterruptedCompaction(password, book) == data::RecoveryAction::Busy) {
+        outcome.refusal = data::BookTakeRefusal::OtherProgram;
+        throw plat::DbError(data::HeldByProgramText(book.Holder()));
       }
       if (options.onStep) options.onStep(RestoreStep::PoolClosed);
     }

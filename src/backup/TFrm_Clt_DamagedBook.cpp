@@ -11,6 +11,7 @@
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "data/BookReplacement.h"
 #include "platform/base/Clock.h"
 #include "platform/fs/Files.h"
 #include "platform/rtl/Delphi.h"
@@ -150,7 +151,8 @@ void TFrm_Clt_DamagedBook::RestoreClick() {
 }
 
 void TFrm_Clt_DamagedBook::RestoreThread(plat::ui::HandBack& back, const QString& path) {
-  back.Post([this] { plat::ui::ShowWaitOverlay(this, true, kRestoringText); });
+  // The book is being replaced: the overlay has no "X" and goes only with the result.
+  back.Post([this] { plat::ui::ShowStepOverlay(this, true, kRestoringText); });
   DamagedBookRestoreOutcome outcome;
   try {
     outcome = RestoreOverDamagedBook(path, plat::Clock::Now());
@@ -159,7 +161,7 @@ void TFrm_Clt_DamagedBook::RestoreThread(plat::ui::HandBack& back, const QString
     outcome.failure = kRestoreFailedPrefix + core::ShownText(e);
   }
   back.Post([this, outcome] {
-    plat::ui::ShowWaitOverlay(this, false, QString());
+    plat::ui::ShowStepOverlay(this, false, QString());
     Restored(outcome);
   });
 }
@@ -170,8 +172,8 @@ void TFrm_Clt_DamagedBook::Restored(const DamagedBookRestoreOutcome& outcome) {
     return;
   }
   KeptAs = outcome.keptAs;
-  QString text = QStringLiteral("数据文件已恢复！损坏的数据文件已保留为【") +
-                 plat::fs::ExtractFileName(outcome.keptAs) + QStringLiteral("】！");
+  QString text = QStringLiteral("数据文件已恢复！") +
+                 data::KeptBookText(outcome.keptAs, outcome.removedOlder, QStringLiteral("损坏的数据文件"));
   // The data file is in place; what else the restore met is said too.
   if (!outcome.failure.isEmpty()) text += QStringLiteral("\n") + outcome.failure;
   Prompt::Info(text + QStringLiteral("\n请登录！"));

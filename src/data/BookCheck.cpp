@@ -162,6 +162,8 @@ QString DataFileInUse(std::chrono::milliseconds wait) {
 
 QString HeldByAnotherProgram() { return HeldText(plat::db::OtherProcessHolding(DataFilePath())); }
 
+QString HeldByProgramText(qint64 holder) { return HeldText(holder); }
+
 QString TakeDataFile(std::chrono::milliseconds wait, plat::db::BookLock& lock, bool* heldElsewhere) {
   if (heldElsewhere) *heldElsewhere = false;
   if (!EndPageChecks(wait) || !plat::db::ConnectionPool::instance().CloseAll(wait)) {

@@ -57,6 +57,8 @@ QString DamagedBookRefusal();
 QString DataFileInUse(std::chrono::milliseconds wait);
 // The refusal when another running program holds the data file open; "" when none does.
 QString HeldByAnotherProgram();
+// The same refusal for the program `holder` (-1: unknown) found holding it; "" for 0.
+QString HeldByProgramText(qint64 holder);
 // DataFileInUse, and the data file held against every other program from this
 // check on (`lock`, see plat::db::BookLock) until the caller has put the new
 // file in its place and lets it go: a program that opens the book meanwhile

@@ -1,5 +1,7 @@
 #include "data/BookReplacement.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,6 +49,32 @@ const QRegularExpression& KeptNamePattern() {
 
 bool BookFileExists(const QString& path) { return QFile::exists(path); }
 
+// What tells a file and a write to it apart: its identity, length and last change.
+struct FileStamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = -1;
+  qint64 changedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// The stamp of the file at `path`; an empty one when nothing is there.
+FileStamp StampAt(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? StampOf(st) : FileStamp();
+}
+
+FileStamp StampOfOpen(int fd) {
+  struct stat st {};
+  return fd >= 0 && ::fstat(fd, &st) == 0 ? StampOf(st) : FileStamp();
+}
+
+const QString kChangedMeanwhileText = QStringLiteral("数据文件正在被另一个运行中的程序改动，请稍后再试");
+
 // The free space of the folder holding `path`; -1 when it cannot be told.
 qint64 FreeSpaceOf(const QString& path) {
   const QStorageInfo storage(QFileInfo(path).absolutePath());
@@ -76,10 +104,10 @@ int PruneKeptBooks(const QString& keep) {
 
 }  // namespace
 
-QString KeptBookText(const QString& keptPath, int removedOlder) {
+QString KeptBookText(const QString& keptPath, int removedOlder, const QString& what) {
   if (keptPath.isEmpty()) return QString();
   QString text =
-      QStringLiteral("原数据文件已保留为【") + plat::fs::ExtractFileName(keptPath) + QStringLiteral("】");
+      what + QStringLiteral("已保留为【") + plat::fs::ExtractFileName(keptPath) + QStringLiteral("】");
   if (removedOlder > 0) {
     text += QStringLiteral("，较早保留的 %1 份已删除（最多保留最近 %2 份）")
                 .arg(removedOlder)
@@ -109,7 +137,8 @@ QStringList KeptBooks() {
   return found;
 }
 
-BookReplacement::BookReplacement(std::chrono::milliseconds waitForConnections) : m_wait(waitForConnections) {}
+BookReplacement::BookReplacement(std::chrono::milliseconds waitForConnections, PoolAtTake pool)
+    : m_wait(waitForConnections), m_pool(pool) {}
 
 BookReplacement::~BookReplacement() {
   if (m_finished) return;
@@ -122,16 +151,40 @@ BookReplacement::~BookReplacement() {
 }
 
 QString BookReplacement::Take() {
+  if (m_pool == PoolAtTake::NotOpen) {
+    m_holder = m_lock.Take(DataFilePath());
+    m_refusal = m_holder == 0 ? BookTakeRefusal::None : BookTakeRefusal::OtherProgram;
+    return HeldByProgramText(m_holder);
+  }
   bool elsewhere = false;
   const QString refusal = TakeDataFile(m_wait, m_lock, &elsewhere);
   m_poolClosed = m_poolClosed || !plat::db::ConnectionPool::instance().Active();
   m_refusal = refusal.isEmpty() ? BookTakeRefusal::None
               : elsewhere       ? BookTakeRefusal::OtherProgram
                                 : BookTakeRefusal::InUseHere;
+  // Who it was, for the error log; the refusal's text names it too.
+  m_holder = elsewhere ? plat::db::OtherProcessHolding(DataFilePath()) : 0;
   return refusal;
 }
 
 QString BookReplacement::TakeAgain() { return Take(); }
+
+QString BookReplacement::Look(const std::function<void()>& look) {
+  const QString path = DataFilePath();
+  look();
+  // At once after the last handle's close: nothing of this program touches
+  // the book between the stamp and the hold.
+  const FileStamp looked = StampAt(path);
+  const QString held = TakeAgain();
+  if (!held.isEmpty()) return held;
+  if (StampOfOpen(m_lock.Fd()) == looked) return QString();
+  m_lock.Release();
+  m_refusal = BookTakeRefusal::OtherProgram;
+  m_holder = -1;
+  core::WriteErrorLog(kReplacementLogCode,
+                      QStringLiteral("the book changed while it was looked at: ") + path);
+  return kChangedMeanwhileText;
+}
 
 bool BookReplacement::SetAside(const ReplacementProgress& progress) {
   const SetAsideProgress copied =
@@ -166,6 +219,9 @@ bool BookReplacement::PutInPlace(const QString& from, KeepReplaced keep, const F
     m_fromGone = !BookFileExists(from);
     return false;
   }
+  // A later replacement by the same owner (a step after the recovery of an
+  // earlier one's files) clears the side files of the file it replaces.
+  m_sideFilesCleared = false;
   return true;
 }
 
@@ -211,6 +267,7 @@ void BookReplacement::Finish(bool keepOpen, bool registerAlways) {
   m_finished = true;
   // Before any handle of this program opens the book again.
   m_lock.Release();
+  if (m_pool == PoolAtTake::NotOpen) return;
   if (!m_poolClosed && !registerAlways) return;
   m_poolClosed = false;
   OpenConnectionPool();

@@ -43,8 +43,10 @@ enum class KeepReplaced {
 inline constexpr int kKeptBooksLimit = 3;
 
 // What the operator reads of a kept book after a step's result: its name,
-// and how many older ones were removed to make room.
-QString KeptBookText(const QString& keptPath, int removedOlder);
+// and how many older ones were removed to make room. `what` names the book
+// that was kept (the damaged-book window: "损坏的数据文件").
+QString KeptBookText(const QString& keptPath, int removedOlder,
+                     const QString& what = QStringLiteral("原数据文件"));
 
 // The name a replaced book of `kind` is kept under at `time`.
 QString KeptBookPath(KeepReplaced kind, const QDateTime& time);
@@ -54,9 +56,15 @@ QStringList KeptBooks();
 // What a step reports while it works: what it is doing and the part done, in thousandths.
 using ReplacementProgress = std::function<void(const QString& what, int permille)>;
 
+// Whether this program has the book open when a replacement takes it.
+enum class PoolAtTake {
+  Open,     // a step of the running program: its page checks end and its pool closes first
+  NotOpen,  // the start, before the pool opens: nothing of this program holds the book, Finish opens nothing
+};
+
 class BookReplacement {
  public:
-  explicit BookReplacement(std::chrono::milliseconds waitForConnections);
+  explicit BookReplacement(std::chrono::milliseconds waitForConnections, PoolAtTake pool = PoolAtTake::Open);
   // Finish(), when not called before.
   ~BookReplacement();
   BookReplacement(const BookReplacement&) = delete;
@@ -69,7 +77,20 @@ class BookReplacement {
   // Takes the hold again after a handle of this program used the book (its
   // close dropped every lock of this process on it). "" when held.
   QString TakeAgain();
+  // A look at the book through handles of this program (`look` opens and
+  // closes them; its errors pass on): the hold is taken again the moment it
+  // returns, and kept only when the file at the book's name is still the one
+  // looked at, as the look left it. "" when held; else the refusal, and
+  // nothing is held. Between the last handle's close and the hold taken again
+  // lie a few system calls and no engine work: a program that opens the book
+  // in them holds a lock on it or on its log index once it has read a page,
+  // which the hold meets; one that has not read yet waits at the hold, and
+  // should the book then be replaced, the write barrier of its handle
+  // (plat::db::WriteBarrier) refuses what it would save into the old file.
+  QString Look(const std::function<void()>& look);
   BookTakeRefusal Refusal() const { return m_refusal; }
+  // The process id of the program that held the book at the last refusal (-1: unknown).
+  qint64 Holder() const { return m_holder; }
   bool Held() const { return m_lock.Held(); }
   // Whether the pool was closed by Take (and is opened again by Finish).
   bool PoolClosed() const { return m_poolClosed; }
@@ -108,8 +129,10 @@ class BookReplacement {
 
  private:
   std::chrono::milliseconds m_wait;
+  PoolAtTake m_pool;
   plat::db::BookLock m_lock;
   BookTakeRefusal m_refusal = BookTakeRefusal::None;
+  qint64 m_holder = 0;
   bool m_poolClosed = false;
   bool m_setAside = false;
   bool m_fromGone = false;

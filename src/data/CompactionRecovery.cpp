@@ -1,12 +1,15 @@
 #include "data/CompactionRecovery.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
+#include <chrono>
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "data/BookReplacement.h"
 #include "data/CompactionFiles.h"
 #include "data/ConnectionDefinitions.h"
-#include "platform/db/BookLock.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
@@ -50,62 +53,82 @@ RecoveryAction LeftBusy(const QString& dataPath, qint64 holder) {
   return RecoveryAction::Busy;
 }
 
-// Puts `from` in the data file's place. The data file's own log files go
-// first: a log left beside a replaced file would be applied to it.
-bool PutInPlace(const QString& from, const QString& dataPath) {
-  RemoveDatabaseSideFiles(dataPath);
-  return ReplaceFile(from, dataPath);
+bool SameFile(const QString& a, const QString& b) {
+  struct stat x {};
+  struct stat y {};
+  return ::stat(QFile::encodeName(a).constData(), &x) == 0 &&
+         ::stat(QFile::encodeName(b).constData(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
+
+bool WorkFilesThere() { return QFile::exists(CompactedCopyPath()) || QFile::exists(SetAsidePath()); }
 
 }  // namespace
 
-RecoveryAction ResolveInterruptedCompaction(const QByteArray& password, bool bookHeld) {
+RecoveryAction ResolveInterruptedCompaction(const QByteArray& password) {
+  if (!WorkFilesThere()) return RecoveryAction::Nothing;
+  // No handle of this program has the book open yet: the hold is the lock alone.
+  BookReplacement book(std::chrono::milliseconds(0), PoolAtTake::NotOpen);
+  if (!book.Take().isEmpty()) return LeftBusy(DataFilePath(), book.Holder());
+  const RecoveryAction action = ResolveInterruptedCompaction(password, book);
+  book.Finish();
+  return action;
+}
+
+RecoveryAction ResolveInterruptedCompaction(const QByteArray& password, BookReplacement& book) {
   const QString dataPath = DataFilePath();
   const QString copyPath = CompactedCopyPath();
   const QString bakPath = SetAsidePath();
-  if (!QFile::exists(copyPath) && !QFile::exists(bakPath)) return RecoveryAction::Nothing;
+  if (!WorkFilesThere()) return RecoveryAction::Nothing;
 
   // The work files may be those of a restore or compaction another program
   // is running now: they are judged only while the book is held against
-  // every other program, and a book another program holds is left alone.
-  plat::db::BookLock lock;
-  if (!bookHeld) {
-    if (const qint64 holder = lock.Take(dataPath)) return LeftBusy(dataPath, holder);
-  }
-  RecoveryAction action = RecoveryAction::RemovedWorkFiles;
+  // every other program. The look at the book closes a handle of this
+  // process on it, which lets the hold go: it is taken again at once, and
+  // the files are acted on only when the book is the one looked at.
   using plat::db::OpenMode;
-  const Soundness data = Judge(dataPath, password, OpenMode::ReadWrite);
-  if (data == Soundness::Busy) return LeftBusy(dataPath, -1);
-  // The look at the book closed a handle of this process on it, which let
-  // the hold go: it is taken again before any file is touched.
-  if (!bookHeld) {
-    if (const qint64 holder = lock.Take(dataPath)) return LeftBusy(dataPath, holder);
+  Soundness data = Soundness::Unsound;
+  const QString held = book.Look([&] { data = Judge(dataPath, password, OpenMode::ReadWrite); });
+  if (data == Soundness::Busy) {
+    book.Release();
+    return LeftBusy(dataPath, -1);
   }
-  if (data != Soundness::Sound) {
-    if (Sound(bakPath, password, OpenMode::ReadOnly) && PutInPlace(bakPath, dataPath)) {
-      action = RecoveryAction::RestoredSetAside;
-    } else if (Sound(copyPath, password, OpenMode::ReadOnly) && PutInPlace(copyPath, dataPath)) {
-      action = RecoveryAction::RestoredCopy;
-    } else {
-      core::WriteErrorLog(
-          kRecoveryLogCode,
-          QStringLiteral("an interrupted compaction left no sound data file (%1)").arg(dataPath));
-      return RecoveryAction::NoSoundFile;
-    }
+  if (!held.isEmpty()) return LeftBusy(dataPath, book.Holder());
+
+  if (data == Soundness::Sound) {
+    RemoveDatabaseFile(copyPath);
+    RemoveDatabaseFile(bakPath);
+    core::WriteErrorLog(kRecoveryLogCode,
+                        QStringLiteral("removed the work files of an interrupted compaction (%1)")
+                            .arg(core::AppBaseDir.Get()));
+    return RecoveryAction::RemovedWorkFiles;
   }
-  RemoveDatabaseFile(copyPath);
-  RemoveDatabaseFile(bakPath);
-  const QString what = action == RecoveryAction::RestoredSetAside ? QStringLiteral("set-aside file bak")
-                       : action == RecoveryAction::RestoredCopy   ? QStringLiteral("compacted copy temp.mdb")
-                                                                  : QString();
-  core::WriteErrorLog(kRecoveryLogCode,
-                      what.isEmpty()
-                          ? QStringLiteral("removed the work files of an interrupted compaction (%1)")
-                                .arg(core::AppBaseDir.Get())
-                          : QStringLiteral("the data file was restored from the %1 of an "
-                                           "interrupted compaction (%2)")
-                                .arg(what, dataPath));
-  return action;
+  // A second name of the unsound book is no better than the book, and a
+  // handle closed on it would let the hold go.
+  const bool bakSound = !SameFile(bakPath, dataPath) && Sound(bakPath, password, OpenMode::ReadOnly);
+  const bool copySound = !bakSound && Sound(copyPath, password, OpenMode::ReadOnly);
+  if (!bakSound && !copySound) {
+    core::WriteErrorLog(
+        kRecoveryLogCode,
+        QStringLiteral("an interrupted compaction left no sound data file (%1)").arg(dataPath));
+    return RecoveryAction::NoSoundFile;
+  }
+  // The other work file goes first, while the book is still held: once the
+  // sound one has the name, another program may take the book.
+  const QString from = bakSound ? bakPath : copyPath;
+  RemoveDatabaseFile(bakSound ? copyPath : bakPath);
+  RemoveDatabaseSideFiles(from);
+  if (!book.PutInPlace(from)) {
+    core::WriteErrorLog(kRecoveryLogCode, QStringLiteral("cannot move %1 over %2").arg(from, dataPath));
+    return RecoveryAction::NoSoundFile;
+  }
+  core::WriteErrorLog(
+      kRecoveryLogCode,
+      QStringLiteral("the data file was restored from the %1 of an interrupted compaction (%2)")
+          .arg(bakSound ? QStringLiteral("set-aside file bak") : QStringLiteral("compacted copy temp.mdb"),
+               dataPath));
+  // The caller goes on with the file now at the name.
+  if (!book.TakeAgain().isEmpty()) return LeftBusy(dataPath, book.Holder());
+  return bakSound ? RecoveryAction::RestoredSetAside : RecoveryAction::RestoredCopy;
 }
 
 }  // namespace data

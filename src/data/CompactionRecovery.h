@@ -10,6 +10,8 @@
 
 namespace data {
 
+class BookReplacement;
+
 enum class RecoveryAction {
   Nothing,           // no work file was there
   RemovedWorkFiles,  // the data file was sound; temp.mdb and bak were removed
@@ -26,10 +28,18 @@ enum class RecoveryAction {
 // Every action other than Nothing writes an error-log line. Never raises.
 //
 // The work files are judged only on a book no other program holds (a restore
-// or compaction of another program uses the same names): unless the caller
-// holds the book itself (`bookHeld`, a step of this program that took it),
-// the book is held here while they are judged, and a book another program
-// holds is Busy, whatever its work files.
-RecoveryAction ResolveInterruptedCompaction(const QByteArray& password, bool bookHeld = false);
+// or compaction of another program uses the same names): the start's
+// recovery takes the book itself (BookReplacement, PoolAtTake::NotOpen), and
+// a book another program holds is Busy, whatever its work files.
+RecoveryAction ResolveInterruptedCompaction(const QByteArray& password);
+
+// The same within a step of this program that holds the book through `book`
+// (a compaction or restore resolving the files of an earlier run first). The
+// book stays held from the look at it until the sound file has its name and
+// the other work files are gone (BookReplacement::Look takes it again after
+// the look's handle closed), and the file then at the name is held when the
+// call returns. Busy: the book could not be held again (another program took
+// it meanwhile, or changed it); nothing was touched and nothing is held.
+RecoveryAction ResolveInterruptedCompaction(const QByteArray& password, BookReplacement& book);
 
 }  // namespace data

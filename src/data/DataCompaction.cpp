@@ -6,6 +6,7 @@
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "data/BookCheck.h"
 #include "data/BookReplacement.h"
 #include "data/CompactExport.h"
 #include "data/CompactionFiles.h"
@@ -84,7 +85,8 @@ void CheckCopy(sqlite3* db, bool fromTables) {
   if (missing != 0) throw plat::DbError(QStringLiteral("the compacted copy does not hold the same schema"));
 }
 
-// Writes the compacted copy of the data file to copyPath and checks it.
+// Writes the compacted copy of the data file to copyPath and checks it, on a
+// handle of its own that is closed on return.
 void WriteCompactedCopy(const QString& dataPath, const QString& copyPath, const QByteArray& password,
                         std::chrono::milliseconds wait, const CompactionProgress& progress, bool fromTables) {
   {
@@ -122,6 +124,10 @@ void WriteCompactedCopy(const QString& dataPath, const QString& copyPath, const 
     }
     plat::db::ExecDirect(db.get(), "DETACH DATABASE c");
   }
+}
+
+// The copy made ready to take the data file's name, once the book is held again.
+void ReadyCompactedCopy(const QString& dataPath, const QString& copyPath, const QByteArray& password) {
   // The last handle on a file ends its write-ahead log and removes it: a log
   // still there means another connection holds the data file open.
   if (Exists(dataPath + QStringLiteral("-wal"))) {
@@ -147,9 +153,10 @@ QString CompactDataFile(const CompactionOptions& options) {
   // Holds the book from the question "does another program hold it" until
   // the copy's reading handle opens the book (the engine's unlocks drop it:
   // POSIX locks are the process's), and again from that handle's close until
-  // the copy has taken its name. Meanwhile that handle holds the engine's own
-  // locks on the book: a shared one at first, the exclusive one from its
-  // BEGIN EXCLUSIVE on.
+  // the copy has taken its name (BookReplacement::Look). Meanwhile that
+  // handle holds the engine's own locks on the book: a shared one at first,
+  // the exclusive one from its BEGIN EXCLUSIVE on; what another program saves
+  // before that BEGIN is in the copy.
   BookReplacement book(options.waitForConnections);
   bool copyStarted = false;
   bool replaced = false;
@@ -161,7 +168,11 @@ QString CompactDataFile(const CompactionOptions& options) {
       refusal = kCompactFailed + kCompactUntouched + inUse;
       throw plat::DbError(QStringLiteral("the data file is in use: ") + inUse);
     }
-    ResolveInterruptedCompaction(password, true);
+    if (ResolveInterruptedCompaction(password, book) == RecoveryAction::Busy) {
+      if (options.onRefused) options.onRefused(BookTakeRefusal::OtherProgram);
+      refusal = kCompactFailed + kCompactUntouched + HeldByProgramText(book.Holder());
+      throw plat::DbError(QStringLiteral("the data file is in use: the work files of an earlier run stay"));
+    }
     step(CompactionStep::PoolClosed);
     if (!Exists(dataPath))
       throw plat::FileError(QStringLiteral("the data file is missing (%1)").arg(dataPath));
@@ -174,13 +185,15 @@ QString CompactDataFile(const CompactionOptions& options) {
           options.onProgress(what, permille * kCopyShare / 1000);
         })
                            : CompactionProgress();
-    WriteCompactedCopy(dataPath, copyPath, password, options.waitForConnections, copyProgress,
-                       options.rebuildIndexes);
-    // The copy's reading handle held the engine's exclusive lock from its
-    // BEGIN EXCLUSIVE on and let it go with its close: the book is held again
-    // until the copy has its name.
-    const QString held = book.TakeAgain();
+    // The copy's reading handle holds the engine's exclusive lock from its
+    // BEGIN EXCLUSIVE on and lets it go with its close: the book is held
+    // again at once, before anything else is done, until the copy has its name.
+    const QString held = book.Look([&] {
+      WriteCompactedCopy(dataPath, copyPath, password, options.waitForConnections, copyProgress,
+                         options.rebuildIndexes);
+    });
     if (!held.isEmpty()) throw plat::DbError(QStringLiteral("the data file is in use: ") + held);
+    ReadyCompactedCopy(dataPath, copyPath, password);
     if (options.onProgress) options.onProgress(kWritingText, kCheckShare);
     QFile::setPermissions(copyPath, QFile::permissions(dataPath));
     if (!SyncFile(copyPath)) throw plat::FileError(QStringLiteral("cannot flush %1").arg(copyPath));

@@ -128,8 +128,14 @@ QString CompactAfterRepair(const MaintenanceOptions& options) {
   try {
     data::CompactionOptions compaction;
     compaction.onProgress = StretchedProgress(options.progress, kRepairTablesShare, 1000);
-    const QString result = options.compact ? options.compact() : data::CompactDataFile(compaction);
-    return result == data::kCompactDone ? kRepairDone : result;
+    // The book as the walk left it (the same rows) stays beside the new one.
+    compaction.keepReplaced = data::KeepReplaced::Repair;
+    QString kept;
+    compaction.onKept = [&kept](const QString& keptAs, int removedOlder) {
+      kept = data::KeptBookText(keptAs, removedOlder);
+    };
+    const QString result = options.compact ? options.compact(compaction) : data::CompactDataFile(compaction);
+    return result == data::kCompactDone ? kRepairDone + kept : result;
   } catch (const std::exception& e) {
     // The repair is committed; only the compaction broke off (or the pool
     // did not open the book again after it).

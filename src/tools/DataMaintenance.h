@@ -15,7 +15,7 @@
 #include <QString>
 #include <functional>
 
-#include "data/CompactExport.h"
+#include "data/DataCompaction.h"
 
 namespace tools {
 
@@ -35,8 +35,9 @@ enum MaintenanceMode {
 };
 
 struct MaintenanceOptions {
-  // The compaction run after a repair; the data module's own when empty.
-  std::function<QString()> compact;
+  // The compaction run after a repair with the options the repair gives it
+  // (its part of the bar, the replaced book kept); the data module's own when empty.
+  std::function<QString(const data::CompactionOptions&)> compact;
   // Progress: called on the worker after each table's work, still inside the
   // run's transaction, and once the transaction is committed.
   std::function<void(const QString& table)> tableDone;
@@ -50,7 +51,10 @@ struct MaintenanceOptions {
 // Runs the mode over the data file (core::DbPoolName) and answers its text.
 // A failure rolls back everything the run changed. After a repair the
 // routine's own connection is closed before the compaction, and a compaction
-// that fails is what the answer says ("压缩失败！").
+// that fails is what the answer says ("压缩失败！"). The book the repair's
+// compaction replaced is kept beside the new one as "<data file>.修复前_" and
+// its stamp (data::KeepReplaced::Repair, within data::kKeptBooksLimit), and
+// "修复成功！" is followed by data::KeptBookText.
 QString RunDataMaintenance(int mode, const MaintenanceOptions& options = {});
 
 }  // namespace tools

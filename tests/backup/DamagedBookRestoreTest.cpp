@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "BackupFixture.h"
@@ -15,6 +16,7 @@
 #include "backup/TFrm_Clt_DamagedBook.h"
 #include "core/Globals.h"
 #include "data/BookCheck.h"
+#include "data/BookReplacement.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
 #include "platform/db/ConnectionPool.h"
@@ -22,6 +24,9 @@
 #include "platform/db/WriteBarrier.h"
 #include "platform/fs/Files.h"
 #include "platform/ui/ScriptedPrompts.h"
+#include "platform/ui/WaitOverlay.h"
+#include "platform/ui/WaitPanel.h"
+#include "platform/ui/WaitVeil.h"
 
 namespace backuptest {
 namespace {
@@ -147,8 +152,15 @@ TEST_F(DamagedBookRestoreTest, OnlyTheTwoBackupFoldersAreListedNewestFirst) {
 }
 
 // The window: the backups offered, the chosen one restored after the
-// operator agreed, and the window closes accepted so the start goes on.
+// operator agreed under an overlay that cannot be closed, and the window
+// closes accepted so the start goes on. Its result names the kept damaged
+// file and, as the other steps' results do, the older kept books removed to
+// make room.
 TEST_F(DamagedBookRestoreTest, TheWindowRestoresTheChosenBackupAndCloses) {
+  for (int i = 1; i <= data::kKeptBooksLimit; ++i) {
+    plat::fs::WriteWholeFile(
+        data::DataFilePath() + QStringLiteral(".恢复前_2024030%1").arg(i) + QStringLiteral("080000"), "kept");
+  }
   auto prompts = std::make_unique<ScriptedPrompts>();
   ScriptedPrompts* script = prompts.get();
   script->OnFailure([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
@@ -170,14 +182,30 @@ TEST_F(DamagedBookRestoreTest, TheWindowRestoresTheChosenBackupAndCloses) {
                              "损坏的数据文件会改名保留。\n\n确定继续吗？"),
           Answer::Ok)
       .ExpectInfo(QStringLiteral("数据文件已恢复！损坏的数据文件已保留为【") +
-                  QFileInfo(backup::KeptDamagedPath(m_now)).fileName() + QStringLiteral("】！\n请登录！"));
+                  QFileInfo(backup::KeptDamagedPath(m_now)).fileName() +
+                  QStringLiteral("】，较早保留的 1 份已删除（最多保留最近 %1 份）！\n请登录！")
+                      .arg(data::kKeptBooksLimit));
+  bool overlaySeen = false;
+  bool closableSeen = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&window, &overlaySeen, &closableSeen] {
+    plat::ui::WaitOverlay* overlay = plat::ui::WaitOverlay::Over(&window);
+    if (overlay == nullptr || overlay->Veil() == nullptr) return;
+    overlaySeen = true;
+    if (overlay->Veil()->Panel()->Closable()) closableSeen = true;
+  });
+  watch.start(0);
   window.RestoreClick();
   QElapsedTimer timer;
   timer.start();
   while (window.isVisible() && timer.elapsed() < 60000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  watch.stop();
   EXPECT_EQ(window.result(), int(QDialog::Accepted));
   EXPECT_EQ(script->Pending(), 0);
+  EXPECT_TRUE(overlaySeen);
+  EXPECT_FALSE(closableSeen) << "the restore's overlay had an X";
+  EXPECT_EQ(data::KeptBooks().size(), data::kKeptBooksLimit);
   EXPECT_TRUE(DataFileSound());
   plat::ui::Prompts::Install(nullptr);
 }

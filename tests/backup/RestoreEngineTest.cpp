@@ -13,20 +13,24 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <thread>
 
 #include "BackupFixture.h"
 #include "backup/BackupArchive.h"
 #include "backup/BackupNames.h"
+#include "backup/DamagedBookRestore.h"
 #include "backup/RestoreArchiveCheck.h"
 #include "backup/RestoreFiles.h"
 #include "core/Globals.h"
 #include "data/BookCheck.h"
 #include "data/BookReplacement.h"
+#include "data/CompactionFiles.h"
 #include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
+#include "data/DataFileUpgrade.h"
 #include "data/InstallSettings.h"
 #include "platform/archive/ZipReader.h"
 #include "platform/archive/ZipWriter.h"
@@ -37,13 +41,17 @@
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/RawHandle.h"
+#include "platform/fs/Files.h"
 #include "support/BookHolder.h"
+#include "support/BookMoves.h"
 #include "support/ChildEnd.h"
 #include "support/DbRows.h"
 #include "support/FilesBelow.h"
 #include "support/HardLinksRefused.h"
 #include "support/KillAtSync.h"
 #include "support/PageSizeCopy.h"
+#include "tools/DataMaintenance.h"
+#include "tools/InitDataRun.h"
 
 namespace backuptest {
 namespace {
@@ -63,7 +71,7 @@ QByteArray ReadRestored(const QString& path) {
 using testsupport::FilesBelow;
 
 class RestoreEngineTest : public BackupTest {
- protected:
+ public:  // the table of steps arranges through the fixture
   void SetUp() override {
     BackupTest::SetUp();
     ExecData({QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(1,'出纳','第一条')"),
@@ -582,64 +590,120 @@ TEST_F(RestoreEngineTest, AProgramOpeningTheBookDuringTheRestoreWaitsAndLosesNoS
       << answer.toStdString();
 }
 
-// ---- every step that replaces the book, against another program ---------------------
+// ---- every step that replaces the book, against another program and a kill ---------------
 
-// The moments every step that replaces the book passes, in order.
-enum class ReplaceMoment { NewFileReady, SetAside };
+using testsupport::BookMove;
 
+// A step that replaces the book, run on the fixture's book after
+// ChangeEverything(): `arrange` first gives the book the kind the step
+// works on (damaged, of an earlier version); `run` runs the step, true when
+// it succeeded. Its moves in the file system (BookMove) are the moments the
+// tests stop it at.
 struct ReplacingStep {
   const char* name;
   bool restores;  // the book then holds the backup's rows, else the rows it held
-  // Runs the step, calling `at` at each moment; true when it succeeded.
-  bool (*run)(const QVector<RestoreEntry>& entries, const std::function<void(ReplaceMoment)>& at);
+  void (*arrange)(RestoreEngineTest& t);
+  bool (*run)(RestoreEngineTest& t);
 };
 
 void PrintTo(const ReplacingStep& c, std::ostream* os) { *os << c.name; }
 
-bool RunRestoreStep(const QVector<RestoreEntry>& entries, const std::function<void(ReplaceMoment)>& at) {
-  backup::RestoreOptions options;
-  options.onStep = [at](RestoreStep step) {
-    if (step == RestoreStep::CopyWritten) at(ReplaceMoment::NewFileReady);
-    if (step == RestoreStep::SetAside) at(ReplaceMoment::SetAside);
-  };
-  return RestoreFiles(entries, options).isEmpty();
+void SoundBook(RestoreEngineTest&) {}
+
+// An index as it was some saves earlier: every row reads, the index lacks 40.
+void StaleIndex(RestoreEngineTest& t) {
+  t.PutBackStalePage(QStringLiteral("ix_probe_owner"),
+                     QStringLiteral("insert into probe_a(id,owner,note) values(%1,%1,'x')"));
 }
 
-bool RunCompactionStep(const QVector<RestoreEntry>&, const std::function<void(ReplaceMoment)>& at) {
-  data::CompactionOptions options;
-  options.onStep = [at](data::CompactionStep step) {
-    if (step == data::CompactionStep::CopyWritten) at(ReplaceMoment::NewFileReady);
-    if (step == data::CompactionStep::SetAside) at(ReplaceMoment::SetAside);
-  };
-  return data::CompactDataFile(options) == data::kCompactDone;
+// The file cut short, as the start refuses it and opens the damaged-book window.
+void CutShort(RestoreEngineTest&) {
+  auto& pool = plat::db::ConnectionPool::instance();
+  ASSERT_TRUE(pool.CloseAll(std::chrono::milliseconds(0)));
+  const QByteArray whole = plat::fs::ReadWholeFile(data::DataFilePath());
+  plat::fs::WriteWholeFile(data::DataFilePath(), whole.left(whole.size() - 1024));
+  pool.SetActive(true);
 }
 
-class BookReplacingStep : public RestoreEngineTest, public ::testing::WithParamInterface<ReplacingStep> {};
+// The key counters as the refresh before the compaction of 初始化数据 leaves them.
+void KeysRefreshed(RestoreEngineTest&) {
+  ASSERT_EQ(tools::RunDataMaintenance(tools::kRefreshKeys), tools::kRefreshDone);
+}
+
+void EarlierPages(RestoreEngineTest& t) { t.RewriteDataFile(plat::db::kLegacyPageSize); }
+
+bool Restore(RestoreEngineTest& t) {
+  const ArchiveCheckResult check = CheckBackupFile(t.m_zip);
+  return check.message.isEmpty() && RestoreFiles(check.entries).isEmpty();
+}
+
+bool Compaction(RestoreEngineTest&) { return data::CompactDataFile() == data::kCompactDone; }
+
+// 修复数据: a damaged book is written anew from its tables, a sound one walked and compacted.
+bool RepairOfADamagedBook(RestoreEngineTest&) {
+  return tools::RunDataMaintenance(tools::kRepairTables).contains(QStringLiteral("已从数据表重建"));
+}
+
+bool RepairOfASoundBook(RestoreEngineTest&) {
+  const QString result = tools::RunDataMaintenance(tools::kRepairTables);
+  return result.startsWith(tools::kRepairDone) && !result.contains(QStringLiteral("已从数据表重建"));
+}
+
+// 初始化数据 with nothing ticked: its end alone, the key refresh and the compaction.
+bool InitDataEnd(RestoreEngineTest&) {
+  return tools::RunInitData(false, false, tools::DefaultInitDataRoutines()).isEmpty();
+}
+
+bool Upgrade(RestoreEngineTest&) {
+  return data::DataFileUpgrade::Run({}, {}) == data::DataFileUpgradeResult::Upgraded;
+}
+
+bool DamagedBookRestore(RestoreEngineTest& t) {
+  const backup::DamagedBookRestoreOutcome outcome = backup::RestoreOverDamagedBook(t.m_zip, t.m_now);
+  return outcome.failure.isEmpty() && !outcome.keptAs.isEmpty();
+}
+
+class BookReplacingStep : public RestoreEngineTest, public ::testing::WithParamInterface<ReplacingStep> {
+ protected:
+  // The book as the step finds it, and the rows it holds afterwards.
+  void Arrange() {
+    ChangeEverything();
+    GetParam().arrange(*this);
+    if (HasFatalFailure()) return;
+    m_expected = GetParam().restores ? m_atBackup : Dump();
+  }
+  QStringList m_expected;
+};
 
 // Another program starting while the step holds the book, its new file ready
-// under the work file's name: it is told at once that the book is being
-// replaced, and its recovery of a cut-short compaction leaves the book and
-// the work file alone (before, it took the held book for unsound after its
-// 15 s wait and renamed the work file over it).
+// under the work file's name, until that file has the book's name: it is
+// told at once that the book is being replaced, and its recovery of a
+// cut-short compaction leaves the book and the work files alone (before, it
+// took the held book for unsound after its 15 s wait and renamed the work
+// file over it).
 TEST_P(BookReplacingStep, AnotherProgramsStartMeanwhileLeavesTheBookAndTheWorkFilesAlone) {
-  ChangeEverything();
-  const QStringList current = Dump();
-  const ArchiveCheckResult check = CheckBackupFile(m_zip);
-  ASSERT_EQ(check.message, QString());
-  std::string start;
-  const bool done = GetParam().run(check.entries, [&start](ReplaceMoment moment) {
-    if (moment != ReplaceMoment::NewFileReady) return;
-    const pid_t child = ::fork();
-    if (child == 0) {
-      if (data::BookReplacedElsewhere() != ::getppid()) ::_exit(11);
-      const data::RecoveryAction action = data::ResolveInterruptedCompaction(testsupport::FactoryPassword());
-      ::_exit(action == data::RecoveryAction::Busy ? 10 : 12);
-    }
-    start = testsupport::ChildEnd(child, std::chrono::seconds(40));
-  });
-  EXPECT_EQ(start, "exit 10");
+  Arrange();
+  std::map<BookMove, std::string> starts;
+  bool done = false;
+  {
+    const testsupport::BookMovesWatched watch(
+        data::DataFilePath(), data::SetAsidePath(), [&starts](BookMove move) {
+          if (move == BookMove::TookName) return;
+          const pid_t child = ::fork();
+          if (child == 0) {
+            if (data::BookReplacedElsewhere() != ::getppid()) ::_exit(11);
+            const data::RecoveryAction action =
+                data::ResolveInterruptedCompaction(testsupport::FactoryPassword());
+            ::_exit(action == data::RecoveryAction::Busy ? 10 : 12);
+          }
+          starts[move] = testsupport::ChildEnd(child, std::chrono::seconds(40));
+        });
+    done = GetParam().run(*this);
+  }
   EXPECT_TRUE(done);
-  EXPECT_EQ(Dump(), GetParam().restores ? m_atBackup : current);
+  EXPECT_EQ(starts, (std::map<BookMove, std::string>{{BookMove::SettingAside, "exit 10"},
+                                                     {BookMove::TakingName, "exit 10"}}));
+  EXPECT_EQ(Dump(), m_expected);
   // Once the step is done, a start finds nothing held.
   EXPECT_EQ(data::BookReplacedElsewhere(), 0);
 }
@@ -648,21 +712,24 @@ TEST_P(BookReplacingStep, AnotherProgramsStartMeanwhileLeavesTheBookAndTheWorkFi
 // aside by a copy: the book stays held through it, so a program opening the
 // book meanwhile still waits, and what it answers as saved is in the book.
 TEST_P(BookReplacingStep, WithoutHardLinksAProgramOpeningTheBookMeanwhileStillWaits) {
-  ChangeEverything();
-  const ArchiveCheckResult check = CheckBackupFile(m_zip);
-  ASSERT_EQ(check.message, QString());
+  Arrange();
   const testsupport::HardLinksRefused noLinks;
   std::unique_ptr<testsupport::BookWriter> writer;
   bool heldMeanwhile = false;
-  const bool done = GetParam().run(check.entries, [&writer, &heldMeanwhile](ReplaceMoment moment) {
-    if (moment == ReplaceMoment::NewFileReady) {
-      writer = std::make_unique<testsupport::BookWriter>(
-          data::DataFilePath(), testsupport::FactoryPassword(),
-          QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(99,'另一个程序','之间')"));
-    } else if (writer) {
-      heldMeanwhile = writer->HeldWithin(1500);
-    }
-  });
+  bool done = false;
+  {
+    const testsupport::BookMovesWatched watch(
+        data::DataFilePath(), data::SetAsidePath(), [&writer, &heldMeanwhile](BookMove move) {
+          if (move == BookMove::SettingAside) {
+            writer = std::make_unique<testsupport::BookWriter>(
+                data::DataFilePath(), testsupport::FactoryPassword(),
+                QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(99,'另一个程序','之间')"));
+          } else if (move == BookMove::TakingName && writer) {
+            heldMeanwhile = writer->HeldWithin(1500);
+          }
+        });
+    done = GetParam().run(*this);
+  }
   EXPECT_TRUE(done);
   EXPECT_GT(noLinks.Refused(), 0);
   ASSERT_TRUE(writer);
@@ -673,12 +740,60 @@ TEST_P(BookReplacingStep, WithoutHardLinksAProgramOpeningTheBookMeanwhileStillWa
   EXPECT_EQ(answer == QStringLiteral("saved"), inBook) << answer.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, BookReplacingStep,
-                         ::testing::Values(ReplacingStep{"restore", true, &RunRestoreStep},
-                                           ReplacingStep{"compaction", false, &RunCompactionStep}),
-                         [](const ::testing::TestParamInfo<ReplacingStep>& info) {
-                           return std::string(info.param.name);
-                         });
+// Killed as it sets the old book aside, just before and just after the new
+// file takes the book's name: the next start finds the book the step began
+// with or the one it made, sound, and no work file.
+TEST_P(BookReplacingStep, KilledAtEachMoveTheNextStartFindsEitherBookAndNoWorkFile) {
+  Arrange();
+  for (const BookMove killAt : {BookMove::SettingAside, BookMove::TakingName, BookMove::TookName}) {
+    SCOPED_TRACE("killed at move " + std::to_string(int(killAt)));
+    GetParam().arrange(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    // The rows of the book the step begins with, when they read (a damaged one may not).
+    QStringList before;
+    try {
+      before = Dump();
+    } catch (const std::exception&) {
+    }
+    // No handle of this process may be open on the file across fork().
+    ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+    const QByteArray beforeBytes = plat::fs::ReadWholeFile(data::DataFilePath());
+    const pid_t child = ::fork();
+    if (child == 0) {
+      plat::db::ConnectionPool::instance().SetActive(true);
+      const testsupport::BookMovesWatched watch(data::DataFilePath(), data::SetAsidePath(),
+                                                [killAt](BookMove move) {
+                                                  if (move == killAt) ::kill(::getpid(), SIGKILL);
+                                                });
+      ::_exit(GetParam().run(*this) ? 10 : 11);
+    }
+    EXPECT_EQ(testsupport::ChildEnd(child, std::chrono::seconds(40)), "killed");
+    // What the next start does before it opens the data file.
+    data::ResolveInterruptedCompaction(testsupport::FactoryPassword());
+    EXPECT_FALSE(QFile::exists(data::SetAsidePath()));
+    EXPECT_FALSE(QFile::exists(data::CompactedCopyPath()));
+    // The damaged book a step began with is still its bytes; a sound one holds its rows.
+    const bool asBegun = plat::fs::ReadWholeFile(data::DataFilePath()) == beforeBytes;
+    data::OpenConnectionPool();
+    if (!asBegun) {
+      const QStringList after = Dump();
+      EXPECT_TRUE(after == m_expected || (!before.isEmpty() && after == before))
+          << after.join('\n').toStdString();
+      EXPECT_EQ(DataRows(QStringLiteral("pragma quick_check")), QStringList{"ok"});
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, BookReplacingStep,
+    ::testing::Values(ReplacingStep{"restore", true, &SoundBook, &Restore},
+                      ReplacingStep{"compaction", false, &SoundBook, &Compaction},
+                      ReplacingStep{"repair_of_a_damaged_book", false, &StaleIndex, &RepairOfADamagedBook},
+                      ReplacingStep{"repair_of_a_sound_book", false, &SoundBook, &RepairOfASoundBook},
+                      ReplacingStep{"end_of_init_data", false, &KeysRefreshed, &InitDataEnd},
+                      ReplacingStep{"upgrade_rewrite", false, &EarlierPages, &Upgrade},
+                      ReplacingStep{"damaged_book_restore", true, &CutShort, &DamagedBookRestore}),
+    [](const ::testing::TestParamInfo<ReplacingStep>& info) { return std::string(info.param.name); });
 
 // ---- the book a restore replaces is kept ------------------------------------------------
 

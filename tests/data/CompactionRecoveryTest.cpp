@@ -21,6 +21,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/fs/Files.h"
+#include "support/BookLockInChild.h"
+#include "support/BookMoves.h"
 #include "support/ChildEnd.h"
 #include "support/DbRows.h"
 #include "support/KillAtSync.h"
@@ -274,6 +276,40 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      RecoveryAction::RestoredCopy}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// The sound file takes the book's name while the book is held against every
+// other program, whether the start runs the recovery or a step of this
+// program that holds the book already. Before, the step's recovery let the
+// hold go with the close of its look at the book and renamed without it.
+TEST_F(CompactionRecovery, NoOtherProgramTakesTheBookWhileTheSoundFileTakesItsName) {
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } callers[] = {
+      {"the start", [] { data::ResolveInterruptedCompaction(testsupport::FactoryPassword()); }},
+      {"a compaction", [] { EXPECT_EQ(data::CompactDataFile(), data::kCompactDone); }},
+  };
+  for (const auto& caller : callers) {
+    SCOPED_TRACE(caller.name);
+    // The old book set aside, and a file the engine opens and refuses in its place.
+    ASSERT_TRUE(QFile::rename(m_app->DataFile(), Bak()));
+    plat::fs::WriteWholeFile(m_app->DataFile(), kRandomBytes.repeated(64));
+    QList<bool> takenElsewhere;
+    {
+      const testsupport::BookMovesWatched watch(m_app->DataFile(), Bak(),
+                                                [this, &takenElsewhere](testsupport::BookMove move) {
+                                                  if (move != testsupport::BookMove::TakingName) return;
+                                                  const testsupport::BookLockInChild other(m_app->DataFile());
+                                                  takenElsewhere << other.Held();
+                                                });
+      caller.run();
+    }
+    EXPECT_FALSE(takenElsewhere.isEmpty());
+    EXPECT_FALSE(takenElsewhere.contains(true)) << "another program took the book at a rename";
+    ExpectNextStartFindsEveryRow();
+    ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+  }
+}
 
 TEST_F(CompactionRecovery, WithoutASoundFileNothingIsTouched) {
   ASSERT_TRUE(QFile::remove(m_app->DataFile()));

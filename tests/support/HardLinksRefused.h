@@ -1,8 +1,9 @@
 #pragma once
 // A data folder whose file system makes no hard links (FAT, exFAT, some
 // network and FUSE mounts), for this process: while an object lives, the
-// program's link() fails with EPERM. The test program's own link() stands in
-// front of the C library's; without an object it links as usual.
+// program's link() fails with EPERM. The test program's own link()
+// (BookMoves.cpp) stands in front of the C library's; without an object it
+// links as usual.
 namespace testsupport {
 
 class HardLinksRefused {

@@ -8,9 +8,13 @@
 #include "MaintenanceFixture.h"
 #include "core/ErrorLog.h"
 #include "data/BookCheck.h"
+#include "data/CompactionFiles.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
+#include "data/InstallSettings.h"
 #include "platform/db/ConnectionPool.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/KeyedHandle.h"
 #include "platform/db/WriteBarrier.h"
 #include "platform/fs/Files.h"
 #include "support/ErrorLogFile.h"
@@ -134,12 +138,12 @@ TEST_F(MaintenanceTest, RepairKeepsEveryRowAndCompactsWithItsOwnConnectionClosed
   const QStringList before = Dump();
   int checkedOutAtCompaction = -1;
   tools::MaintenanceOptions options;
-  options.compact = [&] {
+  options.compact = [&](const data::CompactionOptions& compaction) {
     checkedOutAtCompaction = plat::db::ConnectionPool::instance().CheckedOutCount();
-    return data::CompactDataFile();
+    return data::CompactDataFile(compaction);
   };
 
-  EXPECT_EQ(RunDataMaintenance(tools::kRepairTables, options), QStringLiteral("修复成功！"));
+  EXPECT_TRUE(RunDataMaintenance(tools::kRepairTables, options).startsWith(QStringLiteral("修复成功！")));
 
   EXPECT_EQ(checkedOutAtCompaction, 0);
   EXPECT_EQ(Dump(), before);
@@ -159,7 +163,7 @@ TEST_F(MaintenanceTest, RepairShowsItsStageAndThePartDoneFromCheckToEnd) {
     parts << permille;
   };
 
-  EXPECT_EQ(RunDataMaintenance(tools::kRepairTables, options), QStringLiteral("修复成功！"));
+  EXPECT_TRUE(RunDataMaintenance(tools::kRepairTables, options).startsWith(QStringLiteral("修复成功！")));
 
   ASSERT_GE(stages.size(), 3) << "the check, the tables, the compaction's stages";
   EXPECT_EQ(stages.first(), QStringLiteral("正在检查数据文件......"));
@@ -172,23 +176,26 @@ TEST_F(MaintenanceTest, RepairShowsItsStageAndThePartDoneFromCheckToEnd) {
 }
 
 TEST_F(MaintenanceTest, RepairAnswersWhatTheCompactionReallyDid) {
+  using Compaction = const data::CompactionOptions&;
   struct Case {
     const char* name;
-    std::function<QString()> compact;
+    std::function<QString(Compaction)> compact;
     QString expected;
   };
   const QList<Case> cases = {
-      {"compaction refused", [] { return QStringLiteral("压缩失败！"); }, QStringLiteral("压缩失败！")},
+      {"compaction refused", [](Compaction) { return QStringLiteral("压缩失败！"); },
+       QStringLiteral("压缩失败！")},
       {"rename fails",
-       [] {
-         data::CompactionOptions failing;
+       [](Compaction given) {
+         data::CompactionOptions failing = given;
          failing.moveFile = [](const QString&, const QString&) { return false; };
          return data::CompactDataFile(failing);
        },
        QStringLiteral("压缩失败！")},
-      {"compaction throws", []() -> QString { throw std::runtime_error("pool"); },
+      {"compaction throws", [](Compaction) -> QString { throw std::runtime_error("pool"); },
        QStringLiteral("压缩失败！")},
-      {"compaction done", [] { return QStringLiteral("压缩成功！"); }, QStringLiteral("修复成功！")},
+      {"compaction done", [](Compaction) { return QStringLiteral("压缩成功！"); },
+       QStringLiteral("修复成功！")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,13 +214,41 @@ TEST_F(MaintenanceTest, RepairAnswersWhatTheCompactionReallyDid) {
       << logged.join("").toStdString();
 }
 
+// The repair of a sound book replaces it too (the table walk, then the
+// compaction): the book it replaced is kept beside the new one under a dated
+// name, the answer names it, and only the newest few stay.
+TEST_F(MaintenanceTest, RepairOfASoundBookKeepsTheReplacedBookAndOnlyTheNewestFewStay) {
+  AddBusinessRows();
+  const QStringList before = Dump();
+  const QString sales = Rows(QStringLiteral("select count(*) from ss_sale")).value(0);
+  QStringList kept;
+  for (int i = 0; i <= data::kKeptBooksLimit; ++i) {
+    SCOPED_TRACE("repair " + std::to_string(i));
+    const QString result = RunDataMaintenance(tools::kRepairTables);
+    ASSERT_EQ(data::KeptBooks().size(), std::min(i + 1, data::kKeptBooksLimit));
+    const QString newest = data::KeptBooks().first();
+    EXPECT_TRUE(newest.startsWith(data::DataFilePath() + QStringLiteral(".修复前_"))) << newest.toStdString();
+    const int removed = i < data::kKeptBooksLimit ? 0 : 1;
+    EXPECT_EQ(result, QStringLiteral("修复成功！") + data::KeptBookText(newest, removed));
+    kept << newest;
+  }
+  EXPECT_EQ(data::KeptBooks(), (QStringList{kept[3], kept[2], kept[1]}));
+  EXPECT_FALSE(QFile::exists(kept[0]));
+  EXPECT_FALSE(QFile::exists(data::SetAsidePath()));
+  // The kept book holds the rows the book held.
+  plat::db::UniqueHandle book(
+      plat::db::OpenKeyedHandle(kept.last(), data::DatabasePassword(), plat::db::OpenMode::ReadOnly));
+  EXPECT_EQ(plat::db::QueryScalarText(book.get(), "select count(*) from ss_sale"), sales);
+  EXPECT_EQ(Dump(), before);
+}
+
 TEST_F(MaintenanceTest, RepairFailingOnATableRollsBackAndDoesNotCompact) {
   // The copy name of aa_remark is taken: its first statement fails.
   Exec({QStringLiteral("create table tmp_aa_remark(a INTEGER)")});
   bool compacted = false;
   QStringList done;
   tools::MaintenanceOptions options;
-  options.compact = [&] {
+  options.compact = [&](const data::CompactionOptions&) {
     compacted = true;
     return QStringLiteral("压缩成功！");
   };

@@ -1,0 +1,29 @@
+#pragma once
+// The moves of the file system by which a step replaces the book, watched
+// from inside this process: the book set aside under a second name (link()
+// onto that name) and a new file given the book's name (rename() onto it).
+// The test program's own link() and rename() stand in front of the C
+// library's (HardLinksRefused.h uses the same link()); without a watch they
+// only do their work.
+#include <QString>
+#include <functional>
+
+namespace testsupport {
+
+enum class BookMove {
+  SettingAside,  // just before a link() of the book onto its set-aside name
+  TakingName,    // just before a rename() onto the book's name
+  TookName,      // just after that rename() went through
+};
+
+class BookMovesWatched {
+ public:
+  // Calls `at` on the thread that moves the file, for the book at `book` and
+  // its set-aside name `aside`, while this object lives.
+  BookMovesWatched(const QString& book, const QString& aside, std::function<void(BookMove)> at);
+  ~BookMovesWatched();
+  BookMovesWatched(const BookMovesWatched&) = delete;
+  BookMovesWatched& operator=(const BookMovesWatched&) = delete;
+};
+
+}  // namespace testsupport
