@@ -73,7 +73,7 @@ FileStamp StampOfOpen(int fd) {
   return fd >= 0 && ::fstat(fd, &st) == 0 ? StampOf(st) : FileStamp();
 }
 
-const QString kChangedMeanwhileText = QStringLiteral("数据文件正在被另一个运行中的程序改动，请稍后再试");
+const QString kChangedMeanwhileText = QStringLiteral("数据文件正在被另一个运行中的程序改动，请稍后再试！");
 
 // The free space of the folder holding `path`; -1 when it cannot be told.
 qint64 FreeSpaceOf(const QString& path) {
