@@ -64,8 +64,10 @@ class WorksheetScanner {
  private:
   enum class Mode { Outside, Cell, Value, Item, ItemText, Skip };
   struct Attribute {
-    std::string_view name;   // qualified
-    std::string_view value;  // as written, entities not yet resolved
+    std::string_view name;    // qualified
+    std::string_view value;   // as written, entities not yet resolved
+    std::string_view prefix;  // of the name, empty when it has none
+    std::string_view local;   // of the name
   };
 
   // Reads [begin, end): whole elements and texts, as a region always ends
@@ -83,7 +85,9 @@ class WorksheetScanner {
   static bool AttributeValue(const std::vector<Attribute>& attributes, std::string_view name,
                              std::u16string& out);
   void ScanTextUpTo(const char* end);
-  std::string_view ScanName();
+  // A name at m_at (qualified: at most one colon), its colon's place in
+  // `colonAt` when asked (npos when it has none).
+  std::string_view ScanName(size_t* colonAt = nullptr);
   void DeclarePrefixes(const std::vector<Attribute>& attributes);
   bool IsDeclared(std::string_view prefix) const;
   void StartElement(std::string_view local, const std::vector<Attribute>& attributes);
