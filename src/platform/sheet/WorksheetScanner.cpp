@@ -258,6 +258,7 @@ void WorksheetScanner::Start(SheetGrid* grid, qsizetype size) {
   m_column = -1;
   m_complete = false;
   m_textFull = false;
+  m_text = 0;
 }
 
 bool WorksheetScanner::Feed(const char* data, qsizetype size) {
@@ -667,6 +668,8 @@ void WorksheetScanner::EndElement(std::string_view local) {
         if (m_strings == nullptr) {
           m_mode = Mode::Cell;
         } else {
+          m_text += qsizetype(m_value.size());
+          if (m_text > m_textLimit) throw FileError(m_textRefusal);
           m_strings->append(
               QString(reinterpret_cast<const QChar*>(m_value.data()), qsizetype(m_value.size())));
           m_mode = Mode::Outside;
