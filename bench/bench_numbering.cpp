@@ -2,11 +2,13 @@
 // prefix, "SR-yyyymmdd-nnnn"), made inside a write transaction as the save
 // does it, in a file with 1,000,000 income bills against one with 1,000. Both
 // files hold 500 bills a day, so today's prefix has as many codes in either;
-// only the size of the table differs. And a day of 20,000 bills, whose
-// serials outgrew their width of four digits: 200 codes made and rows
+// only the size of the table differs. And busy days: 200 codes made and rows
 // inserted, each in its own write transaction rolled back, against the same
-// inserts with a code given (interleaved rounds, medians). The files are
-// built once beside the program and reused.
+// inserts with the code given (interleaved rounds, medians), on a day of
+// 9,000 bills (the serials still fit their four digits), of 20,000 (they
+// outgrew them) and of 20,000 with bills deleted inside the run (one in
+// seven past 10,000 and the 900 from 15,000). The files are built once beside
+// the program and reused.
 #include <benchmark/benchmark.h>
 
 #include <QDate>
@@ -148,31 +150,35 @@ void BM_PrefixAnywhereScan_Bare(benchmark::State& state) {
 }
 BENCHMARK(BM_PrefixAnywhereScan_Bare)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->MinTime(1);
 
-constexpr int kDayOfManyBills = 20000;
 constexpr int kSavesPerRun = 200;
 
-// The file whose one day, the benchmark's today, holds 20,000 income bills.
-BenchFile PrepareBusyDay() {
+// A file whose one day, the benchmark's today, holds `bills` income bills,
+// less those `deletion` removes (a condition on saleid, the serial).
+BenchFile PrepareBusyDay(int bills, const QString& deletion = QString()) {
   static const QByteArray password = BenchFactoryPassword();
-  static const BenchFile file = [] {
-    const QString definition = QStringLiteral("bench_numbering_busy_day");
-    const QString path = QStringLiteral(BENCH_DATA_DIR "/bench_numbering_busy_day.mdb");
-    EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password,
-                        [](sqlite3* db) { FillBills(db, kDayOfManyBills, kDayOfManyBills); });
-    plat::db::ConnectionPool::instance().AddDefinition(definition, path, password, false);
-    return BenchFile{definition, kFirstDay};
-  }();
-  return file;
+  static std::map<QString, BenchFile> prepared;
+  const QString name = QStringLiteral("bench_numbering_busy_day_%1%2")
+                           .arg(bills)
+                           .arg(deletion.isEmpty() ? QString() : QStringLiteral("_deleted"));
+  if (auto found = prepared.find(name); found != prepared.end()) return found->second;
+  const QString path = QStringLiteral(BENCH_DATA_DIR "/") + name + QStringLiteral(".mdb");
+  EnsureBenchDataFile(path, QStringLiteral(BENCH_FACTORY_DIR "/TP_datacfg" BENCH_VERSION ".mdb"), password,
+                      [&](sqlite3* db) {
+                        FillBills(db, bills, bills);
+                        if (!deletion.isEmpty())
+                          Exec(db, QStringLiteral("delete from ss_sale where ") + deletion);
+                      });
+  plat::db::ConnectionPool::instance().AddDefinition(name, path, password, false);
+  return prepared[name] = BenchFile{name, kFirstDay};
 }
 
 // One insert of an income bill in its own write transaction, rolled back;
-// its code made by the rule when `makeCode`, else given.
-void SaveOnBusyDay(benchmark::State& state, bool makeCode) {
-  const BenchFile file = PrepareBusyDay();
+// its code made by the rule when `makeCode`, else given (serial `next`).
+void SaveOnBusyDay(benchmark::State& state, const BenchFile& file, int next, bool makeCode) {
   plat::Clock::SetFixed(QDateTime(file.today, QTime(15, 0, 0)));
   const QString expected = QStringLiteral("SR-%1-%2")
                                .arg(file.today.toString(QStringLiteral("yyyyMMdd")))
-                               .arg(kDayOfManyBills + 1);
+                               .arg(next, 4, 10, QLatin1Char('0'));
   plat::db::Connection connection(file.definition);
   connection.Open();
   for (auto _ : state) {
@@ -185,7 +191,7 @@ void SaveOnBusyDay(benchmark::State& state, bool makeCode) {
       query.SetSQL(
           QStringLiteral("insert into ss_sale(saleid,billdate,actdate,billtype,billcode,t_amt)"
                          " values(?,'2019-01-01','2019-01-01',0,?,100)"));
-      query.Bind(1, kDayOfManyBills + 1);
+      query.Bind(1, 1000000);
       query.Bind(2, code);
       query.ExecSQL();
     }
@@ -193,10 +199,19 @@ void SaveOnBusyDay(benchmark::State& state, bool makeCode) {
   plat::Clock::Reset();
 }
 
+InterleavedCase BusyDay(const char* name, int bills, const QString& deletion = QString()) {
+  const auto run = [bills, deletion](benchmark::State& s, bool makeCode) {
+    SaveOnBusyDay(s, PrepareBusyDay(bills, deletion), bills + 1, makeCode);
+  };
+  return {name, [run](benchmark::State& s) { run(s, true); }, [run](benchmark::State& s) { run(s, false); }};
+}
+
 void RegisterBusyDay(int rounds) {
-  RegisterInterleaved({{"save_on_a_day_of_20000_bills", [](benchmark::State& s) { SaveOnBusyDay(s, true); },
-                        [](benchmark::State& s) { SaveOnBusyDay(s, false); }}},
-                      rounds);
+  RegisterInterleaved(
+      {BusyDay("save_on_a_day_of_9000_bills", 9000), BusyDay("save_on_a_day_of_20000_bills", 20000),
+       BusyDay("save_on_a_day_of_20000_bills_some_deleted", 20000,
+               QStringLiteral("(saleid>10000 and saleid%7=3) or saleid between 15000 and 15899"))},
+      rounds);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 // - workbooks small on disk and huge inside, against unpacking the part: one
 //   inline cell of 120 MB (refused), 120 MB of empty shared strings beside a
 //   sheet of two cells; and a sheet of 1,048,575 rows of three columns as a
-//   common writer stores it (a 190 MB part, shared strings) against the
+//   common writer stores it (a 147 MB part, shared strings) against the
 //   baseline's streaming reader keeping the same cells (BareSheetRows.h).
 //   Each run counts the most memory it held beyond what the process held
 //   before (peak_mb).
@@ -156,9 +156,10 @@ void EnsureEmptySharedItems(const QString& path) {
 }
 
 // Rows 2..rows+1 under the header 编号 | 名称 | 金额 as a common writer
-// stores them: 编号 and 名称 strings of the shared list (名称 one of a few
-// hundred), 金额 a number, every cell with its style and every row with its
-// spans and height attributes.
+// (libxlsxwriter's shape) stores them: 编号 and 名称 strings of the shared list
+// (名称 one of a few hundred), 金额 a number, every row with its spans, the
+// cells of the default style without a style attribute: a 147 MB sheet part
+// for 1,048,575 rows.
 void EnsureCommonWriterSheet(const QString& path, int rows) {
   if (QFileInfo::exists(path)) return;
   QByteArray shared = "<si><t>编号</t></si><si><t>名称</t></si><si><t>金额</t></si>";
@@ -167,22 +168,17 @@ void EnsureCommonWriterSheet(const QString& path, int rows) {
   QByteArray xml;
   xml.reserve(qsizetype(rows) * 150);
   xml +=
-      "<row r=\"1\" spans=\"1:3\" x14ac:dyDescent=\"0.25\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c>"
-      "<c r=\"B1\" s=\"1\" t=\"s\"><v>1</v></c><c r=\"C1\" s=\"1\" t=\"s\"><v>2</v></c></row>";
+      "<row r=\"1\" spans=\"1:3\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+      "<c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" t=\"s\"><v>2</v></c></row>";
   for (int r = 2; r <= rows + 1; ++r) {
     const QByteArray n = QByteArray::number(r);
     shared += "<si><t>SR-20240115-" + QByteArray::number(r).rightJustified(7, '0') + "</t></si>";
-    xml += "<row r=\"" + n + "\" spans=\"1:3\" x14ac:dyDescent=\"0.25\"><c r=\"A" + n +
-           "\" s=\"2\" t=\"s\"><v>" + QByteArray::number(3 + kNames + r - 2) + "</v></c><c r=\"B" + n +
-           "\" s=\"2\" t=\"s\"><v>" + QByteArray::number(3 + r % kNames) + "</v></c><c r=\"C" + n +
-           "\" s=\"3\"><v>" + QByteArray::number(r % 100000) + ".25</v></c></row>";
+    xml += "<row r=\"" + n + "\" spans=\"1:3\"><c r=\"A" + n + "\" t=\"s\"><v>" +
+           QByteArray::number(3 + kNames + r - 2) + "</v></c><c r=\"B" + n + "\" t=\"s\"><v>" +
+           QByteArray::number(3 + r % kNames) + "</v></c><c r=\"C" + n + "\"><v>" +
+           QByteArray::number(r % 100000) + ".25</v></c></row>";
   }
-  auto parts = sheettest::OneSheetPackage(xml, shared);
-  xml.clear();
-  QByteArray& sheet = parts[QStringLiteral("xl/worksheets/sheet1.xml")];
-  sheet.replace("<worksheet ",
-                "<worksheet xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\" ");
-  WriteDeflatedPackage(path, parts);
+  WriteDeflatedPackage(path, sheettest::OneSheetPackage(xml, shared));
 }
 
 // VmHWM (the most the process held) is set back to what it holds now.
@@ -271,10 +267,10 @@ void Register(int rounds) {
   const QString shared = File("rows1m_shared_strings.xlsx");
   EnsureHugeInlineCell(File("inline_cell_120mb.xlsx"));
   EnsureEmptySharedItems(File("empty_shared_items_120mb.xlsx"));
-  EnsureCommonWriterSheet(File("rows1m_common_writer.xlsx"), 1048575);
+  EnsureCommonWriterSheet(File("rows1m_common_writer_147mb.xlsx"), 1048575);
   const QString hugeCell = File("inline_cell_120mb.xlsx");
   const QString emptyItems = File("empty_shared_items_120mb.xlsx");
-  const QString common = File("rows1m_common_writer.xlsx");
+  const QString common = File("rows1m_common_writer_147mb.xlsx");
   // The workbook read (or refused) as the import does, its memory counted.
   const auto readCounted = [](const QString& path) {
     return [path](benchmark::State& state) {

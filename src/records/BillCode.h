@@ -25,9 +25,12 @@ enum BillConfigKind : int {
 // The next code of rule `billconfigid`, read through `query` (the caller's
 // connection, inside the caller's write transaction; the query's earlier text,
 // values and rows are gone afterwards). Never empty and never a code that the
-// rule's table already holds: when the serials after the largest stored code
-// are taken (a serial past its width, codes typed by hand), the code follows
-// the end of that run, found in a few look-ups of the code index. Throws
+// rule's table already holds. The serial follows the largest stored by
+// number, also once it outgrew its width (…-10000 sorts below …-9999) and
+// with bills deleted inside the run, found in a few look-ups of the code
+// index whatever the period holds (BillCode.cpp says which runs of deleted
+// bills it steps over); when the serials after it are taken (codes typed by
+// hand), the code follows the end of that run. Throws
 // (AppException and kin) when the rule row is missing or a statement fails, so
 // the caller's save fails and rolls back; nothing is logged here.
 QString MakeBillCode(int billconfigid, plat::db::Query& query);

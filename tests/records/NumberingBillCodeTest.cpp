@@ -1,6 +1,8 @@
 // Codes of numbered records: layout, serial, restarts, codes in use, failures,
 // and the plans of the statements against a large table.
 #include <QDateTime>
+#include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -23,6 +25,36 @@ namespace {
 int TraceCodeStatement(unsigned, void* context, void*, void* text) {
   static_cast<QStringList*>(context)->append(QString::fromUtf8(static_cast<const char*>(text)));
   return 0;
+}
+
+// Each table that a traced statement reads is searched through an index
+// (the rule row by its key aside), never walked row by row, and narrowed to
+// a range of codes where the statement names a prefix or a range.
+void ExpectIndexSearches(plat::db::Query& query, const QStringList& statements) {
+  static const QRegularExpression parameter(QStringLiteral("\\?(\\d*)"));
+  for (const QString& sql : statements) {
+    if (sql.contains(QStringLiteral("xt_billconfig"))) continue;
+    int parameters = 0;
+    for (const QRegularExpressionMatch& m : parameter.globalMatch(sql)) {
+      parameters = m.captured(1).isEmpty() ? parameters + 1 : std::max(parameters, m.captured(1).toInt());
+    }
+    query.Close();
+    query.SetSQL(QStringLiteral("explain query plan ") + sql);
+    for (int i = 1; i <= parameters; ++i) query.Bind(i, QStringLiteral("x"));
+    query.Open();
+    // One range of codes for each prefix (LIKE) and each range the statement names.
+    const qsizetype ranges = sql.count(QStringLiteral(" like ")) + sql.count(QStringLiteral(">="));
+    qsizetype narrowed = 0;
+    for (query.Data().First(); !query.Data().Eof(); query.Data().Next()) {
+      const QString detail = query.FieldByName(QStringLiteral("detail")).AsString();
+      if (!detail.startsWith(QStringLiteral("SCAN")) && !detail.startsWith(QStringLiteral("SEARCH")))
+        continue;
+      EXPECT_TRUE(detail.startsWith(QStringLiteral("SEARCH")) && detail.contains(QStringLiteral("INDEX")))
+          << sql.toStdString() << " -> " << detail.toStdString();
+      if (detail.contains(QStringLiteral("code>?"))) ++narrowed;
+    }
+    EXPECT_EQ(narrowed, ranges) << sql.toStdString();
+  }
 }
 
 QString Bill(int id, int type, const QString& code) {
@@ -335,9 +367,10 @@ TEST(NumberingCodeSerial, ZeroPadding) {
   EXPECT_EQ(records::ZeroPadNumber("", 7), QStringLiteral("7"));
 }
 
-// `count` codes of one prefix, serials from 1 on in the rule's width 4 (wider
+// `count` codes of one prefix, serials from 1 on in `width` digits (wider
 // once they outgrow it), numbered from key `firstKey`.
-QString Serials(const QString& prefix, int count, int firstKey = 1, const QString& table = "ss_sale") {
+QString Serials(const QString& prefix, int count, int firstKey = 1, const QString& table = "ss_sale",
+                int width = 4) {
   const QString row = table == QStringLiteral("ss_sale") ? QStringLiteral("saleid,billtype,billcode")
                                                          : QStringLiteral("companyid,name,tablecode");
   const QString values = table == QStringLiteral("ss_sale")
@@ -345,32 +378,67 @@ QString Serials(const QString& prefix, int count, int firstKey = 1, const QStrin
                              : QStringLiteral("i+%1,'单位'||i,").arg(firstKey - 1);
   return QStringLiteral(
              "with recursive n(i) as (select 1 union all select i+1 from n where i<%1) "
-             "insert into %2(%3) select %4'%5'||substr('000'||i,-max(4,length(i))) from n")
+             "insert into %2(%3) select %4'%5'||substr('%6'||i,-max(%7,length(i))) from n")
       .arg(count)
-      .arg(table, row, values, prefix);
+      .arg(table, row, values, prefix, QString(width, QLatin1Char('0')))
+      .arg(width);
+}
+QString DeleteBills(int firstKey, int lastKey) {
+  return QStringLiteral("delete from ss_sale where saleid between %1 and %2").arg(firstKey).arg(lastKey);
 }
 
 // Once the serials outgrow their width, text order puts …-9999 above
-// …-10000: the next code still follows the largest by number, found with a
-// few look-ups however many codes the period holds.
-TEST_F(NumberingBillCodeTest, ASerialPastItsWidthCostsAFewLookUps) {
+// …-10000 and mixes the lengths (…-1000, …-10000, …-10001, …-1001): the next
+// code still follows the largest serial by number, whatever bills were
+// deleted inside the run, found with a few look-ups however many codes the
+// period holds.
+TEST_F(NumberingBillCodeTest, ASerialPastItsWidthFollowsTheLargestByNumberInAFewLookUps) {
+  const QString day = QStringLiteral("SR-20240115-");
   const struct Case {
     const char* name;
     QStringList setup;
     int rule;
     QString expected;
   } cases[] = {
-      {"a day of 12,000 bills", {Serials("SR-20240115-", 12000)}, 4, "SR-20240115-12001"},
+      {"a day of 12,000 bills", {Serials(day, 12000)}, 4, "SR-20240115-12001"},
       {"the day before counts apart",
-       {Serials("SR-20240114-", 12000), Serials("SR-20240115-", 10500, 20001)},
+       {Serials("SR-20240114-", 12000), Serials(day, 10500, 20001)},
        4,
        "SR-20240115-10501"},
       {"a year of 20,000 bills", {Rule(4, "codetype='年'"), Serials("SR-2024-", 20000)}, 4, "SR-2024-20001"},
-      {"one serial over the table",
-       {Rule(4, "notype=0"), Serials("SR-20240115-", 12000)},
-       4,
-       "SR-20240115-12001"},
+      {"one serial over the table", {Rule(4, "notype=0"), Serials(day, 12000)}, 4, "SR-20240115-12001"},
       {"whole codes", {Rule(2, "billmark=''"), Serials("", 12000, 1, "aa_company")}, 2, "12001"},
+      // bills deleted for real (a key is the serial of its code)
+      {"the largest code by text deleted", {Serials(day, 10500), DeleteBills(9999, 9999)}, 4, day + "10501"},
+      {"the top of the width deleted", {Serials(day, 10500), DeleteBills(9500, 9999)}, 4, day + "10501"},
+      {"the first ten past the width deleted",
+       {Serials(day, 10500), DeleteBills(10000, 10009)},
+       4,
+       day + "10501"},
+      {"a gap where steps that double land",
+       {Serials(day, 10500), DeleteBills(10063, 10063)},
+       4,
+       day + "10501"},
+      {"every seventh deleted",
+       {Serials(day, 10500), "delete from ss_sale where saleid>9990 and saleid%7=3"},
+       4,
+       day + "10501"},
+      {"a run of 900 deleted inside", {Serials(day, 12000), DeleteBills(10100, 10999)}, 4, day + "12001"},
+      {"the last ones deleted", {Serials(day, 10500), DeleteBills(10400, 10500)}, 4, day + "10400"},
+      {"past two widths",
+       {Rule(4, "startno='01'"), Serials(day, 1050, 1, "ss_sale", 2), DeleteBills(999, 999),
+        DeleteBills(1010, 1019)},
+       4,
+       day + "1051"},
+      {"hand-typed codes as long as the serials",
+       {Serials(day, 10500), DeleteBills(10000, 10009), Bill(30000, 0, day + "1000x"),
+        Bill(30001, 0, day + "1050X")},
+       4,
+       day + "10501"},
+      {"a hand-typed code ends the text order",
+       {Serials(day, 10500), Bill(20000, 0, "SR-20240115-X")},
+       4,
+       day + "10501"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -381,26 +449,28 @@ TEST_F(NumberingBillCodeTest, ASerialPastItsWidthCostsAFewLookUps) {
       QStringList statements;
       sqlite3_trace_v2(connection.Handle(), SQLITE_TRACE_STMT, TraceCodeStatement, &statements);
       plat::db::Query query(connection);
-      EXPECT_EQ(records::MakeBillCode(c.rule, query), c.expected);
+      const QString code = records::MakeBillCode(c.rule, query);
+      EXPECT_EQ(code, c.expected);
       sqlite3_trace_v2(connection.Handle(), 0, nullptr, nullptr);
-      // The rule and the largest by text, then at most two look-ups for each
-      // doubling of a run of 12,000: no statement for each taken code.
+      // Above every stored code of its prefix that is digits after it, by
+      // number (longer, or as long and not below in text), and unused.
+      const bool company = c.rule == 2;
+      const QString table = company ? QStringLiteral("aa_company") : QStringLiteral("ss_sale");
+      const QString column = company ? QStringLiteral("tablecode") : QStringLiteral("billcode");
+      const QString prefix = c.expected.left(c.expected.lastIndexOf('-') + 1);
+      query.Close();
+      query.SetSQL(QStringLiteral("select count(*) as n from %1 where %2 like ?1||'%' and "
+                                  "substr(%2,length(?1)+1) not glob '*[^0-9]*' and "
+                                  "(length(%2)>length(?2) or (length(%2)=length(?2) and %2>=?2))")
+                       .arg(table, column));
+      query.Bind(1, prefix);
+      query.Bind(2, code);
+      query.Open();
+      EXPECT_EQ(query.FieldByName(QStringLiteral("n")).AsInteger(), 0);
+      // The rule, the largest code, then a few look-ups of the index: no
+      // statement for each taken code.
       EXPECT_LE(statements.size(), 2 + 2 * 15) << statements.join('\n').left(2000).toStdString();
-      // Each code looked up through the index, never by a walk of the table.
-      for (const QString& sql : statements) {
-        query.Close();
-        query.SetSQL(QStringLiteral("explain query plan ") + sql);
-        const int parameters = sql.contains(QStringLiteral("?2")) ? 2 : int(sql.count(QLatin1Char('?')));
-        for (int i = 1; i <= parameters; ++i)
-          query.Bind(i, i == 1 ? QVariant(10000) : QVariant(QStringLiteral("SR-")));
-        query.Open();
-        for (query.Data().First(); !query.Data().Eof(); query.Data().Next()) {
-          const QString detail = query.FieldByName(QStringLiteral("detail")).AsString();
-          EXPECT_FALSE(detail.startsWith(QStringLiteral("SCAN ss_sale")) ||
-                       detail.startsWith(QStringLiteral("SCAN aa_company")))
-              << sql.toStdString() << " -> " << detail.toStdString();
-        }
-      }
+      ExpectIndexSearches(query, statements);
     });
   }
 }
@@ -425,23 +495,7 @@ TEST_F(NumberingBillCodeTest, TheStatementsOfABillCodeSearchAnIndex) {
       records::MakeBillCode(rule, query);
       sqlite3_trace_v2(c.Handle(), 0, nullptr, nullptr);
       ASSERT_GE(statements.size(), 3);
-      for (const QString& sql : statements) {
-        if (sql.contains(QStringLiteral("xt_billconfig"))) continue;  // the rule row, by its key
-        query.Close();
-        query.SetSQL(QStringLiteral("explain query plan ") + sql);
-        for (int i = 1; i <= sql.count(QLatin1Char('?')); ++i) query.Bind(i, QStringLiteral("x"));
-        query.Open();
-        for (query.Data().First(); !query.Data().Eof(); query.Data().Next()) {
-          const QString detail = query.FieldByName(QStringLiteral("detail")).AsString();
-          EXPECT_TRUE(detail.startsWith(QStringLiteral("SEARCH")) && detail.contains(QStringLiteral("INDEX")))
-              << sql.toStdString() << " -> " << detail.toStdString();
-          // The prefix must narrow the index to a range, not only the bill type.
-          if (sql.contains(QStringLiteral(" like "))) {
-            EXPECT_TRUE(detail.contains(QStringLiteral("code>?")))
-                << sql.toStdString() << " -> " << detail.toStdString();
-          }
-        }
-      }
+      ExpectIndexSearches(query, statements);
     });
   }
 }

@@ -40,6 +40,9 @@ class Query {
   void Close();   // closes Data()
 
   MemTable& Data() { return m_data; }
+  // The connection the statements run on, for a caller that runs one
+  // statement many times with new values (prepared once, on its handle).
+  Connection& OwnConnection() { return m_connection; }
   Field& FieldByName(const QString& name) { return m_data.FieldByName(name); }
   int RecordCount() const { return m_data.RecordCount(); }
 

@@ -1,6 +1,7 @@
 #include "platform/sheet/CellValues.h"
 
 #include <QDateTime>
+#include <limits>
 
 #include "platform/base/AppException.h"
 #include "platform/sheet/CellNumberFormat.h"
@@ -49,6 +50,17 @@ SheetGrid CellValues::NewGrid() const {
   return grid;
 }
 
+bool CellValues::PlainDigits(QStringView text, qint64& value) {
+  if (text.isEmpty() || text.size() > 18) return false;
+  qint64 n = 0;
+  for (const QChar c : text) {
+    if (c < u'0' || c > u'9') return false;
+    n = n * 10 + (c.unicode() - '0');
+  }
+  value = n;
+  return true;
+}
+
 bool CellValues::ParseReference(QStringView ref, int& row, int& column) {
   int i = 0;
   int col = 0;
@@ -77,8 +89,9 @@ bool CellValues::ParseReference(QStringView ref, int& row, int& column) {
 void CellValues::Store(SheetGrid& grid, int row, int column, QStringView type, QStringView value,
                        int style) const {
   if (type == u"s") {
-    bool ok = false;
-    const int index = value.trimmed().toInt(&ok);
+    qint64 plain = 0;
+    bool ok = PlainDigits(value, plain) && plain <= std::numeric_limits<int>::max();
+    const int index = ok ? int(plain) : value.trimmed().toInt(&ok);
     if (!ok || index < 0 || index >= m_shared.size()) {
       throw FileError(QStringLiteral("工作簿内容损坏：共享字符串编号") + value.toString() +
                       QStringLiteral("不存在"));

@@ -30,6 +30,11 @@ class CellValues {
   // reference at all; FileError when it names a cell beyond the sheet's bounds.
   static bool ParseReference(QStringView ref, int& row, int& column);
 
+  // The number that `text` writes in plain ASCII decimal digits, when it is 1
+  // to 18 of them and nothing else (as sheets write indexes, rows and
+  // styles); false for any other text, which the caller reads the usual way.
+  static bool PlainDigits(QStringView text, qint64& value);
+
  private:
   QString NumberCellText(QStringView value, int style) const;
 

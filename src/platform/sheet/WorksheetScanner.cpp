@@ -2,7 +2,9 @@
 
 #include <QStringView>
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <limits>
 
 #include "platform/base/AppException.h"
 
@@ -22,17 +24,22 @@ constexpr size_t kMaxScannedAttributes = 32;
 
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsXmlNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsXmlNameChar(char c) { return IsXmlNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
-std::string_view XmlPrefixOf(std::string_view name) {
-  const size_t colon = name.find(':');
-  return colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
-}
-
-std::string_view XmlLocalOf(std::string_view name) {
-  const size_t colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
+// What each byte is, looked up once per byte in the loops over names and texts.
+enum : unsigned char { kNameChar = 1, kPlainChar = 2 };
+constexpr std::array<unsigned char, 256> kByteKinds = [] {
+  std::array<unsigned char, 256> kinds{};
+  for (int c = 0; c < 256; ++c) {
+    const bool name = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+                      (c >= '0' && c <= '9') || c == '-' || c == '.';
+    const bool plain = c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>';
+    kinds[size_t(c)] = (name ? kNameChar : 0) | (plain ? kPlainChar : 0);
+  }
+  return kinds;
+}();
+bool IsXmlNameChar(char c) { return (kByteKinds[static_cast<unsigned char>(c)] & kNameChar) != 0; }
+// Printable ASCII but for the three characters markup gives a meaning.
+bool IsPlainChar(char c) { return (kByteKinds[static_cast<unsigned char>(c)] & kPlainChar) != 0; }
 
 // A character XML allows in a document, the characters below U+0020 left
 // aside (the callers decide on those).
@@ -128,9 +135,17 @@ const char* ScanCharacters(const char* at, const char* end, std::u16string* out,
   while (at < end) {
     if (out != nullptr && out->size() > limit) return at;
     const char c = *at;
-    if (c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>') {
-      if (out != nullptr) out->push_back(char16_t(c));
-      ++at;
+    if (IsPlainChar(c)) {
+      // A run of plain characters is taken at once, up to one past the limit.
+      const char* run = at + 1;
+      while (run < end && IsPlainChar(*run)) ++run;
+      if (out != nullptr) {
+        if (limit != std::u16string::npos) run = std::min(run, at + (limit + 1 - out->size()));
+        const size_t kept = out->size();
+        out->resize(kept + size_t(run - at));
+        std::copy(at, run, out->begin() + ptrdiff_t(kept));
+      }
+      at = run;
     } else if (c == '&') {
       AppendCodePoint(out, DecodeReference(at, end));
     } else if (static_cast<unsigned char>(c) >= 0x7F) {
@@ -243,6 +258,7 @@ void WorksheetScanner::Start(SheetGrid* grid, qsizetype size) {
   m_column = -1;
   m_complete = false;
   m_textFull = false;
+  m_text = 0;
 }
 
 bool WorksheetScanner::Feed(const char* data, qsizetype size) {
@@ -384,17 +400,19 @@ void WorksheetScanner::ScanDeclaration() {
   m_at += 2;
 }
 
-std::string_view WorksheetScanner::ScanName() {
+std::string_view WorksheetScanner::ScanName(size_t* colonAt) {
   const char* start = m_at;
   if (m_at >= m_end || !IsXmlNameStart(*m_at)) DeclineScan();
   ++m_at;
   bool colon = false;
+  if (colonAt != nullptr) *colonAt = std::string_view::npos;
   while (m_at < m_end) {
     const char c = *m_at;
     if (IsXmlNameChar(c)) {
       ++m_at;
     } else if (c == ':' && !colon) {
       colon = true;
+      if (colonAt != nullptr) *colonAt = size_t(m_at - start);
       ++m_at;
       if (m_at >= m_end || !IsXmlNameStart(*m_at)) DeclineScan();
     } else {
@@ -429,7 +447,8 @@ void WorksheetScanner::ScanTextUpTo(const char* end) {
 
 void WorksheetScanner::ScanStartTag() {
   ++m_at;
-  const std::string_view name = ScanName();
+  size_t nameColon = 0;
+  const std::string_view name = ScanName(&nameColon);
   m_attributes.clear();
   bool selfClosed = false;
   while (true) {
@@ -447,7 +466,8 @@ void WorksheetScanner::ScanStartTag() {
       break;
     }
     if (m_at == before || m_attributes.size() == kMaxScannedAttributes) DeclineScan();
-    const std::string_view attribute = ScanName();
+    size_t colon = 0;
+    const std::string_view attribute = ScanName(&colon);
     while (m_at < m_end && IsXmlSpace(*m_at)) ++m_at;
     if (m_at >= m_end || *m_at != '=') DeclineScan();
     ++m_at;
@@ -456,7 +476,10 @@ void WorksheetScanner::ScanStartTag() {
     const char* close = static_cast<const char*>(std::memchr(m_at + 1, *m_at, size_t(m_end - m_at - 1)));
     if (close == nullptr) DeclineScan();
     ScanCharacters(m_at + 1, close, nullptr, true);
-    m_attributes.push_back({attribute, std::string_view(m_at + 1, size_t(close - m_at - 1))});
+    const bool prefixed = colon != std::string_view::npos;
+    m_attributes.push_back({attribute, std::string_view(m_at + 1, size_t(close - m_at - 1)),
+                            prefixed ? attribute.substr(0, colon) : std::string_view(),
+                            prefixed ? attribute.substr(colon + 1) : attribute});
     m_at = close + 1;
   }
   if (m_opened.empty()) {
@@ -466,21 +489,19 @@ void WorksheetScanner::ScanStartTag() {
   PushElement(name);
   DeclarePrefixes(m_attributes);
   for (size_t i = 0; i < m_attributes.size(); ++i) {
-    const std::string_view a = m_attributes[i].name;
-    const std::string_view prefix = XmlPrefixOf(a);
-    const bool named = !prefix.empty() && prefix != "xmlns";
-    if (named && prefix != "xml" && !IsDeclared(prefix)) DeclineScan();
+    const Attribute& a = m_attributes[i];
+    const bool named = !a.prefix.empty() && a.prefix != "xmlns";
+    if (named && a.prefix != "xml" && !IsDeclared(a.prefix)) DeclineScan();
     for (size_t j = 0; j < i; ++j) {
-      const std::string_view b = m_attributes[j].name;
-      if (a == b) DeclineScan();
+      const Attribute& b = m_attributes[j];
+      if (a.name == b.name) DeclineScan();
       // Two prefixes may name one namespace: the same local name twice is left to the XML reader.
-      const std::string_view other = XmlPrefixOf(b);
-      if (named && !other.empty() && other != "xmlns" && XmlLocalOf(a) == XmlLocalOf(b)) DeclineScan();
+      if (named && !b.prefix.empty() && b.prefix != "xmlns" && a.local == b.local) DeclineScan();
     }
   }
-  const std::string_view prefix = XmlPrefixOf(name);
-  if (!prefix.empty() && !IsDeclared(prefix)) DeclineScan();
-  const std::string_view local = XmlLocalOf(name);
+  const bool prefixed = nameColon != std::string_view::npos;
+  if (prefixed && !IsDeclared(name.substr(0, nameColon))) DeclineScan();
+  const std::string_view local = prefixed ? name.substr(nameColon + 1) : name;
   StartElement(local, m_attributes);
   if (selfClosed) {
     EndElement(local);
@@ -490,12 +511,13 @@ void WorksheetScanner::ScanStartTag() {
 
 void WorksheetScanner::ScanEndTag() {
   m_at += 2;
-  const std::string_view name = ScanName();
+  size_t colon = 0;
+  const std::string_view name = ScanName(&colon);
   while (m_at < m_end && IsXmlSpace(*m_at)) ++m_at;
   if (m_at >= m_end || *m_at != '>') DeclineScan();
   ++m_at;
   if (m_opened.empty() || OpenName() != name) DeclineScan();
-  EndElement(XmlLocalOf(name));
+  EndElement(colon == std::string_view::npos ? name : name.substr(colon + 1));
   PopElement();
 }
 
@@ -516,8 +538,8 @@ void WorksheetScanner::PopElement() {
 
 void WorksheetScanner::DeclarePrefixes(const std::vector<Attribute>& attributes) {
   for (const Attribute& a : attributes) {
-    if (XmlPrefixOf(a.name) != "xmlns") continue;
-    const std::string_view prefix = XmlLocalOf(a.name);
+    if (a.prefix != "xmlns") continue;
+    const std::string_view prefix = a.local;
     if (prefix == "xml" || prefix == "xmlns" || a.value.empty()) DeclineScan();
     m_prefixes.emplace_back(std::string(prefix), m_opened.size());
   }
@@ -563,8 +585,9 @@ void WorksheetScanner::StartElement(std::string_view local, const std::vector<At
       m_poll();
       if (local == "row") {
         AttributeValue(attributes, "r", m_scratch);
-        bool ok = false;
-        const qlonglong r = QStringView(m_scratch).toLongLong(&ok);
+        qint64 r = 0;
+        bool ok = CellValues::PlainDigits(QStringView(m_scratch), r);
+        if (!ok) r = QStringView(m_scratch).toLongLong(&ok);
         if (ok && r > SheetGrid::kMaxRows) throw FileError(SheetGrid::TooLargeText());
         m_row = ok && r >= 1 ? int(r - 1) : m_row + 1;
         m_column = -1;
@@ -614,7 +637,14 @@ void WorksheetScanner::StartCell(const std::vector<Attribute>& attributes) {
   m_row = r;
   m_column = c;
   AttributeValue(attributes, "t", m_type);
-  m_style = AttributeValue(attributes, "s", m_scratch) ? QStringView(m_scratch).toInt() : 0;
+  m_style = 0;
+  if (AttributeValue(attributes, "s", m_scratch)) {
+    qint64 style = 0;
+    m_style =
+        CellValues::PlainDigits(QStringView(m_scratch), style) && style <= std::numeric_limits<int>::max()
+            ? int(style)
+            : QStringView(m_scratch).toInt();
+  }
   m_value.clear();
   m_mode = Mode::Cell;
 }
@@ -638,6 +668,8 @@ void WorksheetScanner::EndElement(std::string_view local) {
         if (m_strings == nullptr) {
           m_mode = Mode::Cell;
         } else {
+          m_text += qsizetype(m_value.size());
+          if (m_text > m_textLimit) throw FileError(m_textRefusal);
           m_strings->append(
               QString(reinterpret_cast<const QChar*>(m_value.data()), qsizetype(m_value.size())));
           m_mode = Mode::Outside;

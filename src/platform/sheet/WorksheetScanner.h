@@ -40,6 +40,12 @@ class WorksheetScanner {
   // A scanner of shared strings stops once the list holds `count` strings:
   // the rest of the part is neither read nor checked.
   void SetStringLimit(qsizetype count) { m_stringLimit = count; }
+  // And raises FileError(`refusal`) once the strings it keeps hold more than
+  // `characters` characters in all.
+  void SetTextLimit(qsizetype characters, QString refusal) {
+    m_textLimit = characters;
+    m_textRefusal = std::move(refusal);
+  }
 
   // Reads the cells of a worksheet part into `grid` (from CellValues::NewGrid),
   // handed over `block` bytes at a time (0: at once). False when the part
@@ -64,8 +70,10 @@ class WorksheetScanner {
  private:
   enum class Mode { Outside, Cell, Value, Item, ItemText, Skip };
   struct Attribute {
-    std::string_view name;   // qualified
-    std::string_view value;  // as written, entities not yet resolved
+    std::string_view name;    // qualified
+    std::string_view value;   // as written, entities not yet resolved
+    std::string_view prefix;  // of the name, empty when it has none
+    std::string_view local;   // of the name
   };
 
   // Reads [begin, end): whole elements and texts, as a region always ends
@@ -83,7 +91,9 @@ class WorksheetScanner {
   static bool AttributeValue(const std::vector<Attribute>& attributes, std::string_view name,
                              std::u16string& out);
   void ScanTextUpTo(const char* end);
-  std::string_view ScanName();
+  // A name at m_at (qualified: at most one colon), its colon's place in
+  // `colonAt` when asked (npos when it has none).
+  std::string_view ScanName(size_t* colonAt = nullptr);
   void DeclarePrefixes(const std::vector<Attribute>& attributes);
   bool IsDeclared(std::string_view prefix) const;
   void StartElement(std::string_view local, const std::vector<Attribute>& attributes);
@@ -102,6 +112,9 @@ class WorksheetScanner {
   bool m_complete = false;  // the shared strings the sheets can name are read
   bool m_textFull = false;  // the shared string has a character more than a cell holds
   qsizetype m_stringLimit = std::numeric_limits<qsizetype>::max();
+  qsizetype m_textLimit = std::numeric_limits<qsizetype>::max();
+  qsizetype m_text = 0;  // characters of the strings kept
+  QString m_textRefusal;
   bool m_rootSeen = false;
   std::string m_openNames;       // the qualified names of the open elements, one after another
   std::vector<size_t> m_opened;  // where each begins in m_openNames

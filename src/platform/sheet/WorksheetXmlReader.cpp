@@ -36,8 +36,10 @@ QString ReadStringItem(QXmlStreamReader& xml) {
 }
 
 QStringList ReadSharedStringsXml(const QByteArray& bytes, const QString& part,
-                                 const std::function<void()>& poll, qsizetype limit) {
+                                 const std::function<void()>& poll, qsizetype limit, qsizetype characters,
+                                 const QString& refusal) {
   QStringList strings;
+  qsizetype text = 0;
   QXmlStreamReader xml(bytes);
   GuardXmlReader(xml);
   while (!xml.atEnd()) {
@@ -45,6 +47,8 @@ QStringList ReadSharedStringsXml(const QByteArray& bytes, const QString& part,
     if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
       poll();
       strings << ReadStringItem(xml);
+      text += strings.last().size();
+      if (text > characters) throw FileError(refusal);
       if (strings.size() >= limit) return strings;  // no cell can name the rest
     }
   }

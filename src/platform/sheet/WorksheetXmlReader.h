@@ -24,10 +24,13 @@ void ThrowIfXmlFailed(const QXmlStreamReader& xml, const QString& part);
 // phonetic runs left out.
 QString ReadStringItem(QXmlStreamReader& xml);
 // The strings of a shared strings part, the first `limit` of them; `poll`
-// is called for every string.
+// is called for every string. FileError(`refusal`) once the strings read
+// hold more than `characters` characters in all.
 QStringList ReadSharedStringsXml(const QByteArray& bytes, const QString& part,
                                  const std::function<void()>& poll,
-                                 qsizetype limit = std::numeric_limits<qsizetype>::max());
+                                 qsizetype limit = std::numeric_limits<qsizetype>::max(),
+                                 qsizetype characters = std::numeric_limits<qsizetype>::max(),
+                                 const QString& refusal = QString());
 // The cells of a worksheet part; `poll` is called for every element.
 SheetGrid ReadWorksheetXml(const QByteArray& bytes, const QString& part, const CellValues& values,
                            const std::function<void()>& poll);

@@ -37,8 +37,14 @@ QString SheetTooLargeText(const QString& sheet) {
 
 // The fewest bytes of a cell that names a shared string: <c t="s"><v>0</v></c>.
 constexpr zip_uint64_t kSharedCellBytes = 21;
-// Shared strings kept however small the sheets are.
+// Shared strings kept however small the sheets are, and their characters.
 constexpr qsizetype kMinSharedStrings = qsizetype(1) << 16;
+constexpr qsizetype kMinSharedText = qsizetype(64) * SheetGrid::kMaxCellText;
+
+QString SharedTextTooLargeText(const QString& part) {
+  return QStringLiteral("工作簿中的") + part +
+         QStringLiteral("所含的文字多于其工作表所能引用的，无法导入，请在Excel中另存该工作簿后再导入！");
+}
 
 // The folder part of a part path, with a trailing "/" ("" at the root).
 QString PartFolder(const QString& part) {
@@ -241,7 +247,7 @@ bool XlsxSheetSource::ScanPart(const QString& part, WorksheetScanner& scanner, S
   return *found && scanner.Finish();
 }
 
-qsizetype XlsxSheetSource::SharedStringsTheSheetsCanName() const {
+qsizetype XlsxSheetSource::SharedCellsTheSheetsCanHold() const {
   zip_uint64_t bytes = 0;
   for (const QString& part : m_sheetParts) {
     const zip_int64_t index = zip_name_locate(m_zip, part.toUtf8().constData(), ZIP_FL_NOCASE);
@@ -251,7 +257,7 @@ qsizetype XlsxSheetSource::SharedStringsTheSheetsCanName() const {
       bytes += st.size;
     }
   }
-  return std::max(kMinSharedStrings, qsizetype(std::min<zip_uint64_t>(bytes / kSharedCellBytes, INT_MAX)));
+  return qsizetype(std::min<zip_uint64_t>(bytes / kSharedCellBytes, INT_MAX));
 }
 
 void XlsxSheetSource::ReadSharedStrings(const QString& partPath) {
@@ -259,10 +265,16 @@ void XlsxSheetSource::ReadSharedStrings(const QString& partPath) {
   // The list holds each string once, in the order the cells first name it:
   // the sheets name at most as many strings as they hold cells, and those
   // beyond are neither kept nor read (a part of empty items is no burden).
-  const qsizetype limit = SharedStringsTheSheetsCanName();
+  // Nor can the cells show more text than a cell holds each: a list whose
+  // text passes that is refused as soon as it does (a few strings of a
+  // cell's length each would otherwise fill the memory from a small file).
+  const qsizetype cells = SharedCellsTheSheetsCanHold();
+  const qsizetype limit = std::max(kMinSharedStrings, cells);
+  const qsizetype characters = std::max(kMinSharedText, cells * SheetGrid::kMaxCellText);
   QStringList strings;
   WorksheetScanner scanner(strings, poll);
   scanner.SetStringLimit(limit);
+  scanner.SetTextLimit(characters, SharedTextTooLargeText(partPath));
   bool found = false;
   if (ScanPart(partPath, scanner, nullptr, &found)) {
     m_shared = std::move(strings);
@@ -270,7 +282,10 @@ void XlsxSheetSource::ReadSharedStrings(const QString& partPath) {
   }
   strings.clear();
   const QByteArray bytes = ReadPart(partPath, &found);
-  if (found) m_shared = ReadSharedStringsXml(bytes, partPath, poll, limit);
+  if (found) {
+    m_shared =
+        ReadSharedStringsXml(bytes, partPath, poll, limit, characters, SharedTextTooLargeText(partPath));
+  }
 }
 
 void XlsxSheetSource::ReadStyles(const QString& partPath) {

@@ -49,8 +49,8 @@ class XlsxSheetSource : public SheetSource {
   // The part's bytes; empty with *found false when the package lacks it.
   // FileError (`tooLarge`, or one naming the part) for a part beyond 128 MB.
   QByteArray ReadPart(const QString& name, bool* found = nullptr, const QString& tooLarge = QString()) const;
-  // How many shared strings the worksheets can name at the most.
-  qsizetype SharedStringsTheSheetsCanName() const;
+  // How many cells that name a shared string the worksheets can hold at the most.
+  qsizetype SharedCellsTheSheetsCanHold() const;
   void ReadWorkbook(const QString& workbookPath);
   void ReadSharedStrings(const QString& partPath);
   void ReadStyles(const QString& partPath);

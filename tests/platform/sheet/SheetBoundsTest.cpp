@@ -1,9 +1,9 @@
 // What the reader takes from a workbook a user brings: only the cells that are
 // there, and nothing beyond Excel's own bounds (1,048,576 rows, 16,384
 // columns, 32,767 characters a cell, parts held whole that unpack to at most
-// 128 MB, no more shared strings than the sheets can name, no entity
-// expansion). A workbook beyond them is refused with the operator's message
-// instead of being read.
+// 128 MB, no more shared strings than the sheets can name and no more of
+// their text than the cells can show, no entity expansion). A workbook beyond them is refused with the
+// operator's message instead of being read.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -153,6 +153,56 @@ TEST_F(SheetBounds, SharedStringsAreBoundByWhatTheSheetCanUse) {
       auto source = SheetSource::Open(path);
       source->SelectSheet(source->SheetNames().value(0));
       EXPECT_EQ(source->CellText(0, QStringLiteral("编号")), QStringLiteral("尾"));
+    }
+  }
+}
+
+// Nor do they keep more text than the sheets' cells can show, a cell's
+// length each: 80 strings of 32,767 characters (2.6 million, in a workbook
+// of a few kilobytes) are refused beside a sheet of two cells, as soon as
+// they pass what it can show, and read beside a sheet whose 80 cells name
+// them; alike when the part is left to the XML reader (a comment in it).
+TEST_F(SheetBounds, SharedStringsHoldNoMoreTextThanTheCellsCanShow) {
+  QByteArray shared;
+  for (int i = 0; i < 80; ++i) {
+    shared += "<si><t>" + QByteArray::number(i) + QByteArray(SheetGrid::kMaxCellText - 3, 'y') + "</t></si>";
+  }
+  const QByteArray twoCells =
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row><row r=\"2\"><c r=\"A2\" "
+      "t=\"s\"><v>1</v></c></row>";
+  QByteArray eachNamed;
+  for (int i = 0; i < 80; ++i) {
+    eachNamed += "<row r=\"" + QByteArray::number(i + 1) + "\"><c r=\"A" + QByteArray::number(i + 1) +
+                 "\" t=\"s\"><v>" + QByteArray::number(i) + "</v></c></row>";
+  }
+  const QString refused = QStringLiteral(
+      "工作簿中的xl/sharedStrings.xml所含的文字多于其工作表所能引用的，无法导入，"
+      "请在Excel中另存该工作簿后再导入！");
+  const struct Case {
+    const char* name;
+    QByteArray sheet;
+    QByteArray comment;
+    QString failure;
+  } cases[] = {
+      {"a sheet of two cells", twoCells, "", refused},
+      {"a sheet of two cells, the XML reader", twoCells, "<!-- -->", refused},
+      {"a cell for each string", eachNamed, "", QString()},
+      {"a cell for each string, the XML reader", eachNamed, "<!-- -->", QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = m_dir.filePath(QStringLiteral("text.xlsx"));
+    QMap<QString, QByteArray> parts = OneSheetPackage(c.sheet, shared);
+    parts[QStringLiteral("xl/sharedStrings.xml")].replace("<si>", c.comment + "<si>");
+    WritePackage(path, parts);
+    EXPECT_LT(QFileInfo(path).size(), 64 * 1024);
+    EXPECT_EQ(SelectFailure(path), c.failure);
+    if (c.failure.isEmpty()) {
+      auto source = SheetSource::Open(path);
+      source->SelectSheet(source->SheetNames().value(0));
+      ASSERT_EQ(source->RecordCount(), 79);
+      EXPECT_EQ(source->CellText(78, source->ColumnNames().value(0)),
+                QStringLiteral("79") + QString(SheetGrid::kMaxCellText - 3, QLatin1Char('y')));
     }
   }
 }
