@@ -125,6 +125,17 @@ class RestoreEngineTest : public BackupTest {
     RewriteDataFile(plat::db::kNewFilePageSize);
     return archive;
   }
+  // The other program's save (xt_log row 99) was kept off the book while it
+  // was replaced, and what it then answered is what the book holds: saved
+  // and in the book, or refused and not. Returns its answer.
+  QString ExpectAnswerAsTheBookHoldsIt(testsupport::BookWriter& writer, bool heldMeanwhile) {
+    EXPECT_FALSE(heldMeanwhile) << "the other program had the book open while it was replaced";
+    const QString answer = writer.Result(30000);
+    const bool inBook =
+        DataRows(QStringLiteral("select count(*) from xt_log where logid=99")) == QStringList{"1"};
+    EXPECT_EQ(answer == QStringLiteral("saved"), inBook) << answer.toStdString();
+    return answer;
+  }
   QString DataPageSize() { return DataRows(QStringLiteral("pragma cipher_page_size")).value(0); }
 
   QStringList m_atBackup;
@@ -581,11 +592,7 @@ TEST_F(RestoreEngineTest, AProgramOpeningTheBookDuringTheRestoreWaitsAndLosesNoS
   };
   EXPECT_EQ(RestoreFiles(check.entries, options), QString());
   ASSERT_TRUE(writer);
-  EXPECT_FALSE(heldMeanwhile) << "the other program had the book open while it was replaced";
-  const QString answer = writer->Result(30000);
-  const bool inBook =
-      DataRows(QStringLiteral("select count(*) from xt_log where logid=99")) == QStringList{"1"};
-  EXPECT_EQ(answer == QStringLiteral("saved"), inBook) << answer.toStdString();
+  const QString answer = ExpectAnswerAsTheBookHoldsIt(*writer, heldMeanwhile);
   EXPECT_TRUE(answer == QStringLiteral("saved") || answer.startsWith(QStringLiteral("refused")))
       << answer.toStdString();
 }
@@ -733,11 +740,7 @@ TEST_P(BookReplacingStep, WithoutHardLinksAProgramOpeningTheBookMeanwhileStillWa
   EXPECT_TRUE(done);
   EXPECT_GT(noLinks.Refused(), 0);
   ASSERT_TRUE(writer);
-  EXPECT_FALSE(heldMeanwhile) << "the other program had the book open while it was replaced";
-  const QString answer = writer->Result(30000);
-  const bool inBook =
-      DataRows(QStringLiteral("select count(*) from xt_log where logid=99")) == QStringList{"1"};
-  EXPECT_EQ(answer == QStringLiteral("saved"), inBook) << answer.toStdString();
+  ExpectAnswerAsTheBookHoldsIt(*writer, heldMeanwhile);
 }
 
 // Killed as it sets the old book aside, just before and just after the new

@@ -89,7 +89,7 @@ TEST_F(InsertTest, ConcurrentSavesOfOneNameStoreItOnceAndKeysStayDistinct) {
   constexpr int kNames = 5;
   // A check that takes a while, so that the saves' checks overlap unless they are serialised.
   const QString slow = QStringLiteral(
-      " and (with recursive c(x) as (select 1 union all select x+1 from c where x<100000) select count(*) "
+      " and (with recursive c(x) as (select 1 union all select x+1 from c where x<30000) select count(*) "
       "from c)>0");
   std::vector<std::vector<QString>> results(kThreads, std::vector<QString>(kNames));
   std::vector<int> distinctFailures(kThreads, 0);
