@@ -13,12 +13,12 @@ jobs=$(nproc)
 config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DAPP_BENCH_LINK=ON)
 if [ "${CI:-}" = true ]; then
   # CI only proves that everything builds and passes, from a cold start: no
-  # debug information, light optimisation (-O1 compiles a quarter faster than
-  # -O2), the sources of each library and test program compiled in batches of
-  # 16 (each header parsed once a batch, not once a file), and the benchmarks
-  # checked but not linked. Together about half the CPU time of the developer
-  # build.
-  config=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG"
+  # debug information, no optimisation (on two cores -O0 builds in 6.3 minutes
+  # where -O1 took 8.5; the tests wait on servers, timers and the engine's own
+  # optimised code, and take as long either way), the sources of each library
+  # and test program compiled in batches of 16 (each header parsed once a
+  # batch, not once a file), and the benchmarks checked but not linked.
+  config=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O0 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O0 -DNDEBUG"
           -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DAPP_BENCH_LINK=OFF)
 fi
 cmake -S "$here" -B "$build" -G Ninja "${config[@]}"
