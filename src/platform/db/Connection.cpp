@@ -50,7 +50,7 @@ void Connection::StartTransaction() {
   WriterGate::WaitTurn(ConnectionDefName, std::max(kSaveWaitLimit - spent, std::chrono::milliseconds(1)));
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  WriterGate::BeginPolling(db, std::max(left, std::chrono::milliseconds(1)));
+  WriterGate::BeginInLine(db, std::max(left, std::chrono::milliseconds(1)));
 }
 
 void Connection::Commit() { ExecDirect(Handle(), "COMMIT"); }

@@ -8,6 +8,7 @@
 
 #include "platform/base/AppException.h"
 #include "platform/db/CipherPageSize.h"
+#include "platform/db/DerivedKeys.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlFunctions.h"
 #include "platform/db/Sqlite.h"
@@ -47,11 +48,15 @@ bool HasTable(sqlite3* db, const QString& table, const QString& path) {
   return rc == SQLITE_ROW;
 }
 
+enum class Keying { Password, RawKey };
+
 // Opens and keys the file at one cipher page size, then reads the schema:
 // keying reads nothing, so a wrong key, a wrong page size or a damaged file
-// shows only on that first read.
+// shows only on that first read. With Keying::RawKey the handle is keyed with
+// the key derived before for the password and the file's salt (DerivedKeys.h),
+// or with the password when there is none.
 UniqueHandle KeyAndRead(const QString& path, const QByteArray& password, int flags, int pageSize,
-                        std::chrono::milliseconds openWait) {
+                        std::chrono::milliseconds openWait, Keying keying) {
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
   UniqueHandle db(raw);
@@ -59,7 +64,11 @@ UniqueHandle KeyAndRead(const QString& path, const QByteArray& password, int fla
   // The wait applies from the first read on: that read and the switch to WAL
   // take locks that another handle may hold (a writer, a checkpoint, WAL recovery).
   sqlite3_busy_timeout(db.get(), int(openWait.count()));
-  Check(db.get(), sqlite3_key_v2(db.get(), "main", password.constData(), int(password.size())), path);
+  QByteArray key = keying == Keying::RawKey ? RawKeyText(db.get(), password) : QByteArray();
+  const QByteArray& keyText = key.isEmpty() ? password : key;
+  const int keyed = sqlite3_key_v2(db.get(), "main", keyText.constData(), int(keyText.size()));
+  WipeKeyText(key);
+  Check(db.get(), keyed, path);
   if (QueryScalarText(db.get(), "PRAGMA cipher_version").startsWith(QLatin1String("4."))) {
     Exec(db.get(), "PRAGMA cipher_compatibility = 3", path);
   }
@@ -96,19 +105,31 @@ sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMo
       newFile ? std::vector<int>{newFilePageSize} : PageSizesToTry(path, info.size());
   UniqueHandle db;
   std::exception_ptr failure;
-  for (const int size : sizes) {
-    try {
-      db = KeyAndRead(path, password, flags, size, openWait);
-      RememberPageSize(path, size);
-      break;
-    } catch (const DbError& e) {
-      // When no size decrypts the first page, the first attempt's message
-      // stands (a wrong key, a file that is no database); an attempt that got
-      // further names the fault itself.
-      const bool undecrypted = e.EngineCode() == SQLITE_NOTADB;
-      if (!failure || !undecrypted) failure = std::current_exception();
-      if (!undecrypted) break;
+  bool undecrypted = true;
+  const auto trySizes = [&](Keying keying) {
+    for (const int size : sizes) {
+      try {
+        db = KeyAndRead(path, password, flags, size, openWait, keying);
+        RememberPageSize(path, size);
+        return;
+      } catch (const DbError& e) {
+        // When no size decrypts the first page, the first attempt's message
+        // stands (a wrong key, a file that is no database); an attempt that got
+        // further names the fault itself.
+        undecrypted = e.EngineCode() == SQLITE_NOTADB;
+        if (!failure || !undecrypted) failure = std::current_exception();
+        if (!undecrypted) return;
+      }
     }
+  };
+  // A new file gets its salt from the engine, which derives its key once.
+  const bool rawKeys = !newFile;
+  const bool unproven = rawKeys && RawKeysUnproven();
+  trySizes(rawKeys ? Keying::RawKey : Keying::Password);
+  if (db && rawKeys) NoteRawKeyOpened();
+  if (!db && unproven && undecrypted) {
+    trySizes(Keying::Password);
+    if (db) NoteRawKeyRefusedWherePasswordOpened();
   }
   if (!db) std::rethrow_exception(failure);
 

@@ -13,9 +13,9 @@ namespace plat::db {
 // How long a handle waits for a lock another handle holds before it fails.
 inline constexpr std::chrono::milliseconds kBusyLimit{15000};
 // How long a save waits for the write lock, a backup's turn at it included
-// (Connection::StartTransaction): the lock is polled every millisecond, so
-// that a writer that has waited long is no less likely to get it than one
-// that just came; a save that still finds it taken says so.
+// (Connection::StartTransaction): the program's writers take the lock in
+// the order they came (WriterGate::BeginInLine), polled every millisecond
+// against other programs' writers; a save that still finds it taken says so.
 inline constexpr std::chrono::milliseconds kSaveWaitLimit{5000};
 
 enum class OpenMode {

@@ -1,7 +1,11 @@
 #include "platform/db/WriterGate.h"
 
+#include <QByteArray>
 #include <QHash>
+#include <algorithm>
 #include <condition_variable>
+#include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -17,6 +21,39 @@ std::condition_variable g_opened;
 QHash<QString, int> g_closed;  // priority writers per definition
 
 using Clock = std::chrono::steady_clock;
+
+// The ordinary writers of this process waiting for each file, in the order
+// they came (tickets).
+std::mutex g_lineMutex;
+std::condition_variable g_lineMoved;
+std::map<QByteArray, std::deque<quint64>> g_lines;
+quint64 g_lastTicket = 0;
+
+// A writer's place in the line of its file, left on every way out.
+class PlaceInLine {
+ public:
+  PlaceInLine(const QByteArray& file, Clock::time_point deadline) : m_file(file) {
+    std::unique_lock<std::mutex> lock(g_lineMutex);
+    m_ticket = ++g_lastTicket;
+    g_lines[m_file].push_back(m_ticket);
+    g_lineMoved.wait_until(lock, deadline, [this] { return g_lines[m_file].front() == m_ticket; });
+  }
+  ~PlaceInLine() {
+    {
+      const std::lock_guard<std::mutex> lock(g_lineMutex);
+      auto line = g_lines.find(m_file);
+      line->second.erase(std::find(line->second.begin(), line->second.end(), m_ticket));
+      if (line->second.empty()) g_lines.erase(line);
+    }
+    g_lineMoved.notify_all();
+  }
+  PlaceInLine(const PlaceInLine&) = delete;
+  PlaceInLine& operator=(const PlaceInLine&) = delete;
+
+ private:
+  QByteArray m_file;
+  quint64 m_ticket = 0;
+};
 
 struct PollState {
   Clock::time_point deadline;
@@ -57,6 +94,14 @@ void WriterGate::BeginPolling(sqlite3* db, std::chrono::milliseconds limit) {
   // Back to the wait every handle of the pool has.
   sqlite3_busy_timeout(db, int(kBusyLimit.count()));
   if (rc != SQLITE_OK) ThrowEngineError(db, rc, QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void WriterGate::BeginInLine(sqlite3* db, std::chrono::milliseconds limit) {
+  const Clock::time_point deadline = Clock::now() + limit;
+  const char* file = sqlite3_db_filename(db, "main");
+  const PlaceInLine place(QByteArray(file ? file : ""), deadline);
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  BeginPolling(db, std::max(left, std::chrono::milliseconds(1)));
 }
 
 }  // namespace plat::db

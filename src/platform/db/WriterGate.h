@@ -40,6 +40,15 @@ class WriterGate {
   // (a priority writer), the writers still ahead are those already inside a
   // transaction. DbError (SQLITE_BUSY) when the lock did not come.
   static void BeginPolling(sqlite3* db, std::chrono::milliseconds limit);
+
+  // BeginPolling for an ordinary writer, in line behind the writers of this
+  // process already waiting for the same file: only the one that has waited
+  // longest polls, and the others wait on a condition for their turn. A
+  // writer that saves back to back joins the end of the line after each
+  // save, so it cannot take the lock again and again while another thread of
+  // the program waits out its limit. A writer whose limit runs out before its
+  // turn still tries once. Other programs' writers poll as before.
+  static void BeginInLine(sqlite3* db, std::chrono::milliseconds limit);
 };
 
 }  // namespace plat::db

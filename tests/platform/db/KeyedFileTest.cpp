@@ -11,6 +11,7 @@
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
+#include "platform/db/DerivedKeys.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Query.h"
@@ -157,6 +158,39 @@ TEST_F(KeyedFileTest, ANewFileGetsTheNewPageSize) {
   EXPECT_EQ(plat::db::CipherPageSize(db), plat::db::kNewFilePageSize);
   EXPECT_EQ(plat::db::QueryScalarText(db, "PRAGMA page_size").toInt(), plat::db::kNewFilePageSize);
   plat::db::CloseHandle(db);
+}
+
+// The key derived here from the password and the file's salt is the one the
+// engine derives: the engine opens the file with it, at either page size;
+// a wrong password's key is refused as the wrong password is.
+TEST_F(KeyedFileTest, TheKeyDerivedOnceOpensTheFileAsThePasswordDoes) {
+  for (const int pageSize : {plat::db::kNewFilePageSize, plat::db::kLegacyPageSize}) {
+    SCOPED_TRACE(pageSize);
+    const QString path = FilePath(QStringLiteral("derived%1.db").arg(pageSize));
+    const QString copy = FilePath(QStringLiteral("derived%1-copy.db").arg(pageSize));
+    const int rows = WriteFileOfPageSize(path, pageSize, false, copy);
+    struct Attempt {
+      QByteArray password;
+      int rc;
+    };
+    for (const Attempt& a : {Attempt{kPassword, SQLITE_OK}, Attempt{"wrong-" + kPassword, SQLITE_NOTADB}}) {
+      sqlite3* raw = nullptr;
+      ASSERT_EQ(sqlite3_open_v2(copy.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+      plat::db::UniqueHandle db(raw);
+      const QByteArray key = plat::db::RawKeyText(db.get(), a.password);
+      ASSERT_TRUE(key.startsWith("x'") && key.size() == 2 + 2 * (32 + 16) + 1) << key.size();
+      ASSERT_EQ(sqlite3_key_v2(db.get(), "main", key.constData(), int(key.size())), SQLITE_OK);
+      if (plat::db::QueryScalarText(db.get(), "PRAGMA cipher_version").startsWith(QLatin1String("4."))) {
+        plat::db::ExecDirect(db.get(), "PRAGMA cipher_compatibility = 3");
+      }
+      plat::db::ExecDirect(db.get(), "PRAGMA cipher_page_size = " + QByteArray::number(pageSize));
+      EXPECT_EQ(sqlite3_exec(db.get(), "SELECT count(*) FROM r", nullptr, nullptr, nullptr), a.rc);
+      if (a.rc == SQLITE_OK) {
+        EXPECT_EQ(RawRows(db.get(), QStringLiteral("SELECT count(*) FROM r")).value(0).toInt(), rows);
+      }
+    }
+  }
+  EXPECT_FALSE(plat::db::RawKeysUnproven()) << "the program's own opens use the derived keys";
 }
 
 // Each failure: one DbError at first use, the engine's own message in it, the

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "DbFixture.h"
 #include "platform/base/AppException.h"
@@ -130,6 +132,49 @@ TEST_F(TransactionTest, ASaveThatMustOpenItsHandleWaitsNoLongerThanItPromises) {
   EXPECT_EQ(replacing.End(), "exit 0");
   EXPECT_LT(waited, plat::db::kSaveWaitLimit.count() + 1500);
   EXPECT_EQ(cause, QStringLiteral("数据文件正忙（正在备份，或另一个程序正在保存），请稍后再试"));
+}
+
+// One thread saves back to back, each save holding the lock a while (an
+// import's rows on a slow disk): a save of another thread takes its turn
+// after the save under way, instead of losing every poll to the thread that
+// takes the lock again the moment it lets it go, and failing after its wait.
+TEST_F(TransactionTest, AWriterSavingBackToBackLetsAnotherThreadsSaveIn) {
+  std::atomic<bool> stop{false};
+  std::atomic<int> rows{0};
+  std::thread importer([&] {
+    QElapsedTimer budget;
+    budget.start();
+    while (!stop && budget.elapsed() < 3 * plat::db::kSaveWaitLimit.count()) {
+      Connection c(m_def);
+      TransactionGuard guard(c);
+      Query q(c);
+      q.SetSQL(QStringLiteral("INSERT INTO g VALUES (1)"));
+      q.ExecSQL();
+      ::usleep(50000);
+      guard.Commit();
+      ++rows;
+    }
+  });
+  while (rows < 3) ::usleep(1000);
+  QString failure;
+  QElapsedTimer waited;
+  waited.start();
+  try {
+    Connection c(m_def);
+    TransactionGuard guard(c);
+    Query q(c);
+    q.SetSQL(QStringLiteral("INSERT INTO g VALUES (2)"));
+    q.ExecSQL();
+    guard.Commit();
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+  }
+  const qint64 took = waited.elapsed();
+  stop = true;
+  importer.join();
+  EXPECT_EQ(failure, QString());
+  EXPECT_LT(took, 1500) << "it waited for more than the save under way";
+  EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM g WHERE v = 2")), QStringList{"1"});
 }
 
 }  // namespace
