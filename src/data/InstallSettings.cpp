@@ -58,7 +58,8 @@ QString GroupName(gid_t gid) {
 
 // Why install.ini cannot be read, and what the administrator does about it.
 // An installation shared by several accounts gives the file to the program's
-// group (mode 0640); an account outside that group is told to join it.
+// group (mode 0640); an account outside that group is told to join it. The
+// commands stand in 【…】, so the start's refusal shows them whole.
 QString UnreadableText(const QString& path, int error) {
   if (error != EACCES && error != EPERM) {
     return QStringLiteral("无法读取安装设置文件【%1】：%2")
@@ -71,7 +72,7 @@ QString UnreadableText(const QString& path, int error) {
   if (known && info.st_gid != 0 && (info.st_mode & S_IRGRP) != 0) {
     const QString group = GroupName(info.st_gid);
     return head + QStringLiteral(
-                      "请管理员把该账户加入用户组【%1】（sudo usermod -aG %1 %2），"
+                      "请管理员把该账户加入用户组【%1】（命令【sudo usermod -aG %1 %2】），"
                       "该账户重新登录后再启动本软件！")
                       .arg(group, user);
   }
@@ -79,8 +80,8 @@ QString UnreadableText(const QString& path, int error) {
   // step did not share it.
   const QString group = kInstallGroup;
   return head + QStringLiteral(
-                    "请管理员把该文件交给本软件的用户组（sudo chgrp %1 %3; sudo chmod 0640 %3），"
-                    "再把该账户加入用户组【%1】（sudo usermod -aG %1 %2），"
+                    "请管理员把该文件交给本软件的用户组（命令【sudo chgrp %1 %3】和【sudo chmod 0640 %3】），"
+                    "再把该账户加入用户组【%1】（命令【sudo usermod -aG %1 %2】），"
                     "该账户重新登录后再启动本软件！")
                     .arg(group, user, path);
 }

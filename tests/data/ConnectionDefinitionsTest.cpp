@@ -185,19 +185,21 @@ TEST_F(Definitions, InstallationSettingsThatCannotBeUsedAreNamedInChinese) {
   // operator reads whom to ask and what to do, not only that it failed.
   ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 0, 1), 0);
   const QString head = QStringLiteral("当前账户【nobody】无权读取安装设置文件【%1】！").arg(path);
-  EXPECT_EQ(InstallSettingsFailure(folder.path(), true),
-            head + QStringLiteral("请管理员把该账户加入用户组【daemon】（sudo usermod -aG daemon nobody），"
-                                  "该账户重新登录后再启动本软件！"))
+  EXPECT_EQ(
+      InstallSettingsFailure(folder.path(), true),
+      head + QStringLiteral("请管理员把该账户加入用户组【daemon】（命令【sudo usermod -aG daemon nobody】），"
+                            "该账户重新登录后再启动本软件！"))
       << "a file this user may not read is not taken for one without a password";
   // Still root's: the installation was never given to the program's group.
   ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 0, 0), 0);
   EXPECT_EQ(
       InstallSettingsFailure(folder.path(), true),
-      head + QStringLiteral(
-                 "请管理员把该文件交给本软件的用户组（sudo chgrp zoravin-cashier %1; sudo chmod 0640 %1），"
-                 "再把该账户加入用户组【zoravin-cashier】（sudo usermod -aG zoravin-cashier "
-                 "nobody），该账户重新登录后再启动本软件！")
-                 .arg(path));
+      head +
+          QStringLiteral(
+              "请管理员把该文件交给本软件的用户组（命令【sudo chgrp zoravin-cashier %1】和【sudo chmod 0640 "
+              "%1】），再把该账户加入用户组【zoravin-cashier】（命令【sudo usermod -aG zoravin-cashier "
+              "nobody】），该账户重新登录后再启动本软件！")
+              .arg(path));
   data::SetInstallDataDir(testsupport::FactoryDir());
 }
 

@@ -109,6 +109,12 @@ TEST(ShownTextFormTest, ADetailKeepsTheProgramsWordsAndTheOperatorsFiles) {
       {"a library's word alone", "timeout", inLog},
       {"a date is no path", "备份时间 2024/03/05 的备份已损坏！", {}},
       {"an address is no path", "无法连接服务器【ftp://backup.example.cn/zoravin/】！", {}},
+      {"a command the program names for the administrator",
+       "请管理员把该账户加入用户组【daemon】（命令【sudo usermod -aG daemon nobody】）！",
+       {}},
+      {"a command on a file of the program's",
+       "请管理员执行【sudo chmod 0640 /opt/zoravin-cashier/share/install.ini】！",
+       {}},
   };
   for (const DetailCase& c : cases) {
     bool forLog = false;
