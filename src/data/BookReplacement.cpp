@@ -18,6 +18,7 @@
 #include "platform/db/BookHolders.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/fs/Durable.h"
+#include "platform/fs/FileIdentity.h"
 #include "platform/fs/Files.h"
 #include "platform/rtl/Delphi.h"
 
@@ -51,15 +52,14 @@ bool BookFileExists(const QString& path) { return QFile::exists(path); }
 
 // What tells a file and a write to it apart: its identity, length and last change.
 struct FileStamp {
-  dev_t dev = 0;
-  ino_t ino = 0;
+  plat::fs::FileIdentity file;
   off_t size = -1;
   qint64 changedNs = 0;
   bool operator==(const FileStamp&) const = default;
 };
 
 FileStamp StampOf(const struct stat& st) {
-  return {st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  return {{st.st_dev, st.st_ino}, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 // The stamp of the file at `path`; an empty one when nothing is there.

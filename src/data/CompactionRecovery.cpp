@@ -1,7 +1,5 @@
 #include "data/CompactionRecovery.h"
 
-#include <sys/stat.h>
-
 #include <QFile>
 #include <chrono>
 
@@ -13,6 +11,7 @@
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
+#include "platform/fs/FileIdentity.h"
 #include "platform/fs/Files.h"
 
 namespace data {
@@ -51,13 +50,6 @@ RecoveryAction LeftBusy(const QString& dataPath, qint64 holder) {
                                             .arg(dataPath)
                                             .arg(holder));
   return RecoveryAction::Busy;
-}
-
-bool SameFile(const QString& a, const QString& b) {
-  struct stat x {};
-  struct stat y {};
-  return ::stat(QFile::encodeName(a).constData(), &x) == 0 &&
-         ::stat(QFile::encodeName(b).constData(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
 bool WorkFilesThere() { return QFile::exists(CompactedCopyPath()) || QFile::exists(SetAsidePath()); }
@@ -104,7 +96,8 @@ RecoveryAction ResolveInterruptedCompaction(const QByteArray& password, BookRepl
   }
   // A second name of the unsound book is no better than the book, and a
   // handle closed on it would let the hold go.
-  const bool bakSound = !SameFile(bakPath, dataPath) && Sound(bakPath, password, OpenMode::ReadOnly);
+  const bool bakSound =
+      !plat::fs::SameFile(bakPath, dataPath) && Sound(bakPath, password, OpenMode::ReadOnly);
   const bool copySound = !bakSound && Sound(copyPath, password, OpenMode::ReadOnly);
   if (!bakSound && !copySound) {
     core::WriteErrorLog(

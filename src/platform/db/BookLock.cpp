@@ -1,13 +1,13 @@
 #include "platform/db/BookLock.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <cerrno>
 
 #include "platform/db/BookHolders.h"
+#include "platform/fs/FileIdentity.h"
 
 namespace plat::db {
 namespace {
@@ -15,13 +15,6 @@ namespace {
 // The engine's lock bytes from kEngineLockFirst on: the pending byte, the
 // reserved byte and the shared range.
 constexpr off_t kLockSize = kEngineSharedFirst + kEngineSharedSize - kEngineLockFirst;
-
-bool SameFile(int fd, const QString& path) {
-  struct stat opened {};
-  struct stat there {};
-  return ::fstat(fd, &opened) == 0 && ::stat(QFile::encodeName(path).constData(), &there) == 0 &&
-         opened.st_dev == there.st_dev && opened.st_ino == there.st_ino;
-}
 
 // The holder of a lock that refused ours; -1 when it cannot be told.
 qint64 HolderOf(int fd) {
@@ -34,7 +27,7 @@ qint64 HolderOf(int fd) {
 BookLock::~BookLock() { Release(); }
 
 qint64 BookLock::Take(const QString& path) {
-  if (m_fd >= 0 && !SameFile(m_fd, path)) Release();
+  if (m_fd >= 0 && !plat::fs::SameFile(m_fd, path)) Release();
   if (m_fd < 0) {
     const QByteArray name = QFile::encodeName(path);
     m_fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);

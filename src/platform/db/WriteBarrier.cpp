@@ -1,7 +1,5 @@
 #include "platform/db/WriteBarrier.h"
 
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,10 +7,11 @@
 #include <atomic>
 #include <map>
 #include <mutex>
-#include <utility>
+#include <optional>
 #include <vector>
 
 #include "platform/db/Sqlite.h"
+#include "platform/fs/FileIdentity.h"
 
 namespace plat::db {
 namespace {
@@ -20,7 +19,7 @@ namespace {
 const QString kReplacedText =
     QStringLiteral("数据文件已被其他程序替换或删除，本程序已停止保存数据，请退出后重新启动本软件！");
 
-using FileId = std::pair<dev_t, ino_t>;
+using FileId = plat::fs::FileIdentity;
 
 // A book refused for what was found in its file: the file, and the name it
 // had then. The name holds the refusal whatever file lies there later, until
@@ -86,10 +85,9 @@ QByteArray BarrierName(const QString& path) {
 
 // False when nothing is at the path.
 bool IdOf(const QByteArray& path, FileId& id) {
-  struct stat st {};
-  if (::stat(path.constData(), &st) != 0) return false;
-  id = {st.st_dev, st.st_ino};
-  return true;
+  const std::optional<FileId> there = plat::fs::IdentityAt(path);
+  if (there) id = *there;
+  return there.has_value();
 }
 
 // The reason the file `id` at `path` takes no writes; empty when it takes them.

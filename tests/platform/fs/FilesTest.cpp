@@ -1,10 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "FsTestUtil.h"
 #include "platform/base/AppException.h"
+#include "platform/fs/FileIdentity.h"
 #include "platform/fs/Files.h"
 
 namespace plat::fs {
@@ -121,6 +124,36 @@ TEST_F(FilesTest, WholeFileFailuresRaiseFileError) {
   } catch (const FileError& e) {
     EXPECT_TRUE(e.Message().startsWith("Cannot create file \"" + P("five.bin/x") + "\". ")) << e.what();
   }
+}
+
+// A link, a hard link and a descriptor kept over a rename name one file; a
+// copy, a file put in its place and nothing at all do not.
+TEST_F(FilesTest, OneFileWhateverItsNameAndNoneForAnother) {
+  ASSERT_EQ(::link(QFile::encodeName(P("five.bin")).constData(), QFile::encodeName(P("hard")).constData()),
+            0);
+  ASSERT_TRUE(QFile::copy(P("five.bin"), P("copy.bin")));
+  const int fd = ::open(QFile::encodeName(P("empty.bin")).constData(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(QFile::rename(P("empty.bin"), P("renamed.bin")));
+  Put(P("empty.bin"), "new");
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"five.bin", "five.bin", true},  {"five.bin", "link-file", true}, {"five.bin", "hard", true},
+      {"five.bin", "copy.bin", false}, {"gone", "gone", false},         {"link-dangling", "gone", false},
+      {"five.bin", "gone", false},     {"sub", "link-dir", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SameFile(P(c.a), P(c.b)), c.same) << c.a << " " << c.b;
+  }
+  EXPECT_TRUE(SameFile(fd, P("renamed.bin")));
+  EXPECT_FALSE(SameFile(fd, P("empty.bin"))) << "another file took the old name";
+  EXPECT_FALSE(IdentityAt(P("gone")).has_value());
+  ::close(fd);
+  EXPECT_FALSE(SameFile(fd, P("renamed.bin"))) << "a closed descriptor names nothing";
 }
 
 TEST(FileNameTest, ExtractAndChangeExtension) {
