@@ -233,7 +233,7 @@ function(_app_write_layer_map)
            COMMAND ${CMAKE_COMMAND} -DMAP=${_fixture}/layer_map.cmake -DFIXTURE=${_fixture}
                    -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
   set_tests_properties(layer_map_finds_faults PROPERTIES FAIL_REGULAR_EXPRESSION "ui_lib links [A-Za-z0-9_:]+:|Good"
-    PASS_REGULAR_EXPRESSION "12 fault.*engine_lib links Qt6::Widgets.*engine_lib links plat_ui_lib.*engine_lib links ui_lib.*engine_lib, ui_lib use each other [(]engine_lib links ui_lib, ui_lib links engine_lib[)].*engine_lib/Bad.cpp includes \"../plat_ui_lib/Prompts.h\".*engine_lib/Bad.cpp includes \"ui_lib/Window.h\".*engine_lib/Bad.cpp includes <QWidget>.*engine_lib/Bad.cpp includes <QtWidgets/qwidget.h>.*engine_lib/Bad.cpp includes <qpushbutton.h>.*engine_lib/Bad.cpp includes <ui_lib/Window.h>.*stray_lib [(]src/stray[)] is a library not made by app_library.*win_a, win_b use each other [(]win_a links win_b, win_b/B.cpp includes \"win_a/A.h\"[)]")
+    PASS_REGULAR_EXPRESSION "13 fault.*engine_lib links Qt6::Widgets.*engine_lib links plat_ui_lib.*engine_lib links ui_lib.*engine_lib, ui_lib use each other [(]engine_lib links ui_lib, ui_lib links engine_lib[)].*engine_lib/Bad.cpp includes \"../plat_ui_lib/Prompts.h\".*engine_lib/Bad.cpp includes \"ui_lib/Window.h\".*engine_lib/Bad.cpp includes <QWidget>.*engine_lib/Bad.cpp includes <QtWidgets/qwidget.h>.*engine_lib/Bad.cpp includes <qpushbutton.h>.*engine_lib/Bad.cpp includes <ui_lib/Window.h>.*engine_lib/Weak.cpp declares a weak symbol.*stray_lib [(]src/stray[)] is a library not made by app_library.*win_a, win_b use each other [(]win_a links win_b, win_b/B.cpp includes \"win_a/A.h\"[)]")
   # What the text check cannot see, the linker does: an engine library calling
   # a widget library by a declaration of its own, through a macro-named header
   # or an .inl file fails its link check (cmake/LinkCheck.cmake).
@@ -251,12 +251,14 @@ function(_app_write_layer_map)
   set_tests_properties(engine_widget_include_fails PROPERTIES
     PASS_REGULAR_EXPRESSION "a library of a layer without widgets includes a widget header")
   # A generic worker body ([](auto& back)) does not compile, whether started
-  # through WorkerTask or TMyAnonymousProcedure: the hand-back check knows a
-  # body by its HandBack& parameter.
-  foreach(_way start procedure)
+  # through WorkerTask or TMyAnonymousProcedure, passed to a window's own
+  # StartWorker, or kept in a std::function or a WorkerTask::Body first: the
+  # hand-back check knows a body by its HandBack& parameter.
+  foreach(_way start procedure window function body)
     set(_define)
-    if(_way STREQUAL "procedure")
-      set(_define -DTHROUGH_PROCEDURE)
+    if(NOT _way STREQUAL "start")
+      string(TOUPPER "${_way}" _upper)
+      set(_define -DTHROUGH_${_upper})
     endif()
     add_test(NAME generic_worker_body_fails_${_way}
              COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fPIC -fsyntax-only ${_define} -I${PROJECT_SOURCE_DIR}/src

@@ -12,11 +12,13 @@
 # std::function{...}), a std::ref/std::cref in its captures, a lambda named
 # before the call ("= [...]" or "{[...]") that captures by reference, a lambda
 # returned by a helper of the file that captures by reference, or a pointer
-# taken with "&", std::addressof or .data() and captured by copy. A queued
+# taken with "&", std::addressof or .data() ("p = &x", "p(&x)", "p{&x}") and
+# captured by copy. A queued
 # call that captures by reference anywhere else must say why its references
 # outlive it, in a comment starting "Not a hand-back:" right above it. No
-# method is called by its name in a string (QMetaObject::invokeMethod(obj,
-# "Slot")) outside platform/ui. The
+# method is called or connected by its name in a string
+# (QMetaObject::invokeMethod(obj, "Slot"), SIGNAL(...), SLOT(...)) outside
+# platform/ui. The
 # engine's table hand-back (ui/common/TableHandBack.cpp) is the one crossing of
 # its own.
 #
@@ -92,6 +94,9 @@ foreach(_file ${_files})
   if("${_text}" MATCHES "QMetaObject::invokeMethod${_ws}[(]([^,;\"(){}]|[(][^()]*[)])*,${_ws}\"")
     list(APPEND _faults "${_rel} calls a method by its name in a string (QMetaObject::invokeMethod): name it by its pointer")
   endif()
+  if("${_text}" MATCHES "[^A-Za-z0-9_](SLOT|SIGNAL)${_ws}[(]")
+    list(APPEND _faults "${_rel} connects by a name in a string (${CMAKE_MATCH_1}()): name it by its pointer")
+  endif()
   # A worker that queues a call does not wait for it: it hands it back.
   if("${_text}" MATCHES "HandBack&" AND "${_text}" MATCHES "${_queued}")
     _worker_bodies("${_text}" _bodies)
@@ -135,8 +140,9 @@ foreach(_file ${_files})
       list(APPEND _helpers ${CMAKE_MATCH_1})
     endif()
   endforeach()
-  string(REGEX MATCHALL "${_id}${_ws}=${_ws}(&|std::addressof[(])${_ws}[A-Za-z_]" _taken "${_text}")
-  string(REGEX MATCHALL "${_id}${_ws}=${_ws}${_id}(\\.|->)(data|constData)[(][)]" _data "${_text}")
+  # "p = &x", "p(&x)" and "p{&x}" alike.
+  string(REGEX MATCHALL "${_id}${_ws}(=|[({])${_ws}(&|std::addressof[(])${_ws}[A-Za-z_]" _taken "${_text}")
+  string(REGEX MATCHALL "${_id}${_ws}(=|[({])${_ws}${_id}(\\.|->)(data|constData)[(][)]" _data "${_text}")
   set(_pointers)
   foreach(_def ${_taken} ${_data})
     if(_def MATCHES "^(${_id})")

@@ -6,7 +6,8 @@
 # of a library it may not reach (as the compiler finds it: "..", <...> and
 # "..." alike) or a header of a widget module (<QWidget>, <QtWidgets/qwidget.h>),
 # when libraries use each other (by links or includes, around a circle of any
-# length), or when a library under src/ was not made by app_library. The map is written at configure time from
+# length), when a file of a library declares a weak symbol, or when a library
+# under src/ was not made by app_library. The map is written at configure time from
 # cmake/Layers.cmake and the targets (see _app_write_layer_map).
 cmake_minimum_required(VERSION 3.25)
 include(${MAP})
@@ -170,6 +171,12 @@ foreach(_lib ${LIBRARIES})
 
   foreach(_f ${_files})
     file(RELATIVE_PATH _shown ${SOURCE_ROOT} ${_f})
+    # A weak declaration links as nothing where the definition is missing, so
+    # a call into a higher layer would pass the link check unseen.
+    file(STRINGS ${_f} _weak REGEX "gnu::weak|__attribute__[ \t]*[(][(][^)]*weak|#[ \t]*pragma[ \t]+weak")
+    if(_weak)
+      _fault(${_lib} weak "${_shown} declares a weak symbol: a library calls what it links, by its header")
+    endif()
     file(STRINGS ${_f} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(_inc ${_includes})
       if(NOT _inc MATCHES "include[ \t]*([<\"])([^>\"]+)[>\"]")

@@ -20,7 +20,7 @@ AttachmentDialog::AttachmentDialog(QWidget* owner) : QDialog(owner) {
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
 }
 
-void AttachmentDialog::StartWorker(std::function<void(plat::ui::HandBack&)> body) {
+void AttachmentDialog::StartWorker(plat::ui::WorkerBody body) {
   plat::ui::TMyAnonymousProcedure(this, std::move(body)).Start();
 }
 

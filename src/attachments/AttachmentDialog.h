@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/ui/HandBack.h"
+#include "platform/ui/WorkerBody.h"
 #include "platform/ui/WorkerHost.h"
 
 class QAction;
@@ -24,7 +25,7 @@ class AttachmentDialog : public QDialog, public plat::ui::WorkerHost {
 
   // Starts one worker running `body`; its steps come back through the HandBack
   // it is given, and are skipped once the window was closed and released.
-  void StartWorker(std::function<void(plat::ui::HandBack&)> body);
+  void StartWorker(plat::ui::WorkerBody body);
   // From a worker: runs `work`, then `finish`, each with whatever it throws
   // swallowed, so that `finish` (which takes the overlay down and reports the
   // end) runs even when the work failed half-way.

@@ -211,7 +211,7 @@ bool TFrm_SS_InvoiceInfo1::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- workers ---------------------------------------------------------------------------------
 
-void TFrm_SS_InvoiceInfo1::StartWorker(std::function<void(plat::ui::HandBack&)> body) {
+void TFrm_SS_InvoiceInfo1::StartWorker(plat::ui::WorkerBody body) {
   plat::ui::TMyAnonymousProcedure(this, std::move(body)).Start();
 }
 

@@ -17,6 +17,7 @@
 #include "core/ShownAmount.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/ui/HandBack.h"
+#include "platform/ui/WorkerBody.h"
 #include "platform/ui/WorkerHost.h"
 #include "records/SaveRequestBuilder.h"
 
@@ -115,7 +116,7 @@ class TFrm_SS_InvoiceInfo1 : public QDialog, public plat::ui::WorkerHost {
   void SetLoadBusy(bool on);
   void FocusAmountEdit(int mode);
   void ShowDialogWaitOverlay(bool show, const QString& text);
-  void StartWorker(std::function<void(plat::ui::HandBack&)> body);
+  void StartWorker(plat::ui::WorkerBody body);
   void SaveInvoice();
   void AfterSave(const SavedDocument& saved, const QString& shownCode);
   void OpenLookup(plat::ui::PopupEdit* box);

@@ -313,7 +313,7 @@ QWidget* TFrm_SS_SaleInfo1::HostWindow() const {
 
 // ---- workers ---------------------------------------------------------------------------------
 
-void TFrm_SS_SaleInfo1::StartWorker(std::function<void(plat::ui::HandBack&)> body) {
+void TFrm_SS_SaleInfo1::StartWorker(plat::ui::WorkerBody body) {
   // Booked with the host window; the steps reach this frame while both are there.
   plat::ui::WorkerTask::Launch(m_host, plat::ui::WindowGuard(this, m_host), std::move(body));
 }

@@ -16,6 +16,7 @@
 #include "core/ShownAmount.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/ui/HandBack.h"
+#include "platform/ui/WorkerBody.h"
 #include "records/SaveRequestBuilder.h"
 
 class QCheckBox;
@@ -146,7 +147,7 @@ class TFrm_SS_SaleInfo1 : public QWidget {
   void ShowPrintStyles(const QList<QPair<int, QString>>& styles);
   void SetLoadBusy(bool on);
   void ShowOverlay(bool show, const QString& text, int focusMode);
-  void StartWorker(std::function<void(plat::ui::HandBack&)> body);
+  void StartWorker(plat::ui::WorkerBody body);
   void SaveBill();
   void AfterSave(const SavedDocument& saved, const QString& shownCode);
   void CompanyChanged();

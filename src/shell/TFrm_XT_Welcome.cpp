@@ -177,14 +177,21 @@ void TFrm_XT_Welcome::BuildNavigatorPage() {
   }
   // The folder comes with the installation; a data folder without it (or
   // without its style and script) gets them from the install folder.
-  plat::fs::ForceDirectories(QFileInfo(path).absolutePath());
   try {
+    plat::fs::ForceDirectories(QFileInfo(path).absolutePath());
     app::RestoreMissingFiles(data::InstallDataDir() + QStringLiteral("/Navigator"),
                              QFileInfo(path).absolutePath());
   } catch (const std::exception& e) {
     core::WriteErrorLog(QStringLiteral("Welcome_10000"), core::ExceptionText(e));
   }
-  plat::ui::WriteStartPage(path, text);
+  try {
+    plat::ui::WriteStartPage(path, text);
+  } catch (const std::exception& e) {
+    // A full disk or a folder that cannot be written: the page keeps what it
+    // showed, and the cause is in the error log.
+    core::WriteErrorLog(QStringLiteral("Welcome_10000"), core::ExceptionText(e));
+    return;
+  }
   CppWebBrowser1->ShowPage(path);
 }
 

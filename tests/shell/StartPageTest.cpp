@@ -8,6 +8,7 @@
 #include <QTextDocument>
 
 #include "ShellFixture.h"
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "data/InstallSettings.h"
 #include "data/UpdateGlobals.h"
@@ -19,6 +20,7 @@
 #include "shell/StartPageTemplate.h"
 #include "shell/TFrm_XT_Welcome.h"
 #include "shell/VersionCheck.h"
+#include "support/ErrorLogFile.h"
 
 namespace {
 
@@ -195,6 +197,23 @@ TEST_F(StartPageTest, AStartPageWithoutItsStyleAndScriptGetsThemFromTheInstallFo
   EXPECT_EQ(read(folder + QStringLiteral("/navigator.css")), read(installed));
   EXPECT_EQ(read(folder + QStringLiteral("/navigator.js")), QByteArray("// mine\n"));
   EXPECT_TRUE(QFile::exists(TFrm_XT_Welcome::PagePath()));
+}
+
+// A page that cannot be written (here a folder stands at its name) is told in
+// the error log with its path; the window keeps what it showed.
+TEST_F(StartPageTest, APageThatCannotBeWrittenIsLogged) {
+  const QString path = TFrm_XT_Welcome::PagePath();
+  QFile::remove(path);
+  ASSERT_TRUE(QDir().mkpath(path));
+  TFrm_XT_Welcome page(nullptr);
+  WaitForWorkers();
+  QStringList lines;
+  const QDir logs(core::ErrorLogFolder());
+  for (const QString& name : logs.entryList({QStringLiteral("*.txt")}, QDir::Files))
+    lines += testsupport::ErrorLogLines(logs.filePath(name));
+  EXPECT_TRUE(lines.filter(QStringLiteral("Welcome_10000")).join(QLatin1Char('\n')).contains(path))
+      << lines.join(QLatin1Char('\n')).toStdString();
+  EXPECT_FALSE(page.RefreshRunning());
 }
 
 TEST_F(StartPageTest, MissingPicturesAreDrawnInstead) {

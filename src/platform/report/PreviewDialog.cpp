@@ -60,16 +60,16 @@ PreviewDialog::PreviewDialog(TfrxReport& report, QWidget* parent)
   auto* bar = new QWidget(this);
   m_bar = new QHBoxLayout(bar);
   m_bar->setContentsMargins(6, 4, 6, 4);
-  m_print = AddButton(QStringLiteral("打印"), SLOT(PrintPages()));
+  m_print = AddButton(QStringLiteral("打印"), &PreviewDialog::PrintPages);
   m_bar->addSpacing(12);
-  m_first = AddButton(QStringLiteral("首页"), SLOT(FirstPage()));
-  m_prior = AddButton(QStringLiteral("上一页"), SLOT(PriorPage()));
+  m_first = AddButton(QStringLiteral("首页"), &PreviewDialog::FirstPage);
+  m_prior = AddButton(QStringLiteral("上一页"), &PreviewDialog::PriorPage);
   m_pageLabel = new QLabel(bar);
   m_pageLabel->setMinimumWidth(110);
   m_pageLabel->setAlignment(Qt::AlignCenter);
   m_bar->addWidget(m_pageLabel);
-  m_next = AddButton(QStringLiteral("下一页"), SLOT(NextPage()));
-  m_last = AddButton(QStringLiteral("末页"), SLOT(LastPage()));
+  m_next = AddButton(QStringLiteral("下一页"), &PreviewDialog::NextPage);
+  m_last = AddButton(QStringLiteral("末页"), &PreviewDialog::LastPage);
   m_bar->addSpacing(12);
   m_bar->addWidget(new QLabel(QStringLiteral("缩放："), bar));
   m_zoomBox = new QComboBox(bar);
@@ -80,7 +80,7 @@ PreviewDialog::PreviewDialog(TfrxReport& report, QWidget* parent)
           [this](int i) { SetZoom(m_zoomBox->itemData(i).toDouble()); });
   m_bar->addWidget(m_zoomBox);
   m_bar->addStretch(1);
-  AddButton(QStringLiteral("关闭"), SLOT(reject()));
+  AddButton(QStringLiteral("关闭"), &QDialog::reject);
   layout->addWidget(bar);
   m_scroll = new QScrollArea(this);
   m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -93,12 +93,12 @@ PreviewDialog::PreviewDialog(TfrxReport& report, QWidget* parent)
 
 PreviewDialog::~PreviewDialog() = default;
 
-QToolButton* PreviewDialog::AddButton(const QString& text, const char* slot) {
+QToolButton* PreviewDialog::AddButton(const QString& text, void (PreviewDialog::*slot)()) {
   auto* button = new QToolButton(this);
   button->setText(text);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   button->setMinimumWidth(56);
-  connect(button, SIGNAL(clicked()), this, slot);
+  connect(button, &QToolButton::clicked, this, slot);
   m_bar->addWidget(button);
   return button;
 }

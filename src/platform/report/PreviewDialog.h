@@ -39,7 +39,7 @@ class PreviewDialog : public QDialog {
 
  private:
   void Refresh();
-  QToolButton* AddButton(const QString& text, const char* slot);
+  QToolButton* AddButton(const QString& text, void (PreviewDialog::*slot)());
 
   TfrxReport& m_report;
   std::shared_ptr<const std::vector<PreparedPage>> m_pages;

@@ -13,24 +13,14 @@
 
 #include "platform/ui/HandBack.h"
 #include "platform/ui/WindowGuard.h"
+#include "platform/ui/WorkerBody.h"
 #include "platform/ui/WorkerHost.h"
 
 namespace plat::ui {
 
-// A worker body names the type it takes: `[this](HandBack& back)`, never
-// `[this](auto& back)`. A generic body hides that it is a worker (the hand-back
-// check knows a body by its HandBack& parameter), so a call it queues itself,
-// or a step holding a pointer to its own local, would pass unseen. A class
-// body has one operator() that is no template; a function pointer names its
-// parameters anyway.
-template <class F>
-concept NamedWorkerBody = !std::is_class_v<F> || requires {
-  &F::operator();
-};
-
 class WorkerTask {
  public:
-  using Body = std::function<void(HandBack&)>;
+  using Body = WorkerBody;
 
   // Starts `body` for `window` (a WorkerHost, a plain widget, or nullptr for
   // work that belongs to no window). Called on the GUI thread.

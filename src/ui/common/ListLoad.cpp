@@ -9,7 +9,7 @@
 namespace ui {
 
 void RunListLoadBody(plat::ui::HandBack& back, QWidget* window, plat::ui::DataGrid* grid,
-                     const std::function<void(plat::ui::HandBack&)>& query, const QString& waitText,
+                     const plat::ui::WorkerBody& query, const QString& waitText,
                      plat::ui::GridAfterHide after) {
   back.Post([window, grid, waitText, after] { ShowWaitOverlayForGrid(window, grid, true, waitText, after); });
   try {

@@ -10,6 +10,7 @@
 
 #include "platform/ui/HandBack.h"
 #include "platform/ui/LockableGrid.h"
+#include "platform/ui/WorkerBody.h"
 
 class QWidget;
 
@@ -23,7 +24,7 @@ namespace ui {
 // `grid`), `back` that worker's way back to it; `query` fills the grid's data
 // set through the select helpers and may hand steps back through `back`.
 void RunListLoadBody(plat::ui::HandBack& back, QWidget* window, plat::ui::DataGrid* grid,
-                     const std::function<void(plat::ui::HandBack&)>& query, const QString& waitText,
+                     const plat::ui::WorkerBody& query, const QString& waitText,
                      plat::ui::GridAfterHide after);
 
 }  // namespace ui

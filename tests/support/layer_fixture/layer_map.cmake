@@ -3,7 +3,8 @@
 # Widgets and (in a generator expression) a window library; one of its files
 # including window and widget headers of ours (by a path with "..", and in
 # angle brackets) and Qt's widget headers (<QWidget>, <QtWidgets/qwidget.h>,
-# <qpushbutton.h>); and a library that app_library did not make. The window
+# <qpushbutton.h>); a file declaring a function weak; and a library that
+# app_library did not make. The window
 # library reaching down to the engine is allowed; two libraries of the window
 # layer that use each other (win_a links win_b, a file of win_b includes a
 # header of win_a) are not, nor are engine_lib and ui_lib, which link each
@@ -22,7 +23,7 @@ set(LIBRARIES engine_lib plat_ui_lib ui_lib win_a win_b)
 set(LAYER_engine_lib engine)
 set(DIR_engine_lib ${FIXTURE}/src/engine_lib)
 set(LINKS_engine_lib plat_ui_lib Qt6::Widgets Qt6::Core [[$<$<BOOL:1>:ui_lib>]])
-set(FILES_engine_lib ${FIXTURE}/src/engine_lib/Bad.cpp ${FIXTURE}/src/engine_lib/Good.cpp)
+set(FILES_engine_lib ${FIXTURE}/src/engine_lib/Bad.cpp ${FIXTURE}/src/engine_lib/Good.cpp ${FIXTURE}/src/engine_lib/Weak.cpp)
 set(LAYER_plat_ui_lib widgets)
 set(DIR_plat_ui_lib ${FIXTURE}/src/plat_ui_lib)
 set(LINKS_plat_ui_lib Qt6::Widgets)

@@ -1,9 +1,14 @@
 // A worker body written generically ([](auto& back)): it must not compile,
-// whichever way it is started (see generic_worker_body_fails).
+// whichever way it is started or passed on (see generic_worker_body_fails).
 #include <QTimer>
+#include <functional>
 
 #include "platform/ui/TMyAnonymousProcedure.h"
+#include "platform/ui/WorkerBody.h"
 #include "platform/ui/WorkerTask.h"
+
+// A window's own way of starting its workers, as the bill windows have one.
+void StartWorker(plat::ui::WorkerBody body) { plat::ui::WorkerTask::Start(nullptr, std::move(body)); }
 
 void StartGenericBody() {
   auto body = [](auto& back) {
@@ -14,8 +19,16 @@ void StartGenericBody() {
     QTimer::singleShot(0, [pointer] { ++*pointer; });
     (void)back;
   };
-#ifdef THROUGH_PROCEDURE
+#if defined(THROUGH_PROCEDURE)
   plat::ui::TMyAnonymousProcedure(nullptr, body).Start();
+#elif defined(THROUGH_WINDOW)
+  StartWorker(body);
+#elif defined(THROUGH_FUNCTION)
+  std::function<void(plat::ui::HandBack&)> kept = body;
+  plat::ui::WorkerTask::Start(nullptr, kept);
+#elif defined(THROUGH_BODY)
+  plat::ui::WorkerTask::Body kept = body;
+  plat::ui::WorkerTask::Start(nullptr, kept);
 #else
   plat::ui::WorkerTask::Start(nullptr, body);
 #endif
