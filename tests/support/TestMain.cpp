@@ -2,7 +2,8 @@
 // program, with the process formats fixed as the program fixes them at start.
 // A program of a layer without widgets gets a QGuiApplication and links
 // nothing of the widget layers; one of a widget layer (APP_TEST_WIDGETS) gets
-// a QApplication, the worker wait and the scripted prompts of ProgramTest.
+// a QApplication, the worker wait and the scripted prompts of ProgramTest;
+// a box shown outside a case's own scripted prompts fails that case at once.
 //
 // One faulty case never ends the program: an exception that leaves an event
 // handler fails the case that was running, and a case that leaves a worker
@@ -82,6 +83,17 @@ class WorkerLeftRunning : public ::testing::EmptyTestEventListener {
   int m_inherited = 0;
 };
 
+// Outside a case's own scripted prompts every box is a surprise: it fails the
+// case that shows it at once and is answered No / Cancel / nothing, so a box
+// no test expected never waits for a click that does not come.
+void RefuseUnexpectedBoxes() {
+  auto refusing = std::make_unique<plat::ui::ScriptedPrompts>();
+  refusing->OnFailure([](const QString& failure) {
+    ADD_FAILURE() << "a box no test expected was shown: " << failure.toStdString();
+  });
+  plat::ui::Prompts::Install(std::move(refusing));
+}
+
 // Scripted prompts whose surprises fail the case; at its end every expected
 // prompt must have been shown.
 testsupport::PromptsScope StartScriptedPrompts() {
@@ -105,6 +117,7 @@ int main(int argc, char** argv) {
   QLocale::setDefault(QLocale::c());
 #ifdef APP_TEST_WIDGETS
   testsupport::SetPromptsStarter(&StartScriptedPrompts);
+  RefuseUnexpectedBoxes();
   ::testing::UnitTest::GetInstance()->listeners().Append(new WorkerLeftRunning);
   const int result = RUN_ALL_TESTS();
   // Workers left by a failed case end before the application object goes.

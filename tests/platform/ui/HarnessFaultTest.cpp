@@ -11,6 +11,7 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "platform/ui/Prompts.h"
 #include "platform/ui/WorkerTask.h"
 #include "support/StoppingThread.h"
 
@@ -41,6 +42,13 @@ TEST(HarnessFault, DISABLED_T_EndsEarlyWithItsThreadRunning) {
     while (!stop) QThread::msleep(1);
   });
   ASSERT_TRUE(false) << "ended early with its thread running";
+}
+
+// A box outside the case's scripted prompts (here a case that scripted none)
+// fails the case at once instead of waiting for a click.
+TEST(HarnessFault, DISABLED_M_ShowsABoxNoOneExpects) {
+  plat::ui::Prompt::Info(QStringLiteral("压缩失败！"));
+  EXPECT_EQ(plat::ui::Prompt::Question(QStringLiteral("是否继续？")), plat::ui::Answer::No);
 }
 
 TEST(HarnessFault, DISABLED_C_LaterCaseRuns) {
