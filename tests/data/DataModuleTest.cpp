@@ -14,6 +14,7 @@
 #include "platform/db/ConnectionPool.h"
 #include "platform/grid/GridStyles.h"
 #include "platform/os/Shell.h"
+#include "support/BookLockInChild.h"
 
 namespace {
 
@@ -34,6 +35,21 @@ class DataModule : public datatest::DataTest {
     f.write("x");
   }
 };
+
+// While another program has the book open its backup or restore may be
+// working in the work folders: a start leaves them as they are.
+TEST_F(DataModule, TheWorkFoldersStayWhileAnotherProgramHoldsTheBook) {
+  MakeFile(QStringLiteral("T_Zip/staged.bak"));
+  MakeFile(QStringLiteral("T_Camera/c.jpg"));
+  testsupport::BookLockInChild other(m_app->DataFile());
+  ASSERT_TRUE(other.Held());
+  {
+    TClt_DM1 dm;
+    EXPECT_TRUE(QFile::exists(AppPath(QStringLiteral("T_Zip/staged.bak"))));
+    EXPECT_TRUE(QFile::exists(AppPath(QStringLiteral("T_Camera/c.jpg"))));
+  }
+  EXPECT_EQ(other.End(), "exit 0");
+}
 
 TEST_F(DataModule, ConstructionCleansUpAndSetsTheSharedValues) {
   MakeFile(QStringLiteral("QxaUpgrader.run"));

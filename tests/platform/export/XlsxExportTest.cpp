@@ -216,6 +216,10 @@ TEST(XlsxExport, FiguresAreWrittenAsStoredInTheFormatShown) {
   rows.rows[3].cells[2] = cell(9197.900000000001, QStringLiteral("9,198"));
   rows.rows[4].cells[2] = cell(9251.219999999999, QStringLiteral("合计：9,251元"));
   rows.rows[4].cells[3] = cell(2.5, QStringLiteral("3"));
+  // Stored with more places than cents: written with every one of them.
+  rows.rows[1].cells[3] = cell(12.345, QStringLiteral("12"));
+  rows.rows[2].cells[3] = cell(1234.5678, QStringLiteral("1,235"));
+  rows.rows[3].cells[3] = cell(0.125, QStringLiteral("0"));
   rows.rows.append(ExportRow{RowKind::Note, 0, {cell({}, QStringLiteral("合计不含已作废的单据"))}});
   QTemporaryDir dir;
   XlsxSheet sheet(GridExporter::Write(rows, ExportType::Xlsx, dir.filePath("r")), "xl/worksheets/sheet1.xml");
@@ -225,11 +229,9 @@ TEST(XlsxExport, FiguresAreWrittenAsStoredInTheFormatShown) {
     const char* ref;
     double value;
     const char* format;
-  } cases[] = {{"C4", 4234.56, "#,##0"},
-               {"C5", 0, "#,##0"},
-               {"C6", 9197.9, "#,##0"},
-               {"C7", 9251.22, "#,##0"},
-               {"D7", 2.5, "General"}};
+  } cases[] = {{"C4", 4234.56, "#,##0"},     {"C5", 0, "#,##0"},      {"C6", 9197.9, "#,##0"},
+               {"C7", 9251.22, "#,##0"},     {"D7", 2.5, "General"},  {"D4", 12.345, "General"},
+               {"D5", 1234.5678, "General"}, {"D6", 0.125, "General"}};
   for (const auto& e : cases) {
     SCOPED_TRACE(e.ref);
     EXPECT_TRUE(sheet.At(e.ref).type.isEmpty() || sheet.At(e.ref).type == "n");

@@ -238,6 +238,17 @@ TEST(SheetGridCells, ACellWrittenTwiceReadsItsLastTextEveryWay) {
     for (int c = 0; c < 40; ++c) EXPECT_EQ(grid.Cell(3, c), expected[c]);
     EXPECT_EQ(grid.RowTexts(3), expected);
   }
+  // In order but for the last cell, written again at once: still the last text.
+  for (const bool rowFirst : {false, true}) {
+    SCOPED_TRACE(rowFirst);
+    SheetGrid grid;
+    grid.Set(3, 0, QStringLiteral("a"));
+    grid.Set(3, 1, QStringLiteral("old"));
+    grid.Set(3, 1, QStringLiteral("new"));
+    if (rowFirst) EXPECT_EQ(grid.RowTexts(3), (QStringList{"a", "new"}));
+    EXPECT_EQ(grid.Cell(3, 1), QStringLiteral("new"));
+    EXPECT_EQ(grid.RowTexts(3), (QStringList{"a", "new"}));
+  }
 }
 
 TEST(SheetGridCells, CellsInAnyOrderReadBackByPlace) {
