@@ -12,6 +12,7 @@
 #include "data/ConfigFile.h"
 #include "data/TClt_DM1.h"
 #include "platform/base/Clock.h"
+#include "platform/base/OperatorWords.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/WaitOverlay.h"
 #include "platform/ui/WorkerRegistry.h"
@@ -64,8 +65,9 @@ TEST_F(BackupManualTest, FailuresSayWhyAndLeaveNoTrace) {
   file.close();
   const Case cases[] = {
       {"unwritable place", m_scratch.filePath(QStringLiteral("file/x.zip")),
+       // the archive the operator chose is his own word: shown whole
        QStringLiteral("无法写入文件【%1】：文件夹不存在！")
-           .arg(m_scratch.filePath(QStringLiteral("file/x.zip")))},
+           .arg(plat::OperatorWords(m_scratch.filePath(QStringLiteral("file/x.zip"))))},
       {"inside the staging folder", AppPath(QStringLiteral("T_Zip/x.zip")), QStringLiteral("临时文件夹")},
   };
   for (const Case& c : cases) {

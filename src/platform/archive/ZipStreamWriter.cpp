@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/base/AppException.h"
+#include "platform/base/OperatorWords.h"
 #include "platform/fs/WriteFailure.h"
 
 namespace plat::archive {
@@ -101,8 +102,12 @@ ZipStreamWriter::~ZipStreamWriter() {
 }
 
 void ZipStreamWriter::Fail(const QString& reason, int systemError) const {
-  throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(m_shownPath, reason),
-                  fs::FileWriteFailureText(m_shownPath, systemError));
+  // The archive's name is the one the operator chose, or the folder he set
+  // for backups: his own words in the detail.
+  QString shown = fs::FileWriteFailureText(m_shownPath, systemError);
+  shown.replace(QStringLiteral("【") + m_shownPath + QStringLiteral("】"),
+                QStringLiteral("【") + OperatorWords(m_shownPath) + QStringLiteral("】"));
+  throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(m_shownPath, reason), shown);
 }
 
 void ZipStreamWriter::FailSystem() const {

@@ -65,8 +65,6 @@ SaveChoice Prompt::SaveFile(const QString& proposed, const QString& delphiFilter
     return title.isEmpty() ? p.SaveFile(proposed, delphiFilter, defaultExt, filterIndex)
                            : p.SaveFileTitled(title, proposed, delphiFilter, defaultExt, filterIndex);
   });
-  // What the operator chose is his own word in a later failure's detail.
-  if (choice.accepted) NoteOperatorPath(choice.path);
   return choice;
 }
 
@@ -74,7 +72,6 @@ QStringList Prompt::OpenFiles(const QString& delphiFilter, bool multi, const QSt
   const QStringList files = OnGui([&](Prompts& p) {
     return folder.isEmpty() ? p.OpenFiles(delphiFilter, multi) : p.OpenFilesIn(delphiFilter, multi, folder);
   });
-  for (const QString& file : files) NoteOperatorPath(file);
   return files;
 }
 
@@ -104,9 +101,7 @@ QStringList Prompts::OpenFilesIn(const QString& delphiFilter, bool multi, const 
 }
 
 QString Prompt::PickFolder(const QString& title, const QString& start) {
-  const QString folder = OnGui([&](Prompts& p) { return p.PickFolder(title, start); });
-  NoteOperatorPath(folder);
-  return folder;
+  return OnGui([&](Prompts& p) { return p.PickFolder(title, start); });
 }
 
 }  // namespace plat::ui

@@ -10,13 +10,14 @@
 #include "platform/ui/DelphiFilter.h"
 #include "platform/ui/FileListFormats.h"
 #include "platform/ui/RunModal.h"
+#include "platform/ui/ShownTextForm.h"
 #include "platform/ui/TFrm_Clt_ShowBillInfo.h"
 
 namespace plat::ui {
 namespace {
 
 QString PlainLines(const QString& text) {
-  QString lines = text;
+  QString lines = WithoutOwnWordsMarks(text);
   lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return lines;
 }
@@ -76,7 +77,7 @@ Answer QtPrompts::AskYesNoDefaultNo(const QString& text, const QString& title) {
 
 void QtPrompts::InfoText(const QString& text, QWidget* owner) {
   TFrm_Clt_ShowBillInfo dialog(owner != nullptr ? owner : QApplication::activeWindow());
-  dialog.AddText(text);
+  dialog.AddText(WithoutOwnWordsMarks(text));
   RunModal(&dialog);
 }
 

@@ -145,12 +145,16 @@ QList<ScriptedPrompts::Asked> ScriptedPrompts::Log() const {
   return m_log;
 }
 
-bool ScriptedPrompts::Take(const Asked& asked, bool checkText, Expected& out) {
-  // Every box a test meets is read for the form first.
-  if (IsBox(asked.kind)) {
-    const QString fault = ShownTextFault(asked.text);
-    if (!fault.isEmpty()) Fail(QStringLiteral("%1 \"%2\" %3").arg(KindName(asked.kind), asked.text, fault));
+bool ScriptedPrompts::Take(const Asked& given, bool checkText, Expected& out) {
+  // Every box a test meets is read for the form first, with the marks of the
+  // operator's own words; then it is what the operator reads.
+  if (IsBox(given.kind)) {
+    const QString fault = ShownTextFault(given.text);
+    if (!fault.isEmpty())
+      Fail(QStringLiteral("%1 \"%2\" %3").arg(KindName(given.kind), WithoutOwnWordsMarks(given.text), fault));
   }
+  Asked asked = given;
+  asked.text = WithoutOwnWordsMarks(given.text);
   QString failure;
   {
     std::lock_guard lock(m_mutex);

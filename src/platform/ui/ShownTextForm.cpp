@@ -30,36 +30,6 @@ void LogDetail(const QString& detail) {
 
 bool IsCjk(QChar c) { return c.unicode() >= 0x3400 && c.unicode() <= 0x9FFF; }
 
-std::mutex& OperatorPathsMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-// The last choices are enough: a detail names what was just chosen.
-constexpr std::size_t kOperatorPathsKept = 32;
-
-std::deque<QString>& OperatorPaths() {
-  static std::deque<QString> paths;
-  return paths;
-}
-
-QString CleanPath(const QString& path) { return QDir::cleanPath(QDir::fromNativeSeparators(path)); }
-
-// The path itself, a file in the chosen folder, or the chosen name with the
-// extension the program added. A file deeper down is the program's own work
-// (the operator who chose his home folder did not choose its config files).
-bool IsOperatorPath(const QString& path) {
-  const QString clean = CleanPath(path);
-  std::lock_guard lock(OperatorPathsMutex());
-  return std::any_of(OperatorPaths().begin(), OperatorPaths().end(), [&clean](const QString& chosen) {
-    if (clean == chosen) return true;
-    if (clean.startsWith(chosen + QLatin1Char('/')))
-      return !clean.mid(chosen.size() + 1).contains(QLatin1Char('/'));
-    return clean.startsWith(chosen + QLatin1Char('.')) &&
-           !clean.mid(chosen.size()).contains(QLatin1Char('/'));
-  });
-}
-
 QString FileNameOf(const QString& path) {
   qsizetype end = path.size();
   while (end > 1 && (path[end - 1] == QLatin1Char('/') || path[end - 1] == QLatin1Char('\\'))) --end;
@@ -104,6 +74,23 @@ QList<PathSpan> PathsIn(const QString& line, QList<PathSpan>& quoted) {
   }
   bare(line.size());
   return paths;
+}
+
+// The spans of the operator's own words, their marks included.
+QList<PathSpan> OwnWordsIn(const QString& line) {
+  QList<PathSpan> own;
+  for (qsizetype from = 0;;) {
+    const qsizetype open = line.indexOf(plat::kOwnWordsOpen, from);
+    const qsizetype close = open < 0 ? -1 : line.indexOf(plat::kOwnWordsClose, open + 1);
+    if (close < 0) break;
+    own.push_back({open, close + 1 - open});
+    from = close + 1;
+  }
+  return own;
+}
+
+bool Overlaps(const PathSpan& a, const PathSpan& b) {
+  return a.start < b.start + b.length && b.start < a.start + a.length;
 }
 
 // Engine text in what is left of a line once its quoted names and paths are out.
@@ -208,9 +195,17 @@ QString WithEndMark(QString text, TextKind kind) {
 QString DetailInOwnWords(const QString& detail, bool* forLog) {
   if (forLog != nullptr) *forLog = false;
   QList<PathSpan> quoted;
-  const QList<PathSpan> paths = PathsIn(detail, quoted);
+  const QList<PathSpan> own = OwnWordsIn(detail);
+  QList<PathSpan> paths = PathsIn(detail, quoted);
+  paths.erase(std::remove_if(paths.begin(), paths.end(),
+                             [&own](const PathSpan& path) {
+                               return std::any_of(own.begin(), own.end(), [&path](const PathSpan& mine) {
+                                 return Overlaps(path, mine);
+                               });
+                             }),
+              paths.end());
   // Spans in the order of the line, none inside another but a path in its 【…】.
-  QList<PathSpan> outside = quoted + paths;
+  QList<PathSpan> outside = quoted + paths + own;
   std::sort(outside.begin(), outside.end(),
             [](const PathSpan& a, const PathSpan& b) { return a.start < b.start; });
   QString words;
@@ -229,28 +224,12 @@ QString DetailInOwnWords(const QString& detail, bool* forLog) {
   from = 0;
   bool replaced = false;
   for (const PathSpan& path : paths) {
-    const QString named = detail.mid(path.start, path.length);
-    shown += detail.mid(from, path.start - from);
-    if (IsOperatorPath(named)) {
-      shown += named;
-    } else {
-      shown += FileNameOf(named);
-      replaced = true;
-    }
+    shown += detail.mid(from, path.start - from) + FileNameOf(detail.mid(path.start, path.length));
+    replaced = true;
     from = path.start + path.length;
   }
   if (forLog != nullptr) *forLog = replaced;
   return replaced ? shown + detail.mid(from) : detail;
-}
-
-void NoteOperatorPath(const QString& path) {
-  if (path.isEmpty()) return;
-  const QString clean = CleanPath(path);
-  std::lock_guard lock(OperatorPathsMutex());
-  std::deque<QString>& paths = OperatorPaths();
-  paths.erase(std::remove(paths.begin(), paths.end(), clean), paths.end());
-  paths.push_back(clean);
-  if (paths.size() > kOperatorPathsKept) paths.pop_front();
 }
 
 QString ShownTextForm(const QString& text, TextKind kind) {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <functional>
 
+#include "platform/base/OperatorWords.h"
+
 namespace plat::ui {
 
 enum class TextKind { Statement, Question };
@@ -24,16 +26,15 @@ QString ShownTextForm(const QString& text, TextKind kind = TextKind::Statement);
 // words in a row, a table or column name (words joined by "_"), or Latin
 // letters without a Chinese word. Such a line is for the error log whole: the
 // operator reads kDetailInErrorLog. In a line of the program's words, a path
-// the operator chose (NoteOperatorPath) stays, and any other path, the
+// the operator's own words (OperatorWords) stays whole, and any other path, the
 // program's own (a work file, config.ini, the data folder), is shown as its
 // file name. `forLog` is set when the line read is not the line given: the
 // caller keeps the given line in the error log.
 QString DetailInOwnWords(const QString& detail, bool* forLog = nullptr);
 
-// A file or folder the operator chose in a file dialog: a path to it, to a
-// file in it or to it with an extension added is the operator's own word and
-// shows whole in a detail. The prompts note each choice; the last few are kept.
-void NoteOperatorPath(const QString& path);
+// Marks of the operator's own words (platform/base/OperatorWords.h).
+using plat::OperatorWords;
+using plat::WithoutOwnWordsMarks;
 
 // Receives each detail taken out of a shown text, "详细信息：" and all. Empty: dropped.
 void SetDetailLogHook(std::function<void(const QString& detail)> hook);

@@ -72,38 +72,33 @@ struct DetailCase {
   QString shown;  // empty: shown as it is
 };
 
-// The program's Chinese and the file the operator chose stay; the engine's
-// words and the program's own paths go to the error log, the line as it was.
+// The program's Chinese and the operator's own words (a file he chose, marked
+// so by whoever built the text) stay; the engine's words and the program's own
+// paths go to the error log, the line as it was.
 TEST(ShownTextFormTest, ADetailKeepsTheProgramsWordsAndTheOperatorsFiles) {
-  plat::ui::NoteOperatorPath(QStringLiteral("/home/cashier/导出/收入.xlsx"));
-  plat::ui::NoteOperatorPath(QStringLiteral("/home/cashier/图片/"));
-  plat::ui::NoteOperatorPath(QStringLiteral("/home/cashier/My Files/月报"));
+  const auto mine = [](const char* path) { return plat::ui::OperatorWords(QString::fromUtf8(path)); };
   const QString inLog = plat::ui::kDetailInErrorLog;
   const DetailCase cases[] = {
       {"the operator's file and the program's cause",
-       "无法写入文件【/home/cashier/导出/收入.xlsx】：磁盘空间不足！",
+       "无法写入文件【" + mine("/home/cashier/导出/收入.xlsx") + "】：磁盘空间不足！",
        {}},
-      {"a file under the folder the operator chose",
-       "无法写入文件【/home/cashier/图片/SR-001.png】：文件为只读！",
+      {"the operator's file named bare",
+       "无法写入文件" + mine("/home/cashier/导出/收入.xlsx") + "，请检查磁盘空间！",
        {}},
-      {"the operator's name with the extension the program added",
-       "无法写入文件【/home/cashier/My Files/月报.xlsx】：磁盘空间不足！",
+      {"English words in the chosen path are the operator's",
+       "文件【" + mine("/home/cashier/My Files/月报.xls") + "】不是Excel工作簿（.xls或.xlsx）！",
        {}},
-      {"a folder beside the chosen one is the program's", "无法写入文件【/home/cashier/图片2/a.png】！",
-       "无法写入文件【a.png】！"},
-      {"a file deeper in the chosen folder is the program's",
-       "无法写入文件【/home/cashier/图片/.cache/a.png】！", "无法写入文件【a.png】！"},
+      {"an unmarked path beside the operator's is the program's",
+       "无法把【" + mine("/home/cashier/图片/a.png") + "】复制到【/home/cashier/.cache/a.png】！",
+       "无法把【" + mine("/home/cashier/图片/a.png") + "】复制到【a.png】！"},
       {"the program's own file",
        "无法写入文件【/home/cashier/.local/share/zoravin/config.ini】：磁盘空间不足！",
        "无法写入文件【config.ini】：磁盘空间不足！"},
       {"a work folder named bare", "无法创建临时文件夹/tmp/zoravin-restore.x1/data，请检查磁盘空间！",
        "无法创建临时文件夹data，请检查磁盘空间！"},
       {"a name the program quotes is no table name", "备份文件【zoravin_backup_20240305.zip】不存在！", {}},
-      {"English words in the chosen path are the operator's",
-       "文件【/home/cashier/My Files/月报.xls】不是Excel工作簿（.xls或.xlsx）！",
-       {}},
-      {"the engine's words beside the operator's file", "【/home/cashier/导出/收入.xlsx】 Permission denied",
-       inLog},
+      {"the engine's words beside the operator's file",
+       "【" + mine("/home/cashier/导出/收入.xlsx") + "】 Permission denied", inLog},
       {"the engine's message with a path", "unable to open database file (/opt/zoravin/zoravin.db)", inLog},
       {"a table name", "no such table: xt_log", inLog},
       {"a library's word alone", "timeout", inLog},
@@ -125,33 +120,27 @@ TEST(ShownTextFormTest, ADetailKeepsTheProgramsWordsAndTheOperatorsFiles) {
   }
 }
 
-// The file dialogs note what the operator chose: a failure that names it after
-// "详细信息：" shows it whole.
-TEST(ShownTextFormTest, AFileChosenInTheDialogsShowsWholeInADetail) {
+// What a box shows depends on its text alone, not on which dialogs ran
+// before: a path the text does not mark as the operator's is shown as its
+// file name even right after the operator chose it, a marked one whole, and
+// the box reads without the marks.
+TEST(ShownTextFormTest, TheOperatorsWordsShowWholeInABoxWithoutTheirMarks) {
   ScriptedPrompts::Scope script;
   QStringList reported;
   script->OnFailure([&](const QString& message) { reported << message; });
   const QString saved = QStringLiteral("/home/cashier/桌面/支出明细.xlsx");
-  const QString opened = QStringLiteral("/home/cashier/桌面/单位资料.xls");
-  const QString folder = QStringLiteral("/media/cashier/U盘");
-  script->ExpectSaveFile({saved, 1, true}).ExpectOpenFiles({opened}).ExpectPickFolder(folder);
+  script->ExpectSaveFile({saved, 1, true})
+      .ExpectInfo(QStringLiteral("导出失败！详细信息：无法写入文件【支出明细.xlsx】！"))
+      .ExpectInfo(QStringLiteral("导出失败！详细信息：无法写入文件【") + saved +
+                  QStringLiteral("】：磁盘空间不足！"));
   Prompt::SaveFile(QStringLiteral("支出明细.xlsx"), QStringLiteral("Excel文件(*.xlsx)|*.xlsx"),
                    QStringLiteral("xlsx"));
-  Prompt::OpenFiles(QStringLiteral("Excel文件(*.xls)|*.xls"), false);
-  Prompt::PickFolder(QStringLiteral("选择文件夹"));
-  for (const QString& path : {saved, opened, folder + QStringLiteral("/SR-001.png")}) {
-    const QString text =
-        QStringLiteral("导出失败！详细信息：无法写入文件【") + path + QStringLiteral("】：磁盘空间不足！");
-    script->ExpectInfo(text);
-    Prompt::Info(text);
-  }
-  // A proposed name the dialog was closed on was not chosen.
-  script->ExpectSaveFile({QStringLiteral("/home/cashier/未选.xlsx"), 1, false})
-      .ExpectInfo(QStringLiteral("导出失败！详细信息：无法写入文件【未选.xlsx】！"));
-  Prompt::SaveFile(QStringLiteral("未选.xlsx"), QStringLiteral("Excel文件(*.xlsx)|*.xlsx"),
-                   QStringLiteral("xlsx"));
-  Prompt::Info(QStringLiteral("导出失败！详细信息：无法写入文件【/home/cashier/未选.xlsx】！"));
+  Prompt::Info(QStringLiteral("导出失败！详细信息：无法写入文件【") + saved + QStringLiteral("】！"));
+  Prompt::Info(QStringLiteral("导出失败！详细信息：无法写入文件【") + plat::ui::OperatorWords(saved) +
+               QStringLiteral("】：磁盘空间不足！"));
   EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+  for (const ScriptedPrompts::Asked& asked : script->Log())
+    EXPECT_EQ(plat::ui::WithoutOwnWordsMarks(asked.text), asked.text);
 }
 
 TEST(ShownTextFormTest, ADetailTakenOutGoesToTheHook) {
