@@ -22,6 +22,7 @@
 
 #include "AppFixture.h"
 #include "app/DataFolderAccount.h"
+#include "app/ExplorerMenuEntry.h"
 #include "app/ProgramUpgradeWatch.h"
 #include "app/StartupSequence.h"
 #include "app/TFrm_Clt_LoginUser.h"
@@ -347,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const QString& dir) { Remove(dir, {testsupport::UpdateFileName()}); },
                     QStringLiteral("更新文件丢失！"), StartupOutcome::UpdateFileMissing, false},
         RefusalCase{"installation settings missing", false,
-                    [](const QString& dir) { data::SetInstallDataDir(dir + QStringLiteral("/no-install")); },
+                    [](const QString& dir) { data::SetInstallDataDir(dir + QStringLiteral("-no-install")); },
                     QStringLiteral("系统启动失败！详细信息：安装设置文件【install.ini】不存在！"),
                     StartupOutcome::DataModuleFailed, false}),
     [](const auto& info) {
@@ -617,6 +618,7 @@ struct MenuCase {
   QString setting;  // empty: config.ini without the key
   bool presentBefore;
   bool presentAfter;
+  bool movedBefore = false;  // the entry there starts a program at another path
 };
 
 void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.what; }
@@ -627,10 +629,10 @@ TEST_P(StartupMenuTest, MenuEntryFollowsCreateRightMenu) {
   const MenuCase& c = GetParam();
   const QStringList files =
       plat::os::ExplorerMenuFiles(plat::os::ExplorerMenuKeyName(QStringLiteral("26.1")));
-  if (c.presentBefore) {
-    plat::os::SetExplorerMenuEntry(1, {QStringLiteral("old title"), QStringLiteral("/old/path"), QString()},
-                                   QStringLiteral("26.1"));
-  }
+  plat::os::LaunchEntry earlier = app::ProgramLaunchEntry();
+  earlier.title = QStringLiteral("old title");
+  if (c.movedBefore) earlier.programPath = QStringLiteral("/old/path");
+  if (c.presentBefore) plat::os::SetExplorerMenuEntry(1, earlier, QStringLiteral("26.1"));
   if (!c.setting.isEmpty()) {
     plat::os::IniFile(ConfigPath())
         .WriteString(QStringLiteral("Other"), QStringLiteral("createrightmenu"), c.setting);
@@ -643,20 +645,28 @@ TEST_P(StartupMenuTest, MenuEntryFollowsCreateRightMenu) {
     EXPECT_EQ(QFile::exists(file), c.presentAfter) << c.what << ' ' << file.toStdString();
   }
   if (c.presentBefore && c.presentAfter) {
-    EXPECT_EQ(plat::fs::ReadWholeFile(files[0]), before)
-        << c.what << ": an existing entry is never rewritten";
+    const QByteArray after = plat::fs::ReadWholeFile(files[0]);
+    if (c.movedBefore && c.setting == QStringLiteral("1")) {
+      EXPECT_TRUE(after.contains(
+          "\nExec=" + plat::os::DesktopExecValue(app::ProgramLaunchEntry().programPath).toUtf8() + "\n"))
+          << c.what << ": " << after.toStdString();
+    } else {
+      EXPECT_EQ(after, before) << c.what << ": an entry that starts this program is kept as it is";
+    }
   }
   if (c.setting.isEmpty()) {
     EXPECT_FALSE(QFile::exists(ConfigPath()));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, StartupMenuTest,
-                         ::testing::Values(MenuCase{"missing key adds", "", false, true},
-                                           MenuCase{"1 keeps an existing entry", "1", true, true},
-                                           MenuCase{"0 removes", "0", true, false},
-                                           MenuCase{"2 does not add", "2", false, false},
-                                           MenuCase{"2 does not remove", "2", true, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Settings, StartupMenuTest,
+    ::testing::Values(MenuCase{"missing key adds", "", false, true},
+                      MenuCase{"1 keeps an existing entry", "1", true, true},
+                      MenuCase{"1 rewrites an entry of a moved program", "1", true, true, true},
+                      MenuCase{"0 removes", "0", true, false}, MenuCase{"2 does not add", "2", false, false},
+                      MenuCase{"2 does not remove", "2", true, true},
+                      MenuCase{"2 leaves a moved program's entry", "2", true, true, true}));
 
 // ---- login and the main window -----------------------------------------------------------
 
