@@ -135,10 +135,14 @@ if [ "$uninstall" -eq 1 ]; then
   if [ -n "$menu" ] && grep -qxF "TryExec=$prefix/bin/$app" "$menu/applications/$app.desktop" 2>/dev/null; then
     rm -f "$menu/applications/$app.desktop" "$menu/icons/hicolor/scalable/apps/$app.svg"
   fi
-  for d in bin share/applications share/icons/hicolor/scalable/apps share/icons/hicolor/scalable \
-    share/icons/hicolor share/icons share ""; do
-    rmdir "$prefix/$d" 2>/dev/null || true
-  done
+  # The folders of a prefix of its own (as the default one) go once empty;
+  # those of a shared prefix (/usr/local) stay.
+  if [ "$(basename "$prefix")" = "$app" ]; then
+    for d in bin share/applications share/icons/hicolor/scalable/apps share/icons/hicolor/scalable \
+      share/icons/hicolor share/icons share ""; do
+      rmdir "$prefix/$d" 2>/dev/null || true
+    done
+  fi
   refresh_menus "${menu:-$prefix/share}"
   echo "removed the installation at $prefix; every account's data folder is kept as it is"
   exit 0

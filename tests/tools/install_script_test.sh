@@ -47,7 +47,7 @@ cmp -s home/.local/share/$app/TP_datacfg26.1.mdb book-before || fail "the book w
 
 # An install under umask 077 into a prefix with a blank: every folder and
 # file with its own mode, the settings with the group's.
-prefix="$work/opt/zoravin cashier"
+prefix="$work/opt dir/$app"
 (umask 077 && install_as_root --build "$build" --prefix "$prefix") > opt.txt 2>&1 || fail "$(cat opt.txt)"
 share="$prefix/share/$app"
 [ -z "$(find "$prefix" -type d ! -perm 0755)" ] || fail "folders: $(find "$prefix" -type d ! -perm 0755 -ls)"

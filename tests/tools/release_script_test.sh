@@ -347,6 +347,17 @@ if [ "$(id -u)" = 0 ] && command -v unshare >/dev/null; then
   grep -q "upgrade done" roomy.txt || fail "roomy: $(cat roomy.txt)"
 fi
 
+# Started from the private folder the program copied it into: the folder
+# goes once the upgrader is through (it names the upgrader's process).
+launch=$(mktemp -d "${TMPDIR:-/tmp}/zoravin-upgrade.XXXXXX")
+cp "$run" "$launch/QxaUpgrader.run"
+fresh_install launched
+sleep 0.5 &
+ZORAVIN_PROGRAM_PID=$! sh "$launch/QxaUpgrader.run" "$work/launched" > launched.txt 2>&1 &
+echo $! > "$launch/pid"
+wait $! || fail "launched: $(cat launched.txt)"
+[ ! -e "$launch" ] || { rm -rf "$launch"; fail "the private folder was left"; }
+
 # A folder that is no installation is left alone.
 mkdir other
 if "$run" "$work/other" > other.txt 2>&1; then fail "installed into a folder without bin/"; fi
