@@ -2,6 +2,7 @@
 # Installs a build of the program for every account of the machine:
 #
 #   sudo scripts/install.sh --build build [--prefix /opt/zoravin-cashier] [--group zoravin-cashier]
+#   sudo scripts/install.sh --uninstall [--prefix /opt/zoravin-cashier]
 #
 # copies bin/ and share/zoravin-cashier/ into the prefix and gives the
 # installation's settings (share/zoravin-cashier/install.ini: the database
@@ -13,40 +14,176 @@
 #   sudo usermod -aG zoravin-cashier <account>
 #
 # and logs in again; every account keeps its own data folder.
+#
+# The desktop entry (share/applications/zoravin-cashier.desktop) and the icon
+# (share/icons/hicolor/scalable/apps/zoravin-cashier.svg) go under the prefix
+# too. When the prefix's share/ is not a folder the desktop's menus read, the
+# two are also put into the menus' folder: the first folder of $XDG_DATA_DIRS
+# (/usr/local/share when unset) for root, ~/.local/share for any other account.
+#
+# Every folder and file gets its own mode (folders and the program 0755, the
+# factory files 0644) whatever the umask. The installation's share folder is
+# never an account's data folder: a layout where it would be one (a prefix of
+# ~/.local puts it at ~/.local/share/zoravin-cashier, the default data folder)
+# is refused before anything is written. --uninstall removes what an install
+# put there and leaves every account's data folder as it is.
 set -eu
 
 app=zoravin-cashier
-build="" prefix="/opt/$app" group="$app"
+build="" prefix="/opt/$app" group="$app" uninstall=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
     --prefix) prefix=$2; shift 2 ;;
     --group) group=$2; shift 2 ;;
+    --uninstall) uninstall=1; shift ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
-[ -n "$build" ] || { echo "usage: $0 --build DIR [--prefix DIR] [--group NAME]" >&2; exit 2; }
+if [ "$uninstall" -eq 0 ] && [ -z "$build" ]; then
+  echo "usage: $0 --build DIR [--prefix DIR] [--group NAME] | --uninstall [--prefix DIR]" >&2
+  exit 2
+fi
+resources=$(cd "$(dirname "$0")/../resources/desktop" && pwd)
+umask 022
+prefix=$(realpath -m "$prefix")
+share="$prefix/share/$app"
+entry="share/applications/$app.desktop"
+icon="share/icons/hicolor/scalable/apps/$app.svg"
+
+# The data folders the program may use on this machine: this account's
+# (ZORAVIN_APPBASEDIR, else under $XDG_DATA_HOME or ~/.local/share), the one
+# of the account that called sudo, and the default one of every account.
+data_folders() {
+  [ -z "${ZORAVIN_APPBASEDIR:-}" ] || printf '%s\n' "$ZORAVIN_APPBASEDIR"
+  [ -z "${HOME:-}" ] || printf '%s\n' "${XDG_DATA_HOME:-$HOME/.local/share}/$app"
+  if [ -n "${SUDO_USER:-}" ]; then
+    getent passwd "$SUDO_USER" | cut -d: -f6 | sed "s|\$|/.local/share/$app|"
+  fi
+  getent passwd | cut -d: -f6 | sed "s|\$|/.local/share/$app|"
+}
+
+# Says why `share` cannot be the installation's share folder and ends, when
+# it is a data folder, lies in one or holds one, or holds what only a data
+# folder holds (the program's settings, its error logs, a download of the
+# upgrader): an install there would overwrite a book with the factory one.
+refuse_data_folder() {
+  what=$1
+  data_folders | while IFS= read -r d; do
+    [ -n "$d" ] || continue
+    d=$(realpath -m "$d")
+    case "$d/" in
+      "$share/"*) ;;
+      *) case "$share/" in "$d/"*) ;; *) continue ;; esac ;;
+    esac
+    echo "refused: $share is (or holds, or lies in) the data folder $d; $what would overwrite its book" >&2
+    echo "install into another prefix (for one account: --prefix ~/.local/opt/$app)," >&2
+    echo "or give that account another data folder (ZORAVIN_APPBASEDIR) first" >&2
+    exit 1
+  done || exit 1
+  for f in config.ini ErrorLog QxaUpgrader.run UpgradeHandOver.txt; do
+    if [ -e "$share/$f" ]; then
+      echo "refused: $share holds $f, so a program uses it as its data folder; $what would overwrite its book" >&2
+      echo "move that data folder elsewhere (ZORAVIN_APPBASEDIR) or install into another prefix" >&2
+      exit 1
+    fi
+  done
+}
+
+# The folder the desktop's menus read entries and icons from, when the
+# prefix's own share/ is not one of them; empty when it is.
+menu_folder() {
+  home_share="${XDG_DATA_HOME:-${HOME:-/nonexistent}/.local/share}"
+  dirs="${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
+  for d in $(printf '%s' "$dirs" | tr ':' ' ') "$home_share"; do
+    [ "$(realpath -m "$d")" != "$prefix/share" ] || return 0
+  done
+  if [ "$(id -u)" = 0 ]; then
+    printf '%s\n' "${dirs%%:*}"
+  else
+    printf '%s\n' "$home_share"
+  fi
+}
+
+# Tells the desktop's caches that the entries or icons of these share folders
+# changed; a missing tool is no fault.
+refresh_menus() {
+  for d in "$@"; do
+    if command -v update-desktop-database >/dev/null; then
+      update-desktop-database -q "$d/applications" 2>/dev/null || true
+    fi
+    if command -v gtk-update-icon-cache >/dev/null; then
+      gtk-update-icon-cache -q -t "$d/icons/hicolor" 2>/dev/null || true
+    fi
+  done
+}
+
+# The Exec value that starts the program at $1: one quoted argument, with the
+# quoting of the desktop-entry rules and the escapes of a string value.
+exec_value() {
+  printf '"%s"' "$(printf '%s' "$1" | sed 's/[\\"`$]/\\&/g; s/%/%%/g; s/\\/\\\\/g')"
+}
+
+menu=$(menu_folder)
+
+if [ "$uninstall" -eq 1 ]; then
+  [ -e "$prefix/bin/$app" ] || [ -d "$share" ] || { echo "no installation at $prefix" >&2; exit 1; }
+  refuse_data_folder "removing it"
+  rm -f "$prefix/bin/$app" "$prefix/$entry" "$prefix/$icon"
+  rm -rf "$share"
+  # The menus' copies go only when they start this installation's program.
+  if [ -n "$menu" ] && grep -qxF "TryExec=$prefix/bin/$app" "$menu/applications/$app.desktop" 2>/dev/null; then
+    rm -f "$menu/applications/$app.desktop" "$menu/icons/hicolor/scalable/apps/$app.svg"
+  fi
+  # The folders of a prefix of its own (as the default one) go once empty;
+  # those of a shared prefix (/usr/local) stay.
+  if [ "$(basename "$prefix")" = "$app" ]; then
+    for d in bin share/applications share/icons/hicolor/scalable/apps share/icons/hicolor/scalable \
+      share/icons/hicolor share/icons share ""; do
+      rmdir "$prefix/$d" 2>/dev/null || true
+    done
+  fi
+  refresh_menus "${menu:-$prefix/share}"
+  echo "removed the installation at $prefix; every account's data folder is kept as it is"
+  exit 0
+fi
+
 [ -x "$build/bin/$app" ] || { echo "no program at $build/bin/$app" >&2; exit 1; }
 [ -f "$build/share/$app/install.ini" ] || { echo "no factory files at $build/share/$app" >&2; exit 1; }
+refuse_data_folder "an install"
 
 if ! getent group "$group" >/dev/null; then
   groupadd --system "$group"
 fi
 
-share="$prefix/share/$app"
-mkdir -p "$prefix/bin" "$share"
-chmod 0755 "$prefix" "$prefix/bin" "$prefix/share" "$share"
+# Each folder on the way gets mode 0755, whatever the umask made of it.
+make_folder() {
+  mkdir -p "$1"
+  chmod 0755 "$1"
+}
+# Copies file $1 to $2 with mode $3, written beside its place and renamed over it.
+put_file() {
+  cp "$1" "$2.new"
+  chmod "$3" "$2.new"
+  mv -f "$2.new" "$2"
+}
+
+make_folder "$prefix"
+for d in bin share "share/$app" share/applications share/icons share/icons/hicolor \
+  share/icons/hicolor/scalable share/icons/hicolor/scalable/apps; do
+  make_folder "$prefix/$d"
+done
 kept=""
 if [ -f "$share/install.ini" ]; then
   kept=$(mktemp)
   cp -p "$share/install.ini" "$kept"
 fi
-cp "$build/bin/$app" "$prefix/bin/$app.new" && mv -f "$prefix/bin/$app.new" "$prefix/bin/$app"
-chmod 0755 "$prefix/bin/$app"
+put_file "$build/bin/$app" "$prefix/bin/$app" 0755
+(cd "$build/share/$app" && find . -mindepth 1 -type d) | while IFS= read -r d; do
+  make_folder "$share/$d"
+done
 (cd "$build/share/$app" && find . -type f ! -name install.ini) | while IFS= read -r f; do
-  mkdir -p "$share/$(dirname "$f")"
-  cp "$build/share/$app/$f" "$share/$f"
-  chmod 0644 "$share/$f"
+  put_file "$build/share/$app/$f" "$share/$f" 0644
 done
 if [ -n "$kept" ]; then
   mv -f "$kept" "$share/install.ini"
@@ -55,5 +192,22 @@ else
 fi
 chown "root:$group" "$share/install.ini"
 chmod 0640 "$share/install.ini"
+
+# The desktop entry starts the installed program; the menus find it by its name.
+sed -e "s|@EXEC@|$(exec_value "$prefix/bin/$app" | sed 's/[|&\\]/\\&/g')|" \
+  -e "s|@TRYEXEC@|$(printf '%s' "$prefix/bin/$app" | sed 's/[|&\\]/\\&/g')|" \
+  "$resources/$app.desktop.in" > "$prefix/$entry.new"
+chmod 0644 "$prefix/$entry.new"
+mv -f "$prefix/$entry.new" "$prefix/$entry"
+put_file "$resources/$app.svg" "$prefix/$icon" 0644
+if [ -n "$menu" ]; then
+  for d in applications icons/hicolor/scalable/apps; do
+    [ -d "$menu/$d" ] || { mkdir -p "$menu/$d" && chmod 0755 "$menu/$d"; }
+  done
+  put_file "$prefix/$entry" "$menu/applications/$app.desktop" 0644
+  put_file "$prefix/$icon" "$menu/icons/hicolor/scalable/apps/$app.svg" 0644
+fi
+refresh_menus "${menu:-$prefix/share}"
 echo "installed into $prefix; install.ini is readable by the group $group"
 echo "add each cashier's account with: usermod -aG $group <account>  (then log in again)"
+echo "the program is in the desktop's menu (Office) as ${menu:+$menu/applications/}$app.desktop"

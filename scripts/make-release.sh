@@ -77,10 +77,17 @@ cat > "$upgrader" <<'HEADER'
 # Every file it installs gets the installation's owner and the modes
 # scripts/install.sh gives (the program 0755, the rest 0644), never what the
 # archive says; an archive that holds anything but plain files and folders,
-# or a file with set-id bits, is refused before anything is unpacked. While it
+# a file with set-id bits or a name with a control character (a newline) is
+# refused before anything is unpacked. It reads itself once, into its own
+# work folder (mode 0700), and lists and unpacks only that copy. While it
 # replaces files, share/zoravin-cashier/.upgrade-running names it, so that no
-# account starts the program meanwhile.
+# account starts the program meanwhile. An installation whose factory folder
+# is also a data folder (a program keeps its book there) is left as it is: the
+# factory files would replace that book.
 set -eu
+# The file this started from, held open: what is unpacked later is read from
+# it even when another file is renamed over "$0" meanwhile.
+exec 3< "$0"
 target=${1:?usage: $0 INSTALL_FOLDER}
 app=zoravin-cashier
 pid=${ZORAVIN_PROGRAM_PID:-}
@@ -93,21 +100,21 @@ marker=""
 reported=0
 ours=0
 umask 022
-echo "$(date '+%F %T') upgrade of $target (upgrader process $$)"
+printf '%s upgrade of %s (upgrader process %s)\n' "$(date '+%F %T')" "$target" "$$"
 fail() {
   reported=1
-  echo "$(date '+%F %T') 升级失败：$*"
+  printf '%s 升级失败：%s\n' "$(date '+%F %T')" "$*"
   exit 1
 }
 # What a tool said, for the record only.
 note() {
-  [ -z "$*" ] || echo "$(date '+%F %T') $*"
+  [ -z "$*" ] || printf '%s %s\n' "$(date '+%F %T')" "$*"
 }
 # The program (old or new) comes back once the upgrader is through, in the
 # account's home as a start from the desktop (its file dialogs open there).
 restart() {
   if [ -n "$pid" ] && [ -x "$target/bin/$app" ]; then
-    (cd "${HOME:-/}" 2>/dev/null || cd /; setsid "$target/bin/$app" </dev/null >/dev/null 2>&1 &)
+    (cd "${HOME:-/}" 2>/dev/null || cd /; setsid "$target/bin/$app" </dev/null >/dev/null 2>&1 3<&- &)
   fi
 }
 # Any other way out (a command that failed under set -e, a signal) still says why.
@@ -119,6 +126,11 @@ finish() {
   fi
   [ -z "$work" ] || rm -rf "$work"
   [ -z "$marker" ] || rm -f "$marker"
+  # The private folder the program started this copy from goes with it.
+  launch=$(dirname "$0")
+  case "$(basename "$launch")" in
+    zoravin-upgrade.*) [ "$(cat "$launch/pid" 2>/dev/null)" != "$$" ] || rm -rf "$launch" ;;
+  esac
   [ "$ours" -eq 0 ] || restart
   exit "$status"
 }
@@ -138,6 +150,18 @@ fi
 [ -d "$target/bin" ] || fail "【$target】不是本软件的安装目录，没有改动任何文件"
 # From here on the program (old or new) is started again however this ends.
 ours=1
+# A data folder holds the program's settings, its error logs, the upgrader it
+# downloaded; this account's lies under its data home unless it names another.
+stage="检查安装目录"
+own="${ZORAVIN_APPBASEDIR:-${XDG_DATA_HOME:-${HOME:-/nonexistent}/.local/share}/$app}"
+if [ "$(realpath -m "$own")" = "$(realpath -m "$target/share/$app")" ]; then
+  fail "安装目录中的出厂文件夹【$target/share/$app】同时是本账户的数据文件夹，升级会用出厂文件替换其中的数据文件，没有改动任何文件；请把本软件重新安装到其他目录后再升级"
+fi
+for f in config.ini ErrorLog QxaUpgrader.run UpgradeHandOver.txt; do
+  if [ -e "$target/share/$app/$f" ]; then
+    fail "安装目录中的出厂文件夹【$target/share/$app】同时是数据文件夹（其中有【$f】），升级会用出厂文件替换其中的数据文件，没有改动任何文件；请把本软件重新安装到其他目录后再升级"
+  fi
+done
 # Installed files belong to whoever owns the installation; only root can give
 # them away, any other account installs as itself.
 owner=""
@@ -167,8 +191,6 @@ for old in "$tmp"/zoravin-upgrade.*; do
   if [ -z "$other" ] || ! kill -0 "$other" 2>/dev/null; then rm -rf "$old" 2>/dev/null || true; fi
 done
 stage="解开升级文件"
-line=$(awk '/^__PAYLOAD__$/ { print NR + 1; exit }' "$0") || fail "不能读取升级程序【$0】，没有改动任何文件"
-[ -n "$line" ] || fail "升级程序已损坏，没有改动任何文件"
 free_kb=$(df -Pk "$tmp" 2>/dev/null | awk 'NR == 2 { print $4 }') || free_kb=""
 case "$free_kb" in
   '' | *[!0-9]*) ;;
@@ -180,15 +202,37 @@ case "$free_kb" in
 esac
 work=$(mktemp -d "$tmp/zoravin-upgrade.XXXXXX" 2>/dev/null) || fail "不能在临时文件夹【$tmp】中建立文件夹，没有改动任何文件"
 echo "$$" > "$work/pid" || fail "临时文件夹空间不足：不能写入临时文件夹【$tmp】，没有改动任何文件；请清理该文件夹后重新升级"
-# Only plain files and folders without set-id bits are installed.
-listing=$(tail -n +"$line" "$0" | tar -tvzf - 2>/dev/null) || fail "升级程序已损坏，没有改动任何文件"
-odd=$(printf '%s\n' "$listing" | awk '{ t = substr($1, 1, 1); if ((t != "-" && t != "d") || substr($1, 4, 1) ~ /[sS]/ || substr($1, 7, 1) ~ /[sS]/) { print $6; exit } }')
+# What is listed and unpacked is one copy, read once from the file this
+# started from: the file at "$0" may be another by now.
+if ! cause=$(cp /dev/fd/3 "$work/upgrader" 2>&1); then
+  note "$cause"
+  case "$cause" in
+    *"No space left"*) fail "临时文件夹空间不足：不能写入临时文件夹【$tmp】，没有改动任何文件；请清理该文件夹后重新升级" ;;
+  esac
+  fail "不能读取升级程序【$0】，没有改动任何文件"
+fi
+exec 3<&-
+line=$(awk '/^__PAYLOAD__$/ { print NR + 1; exit }' "$work/upgrader") || fail "不能读取升级程序【$0】，没有改动任何文件"
+[ -n "$line" ] || fail "升级程序已损坏，没有改动任何文件"
+# Only plain files and folders without set-id bits are installed, under names
+# without control characters (the listing writes them as "\n" and the like).
+listing=$(tail -n +"$line" "$work/upgrader" | tar -tvzf - --quoting-style=escape 2>/dev/null) \
+  || fail "升级程序已损坏，没有改动任何文件"
+# The name of a listing line: what follows the mode, owner, size, date and
+# time, without the target of a link.
+entry_name='{ n = $0; sub(/^[^ ]+ +[^ ]+ +[^ ]+ +[^ ]+ +[^ ]+ /, "", n); sub(/ (->|link to) .*$/, "", n) }'
+is_odd='{ t = substr($1, 1, 1); odd = (t != "-" && t != "d") || substr($1, 4, 1) ~ /[sS]/ || substr($1, 7, 1) ~ /[sS]/ }'
+odd=$(printf '%s\n' "$listing" | awk "$entry_name $is_odd"' odd { print n; exit }')
 if [ -n "$odd" ]; then
-  note "$(printf '%s\n' "$listing" | awk '{ t = substr($1, 1, 1); if ((t != "-" && t != "d") || substr($1, 4, 1) ~ /[sS]/ || substr($1, 7, 1) ~ /[sS]/) print }')"
-  fail "升级程序含有不能安装的文件【$odd】（链接、设备或带有 set-id 权限的文件），没有改动任何文件"
+  note "$(printf '%s\n' "$listing" | awk "$is_odd"' odd { print }')"
+  fail "升级程序含有不能安装的文件【$odd】（链接、设备或带有 setuid 或 setgid 权限的文件），没有改动任何文件"
+fi
+odd=$(printf '%s\n' "$listing" | awk "$entry_name"' n ~ /\\/ { print n; exit }')
+if [ -n "$odd" ]; then
+  fail "升级程序含有名称中带有换行符等控制字符的文件【$odd】，没有改动任何文件"
 fi
 mkdir "$work/p"
-if ! cause=$(tail -n +"$line" "$0" | tar -xzf - -C "$work/p" --no-same-owner --no-same-permissions 2>&1); then
+if ! cause=$(tail -n +"$line" "$work/upgrader" | tar -xzf - -C "$work/p" --no-same-owner --no-same-permissions 2>&1); then
   note "$cause"
   case "$cause" in
     *"No space left"*) fail "临时文件夹空间不足：解开升级文件需要 $(((need_kb + 1023) / 1024)) MB，临时文件夹【$tmp】的空间不够，没有改动任何文件；请清理该文件夹后重新升级" ;;

@@ -16,7 +16,7 @@ PACKAGES=(
   python3 python3-aiosmtpd python3-pyftpdlib
   fonts-wqy-microhei xvfb xauth x11-utils xdotool imagemagick poppler-utils
   cups-daemon cups-client cups-filters
-  openssl
+  openssl desktop-file-utils
 )
 
 missing=()

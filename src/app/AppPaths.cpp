@@ -74,11 +74,37 @@ void AddSeedEntry(const QString& source, const QString& target) {
   list.extra.append(entry);
 }
 
-bool SeedIfEmpty(const QString& installDir, const QString& appBaseDir) {
+QStringList SeedSources() {
+  QStringList sources;
+  for (const SeedEntry& entry : SeedEntries()) sources.append(entry.source);
+  return sources;
+}
+
+bool NeedsSeeding(const QString& appBaseDir) {
   const QDir base(appBaseDir);
-  if (base.exists() && !base.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-    return false;
-  }
+  return !base.exists() ||
+         base.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+QString InstallationFolderRefusal(const QString& appBaseDir, const QString& installDir) {
+  const auto real = [](const QString& path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return (canonical.isEmpty() ? QDir::cleanPath(QDir(path).absolutePath()) : canonical) + QLatin1Char('/');
+  };
+  const QString data = real(appBaseDir);
+  const QString install = real(installDir);
+  if (!data.startsWith(install) && !install.startsWith(data)) return QString();
+  return QStringLiteral(
+             "数据文件夹【%1】与本软件安装目录中的出厂文件夹【%2】是同一个文件夹（或一个在另一个之中），"
+             "重新安装或在线升级本软件时其中的数据文件会被出厂文件替换，本软件不能使用这个数据文件夹！\n"
+             "请把本软件重新安装到其他目录（例如安装命令的 --prefix ~/.local/opt/zoravin-cashier），"
+             "或为本账户另设数据文件夹（环境变量 ZORAVIN_APPBASEDIR）并把该文件夹中已有的数据复制过去，"
+             "再启动本软件！")
+      .arg(QDir::toNativeSeparators(appBaseDir), QDir::toNativeSeparators(installDir));
+}
+
+bool SeedIfEmpty(const QString& installDir, const QString& appBaseDir) {
+  if (!NeedsSeeding(appBaseDir)) return false;
   if (!plat::fs::ForceDirectories(appBaseDir)) return false;
   for (const SeedEntry& entry : SeedEntries()) {
     CopyEntry(installDir + QLatin1Char('/') + entry.source, appBaseDir + QLatin1Char('/') + entry.target);

@@ -29,6 +29,18 @@ QList<SeedEntry> SeedEntries();
 // Adds an entry to that list; target empty = the same relative path.
 void AddSeedEntry(const QString& source, const QString& target = QString());
 
+// The sources of SeedEntries(), relative to the install folder.
+QStringList SeedSources();
+
+// True when the data folder is missing or empty: the next start fills it.
+bool NeedsSeeding(const QString& appBaseDir);
+
+// "" when the data folder and the installation's factory folder `installDir`
+// are apart; else what the operator reads. A data folder that is the factory
+// folder, lies in it or holds it has its book replaced with the factory one
+// by the next install or online upgrade.
+QString InstallationFolderRefusal(const QString& appBaseDir, const QString& installDir);
+
 // Fills a missing or empty data folder from the install folder, entry by
 // entry; an entry missing in the install folder is skipped. A data folder that
 // holds anything at all is left as it is. True when it seeded.

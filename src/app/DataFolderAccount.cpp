@@ -1,5 +1,6 @@
 #include "app/DataFolderAccount.h"
 
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,20 +27,60 @@ QString PermissionText(mode_t mode) {
   return text;
 }
 
-// Write permission as the system grants it: the owner's, the group's or everyone's bits.
-bool MayWrite(const struct stat& info, const AccountIds& account) {
+// A permission as the system grants it: the owner's, the group's or everyone's
+// bits of `bits` (the owner's: S_IRUSR, S_IWUSR, S_IXUSR; shifted for the others).
+bool Grants(const struct stat& info, const AccountIds& account, mode_t ownerBits) {
   if (account.uid == 0) return true;
-  if (info.st_uid == account.uid) return (info.st_mode & S_IWUSR) != 0;
+  if (info.st_uid == account.uid) return (info.st_mode & ownerBits) == ownerBits;
   if (std::find(account.groups.begin(), account.groups.end(), info.st_gid) != account.groups.end()) {
-    return (info.st_mode & S_IWGRP) != 0;
+    return (info.st_mode & (ownerBits >> 3)) == (ownerBits >> 3);
   }
-  return (info.st_mode & S_IWOTH) != 0;
+  return (info.st_mode & (ownerBits >> 6)) == (ownerBits >> 6);
+}
+
+bool MayWrite(const struct stat& info, const AccountIds& account) { return Grants(info, account, S_IWUSR); }
+
+// The group is the owner's own: no other account is a member of it, by the
+// group's list or as its primary group (a private group, as the systems that
+// give each account one and a umask of 002 make every new folder's group).
+bool GroupOfOwnerAlone(gid_t gid, uid_t owner) {
+  const group* entry = ::getgrgid(gid);
+  if (entry == nullptr) return false;
+  const passwd* self = ::getpwuid(owner);
+  const QByteArray ownerName = self != nullptr ? QByteArray(self->pw_name) : QByteArray();
+  for (char** member = entry->gr_mem; member != nullptr && *member != nullptr; ++member) {
+    if (ownerName != *member) return false;
+  }
+  bool alone = true;
+  ::setpwent();
+  while (const passwd* account = ::getpwent()) {
+    if (account->pw_gid == gid && account->pw_uid != owner) {
+      alone = false;
+      break;
+    }
+  }
+  ::endpwent();
+  return alone;
 }
 
 const QString kOwnFolderAdvice = QStringLiteral(
-    "每个账户使用自己的数据文件夹，多个账户不能共用一个数据文件夹。请用账户【%1】运行本软件，"
-    "或为本账户另设数据文件夹（环境变量 ZORAVIN_APPBASEDIR，不设时为本账户主目录下的 "
+    "为本账户另设数据文件夹（环境变量 ZORAVIN_APPBASEDIR，不设时为本账户主目录下的 "
     ".local/share/zoravin-cashier）！");
+
+// The first file or folder under `path` (itself included) that `account` may
+// not read, a folder it may not enter among them; "" when there is none.
+QString FirstUnreadable(const QString& path, const AccountIds& account, struct stat& info) {
+  if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return QString();
+  if (S_ISREG(info.st_mode)) return Grants(info, account, S_IRUSR) ? QString() : path;
+  if (!S_ISDIR(info.st_mode)) return QString();
+  if (!Grants(info, account, S_IRUSR | S_IXUSR)) return path;
+  for (const QString& name :
+       QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+    const QString found = FirstUnreadable(path + QLatin1Char('/') + name, account, info);
+    if (!found.isEmpty()) return found;
+  }
+  return QString();
+}
 
 }  // namespace
 
@@ -60,20 +101,63 @@ QString DataFolderAccountRefusal(const QString& folder, const QStringList& files
   struct stat info {};
   if (::stat(QFile::encodeName(folder).constData(), &info) != 0) return QString();
   const QString shown = QDir::toNativeSeparators(folder);
+  const QString me = AccountName(account.uid);
+  // Whoever may hand the folder over does it with one command for all of it.
+  const QString handOver = QStringLiteral("【sudo chown -R %1 \"%2\"】").arg(me, shown);
   if (info.st_uid != account.uid) {
-    return QStringLiteral("数据文件夹【%1】属于账户【%2】（权限 %3），本账户【%4】不能使用！\n")
-               .arg(shown, AccountName(info.st_uid), PermissionText(info.st_mode), AccountName(account.uid)) +
-           kOwnFolderAdvice.arg(AccountName(info.st_uid));
+    // The program is never to be run as root to reach a folder root owns.
+    const QString runAsOwner =
+        info.st_uid == 0 ? QString()
+                         : QStringLiteral("请用账户【%1】运行本软件，或").arg(AccountName(info.st_uid));
+    return QStringLiteral(
+               "数据文件夹【%1】属于账户【%2】（权限 %3），本账户【%4】不能使用！\n"
+               "每个账户使用自己的数据文件夹，多个账户不能共用一个数据文件夹。%5"
+               "由管理员把该文件夹交给本账户（命令%6），或")
+               .arg(shown, AccountName(info.st_uid), PermissionText(info.st_mode), me,
+                    runAsOwner.isEmpty() ? QStringLiteral("请") : runAsOwner, handOver) +
+           kOwnFolderAdvice;
+  }
+  // Whoever may write the folder may put a book, a setting or a downloaded
+  // upgrader of its own in place of this account's.
+  const bool groupMayWrite = (info.st_mode & S_IWGRP) != 0 && !GroupOfOwnerAlone(info.st_gid, info.st_uid);
+  if ((info.st_mode & S_IWOTH) != 0 || groupMayWrite) {
+    return QStringLiteral(
+               "数据文件夹【%1】（属于本账户【%2】，权限 "
+               "%3）其他账户也可以写入：其他账户可以替换其中的数据文件、"
+               "设置和下载的升级程序，本软件不能使用这样的数据文件夹！\n"
+               "请执行【chmod go-w \"%1\"】后再启动本软件；该文件夹在 FAT、exFAT 等不记录权限的盘上时，请")
+               .arg(shown, me, PermissionText(info.st_mode)) +
+           kOwnFolderAdvice;
   }
   for (const QString& name : files) {
     const QString path = folder + QLatin1Char('/') + name;
     struct stat file {};
     if (::stat(QFile::encodeName(path).constData(), &file) != 0 || MayWrite(file, account)) continue;
-    const QString me = AccountName(account.uid);
+    const QString command = file.st_uid == account.uid
+                                ? QStringLiteral("执行【chmod -R u+w \"%1\"】").arg(shown)
+                                : QStringLiteral("由管理员执行") + handOver;
     return QStringLiteral(
                "数据文件【%1】本账户【%2】没有写入权限（文件属于账户【%3】，权限 %4）！\n"
-               "数据文件夹中的文件都应属于本账户：请由管理员执行【chown %2 \"%1\"】后再启动本软件！")
-        .arg(QDir::toNativeSeparators(path), me, AccountName(file.st_uid), PermissionText(file.st_mode));
+               "数据文件夹中的文件都应属于本账户并可以写入：请%5后再启动本软件！")
+        .arg(QDir::toNativeSeparators(path), me, AccountName(file.st_uid), PermissionText(file.st_mode),
+             command);
+  }
+  return QString();
+}
+
+QString FactoryFilesRefusal(const QString& installDir, const QStringList& entries,
+                            const AccountIds& account) {
+  for (const QString& entry : entries) {
+    struct stat info {};
+    const QString path = FirstUnreadable(installDir + QLatin1Char('/') + entry, account, info);
+    if (path.isEmpty()) continue;
+    const QString shown = QDir::toNativeSeparators(installDir);
+    return QStringLiteral(
+               "本软件的出厂文件【%1】本账户【%2】不能读取（属于账户【%3】，权限 "
+               "%4），不能为本账户建立数据文件夹！\n"
+               "请由管理员执行【sudo chmod -R a+rX \"%5\"】后再启动本软件！")
+        .arg(QDir::toNativeSeparators(path), AccountName(account.uid), AccountName(info.st_uid),
+             PermissionText(info.st_mode), shown);
   }
   return QString();
 }

@@ -5,7 +5,9 @@
 // program off the book lives in the account's runtime folder: a folder that
 // two accounts share would let both write one book at once and would leave
 // each account's files unwritable for the other. A start on a folder or a
-// book file of another account is refused, naming it and its permission.
+// book file of another account is refused, naming it and its permission; so
+// is a folder other accounts may write (they could put a book or an upgrader
+// of their own in it).
 #include <sys/types.h>
 
 #include <QString>
@@ -22,11 +24,20 @@ struct AccountIds {
   static AccountIds Current();
 };
 
-// "" when `folder` belongs to `account` and it may write each of `files`
-// (names in the folder; a file not there yet counts as writable); else what
-// the operator reads: the folder or file, its owner and permission, and what
-// to do.
+// "" when `folder` belongs to `account`, no other account may write it, and
+// `account` may write each of `files` (names in the folder; a file not there
+// yet counts as writable); else what the operator reads: the folder or file,
+// its owner and permission, and what to do (one command for the whole folder).
 QString DataFolderAccountRefusal(const QString& folder, const QStringList& files,
                                  const AccountIds& account = AccountIds::Current());
+
+// "" when `account` may read every one of `entries` (files or folder trees,
+// relative to `installDir`; one that is not there counts as readable); else
+// what the operator reads: the first file or folder it may not read, its
+// owner and permission, and what the administrator runs. A first start that
+// could copy only part of the factory files would lay out a data folder that
+// is never filled again.
+QString FactoryFilesRefusal(const QString& installDir, const QStringList& entries,
+                            const AccountIds& account = AccountIds::Current());
 
 }  // namespace app

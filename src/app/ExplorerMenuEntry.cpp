@@ -1,18 +1,27 @@
 #include "app/ExplorerMenuEntry.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include "core/Globals.h"
-#include "platform/os/DesktopEntry.h"
+#include "data/InstallSettings.h"
 #include "platform/os/IniFile.h"
 
 namespace app {
 
-void SetExplorerMenuEntry(int mode) {
+plat::os::LaunchEntry ProgramLaunchEntry() {
   plat::os::LaunchEntry entry;
   entry.title = core::ApplicationTitle();
   entry.programPath = QCoreApplication::applicationFilePath();
-  entry.iconPath = core::AppBaseDir.Get() + QStringLiteral("/clt_logo.ico");
+  const QString installed =
+      data::InstallFolder() + QStringLiteral("/share/icons/hicolor/scalable/apps/zoravin-cashier.svg");
+  entry.iconPath = QFileInfo::exists(installed) ? installed : QStringLiteral("zoravin-cashier");
+  return entry;
+}
+
+void SetExplorerMenuEntry(int mode) {
+  const plat::os::LaunchEntry entry = ProgramLaunchEntry();
+  plat::os::RefreshDesktopShortcut(QFileInfo(entry.programPath).completeBaseName(), entry);
   plat::os::SetExplorerMenuEntry(mode, entry, core::VersionText());
 }
 

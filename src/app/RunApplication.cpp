@@ -39,9 +39,8 @@ int RunApplication(int argc, char** argv) {
   ui::InstallTableHandBack();
 
   const QString appBaseDir = ResolveAppBaseDir();
-  SeedIfEmpty(data::InstallDataDir(), appBaseDir);
   try {
-    StartupSequence startup(appBaseDir);
+    StartupSequence startup(appBaseDir, data::InstallDataDir());
     if (startup.Run() == StartupOutcome::MainWindowShown) {
       application.setQuitOnLastWindowClosed(true);
       application.exec();

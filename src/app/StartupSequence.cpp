@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <future>
 
+#include "app/AppPaths.h"
 #include "app/DataFolderAccount.h"
 #include "app/ExplorerMenuEntry.h"
 #include "app/ProgramUpgradeWatch.h"
@@ -52,7 +53,8 @@ constexpr int kSavedLinesShown = 8;
 
 }  // namespace
 
-StartupSequence::StartupSequence(const QString& appBaseDir) : m_appBaseDir(appBaseDir) {}
+StartupSequence::StartupSequence(const QString& appBaseDir, const QString& seedFrom)
+    : m_appBaseDir(appBaseDir), m_seedFrom(seedFrom) {}
 
 StartupSequence::~StartupSequence() {
   m_mainWindow.reset();
@@ -62,13 +64,20 @@ StartupSequence::~StartupSequence() {
 
 StartupOutcome StartupSequence::Run() {
   InitStartupGlobals(m_appBaseDir);
-  if (!CheckDataFolderWritable()) return StartupOutcome::DataFolderReadOnly;
+  // Nothing is written into a folder that is refused.
+  if (!CheckInstallationLayout()) return StartupOutcome::DataFolderInInstallation;
   if (!CheckDataFolderAccount()) return StartupOutcome::DataFolderOfAnotherAccount;
+  if (!SeedDataFolder()) return StartupOutcome::FactoryFilesUnreadable;
+  if (!CheckDataFolderWritable()) return StartupOutcome::DataFolderReadOnly;
   // The upgrader restarts the program once every file is in place. An upgrade
   // another account started holds this start too: it would run the files
-  // being replaced.
-  if (data::UpgradeRunning(m_appBaseDir) || data::InstallationUpgradeRunning(data::InstallDataDir())) {
+  // being replaced, and nothing starts the program again afterwards.
+  if (data::UpgradeRunning(m_appBaseDir)) {
     plat::ui::Prompt::Info(kUpgradeRunningText);
+    return StartupOutcome::UpgradeRunning;
+  }
+  if (data::InstallationUpgradeRunning(data::InstallDataDir())) {
+    plat::ui::Prompt::Info(kInstallationUpgradeRunningText);
     return StartupOutcome::UpgradeRunning;
   }
   StartupOutcome refused = StartupOutcome::MainWindowShown;
@@ -215,6 +224,28 @@ bool StartupSequence::CheckDataFolderAccount() {
   if (refusal.isEmpty()) return true;
   plat::ui::Prompt::Info(refusal);
   return false;
+}
+
+// The next install or online upgrade writes the factory files into the
+// installation's factory folder: a data folder there would lose its book.
+bool StartupSequence::CheckInstallationLayout() {
+  const QString refusal = InstallationFolderRefusal(m_appBaseDir, data::InstallDataDir());
+  if (refusal.isEmpty()) return true;
+  plat::ui::Prompt::Info(refusal);
+  return false;
+}
+
+// A new data folder takes all the factory files or none: one laid out with
+// what this account could read is never filled again.
+bool StartupSequence::SeedDataFolder() {
+  if (m_seedFrom.isEmpty() || !NeedsSeeding(m_appBaseDir)) return true;
+  const QString refusal = FactoryFilesRefusal(m_seedFrom, SeedSources());
+  if (!refusal.isEmpty()) {
+    plat::ui::Prompt::Info(refusal);
+    return false;
+  }
+  SeedIfEmpty(m_seedFrom, m_appBaseDir);
+  return true;
 }
 
 // A failure of the entry itself never stops the start; it is logged.

@@ -1,6 +1,7 @@
 #pragma once
-// The program's start, in a fixed order: start-up values, a data folder that
-// takes a write, single instance, the
+// The program's start, in a fixed order: start-up values, a data folder apart
+// from the installation and of this account alone, its first contents, a data
+// folder that takes a write, single instance, the
 // three database files, the file-manager menu entry, the data module, the
 // database-engine check (with the data file's length), the login, the company
 // prompt, the main window and the word on an online upgrade that did not
@@ -20,17 +21,24 @@ class TClt_DM1;
 
 namespace app {
 
+// The upgrader this data folder handed over to starts the program again itself.
 inline const QString kUpgradeRunningText =
     QStringLiteral("本软件正在在线升级，升级完成后会自动启动，请稍候！");
+// One that another account (or another data folder) started does not.
+inline const QString kInstallationUpgradeRunningText =
+    QStringLiteral("本软件正在在线升级，请在升级完成后重新启动本软件！");
 
 enum class StartupOutcome {
   AlreadyRunning,  // "软件已启动，不能重复启动！"
-  UpgradeRunning,  // kUpgradeRunningText: an online upgrade is replacing the program's files
+  UpgradeRunning,  // kUpgradeRunningText (or kInstallationUpgradeRunningText): an online upgrade
+                   // is replacing the program's files
   RestartPassFailed,  // "系统启动失败！详细信息：无法写入配置文件，…": the one-time pass could not be reset
   DataFileMissing,             // "数据文件丢失！"
   GridFileMissing,             // "表格文件丢失！"
   UpdateFileMissing,           // "更新文件丢失！"
   DataFolderReadOnly,          // "数据文件夹不能写入：" + the folder + the cause
+  DataFolderInInstallation,    // the data folder is the installation's factory folder (AppPaths.h)
+  FactoryFilesUnreadable,      // a first start cannot read every factory file (DataFolderAccount.h)
   DataFolderOfAnotherAccount,  // the folder or a book file belongs to another account (DataFolderAccount.h)
   DataModuleFailed,  // "系统启动失败！详细信息：" + the message when in the program's words
   EngineMissing,  // "当前操作系统未安装数据库引擎！详细信息：" + which file did not open
@@ -43,8 +51,10 @@ enum class StartupOutcome {
 
 class StartupSequence {
  public:
-  // appBaseDir: the program folder, already resolved and seeded.
-  explicit StartupSequence(const QString& appBaseDir);
+  // appBaseDir: the program folder, already resolved. seedFrom: the factory
+  // folder a missing or empty data folder is filled from once the checks of
+  // the folder passed (empty: it is not filled); a refused start writes nothing.
+  explicit StartupSequence(const QString& appBaseDir, const QString& seedFrom = QString());
   // Destroys the main window first, then the data module, then frees the lock.
   ~StartupSequence();
   StartupSequence(const StartupSequence&) = delete;
@@ -61,6 +71,8 @@ class StartupSequence {
   bool CheckDatabaseFiles();
   bool CheckDataFolderWritable();
   bool CheckDataFolderAccount();
+  bool CheckInstallationLayout();
+  bool SeedDataFolder();
   static void ResolveInterruptedCompaction();
   static void ApplyExplorerMenuEntry();
   bool CreateDataModule();
@@ -76,6 +88,7 @@ class StartupSequence {
   static void LogOnlineUpgrade();
 
   QString m_appBaseDir;
+  QString m_seedFrom;
   std::unique_ptr<plat::os::InstanceLock> m_lock;
   std::unique_ptr<data::TClt_DM1> m_dataModule;
   std::unique_ptr<QWidget> m_mainWindow;

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "app/ExplorerMenuEntry.h"
 #include "app/LoginCheck.h"
 #include "app/LoginPicture.h"
 #include "app/OperatorState.h"
@@ -361,10 +362,7 @@ void TFrm_Clt_LoginUser::LB_UseDocClick() {
 void TFrm_Clt_LoginUser::LB_CreateShortCutClick() {
   if (plat::ui::Prompt::Question(QStringLiteral("是否确定创建桌面快捷方式？")) != plat::ui::Answer::Yes)
     return;
-  plat::os::LaunchEntry entry;
-  entry.title = core::ApplicationTitle();
-  entry.programPath = QCoreApplication::applicationFilePath();
-  entry.iconPath = core::AppBaseDir.Get() + QStringLiteral("/clt_logo.ico");
+  const plat::os::LaunchEntry entry = ProgramLaunchEntry();
   const bool created =
       plat::os::CreateDesktopShortcut(QFileInfo(entry.programPath).completeBaseName(), entry);
   plat::ui::Prompt::Info(created ? QStringLiteral("创建快捷方式成功！")

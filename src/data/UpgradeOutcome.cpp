@@ -6,10 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
 
 #include "core/ErrorLog.h"
+#include "platform/os/Shell.h"
+#include "platform/os/VerifiedCopy.h"
 
 namespace data {
 namespace {
@@ -69,6 +72,23 @@ Outcome ReadOutcome(const QString& log, qint64 offset) {
   return outcome;
 }
 
+// The reason as the operator reads it: the upgrader's and the program's own
+// words whole, names and paths in 【…】 whole; only a run of foreign words
+// outside them (a tool's message) is left out. The record keeps all of it.
+QString WithoutForeignWords(const QString& reason) {
+  static const QRegularExpression foreign(
+      QStringLiteral("[A-Za-z][A-Za-z0-9_.'/-]*(?:[ :,]+[A-Za-z][A-Za-z0-9_.'/-]*)+|【[^】]*】"));
+  QString shown;
+  qsizetype from = 0;
+  for (auto it = foreign.globalMatch(reason); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    if (m.captured(0).startsWith(QChar(0x3010))) continue;  // 【…】 stays
+    shown += reason.mid(from, m.capturedStart() - from) + QStringLiteral("…");
+    from = m.capturedEnd();
+  }
+  return shown + reason.mid(from);
+}
+
 }  // namespace
 
 void RecordUpgradeHandOver(const QString& dataFolder, const QString& upgraderLog) {
@@ -95,6 +115,11 @@ void NoteUpgraderStarted(const QString& dataFolder, const QString& upgrader, qin
   QString reason;
   if (!QFileInfo(upgrader).isReadable()) {
     reason = kUpgraderGoneText;
+  } else if (QFileInfo::exists(upgrader + QStringLiteral(".sig")) &&
+             !plat::os::Shell::Instance().VerifyPublisherSignature(upgrader)) {
+    reason = kUpgraderChangedText;
+  } else if (!plat::os::FolderKeepsEntriesPrivate(QDir::tempPath())) {
+    reason = kSharedTempFolderText;
   } else if (!log.open(QIODevice::Append)) {
     reason = kUpgradeRecordUnwritableText;
   } else {
@@ -175,11 +200,12 @@ QString TakeUpgradeOutcome(const QString& dataFolder, const QString& versionText
     core::WriteErrorLog(QStringLiteral("upgrade_10004"), outcome.lastLine, -1);
     reason = QStringLiteral("升级程序没有完成就停止了（可能被强行结束），没有写下原因");
   }
-  // A reason, the upgrader's as the program's, is what the detail line says:
-  // the line ends with the mark.
+  // The reason, the upgrader's as the program's, is shown on its own line,
+  // which ends with the mark; it is no detail for the error log.
+  reason = WithoutForeignWords(reason);
   if (!reason.endsWith(QChar(0xFF01)) && !reason.endsWith(QChar(0xFF1F))) reason += QChar(0xFF01);
   return QStringLiteral(
-             "上次在线升级没有完成，本软件仍是原来的版本！\r\n详细信息：%1\r\n升级记录：%2\r\n"
+             "上次在线升级没有完成，本软件仍是原来的版本！\r\n原因：%1\r\n升级记录：%2\r\n"
              "请按上面的原因处理后重新升级，或到官方网站下载新版本安装！")
       .arg(reason, QDir::toNativeSeparators(log));
 }

@@ -20,7 +20,9 @@ inline const QString kUpgradeFailedPrefix = QStringLiteral("升级失败：");
 void RecordUpgradeHandOver(const QString& dataFolder, const QString& upgraderLog);
 
 // What the next start says of an upgrader that could not be started: its
-// file is gone (or this account cannot read it), its record takes no line
+// file is gone (or this account cannot read it), it no longer matches its
+// signature, the temporary folder its private copy goes into is open to
+// other accounts, its record takes no line
 // (the system would have written the upgrader's output there), or the system
 // did not start it. Like the upgrader's own reasons they are the rest of the
 // detail line, which the outcome ends with the mark.
@@ -29,6 +31,12 @@ inline const QString kUpgraderGoneText =
 inline const QString kUpgradeRecordUnwritableText = QStringLiteral(
     "升级记录文件不能写入，升级程序没有启动，没有改动任何文件；"
     "请确认数据文件夹可以写入后用【在线升级】重新升级");
+inline const QString kUpgraderChangedText = QStringLiteral(
+    "升级程序文件在校验之后被改动过，升级程序没有启动，没有改动任何文件；"
+    "请确认数据文件夹只有本账户能写入后用【在线升级】重新下载");
+inline const QString kSharedTempFolderText = QStringLiteral(
+    "临时文件夹其他账户也可以改动，升级程序没有启动，没有改动任何文件；"
+    "请把环境变量 TMPDIR 设为只有本账户能写入的文件夹后用【在线升级】重新升级");
 inline const QString kUpgraderNotStartedText =
     QStringLiteral("系统不能启动升级程序，没有改动任何文件；请重新启动电脑后用【在线升级】重新升级");
 
@@ -67,7 +75,8 @@ bool ProgramFileReplaced(qint64 pid);
 // Reads and removes the hand-over note of `dataFolder`: "" when there is none;
 // "在线升级已完成，本软件现在的版本是【<versionText>】！" when the upgrader wrote
 // kUpgradeDoneLine after it; else what the operator reads ("上次在线升级没有完成，…",
-// the reason the upgrader gave, and where the record is). An upgrader that
+// the reason the upgrader gave on a line "原因：…" with only foreign words left
+// out, and where the record is). An upgrader that
 // stopped without a reason (it was killed) is said so in the operator's
 // words; its last line goes to the error log. `done`, when given, tells
 // whether the upgrader finished.

@@ -1,6 +1,7 @@
 #include "shell/TFrm_About.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/VersionLabel.h"
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "platform/os/Shell.h"
 
@@ -48,6 +50,17 @@ QLabel* RightAligned(const QString& text, QWidget* parent) {
   return label;
 }
 
+// A folder shown whole, wrapped where it is long, for the operator to select and copy.
+QLabel* Folder(const QString& name, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  label->setWordWrap(true);
+  label->setTextFormat(Qt::PlainText);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  label->setCursor(Qt::IBeamCursor);
+  return label;
+}
+
 QLabel* Link(const QString& name, const QString& hint, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
@@ -64,7 +77,7 @@ TFrm_About::TFrm_About(QWidget* owner) : QDialog(owner) {
   setWindowTitle(QStringLiteral("关于我们"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
-  setFixedSize(546, 358);
+  setFixedSize(546, 420);
 
   Image1 = new QLabel(this);
   Image1->setObjectName(QStringLiteral("Image1"));
@@ -82,6 +95,8 @@ TFrm_About::TFrm_About(QWidget* owner) : QDialog(owner) {
       QStringLiteral("font-weight:bold;color:#%1;").arg(kCopyrightColor, 6, 16, QLatin1Char('0')));
   LB_Ver = new QLabel(QStringLiteral("1.0.0.0"), this);
   LB_Ver->setObjectName(QStringLiteral("LB_Ver"));
+  LB_DataFolder = Folder(QStringLiteral("LB_DataFolder"), this);
+  LB_ErrorLog = Folder(QStringLiteral("LB_ErrorLog"), this);
   LB_Phone = new QLabel(kVendorPhone, this);
   LB_Phone->setObjectName(QStringLiteral("LB_Phone"));
   LB_QQ = Link(QStringLiteral("LB_QQ"), QStringLiteral("点击联系我们"), this);
@@ -94,12 +109,16 @@ TFrm_About::TFrm_About(QWidget* owner) : QDialog(owner) {
   grid->addWidget(LB_CopyRight_L, 0, 0, 1, 3);
   grid->addWidget(RightAligned(QStringLiteral("版本："), this), 1, 0);
   grid->addWidget(LB_Ver, 1, 1, 1, 2);
-  grid->addWidget(RightAligned(QStringLiteral("联系电话："), this), 2, 0);
-  grid->addWidget(LB_Phone, 2, 1, 1, 2);
-  grid->addWidget(RightAligned(QStringLiteral("QQ："), this), 3, 0);
-  grid->addWidget(LB_QQ, 3, 1, 1, 2);
-  grid->addWidget(RightAligned(QStringLiteral("官方网站："), this), 4, 0);
-  grid->addWidget(LB_OfficialURL, 4, 1, 1, 2);
+  grid->addWidget(RightAligned(QStringLiteral("数据目录："), this), 2, 0);
+  grid->addWidget(LB_DataFolder, 2, 1, 1, 2);
+  grid->addWidget(RightAligned(QStringLiteral("错误日志："), this), 3, 0);
+  grid->addWidget(LB_ErrorLog, 3, 1, 1, 2);
+  grid->addWidget(RightAligned(QStringLiteral("联系电话："), this), 4, 0);
+  grid->addWidget(LB_Phone, 4, 1, 1, 2);
+  grid->addWidget(RightAligned(QStringLiteral("QQ："), this), 5, 0);
+  grid->addWidget(LB_QQ, 5, 1, 1, 2);
+  grid->addWidget(RightAligned(QStringLiteral("官方网站："), this), 6, 0);
+  grid->addWidget(LB_OfficialURL, 6, 1, 1, 2);
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(2, 1);
@@ -131,6 +150,8 @@ void TFrm_About::showEvent(QShowEvent* event) {
 void TFrm_About::FormShow() {
   LB_CopyRight_L->setText(core::CopyrightLong);
   LB_Ver->setText(app::VersionLabelText());
+  LB_DataFolder->setText(QDir::toNativeSeparators(core::AppBaseDir.Get()));
+  LB_ErrorLog->setText(QDir::toNativeSeparators(core::ErrorLogFolder()));
 }
 
 void TFrm_About::LB_OfficialURLClick() {

@@ -1,7 +1,8 @@
 #pragma once
-// "关于我们": the banner, the rights line, the version label (the login's), and the vendor's
-// telephone, messenger number and web site; a click on the last two copies
-// the text and opens the link. Esc closes it.
+// "关于我们": the banner, the rights line, the version label (the login's), the
+// data folder and the error log's folder whole (to be selected and copied),
+// and the vendor's telephone, messenger number and web site; a click on the
+// last two copies the text and opens the link. Esc closes it.
 #include <QDialog>
 #include <QString>
 
@@ -17,6 +18,8 @@ class TFrm_About : public QDialog {
   QLabel* Image1;
   QLabel* LB_CopyRight_L;
   QLabel* LB_Ver;
+  QLabel* LB_DataFolder;
+  QLabel* LB_ErrorLog;
   QLabel* LB_Phone;
   QLabel* LB_QQ;
   QLabel* LB_OfficialURL;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 
 #include "AppFixture.h"
 #include "app/DataFolderAccount.h"
+#include "app/ExplorerMenuEntry.h"
 #include "app/ProgramUpgradeWatch.h"
 #include "app/StartupSequence.h"
 #include "app/TFrm_Clt_LoginUser.h"
@@ -197,7 +199,8 @@ TEST_F(StartupTest, AnotherAccountsUpgradeHoldsTheStart) {
   ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
   marker.write(QByteArray::number(running.Pid()) + "\n" + upgrader.toUtf8() + "\n");
   marker.close();
-  (*m_prompts)->ExpectInfo(app::kUpgradeRunningText);
+  // Nothing starts this account's program again: the operator is told to.
+  (*m_prompts)->ExpectInfo(app::kInstallationUpgradeRunningText);
   {
     app::StartupSequence startup(m_app->Path());
     EXPECT_EQ(startup.Run(), StartupOutcome::UpgradeRunning);
@@ -232,6 +235,81 @@ TEST_F(StartupTest, ADataFolderOfAnotherAccountIsRefusedByName) {
           .startsWith(
               QStringLiteral("数据文件夹【%1】属于账户【4242】（权限 rwxrwxr-x）").arg(m_app->Path())));
   ASSERT_EQ(::chown(folder.constData(), ::geteuid(), ::getegid()), 0);
+}
+
+// A data folder that is the installation's factory folder, lies in it or
+// holds it (an install into ~/.local puts the factory folder at the default
+// data folder): the next install or online upgrade would replace its book
+// with the factory one, so the start is refused before anything opens it,
+// and the book stays as it is.
+TEST_F(StartupTest, ADataFolderThatIsTheInstallationsFactoryFolderIsRefused) {
+  const QByteArray book = [this] {
+    QFile file(m_app->DataFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  ASSERT_FALSE(book.isEmpty());
+  const struct {
+    const char* what;
+    QString install;
+  } cases[] = {
+      {"the same folder", m_app->Path()},
+      {"the same folder by another path", m_app->Path() + QStringLiteral("/Print/..")},
+      {"the data folder inside the factory folder", QFileInfo(m_app->Path()).absolutePath()},
+      {"the factory folder inside the data folder", m_app->Path() + QStringLiteral("/share/zoravin-cashier")},
+  };
+  for (const auto& c : cases) {
+    data::SetInstallDataDir(c.install);
+    (*m_prompts)
+        ->ExpectInfo(
+            QStringLiteral(
+                "数据文件夹【%1】与本软件安装目录中的出厂文件夹【%2】是同一个文件夹（或一个在另一个之中），"
+                "重新安装或在线升级本软件时其中的数据文件会被出厂文件替换，本软件不能使用这个数据文件夹！\n"
+                "请把本软件重新安装到其他目录（例如安装命令的 --prefix ~/.local/opt/zoravin-cashier），"
+                "或为本账户另设数据文件夹（环境变量 ZORAVIN_APPBASEDIR）并把该文件夹中已有的数据复制过去，"
+                "再启动本软件！")
+                .arg(m_app->Path(), c.install));
+    {
+      app::StartupSequence startup(m_app->Path(), c.install);
+      EXPECT_EQ(startup.Run(), StartupOutcome::DataFolderInInstallation) << c.what;
+      EXPECT_EQ(data::Clt_DM1, nullptr) << c.what;
+    }
+    QFile file(m_app->DataFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), book) << c.what;
+  }
+  EXPECT_EQ(m_loginsShown, 0);
+  EXPECT_FALSE(QFile::exists(ConfigPath()));
+}
+
+// A new data folder is filled from the factory folder only once the start has
+// found it to be this account's alone: a refused start writes nothing (here
+// an empty folder another account shares with everyone).
+TEST_F(StartupTest, ADataFolderIsFilledOnlyOnceItsChecksPassed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving the folder to another account needs root";
+  QTemporaryDir parent;
+  const QString shared = parent.filePath(QStringLiteral("shared"));
+  ASSERT_TRUE(QDir().mkpath(shared));
+  ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 4242, 4444), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+  (*m_prompts)->ExpectInfo(app::DataFolderAccountRefusal(shared, {}));
+  {
+    app::StartupSequence startup(shared, testsupport::FactoryDir());
+    EXPECT_EQ(startup.Run(), StartupOutcome::DataFolderOfAnotherAccount);
+  }
+  EXPECT_TRUE(QDir(shared).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+      << QDir(shared)
+             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+             .join(u' ')
+             .toStdString();
+
+  const QString fresh = parent.filePath(QStringLiteral("fresh"));
+  LeaveLogin();
+  {
+    app::StartupSequence startup(fresh, testsupport::FactoryDir());
+    EXPECT_EQ(startup.Run(), StartupOutcome::NoLogin);
+  }
+  EXPECT_TRUE(QFile::exists(fresh + QLatin1Char('/') + testsupport::DataFileName()));
+  EXPECT_EQ(m_loginsShown, 1);
 }
 
 // A program whose file was replaced while it ran says so once, and only then.
@@ -270,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const QString& dir) { Remove(dir, {testsupport::UpdateFileName()}); },
                     QStringLiteral("更新文件丢失！"), StartupOutcome::UpdateFileMissing, false},
         RefusalCase{"installation settings missing", false,
-                    [](const QString& dir) { data::SetInstallDataDir(dir + QStringLiteral("/no-install")); },
+                    [](const QString& dir) { data::SetInstallDataDir(dir + QStringLiteral("-no-install")); },
                     QStringLiteral("系统启动失败！详细信息：安装设置文件【install.ini】不存在！"),
                     StartupOutcome::DataModuleFailed, false}),
     [](const auto& info) {
@@ -540,6 +618,7 @@ struct MenuCase {
   QString setting;  // empty: config.ini without the key
   bool presentBefore;
   bool presentAfter;
+  bool movedBefore = false;  // the entry there starts a program at another path
 };
 
 void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.what; }
@@ -550,10 +629,10 @@ TEST_P(StartupMenuTest, MenuEntryFollowsCreateRightMenu) {
   const MenuCase& c = GetParam();
   const QStringList files =
       plat::os::ExplorerMenuFiles(plat::os::ExplorerMenuKeyName(QStringLiteral("26.1")));
-  if (c.presentBefore) {
-    plat::os::SetExplorerMenuEntry(1, {QStringLiteral("old title"), QStringLiteral("/old/path"), QString()},
-                                   QStringLiteral("26.1"));
-  }
+  plat::os::LaunchEntry earlier = app::ProgramLaunchEntry();
+  earlier.title = QStringLiteral("old title");
+  if (c.movedBefore) earlier.programPath = QStringLiteral("/old/path");
+  if (c.presentBefore) plat::os::SetExplorerMenuEntry(1, earlier, QStringLiteral("26.1"));
   if (!c.setting.isEmpty()) {
     plat::os::IniFile(ConfigPath())
         .WriteString(QStringLiteral("Other"), QStringLiteral("createrightmenu"), c.setting);
@@ -566,20 +645,28 @@ TEST_P(StartupMenuTest, MenuEntryFollowsCreateRightMenu) {
     EXPECT_EQ(QFile::exists(file), c.presentAfter) << c.what << ' ' << file.toStdString();
   }
   if (c.presentBefore && c.presentAfter) {
-    EXPECT_EQ(plat::fs::ReadWholeFile(files[0]), before)
-        << c.what << ": an existing entry is never rewritten";
+    const QByteArray after = plat::fs::ReadWholeFile(files[0]);
+    if (c.movedBefore && c.setting == QStringLiteral("1")) {
+      EXPECT_TRUE(after.contains(
+          "\nExec=" + plat::os::DesktopExecValue(app::ProgramLaunchEntry().programPath).toUtf8() + "\n"))
+          << c.what << ": " << after.toStdString();
+    } else {
+      EXPECT_EQ(after, before) << c.what << ": an entry that starts this program is kept as it is";
+    }
   }
   if (c.setting.isEmpty()) {
     EXPECT_FALSE(QFile::exists(ConfigPath()));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, StartupMenuTest,
-                         ::testing::Values(MenuCase{"missing key adds", "", false, true},
-                                           MenuCase{"1 keeps an existing entry", "1", true, true},
-                                           MenuCase{"0 removes", "0", true, false},
-                                           MenuCase{"2 does not add", "2", false, false},
-                                           MenuCase{"2 does not remove", "2", true, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Settings, StartupMenuTest,
+    ::testing::Values(MenuCase{"missing key adds", "", false, true},
+                      MenuCase{"1 keeps an existing entry", "1", true, true},
+                      MenuCase{"1 rewrites an entry of a moved program", "1", true, true, true},
+                      MenuCase{"0 removes", "0", true, false}, MenuCase{"2 does not add", "2", false, false},
+                      MenuCase{"2 does not remove", "2", true, true},
+                      MenuCase{"2 leaves a moved program's entry", "2", true, true, true}));
 
 // ---- login and the main window -----------------------------------------------------------
 

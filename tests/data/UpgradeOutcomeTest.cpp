@@ -28,7 +28,7 @@ void Append(const QString& path, const QByteArray& text) {
 const QString kVersion = QStringLiteral("V26.2(Build2026121701)");
 
 QString FailureText(const QString& reason, const QString& log) {
-  return QStringLiteral("上次在线升级没有完成，本软件仍是原来的版本！\r\n详细信息：") + reason +
+  return QStringLiteral("上次在线升级没有完成，本软件仍是原来的版本！\r\n原因：") + reason +
          QStringLiteral("！\r\n升级记录：") + log +
          QStringLiteral("\r\n请按上面的原因处理后重新升级，或到官方网站下载新版本安装！");
 }
@@ -81,6 +81,20 @@ TEST(UpgradeOutcome, TheNextStartSaysHowTheUpgradeEnded) {
        "升级失败：当前用户不能写入安装目录【/opt/x/bin】\n",
        FailureText(QStringLiteral("当前用户不能写入安装目录【/opt/x/bin】"), log),
        {}},
+      // The upgrader's own words whole, paths and names and all; only a
+      // tool's words are left out.
+      {"refused an entry",
+       "2026-12-17 18:00:02 升级失败：升级程序含有不能安装的文件【./share/zoravin-cashier/Navigator/a b】"
+       "（链接、设备或带有 setuid 或 setgid 权限的文件），没有改动任何文件\n",
+       FailureText(QStringLiteral("升级程序含有不能安装的文件【./share/zoravin-cashier/Navigator/a b】"
+                                  "（链接、设备或带有 setuid 或 setgid 权限的文件），没有改动任何文件"),
+                   log),
+       {}},
+      {"a reason with a tool's words",
+       "2026-12-17 18:00:02 升级失败：临时文件夹【/tmp/a b】不能写入：No space left on "
+       "device，没有改动任何文件\n",
+       FailureText(QStringLiteral("临时文件夹【/tmp/a b】不能写入：…，没有改动任何文件"), log),
+       {}},
       {"never ran", "", FailureText(QStringLiteral("升级程序没有运行"), log), {}},
       // Killed on its way: said in the operator's words; the tool's line is for the error log.
       {"stopped without a reason", "2026-12-17 18:00:01 upgrade of /opt/x\ncp: cannot create regular file\n",
@@ -90,7 +104,9 @@ TEST(UpgradeOutcome, TheNextStartSaysHowTheUpgradeEnded) {
   for (const Case& c : cases) {
     data::RecordUpgradeHandOver(folder.path(), log);
     Append(log, c.written);
-    EXPECT_EQ(data::TakeUpgradeOutcome(folder.path(), kVersion), c.said) << c.what;
+    const QString said = data::TakeUpgradeOutcome(folder.path(), kVersion);
+    EXPECT_EQ(said, c.said) << c.what;
+    EXPECT_EQ(plat::ui::ShownTextForm(said), said) << c.what << ": the box shows it as it stands";
     EXPECT_EQ(data::TakeUpgradeOutcome(folder.path(), kVersion), QString()) << c.what << ": said once only";
     const QStringList logged = errorLog.Take();
     if (c.logged.isEmpty()) {
@@ -104,7 +120,7 @@ TEST(UpgradeOutcome, TheNextStartSaysHowTheUpgradeEnded) {
 
 // An upgrader that the ending program could not start: the next start names
 // what could not be started and what to do; the system's words are in the
-// error log, never after "详细信息：". A record that takes no line (the
+// error log, never on screen. A record that takes no line (the
 // system's start fails on it too) does not lose the reason.
 TEST(UpgradeOutcome, AnUpgraderThatCouldNotBeStartedIsSaidInTheOperatorsWords) {
   QTemporaryDir folder;
@@ -122,12 +138,18 @@ TEST(UpgradeOutcome, AnUpgraderThatCouldNotBeStartedIsSaidInTheOperatorsWords) {
        QStringLiteral("cannot read %1: No such file or directory").arg(upgrader), data::kUpgraderGoneText},
       {"its record cannot be opened", true, folder.filePath("missing/Upgrader_2026-12-17.txt"),
        QStringLiteral("Could not open output redirection for writing"), data::kUpgradeRecordUnwritableText},
+      // Another account renamed a file of its own over the verified one.
+      {"it no longer matches its signature", true, record,
+       QStringLiteral("%1 does not match its signature any more").arg(upgrader), data::kUpgraderChangedText},
       {"the system did not start it", true, record, QStringLiteral("fork: Resource temporarily unavailable"),
        data::kUpgraderNotStartedText},
   };
   for (const Case& c : cases) {
     QFile::remove(upgrader);
+    QFile::remove(upgrader + QStringLiteral(".sig"));
     if (c.upgraderThere) Append(upgrader, "sleep 30\n");
+    if (c.reason == data::kUpgraderChangedText)
+      Append(upgrader + QStringLiteral(".sig"), QByteArray(64, 'x'));
     data::RecordUpgradeHandOver(folder.path(), c.log);
     data::NoteUpgraderStarted(folder.path(), upgrader, -1, c.failure);
     EXPECT_FALSE(data::UpgradeRunning(folder.path())) << c.what;

@@ -312,6 +312,30 @@ TEST_F(RibbonCommandsTest, ManualAboutAndShellCommands) {
   EXPECT_TRUE(shell::TFrm_About::MessengerChatUrl("123").endsWith("/msgrd?v=3&uin=123&site=qq&menu=yes"));
 }
 
+// The data folder and the error log's folder, however long, stand whole in
+// 关于我们 for the operator to select and copy.
+TEST_F(RibbonCommandsTest, AboutShowsTheDataFolderWholeToBeCopied) {
+  const QString folder = core::AppBaseDir.Get();
+  const QString longFolder = QStringLiteral(
+      "/home/cashier-lijuan/a long folder name of the office/2026-accounts-of-the-head-office/.local/share/"
+      "zoravin-cashier");
+  core::AppBaseDir = longFolder;
+  shell::TFrm_About about;
+  about.show();
+  QApplication::processEvents();
+  const QString shown = about.LB_DataFolder->text();
+  const QString log = about.LB_ErrorLog->text();
+  core::AppBaseDir = folder;
+  EXPECT_EQ(shown, longFolder);
+  EXPECT_EQ(log, longFolder + QStringLiteral("/ErrorLog/"));
+  for (QLabel* label : {about.LB_DataFolder, about.LB_ErrorLog}) {
+    EXPECT_TRUE(label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_LE(label->geometry().right(), about.width());
+    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "the folder is cut";
+  }
+}
+
 TEST_F(RibbonCommandsTest, AboutClosesOnEsc) {
   shell::TFrm_About about;
   about.show();

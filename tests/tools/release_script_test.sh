@@ -161,12 +161,12 @@ if [ "$(id -u)" = 0 ]; then
 fi
 
 # Entries that are no plain file or folder, or carry set-id bits, are refused
-# before anything is unpacked or replaced.
+# before anything is unpacked or replaced, named whole.
 mkdir -p odd/bin odd/share/zoravin-cashier
 echo new > odd/bin/zoravin-cashier
-ln -s /etc/passwd odd/share/zoravin-cashier/link
+ln -s /etc/passwd "odd/share/zoravin-cashier/link to it"
 craft odd-link.run odd
-rm odd/share/zoravin-cashier/link
+rm "odd/share/zoravin-cashier/link to it"
 chmod 4755 odd/bin/zoravin-cashier
 craft odd-setid.run odd
 chmod 2755 odd/bin/zoravin-cashier
@@ -182,11 +182,71 @@ for c in $cases; do
   fresh_install "odd-$c"
   cp "odd-$c/bin/zoravin-cashier" old-odd
   if sh "odd-$c.run" "$work/odd-$c" > "odd-$c.txt" 2>&1; then fail "$c: installed"; fi
-  grep -q "升级失败：升级程序含有不能安装的文件【.*】（链接、设备或带有 set-id 权限的文件），没有改动任何文件" "odd-$c.txt" \
+  grep -q "升级失败：升级程序含有不能安装的文件【.*】（链接、设备或带有 setuid 或 setgid 权限的文件），没有改动任何文件" "odd-$c.txt" \
     || fail "$c: $(cat "odd-$c.txt")"
   cmp -s "odd-$c/bin/zoravin-cashier" old-odd || fail "$c: the program was replaced"
-  [ ! -e "odd-$c/share/zoravin-cashier/link" ] || fail "$c: the link was made"
+  [ ! -e "odd-$c/share/zoravin-cashier/link to it" ] || fail "$c: the link was made"
 done
+grep -q "【./share/zoravin-cashier/link to it】" odd-link.txt || fail "link: not named whole: $(cat odd-link.txt)"
+
+# A name holding a newline is refused before anything is unpacked, rather than
+# stopping the install half done.
+mkdir -p newline/bin newline/share/zoravin-cashier/Print
+echo new > newline/bin/zoravin-cashier
+echo new > newline/share/zoravin-cashier/Print/a.fr3
+echo x > "newline/share/zoravin-cashier/Print/a
+b.fr3"
+craft newline.run newline
+fresh_install newline-inst
+cp newline-inst/bin/zoravin-cashier old-newline
+if sh newline.run "$work/newline-inst" > newline.txt 2>&1; then fail "newline: installed"; fi
+grep -q '升级失败：升级程序含有名称中带有换行符等控制字符的文件【./share/zoravin-cashier/Print/a\\nb.fr3】，没有改动任何文件' newline.txt \
+  || fail "newline: $(cat newline.txt)"
+cmp -s newline-inst/bin/zoravin-cashier old-newline || fail "newline: the program was replaced"
+[ ! -e newline-inst/share/zoravin-cashier/Print ] || fail "newline: files were installed"
+
+# An installation whose factory folder is a data folder as well (a program
+# keeps its settings and book there): the factory files would replace the
+# book, so nothing is replaced.
+fresh_install booked
+echo "five bills" > booked/share/zoravin-cashier/TP_datacfg26.1.mdb
+cp booked/share/zoravin-cashier/TP_datacfg26.1.mdb book-before
+printf '[Other]\n' > booked/share/zoravin-cashier/config.ini
+if sh "$run" "$work/booked" > booked.txt 2>&1; then fail "booked: installed"; fi
+grep -q "升级失败：安装目录中的出厂文件夹【$work/booked/share/zoravin-cashier】同时是数据文件夹（其中有【config.ini】）" booked.txt \
+  || fail "booked: $(cat booked.txt)"
+cmp -s booked/share/zoravin-cashier/TP_datacfg26.1.mdb book-before || fail "booked: the book was replaced"
+# The same folder as this account's default data folder, before the program made config.ini.
+rm booked/share/zoravin-cashier/config.ini
+mkdir -p dhome/.local/share
+ln -s "$work/booked/share/zoravin-cashier" dhome/.local/share/zoravin-cashier
+if HOME=$work/dhome sh "$run" "$work/booked" > booked2.txt 2>&1; then fail "booked: installed into the data folder"; fi
+grep -q "同时是本账户的数据文件夹" booked2.txt || fail "booked2: $(cat booked2.txt)"
+cmp -s booked/share/zoravin-cashier/TP_datacfg26.1.mdb book-before || fail "booked2: the book was replaced"
+
+# The upgrader's file replaced while it waits for the program to end, by
+# another account that may write its folder: what is installed is what it
+# started from. (As root the other account is nobody.)
+mkdir shared
+chmod 0777 shared
+cp "$run" shared/QxaUpgrader.run
+chmod 0644 shared/QxaUpgrader.run
+mkdir -p crafted/bin crafted/share/zoravin-cashier
+printf '#!/bin/sh\necho crafted\n' > crafted/bin/zoravin-cashier
+craft crafted.run crafted
+chmod 0644 crafted.run
+fresh_install swapped
+sleep 1 &
+program=$!
+ZORAVIN_PROGRAM_PID=$program sh shared/QxaUpgrader.run "$work/swapped" > swapped.txt 2>&1 &
+upgrader=$!
+for _ in $(seq 50); do grep -q "upgrade of" swapped.txt && break; sleep 0.02; done
+as_user sh -c "cp '$work/crafted.run' '$work/shared/.x' && mv -f '$work/shared/.x' '$work/shared/QxaUpgrader.run'" \
+  || fail "swapped: the other account could not replace the file"
+wait "$upgrader" || fail "swapped: $(cat swapped.txt)"
+cmp -s shared/QxaUpgrader.run crafted.run || fail "swapped: the file was not replaced"
+grep -q "upgrade done" swapped.txt || fail "swapped: $(cat swapped.txt)"
+cmp -s swapped/bin/zoravin-cashier build/bin/zoravin-cashier || fail "swapped: installed $(cat swapped/bin/zoravin-cashier)"
 
 # The installation names the upgrader while it runs, so that no account's
 # start runs the files it replaces; the name is gone once it is through. (The
@@ -286,6 +346,17 @@ if [ "$(id -u)" = 0 ] && command -v unshare >/dev/null; then
     || fail "small: $(cat small.txt)"
   grep -q "upgrade done" roomy.txt || fail "roomy: $(cat roomy.txt)"
 fi
+
+# Started from the private folder the program copied it into: the folder
+# goes once the upgrader is through (it names the upgrader's process).
+launch=$(mktemp -d "${TMPDIR:-/tmp}/zoravin-upgrade.XXXXXX")
+cp "$run" "$launch/QxaUpgrader.run"
+fresh_install launched
+sleep 0.5 &
+ZORAVIN_PROGRAM_PID=$! sh "$launch/QxaUpgrader.run" "$work/launched" > launched.txt 2>&1 &
+echo $! > "$launch/pid"
+wait $! || fail "launched: $(cat launched.txt)"
+[ ! -e "$launch" ] || { rm -rf "$launch"; fail "the private folder was left"; }
 
 # A folder that is no installation is left alone.
 mkdir other

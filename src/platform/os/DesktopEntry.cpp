@@ -49,6 +49,23 @@ bool WriteEntryFile(const QString& path, const QString& text) {
   return QFile::setPermissions(path, kExecutable);
 }
 
+// The entry at `path` starts this program with this icon: its Exec and Icon
+// lines are the ones this entry writes.
+bool StartsTheSame(const QString& path, const LaunchEntry& e) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QList<QByteArray> lines = file.readAll().split('\n');
+  return lines.contains(QStringLiteral("Exec=%1").arg(DesktopExecValue(e.programPath)).toUtf8()) &&
+         lines.contains(QStringLiteral("Icon=%1").arg(EscapeValue(e.iconPath)).toUtf8());
+}
+
+QString ShortcutText(const LaunchEntry& e) {
+  return QStringLiteral(
+             "[Desktop Entry]\nType=Application\nVersion=1.0\nName=%1\nIcon=%2\nExec=%3\n"
+             "Terminal=false\n")
+      .arg(EscapeValue(e.title), EscapeValue(e.iconPath), DesktopExecValue(e.programPath));
+}
+
 QString ServiceMenuText(const LaunchEntry& e) {
   return QStringLiteral(
              "[Desktop Entry]\nType=Service\nMimeType=inode/directory;\n"
@@ -86,7 +103,7 @@ void SetExplorerMenuEntry(int mode, const LaunchEntry& entry, const QString& ver
   for (int i = 0; i < files.size(); ++i) {
     const bool present = QFileInfo::exists(files[i]);
     if (mode == 0 && present) QFile::remove(files[i]);
-    if (mode == 1 && !present && !WriteEntryFile(files[i], texts[i])) {
+    if (mode == 1 && (!present || !StartsTheSame(files[i], entry)) && !WriteEntryFile(files[i], texts[i])) {
       throw FileError(QStringLiteral("Failed to set data for '%1'").arg(QString()));
     }
   }
@@ -98,12 +115,7 @@ bool CreateDesktopShortcut(const QString& exeName, const LaunchEntry& entry, con
                              : desktopFolder;
   if (folder.isEmpty()) return false;
   const QString path = QDir(folder).filePath(exeName + QStringLiteral(".desktop"));
-  const QString text =
-      QStringLiteral(
-          "[Desktop Entry]\nType=Application\nVersion=1.0\nName=%1\nIcon=%2\nExec=%3\n"
-          "Terminal=false\n")
-          .arg(EscapeValue(entry.title), EscapeValue(entry.iconPath), DesktopExecValue(entry.programPath));
-  if (!WriteEntryFile(path, text)) return false;
+  if (!WriteEntryFile(path, ShortcutText(entry))) return false;
   // GNOME starts a desktop launcher only once it is marked trusted; elsewhere nothing to do.
   if (qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QStringLiteral("GNOME"), Qt::CaseInsensitive)) {
     const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
@@ -113,6 +125,16 @@ bool CreateDesktopShortcut(const QString& exeName, const LaunchEntry& entry, con
     }
   }
   return true;
+}
+
+bool RefreshDesktopShortcut(const QString& exeName, const LaunchEntry& entry, const QString& desktopFolder) {
+  const QString folder = desktopFolder.isEmpty()
+                             ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
+                             : desktopFolder;
+  if (folder.isEmpty()) return false;
+  const QString path = QDir(folder).filePath(exeName + QStringLiteral(".desktop"));
+  if (!QFileInfo::exists(path) || StartsTheSame(path, entry)) return false;
+  return WriteEntryFile(path, ShortcutText(entry));
 }
 
 QString DesktopExecValue(const QString& programPath) {

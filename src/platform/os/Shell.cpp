@@ -1,22 +1,20 @@
 #include "platform/os/Shell.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <mutex>
 
 #include "platform/os/SignatureCheck.h"
+#include "platform/os/VerifiedCopy.h"
 
 namespace plat::os {
 namespace {
@@ -89,19 +87,22 @@ bool Shell::StartDetachedAfterExit(const QString& program, const QStringList& ar
   QCoreApplication* application = QCoreApplication::instance();
   QObject::connect(
       application, &QCoreApplication::aboutToQuit, application,
-      [program, arguments, outputFile, started] {
-        // A script the shell cannot read would be started only to end at
-        // once with the shell's own words as its last line.
-        const int fd = ::open(QFile::encodeName(program).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-          const QString cause = QString::fromLocal8Bit(std::strerror(errno));
-          if (started) started(-1, QStringLiteral("cannot read %1: %2").arg(program, cause));
+      [program, arguments, outputFile, started, key = PublisherKey()] {
+        // What runs is a copy of the bytes verified now, in a folder only this
+        // account can change: whoever may write the folder of `program` (the
+        // data folder) could have put another file at its path since it was
+        // checked, or could while the upgrader waits for this program to end.
+        // A script the shell cannot read would be started only to end at once
+        // with the shell's own words as its last line.
+        const VerifiedCopy copy = CopyVerified(program, key, QDir::tempPath());
+        if (copy.path.isEmpty()) {
+          if (started) started(-1, copy.failure);
           return;
         }
-        ::close(fd);
+        const QString folder = QFileInfo(copy.path).absolutePath();
         QProcess process;
         process.setProgram(QStringLiteral("/bin/sh"));
-        process.setArguments(QStringList{program} + arguments);
+        process.setArguments(QStringList{copy.path} + arguments);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("ZORAVIN_PROGRAM_PID"),
                            QString::number(QCoreApplication::applicationPid()));
@@ -112,6 +113,13 @@ bool Shell::StartDetachedAfterExit(const QString& program, const QStringList& ar
         process.setStandardErrorFile(output, QIODevice::Append);
         qint64 pid = -1;
         const bool ok = process.startDetached(&pid);
+        if (ok) {
+          // The folder is kept while the upgrader runs and removed once it has ended.
+          QFile pidFile(folder + QStringLiteral("/pid"));
+          if (pidFile.open(QIODevice::WriteOnly)) pidFile.write(QByteArray::number(pid) + '\n');
+        } else {
+          QDir(folder).removeRecursively();
+        }
         if (started) started(ok ? pid : -1, ok ? QString() : process.errorString());
       },
       Qt::SingleShotConnection);

@@ -30,13 +30,15 @@ class Shell {
   virtual bool VerifyPublisherSignature(const QString& file);
   // A signed shell script is started with /bin/sh, with `arguments`, once the
   // event loop has ended (through the shell, so a folder mounted noexec does
-  // not stop it); its output and errors are appended to `outputFile` (none:
-  // discarded). It finds this process's id in the environment variable
-  // ZORAVIN_PROGRAM_PID, so that it can wait for the program to end before it
-  // touches its files. `started` is called then with the new process's id, or
-  // with -1 and the reason (the system's words) when it could not be started,
-  // a script that cannot be read by then among them. False (and nothing
-  // scheduled) when its signature does not verify.
+  // not stop it). It is read and its signature checked again then, and what
+  // runs is a copy of the bytes checked, in a folder of its own (mode 0700,
+  // "pid" beside it) in the temporary folder, never the file at its path; a
+  // temporary folder that other accounts may change runs nothing. Its output
+  // and errors are appended to `outputFile` (none: discarded). It finds this process's id in the environment
+  // variable ZORAVIN_PROGRAM_PID, so that it can wait for the program to end before it touches its files.
+  // `started` is called then with the new process's id, or with -1 and the reason (the system's words) when
+  // it could not be started, a script that cannot be read or no longer verifies by then among them. False
+  // (and nothing scheduled) when its signature does not verify.
   using StartedHook = std::function<void(qint64 pid, const QString& failure)>;
   virtual bool StartDetachedAfterExit(const QString& program, const QStringList& arguments = QStringList(),
                                       const QString& outputFile = QString(), StartedHook started = {});

@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "platform/base/AppException.h"
 #include "platform/os/DesktopEntry.h"
+#include "support/MissingTool.h"
 
 namespace {
 
@@ -123,6 +125,73 @@ TEST_F(DesktopEntryTest, ShortcutIsReplacedWhenPresent) {
   WriteFile(m_dir.filePath(QStringLiteral("blocked")), "a file, not a folder");
   EXPECT_FALSE(plat::os::CreateDesktopShortcut(QStringLiteral("x"), Entry(QStringLiteral("t")),
                                                m_dir.filePath(QStringLiteral("blocked"))));
+}
+
+// An installation that moved (or got its icon) leaves entries that start a
+// program that is gone: each launcher the program made is rewritten when its
+// program or icon differs, and kept as it is otherwise. A desktop shortcut
+// that was never made is not made by a start.
+TEST_F(DesktopEntryTest, ALauncherThatStartsAnotherProgramIsRewritten) {
+  const LaunchEntry old = Entry(QStringLiteral("Zoravin出纳记账管理软件26.1"));
+  LaunchEntry moved = old;
+  moved.programPath = m_dir.filePath(QStringLiteral("moved/bin/zoravin-cashier"));
+  LaunchEntry iconed = old;
+  iconed.iconPath = m_dir.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/zoravin-cashier.svg"));
+  LaunchEntry retitled = old;
+  retitled.title = QStringLiteral("another title");
+  const QString desktop = m_dir.filePath(QStringLiteral("Desktop"));
+  const QString shortcut = desktop + QStringLiteral("/zoravin-cashier.desktop");
+  const QStringList menus = plat::os::ExplorerMenuFiles(QStringLiteral("divovuv_clt_d_26.1"), Home());
+  struct Case {
+    const char* what;
+    const LaunchEntry& now;
+    bool rewritten;
+  } const cases[] = {
+      {"the program moved", moved, true},
+      {"the icon changed", iconed, true},
+      {"only the title differs", retitled, false},
+  };
+  for (const Case& c : cases) {
+    SetExplorerMenuEntry(0, old, QStringLiteral("26.1"), Home());
+    SetExplorerMenuEntry(1, old, QStringLiteral("26.1"), Home());
+    ASSERT_TRUE(plat::os::CreateDesktopShortcut(QStringLiteral("zoravin-cashier"), old, desktop));
+    const QByteArray oldShortcut = ReadFile(shortcut);
+    const QByteArray oldMenu = ReadFile(menus[1]);
+    SetExplorerMenuEntry(1, c.now, QStringLiteral("26.1"), Home());
+    EXPECT_EQ(plat::os::RefreshDesktopShortcut(QStringLiteral("zoravin-cashier"), c.now, desktop),
+              c.rewritten)
+        << c.what;
+    // Every launcher starts the program that is there now, with its icon.
+    for (const QString& file : QStringList{shortcut, menus[0], menus[1]}) {
+      const QByteArray text = ReadFile(file);
+      EXPECT_EQ(ExecCommand(text), QLatin1Char('"') + c.now.programPath + QLatin1Char('"'))
+          << c.what << ": " << file.toStdString();
+      EXPECT_TRUE(text.contains("\nIcon=" + c.now.iconPath.toUtf8() + "\n"))
+          << c.what << ": " << file.toStdString();
+    }
+    if (!c.rewritten) {
+      EXPECT_EQ(ReadFile(shortcut), oldShortcut) << c.what;
+      EXPECT_EQ(ReadFile(menus[1]), oldMenu) << c.what;
+    }
+  }
+  ASSERT_TRUE(QFile::remove(shortcut));
+  EXPECT_FALSE(plat::os::RefreshDesktopShortcut(QStringLiteral("zoravin-cashier"), moved, desktop));
+  EXPECT_FALSE(QFile::exists(shortcut)) << "a start made a shortcut nobody asked for";
+}
+
+// What the desktop reads of a shortcut: the validator of the desktop-entry
+// rules passes it, whatever the program's path holds.
+TEST_F(DesktopEntryTest, AShortcutPassesTheDesktopEntryValidator) {
+  const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+  if (validator.isEmpty()) SKIP_OR_FAIL_MISSING_TOOL() << "desktop-file-utils is not installed";
+  const QString desktop = m_dir.filePath(QStringLiteral("Desktop"));
+  LaunchEntry entry = Entry(QStringLiteral("Zoravin出纳记账管理软件26.1"));
+  entry.programPath = m_dir.filePath(QStringLiteral("my app/run \"q\" $HOME 100% a\\b"));
+  ASSERT_TRUE(plat::os::CreateDesktopShortcut(QStringLiteral("zoravin-cashier"), entry, desktop));
+  QProcess check;
+  check.start(validator, {desktop + QStringLiteral("/zoravin-cashier.desktop")});
+  ASSERT_TRUE(check.waitForFinished());
+  EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
 }
 
 }  // namespace

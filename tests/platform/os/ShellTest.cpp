@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "platform/os/Shell.h"
@@ -109,37 +114,71 @@ TEST_F(SignedFiles, OnlyASignedUpgraderIsScheduled) {
   EXPECT_TRUE(QFile::permissions(good).testFlag(QFile::ExeOwner));
 }
 
+// Runs `command` through sh as an account that is not this one (nobody, when
+// the test runs as root), or as this account when it is none.
+bool RunAsAnotherAccount(const QString& command) {
+  if (::geteuid() != 0)
+    return QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command}) == 0;
+  return QProcess::execute(QStringLiteral("setpriv"),
+                           {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                            QStringLiteral("--clear-groups"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                            command}) == 0;
+}
+
 // An upgrader that cannot be started once the program has ended (its file
-// went after it was scheduled, its output cannot be opened) is reported with
-// the system's reason, and nothing runs in its place.
+// went after it was scheduled, another account put another file at its path,
+// its output cannot be opened, the temporary folder is open to every account)
+// is reported with the system's reason, and nothing runs in its place.
 TEST_F(SignedFiles, AnUpgraderThatCannotBeStartedIsReported) {
+  // The data folder: another account may write it.
+  const QString shared = m_dir.filePath(QStringLiteral("shared"));
+  ASSERT_TRUE(QDir().mkpath(shared));
+  ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0711), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+  const QString openTemp = m_dir.filePath(QStringLiteral("open-tmp"));
+  ASSERT_TRUE(QDir().mkpath(openTemp));
+  ASSERT_EQ(::chmod(QFile::encodeName(openTemp).constData(), 0777), 0);
+  const QString path = shared + QStringLiteral("/gone.run");
+  const QString ran = m_dir.filePath(QStringLiteral("ran"));
+  const QString crafted = Write(QStringLiteral("crafted.run"), "#!/bin/sh\necho crafted > \"$1\"\n", false);
+  ASSERT_EQ(::chmod(QFile::encodeName(crafted).constData(), 0644), 0);
   struct Case {
     const char* what;
-    bool removed;
+    std::function<void()> meanwhile;
     QString output;
     QString failure;
+    QString temp;  // TMPDIR; empty: the test's own
   } const cases[] = {
-      {"its file was removed", true, QString(),
-       QStringLiteral("cannot read %1: No such file or directory")
-           .arg(m_dir.filePath(QStringLiteral("gone.run")))},
-      {"its output cannot be opened", false, m_dir.filePath(QStringLiteral("missing/Upgrader.txt")),
-       QString()},
+      {"its file was removed", [&] { ASSERT_TRUE(QFile::remove(path)); }, QString(),
+       QStringLiteral("cannot read %1: No such file or directory").arg(path), QString()},
+      {"another account renamed its own file over it",
+       [&] {
+         ASSERT_TRUE(
+             RunAsAnotherAccount(QStringLiteral("cp '%1' '%2.x' && mv -f '%2.x' '%2'").arg(crafted, path)));
+       },
+       QString(), QStringLiteral("%1 does not match its signature any more").arg(path), QString()},
+      {"its output cannot be opened", [] {}, m_dir.filePath(QStringLiteral("missing/Upgrader.txt")),
+       QString(), QString()},
+      {"the temporary folder is open to other accounts", [] {}, QString(),
+       QStringLiteral("other accounts may write the temporary folder %1").arg(openTemp), openTemp},
   };
   Shell shell(m_public);
+  const QByteArray savedTemp = qgetenv("TMPDIR");
   for (const Case& c : cases) {
-    const QString ran = m_dir.filePath(QStringLiteral("ran"));
-    const QString path = Write(QStringLiteral("gone.run"), "#!/bin/sh\necho ran > \"$1\"\n", true);
+    QFile::remove(ran);
+    const QString written = Write(QStringLiteral("shared/gone.run"), "#!/bin/sh\necho ran > \"$1\"\n", true);
+    ASSERT_EQ(written, path);
     qint64 started = 0;
     QString failure;
     ASSERT_TRUE(shell.StartDetachedAfterExit(path, {ran}, c.output, [&](qint64 pid, const QString& why) {
       started = pid;
       failure = why;
     })) << c.what;
-    if (c.removed) {
-      ASSERT_TRUE(QFile::remove(path));
-    }
+    c.meanwhile();
+    if (!c.temp.isEmpty()) qputenv("TMPDIR", c.temp.toLocal8Bit());
     QTimer::singleShot(0, [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
+    qputenv("TMPDIR", savedTemp);
     EXPECT_EQ(started, -1) << c.what;
     if (c.failure.isEmpty()) {
       EXPECT_FALSE(failure.isEmpty()) << c.what;
@@ -148,7 +187,48 @@ TEST_F(SignedFiles, AnUpgraderThatCannotBeStartedIsReported) {
     }
     QTest::qWait(200);
     EXPECT_FALSE(QFile::exists(ran)) << c.what << ": something ran";
+    EXPECT_TRUE(QDir(openTemp).isEmpty()) << c.what << ": a copy was left in the open folder";
   }
+}
+
+// What runs is a copy of the verified bytes in a folder of its own that only
+// this account may change, not the file at the scheduled path; the copy's
+// folder names the upgrader's process.
+TEST_F(SignedFiles, TheUpgraderRunsFromAPrivateCopyOfTheVerifiedBytes) {
+  const QString report = m_dir.filePath(QStringLiteral("report"));
+  const QByteArray script =
+      "#!/bin/sh\n"
+      "d=$(dirname \"$0\")\n"
+      "for i in 1 2 3 4 5 6 7 8 9 10; do [ -s \"$d/pid\" ] && break; sleep 0.1; done\n"
+      "{ echo \"$0\"; stat -c '%a %u' \"$d\"; cat \"$d/pid\"; echo $$; cmp -s \"$0\" \"$2\" && echo same; } "
+      "> \"$1.new\"\n"
+      "mv \"$1.new\" \"$1\"\n";
+  const QString path = Write(QStringLiteral("QxaUpgrader.run"), script, true);
+  const QString verified = m_dir.filePath(QStringLiteral("verified"));
+  ASSERT_TRUE(QFile::copy(path, verified));
+  Shell shell(m_public);
+  qint64 started = 0;
+  ASSERT_TRUE(shell.StartDetachedAfterExit(path, {report, verified}, QString(),
+                                           [&](qint64 pid, const QString&) { started = pid; }));
+  QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+  QCoreApplication::exec();
+  ASSERT_GT(started, 0);
+  QStringList lines;
+  for (int i = 0; i < 100 && lines.isEmpty(); ++i) {
+    QFile file(report);
+    if (file.open(QIODevice::ReadOnly))
+      lines = QString::fromUtf8(file.readAll()).trimmed().split(QLatin1Char('\n'));
+    if (lines.isEmpty()) QTest::qWait(50);
+  }
+  ASSERT_EQ(lines.size(), 5) << lines.join(QLatin1Char('|')).toStdString();
+  EXPECT_NE(lines[0], path);
+  EXPECT_TRUE(lines[0].startsWith(QDir::tempPath() + QStringLiteral("/zoravin-upgrade.")))
+      << lines[0].toStdString();
+  EXPECT_EQ(lines[1], QStringLiteral("700 %1").arg(::geteuid()));
+  EXPECT_EQ(lines[2], QString::number(started));
+  EXPECT_EQ(lines[3], QString::number(started));
+  EXPECT_EQ(lines[4], QStringLiteral("same"));
+  QDir(QFileInfo(lines[0]).absolutePath()).removeRecursively();
 }
 
 // A data folder on a noexec mount: the signed upgrader saved there still runs

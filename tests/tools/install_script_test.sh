@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The install script: every folder and file with its own mode under any umask,
+# so that a cashier's first start gets every factory file; a desktop entry the
+# validator passes and an icon, in the menus' folder too; an install or an
+# uninstall that never writes into a data folder; an uninstall that leaves
+# every account's data folder as it is.
+set -euo pipefail
+script=$1
+build=$2
+[ "$(id -u)" = 0 ] || { echo "the install script installs as root"; exit 77; }
+for tool in desktop-file-validate setpriv; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing" >&2; exit 1; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+chmod 0755 "$work"
+cd "$work"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+app=zoravin-cashier
+group=zoravin-install-test
+cleanup_group() { getent group "$group" >/dev/null && groupdel "$group" || true; }
+trap 'rm -rf "$work"; cleanup_group' EXIT
+mkdir home menus
+# This account's data home and the menus' folder belong to the test.
+install_as_root() { HOME=$work/home XDG_DATA_HOME= XDG_DATA_DIRS=$work/menus sh "$script" --group "$group" "$@"; }
+
+# A per-user prefix whose share folder is this account's default data folder,
+# with a book in it: refused before anything is written, the book kept.
+mkdir -p home/.local/share/$app
+cp "$build/share/$app/TP_datacfg26.1.mdb" home/.local/share/$app/
+echo "five bills" >> home/.local/share/$app/TP_datacfg26.1.mdb
+cp home/.local/share/$app/TP_datacfg26.1.mdb book-before
+if install_as_root --build "$build" --prefix "$work/home/.local" > local.txt 2>&1; then
+  fail "installed into the data folder: $(cat local.txt)"
+fi
+grep -q "refused: $work/home/.local/share/$app is (or holds, or lies in) the data folder" local.txt || fail "$(cat local.txt)"
+cmp -s home/.local/share/$app/TP_datacfg26.1.mdb book-before || fail "the book was replaced"
+[ ! -e home/.local/bin ] || fail "the program was installed"
+# The same folder that another data home uses (the program made config.ini there).
+printf '[Other]\n' > home/.local/share/$app/config.ini
+if HOME=/nonexistent XDG_DATA_DIRS=$work/menus sh "$script" --group "$group" --build "$build" \
+  --prefix "$work/home/.local" > local2.txt 2>&1; then
+  fail "installed into a folder holding config.ini: $(cat local2.txt)"
+fi
+grep -q "holds config.ini" local2.txt || fail "$(cat local2.txt)"
+cmp -s home/.local/share/$app/TP_datacfg26.1.mdb book-before || fail "the book was replaced"
+
+# An install under umask 077 into a prefix with a blank: every folder and
+# file with its own mode, the settings with the group's.
+prefix="$work/opt dir/$app"
+(umask 077 && install_as_root --build "$build" --prefix "$prefix") > opt.txt 2>&1 || fail "$(cat opt.txt)"
+share="$prefix/share/$app"
+[ -z "$(find "$prefix" -type d ! -perm 0755)" ] || fail "folders: $(find "$prefix" -type d ! -perm 0755 -ls)"
+[ "$(stat -c %a "$prefix/bin/$app")" = 755 ] || fail "program: $(stat -c %a "$prefix/bin/$app")"
+[ -z "$(find "$prefix" -type f ! -perm 0644 ! -path "$prefix/bin/$app" ! -path "$share/install.ini")" ] \
+  || fail "files: $(find "$prefix" -type f ! -perm 0644 -ls)"
+[ "$(stat -c '%a %U %G' "$share/install.ini")" = "640 root $group" ] || fail "install.ini: $(stat -c '%a %U %G' "$share/install.ini")"
+for d in Template Navigator Print Print_bak; do
+  [ -n "$(ls "$share/$d")" ] || fail "$d is empty"
+done
+
+# A cashier's first start: the program, started as another account that is a
+# member of the group, fills its new data folder with every factory file.
+cashier=(setpriv --reuid=nobody --regid=nogroup --groups="$(getent group "$group" | cut -d: -f3)")
+mkdir -p cashier && chown nobody:nogroup cashier
+start_as_cashier() {
+  "${cashier[@]}" env -i PATH=/usr/bin:/bin HOME="$work/cashier" QT_QPA_PLATFORM=offscreen \
+    XDG_RUNTIME_DIR="$work/cashier/run" ZORAVIN_APPBASEDIR="$work/cashier/data" \
+    "$prefix/bin/$app" > "$work/cashier/program.log" 2>&1 &
+  started=$!
+}
+"${cashier[@]}" mkdir -m 700 cashier/run
+# True once the cashier's data folder holds every factory file of these folders.
+seeded() {
+  for d in Template Navigator Print Print_bak; do
+    [ "$(cd "$share/$d" && find . -type f | sort)" = "$(cd "cashier/data/$d" 2>/dev/null && find . -type f | sort)" ] \
+      || return 1
+  done
+}
+stop_cashier() {
+  kill "$started" 2>/dev/null || true
+  wait "$started" 2>/dev/null || true
+}
+start_as_cashier
+for _ in $(seq 200); do seeded && break; sleep 0.05; done
+stop_cashier
+seeded || fail "the cashier's data folder: $(ls -lR cashier/data 2>&1 | head -20)"
+
+# A factory folder the cashier cannot read (as an install under umask 077
+# used to leave it): the start says so and lays out no data folder at all,
+# rather than one without print styles that is never filled again.
+chmod 0700 "$share/Print"
+rm -rf cashier/data
+start_as_cashier
+for _ in $(seq 40); do [ -e cashier/data ] && break; sleep 0.05; done
+stop_cashier
+[ ! -e cashier/data ] || fail "a data folder was laid out: $(find cashier/data | head)"
+chmod 0755 "$share/Print"
+start_as_cashier
+for _ in $(seq 200); do seeded && break; sleep 0.05; done
+stop_cashier
+
+# The desktop entry and the icon, under the prefix and in the menus' folder.
+entry="$prefix/share/applications/$app.desktop"
+icon="$prefix/share/icons/hicolor/scalable/apps/$app.svg"
+desktop-file-validate "$entry" || fail "the desktop entry does not validate"
+grep -qxF "Exec=\"$prefix/bin/$app\"" "$entry" || fail "Exec: $(grep ^Exec "$entry")"
+grep -qx "Icon=$app" "$entry" || fail "Icon: $(grep ^Icon "$entry")"
+head -c 200 "$icon" | grep -q "<svg" || fail "no icon at $icon"
+cmp -s "$entry" "menus/applications/$app.desktop" || fail "no entry in the menus' folder"
+cmp -s "$icon" "menus/icons/hicolor/scalable/apps/$app.svg" || fail "no icon in the menus' folder"
+
+# A new version over it keeps the installation's settings.
+printf '[Install]\nDbPassword=mine\n' > "$share/install.ini"
+install_as_root --build "$build" --prefix "$prefix" > again.txt 2>&1 || fail "$(cat again.txt)"
+grep -q "DbPassword=mine" "$share/install.ini" || fail "install.ini replaced"
+
+# The uninstall removes what the install put there, in the menus' folder too;
+# every data folder stays as it is, this account's and the cashier's.
+cp -r cashier/data cashier-before
+install_as_root --uninstall --prefix "$prefix" > uninstall.txt 2>&1 || fail "$(cat uninstall.txt)"
+[ ! -e "$prefix" ] || fail "left: $(find "$prefix")"
+[ ! -e "menus/applications/$app.desktop" ] && [ ! -e "menus/icons/hicolor/scalable/apps/$app.svg" ] \
+  || fail "left in the menus' folder: $(find menus -type f)"
+diff -r cashier-before cashier/data > /dev/null || fail "the cashier's data folder changed"
+cmp -s home/.local/share/$app/TP_datacfg26.1.mdb book-before || fail "this account's book changed"
+# An uninstall of a prefix whose share folder is a data folder removes nothing.
+mkdir -p "$work/home/.local/bin" && cp "$build/bin/$app" "$work/home/.local/bin/"
+if install_as_root --uninstall --prefix "$work/home/.local" > unlocal.txt 2>&1; then fail "removed a data folder"; fi
+cmp -s home/.local/share/$app/TP_datacfg26.1.mdb book-before || fail "the book was removed"
+echo "install script: ok"
