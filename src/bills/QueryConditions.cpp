@@ -16,21 +16,46 @@ QString Range(const QString& column, const QDate& lo, const QDate& hi) {
 
 QString Like(const QString& column, const QString& text) { return LikeCondition(column, text); }
 
-// The bills whose counterparty's name or name code holds the text, and those
-// whose linked invoice's code or number holds it. Tested on the bill's own
-// key columns, each counterparty and invoice matched once, a search over the
-// whole book steps through the bills alone instead of joining every bill to
-// its counterparty and invoice first.
-QString CompanyLike(const QString& text) {
-  return QStringLiteral(" a.companyid in (select companyid from aa_company where") +
-         Like(QStringLiteral("name"), text) + QStringLiteral(" or") + Like(QStringLiteral("namecode"), text) +
-         QStringLiteral(")");
+// What a bill is matched through beyond its own columns: its counterparty's
+// name or name code, its linked invoice's code or number.
+struct RelatedText {
+  const char* key;  // the bill's column holding the related row's key
+  const char* table;
+  const char* first;
+  const char* second;
+};
+constexpr RelatedText kCompanyText{"companyid", "aa_company", "name", "namecode"};
+constexpr RelatedText kInvoiceText{"invoicebillid", "ss_invoicebill", "billcode", "fplb_no"};
+
+// The related row looked up by its key from each bill tested. A page walks
+// the bills newest first and stops after its rows, so it costs what it shows
+// whatever the book holds.
+QString RelatedByKey(const RelatedText& r, const QString& text) {
+  const QString key = QString::fromLatin1(r.key);
+  return QStringLiteral(" exists(select 1 from ") + QString::fromLatin1(r.table) + QStringLiteral(" where ") +
+         key + QStringLiteral("=a.") + key + QStringLiteral(" and (") +
+         Like(QString::fromLatin1(r.first), text).mid(1) + QStringLiteral(" or") +
+         Like(QString::fromLatin1(r.second), text) + QStringLiteral("))");
 }
 
-QString LinkedInvoiceLike(const QString& text) {
-  return QStringLiteral(" a.invoicebillid in (select invoicebillid from ss_invoicebill where") +
-         Like(QStringLiteral("billcode"), text) + QStringLiteral(" or") +
-         Like(QStringLiteral("fplb_no"), text) + QStringLiteral(")");
+// The matching related rows gathered once and each bill's key tested
+// against them: cheaper than a look-up per bill where every bill is read.
+QString RelatedAsSet(const RelatedText& r, const QString& text) {
+  const QString key = QString::fromLatin1(r.key);
+  return QStringLiteral(" a.") + key + QStringLiteral(" in (select ") + key + QStringLiteral(" from ") +
+         QString::fromLatin1(r.table) + QStringLiteral(" where") + Like(QString::fromLatin1(r.first), text) +
+         QStringLiteral(" or") + Like(QString::fromLatin1(r.second), text) + QStringLiteral(")");
+}
+
+// RelatedByKey as a pattern capturing its text. Quotes inside a quoted text
+// are doubled, so typed text can never pose as the fragment itself.
+QRegularExpression RelatedByKeyPattern(const RelatedText& r) {
+  static const QString marker = QStringLiteral("\x01");
+  QString pattern = QRegularExpression::escape(RelatedByKey(r, marker));
+  const QString escapedMarker = QRegularExpression::escape(marker);
+  pattern.replace(pattern.indexOf(escapedMarker), escapedMarker.size(), QStringLiteral("((?:[^']|'')*)"));
+  pattern.replace(escapedMarker, QStringLiteral("\\1"));
+  return QRegularExpression(pattern);
 }
 
 }  // namespace
@@ -102,8 +127,8 @@ QString BillSearchCondition(int item, const QString& typed) {
     case 0:
       return QStringLiteral(" (") + Like(QStringLiteral("a.billcode"), t).mid(1) + QStringLiteral(" or") +
              Like(QStringLiteral("a.billdate"), t) + QStringLiteral(" or") +
-             Like(QStringLiteral("a.actdate"), t) + QStringLiteral(" or") + CompanyLike(t) +
-             QStringLiteral(" or") + LinkedInvoiceLike(t) + QStringLiteral(" or") +
+             Like(QStringLiteral("a.actdate"), t) + QStringLiteral(" or") + RelatedByKey(kCompanyText, t) +
+             QStringLiteral(" or") + RelatedByKey(kInvoiceText, t) + QStringLiteral(" or") +
              Like(QStringLiteral("a.ywxm_name"), t) + QStringLiteral(" or") +
              Like(QStringLiteral("a.m_summary"), t) + QStringLiteral(" or") +
              Like(QStringLiteral("a.jsfs_name"), t) + QStringLiteral(" or") +
@@ -144,6 +169,15 @@ QString BillSearchCondition(int item, const QString& typed) {
     default:
       return QString();
   }
+}
+
+QString WholeBookCondition(const QString& condition) {
+  static const QRegularExpression company = RelatedByKeyPattern(kCompanyText);
+  static const QRegularExpression invoice = RelatedByKeyPattern(kInvoiceText);
+  QString whole = condition;
+  whole.replace(company, RelatedAsSet(kCompanyText, QStringLiteral("\\1")));
+  whole.replace(invoice, RelatedAsSet(kInvoiceText, QStringLiteral("\\1")));
+  return whole;
 }
 
 bool NamesOnlyMainTable(const QString& condition) {

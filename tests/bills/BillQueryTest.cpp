@@ -183,6 +183,80 @@ TEST_F(BillQueryTest, FuzzySearchFindsCounterpartiesAndLinkedInvoicesWithoutJoin
   EXPECT_TRUE(plan.contains("COVERING INDEX ix_ss_invoicebill_search")) << plan.toStdString();
 }
 
+// The fuzzy search as it was written before its page looked the counterparty
+// and the invoice up bill by bill: both gathered into sets over their whole
+// tables. The reference the page and the count are held to.
+QString FuzzySearchBySets(const QString& typed) {
+  const QString t = QString(typed).replace("'", "''");
+  const auto like = [&t](const char* column) { return QStringLiteral(" %1 like '%%2%'").arg(column, t); };
+  return QStringLiteral(" (") + like("a.billcode").mid(1) + " or" + like("a.billdate") + " or" +
+         like("a.actdate") + " or a.companyid in (select companyid from aa_company where" + like("name") +
+         " or" + like("namecode") +
+         ") or a.invoicebillid in (select invoicebillid from ss_invoicebill where" + like("billcode") +
+         " or" + like("fplb_no") + ") or" + like("a.ywxm_name") + " or" + like("a.m_summary") + " or" +
+         like("a.jsfs_name") + " or" + like("a.jszh_name") + " or" + like("a.m_remark") + ")";
+}
+
+// Pages of the fuzzy search hold the rows, in the order, that the search by
+// whole-table sets gives, and so does its count, on a book of more than a
+// page of hits reached through the bill's own columns, only its counterparty
+// or only its invoice; the page reads the counterparty and the invoice by key.
+TEST_F(BillQueryTest, FuzzySearchPagesHoldTheRowsOfTheSearchBySets) {
+  QStringList fill = {
+      "insert into aa_company(companyid,name,namecode,tablecode,useflag) values"
+      "(7,'乙商行','YSH','C007',0),(8,'O''Neil 商行','ONL','C008',0),(9,'丙_工厂','BGC','C009',0)",
+      "insert into ss_invoicebill(invoicebillid,billtype,billcode,fplb_no,billdate,actdate,companyid,t_amt)"
+      " values(50,0,'FPX-1','NO-777','2024-03-01','2024-03-01',7,1),"
+      "(51,0,'FPX-2','NO-888','2024-03-01','2024-03-01',0,1)"};
+  // Bills 100 to 179: every third through its counterparty alone, every
+  // fifth through its invoice alone, the rest through their summary.
+  for (int i = 100; i < 180; ++i) {
+    fill << QStringLiteral(
+                "insert into ss_sale(saleid,billtype,billcode,billdate,actdate,companyid,invoicebillid,"
+                "m_summary,t_amt) values(%1,%2,'R%1','2024-02-01','2024-02-01',%3,%4,'%5',1)")
+                .arg(i)
+                .arg(i % 7 == 0 ? 1 : 0)
+                .arg(i % 3 == 0 ? 7 + i % 9 / 3 : 0)
+                .arg(i % 5 == 0 ? 50 + i % 2 : 0)
+                .arg(i % 4 == 0 ? QStringLiteral("差旅 乙") : QStringLiteral("日常"));
+  }
+  Exec(fill);
+  const QString asFragment =
+      "exists(select 1 from aa_company where companyid=a.companyid and (name like '%乙%' or namecode like "
+      "'%乙%'))";
+  const QString typed[] = {"乙",  "ysh",  "FPX", "NO-8",       "O'Neil",
+                           "_工", "差旅", "R1",  "不存在的词", asFragment};
+  const auto keys = [this](const QString& statement) {
+    QStringList found;
+    for (const QString& row : Rows(statement)) found << row.section('|', 0, 0);
+    return found;
+  };
+  for (const QString& text : typed) {
+    SCOPED_TRACE(text.toStdString());
+    const QString condition =
+        bills::ListCondition(bills::BillSearchCondition(0, text), 0, "a.actdate", 0, kToday);
+    const QString reference = bills::ListCondition(FuzzySearchBySets(text), 0, "a.actdate", 0, kToday);
+    const QStringList all =
+        keys("select a.saleid from ss_sale a where" + reference + " order by a.saleid desc");
+    for (int page : {1, 2, 3}) {
+      const bills::DocumentPageStatements sql = bills::DocumentPageSql(Sql(), condition, true, page, 20);
+      EXPECT_EQ(keys(sql.rows), all.mid((page - 1) * 20, 20)) << "page " << page;
+      EXPECT_EQ(Rows(sql.count), QStringList{QString::number(all.size())});
+    }
+    EXPECT_EQ(keys(bills::DocumentPageSql(Sql(), condition, false, 1, 20).rows), all);
+  }
+  EXPECT_FALSE(keys("select a.saleid from ss_sale a where" + FuzzySearchBySets("乙")).isEmpty());
+
+  ASSERT_TRUE(data::PlannerStatistics::Ensure());
+  const QString condition =
+      bills::ListCondition(bills::BillSearchCondition(0, "x"), 0, "a.actdate", 0, kToday);
+  const QString page = Plan(bills::DocumentPageSql(Sql(), condition, true, 1, 30).rows);
+  EXPECT_TRUE(page.contains("SEARCH TABLE aa_company USING INTEGER PRIMARY KEY")) << page.toStdString();
+  EXPECT_TRUE(page.contains("SEARCH TABLE ss_invoicebill USING INTEGER PRIMARY KEY")) << page.toStdString();
+  EXPECT_FALSE(page.contains("SCAN TABLE aa_company")) << page.toStdString();
+  EXPECT_FALSE(page.contains("ix_ss_invoicebill_search")) << page.toStdString();
+}
+
 TEST_F(BillQueryTest, PagesCountsAndAllRows) {
   QStringList inserts;
   for (int i = 0; i < 45; ++i) {
