@@ -2,7 +2,8 @@
 // 20,000 saves (BENCH_SAVES sets another number) through the bill window, as
 // a cashier makes them (amount, category and account typed, 保存 clicked, the
 // window waited for until it shows the next new bill), into a fresh copy of
-// the factory book. Every 1,000 saves the resident set (VmRSS), the engine's
+// the factory book (BENCH_SAVE_BOOK names another book to copy, e.g. the
+// million-bill book of bench_million). Every 1,000 saves the resident set (VmRSS), the engine's
 // memory (all it holds, and of it the page caches of the pooled handles) and
 // the heap in use are recorded; they are printed as a table and kept as
 // counters (rss_mb_<n>k, engine_mb_<n>k, cache_mb_<n>k, heap_mb_<n>k), with
@@ -44,6 +45,11 @@ int Saves() {
   return text && std::atoi(text) > 0 ? std::atoi(text) : 20000;
 }
 
+QString SourceBook() {
+  const char* path = std::getenv("BENCH_SAVE_BOOK");
+  return path && *path ? QString::fromLocal8Bit(path) : BenchFactoryDataFile();
+}
+
 double EngineMegabytes() { return double(sqlite3_memory_used()) / (1024.0 * 1024.0); }
 
 // The page caches' memory: without a buffer of its own, every page the
@@ -75,7 +81,7 @@ struct Sample {
 void BM_SavesThroughTheBillWindow(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    BenchFreshProgram program(QStringLiteral("bench_save_memory"), BenchFactoryDataFile());
+    BenchFreshProgram program(QStringLiteral("bench_save_memory"), SourceBook());
     QTemporaryDir gridDir;
     const QString grid = gridDir.filePath(QStringLiteral("grid.mdb"));
     QFile::copy(QStringLiteral(BENCH_FACTORY_DIR "/TP_gridcfg" BENCH_VERSION ".mdb"), grid);

@@ -12,20 +12,17 @@ namespace bills {
 
 DocumentPageStatements DocumentPageSql(const DocumentListSql& sql, const QString& condition, bool paged,
                                        int page, int pageSize) {
-  const QString body = condition.isEmpty() ? QStringLiteral("1=1") : condition;
-  const QString where = QStringLiteral(" where ") + body;
-  // What reads every matching document tests it against related rows gathered once.
-  const QString wholeBookWhere = QStringLiteral(" where ") + WholeBookCondition(body);
+  const QString where = QStringLiteral(" where ") + (condition.isEmpty() ? QStringLiteral("1=1") : condition);
   const QString order = QStringLiteral(" order by a.") + sql.keyColumn + QStringLiteral(" desc");
   const bool mainOnly = NamesOnlyMainTable(condition);
   DocumentPageStatements statements;
   if (!paged) {
     statements.rows =
-        QStringLiteral("select ") + sql.fields + QStringLiteral(" from ") + sql.from + wholeBookWhere + order;
+        QStringLiteral("select ") + sql.fields + QStringLiteral(" from ") + sql.from + where + order;
     return statements;
   }
   statements.count = QStringLiteral("select count(1) as iCnt from ") +
-                     (mainOnly ? sql.mainTable + QStringLiteral(" a") : sql.from) + wholeBookWhere;
+                     (mainOnly ? sql.mainTable + QStringLiteral(" a") : sql.from) + where;
   const QString limit =
       QStringLiteral(" limit %1 offset %2").arg(pageSize).arg((qMax(page, 1) - 1) * pageSize);
   if (mainOnly) {

@@ -27,9 +27,6 @@ struct RelatedText {
 constexpr RelatedText kCompanyText{"companyid", "aa_company", "name", "namecode"};
 constexpr RelatedText kInvoiceText{"invoicebillid", "ss_invoicebill", "billcode", "fplb_no"};
 
-// The related row looked up by its key from each bill tested. A page walks
-// the bills newest first and stops after its rows, so it costs what it shows
-// whatever the book holds.
 QString RelatedByKey(const RelatedText& r, const QString& text) {
   const QString key = QString::fromLatin1(r.key);
   return QStringLiteral(" exists(select 1 from ") + QString::fromLatin1(r.table) + QStringLiteral(" where ") +
@@ -38,8 +35,6 @@ QString RelatedByKey(const RelatedText& r, const QString& text) {
          Like(QString::fromLatin1(r.second), text) + QStringLiteral("))");
 }
 
-// The matching related rows gathered once and each bill's key tested
-// against them: cheaper than a look-up per bill where every bill is read.
 QString RelatedAsSet(const RelatedText& r, const QString& text) {
   const QString key = QString::fromLatin1(r.key);
   return QStringLiteral(" a.") + key + QStringLiteral(" in (select ") + key + QStringLiteral(" from ") +
@@ -47,15 +42,21 @@ QString RelatedAsSet(const RelatedText& r, const QString& text) {
          QStringLiteral(" or") + Like(QString::fromLatin1(r.second), text) + QStringLiteral(")");
 }
 
-// RelatedByKey as a pattern capturing its text. Quotes inside a quoted text
-// are doubled, so typed text can never pose as the fragment itself.
-QRegularExpression RelatedByKeyPattern(const RelatedText& r) {
-  static const QString marker = QStringLiteral("\x01");
-  QString pattern = QRegularExpression::escape(RelatedByKey(r, marker));
-  const QString escapedMarker = QRegularExpression::escape(marker);
-  pattern.replace(pattern.indexOf(escapedMarker), escapedMarker.size(), QStringLiteral("((?:[^']|'')*)"));
-  pattern.replace(escapedMarker, QStringLiteral("\\1"));
-  return QRegularExpression(pattern);
+// The bills within this many keys of the newest look their counterparty and
+// invoice up by key: a page walks the bills newest first and stops after its
+// rows, so a search that many recent bills match costs what its page shows,
+// whatever the book holds (at most this many look-ups of each). A walk that
+// goes further back (few matches, a deep page, a count) gathers the matching
+// counterparties and invoices once, on reaching the first older bill, and
+// tests each bill's keys against them.
+constexpr int kNewestLookedUpByKey = 5000;
+
+QString RelatedLike(const QString& text) {
+  return QStringLiteral(" case when a.saleid>(select max(saleid) from ss_sale)-") +
+         QString::number(kNewestLookedUpByKey) + QStringLiteral(" then") + RelatedByKey(kCompanyText, text) +
+         QStringLiteral(" or") + RelatedByKey(kInvoiceText, text) + QStringLiteral(" else") +
+         RelatedAsSet(kCompanyText, text) + QStringLiteral(" or") + RelatedAsSet(kInvoiceText, text) +
+         QStringLiteral(" end");
 }
 
 }  // namespace
@@ -127,9 +128,8 @@ QString BillSearchCondition(int item, const QString& typed) {
     case 0:
       return QStringLiteral(" (") + Like(QStringLiteral("a.billcode"), t).mid(1) + QStringLiteral(" or") +
              Like(QStringLiteral("a.billdate"), t) + QStringLiteral(" or") +
-             Like(QStringLiteral("a.actdate"), t) + QStringLiteral(" or") + RelatedByKey(kCompanyText, t) +
-             QStringLiteral(" or") + RelatedByKey(kInvoiceText, t) + QStringLiteral(" or") +
-             Like(QStringLiteral("a.ywxm_name"), t) + QStringLiteral(" or") +
+             Like(QStringLiteral("a.actdate"), t) + QStringLiteral(" or") + RelatedLike(t) +
+             QStringLiteral(" or") + Like(QStringLiteral("a.ywxm_name"), t) + QStringLiteral(" or") +
              Like(QStringLiteral("a.m_summary"), t) + QStringLiteral(" or") +
              Like(QStringLiteral("a.jsfs_name"), t) + QStringLiteral(" or") +
              Like(QStringLiteral("a.jszh_name"), t) + QStringLiteral(" or") +
@@ -169,15 +169,6 @@ QString BillSearchCondition(int item, const QString& typed) {
     default:
       return QString();
   }
-}
-
-QString WholeBookCondition(const QString& condition) {
-  static const QRegularExpression company = RelatedByKeyPattern(kCompanyText);
-  static const QRegularExpression invoice = RelatedByKeyPattern(kInvoiceText);
-  QString whole = condition;
-  whole.replace(company, RelatedAsSet(kCompanyText, QStringLiteral("\\1")));
-  whole.replace(invoice, RelatedAsSet(kInvoiceText, QStringLiteral("\\1")));
-  return whole;
 }
 
 bool NamesOnlyMainTable(const QString& condition) {

@@ -37,13 +37,6 @@ inline constexpr int kSearchShowAll = 16;
 // " 1=1"; item 16 with a text gives a null QString (nothing changes).
 QString BillSearchCondition(int item, const QString& typed);
 
-// The condition for a statement that reads every matching bill (a count, an
-// unpaged list): the fuzzy search's tests of the counterparty and the linked
-// invoice, which look them up bill by bill for a page, test the bill's keys
-// against the matching counterparties and invoices gathered once instead.
-// The same bills match; other conditions come back unchanged.
-QString WholeBookCondition(const QString& condition);
-
 // True when the condition names no table alias but "a." (the bill itself), so
 // that the count may run on the bill table alone.
 bool NamesOnlyMainTable(const QString& condition);

@@ -8,6 +8,8 @@
 #include "core/Globals.h"
 #include "data/PlannerStatistics.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Sqlite.h"
 
 namespace billtest {
 namespace {
@@ -51,7 +53,7 @@ TEST(BillQueryConditionTest, SearchConditions) {
   const QString fuzzy = bills::BillSearchCondition(0, "t");
   EXPECT_TRUE(fuzzy.startsWith(" (a.billcode like '%t%' or a.billdate like '%t%' or"));
   EXPECT_TRUE(fuzzy.endsWith(" a.m_remark like '%t%')"));
-  EXPECT_EQ(fuzzy.count("like"), 12);
+  EXPECT_EQ(fuzzy.count("like"), 16);  // the related columns tested by key and as sets
   EXPECT_TRUE(bills::NamesOnlyMainTable(" a.m_summary like '%b.x%' and a.billtype=0"));
   EXPECT_FALSE(bills::NamesOnlyMainTable(" (b.name like '%x%' or b.namecode like '%x%') and a.billtype=0"));
   EXPECT_FALSE(bills::NamesOnlyMainTable(" (d.billcode like '%x%')"));
@@ -198,9 +200,9 @@ QString FuzzySearchBySets(const QString& typed) {
 }
 
 // Pages of the fuzzy search hold the rows, in the order, that the search by
-// whole-table sets gives, and so does its count, on a book of more than a
-// page of hits reached through the bill's own columns, only its counterparty
-// or only its invoice; the page reads the counterparty and the invoice by key.
+// whole-table sets gives, and so does its count, on a book of several pages
+// of hits reached through the bill's own columns, only its counterparty or
+// only its invoice, among the newest bills and among those far older.
 TEST_F(BillQueryTest, FuzzySearchPagesHoldTheRowsOfTheSearchBySets) {
   QStringList fill = {
       "insert into aa_company(companyid,name,namecode,tablecode,useflag) values"
@@ -208,24 +210,24 @@ TEST_F(BillQueryTest, FuzzySearchPagesHoldTheRowsOfTheSearchBySets) {
       "insert into ss_invoicebill(invoicebillid,billtype,billcode,fplb_no,billdate,actdate,companyid,t_amt)"
       " values(50,0,'FPX-1','NO-777','2024-03-01','2024-03-01',7,1),"
       "(51,0,'FPX-2','NO-888','2024-03-01','2024-03-01',0,1)"};
-  // Bills 100 to 179: every third through its counterparty alone, every
-  // fifth through its invoice alone, the rest through their summary.
-  for (int i = 100; i < 180; ++i) {
-    fill << QStringLiteral(
-                "insert into ss_sale(saleid,billtype,billcode,billdate,actdate,companyid,invoicebillid,"
-                "m_summary,t_amt) values(%1,%2,'R%1','2024-02-01','2024-02-01',%3,%4,'%5',1)")
-                .arg(i)
-                .arg(i % 7 == 0 ? 1 : 0)
-                .arg(i % 3 == 0 ? 7 + i % 9 / 3 : 0)
-                .arg(i % 5 == 0 ? 50 + i % 2 : 0)
-                .arg(i % 4 == 0 ? QStringLiteral("差旅 乙") : QStringLiteral("日常"));
+  // Bills 100 to 139 and 20,000 to 20,039: every third through its
+  // counterparty alone, every fifth through its invoice alone, the rest
+  // through their summary.
+  for (int i : {100, 20000}) {
+    for (int k = i; k < i + 40; ++k) {
+      fill << QStringLiteral(
+                  "insert into ss_sale(saleid,billtype,billcode,billdate,actdate,companyid,invoicebillid,"
+                  "m_summary,t_amt) values(%1,%2,'R%1','2024-02-01','2024-02-01',%3,%4,'%5',1)")
+                  .arg(k)
+                  .arg(k % 7 == 0 ? 1 : 0)
+                  .arg(k % 3 == 0 ? 7 + k % 9 / 3 : 0)
+                  .arg(k % 5 == 0 ? 50 + k % 2 : 0)
+                  .arg(k % 4 == 0 ? QStringLiteral("差旅 乙") : QStringLiteral("日常"));
+    }
   }
   Exec(fill);
-  const QString asFragment =
-      "exists(select 1 from aa_company where companyid=a.companyid and (name like '%乙%' or namecode like "
-      "'%乙%'))";
   const QString typed[] = {"乙",  "ysh",  "FPX", "NO-8",       "O'Neil",
-                           "_工", "差旅", "R1",  "不存在的词", asFragment};
+                           "_工", "差旅", "R1",  "不存在的词", "乙%' or 1=1 or '"};
   const auto keys = [this](const QString& statement) {
     QStringList found;
     for (const QString& row : Rows(statement)) found << row.section('|', 0, 0);
@@ -238,23 +240,67 @@ TEST_F(BillQueryTest, FuzzySearchPagesHoldTheRowsOfTheSearchBySets) {
     const QString reference = bills::ListCondition(FuzzySearchBySets(text), 0, "a.actdate", 0, kToday);
     const QStringList all =
         keys("select a.saleid from ss_sale a where" + reference + " order by a.saleid desc");
-    for (int page : {1, 2, 3}) {
+    for (int page : {1, 2, 3, 4}) {
       const bills::DocumentPageStatements sql = bills::DocumentPageSql(Sql(), condition, true, page, 20);
       EXPECT_EQ(keys(sql.rows), all.mid((page - 1) * 20, 20)) << "page " << page;
       EXPECT_EQ(Rows(sql.count), QStringList{QString::number(all.size())});
     }
     EXPECT_EQ(keys(bills::DocumentPageSql(Sql(), condition, false, 1, 20).rows), all);
   }
-  EXPECT_FALSE(keys("select a.saleid from ss_sale a where" + FuzzySearchBySets("乙")).isEmpty());
+  // The reference finds bills old and new through the counterparty and the invoice alone.
+  const QStringList byCompany = keys("select a.saleid from ss_sale a where" + FuzzySearchBySets("ysh"));
+  const QStringList byInvoice = keys("select a.saleid from ss_sale a where" + FuzzySearchBySets("NO-8"));
+  for (const QStringList& found : {byCompany, byInvoice}) {
+    EXPECT_TRUE(found.contains(found == byCompany ? "108" : "115")) << found.join(',').toStdString();
+    EXPECT_TRUE(found.contains(found == byCompany ? "20007" : "20005")) << found.join(',').toStdString();
+  }
+}
 
+// The steps of full scans a statement took, its rows read to the end.
+int FullScanSteps(const QString& statement) {
+  plat::db::Connection connection(core::DbPoolName);
+  connection.Open();
+  sqlite3_stmt* stmt = nullptr;
+  const QByteArray sql = statement.toUtf8();
+  if (sqlite3_prepare_v2(connection.Handle(), sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) return -1;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+  }
+  const int steps = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
+  sqlite3_finalize(stmt);
+  return steps;
+}
+
+// A first page of a search that the newest bills match reads those bills and
+// the counterparties and invoices of each by key, not every counterparty and
+// invoice of the book; a page that must go far back reads them once.
+TEST_F(BillQueryTest, FuzzySearchFirstPageReadsWhatItShows) {
+  Exec(
+      {"WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i+1 FROM n WHERE i<5099) "
+       "INSERT INTO ss_invoicebill(invoicebillid,billtype,billcode,fplb_no,billdate,actdate,companyid,t_amt) "
+       "SELECT i,0,'F' || i,'N' || i,'2023-06-01','2023-06-01',1,1 FROM n",
+       "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i+1 FROM n WHERE i<3099) "
+       "INSERT INTO aa_company(companyid,name,namecode,tablecode,useflag) "
+       "SELECT i,'单位' || i,'DW' || i,'C' || i,0 FROM n",
+       "WITH RECURSIVE n(i) AS (SELECT 10000 UNION ALL SELECT i+1 FROM n WHERE i<10199) "
+       "INSERT INTO "
+       "ss_sale(saleid,billtype,billcode,billdate,actdate,companyid,invoicebillid,m_summary,t_amt) "
+       "SELECT i,0,'B' || i,'2024-03-01','2024-03-01',100 + i % 3000,100 + i % 5000,"
+       "CASE WHEN i % 2=0 THEN '差旅' ELSE '日常' END,1 FROM n"});
   ASSERT_TRUE(data::PlannerStatistics::Ensure());
-  const QString condition =
-      bills::ListCondition(bills::BillSearchCondition(0, "x"), 0, "a.actdate", 0, kToday);
-  const QString page = Plan(bills::DocumentPageSql(Sql(), condition, true, 1, 30).rows);
-  EXPECT_TRUE(page.contains("SEARCH TABLE aa_company USING INTEGER PRIMARY KEY")) << page.toStdString();
-  EXPECT_TRUE(page.contains("SEARCH TABLE ss_invoicebill USING INTEGER PRIMARY KEY")) << page.toStdString();
-  EXPECT_FALSE(page.contains("SCAN TABLE aa_company")) << page.toStdString();
-  EXPECT_FALSE(page.contains("ix_ss_invoicebill_search")) << page.toStdString();
+  const auto firstPage = [&](const QString& typed) {
+    return bills::DocumentPageSql(
+               Sql(), bills::ListCondition(bills::BillSearchCondition(0, typed), 0, "a.actdate", 0, kToday),
+               true, 1, 30)
+        .rows;
+  };
+  const int dense = FullScanSteps(firstPage("差旅"));
+  EXPECT_GE(dense, 59);
+  EXPECT_LT(dense, 200) << "the bills walked for the page, and nothing else";
+  // Only the oldest bill matches: the walk passes every bill and gathers the
+  // counterparties and invoices once.
+  const int sparse = FullScanSteps(firstPage("SR-001"));
+  EXPECT_GE(sparse, 200 + 3000 + 5000);
+  EXPECT_LT(sparse, 2 * (200 + 3000 + 5000));
 }
 
 TEST_F(BillQueryTest, PagesCountsAndAllRows) {
