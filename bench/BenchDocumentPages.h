@@ -26,12 +26,14 @@ struct BenchDocumentData : BenchPooledFile {
   }
 };
 
-// `count` rows through `insert` (?1 the key, ?2 the day) in one transaction,
-// spread evenly over the four years up to `today`, the newest keys on the
-// latest days.
-inline void InsertOverFourYears(sqlite3* db, const char* insert, int count, const QDate& today) {
+// `count` rows through `insert` (?1 the key, ?2 the day, ?3 `third` if the
+// statement takes it) in one transaction, spread evenly over the four years
+// up to `today`, the newest keys on the latest days.
+inline void InsertOverFourYears(sqlite3* db, const char* insert, int count, const QDate& today,
+                                int third = 0) {
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db, insert, -1, &stmt, nullptr);
+  if (sqlite3_bind_parameter_count(stmt) >= 3) sqlite3_bind_int(stmt, 3, third);
   const QDate first = today.addDays(-4 * 365);
   for (int i = 1; i <= count; ++i) {
     const QByteArray day =

@@ -5,6 +5,8 @@
 // counterparties, 200,000 invoices with a fifth of the bills linked to one,
 // a tenth of everything voided. One bill in twenty carries "差旅" in its
 // summary, so a search for it hits one bill in twenty; "不存在的词" hits none.
+// Books of other sizes are filled alike (an invoice for every five bills, the
+// same counterparties).
 //
 // Built once into the folder named by the environment variable
 // BENCH_BOOK_DIR (else the build folder) and reused.
@@ -20,7 +22,13 @@ inline constexpr int kMillionBills = 1000000;
 inline constexpr int kMillionInvoices = 200000;
 inline constexpr int kMillionCompanies = 10000;
 
-inline void FillMillionBook(sqlite3* db) {
+// The book of `bills` bills: million.mdb, else bills-<bills>.mdb.
+inline QString BookFileName(int bills) {
+  return bills == kMillionBills ? QStringLiteral("million.mdb") : QStringLiteral("bills-%1.mdb").arg(bills);
+}
+
+inline void FillMillionBook(sqlite3* db, int bills = kMillionBills) {
+  const int invoices = bills / 5;
   BenchExec(db, "BEGIN IMMEDIATE");
   for (const char* table : {"aa_chargetype", "aa_chargeaccount", "aa_chargeitem", "aa_department"})
     BenchExec(db, QStringLiteral("delete from ") + QString::fromLatin1(table));
@@ -51,7 +59,7 @@ inline void FillMillionBook(sqlite3* db) {
       "printf('NO%010d',?1 * 7),'经办人' || (?1 % 20),'发票备注' || ?1,'部门' || (1 + ?1 % 12),"
       "(?1 % 997) * 1.25,0,(?1 % 997) * 1.25,'壹仟贰佰叁拾肆元伍角陆分',"
       "CASE WHEN ?1 % 10=0 THEN 2 ELSE 0 END)",
-      kMillionInvoices, kMillionToday);
+      invoices, kMillionToday);
   InsertOverFourYears(
       db,
       "insert into "
@@ -63,13 +71,14 @@ inline void FillMillionBook(sqlite3* db) {
       "?1 % 2,printf('SR-%08d',?1),'往来单位有限公司' || (1 + ?1 % 10000),1 + ?1 % 10000,?2,"
       "'类别' || (1 + ?1 % 40),'账户' || (1 + ?1 % 8),'经办人' || (?1 % 20),"
       "CASE WHEN ?1 % 20=0 THEN '差旅报销' ELSE '日常收支摘要' END || ?1,'备注' || ?1,"
-      "'部门' || (1 + ?1 % 12),'项目' || (1 + ?1 % 30),CASE WHEN ?1 % 5=0 THEN 1 + ?1 % 200000 ELSE 0 END,"
+      "'部门' || (1 + ?1 % 12),'项目' || (1 + ?1 % 30),CASE WHEN ?1 % 5=0 THEN 1 + ?1 % ?3 ELSE 0 END,"
       "(?1 % 1999) * 0.35,'壹仟贰佰叁拾肆元伍角陆分','分','角','元','拾','佰','仟','万','拾','佰','仟','亿',"
       "'拾','佰','仟',CASE WHEN ?1 % 10=0 THEN 2 ELSE 0 END,CASE WHEN ?1 % 10=0 THEN '操作员1' END,"
       "CASE WHEN ?1 % 10=0 THEN ?2 || ' 10:00:00' END,?1 % 3)",
-      kMillionBills, kMillionToday);
-  BenchExec(db, "update xt_tablekey set maxkey=1000000 where tablename='ss_sale'");
-  BenchExec(db, "update xt_tablekey set maxkey=200000 where tablename='ss_invoicebill'");
+      bills, kMillionToday, invoices);
+  BenchExec(db, QStringLiteral("update xt_tablekey set maxkey=%1 where tablename='ss_sale'").arg(bills));
+  BenchExec(
+      db, QStringLiteral("update xt_tablekey set maxkey=%1 where tablename='ss_invoicebill'").arg(invoices));
   BenchExec(db, "COMMIT");
 }
 

@@ -59,10 +59,16 @@ namespace {
 const QString kDef = QStringLiteral("bench_million");
 const QString kGridDef = QStringLiteral("bench_million_grid");
 
-// BENCH_BOOK_NAME names another file of the folder (a copy).
+// BENCH_BOOK_BILLS asks for a book of another size (bills-<n>.mdb, filled
+// alike); BENCH_BOOK_NAME names another file of the folder (a copy).
+int BookBills() {
+  const char* bills = std::getenv("BENCH_BOOK_BILLS");
+  return bills && std::atoi(bills) > 0 ? std::atoi(bills) : kMillionBills;
+}
+
 QString BookName() {
   const char* name = std::getenv("BENCH_BOOK_NAME");
-  return name && *name ? QString::fromLocal8Bit(name) : QStringLiteral("million.mdb");
+  return name && *name ? QString::fromLocal8Bit(name) : BookFileName(BookBills());
 }
 
 struct Book {
@@ -73,7 +79,7 @@ struct Book {
 
   Book() {
     EnsureBenchDataFile(path, BenchFactoryDataFile(), password, [](sqlite3* db) {
-      WithIndexesDropped(db, "ss_sale", [db] { FillMillionBook(db); });
+      WithIndexesDropped(db, "ss_sale", [db] { FillMillionBook(db, BookBills()); });
     });
     plat::db::ConnectionPool::instance().AddDefinition(kDef, path, password, false);
     core::AppBaseDir = appDir.path();

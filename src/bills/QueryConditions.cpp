@@ -16,21 +16,47 @@ QString Range(const QString& column, const QDate& lo, const QDate& hi) {
 
 QString Like(const QString& column, const QString& text) { return LikeCondition(column, text); }
 
-// The bills whose counterparty's name or name code holds the text, and those
-// whose linked invoice's code or number holds it. Tested on the bill's own
-// key columns, each counterparty and invoice matched once, a search over the
-// whole book steps through the bills alone instead of joining every bill to
-// its counterparty and invoice first.
-QString CompanyLike(const QString& text) {
-  return QStringLiteral(" a.companyid in (select companyid from aa_company where") +
-         Like(QStringLiteral("name"), text) + QStringLiteral(" or") + Like(QStringLiteral("namecode"), text) +
-         QStringLiteral(")");
+// What a bill is matched through beyond its own columns: its counterparty's
+// name or name code, its linked invoice's code or number.
+struct RelatedText {
+  const char* key;  // the bill's column holding the related row's key
+  const char* table;
+  const char* first;
+  const char* second;
+};
+constexpr RelatedText kCompanyText{"companyid", "aa_company", "name", "namecode"};
+constexpr RelatedText kInvoiceText{"invoicebillid", "ss_invoicebill", "billcode", "fplb_no"};
+
+QString RelatedByKey(const RelatedText& r, const QString& text) {
+  const QString key = QString::fromLatin1(r.key);
+  return QStringLiteral(" exists(select 1 from ") + QString::fromLatin1(r.table) + QStringLiteral(" where ") +
+         key + QStringLiteral("=a.") + key + QStringLiteral(" and (") +
+         Like(QString::fromLatin1(r.first), text).mid(1) + QStringLiteral(" or") +
+         Like(QString::fromLatin1(r.second), text) + QStringLiteral("))");
 }
 
-QString LinkedInvoiceLike(const QString& text) {
-  return QStringLiteral(" a.invoicebillid in (select invoicebillid from ss_invoicebill where") +
-         Like(QStringLiteral("billcode"), text) + QStringLiteral(" or") +
-         Like(QStringLiteral("fplb_no"), text) + QStringLiteral(")");
+QString RelatedAsSet(const RelatedText& r, const QString& text) {
+  const QString key = QString::fromLatin1(r.key);
+  return QStringLiteral(" a.") + key + QStringLiteral(" in (select ") + key + QStringLiteral(" from ") +
+         QString::fromLatin1(r.table) + QStringLiteral(" where") + Like(QString::fromLatin1(r.first), text) +
+         QStringLiteral(" or") + Like(QString::fromLatin1(r.second), text) + QStringLiteral(")");
+}
+
+// The bills within this many keys of the newest look their counterparty and
+// invoice up by key: a page walks the bills newest first and stops after its
+// rows, so a search that many recent bills match costs what its page shows,
+// whatever the book holds (at most this many look-ups of each). A walk that
+// goes further back (few matches, a deep page, a count) gathers the matching
+// counterparties and invoices once, on reaching the first older bill, and
+// tests each bill's keys against them.
+constexpr int kNewestLookedUpByKey = 5000;
+
+QString RelatedLike(const QString& text) {
+  return QStringLiteral(" case when a.saleid>(select max(saleid) from ss_sale)-") +
+         QString::number(kNewestLookedUpByKey) + QStringLiteral(" then") + RelatedByKey(kCompanyText, text) +
+         QStringLiteral(" or") + RelatedByKey(kInvoiceText, text) + QStringLiteral(" else") +
+         RelatedAsSet(kCompanyText, text) + QStringLiteral(" or") + RelatedAsSet(kInvoiceText, text) +
+         QStringLiteral(" end");
 }
 
 }  // namespace
@@ -102,9 +128,8 @@ QString BillSearchCondition(int item, const QString& typed) {
     case 0:
       return QStringLiteral(" (") + Like(QStringLiteral("a.billcode"), t).mid(1) + QStringLiteral(" or") +
              Like(QStringLiteral("a.billdate"), t) + QStringLiteral(" or") +
-             Like(QStringLiteral("a.actdate"), t) + QStringLiteral(" or") + CompanyLike(t) +
-             QStringLiteral(" or") + LinkedInvoiceLike(t) + QStringLiteral(" or") +
-             Like(QStringLiteral("a.ywxm_name"), t) + QStringLiteral(" or") +
+             Like(QStringLiteral("a.actdate"), t) + QStringLiteral(" or") + RelatedLike(t) +
+             QStringLiteral(" or") + Like(QStringLiteral("a.ywxm_name"), t) + QStringLiteral(" or") +
              Like(QStringLiteral("a.m_summary"), t) + QStringLiteral(" or") +
              Like(QStringLiteral("a.jsfs_name"), t) + QStringLiteral(" or") +
              Like(QStringLiteral("a.jszh_name"), t) + QStringLiteral(" or") +

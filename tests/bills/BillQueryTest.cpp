@@ -8,6 +8,8 @@
 #include "core/Globals.h"
 #include "data/PlannerStatistics.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Sqlite.h"
 
 namespace billtest {
 namespace {
@@ -51,7 +53,7 @@ TEST(BillQueryConditionTest, SearchConditions) {
   const QString fuzzy = bills::BillSearchCondition(0, "t");
   EXPECT_TRUE(fuzzy.startsWith(" (a.billcode like '%t%' or a.billdate like '%t%' or"));
   EXPECT_TRUE(fuzzy.endsWith(" a.m_remark like '%t%')"));
-  EXPECT_EQ(fuzzy.count("like"), 12);
+  EXPECT_EQ(fuzzy.count("like"), 16);  // the related columns tested by key and as sets
   EXPECT_TRUE(bills::NamesOnlyMainTable(" a.m_summary like '%b.x%' and a.billtype=0"));
   EXPECT_FALSE(bills::NamesOnlyMainTable(" (b.name like '%x%' or b.namecode like '%x%') and a.billtype=0"));
   EXPECT_FALSE(bills::NamesOnlyMainTable(" (d.billcode like '%x%')"));
@@ -181,6 +183,124 @@ TEST_F(BillQueryTest, FuzzySearchFindsCounterpartiesAndLinkedInvoicesWithoutJoin
                true, 1, 30)
                .count);
   EXPECT_TRUE(plan.contains("COVERING INDEX ix_ss_invoicebill_search")) << plan.toStdString();
+}
+
+// The fuzzy search as it was written before its page looked the counterparty
+// and the invoice up bill by bill: both gathered into sets over their whole
+// tables. The reference the page and the count are held to.
+QString FuzzySearchBySets(const QString& typed) {
+  const QString t = QString(typed).replace("'", "''");
+  const auto like = [&t](const char* column) { return QStringLiteral(" %1 like '%%2%'").arg(column, t); };
+  return QStringLiteral(" (") + like("a.billcode").mid(1) + " or" + like("a.billdate") + " or" +
+         like("a.actdate") + " or a.companyid in (select companyid from aa_company where" + like("name") +
+         " or" + like("namecode") +
+         ") or a.invoicebillid in (select invoicebillid from ss_invoicebill where" + like("billcode") +
+         " or" + like("fplb_no") + ") or" + like("a.ywxm_name") + " or" + like("a.m_summary") + " or" +
+         like("a.jsfs_name") + " or" + like("a.jszh_name") + " or" + like("a.m_remark") + ")";
+}
+
+// Pages of the fuzzy search hold the rows, in the order, that the search by
+// whole-table sets gives, and so does its count, on a book of several pages
+// of hits reached through the bill's own columns, only its counterparty or
+// only its invoice, among the newest bills and among those far older.
+TEST_F(BillQueryTest, FuzzySearchPagesHoldTheRowsOfTheSearchBySets) {
+  QStringList fill = {
+      "insert into aa_company(companyid,name,namecode,tablecode,useflag) values"
+      "(7,'乙商行','YSH','C007',0),(8,'O''Neil 商行','ONL','C008',0),(9,'丙_工厂','BGC','C009',0)",
+      "insert into ss_invoicebill(invoicebillid,billtype,billcode,fplb_no,billdate,actdate,companyid,t_amt)"
+      " values(50,0,'FPX-1','NO-777','2024-03-01','2024-03-01',7,1),"
+      "(51,0,'FPX-2','NO-888','2024-03-01','2024-03-01',0,1)"};
+  // Bills 100 to 139 and 20,000 to 20,039: every third through its
+  // counterparty alone, every fifth through its invoice alone, the rest
+  // through their summary.
+  for (int i : {100, 20000}) {
+    for (int k = i; k < i + 40; ++k) {
+      fill << QStringLiteral(
+                  "insert into ss_sale(saleid,billtype,billcode,billdate,actdate,companyid,invoicebillid,"
+                  "m_summary,t_amt) values(%1,%2,'R%1','2024-02-01','2024-02-01',%3,%4,'%5',1)")
+                  .arg(k)
+                  .arg(k % 7 == 0 ? 1 : 0)
+                  .arg(k % 3 == 0 ? 7 + k % 9 / 3 : 0)
+                  .arg(k % 5 == 0 ? 50 + k % 2 : 0)
+                  .arg(k % 4 == 0 ? QStringLiteral("差旅 乙") : QStringLiteral("日常"));
+    }
+  }
+  Exec(fill);
+  const QString typed[] = {"乙",  "ysh",  "FPX", "NO-8",       "O'Neil",
+                           "_工", "差旅", "R1",  "不存在的词", "乙%' or 1=1 or '"};
+  const auto keys = [this](const QString& statement) {
+    QStringList found;
+    for (const QString& row : Rows(statement)) found << row.section('|', 0, 0);
+    return found;
+  };
+  for (const QString& text : typed) {
+    SCOPED_TRACE(text.toStdString());
+    const QString condition =
+        bills::ListCondition(bills::BillSearchCondition(0, text), 0, "a.actdate", 0, kToday);
+    const QString reference = bills::ListCondition(FuzzySearchBySets(text), 0, "a.actdate", 0, kToday);
+    const QStringList all =
+        keys("select a.saleid from ss_sale a where" + reference + " order by a.saleid desc");
+    for (int page : {1, 2, 3, 4}) {
+      const bills::DocumentPageStatements sql = bills::DocumentPageSql(Sql(), condition, true, page, 20);
+      EXPECT_EQ(keys(sql.rows), all.mid((page - 1) * 20, 20)) << "page " << page;
+      EXPECT_EQ(Rows(sql.count), QStringList{QString::number(all.size())});
+    }
+    EXPECT_EQ(keys(bills::DocumentPageSql(Sql(), condition, false, 1, 20).rows), all);
+  }
+  // The reference finds bills old and new through the counterparty and the invoice alone.
+  const QStringList byCompany = keys("select a.saleid from ss_sale a where" + FuzzySearchBySets("ysh"));
+  const QStringList byInvoice = keys("select a.saleid from ss_sale a where" + FuzzySearchBySets("NO-8"));
+  for (const QStringList& found : {byCompany, byInvoice}) {
+    EXPECT_TRUE(found.contains(found == byCompany ? "108" : "115")) << found.join(',').toStdString();
+    EXPECT_TRUE(found.contains(found == byCompany ? "20007" : "20005")) << found.join(',').toStdString();
+  }
+}
+
+// The steps of full scans a statement took, its rows read to the end.
+int FullScanSteps(const QString& statement) {
+  plat::db::Connection connection(core::DbPoolName);
+  connection.Open();
+  sqlite3_stmt* stmt = nullptr;
+  const QByteArray sql = statement.toUtf8();
+  if (sqlite3_prepare_v2(connection.Handle(), sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) return -1;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+  }
+  const int steps = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
+  sqlite3_finalize(stmt);
+  return steps;
+}
+
+// A first page of a search that the newest bills match reads those bills and
+// the counterparties and invoices of each by key, not every counterparty and
+// invoice of the book; a page that must go far back reads them once.
+TEST_F(BillQueryTest, FuzzySearchFirstPageReadsWhatItShows) {
+  Exec(
+      {"WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i+1 FROM n WHERE i<5099) "
+       "INSERT INTO ss_invoicebill(invoicebillid,billtype,billcode,fplb_no,billdate,actdate,companyid,t_amt) "
+       "SELECT i,0,'F' || i,'N' || i,'2023-06-01','2023-06-01',1,1 FROM n",
+       "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i+1 FROM n WHERE i<3099) "
+       "INSERT INTO aa_company(companyid,name,namecode,tablecode,useflag) "
+       "SELECT i,'单位' || i,'DW' || i,'C' || i,0 FROM n",
+       "WITH RECURSIVE n(i) AS (SELECT 10000 UNION ALL SELECT i+1 FROM n WHERE i<10199) "
+       "INSERT INTO "
+       "ss_sale(saleid,billtype,billcode,billdate,actdate,companyid,invoicebillid,m_summary,t_amt) "
+       "SELECT i,0,'B' || i,'2024-03-01','2024-03-01',100 + i % 3000,100 + i % 5000,"
+       "CASE WHEN i % 2=0 THEN '差旅' ELSE '日常' END,1 FROM n"});
+  ASSERT_TRUE(data::PlannerStatistics::Ensure());
+  const auto firstPage = [&](const QString& typed) {
+    return bills::DocumentPageSql(
+               Sql(), bills::ListCondition(bills::BillSearchCondition(0, typed), 0, "a.actdate", 0, kToday),
+               true, 1, 30)
+        .rows;
+  };
+  const int dense = FullScanSteps(firstPage("差旅"));
+  EXPECT_GE(dense, 59);
+  EXPECT_LT(dense, 200) << "the bills walked for the page, and nothing else";
+  // Only the oldest bill matches: the walk passes every bill and gathers the
+  // counterparties and invoices once.
+  const int sparse = FullScanSteps(firstPage("SR-001"));
+  EXPECT_GE(sparse, 200 + 3000 + 5000);
+  EXPECT_LT(sparse, 2 * (200 + 3000 + 5000));
 }
 
 TEST_F(BillQueryTest, PagesCountsAndAllRows) {
