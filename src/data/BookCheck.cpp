@@ -63,8 +63,10 @@ QString DamagedDataFileText(const QString& cause) {
   return kDamagedAtStart + QStringLiteral("\n") + DescribeBookDamage(cause).what + QStringLiteral("！");
 }
 
-QString DamagedBookRefusal() {
-  return QStringLiteral("数据文件已损坏，本软件不再保存数据！") + DamageWayOutAfterLogin(BookDamage());
+QString DamagedBookRefusal() { return DamagedBookRefusal(BookDamage()); }
+
+QString DamagedBookRefusal(const BookDamage& damage) {
+  return QStringLiteral("数据文件已损坏，本软件不再保存数据！") + DamageWayOutAfterLogin(damage);
 }
 
 QString DataFileStartFailure(bool& damaged, bool* busy) {
@@ -148,7 +150,7 @@ QString CheckDataFilePages(const QString& path, const QByteArray& password,
   // A check asked to end answers nothing, whatever it had found by then.
   if (verdict == QStringLiteral("ok") || stopped()) return QString();
   const BookDamage damage = LogBookDamage(QStringLiteral("Main_10003"), verdict, agreement);
-  plat::db::RefuseWrites(path, DamagedBookRefusal());
+  plat::db::RefuseWrites(path, DamagedBookRefusal(damage));
   return QStringLiteral("数据检查发现数据文件已损坏：") + damage.what + QStringLiteral("。\n") +
          DamageWayOutAfterLogin(damage) + QStringLiteral("\n在恢复或修复之前，本软件不再保存任何数据！");
 }

@@ -13,6 +13,8 @@ class BookLock;
 
 namespace data {
 
+struct BookDamage;
+
 // The headline of a data file refused at start.
 inline const QString kDamagedAtStart = QStringLiteral("数据文件已损坏或不是本软件的数据文件，不能使用！");
 // What the operator reads when the data file is refused at start: the
@@ -44,8 +46,12 @@ QString CheckDataFilePages(const std::function<bool()>& stop = {});
 QString CheckDataFilePages(const QString& path, const QByteArray& password,
                            const std::function<bool()>& stop);
 
-// The refusal a book under the write barrier answers to every save.
+// The refusal a book under the write barrier answers to every save, with the
+// way out that fits what the check found (DamageWayOutAfterLogin): a book
+// that lost rows is sent to 【恢复数据】 alone. Without a finding, the repair
+// first and the restore when it cannot help.
 QString DamagedBookRefusal();
+QString DamagedBookRefusal(const BookDamage& damage);
 
 // The one rule for a restore, a compaction and the data initialisation: the
 // data file is free when this program's own connections all come back within

@@ -108,9 +108,8 @@ BookDamage LogBookDamage(const QString& code, const QString& engineText) {
   return DescribeBookDamage(engineText);
 }
 
-BookDamage LogBookDamage(const QString& code, const QString& engineText,
-                         const plat::db::IndexAgreement& agreement) {
-  BookDamage damage = LogBookDamage(code, engineText);
+BookDamage DescribeBookDamage(const QString& engineText, const plat::db::IndexAgreement& agreement) {
+  BookDamage damage = DescribeBookDamage(engineText);
   const QString lost = LostRowsWords(agreement);
   if (!lost.isEmpty()) {
     damage.what = lost;
@@ -118,6 +117,12 @@ BookDamage LogBookDamage(const QString& code, const QString& engineText,
     damage.indexesOnly = false;
   }
   return damage;
+}
+
+BookDamage LogBookDamage(const QString& code, const QString& engineText,
+                         const plat::db::IndexAgreement& agreement) {
+  core::WriteErrorLog(code, engineText);
+  return DescribeBookDamage(engineText, agreement);
 }
 
 QString DamageWayOutAfterLogin(const BookDamage& damage) {

@@ -28,6 +28,11 @@ struct BookDamage {
 // (cut short, not a database, a table missing, malformed).
 BookDamage DescribeBookDamage(const QString& engineText);
 
+// The same where the indexes were compared with their tables: the rows lost
+// are told by what they are ("收入单少了 16 条记录"), as every step that
+// checks the book tells them.
+BookDamage DescribeBookDamage(const QString& engineText, const plat::db::IndexAgreement& agreement);
+
 // The same, with the engine's whole text written to the error log under `code` first.
 BookDamage LogBookDamage(const QString& code, const QString& engineText);
 // The same where the indexes were compared with their tables: the rows lost

@@ -106,12 +106,29 @@ int PruneKeptBooks(const QString& keep) {
 
 QString KeptBookText(const QString& keptPath, int removedOlder, const QString& what) {
   if (keptPath.isEmpty()) return QString();
-  QString text =
-      what + QStringLiteral("已保留为【") + plat::fs::ExtractFileName(keptPath) + QStringLiteral("】");
+  // A word joiner between every two characters: the name the operator looks
+  // for never wraps inside 【…】, however narrow the box.
+  const QString name = plat::fs::ExtractFileName(keptPath);
+  QString whole;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    if (i > 0 && !name.at(i).isLowSurrogate()) whole += QChar(0x2060);
+    whole += name.at(i);
+  }
+  QString text = what + QStringLiteral("已保留为【") + whole + QStringLiteral("】");
   if (removedOlder > 0) {
-    text += QStringLiteral("，较早保留的 %1 份已删除（最多保留最近 %2 份）")
-                .arg(removedOlder)
-                .arg(kKeptBooksLimit);
+    // Those beyond the limit went for the limit; the rest went because the
+    // data folder had too little room for the next step.
+    const int before = int(KeptBooks().size()) + removedOlder;
+    const int forLimit = std::clamp(before - kKeptBooksLimit, 0, removedOlder);
+    QString why;
+    if (forLimit == removedOlder) {
+      why = QStringLiteral("最多保留最近 %1 份").arg(kKeptBooksLimit);
+    } else if (forLimit == 0) {
+      why = QStringLiteral("磁盘空间不足");
+    } else {
+      why = QStringLiteral("最多保留最近 %1 份，且磁盘空间不足").arg(kKeptBooksLimit);
+    }
+    text += QStringLiteral("，较早保留的 %1 份已删除（%2）").arg(removedOlder).arg(why);
   }
   return text + QStringLiteral("！");
 }

@@ -43,8 +43,10 @@ enum class KeepReplaced {
 inline constexpr int kKeptBooksLimit = 3;
 
 // What the operator reads of a kept book after a step's result: its name,
-// and how many older ones were removed to make room. `what` names the book
-// that was kept (the damaged-book window: "损坏的数据文件").
+// which reads whole (it never wraps in a box), and how many older ones were
+// removed and why: beyond kKeptBooksLimit, or for lack of room (told by the
+// kept books beside the data file now). `what` names the book that was kept
+// (the damaged-book window: "损坏的数据文件").
 QString KeptBookText(const QString& keptPath, int removedOlder,
                      const QString& what = QStringLiteral("原数据文件"));
 

@@ -2,6 +2,7 @@
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "data/BookCheck.h"
 #include "data/BookRepair.h"
 #include "data/DataCompaction.h"
 #include "platform/base/AppException.h"
@@ -17,6 +18,17 @@ const QString kRewritingTablesText = QStringLiteral("正在重写数据表......
 // Thousandths of the repair: the check, then the tables, then the compaction.
 constexpr int kRepairCheckShare = 100;
 constexpr int kRepairTablesShare = 500;
+
+// Another running program that has the book open keeps the repair from
+// putting the rewritten book in its place: the repair is refused before it
+// reads or writes anything. "" when no other program has it open.
+QString RepairRefusal() {
+  const QString held = data::HeldByAnotherProgram();
+  if (held.isEmpty()) return QString();
+  core::WriteErrorLog(data::kRepairLogCode,
+                      QStringLiteral("refused: another program has the data file open"));
+  return kRepairRefused + held;
+}
 
 // The part [from, to] of the whole that a stage's own 0 to 1000 covers.
 data::CompactionProgress StretchedProgress(const data::CompactionProgress& progress, int from, int to) {
@@ -135,7 +147,12 @@ QString CompactAfterRepair(const MaintenanceOptions& options) {
       kept = data::KeptBookText(keptAs, removedOlder);
     };
     const QString result = options.compact ? options.compact(compaction) : data::CompactDataFile(compaction);
-    return result == data::kCompactDone ? kRepairDone + kept : result;
+    if (result == data::kCompactDone) return kRepairDone + kept;
+    // The compaction left the file as it found it, but the tables were
+    // rewritten before it (the same rows): "未作改动" would not be true.
+    const QString untouched = data::kCompactFailed + data::kCompactUntouched;
+    if (result.startsWith(untouched)) return kRepairNotCompacted + result.mid(untouched.size());
+    return result;
   } catch (const std::exception& e) {
     // The repair is committed; only the compaction broke off (or the pool
     // did not open the book again after it).
@@ -151,6 +168,7 @@ QString RunDataMaintenance(int mode, const MaintenanceOptions& options) {
   // A damaged book takes no commit: it is mended by being written anew, or
   // the operator is told why it cannot be.
   if (mode == kRepairTables) {
+    if (const QString refused = RepairRefusal(); !refused.isEmpty()) return refused;
     bool damaged = false;
     if (options.progress) options.progress(kCheckingBookText, 0);
     try {
@@ -158,6 +176,8 @@ QString RunDataMaintenance(int mode, const MaintenanceOptions& options) {
       rewrite.onProgress = StretchedProgress(options.progress, kRepairCheckShare, 1000);
       const QString mended = data::RepairDamagedBook(damaged, rewrite);
       if (damaged) return mended;
+      // A program that opened the book while it was checked is met before the tables are rewritten.
+      if (const QString refused = RepairRefusal(); !refused.isEmpty()) return refused;
     } catch (const std::exception& e) {
       core::WriteErrorLog(data::kRepairLogCode, core::ExceptionText(e));
       // The check could not run (a lock held too long, a read error): the book is as it was.

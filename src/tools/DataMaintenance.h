@@ -23,6 +23,12 @@ inline const QString kRefreshDone = QStringLiteral("刷新成功！");
 inline const QString kRefreshFailed = QStringLiteral("刷新失败！");
 inline const QString kRepairDone = QStringLiteral("修复成功！");
 inline const QString kRepairFailed = QStringLiteral("修复失败！");
+// Followed by the refusal of data::HeldByAnotherProgram.
+inline const QString kRepairRefused = QStringLiteral("【修复数据】没有进行，数据文件未作改动。详细信息：");
+// The tables were rewritten (every row as it was) but the compaction after
+// them was refused; followed by why.
+inline const QString kRepairNotCompacted =
+    QStringLiteral("压缩失败！【修复数据】已重写数据表（记录没有改变），但没能压缩数据文件。详细信息：");
 inline const QString kBaseEraseFailed = QStringLiteral("初始化基础失败！详情：");
 inline const QString kBusinessEraseFailed = QStringLiteral("初始化业务失败！详情：");
 
@@ -49,7 +55,9 @@ struct MaintenanceOptions {
 };
 
 // Runs the mode over the data file (core::DbPoolName) and answers its text.
-// A failure rolls back everything the run changed. After a repair the
+// A failure rolls back everything the run changed. A repair while another
+// running program has the book open is refused at once (kRepairRefused),
+// before the check, and again before the tables are rewritten. After a repair the
 // routine's own connection is closed before the compaction, and a compaction
 // that fails is what the answer says ("压缩失败！"). The book the repair's
 // compaction replaced is kept beside the new one as "<data file>.修复前_" and

@@ -302,12 +302,19 @@ TEST_F(BackupSoundnessTest, AnIndexPageAsItWasSavesEarlierIsNeverBackedUp) {
     const char* page;
     const char* save;
     bool refused;
+    const char* told;  // what the operator reads is damaged; "" when not looked at
   };
   const Case cases[] = {
-      {"ix_probe_owner", "insert into probe_a(id,owner,note) values(%1,%1,'x')", true},
+      {"ix_probe_owner", "insert into probe_a(id,owner,note) values(%1,%1,'x')", true, ""},
       // The table's page as it was: its index lists 40 rows it lost.
-      {"probe_a", "insert into probe_a(id,owner,note) values(%1,%1,'x')", true},
-      {"probe_a", "update probe_a set note='save %1' where id=1", false},
+      {"probe_a", "insert into probe_a(id,owner,note) values(%1,%1,'x')", true, ""},
+      {"probe_a", "update probe_a set note='save %1' where id=1", false, ""},
+      // The bills lost are told by their kind, as the check after the login
+      // and the repair tell them, in the exit backup's answer too.
+      {"ss_sale",
+       "insert into ss_sale(saleid,billtype,billcode,billdate,actdate,t_amt) "
+       "values(%1,0,'SR-%1','2024-03-05','2024-03-05',1.25)",
+       true, "收入单少了 40 条记录"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
@@ -326,7 +333,16 @@ TEST_F(BackupSoundnessTest, AnIndexPageAsItWasSavesEarlierIsNeverBackedUp) {
           QStringLiteral("备份失败！详细信息：备份的数据文件未通过检查：数据文件已损坏")))
           << manual.Text().toStdString();
       EXPECT_EQ(Read(target), QByteArray("the backup of last week"));
-      EXPECT_TRUE(LogEntries().join(QString()).contains(QStringLiteral("ix_probe_owner")));
+      if (*c.told) {
+        const QString told =
+            QStringLiteral("数据文件已损坏：") + QString::fromUtf8(c.told) + QStringLiteral("。");
+        EXPECT_TRUE(manual.Text().contains(told)) << manual.Text().toStdString();
+        const QString exit =
+            backup::RunExitBackup(kTime, AllTargetsSettings(), Transfers(), m_transferFiles, m_cancel);
+        EXPECT_EQ(exit, manual.Text()) << "the exit says what the manual backup says";
+      } else {
+        EXPECT_TRUE(LogEntries().join(QString()).contains(QStringLiteral("ix_probe_owner")));
+      }
     } else {
       EXPECT_TRUE(manual.ok) << manual.Text().toStdString();
       EXPECT_EQ(CheckStagedDataFile(target, QStringLiteral("select note from probe_a where id=1")),

@@ -181,10 +181,9 @@ TEST_F(DamagedBookRestoreTest, TheWindowRestoresTheChosenBackupAndCloses) {
               QStringLiteral("】（2024-03-05 09:00:00）替换损坏的数据文件，此备份之后保存的数据将不在其中；"
                              "损坏的数据文件会改名保留。\n\n确定继续吗？"),
           Answer::Ok)
-      .ExpectInfo(QStringLiteral("数据文件已恢复！损坏的数据文件已保留为【") +
-                  QFileInfo(backup::KeptDamagedPath(m_now)).fileName() +
-                  QStringLiteral("】，较早保留的 1 份已删除（最多保留最近 %1 份）！\n请登录！")
-                      .arg(data::kKeptBooksLimit));
+      .ExpectInfo(QStringLiteral("数据文件已恢复！") +
+                  data::KeptBookText(backup::KeptDamagedPath(m_now), 1, QStringLiteral("损坏的数据文件")) +
+                  QStringLiteral("\n请登录！"));
   bool overlaySeen = false;
   bool closableSeen = false;
   QTimer watch;

@@ -122,16 +122,19 @@ TEST_F(BookCheck, APageAsItWasSavesEarlierIsToldOnlyWhenTheBookDisagreesWithItse
     const char* page;
     const char* save;  // %1: the save's number
     bool damage;
-    const char* told;  // what the notice says of it and where it sends the operator
+    const char* told;    // what the notice says of it
+    const char* wayOut;  // where the notice and every refused save send the operator
   };
   const Case cases[] = {
       {"ix_probe_owner", "insert into probe_a(id,owner,note) values(%1,%1,'x')", true,
-       "索引与数据表中的记录不一致。\n请用【修复数据】重建索引"},
+       "索引与数据表中的记录不一致",
+       "请用【修复数据】重建索引；修复不了时，请用【恢复数据】恢复最近一次的备份！"},
       // The table's page as it was: its index lists 40 rows the table lost,
-      // which no rebuilt index brings back.
-      {"probe_a", "insert into probe_a(id,owner,note) values(%1,%1,'x')", true,
-       "其他数据少了 40 条记录。\n【修复数据】找不回丢失的记录，请用【恢复数据】恢复最近一次的备份！"},
-      {"probe_a", "update probe_a set note='save %1' where id=1", false, ""},
+      // which no rebuilt index brings back: a save is not sent to the repair,
+      // which refuses such a book.
+      {"probe_a", "insert into probe_a(id,owner,note) values(%1,%1,'x')", true, "其他数据少了 40 条记录",
+       "【修复数据】找不回丢失的记录，请用【恢复数据】恢复最近一次的备份！"},
+      {"probe_a", "update probe_a set note='save %1' where id=1", false, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
@@ -155,10 +158,12 @@ TEST_F(BookCheck, APageAsItWasSavesEarlierIsToldOnlyWhenTheBookDisagreesWithItse
                                                 plat::db::CheckDepth::Quick));
     const QString told = data::CheckDataFilePages();
     if (c.damage) {
-      EXPECT_TRUE(told.startsWith(QStringLiteral("数据检查发现数据文件已损坏：") + QString::fromUtf8(c.told)))
+      const QString wayOut = QString::fromUtf8(c.wayOut);
+      EXPECT_TRUE(told.startsWith(QStringLiteral("数据检查发现数据文件已损坏：") + QString::fromUtf8(c.told) +
+                                  QStringLiteral("。\n") + wayOut))
           << told.toStdString();
       EXPECT_TRUE(LogEntries().join(QString()).contains(QStringLiteral("ix_probe_owner")));
-      EXPECT_EQ(SaveFailure(), data::DamagedBookRefusal());
+      EXPECT_EQ(SaveFailure(), QStringLiteral("数据文件已损坏，本软件不再保存数据！") + wayOut);
     } else {
       EXPECT_EQ(told, QString());
       EXPECT_EQ(SaveFailure(), QString());
@@ -452,7 +457,11 @@ TEST_F(BookRepair, RowsATableLostAreNamedAndNeverWrittenAway) {
       << told.toStdString();
   EXPECT_TRUE(told.contains(QStringLiteral("请用【恢复数据】恢复最近一次的备份"))) << told.toStdString();
   EXPECT_FALSE(told.contains(QStringLiteral("重建索引"))) << told.toStdString();
-  EXPECT_EQ(SaveFailure(), data::DamagedBookRefusal());
+  // A save is refused with the same way out: not to the repair, which refuses such a book.
+  const QString refusal = QStringLiteral(
+      "数据文件已损坏，本软件不再保存数据！【修复数据】找不回丢失的记录，请用【恢复数据】恢复最近一次的备份"
+      "！");
+  EXPECT_EQ(SaveFailure(), refusal);
   CloseBook();
   const QByteArray before = plat::fs::ReadWholeFile(data::DataFilePath());
   OpenBook();
@@ -468,7 +477,7 @@ TEST_F(BookRepair, RowsATableLostAreNamedAndNeverWrittenAway) {
   }
   const QString log = LogEntries().join(QLatin1Char('\n'));
   EXPECT_TRUE(log.contains(QStringLiteral("table ss_sale lacks 16 rows"))) << log.toStdString();
-  EXPECT_EQ(SaveFailure(), data::DamagedBookRefusal());
+  EXPECT_EQ(SaveFailure(), refusal);
   CloseBook();
   EXPECT_EQ(plat::fs::ReadWholeFile(data::DataFilePath()), before);
 }

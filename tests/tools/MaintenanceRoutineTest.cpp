@@ -17,6 +17,7 @@
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/WriteBarrier.h"
 #include "platform/fs/Files.h"
+#include "support/BookHolder.h"
 #include "support/ErrorLogFile.h"
 #include "tools/DataMaintenance.h"
 
@@ -194,6 +195,13 @@ TEST_F(MaintenanceTest, RepairAnswersWhatTheCompactionReallyDid) {
        QStringLiteral("压缩失败！")},
       {"compaction throws", [](Compaction) -> QString { throw std::runtime_error("pool"); },
        QStringLiteral("压缩失败！")},
+      // The tables were rewritten before it: the file is not "未作改动".
+      {"compaction refused before it touched the file",
+       [](Compaction) {
+         return data::kCompactFailed + data::kCompactUntouched + QStringLiteral("有程序打开");
+       },
+       QStringLiteral(
+           "压缩失败！【修复数据】已重写数据表（记录没有改变），但没能压缩数据文件。详细信息：有程序打开")},
       {"compaction done", [](Compaction) { return QStringLiteral("压缩成功！"); },
        QStringLiteral("修复成功！")},
   };
@@ -266,11 +274,14 @@ TEST_F(MaintenanceTest, RepairFailingOnATableRollsBackAndDoesNotCompact) {
 // of the table walk was refused. An index that no longer matches its table
 // (a page of it as it was some saves earlier) is mended now, and the book
 // takes saves again.
-TEST_F(MaintenanceTest, RepairMendsAStaleIndexOfABookUnderTheWriteBarrier) {
-  Exec({QStringLiteral("create table t_small(id integer primary key, name text)"),
+// An index of the small table t_small written back as it was before three
+// more rows were saved: it lists 2 of the table's 5 rows.
+void MakeStaleIndex(const std::function<void(const QStringList&)>& exec,
+                    const std::function<QStringList(const QString&)>& rows) {
+  exec({QStringLiteral("create table t_small(id integer primary key, name text)"),
         QStringLiteral("create index ix_small_name on t_small(name)"),
         QStringLiteral("insert into t_small values(1,'一'),(2,'二')")});
-  const qint64 page = Rows(QStringLiteral("select rootpage from sqlite_master where name='ix_small_name'"))
+  const qint64 page = rows(QStringLiteral("select rootpage from sqlite_master where name='ix_small_name'"))
                           .value(0)
                           .toLongLong();
   auto& pool = plat::db::ConnectionPool::instance();
@@ -278,12 +289,23 @@ TEST_F(MaintenanceTest, RepairMendsAStaleIndexOfABookUnderTheWriteBarrier) {
   ASSERT_TRUE(pool.CloseAll(std::chrono::milliseconds(0)));
   const QByteArray older = pageAt(plat::fs::ReadWholeFile(data::DataFilePath()));
   pool.SetActive(true);
-  Exec({QStringLiteral("insert into t_small values(3,'三'),(4,'四'),(5,'五')")});
+  exec({QStringLiteral("insert into t_small values(3,'三'),(4,'四'),(5,'五')")});
   ASSERT_TRUE(pool.CloseAll(std::chrono::milliseconds(0)));
   QByteArray whole = plat::fs::ReadWholeFile(data::DataFilePath());
   whole.replace((page - 1) * 4096, 4096, older);
   plat::fs::WriteWholeFile(data::DataFilePath(), whole);
   pool.SetActive(true);
+}
+
+// The data file and its write-ahead log, byte for byte.
+QByteArray BookBytesOnDisk() {
+  const QString wal = data::DataFilePath() + QStringLiteral("-wal");
+  return plat::fs::ReadWholeFile(data::DataFilePath()) +
+         (QFile::exists(wal) ? plat::fs::ReadWholeFile(wal) : QByteArray());
+}
+
+TEST_F(MaintenanceTest, RepairMendsAStaleIndexOfABookUnderTheWriteBarrier) {
+  MakeStaleIndex([this](const QStringList& s) { Exec(s); }, [this](const QString& sql) { return Rows(sql); });
   plat::db::RefuseWrites(data::DataFilePath(), data::DamagedBookRefusal());
 
   const QString result = RunDataMaintenance(tools::kRepairTables);
@@ -292,6 +314,64 @@ TEST_F(MaintenanceTest, RepairMendsAStaleIndexOfABookUnderTheWriteBarrier) {
   EXPECT_NO_THROW(Exec({QStringLiteral("insert into t_small values(6,'六')")}))
       << "the repaired book takes saves";
   plat::db::ClearWriteRefusals();
+}
+
+// A repair beside another running program that has the book open could not
+// put the rewritten book in its place: it is refused before it checks or
+// writes anything (or, when the program came while the book was checked,
+// before the tables are rewritten), and the file stays byte for byte.
+TEST_F(MaintenanceTest, RepairIsRefusedAtOnceWhileAnotherProgramHoldsTheBook) {
+  struct Case {
+    const char* name;
+    bool staleIndex;
+    bool heldFromTheCheck;  // the other program opens the book once the check has begun
+  };
+  // A refused repair leaves the book as it was: each case starts from the
+  // book the one before left (the stale index comes last).
+  const QList<Case> cases = {
+      {"sound book", false, false},
+      {"held from the check on", false, true},
+      {"book with a stale index", true, false},
+  };
+  AddBusinessRows();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.staleIndex) {
+      MakeStaleIndex([this](const QStringList& s) { Exec(s); },
+                     [this](const QString& sql) { return Rows(sql); });
+    }
+    const QByteArray before = BookBytesOnDisk();
+    std::unique_ptr<testsupport::BookHolder> holder;
+    const auto hold = [&holder] {
+      holder = std::make_unique<testsupport::BookHolder>(data::DataFilePath(), data::DatabasePassword());
+    };
+    if (!c.heldFromTheCheck) hold();
+    QStringList stages;
+    bool compacted = false;
+    tools::MaintenanceOptions options;
+    options.progress = [&](const QString& what, int) {
+      if (!stages.contains(what)) stages << what;
+      if (c.heldFromTheCheck && !holder) hold();
+    };
+    options.compact = [&compacted](const data::CompactionOptions& given) {
+      compacted = true;
+      return data::CompactDataFile(given);
+    };
+
+    const QString answer = RunDataMaintenance(tools::kRepairTables, options);
+
+    ASSERT_TRUE(holder && holder->Held());
+    EXPECT_EQ(answer,
+              QStringLiteral("【修复数据】没有进行，数据文件未作改动。详细信息：") +
+                  QStringLiteral("数据文件正被另一个运行中的程序使用（进程号 %1），请先关闭该程序后再试！")
+                      .arg(holder->Pid()));
+    EXPECT_EQ(stages,
+              c.heldFromTheCheck ? QStringList{QStringLiteral("正在检查数据文件......")} : QStringList());
+    EXPECT_FALSE(compacted);
+    EXPECT_TRUE(BookBytesOnDisk() == before) << "the book was written";
+    EXPECT_EQ(data::KeptBooks(), QStringList());
+    holder->Release();
+  }
 }
 
 TEST_F(MaintenanceTest, BaseEraseEmptiesTheBaseTablesButKeepsStaffAttachmentsAndDocuments) {

@@ -1,12 +1,30 @@
 #include "platform/db/EngineError.h"
 
 #include "platform/base/AppException.h"
+#include "platform/db/BookHolders.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/WriteBarrier.h"
 #include "platform/fs/WriteFailure.h"
 
 namespace plat::db {
+
+namespace {
+
+// Why a lock did not come, when another running program holds the book of
+// `db` for itself: it is restoring, compacting or repairing it (its lock
+// bytes held for writing). "" when no other program holds it so.
+QString ReplacedElsewhereCause(sqlite3* db) {
+  const char* file = db != nullptr ? sqlite3_db_filename(db, "main") : nullptr;
+  if (file == nullptr || *file == '\0') return QString();
+  const qint64 holder = OtherProcessHoldingForWriting(QString::fromUtf8(file));
+  if (holder == 0) return QString();
+  const QString who = holder > 0 ? QStringLiteral("（进程号 %1）").arg(holder) : QString();
+  return QStringLiteral("另一个运行中的程序") + who +
+         QStringLiteral("正在恢复、压缩或修复数据文件，请等该程序完成后再试");
+}
+
+}  // namespace
 
 QString EngineMessage(sqlite3* db) {
   return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
@@ -21,6 +39,10 @@ void ThrowEngineError(sqlite3* db, int rc, const QString& context) {
   QString message = EngineMessage(db);
   if (!context.isEmpty()) message += QStringLiteral(" (") + StatementExcerpt(context) + QLatin1Char(')');
   const int primary = (db != nullptr ? sqlite3_extended_errcode(db) : rc) & 0xff;
+  if (primary == SQLITE_BUSY) {
+    const QString held = ReplacedElsewhereCause(db);
+    if (!held.isEmpty()) throw DbError(message, rc, held);
+  }
   if (primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_READONLY ||
       primary == SQLITE_CANTOPEN) {
     throw StorageError(message, rc, primary, db != nullptr ? sqlite3_system_errno(db) : 0);
@@ -39,6 +61,7 @@ QString StorageFailureCause(const std::exception& failure) {
   if (const auto* refused = dynamic_cast<const WriteRefused*>(&failure)) return refused->Message();
   if (const auto* db = dynamic_cast<const DbError*>(&failure);
       db != nullptr && (db->EngineCode() & 0xff) == SQLITE_BUSY) {
+    if (!db->Shown().isEmpty()) return db->Shown();
     return QStringLiteral("数据文件正忙（正在备份，或另一个程序正在保存），请稍后再试");
   }
   const auto* storage = dynamic_cast<const StorageError*>(&failure);

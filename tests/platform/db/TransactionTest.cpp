@@ -111,7 +111,8 @@ TEST_F(TransactionTest, TransactionsTakeTheWriteLockAtTheStart) {
 // Another program holds the book for a replacement (its lock bytes held for
 // writing) while a save must open a new handle: the save's whole wait, the
 // open included, keeps to the few seconds it promises, and the operator reads
-// that the book is busy. Before, the open alone waited the engine's 15 s.
+// which program holds the book and why, as a start that meets it reads. Before,
+// the open alone waited the engine's 15 s, and the text blamed a backup or a save.
 TEST_F(TransactionTest, ASaveThatMustOpenItsHandleWaitsNoLongerThanItPromises) {
   ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
   plat::db::ConnectionPool::instance().SetActive(true);
@@ -129,9 +130,12 @@ TEST_F(TransactionTest, ASaveThatMustOpenItsHandleWaitsNoLongerThanItPromises) {
     cause = plat::db::StorageFailureCause(e);
   }
   const qint64 waited = timer.elapsed();
+  const pid_t pid = replacing.Pid();
   EXPECT_EQ(replacing.End(), "exit 0");
   EXPECT_LT(waited, plat::db::kSaveWaitLimit.count() + 1500);
-  EXPECT_EQ(cause, QStringLiteral("数据文件正忙（正在备份，或另一个程序正在保存），请稍后再试"));
+  EXPECT_EQ(cause, QStringLiteral(
+                       "另一个运行中的程序（进程号 %1）正在恢复、压缩或修复数据文件，请等该程序完成后再试")
+                       .arg(pid));
 }
 
 // One thread saves back to back, each save holding the lock a while (an
