@@ -245,7 +245,9 @@ TEST(SheetGridCells, ACellWrittenTwiceReadsItsLastTextEveryWay) {
     grid.Set(3, 0, QStringLiteral("a"));
     grid.Set(3, 1, QStringLiteral("old"));
     grid.Set(3, 1, QStringLiteral("new"));
-    if (rowFirst) EXPECT_EQ(grid.RowTexts(3), (QStringList{"a", "new"}));
+    if (rowFirst) {
+      EXPECT_EQ(grid.RowTexts(3), (QStringList{"a", "new"}));
+    }
     EXPECT_EQ(grid.Cell(3, 1), QStringLiteral("new"));
     EXPECT_EQ(grid.RowTexts(3), (QStringList{"a", "new"}));
   }

@@ -35,6 +35,8 @@ const KeptText kSourceTextsKept[] = {
     {"kUpgraderGoneText", "a reason of the upgrade's record: the outcome ends its detail line with the mark"},
     {"kUpgradeRecordUnwritableText", "as kUpgraderGoneText"},
     {"kUpgraderNotStartedText", "as kUpgraderGoneText"},
+    {"kUpgraderChangedText", "as kUpgraderGoneText"},
+    {"kSharedTempFolderText", "as kUpgraderGoneText"},
 };
 
 // The source with its comments blanked out (lines kept), literals untouched
