@@ -130,5 +130,6 @@ cmp -s home/.local/share/$app/TP_datacfg26.1.mdb book-before || fail "this accou
 # An uninstall of a prefix whose share folder is a data folder removes nothing.
 mkdir -p "$work/home/.local/bin" && cp "$build/bin/$app" "$work/home/.local/bin/"
 if install_as_root --uninstall --prefix "$work/home/.local" > unlocal.txt 2>&1; then fail "removed a data folder"; fi
+grep -q "removing it would delete its book" unlocal.txt || fail "uninstall: $(cat unlocal.txt)"
 cmp -s home/.local/share/$app/TP_datacfg26.1.mdb book-before || fail "the book was removed"
 echo "install script: ok"
