@@ -68,7 +68,7 @@ data_folders() {
 # folder holds (the program's settings, its error logs, a download of the
 # upgrader): an install there would overwrite a book with the factory one.
 refuse_data_folder() {
-  what=$1
+  harm=$1
   data_folders | while IFS= read -r d; do
     [ -n "$d" ] || continue
     d=$(realpath -m "$d")
@@ -76,14 +76,14 @@ refuse_data_folder() {
       "$share/"*) ;;
       *) case "$share/" in "$d/"*) ;; *) continue ;; esac ;;
     esac
-    echo "refused: $share is (or holds, or lies in) the data folder $d; $what would overwrite its book" >&2
+    echo "refused: $share is (or holds, or lies in) the data folder $d; $harm" >&2
     echo "install into another prefix (for one account: --prefix ~/.local/opt/$app)," >&2
     echo "or give that account another data folder (ZORAVIN_APPBASEDIR) first" >&2
     exit 1
   done || exit 1
   for f in config.ini ErrorLog QxaUpgrader.run UpgradeHandOver.txt; do
     if [ -e "$share/$f" ]; then
-      echo "refused: $share holds $f, so a program uses it as its data folder; $what would overwrite its book" >&2
+      echo "refused: $share holds $f, so a program uses it as its data folder; $harm" >&2
       echo "move that data folder elsewhere (ZORAVIN_APPBASEDIR) or install into another prefix" >&2
       exit 1
     fi
@@ -128,7 +128,7 @@ menu=$(menu_folder)
 
 if [ "$uninstall" -eq 1 ]; then
   [ -e "$prefix/bin/$app" ] || [ -d "$share" ] || { echo "no installation at $prefix" >&2; exit 1; }
-  refuse_data_folder "removing it"
+  refuse_data_folder "removing it would delete its book"
   rm -f "$prefix/bin/$app" "$prefix/$entry" "$prefix/$icon"
   rm -rf "$share"
   # The menus' copies go only when they start this installation's program.
@@ -150,7 +150,7 @@ fi
 
 [ -x "$build/bin/$app" ] || { echo "no program at $build/bin/$app" >&2; exit 1; }
 [ -f "$build/share/$app/install.ini" ] || { echo "no factory files at $build/share/$app" >&2; exit 1; }
-refuse_data_folder "an install"
+refuse_data_folder "an install would replace its book with the factory one"
 
 if ! getent group "$group" >/dev/null; then
   groupadd --system "$group"

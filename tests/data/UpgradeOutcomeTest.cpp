@@ -141,10 +141,20 @@ TEST(UpgradeOutcome, AnUpgraderThatCouldNotBeStartedIsSaidInTheOperatorsWords) {
       // Another account renamed a file of its own over the verified one.
       {"it no longer matches its signature", true, record,
        QStringLiteral("%1 does not match its signature any more").arg(upgrader), data::kUpgraderChangedText},
+      // The private copy would go where others may rename it away.
+      {"the temporary folder is open to others", true, record,
+       QStringLiteral("other accounts may write the temporary folder /srv/open"),
+       data::kSharedTempFolderText},
       {"the system did not start it", true, record, QStringLiteral("fork: Resource temporarily unavailable"),
        data::kUpgraderNotStartedText},
   };
+  const QString openTemp = folder.filePath("open-tmp");
+  ASSERT_TRUE(QDir().mkpath(openTemp));
+  ASSERT_TRUE(QFile::setPermissions(openTemp, QFileDevice::Permissions(0x7777)));
+  const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+  const QByteArray savedTemp = qgetenv("TMPDIR");
   for (const Case& c : cases) {
+    if (c.reason == data::kSharedTempFolderText) qputenv("TMPDIR", QFile::encodeName(openTemp));
     QFile::remove(upgrader);
     QFile::remove(upgrader + QStringLiteral(".sig"));
     if (c.upgraderThere) Append(upgrader, "sleep 30\n");
@@ -152,6 +162,7 @@ TEST(UpgradeOutcome, AnUpgraderThatCouldNotBeStartedIsSaidInTheOperatorsWords) {
       Append(upgrader + QStringLiteral(".sig"), QByteArray(64, 'x'));
     data::RecordUpgradeHandOver(folder.path(), c.log);
     data::NoteUpgraderStarted(folder.path(), upgrader, -1, c.failure);
+    hadTemp ? qputenv("TMPDIR", savedTemp) : qunsetenv("TMPDIR");
     EXPECT_FALSE(data::UpgradeRunning(folder.path())) << c.what;
     const QString said = data::TakeUpgradeOutcome(folder.path(), kVersion);
     EXPECT_EQ(said, FailureText(c.reason, c.log)) << c.what;

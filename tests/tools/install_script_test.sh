@@ -8,7 +8,7 @@ set -euo pipefail
 script=$1
 build=$2
 [ "$(id -u)" = 0 ] || { echo "the install script installs as root"; exit 77; }
-for tool in desktop-file-validate setpriv; do
+for tool in desktop-file-validate setpriv xvfb-run xdotool; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing" >&2; exit 1; }
 done
 work=$(mktemp -d)
@@ -60,45 +60,48 @@ for d in Template Navigator Print Print_bak; do
 done
 
 # A cashier's first start: the program, started as another account that is a
-# member of the group, fills its new data folder with every factory file.
-cashier=(setpriv --reuid=nobody --regid=nogroup --groups="$(getent group "$group" | cut -d: -f3)")
-mkdir -p cashier && chown nobody:nogroup cashier
-start_as_cashier() {
-  "${cashier[@]}" env -i PATH=/usr/bin:/bin HOME="$work/cashier" QT_QPA_PLATFORM=offscreen \
-    XDG_RUNTIME_DIR="$work/cashier/run" ZORAVIN_APPBASEDIR="$work/cashier/data" \
-    "$prefix/bin/$app" > "$work/cashier/program.log" 2>&1 &
-  started=$!
-}
-"${cashier[@]}" mkdir -m 700 cashier/run
-# True once the cashier's data folder holds every factory file of these folders.
-seeded() {
-  for d in Template Navigator Print Print_bak; do
-    [ "$(cd "$share/$d" && find . -type f | sort)" = "$(cd "cashier/data/$d" 2>/dev/null && find . -type f | sort)" ] \
-      || return 1
-  done
-}
-stop_cashier() {
-  kill "$started" 2>/dev/null || true
-  wait "$started" 2>/dev/null || true
-}
-start_as_cashier
-for _ in $(seq 200); do seeded && break; sleep 0.05; done
-stop_cashier
-seeded || fail "the cashier's data folder: $(ls -lR cashier/data 2>&1 | head -20)"
-
-# A factory folder the cashier cannot read (as an install under umask 077
-# used to leave it): the start says so and lays out no data folder at all,
+# member of the group, fills its new data folder with every factory file
+# before its first window (the login dialog) shows. Then a factory folder the
+# cashier cannot read (as an install under umask 077 used to leave it): the
+# start says so in its first window and lays out no data folder at all,
 # rather than one without print styles that is never filled again.
-chmod 0700 "$share/Print"
-rm -rf cashier/data
-start_as_cashier
-for _ in $(seq 40); do [ -e cashier/data ] && break; sleep 0.05; done
-stop_cashier
+gid=$(getent group "$group" | cut -d: -f3)
+mkdir -p cashier && chown nobody:nogroup cashier
+setpriv --reuid=nobody --regid=nogroup --clear-groups mkdir -m 700 cashier/run
+cat > first-start.sh <<'START'
+# first-start.sh PROGRAM GID: starts PROGRAM as the cashier and waits for its
+# first window; prints "window" or "no window".
+account=$PWD/cashier
+setpriv --reuid=nobody --regid=nogroup --groups="$2" env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" \
+  HOME="$account" XDG_RUNTIME_DIR="$account/run" ZORAVIN_APPBASEDIR="$account/data" "$1" \
+  > "$account/program.log" 2>&1 &
+started=$!
+said="no window"
+for _ in $(seq 300); do
+  if xdotool search --onlyvisible --pid "$started" > /dev/null 2>&1; then said=window; break; fi
+  sleep 0.1
+done
+kill "$started" 2>/dev/null
+wait "$started" 2>/dev/null
+echo "$said"
+START
+export share
+xvfb-run -a -s "-ac -screen 0 800x600x24" sh -c '
+  bash first-start.sh "$1" "$2" > readable.txt 2>&1
+  cp -r cashier/data cashier-seeded 2>/dev/null
+  rm -rf cashier/data
+  chmod 0700 "$share/Print"
+  bash first-start.sh "$1" "$2" > unreadable.txt 2>&1
+  chmod 0755 "$share/Print"
+' sh "$prefix/bin/$app" "$gid" || fail "the cashier's starts"
+[ "$(cat readable.txt)" = window ] || fail "first start: $(cat readable.txt cashier/program.log)"
+for d in Template Navigator Print Print_bak; do
+  [ "$(cd "$share/$d" && find . -type f | sort)" = "$(cd "cashier-seeded/$d" 2>/dev/null && find . -type f | sort)" ] \
+    || fail "the cashier's $d: $(ls -lR cashier-seeded 2>&1 | head -20)"
+done
+[ "$(cat unreadable.txt)" = window ] || fail "start on unreadable factory files: $(cat unreadable.txt cashier/program.log)"
 [ ! -e cashier/data ] || fail "a data folder was laid out: $(find cashier/data | head)"
-chmod 0755 "$share/Print"
-start_as_cashier
-for _ in $(seq 200); do seeded && break; sleep 0.05; done
-stop_cashier
+mv cashier-seeded cashier/data
 
 # The desktop entry and the icon, under the prefix and in the menus' folder.
 entry="$prefix/share/applications/$app.desktop"
@@ -127,5 +130,6 @@ cmp -s home/.local/share/$app/TP_datacfg26.1.mdb book-before || fail "this accou
 # An uninstall of a prefix whose share folder is a data folder removes nothing.
 mkdir -p "$work/home/.local/bin" && cp "$build/bin/$app" "$work/home/.local/bin/"
 if install_as_root --uninstall --prefix "$work/home/.local" > unlocal.txt 2>&1; then fail "removed a data folder"; fi
+grep -q "removing it would delete its book" unlocal.txt || fail "uninstall: $(cat unlocal.txt)"
 cmp -s home/.local/share/$app/TP_datacfg26.1.mdb book-before || fail "the book was removed"
 echo "install script: ok"

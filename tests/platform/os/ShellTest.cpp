@@ -163,6 +163,7 @@ TEST_F(SignedFiles, AnUpgraderThatCannotBeStartedIsReported) {
        QStringLiteral("other accounts may write the temporary folder %1").arg(openTemp), openTemp},
   };
   Shell shell(m_public);
+  const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
   const QByteArray savedTemp = qgetenv("TMPDIR");
   for (const Case& c : cases) {
     QFile::remove(ran);
@@ -178,7 +179,7 @@ TEST_F(SignedFiles, AnUpgraderThatCannotBeStartedIsReported) {
     if (!c.temp.isEmpty()) qputenv("TMPDIR", c.temp.toLocal8Bit());
     QTimer::singleShot(0, [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
-    qputenv("TMPDIR", savedTemp);
+    hadTemp ? qputenv("TMPDIR", savedTemp) : qunsetenv("TMPDIR");
     EXPECT_EQ(started, -1) << c.what;
     if (c.failure.isEmpty()) {
       EXPECT_FALSE(failure.isEmpty()) << c.what;
