@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "core/ErrorLog.h"
@@ -20,8 +21,10 @@
 #include "platform/db/IndexAgreement.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/RawHandle.h"
+#include "platform/db/ReadHold.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/WriteBarrier.h"
+#include "platform/fs/FileIdentity.h"
 
 namespace data {
 namespace {
@@ -49,12 +52,39 @@ bool EndPageChecks(std::chrono::milliseconds wait) {
   return g_pageChecks == 0;
 }
 
+// What a look at the book compares before and after: which file has the
+// name, and its length.
+struct LookedAt {
+  std::optional<plat::fs::FileIdentity> file;
+  qint64 size = -1;
+  bool operator==(const LookedAt&) const = default;
+};
+
+LookedAt LookAt(const QString& path) { return {plat::fs::IdentityAt(path), QFileInfo(path).size()}; }
+
+// Holds the book for the start's look. A write lock on it is a replacement
+// in another program, or the moment of a commit in rollback-journal mode,
+// which is waited out as BookReplacedElsewhere waits it out. 0 when held (or
+// when the file system holds no such locks), else who holds it.
+qint64 HoldForTheLook(plat::db::ReadHold& hold, const QString& path) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+  qint64 holder = hold.Take(path);
+  while (holder != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    holder = hold.Take(path);
+  }
+  return holder;
+}
+
 const QString kInUseText = QStringLiteral("数据文件正在使用中，请稍后再试！");
 
+// A holder of unknown process id (-1: a start's hold of the book for its
+// check, see plat::db::ReadHold) is named without one.
 QString HeldText(qint64 holder) {
   if (holder == 0) return QString();
-  return QStringLiteral("数据文件正被另一个运行中的程序使用（进程号 %1），请先关闭该程序后再试！")
-      .arg(holder);
+  const QString who = holder > 0 ? QStringLiteral("（进程号 %1）").arg(holder) : QString();
+  return QStringLiteral("数据文件正被另一个运行中的程序使用") + who +
+         QStringLiteral("，请先关闭该程序后再试！");
 }
 
 }  // namespace
@@ -90,15 +120,30 @@ QString DataFileStartFailure(bool& damaged, bool* busy) {
       // A book that cannot be opened so fails the look below, which tells why.
     }
   }
+  // The book is held from here to the end of the look: a restore or a
+  // compaction in another program cannot put its file in place while the
+  // length is compared with the header, which would then come from two files.
+  plat::db::ReadHold hold;
+  if (const qint64 holder = HoldForTheLook(hold, path)) {
+    if (busy) *busy = true;
+    return QStringLiteral("the data file is being replaced by another program (%1)").arg(holder);
+  }
+  const LookedAt before = LookAt(path);
   try {
     plat::db::CheckDatabaseFile(path, DatabasePassword(), DataFileTables(), plat::db::CheckDepth::Length);
     return QString();
   } catch (const std::exception& e) {
+    const QString text = core::ExceptionText(e);
+    // A program that replaced or rewrote the book without the hold: the file
+    // looked at is no longer the one at the name, and says nothing of it.
+    if (LookAt(path) != before) {
+      if (busy) *busy = true;
+      return QStringLiteral("the data file changed while it was looked at: ") + text;
+    }
     damaged = plat::db::IsDamagedFileError(e);
     if (busy) *busy = plat::db::IsBusyError(e);
     if (!hadWal && QFileInfo(wal).size() == 0) QFile::remove(wal);
     if (!hadShm) QFile::remove(shm);
-    const QString text = core::ExceptionText(e);
     return text.isEmpty() ? QStringLiteral("unknown error") : text;
   }
 }

@@ -25,7 +25,12 @@ QString DamagedDataFileText(const QString& cause);
 // whole pages, as many as its header counts. "" when it passes, else the
 // engine's text; `damaged` tells a fault of the file itself (as opposed to a
 // missing key or a file that cannot be read), `busy` (when given) a lock
-// another program held past the engine's wait.
+// another program held past the engine's wait. The book is held for the look
+// (plat::db::ReadHold): a restore or compaction in another program cannot
+// take it meanwhile, and one that holds it already makes the answer `busy`,
+// as does a file that another program put at the name or rewrote meanwhile
+// (its identity or length changed under the look): a look at two files never
+// calls a sound book damaged.
 QString DataFileStartFailure(bool& damaged, bool* busy = nullptr);
 
 // Every page of the data file read, every b-tree walked and every index
