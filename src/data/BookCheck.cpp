@@ -62,6 +62,12 @@ struct LookedAt {
 
 LookedAt LookAt(const QString& path) { return {plat::fs::IdentityAt(path), QFileInfo(path).size()}; }
 
+bool InWalMode(const QString& path, const QByteArray& password) {
+  plat::db::UniqueHandle db(plat::db::OpenKeyedHandle(path, password, plat::db::OpenMode::ReadOnly));
+  return plat::db::QueryScalarText(db.get(), "PRAGMA journal_mode")
+             .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+}
+
 // Holds the book for the start's look. A write lock on it is a replacement
 // in another program, or the moment of a commit in rollback-journal mode,
 // which is waited out as BookReplacedElsewhere waits it out. 0 when held (or
@@ -130,7 +136,14 @@ QString DataFileStartFailure(bool& damaged, bool* busy) {
   }
   const LookedAt before = LookAt(path);
   try {
-    plat::db::CheckDatabaseFile(path, DatabasePassword(), DataFileTables(), plat::db::CheckDepth::Length);
+    const QByteArray password = DatabasePassword();
+    plat::db::CheckDatabaseFile(path, password, DataFileTables(), plat::db::CheckDepth::Length);
+    // The first read-write open switches a book in rollback-journal mode (an
+    // earlier version's) to WAL, which writes its first page: such a book is
+    // read whole first, so that a damaged one is refused as it is.
+    if (!InWalMode(path, password)) {
+      plat::db::CheckDatabaseFile(path, password, DataFileTables(), plat::db::CheckDepth::Integrity);
+    }
     return QString();
   } catch (const std::exception& e) {
     const QString text = core::ExceptionText(e);

@@ -22,7 +22,9 @@ QString DamagedDataFileText(const QString& cause);
 
 // The start's look at the data file, on a read-only handle that writes
 // nothing: it opens with the key, holds the factory tables, and its length is
-// whole pages, as many as its header counts. "" when it passes, else the
+// whole pages, as many as its header counts; a book not yet in WAL mode (an
+// earlier version's, which the first read-write open switches) passes the
+// check of every page and index too. "" when it passes, else the
 // engine's text; `damaged` tells a fault of the file itself (as opposed to a
 // missing key or a file that cannot be read), `busy` (when given) a lock
 // another program held past the engine's wait. The book is held for the look
