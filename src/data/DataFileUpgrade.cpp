@@ -62,6 +62,7 @@ bool WritesDue(bool earlierPages) {
     connection.Open();
     return !PlannerStatistics::Current(connection.Handle());
   } catch (const std::exception&) {
+    // The check that follows reads the book whole and logs what it finds.
     return true;
   }
 }
