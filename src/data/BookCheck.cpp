@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -35,6 +36,17 @@ namespace {
 // another still waiting.
 std::atomic<int> g_pageChecks{0};
 std::atomic<int> g_pageChecksStop{0};
+
+// The file the start checked whole (a book not yet in WAL mode), until the
+// upgrade step asks (an inode is given to a new file once the old one is
+// gone: the note does not outlive the start).
+std::mutex g_checkedWholeMutex;
+std::optional<plat::fs::FileIdentity> g_checkedWhole;
+
+void NoteCheckedWhole(const std::optional<plat::fs::FileIdentity>& file) {
+  const std::lock_guard<std::mutex> lock(g_checkedWholeMutex);
+  g_checkedWhole = file;
+}
 
 struct PageCheckBooking {
   PageCheckBooking() { ++g_pageChecks; }
@@ -126,6 +138,7 @@ QString DataFileStartFailure(bool& damaged, bool* busy) {
       // A book that cannot be opened so fails the look below, which tells why.
     }
   }
+  NoteCheckedWhole(std::nullopt);
   // The book is held from here to the end of the look: a restore or a
   // compaction in another program cannot put its file in place while the
   // length is compared with the header, which would then come from two files.
@@ -143,6 +156,7 @@ QString DataFileStartFailure(bool& damaged, bool* busy) {
     // read whole first, so that a damaged one is refused as it is.
     if (!InWalMode(path, password)) {
       plat::db::CheckDatabaseFile(path, password, DataFileTables(), plat::db::CheckDepth::Integrity);
+      NoteCheckedWhole(before.file);
     }
     return QString();
   } catch (const std::exception& e) {
@@ -159,6 +173,13 @@ QString DataFileStartFailure(bool& damaged, bool* busy) {
     if (!hadShm) QFile::remove(shm);
     return text.isEmpty() ? QStringLiteral("unknown error") : text;
   }
+}
+
+bool TakeStartsWholeCheck() {
+  const std::lock_guard<std::mutex> lock(g_checkedWholeMutex);
+  const bool same = g_checkedWhole && g_checkedWhole == plat::fs::IdentityAt(DataFilePath());
+  g_checkedWhole.reset();
+  return same;
 }
 
 QString CheckDataFilePages(const std::function<bool()>& stop) {

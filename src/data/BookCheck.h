@@ -34,6 +34,9 @@ QString DamagedDataFileText(const QString& cause);
 // (its identity or length changed under the look): a look at two files never
 // calls a sound book damaged.
 QString DataFileStartFailure(bool& damaged, bool* busy = nullptr);
+// Whether the file now at the data file's name passed that check of every
+// page and index at this start; answered once (the upgrade step asks).
+bool TakeStartsWholeCheck();
 
 // Every page of the data file read, every b-tree walked and every index
 // compared with its table (plat::db::PageCheckVerdict, Integrity) on a

@@ -128,8 +128,9 @@ DataFileUpgradeResult DataFileUpgrade::Run(const CompactionProgress& progress,
   }
 
   // Nothing is written into a book that no check has passed: a damaged one
-  // is told as it is, not upgraded up to where its damage stops the step.
-  if (WritesDue(earlierPages)) {
+  // is told as it is, not upgraded up to where its damage stops the step. A
+  // book of an earlier version passed it at the start already.
+  if (!TakeStartsWholeCheck() && WritesDue(earlierPages)) {
     report(kCheckText, 0);
     const QString refusal = CheckBeforeWriting();
     if (!refusal.isEmpty()) {

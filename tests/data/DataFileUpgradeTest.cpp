@@ -16,6 +16,7 @@
 
 #include "DataFixture.h"
 #include "core/Globals.h"
+#include "data/BookCheck.h"
 #include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/DataFileUpgrade.h"
@@ -145,6 +146,28 @@ TEST_F(EarlierBook, ComesOutWithNewPagesTheAddedIndexesAndEveryRowShowingItsProg
   m_progress.clear();
   EXPECT_EQ(Run(), DataFileUpgradeResult::NothingToDo);
   EXPECT_EQ(m_progress.size(), 2) << "only the scripts and statistics checks";
+}
+
+// The start reads a book not yet in WAL mode whole before anything writes
+// into it (data::DataFileStartFailure); the upgrade step after it does not
+// read the same file again. Its converted book is another file.
+TEST_F(EarlierBook, ABookTheStartReadWholeIsNotReadAgainBeforeItsConversion) {
+  ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+  // As the earlier release leaves it: a rollback journal.
+  testsupport::RewriteAtPageSize(m_app->DataFile(), testsupport::FactoryPassword(),
+                                 plat::db::kLegacyPageSize);
+  bool damaged = true;
+  ASSERT_EQ(data::DataFileStartFailure(damaged), QString());
+  plat::db::ConnectionPool::instance().SetActive(true);
+  EXPECT_EQ(Run(), DataFileUpgradeResult::Upgraded);
+  ExpectUpgraded();
+  for (const auto& [what, permille] : m_progress) EXPECT_NE(what, QStringLiteral("正在检查数据文件......"));
+  // Asked again, or for another file: the book is checked before it is written.
+  m_progress.clear();
+  ExecData({QStringLiteral("PRAGMA user_version=1")});
+  EXPECT_EQ(Run(), DataFileUpgradeResult::NothingToDo);
+  ASSERT_FALSE(m_progress.isEmpty());
+  EXPECT_EQ(m_progress.first().first, QStringLiteral("正在检查数据文件......"));
 }
 
 TEST_F(EarlierBook, AFailedRewriteLeavesTheBookAsItWasAndTheStartSaysSo) {
