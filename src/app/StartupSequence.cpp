@@ -26,6 +26,7 @@
 #include "data/UpgradeOutcome.h"
 #include "platform/db/Connection.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/WriteBarrier.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/WriteFailure.h"
 #include "platform/os/IniFile.h"
@@ -318,6 +319,9 @@ StartupSequence::EngineCheck StartupSequence::DatabaseEngineFailure() {
 // while the first screens load; a damaged book is said at once and takes no
 // more saves. The exit ends the check early.
 void StartupSequence::StartPageCheck() {
+  // The login's upgrade step checks the book before it writes into it: one
+  // it found damaged has been told so and takes no writes.
+  if (!plat::db::WritesRefused(data::DataFilePath()).isEmpty()) return;
   plat::ui::WorkerTask::Start(nullptr, [](plat::ui::HandBack&) {
     // It reads the whole book while the operator works: the screens come first.
     plat::os::LowerThisThreadToLowest();

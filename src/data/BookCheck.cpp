@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "core/ErrorLog.h"
@@ -20,8 +22,10 @@
 #include "platform/db/IndexAgreement.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/RawHandle.h"
+#include "platform/db/ReadHold.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/WriteBarrier.h"
+#include "platform/fs/FileIdentity.h"
 
 namespace data {
 namespace {
@@ -32,6 +36,17 @@ namespace {
 // another still waiting.
 std::atomic<int> g_pageChecks{0};
 std::atomic<int> g_pageChecksStop{0};
+
+// The file the start checked whole (a book not yet in WAL mode), until the
+// upgrade step asks (an inode is given to a new file once the old one is
+// gone: the note does not outlive the start).
+std::mutex g_checkedWholeMutex;
+std::optional<plat::fs::FileIdentity> g_checkedWhole;
+
+void NoteCheckedWhole(const std::optional<plat::fs::FileIdentity>& file) {
+  const std::lock_guard<std::mutex> lock(g_checkedWholeMutex);
+  g_checkedWhole = file;
+}
 
 struct PageCheckBooking {
   PageCheckBooking() { ++g_pageChecks; }
@@ -49,12 +64,45 @@ bool EndPageChecks(std::chrono::milliseconds wait) {
   return g_pageChecks == 0;
 }
 
+// What a look at the book compares before and after: which file has the
+// name, and its length.
+struct LookedAt {
+  std::optional<plat::fs::FileIdentity> file;
+  qint64 size = -1;
+  bool operator==(const LookedAt&) const = default;
+};
+
+LookedAt LookAt(const QString& path) { return {plat::fs::IdentityAt(path), QFileInfo(path).size()}; }
+
+bool InWalMode(const QString& path, const QByteArray& password) {
+  plat::db::UniqueHandle db(plat::db::OpenKeyedHandle(path, password, plat::db::OpenMode::ReadOnly));
+  return plat::db::QueryScalarText(db.get(), "PRAGMA journal_mode")
+             .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+}
+
+// Holds the book for the start's look. A write lock on it is a replacement
+// in another program, or the moment of a commit in rollback-journal mode,
+// which is waited out as BookReplacedElsewhere waits it out. 0 when held (or
+// when the file system holds no such locks), else who holds it.
+qint64 HoldForTheLook(plat::db::ReadHold& hold, const QString& path) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+  qint64 holder = hold.Take(path);
+  while (holder != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    holder = hold.Take(path);
+  }
+  return holder;
+}
+
 const QString kInUseText = QStringLiteral("数据文件正在使用中，请稍后再试！");
 
+// A holder of unknown process id (-1: a start's hold of the book for its
+// check, see plat::db::ReadHold) is named without one.
 QString HeldText(qint64 holder) {
   if (holder == 0) return QString();
-  return QStringLiteral("数据文件正被另一个运行中的程序使用（进程号 %1），请先关闭该程序后再试！")
-      .arg(holder);
+  const QString who = holder > 0 ? QStringLiteral("（进程号 %1）").arg(holder) : QString();
+  return QStringLiteral("数据文件正被另一个运行中的程序使用") + who +
+         QStringLiteral("，请先关闭该程序后再试！");
 }
 
 }  // namespace
@@ -92,17 +140,48 @@ QString DataFileStartFailure(bool& damaged, bool* busy) {
       // A book that cannot be opened so fails the look below, which tells why.
     }
   }
+  NoteCheckedWhole(std::nullopt);
+  // The book is held from here to the end of the look: a restore or a
+  // compaction in another program cannot put its file in place while the
+  // length is compared with the header, which would then come from two files.
+  plat::db::ReadHold hold;
+  if (const qint64 holder = HoldForTheLook(hold, path)) {
+    if (busy) *busy = true;
+    return QStringLiteral("the data file is being replaced by another program (%1)").arg(holder);
+  }
+  const LookedAt before = LookAt(path);
   try {
-    plat::db::CheckDatabaseFile(path, DatabasePassword(), DataFileTables(), plat::db::CheckDepth::Length);
+    const QByteArray password = DatabasePassword();
+    plat::db::CheckDatabaseFile(path, password, DataFileTables(), plat::db::CheckDepth::Length);
+    // The first read-write open switches a book in rollback-journal mode (an
+    // earlier version's) to WAL, which writes its first page: such a book is
+    // read whole first, so that a damaged one is refused as it is.
+    if (!InWalMode(path, password)) {
+      plat::db::CheckDatabaseFile(path, password, DataFileTables(), plat::db::CheckDepth::Integrity);
+      NoteCheckedWhole(before.file);
+    }
     return QString();
   } catch (const std::exception& e) {
+    const QString text = core::ExceptionText(e);
+    // A program that replaced or rewrote the book without the hold: the file
+    // looked at is no longer the one at the name, and says nothing of it.
+    if (LookAt(path) != before) {
+      if (busy) *busy = true;
+      return QStringLiteral("the data file changed while it was looked at: ") + text;
+    }
     damaged = plat::db::IsDamagedFileError(e);
     if (busy) *busy = plat::db::IsBusyError(e);
     if (!hadWal && QFileInfo(wal).size() == 0) QFile::remove(wal);
     if (!hadShm) QFile::remove(shm);
-    const QString text = core::ExceptionText(e);
     return text.isEmpty() ? QStringLiteral("unknown error") : text;
   }
+}
+
+bool TakeStartsWholeCheck() {
+  const std::lock_guard<std::mutex> lock(g_checkedWholeMutex);
+  const bool same = g_checkedWhole && g_checkedWhole == plat::fs::IdentityAt(DataFilePath());
+  g_checkedWhole.reset();
+  return same;
 }
 
 QString CheckDataFilePages(const std::function<bool()>& stop) {
@@ -116,8 +195,9 @@ QString CheckDataFilePages(const std::function<bool()>& stop) {
   return CheckDataFilePages(DataFilePath(), password, stop);
 }
 
-QString CheckDataFilePages(const QString& path, const QByteArray& password,
-                           const std::function<bool()>& stop) {
+QString CheckDataFilePages(const QString& path, const QByteArray& password, const std::function<bool()>& stop,
+                           bool* finished) {
+  if (finished) *finished = false;
   const PageCheckBooking booking;
   const std::function<bool()> stopped = [&stop] { return g_pageChecksStop > 0 || (stop && stop()); };
   QString verdict;
@@ -148,7 +228,9 @@ QString CheckDataFilePages(const QString& path, const QByteArray& password,
     }
   }
   // A check asked to end answers nothing, whatever it had found by then.
-  if (verdict == QStringLiteral("ok") || stopped()) return QString();
+  if (stopped()) return QString();
+  if (finished) *finished = true;
+  if (verdict == QStringLiteral("ok")) return QString();
   const BookDamage damage = LogBookDamage(QStringLiteral("Main_10003"), verdict, agreement);
   plat::db::RefuseWrites(path, DamagedBookRefusal(damage));
   return QStringLiteral("数据检查发现数据文件已损坏：") + damage.what + QStringLiteral("。\n") +

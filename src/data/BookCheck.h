@@ -24,11 +24,21 @@ QString DamagedDataFileText(const QString& cause);
 
 // The start's look at the data file, on a read-only handle that writes
 // nothing: it opens with the key, holds the factory tables, and its length is
-// whole pages, as many as its header counts. "" when it passes, else the
+// whole pages, as many as its header counts; a book not yet in WAL mode (an
+// earlier version's, which the first read-write open switches) passes the
+// check of every page and index too. "" when it passes, else the
 // engine's text; `damaged` tells a fault of the file itself (as opposed to a
 // missing key or a file that cannot be read), `busy` (when given) a lock
-// another program held past the engine's wait.
+// another program held past the engine's wait. The book is held for the look
+// (plat::db::ReadHold): a restore or compaction in another program cannot
+// take it meanwhile, and one that holds it already makes the answer `busy`,
+// as does a file that another program put at the name or rewrote meanwhile
+// (its identity or length changed under the look): a look at two files never
+// calls a sound book damaged.
 QString DataFileStartFailure(bool& damaged, bool* busy = nullptr);
+// Whether the file now at the data file's name passed that check of every
+// page and index at this start; answered once (the upgrade step asks).
+bool TakeStartsWholeCheck();
 
 // Every page of the data file read, every b-tree walked and every index
 // compared with its table (plat::db::PageCheckVerdict, Integrity) on a
@@ -42,9 +52,11 @@ QString DataFileStartFailure(bool& damaged, bool* busy = nullptr);
 // 16 条记录") and sent to 【恢复数据】, damage of the indexes alone to
 // 【修复数据】.
 QString CheckDataFilePages(const std::function<bool()>& stop = {});
-// The same on a book at `path` keyed with `password`.
-QString CheckDataFilePages(const QString& path, const QByteArray& password,
-                           const std::function<bool()>& stop);
+// The same on a book at `path` keyed with `password`; `finished` (when
+// given) tells whether the check ran to its verdict, as opposed to "" for a
+// check ended early or stopped by a cause outside the file.
+QString CheckDataFilePages(const QString& path, const QByteArray& password, const std::function<bool()>& stop,
+                           bool* finished = nullptr);
 
 // The refusal a book under the write barrier answers to every save, with the
 // way out that fits what the check found (DamageWayOutAfterLogin): a book

@@ -9,6 +9,7 @@
 #include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
 #include "data/ImportedBillMend.h"
+#include "data/InstallSettings.h"
 #include "data/PlannerStatistics.h"
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/Connection.h"
@@ -16,6 +17,7 @@
 namespace data {
 namespace {
 
+const QString kCheckText = QStringLiteral("正在检查数据文件......");
 const QString kScriptsText = QStringLiteral("正在执行升级脚本......");
 const QString kStatisticsText = QStringLiteral("正在更新查询统计......");
 const QString kFailedText =
@@ -46,6 +48,43 @@ QString ShortageText(const QString& shortage, bool scriptsRan) {
          shortage + QStringLiteral("。请腾出磁盘空间，下次启动时将再次转换！");
 }
 const QString kLogCode = QStringLiteral("DataFileUpgrade_10001");
+const QString kUntouchedText = QStringLiteral("数据库升级失败！数据文件未作改动。");
+const QString kNotCheckedText = QStringLiteral(
+    "数据库升级失败！数据文件未作改动：数据检查没有完成，下次启动时将再次升级，详细信息见错误日志！");
+
+// Whether a step of the upgrade would write into the book. A book that
+// cannot be read so far counts as one: the check judges it.
+bool WritesDue(bool earlierPages) {
+  if (earlierPages) return true;
+  try {
+    if (UpgradeDatabaseDue() || ImportedBillsMendDue()) return true;
+    plat::db::Connection connection(core::DbPoolName);
+    connection.Open();
+    return !PlannerStatistics::Current(connection.Handle());
+  } catch (const std::exception&) {
+    // The check that follows reads the book whole and logs what it finds.
+    return true;
+  }
+}
+
+// Every page of the book read and every index compared with its table
+// before anything is written into it: "" when it passed; else what the
+// operator reads. A damaged book then takes no writes (CheckDataFilePages),
+// and is left byte for byte as it was.
+QString CheckBeforeWriting() {
+  bool finished = false;
+  QString damage;
+  try {
+    damage = CheckDataFilePages(DataFilePath(), DatabasePassword(), {}, &finished);
+  } catch (const std::exception& e) {
+    core::WriteErrorLog(kLogCode, core::ExceptionText(e));
+  }
+  if (!damage.isEmpty()) return kUntouchedText + QStringLiteral("\n") + damage;
+  if (finished) return QString();
+  core::WriteErrorLog(kLogCode,
+                      QStringLiteral("the check of the data file did not finish: nothing was upgraded"));
+  return kNotCheckedText;
+}
 
 }  // namespace
 
@@ -84,6 +123,18 @@ DataFileUpgradeResult DataFileUpgrade::Run(const CompactionProgress& progress,
     if (!shortage.isEmpty()) {
       core::WriteErrorLog(kLogCode, shortage);
       tell(ShortageText(shortage, false));
+      return DataFileUpgradeResult::Failed;
+    }
+  }
+
+  // Nothing is written into a book that no check has passed: a damaged one
+  // is told as it is, not upgraded up to where its damage stops the step. A
+  // book of an earlier version passed it at the start already.
+  if (!TakeStartsWholeCheck() && WritesDue(earlierPages)) {
+    report(kCheckText, 0);
+    const QString refusal = CheckBeforeWriting();
+    if (!refusal.isEmpty()) {
+      tell(refusal);
       return DataFileUpgradeResult::Failed;
     }
   }

@@ -3,6 +3,9 @@
 // earlier version needs before anyone works in it, done before the first
 // operator can log in.
 //
+// 0. When any step below would write into the book: the check of every page
+//    and index (CheckDataFilePages) first. A damaged book is told and left
+//    byte for byte as it was; the steps run only on a book that passed.
 // 1. The upgrade scripts (UpgradeDatabase), in one transaction.
 // 2. A file with the earlier 1 KiB pages is rewritten by the compaction
 //    (4 KiB pages, the indexes added since the first release, the planner

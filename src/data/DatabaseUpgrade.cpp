@@ -15,6 +15,9 @@ namespace {
 
 enum class Stage { Preparing, FirstPass, SecondPass };
 
+const QString kStoredVersionSql =
+    QStringLiteral("select accountsetid,cfgvalues from xt_accountset where typeflag=1 and cfgkey='dbver'");
+
 // Runs the scripts of one pass for the versions from..to, keeping the recid
 // of the script being run for the error log.
 void RunPass(plat::db::Connection& data, plat::db::Connection& scripts, bool firstPass, int from, int to,
@@ -51,8 +54,7 @@ UpgradeResult UpgradeDatabase(const UpgradeNotifier& tellOperator) {
     plat::db::Connection scripts(core::UpdateCfgPoolName);
     data.Open();
     plat::db::Query version(data);
-    version.SetSQL(QStringLiteral(
-        "select accountsetid,cfgvalues from xt_accountset where typeflag=1 and cfgkey='dbver'"));
+    version.SetSQL(kStoredVersionSql);
     version.Open();
     if (version.RecordCount() == 0) return UpgradeResult::NoVersionRow;
     const int stored = plat::rtl::DelphiStrToInt(version.FieldByName(QStringLiteral("cfgvalues")).AsString());
@@ -97,6 +99,17 @@ UpgradeResult UpgradeDatabase(const UpgradeNotifier& tellOperator) {
         QStringLiteral("数据库升级失败！数据文件未作改动，下次登录时将再次升级，详细信息见错误日志！"));
     return UpgradeResult::Failed;
   }
+}
+
+bool UpgradeDatabaseDue() {
+  plat::db::Connection data(core::DbPoolName);
+  data.Open();
+  plat::db::Query version(data);
+  version.SetSQL(kStoredVersionSql);
+  version.Open();
+  if (version.RecordCount() == 0) return false;
+  return plat::rtl::DelphiStrToInt(version.FieldByName(QStringLiteral("cfgvalues")).AsString()) <
+         core::RequiredDbVersion;
 }
 
 void TellOperator(const UpgradeNotifier& tellOperator, const QString& text) {

@@ -33,4 +33,8 @@ void TellOperator(const UpgradeNotifier& tellOperator, const QString& text);
 // in its transaction. An empty notifier shows the text in an information box.
 UpgradeResult UpgradeDatabase(const UpgradeNotifier& tellOperator = {});
 
+// Whether UpgradeDatabase has scripts to run: the data file holds a dbver
+// row below the required version. Reads only; errors pass on.
+bool UpgradeDatabaseDue();
+
 }  // namespace data

@@ -73,4 +73,10 @@ int MendImportedBills() {
   return mended;
 }
 
+bool ImportedBillsMendDue() {
+  plat::db::Connection connection(core::DbPoolName);
+  connection.Open();
+  return FirstValue(connection, QStringLiteral("PRAGMA user_version")).toInt() < kImportedBillsMended;
+}
+
 }  // namespace data

@@ -15,5 +15,8 @@ namespace data {
 // ("ImportedBillMend_10001"). Answers that number; raises DbError when the
 // mend fails (then nothing is changed).
 int MendImportedBills();
+// Whether the data file still waits for the mend (it is not marked). Reads
+// only; errors pass on.
+bool ImportedBillsMendDue();
 
 }  // namespace data

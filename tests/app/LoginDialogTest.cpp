@@ -456,8 +456,9 @@ TEST_F(LoginDialogTest, UnreadableRightsRefuseTheLoginAndKeepThePreviousOperator
 // The typed password reaches neither a statement nor the error log, even when
 // the check fails in the database.
 TEST_F(LoginDialogTest, TypedPasswordNeverReachesTheErrorLog) {
-  Exec({QStringLiteral("alter table aa_staff rename to aa_staff_gone")});
   TFrm_Clt_LoginUser* dialog = Open(1);
+  // After the upgrade step, which checks the book before it writes into it.
+  Exec({QStringLiteral("alter table aa_staff rename to aa_staff_gone")});
   (*m_prompts)->ExpectInfo(kWrong);
   Login(dialog, QStringLiteral("管理员"), 1, QStringLiteral("Geheim'Wort#77"));
   const QString log = ErrorLogText();

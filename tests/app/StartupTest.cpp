@@ -31,9 +31,12 @@
 #include "data/BookCheck.h"
 #include "data/BookReplacement.h"
 #include "data/InstallSettings.h"
+#include "data/PlannerStatistics.h"
 #include "data/TClt_DM1.h"
 #include "data/UpgradeOutcome.h"
 #include "platform/db/CipherPageSize.h"
+#include "platform/db/ConnectionPool.h"
+#include "platform/db/DatabaseCheck.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
@@ -690,6 +693,9 @@ TEST_F(StartupTest, ADamagedPageIsToldAfterTheLoginAndTheBookTakesNoMoreSaves) {
                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
                        "INSERT INTO xt_log(logid,op_name,opdate,opcontent) "
                        "SELECT 100000+i,'出纳','2024-03-05 09:00:00',printf('%0200d',i) FROM n");
+  // A book past its first start: the upgrade step has nothing to write.
+  plat::db::ExecDirect(db, "PRAGMA user_version=2");
+  data::PlannerStatistics::Write(db);
   plat::db::CloseHandle(db);
   const qint64 pages = QFileInfo(path).size() / plat::db::kNewFilePageSize;
   {
@@ -730,6 +736,56 @@ TEST_F(StartupTest, ADamagedPageIsToldAfterTheLoginAndTheBookTakesNoMoreSaves) {
   records::ClearSavedDocuments();
 }
 
+// The same damage in a book at its first start, where the login's upgrade
+// step has bills to mend: the step checks the book before it writes and
+// tells the damage once, before the login; the book takes no save and is
+// written by nothing.
+TEST_F(StartupTest, ADamagedPageIsToldOnceByTheUpgradeStepOfTheFirstStart) {
+  const QString path = AppPath(testsupport::DataFileName());
+  sqlite3* db =
+      plat::db::OpenKeyedHandle(path, testsupport::FactoryPassword(), plat::db::OpenMode::ReadWrite);
+  plat::db::ExecDirect(db,
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+                       "INSERT INTO xt_log(logid,op_name,opdate,opcontent) "
+                       "SELECT 100000+i,'出纳','2024-03-05 09:00:00',printf('%0200d',i) FROM n");
+  plat::db::CloseHandle(db);
+  const qint64 pages = QFileInfo(path).size() / plat::db::kNewFilePageSize;
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(pages * 3 / 4 * plat::db::kNewFilePageSize));
+    file.write(QByteArray(plat::db::kNewFilePageSize, '\x33'));
+  }
+  const QByteArray before = plat::fs::ReadWholeFile(path);
+  const QString probe = AppPath(QStringLiteral("probe.mdb"));
+  ASSERT_TRUE(QFile::copy(path, probe));
+  const QString told = data::CheckDataFilePages(probe, testsupport::FactoryPassword(), {});
+  ASSERT_TRUE(told.startsWith(QStringLiteral("数据检查发现数据文件已损坏："))) << told.toStdString();
+
+  (*m_prompts)->ExpectInfo(QStringLiteral("数据库升级失败！数据文件未作改动。\n") + told);
+  LoginAs(QStringLiteral("管理员"), 1, QString());
+  CountCompanyPrompts();
+  {
+    app::StartupSequence startup(m_app->Path());
+    ASSERT_EQ(startup.Run(), StartupOutcome::MainWindowShown);
+    QDeadlineTimer deadline(60000);
+    while (plat::ui::WorkerRegistry::Running() > 0 && !deadline.hasExpired()) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ((*m_prompts)->Pending(), 0);
+    try {
+      Exec({QStringLiteral("insert into xt_log(logid,op_name) values(1,'出纳')")});
+      ADD_FAILURE() << "a save went through";
+    } catch (const plat::db::WriteRefused& e) {
+      EXPECT_EQ(plat::db::StorageFailureCause(e), data::DamagedBookRefusal());
+    }
+  }
+  plat::ui::WorkerRegistry::Drain(std::chrono::seconds(30));
+  plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0));
+  EXPECT_TRUE(plat::fs::ReadWholeFile(path) == before) << "the damaged book was written";
+  EXPECT_LE(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+}
+
 TEST_F(StartupTest, AdministratorOfAFreshInstallationReachesTheMainWindowAfterTheCompanyPrompt) {
   LoginAs(QStringLiteral("管理员"), 1, QString());
   CountCompanyPrompts();
@@ -767,6 +823,59 @@ TEST_F(StartupTest, AnInstallationWithTheFilesOfAnEarlierVersionStarts) {
     EXPECT_EQ(testsupport::FilePageSize(file, testsupport::FactoryPassword()), plat::db::kLegacyPageSize)
         << file.toStdString();
   }
+}
+
+// The first start of an earlier version's book (1 KiB pages, a rollback
+// journal) with one interior page overwritten. The start passed it (its
+// length is whole), the first read-write open switched it to WAL and the
+// login's upgrade step mended the imported bills into it before the
+// conversion met the damage: page 1 written, and the answer "数据文件未作改动".
+// Now a book the first open would switch is checked whole at the start: it
+// is refused as damaged before anything opens it for writing, and leaves
+// the start byte for byte.
+TEST_F(StartupTest, AnEarlierVersionsDamagedBookIsRefusedAtItsFirstStartByteForByte) {
+  const QString path = m_app->DataFile();
+  sqlite3* db =
+      plat::db::OpenKeyedHandle(path, testsupport::FactoryPassword(), plat::db::OpenMode::ReadWrite);
+  plat::db::ExecDirect(db,
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<300) "
+                       "INSERT INTO xt_log(logid,op_name,opdate,opcontent) "
+                       "SELECT 100000+i,'出纳','2024-03-05 09:00:00',printf('%0200d',i) FROM n");
+  plat::db::CloseHandle(db);
+  testsupport::RewriteAtPageSize(path, testsupport::FactoryPassword(), plat::db::kLegacyPageSize);
+  db = plat::db::OpenKeyedHandle(path, testsupport::FactoryPassword(), plat::db::OpenMode::ReadOnly);
+  const int root =
+      plat::db::QueryScalarText(db, "select rootpage from sqlite_master where name='xt_log'").toInt();
+  plat::db::CloseHandle(db);
+  ASSERT_GT(root, 1);
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(qint64(root - 1) * plat::db::kLegacyPageSize));
+    file.write(QByteArray(plat::db::kLegacyPageSize, '\x33'));
+  }
+  const QByteArray before = plat::fs::ReadWholeFile(path);
+  // What the check says of this damage, found on a copy.
+  const QString probe = AppPath(QStringLiteral("probe.mdb"));
+  ASSERT_TRUE(QFile::copy(path, probe));
+  QString cause;
+  try {
+    plat::db::CheckDatabaseFile(probe, testsupport::FactoryPassword(), {}, plat::db::CheckDepth::Integrity);
+  } catch (const std::exception& e) {
+    cause = QString::fromUtf8(e.what());
+  }
+  ASSERT_FALSE(cause.isEmpty());
+
+  (*m_prompts)->ExpectInfo(data::DamagedDataFileText(cause));
+  {
+    app::StartupSequence startup(m_app->Path());
+    EXPECT_EQ(startup.Run(), StartupOutcome::DataFileDamaged);
+  }
+  EXPECT_EQ(m_loginsShown, 0);
+  EXPECT_EQ((*m_prompts)->Pending(), 0);
+  EXPECT_TRUE(plat::fs::ReadWholeFile(path) == before) << "the damaged book was written";
+  EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+  EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
 }
 
 struct CompanyCase {

@@ -1,6 +1,7 @@
 // The check of every page after the login and the rule that keeps a restore,
 // a compaction and the data initialisation off a book another program holds.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <QRegularExpression>
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include "DataFixture.h"
 #include "core/Globals.h"
@@ -226,6 +228,94 @@ TEST_F(BookCheck, AHotJournalBesideTheBookIsRolledBackAtTheStart) {
     ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
   }
   EXPECT_GT(journals, 0);
+}
+
+// Another program replaces the book again and again with sound books of two
+// lengths while starts look at it: through the one owner of the book, which
+// holds it a few milliseconds each time (as a restore or a compaction does),
+// and by a bare rename (a program that takes no hold). A replacement that
+// took the book just after a start's first look and put its file in place
+// during the start's check made the length and the header come from two
+// files: "cut short" of a sound book, and the start then offered to restore
+// an archive over it. Now the start holds the book across its check, and a
+// look whose file changed under it is busy, never damage.
+TEST_F(BookCheck, AReplacementInAnotherProgramDuringTheStartsCheckIsNeverTakenForDamage) {
+  const QString path = data::DataFilePath();
+  const QString shorter = AppPath(QStringLiteral("shorter.mdb"));
+  const QString longer = AppPath(QStringLiteral("longer.mdb"));
+  Checkpoint();
+  ASSERT_TRUE(QFile::copy(path, shorter));
+  ExecData(
+      {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1500) "
+                      "INSERT INTO xt_log(logid,op_name,opcontent) SELECT 10000+i,'出纳',"
+                      "printf('%0300d',i) FROM n")});
+  Checkpoint();
+  ASSERT_TRUE(QFile::copy(path, longer));
+  ASSERT_NE(QFileInfo(shorter).size(), QFileInfo(longer).size());
+  // No handle of this process may be open on the file across fork().
+  ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+
+  for (const bool owner : {true, false}) {
+    SCOPED_TRACE(owner ? "through the owner" : "by a bare rename");
+    int stop[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      ::close(stop[1]);
+      int replaced = 0;
+      for (int i = 0;; ++i) {
+        pollfd ended{stop[0], POLLIN, 0};
+        if (::poll(&ended, 1, 0) > 0) break;
+        const QString next = AppPath(QStringLiteral("next.mdb"));
+        QFile::remove(next);
+        if (!QFile::copy(i % 2 ? shorter : longer, next)) _exit(2);
+        if (!owner) {
+          if (::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) == 0)
+            ++replaced;
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          continue;
+        }
+        data::BookReplacement book(std::chrono::milliseconds(0), data::PoolAtTake::NotOpen);
+        if (!book.Take().isEmpty()) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          continue;
+        }
+        // As long as a restore stages its file while it holds the book.
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        if (book.SetAside() && book.PutInPlace(next)) {
+          book.KeepSetAside(data::KeepReplaced::No);
+          ++replaced;
+        } else {
+          book.DropSetAside();
+        }
+        book.Finish();
+      }
+      _exit(std::min(replaced, 100));
+    }
+    ::close(stop[0]);
+    int sound = 0;
+    for (int look = 0; look < 40; ++look) {
+      bool damaged = false;
+      bool busy = false;
+      const QString cause = data::DataFileStartFailure(damaged, &busy);
+      EXPECT_FALSE(damaged) << "look " << look << ": " << cause.toStdString();
+      EXPECT_TRUE(cause.isEmpty() || busy) << cause.toStdString();
+      // The owner cannot take a book a check holds: it never replaces it under the check.
+      if (owner) {
+        EXPECT_FALSE(cause.contains(QStringLiteral("changed while"))) << cause.toStdString();
+      }
+      if (cause.isEmpty()) ++sound;
+      std::this_thread::sleep_for(std::chrono::milliseconds(look % 7));
+    }
+    ::close(stop[1]);
+    const std::string end = testsupport::ChildEnd(child, std::chrono::seconds(20));
+    EXPECT_GT(sound, 0);
+    // The other program did replace the book meanwhile.
+    EXPECT_NE(end, "exit 0");
+    EXPECT_EQ(end.rfind("exit ", 0), 0u) << end;
+  }
+  plat::db::ConnectionPool::instance().SetActive(true);
+  EXPECT_EQ(DataRows(QStringLiteral("pragma integrity_check")), QStringList{"ok"});
 }
 
 // Between the compaction's check and the copy taking the book's name, a

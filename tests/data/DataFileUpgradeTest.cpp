@@ -11,10 +11,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
+#include <ostream>
 #include <thread>
 
 #include "DataFixture.h"
 #include "core/Globals.h"
+#include "data/BookCheck.h"
 #include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/DataFileUpgrade.h"
@@ -23,6 +25,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/KeyedHandle.h"
+#include "platform/db/WriteBarrier.h"
+#include "platform/fs/Files.h"
 #include "support/BookHolder.h"
 #include "support/ChildEnd.h"
 #include "support/MissingTool.h"
@@ -134,13 +138,36 @@ TEST_F(EarlierBook, ComesOutWithNewPagesTheAddedIndexesAndEveryRowShowingItsProg
   EXPECT_EQ(last, 1000);
   // Each stage reads as a waiting text ("......").
   for (const auto& [what, permille] : m_progress) EXPECT_TRUE(what.endsWith("......")) << what.toStdString();
-  EXPECT_EQ(stages, (QStringList{"正在执行升级脚本......", "正在复制数据", "正在建立索引",
-                                 "正在校验数据......", "正在写入磁盘......", "正在更新查询统计......"}));
+  EXPECT_EQ(stages,
+            (QStringList{"正在检查数据文件......", "正在执行升级脚本......", "正在复制数据", "正在建立索引",
+                         "正在校验数据......", "正在写入磁盘......", "正在更新查询统计......"}));
 
   // Once upgraded, a start rewrites nothing.
   m_progress.clear();
   EXPECT_EQ(Run(), DataFileUpgradeResult::NothingToDo);
   EXPECT_EQ(m_progress.size(), 2) << "only the scripts and statistics checks";
+}
+
+// The start reads a book not yet in WAL mode whole before anything writes
+// into it (data::DataFileStartFailure); the upgrade step after it does not
+// read the same file again. Its converted book is another file.
+TEST_F(EarlierBook, ABookTheStartReadWholeIsNotReadAgainBeforeItsConversion) {
+  ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+  // As the earlier release leaves it: a rollback journal.
+  testsupport::RewriteAtPageSize(m_app->DataFile(), testsupport::FactoryPassword(),
+                                 plat::db::kLegacyPageSize);
+  bool damaged = true;
+  ASSERT_EQ(data::DataFileStartFailure(damaged), QString());
+  plat::db::ConnectionPool::instance().SetActive(true);
+  EXPECT_EQ(Run(), DataFileUpgradeResult::Upgraded);
+  ExpectUpgraded();
+  for (const auto& [what, permille] : m_progress) EXPECT_NE(what, QStringLiteral("正在检查数据文件......"));
+  // Asked again, or for another file: the book is checked before it is written.
+  m_progress.clear();
+  ExecData({QStringLiteral("PRAGMA user_version=1")});
+  EXPECT_EQ(Run(), DataFileUpgradeResult::NothingToDo);
+  ASSERT_FALSE(m_progress.isEmpty());
+  EXPECT_EQ(m_progress.first().first, QStringLiteral("正在检查数据文件......"));
 }
 
 TEST_F(EarlierBook, AFailedRewriteLeavesTheBookAsItWasAndTheStartSaysSo) {
@@ -260,6 +287,97 @@ TEST_F(EarlierBookWithScripts, ARewriteFailingAfterTheScriptsSaysTheyRanAndTheNe
   EXPECT_EQ(Run(), DataFileUpgradeResult::Upgraded);
   EXPECT_EQ(PageSize(), plat::db::kNewFilePageSize);
 }
+
+// ---- a damaged book ---------------------------------------------------------------------------
+
+struct DamagedCase {
+  const char* what;
+  int pageSize;       // the book's: an earlier release's 1 KiB pages are converted
+  bool scripts;       // upgrade scripts wait to run
+  const char* table;  // the table whose root page is overwritten
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.what; }
+
+// The first start of a book with one interior page overwritten, while the
+// upgrade has something to write: the mend of imported bills always, the
+// scripts, the conversion of earlier pages. The step mended the bills and
+// moved the mark in page 1 (the operation log's table damaged, which the
+// mend does not read), or ran the scripts (the bills' table damaged, which
+// they do not read), before the conversion or the mend met the damage, and
+// said "数据文件未作改动" or went on as upgraded. Now the book is checked first:
+// it is told damaged and left byte for byte, and saves into it are refused.
+class DamagedBookFirstStart : public datatest::DataTest, public ::testing::WithParamInterface<DamagedCase> {
+ protected:
+  void SetUp() override {
+    DataTest::SetUp();
+    const DamagedCase& c = GetParam();
+    ExecData({QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<300) "
+                             "INSERT INTO xt_log(logid,op_name,opdate,opcontent) SELECT 1000+i,'出纳',"
+                             "'2024-03-05 09:00:00',printf('%0200d',i) FROM n"),
+              QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<300) "
+                             "INSERT INTO ss_sale(saleid,billdate,actdate,billtype,billstate,t_amt,jszh_name,"
+                             "jsfs_name,billcode) SELECT i,'2024-03-05','2024-03-05',0,0,i,'现金',"
+                             "printf('%0200d',i),'SR-'||i FROM n")});
+    if (c.scripts) {
+      SetStoredVersion(QString::number(core::RequiredDbVersion - 1));
+      WriteUpgradeFile(
+          {{1, core::RequiredDbVersion, true, "CREATE TABLE aa_upgradeprobe (probeid INTEGER)"}});
+    }
+    ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+    if (c.pageSize != plat::db::kNewFilePageSize) {
+      testsupport::RewriteAtPageSize(m_app->DataFile(), testsupport::FactoryPassword(), c.pageSize);
+    }
+    // As the book lies after the program's last run: opened once, in WAL mode.
+    plat::db::ConnectionPool::instance().SetActive(true);
+    ASSERT_EQ(DataRows(QStringLiteral("pragma user_version")), QStringList{"1"}) << "the mend waits";
+    const int root = DataRows(QStringLiteral("select rootpage from sqlite_master where name='%1'")
+                                  .arg(QString::fromLatin1(c.table)))
+                         .value(0)
+                         .toInt();
+    ASSERT_GT(root, 1);
+    ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+    {
+      QFile file(m_app->DataFile());
+      ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(file.seek(qint64(root - 1) * c.pageSize));
+      ASSERT_EQ(file.write(QByteArray(c.pageSize, '\x33')), c.pageSize);
+    }
+    m_bytes = plat::fs::ReadWholeFile(m_app->DataFile());
+    plat::db::ConnectionPool::instance().SetActive(true);
+  }
+  void TearDown() override {
+    plat::db::ClearWriteRefusals();
+    DataTest::TearDown();
+  }
+
+  QByteArray m_bytes;
+};
+
+TEST_P(DamagedBookFirstStart, IsToldDamagedAndLeftByteForByte) {
+  QStringList told;
+  EXPECT_EQ(DataFileUpgrade::Run({}, [&told](const QString& text) { told << text; }),
+            DataFileUpgradeResult::Failed);
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_TRUE(
+      told[0].startsWith(QStringLiteral("数据库升级失败！数据文件未作改动。\n数据检查发现数据文件已损坏：")))
+      << told[0].toStdString();
+  // The pool's last close ends the log: whatever was written is in the file then.
+  ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+  EXPECT_TRUE(plat::fs::ReadWholeFile(m_app->DataFile()) == m_bytes) << "the book was written";
+  EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("temp.mdb"))));
+  EXPECT_FALSE(plat::db::WritesRefused(m_app->DataFile()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, DamagedBookFirstStart,
+                         ::testing::Values(DamagedCase{"earlier pages, the log damaged",
+                                                       plat::db::kLegacyPageSize, false, "xt_log"},
+                                           DamagedCase{"earlier pages, scripts to run, the bills damaged",
+                                                       plat::db::kLegacyPageSize, true, "ss_sale"},
+                                           DamagedCase{
+                                               "this release's pages, scripts to run, the bills damaged",
+                                               plat::db::kNewFilePageSize, true, "ss_sale"}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // ---- killed at each point -------------------------------------------------------------------
 

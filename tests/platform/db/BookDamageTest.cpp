@@ -18,9 +18,11 @@
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Query.h"
+#include "platform/db/ReadHold.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/db/WriteBarrier.h"
 #include "support/BookHolder.h"
+#include "support/BookLockInChild.h"
 #include "support/ChildEnd.h"
 
 namespace dbtest {
@@ -299,6 +301,37 @@ TEST_F(BookDamageTest, AnotherProgramHoldingTheBookIsFoundUntilItLetsGo) {
   EXPECT_EQ(plat::db::OtherProcessHolding(m_path), holder.Pid());
   holder.Release();
   EXPECT_EQ(plat::db::OtherProcessHolding(m_path), 0);
+}
+
+// A book held for a look (the start's check) keeps another program's
+// replacement out while handles of this program open, read and close on it:
+// the close of a handle drops every lock of the engine this process holds on
+// the file, not the hold. Let go, the book can be taken at once; a book that
+// another program holds for its replacement is not held, and who holds it is
+// told.
+TEST_F(BookDamageTest, AReadHoldKeepsAReplacementOutAcrossThisProgramsHandles) {
+  // No handle of this process may be open on the file across fork().
+  ASSERT_TRUE(ConnectionPool().CloseAll(std::chrono::milliseconds(0)));
+  const auto takeInChild = [this] {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      plat::db::BookLock lock;
+      ::_exit(lock.Take(m_path) == 0 ? 10 : 11);
+    }
+    return testsupport::ChildEnd(child, std::chrono::seconds(20));
+  };
+  plat::db::ReadHold hold;
+  ASSERT_EQ(hold.Take(m_path), 0);
+  ASSERT_TRUE(hold.Held());
+  EXPECT_EQ(Failure(CheckDepth::Quick), QString()) << "this program's handles read on";
+  EXPECT_EQ(takeInChild(), "exit 11") << "taken under the hold";
+  hold.Release();
+  EXPECT_EQ(takeInChild(), "exit 10");
+
+  testsupport::BookLockInChild replacing(m_path);
+  ASSERT_TRUE(replacing.Held());
+  EXPECT_EQ(hold.Take(m_path), replacing.Pid());
+  EXPECT_FALSE(hold.Held());
 }
 
 // A book file without write permission, in a folder that takes writes (so a
