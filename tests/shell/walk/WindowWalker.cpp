@@ -11,7 +11,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -20,12 +22,15 @@
 #include <QThread>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 
 #include "WindowFit.h"
 #include "app/TFrm_Clt_LoginUser.h"
 #include "bills/TFrm_AA_ModalAdd1.h"
 #include "bills/TFrm_SS_SaleInfo1.h"
 #include "core/Globals.h"
+#include "data/BookReplacement.h"
+#include "data/BookStepQuestions.h"
 #include "data/UpdateGlobals.h"
 #include "platform/ui/MdiChildWindow.h"
 #include "platform/ui/MdiHost.h"
@@ -77,6 +82,11 @@ QStringList& WindowWalker::Walked() {
 QString& WindowWalker::UpdateInfoUrl() {
   static QString url;
   return url;
+}
+
+QStringList& WindowWalker::ExpectedLogLines() {
+  static QStringList lines;
+  return lines;
 }
 
 bool& WindowWalker::ExitRequested() {
@@ -183,6 +193,7 @@ void WindowWalker::Walk() {
 
   EnterABillAfterExit(*main);
   WalkTwoOpenWindows(*main);
+  RepairASoundBook(*main);
 
   // The end of the run: 退出系统, and Yes to its question.
   m_watcher->Answer(kExitQuestion, QStringLiteral("是"));
@@ -284,6 +295,84 @@ void WindowWalker::WalkTwoOpenWindows(shell::TFrm_Main& main) {
       break;
     }
   }
+  CheckClean(main);
+}
+
+// 修复数据 on the walk's sound book, its question answered 是: the result box,
+// with the name of the book kept, comes up once the work is done and stays
+// until its 确定 is pressed. The box runs its own message loop inside the
+// work's hand-back, so a timer looks at it (the watcher leaves boxes alone
+// while the work that shows them still runs).
+void WindowWalker::RepairASoundBook(shell::TFrm_Main& main) {
+  SCOPED_TRACE("修复数据 on a sound book: its result stays until 确定");
+  m_watcher->Answer(data::RepairQuestion(data::BookBytes()), QStringLiteral("是"));
+  struct Seen {
+    QPointer<QMessageBox> box;
+    QString text;
+    QElapsedTimer since;
+    bool stayed = false;  // still shown and in front after a while
+    bool answered = false;
+    bool gone = false;  // closed or destroyed before its 确定 was pressed
+    QWidget* owner = nullptr;
+  };
+  auto seen = std::make_shared<Seen>();
+  QTimer look;
+  look.setInterval(50);
+  connect(&look, &QTimer::timeout, this, [seen] {
+    if (seen->answered) return;
+    if (seen->box.isNull() && !seen->since.isValid()) {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(top);
+        if (box != nullptr && box->isVisible() && box->text().startsWith(QStringLiteral("修复成功！"))) {
+          seen->box = box;
+          seen->text = box->text();
+          seen->owner = box->parentWidget();
+          seen->since.start();
+        }
+      }
+      return;
+    }
+    if (seen->box.isNull() || !seen->box->isVisible()) {
+      seen->gone = true;
+      seen->answered = true;
+      return;
+    }
+    if (seen->since.elapsed() < 2000) return;
+    seen->stayed = QApplication::activeModalWidget() == seen->box.data();
+    seen->answered = true;
+    if (seen->box->buttons().size() == 1) {
+      QMetaObject::invokeMethod(seen->box->buttons().first(), &QAbstractButton::click, Qt::QueuedConnection);
+    }
+  });
+  look.start();
+  // The operator turns to another program while the book is repaired: no
+  // window of this one is active when the result comes.
+  {
+    QWidget elsewhere;
+    elsewhere.setWindowTitle(QStringLiteral("another program"));
+    elsewhere.show();
+    Activate(elsewhere);
+  }
+  EXPECT_TRUE(WaitFor([] { return QApplication::activeWindow() == nullptr; }, 5000));
+  main.dxRibbon1->Command(QStringLiteral("B_T_Xfsj"))->trigger();
+  EXPECT_TRUE(WaitFor([&] { return seen->answered && plat::ui::WorkerRegistry::Running() == 0; }, 90000))
+      << "no result box came, or it was not closed";
+  look.stop();
+  Settle();
+  EXPECT_FALSE(seen->gone) << "the result box closed by itself";
+  EXPECT_TRUE(seen->stayed) << "the result box was not in front";
+  // It belongs to the main window, above which it stays, wherever the operator was.
+  EXPECT_EQ(seen->owner, &main);
+  const QStringList kept = data::KeptBooks();
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_TRUE(seen->text.contains(data::KeptBookText(kept.first(), 0))) << seen->text.toStdString();
+  QStringList boxes;
+  for (const ModalSeen& modal : m_watcher->TakeSeen()) boxes << modal.text.left(6);
+  EXPECT_EQ(boxes, QStringList{QStringLiteral("【修复数据】")}) << "only the question was the watcher's";
+  const QStringList logged = NewLogLines();
+  EXPECT_TRUE(logged.size() == 1 && logged.first().contains(QStringLiteral("the replaced book is kept as")))
+      << logged.join(QLatin1Char('\n')).toStdString();
+  ExpectedLogLines() << logged;
   CheckClean(main);
 }
 

@@ -7,8 +7,9 @@
 // no other window may remain, no message box may have come and the error log
 // must be empty; each window must fit the screen and show its buttons, boxes
 // and texts whole. Then 收入开单, opened again after its 退出, saves a bill;
-// three tab windows open together close one by one with Esc, front first; and
-// the program is left through 退出系统. Findings are test failures;
+// three tab windows open together close one by one with Esc, front first;
+// 修复数据 on the sound book shows its result, with the kept book's name, until
+// 确定 is pressed; and the program is left through 退出系统. Findings are test failures;
 // screenshots of every window go to $WALK_SCREENSHOTS when set.
 #include <QElapsedTimer>
 #include <QObject>
@@ -36,6 +37,8 @@ class WindowWalker : public QObject {
   static bool& ExitRequested();
   // Where the version checks ask, in place of the program's own address.
   static QString& UpdateInfoUrl();
+  // Error-log lines a step of the walk wrote on purpose (the repair names the book it kept).
+  static QStringList& ExpectedLogLines();
 
  private:
   void PollStart();
@@ -43,6 +46,7 @@ class WindowWalker : public QObject {
   void WalkCommand(shell::TFrm_Main& main, const shell::RibbonCommand& command, CloseBy how);
   void EnterABillAfterExit(shell::TFrm_Main& main);
   void WalkTwoOpenWindows(shell::TFrm_Main& main);
+  void RepairASoundBook(shell::TFrm_Main& main);
   void CheckClean(shell::TFrm_Main& main);
   void Screenshot(const QString& name);
   QStringList NewLogLines();
