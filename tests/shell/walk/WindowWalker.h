@@ -8,8 +8,9 @@
 // must be empty; each window must fit the screen and show its buttons, boxes
 // and texts whole. Then 收入开单, opened again after its 退出, saves a bill;
 // three tab windows open together close one by one with Esc, front first;
-// 修复数据 on the sound book shows its result, with the kept book's name, until
-// 确定 is pressed; and the program is left through 退出系统. Findings are test failures;
+// 修复数据 is refused at once while another program holds the book, and on the
+// sound book shows its result, with the kept book's name, until 确定 is
+// pressed; and the program is left through 退出系统. Findings are test failures;
 // screenshots of every window go to $WALK_SCREENSHOTS when set.
 #include <QElapsedTimer>
 #include <QObject>
@@ -46,7 +47,15 @@ class WindowWalker : public QObject {
   void WalkCommand(shell::TFrm_Main& main, const shell::RibbonCommand& command, CloseBy how);
   void EnterABillAfterExit(shell::TFrm_Main& main);
   void WalkTwoOpenWindows(shell::TFrm_Main& main);
-  void RepairASoundBook(shell::TFrm_Main& main);
+  // The result box of 修复数据 as it was seen.
+  struct RepairBox {
+    QString text;
+    QWidget* owner = nullptr;  // the window it belongs to
+    bool stayed = false;       // still shown and in front after a while
+    bool gone = false;         // closed or destroyed before its 确定 was pressed
+  };
+  RepairBox PressRepair(shell::TFrm_Main& main, const QString& result);
+  void RepairTheBook(shell::TFrm_Main& main);
   void CheckClean(shell::TFrm_Main& main);
   void Screenshot(const QString& name);
   QStringList NewLogLines();
