@@ -4,8 +4,10 @@
 
 namespace testsupport {
 
-BookHolder::BookHolder(const QString& path, const QByteArray& password) {
-  m_process.start(QStringLiteral(BOOK_HOLDER_PATH), {path, QString::fromLatin1(password)});
+BookHolder::BookHolder(const QString& path, const QByteArray& password, Hold hold) {
+  QStringList arguments = {path, QString::fromLatin1(password)};
+  if (hold == Hold::Writing) arguments << QStringLiteral("--writing");
+  m_process.start(QStringLiteral(BOOK_HOLDER_PATH), arguments);
   if (!m_process.waitForStarted(10000)) return;
   for (int tries = 0; tries < 100 && m_process.state() == QProcess::Running && !m_process.canReadLine();
        ++tries) {

@@ -9,9 +9,13 @@ namespace testsupport {
 
 class BookHolder {
  public:
+  enum class Hold {
+    Open,     // the book open, as an idle program has it
+    Writing,  // a write transaction open on it, as a long rewrite of the book holds it
+  };
   // Starts the helper on `path` and waits until it holds the file; Held()
   // tells whether it does.
-  BookHolder(const QString& path, const QByteArray& password);
+  BookHolder(const QString& path, const QByteArray& password, Hold hold = Hold::Open);
   ~BookHolder();
   BookHolder(const BookHolder&) = delete;
   BookHolder& operator=(const BookHolder&) = delete;

@@ -5,6 +5,9 @@
 // Given a statement, it saves it instead, as the program's pool saves (the
 // handle carries the write barrier), says "saved" or "refused: <why>" and ends.
 //   book_holder <file> <password> <statement>
+// With --writing it holds a write transaction open instead (as a long
+// rewrite of the book does) until its standard input ends.
+//   book_holder <file> <password> --writing
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -26,9 +29,14 @@ int main(int argc, char** argv) {
     std::printf("refused: %s\n", e.what());
     return 1;
   }
+  const bool writing = argc == 4 && std::string(argv[3]) == "--writing";
+  if (writing && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    std::printf("refused: %s\n", sqlite3_errmsg(db));
+    return 1;
+  }
   std::printf("held\n");
   std::fflush(stdout);
-  if (argc == 4) {
+  if (argc == 4 && !writing) {
     plat::db::GuardWrites(db, path);
     char* error = nullptr;
     if (sqlite3_exec(db, argv[3], nullptr, nullptr, &error) == SQLITE_OK) {
@@ -44,6 +52,7 @@ int main(int argc, char** argv) {
   std::string line;
   while (std::getline(std::cin, line)) {
   }
+  if (writing) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   plat::db::CloseHandle(db);
   return 0;
 }

@@ -7,7 +7,8 @@
 namespace plat::db {
 namespace {
 
-// The "dead man switch" byte of the -shm file.
+// The write lock's byte and the "dead man switch" byte of the -shm file.
+constexpr off_t kShmWriteLock = 120;
 constexpr off_t kShmDeadManSwitch = 128;
 
 // Through the descriptor kept for the file (KeptDescriptors.h): a probe that
@@ -34,6 +35,10 @@ qint64 LockHolder(int fd, off_t start, off_t length, short type) {
 qint64 OtherProcessHolding(const QString& path) {
   if (const qint64 pid = Holder(path, kEngineSharedFirst, kEngineSharedSize)) return pid;
   return Holder(path + QStringLiteral("-shm"), kShmDeadManSwitch, 1);
+}
+
+qint64 OtherProcessWriting(const QString& path) {
+  return Holder(path + QStringLiteral("-shm"), kShmWriteLock, 1);
 }
 
 qint64 OtherProcessHoldingForWriting(const QString& path) {

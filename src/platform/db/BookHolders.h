@@ -26,6 +26,9 @@ qint64 LockHolder(int fd, off_t start, off_t length, short type = F_WRLCK);
 // A process's own locks are never reported, and the probe keeps them: it
 // asks through the descriptors this process keeps on the file and its -shm.
 qint64 OtherProcessHolding(const QString& path);
+// The process id of another program that is writing into `path` now (a
+// write transaction open: the write lock of its log index held), 0 when none is.
+qint64 OtherProcessWriting(const QString& path);
 // The process id of a program that holds the whole of `path` for itself (the
 // engine's exclusive lock, or a plat::db::BookLock of a step replacing the
 // file: the shared range locked for writing), 0 when none does. An ordinary

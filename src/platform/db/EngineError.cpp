@@ -12,16 +12,24 @@ namespace plat::db {
 namespace {
 
 // Why a lock did not come, when another running program holds the book of
-// `db` for itself: it is restoring, compacting or repairing it (its lock
-// bytes held for writing). "" when no other program holds it so.
-QString ReplacedElsewhereCause(sqlite3* db) {
+// `db`: it is restoring, compacting or repairing it (its lock bytes held for
+// writing), or writing into it (a long write transaction: a repair's rewrite
+// of the tables, an import). "" when no other program holds it so.
+QString HeldElsewhereCause(sqlite3* db) {
   const char* file = db != nullptr ? sqlite3_db_filename(db, "main") : nullptr;
   if (file == nullptr || *file == '\0') return QString();
-  const qint64 holder = OtherProcessHoldingForWriting(QString::fromUtf8(file));
-  if (holder == 0) return QString();
-  const QString who = holder > 0 ? QStringLiteral("（进程号 %1）").arg(holder) : QString();
-  return QStringLiteral("另一个运行中的程序") + who +
-         QStringLiteral("正在恢复、压缩或修复数据文件，请等该程序完成后再试");
+  const QString path = QString::fromUtf8(file);
+  const auto who = [](qint64 holder) {
+    return QStringLiteral("另一个运行中的程序") +
+           (holder > 0 ? QStringLiteral("（进程号 %1）").arg(holder) : QString());
+  };
+  if (const qint64 holder = OtherProcessHoldingForWriting(path)) {
+    return who(holder) + QStringLiteral("正在恢复、压缩或修复数据文件，请等该程序完成后再试");
+  }
+  if (const qint64 holder = OtherProcessWriting(path)) {
+    return who(holder) + QStringLiteral("正在写入数据文件，请等该程序写完后再试");
+  }
+  return QString();
 }
 
 }  // namespace
@@ -40,7 +48,7 @@ void ThrowEngineError(sqlite3* db, int rc, const QString& context) {
   if (!context.isEmpty()) message += QStringLiteral(" (") + StatementExcerpt(context) + QLatin1Char(')');
   const int primary = (db != nullptr ? sqlite3_extended_errcode(db) : rc) & 0xff;
   if (primary == SQLITE_BUSY) {
-    const QString held = ReplacedElsewhereCause(db);
+    const QString held = HeldElsewhereCause(db);
     if (!held.isEmpty()) throw DbError(message, rc, held);
   }
   if (primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_READONLY ||

@@ -29,9 +29,9 @@ class StorageError : public DbError {
 // The cause of a storage failure in the operator's words ("磁盘空间不足", or
 // what plat::fs::WriteFailureCause gives for the system's error), or why the
 // book takes no more writes (WriteBarrier.h), or that the write lock did not
-// come in time (SQLITE_BUSY: the program that holds the book for a
-// replacement is named, as a start that meets it names it); empty for any
-// other failure.
+// come in time (SQLITE_BUSY: another program that holds the book for a
+// replacement, or is writing into it, is named, as a start that meets it
+// names it); empty for any other failure.
 QString StorageFailureCause(const std::exception& failure);
 
 // Whether the failure is a lock another handle held past the engine's wait

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -22,10 +23,24 @@ QString PlainLines(const QString& text) {
   return lines;
 }
 
+// The window a box or dialog belongs to, and stays above: the active one;
+// while the program is not the active one on the desktop (the operator
+// turned to another program during long work), the dialog in front, else
+// the main window. A box of no window can come up behind other programs'
+// windows, and behind the main window once the operator comes back.
+QWidget* OwnerWindow() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->isVisible() && qobject_cast<QMainWindow*>(top) != nullptr) return top;
+  }
+  return nullptr;
+}
+
 // A message box with the given buttons; returns the answer of the button pressed.
 Answer RunBox(QMessageBox::Icon icon, const QString& text, const QString& title,
               const QList<std::pair<QString, Answer>>& buttons, Answer onEscape, int defaultIndex = 0) {
-  QMessageBox box(icon, title, PlainLines(text), QMessageBox::NoButton, QApplication::activeWindow());
+  QMessageBox box(icon, title, PlainLines(text), QMessageBox::NoButton, OwnerWindow());
   box.setTextFormat(Qt::PlainText);
   QList<std::pair<QAbstractButton*, Answer>> made;
   for (const auto& [caption, answer] : buttons) {
@@ -76,7 +91,7 @@ Answer QtPrompts::AskYesNoDefaultNo(const QString& text, const QString& title) {
 }
 
 void QtPrompts::InfoText(const QString& text, QWidget* owner) {
-  TFrm_Clt_ShowBillInfo dialog(owner != nullptr ? owner : QApplication::activeWindow());
+  TFrm_Clt_ShowBillInfo dialog(owner != nullptr ? owner : OwnerWindow());
   dialog.AddText(WithoutOwnWordsMarks(text));
   RunModal(&dialog);
 }

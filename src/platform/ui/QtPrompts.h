@@ -1,6 +1,8 @@
 #pragma once
 // Prompts shown with Qt's own dialogs: message boxes with the system's titles
-// and Chinese button texts, non-native file dialogs.
+// and Chinese button texts, non-native file dialogs. A box belongs to the
+// active window, or to the program's window in front when none of its
+// windows is active, and stays above it until it is answered.
 #include "platform/ui/Prompts.h"
 
 namespace plat::ui {

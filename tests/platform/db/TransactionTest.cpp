@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "DbFixture.h"
@@ -16,6 +17,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/TransactionGuard.h"
+#include "support/BookHolder.h"
 #include "support/BookLockInChild.h"
 
 namespace dbtest {
@@ -108,34 +110,58 @@ TEST_F(TransactionTest, TransactionsTakeTheWriteLockAtTheStart) {
   other.Rollback();
 }
 
-// Another program holds the book for a replacement (its lock bytes held for
-// writing) while a save must open a new handle: the save's whole wait, the
+// Another program holds the book while a save must open a new handle: for a
+// replacement (its lock bytes held for writing), or with a long write of its
+// own open (a repair's rewrite of the tables). The save's whole wait, the
 // open included, keeps to the few seconds it promises, and the operator reads
-// which program holds the book and why, as a start that meets it reads. Before,
-// the open alone waited the engine's 15 s, and the text blamed a backup or a save.
-TEST_F(TransactionTest, ASaveThatMustOpenItsHandleWaitsNoLongerThanItPromises) {
-  ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
-  plat::db::ConnectionPool::instance().SetActive(true);
-  testsupport::BookLockInChild replacing(m_path);
-  ASSERT_TRUE(replacing.Held());
-  QElapsedTimer timer;
-  timer.start();
-  QString cause;
-  try {
-    Connection saver(m_def);
-    saver.Open();
-    saver.StartTransaction();
-    ADD_FAILURE() << "the save went through a held book";
-  } catch (const DbError& e) {
-    cause = plat::db::StorageFailureCause(e);
+// which program holds the book and why, as a start that meets it reads.
+// Before, the open alone waited the engine's 15 s, and the text blamed a
+// backup or a save.
+TEST_F(TransactionTest, ASaveThatMeetsAnotherProgramWaitsNoLongerThanItPromisesAndNamesIt) {
+  struct Case {
+    const char* name;
+    bool replacing;  // else writing
+    const char* told;
+  };
+  const Case cases[] = {
+      {"replacing it", true,
+       "另一个运行中的程序（进程号 %1）正在恢复、压缩或修复数据文件，请等该程序完成后再试"},
+      {"writing into it", false, "另一个运行中的程序（进程号 %1）正在写入数据文件，请等该程序写完后再试"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+    plat::db::ConnectionPool::instance().SetActive(true);
+    std::unique_ptr<testsupport::BookLockInChild> replacing;
+    std::unique_ptr<testsupport::BookHolder> writing;
+    qint64 pid = 0;
+    if (c.replacing) {
+      replacing = std::make_unique<testsupport::BookLockInChild>(m_path);
+      ASSERT_TRUE(replacing->Held());
+      pid = replacing->Pid();
+    } else {
+      writing = std::make_unique<testsupport::BookHolder>(m_path, kPassword,
+                                                          testsupport::BookHolder::Hold::Writing);
+      ASSERT_TRUE(writing->Held());
+      pid = writing->Pid();
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QString cause;
+    try {
+      Connection saver(m_def);
+      saver.Open();
+      saver.StartTransaction();
+      ADD_FAILURE() << "the save went through a held book";
+    } catch (const DbError& e) {
+      cause = plat::db::StorageFailureCause(e);
+    }
+    const qint64 waited = timer.elapsed();
+    if (replacing) EXPECT_EQ(replacing->End(), "exit 0");
+    if (writing) writing->Release();
+    EXPECT_LT(waited, plat::db::kSaveWaitLimit.count() + 1500);
+    EXPECT_EQ(cause, QString::fromUtf8(c.told).arg(pid));
   }
-  const qint64 waited = timer.elapsed();
-  const pid_t pid = replacing.Pid();
-  EXPECT_EQ(replacing.End(), "exit 0");
-  EXPECT_LT(waited, plat::db::kSaveWaitLimit.count() + 1500);
-  EXPECT_EQ(cause, QStringLiteral(
-                       "另一个运行中的程序（进程号 %1）正在恢复、压缩或修复数据文件，请等该程序完成后再试")
-                       .arg(pid));
 }
 
 // One thread saves back to back, each save holding the lock a while (an

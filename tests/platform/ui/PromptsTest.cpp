@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -118,6 +120,32 @@ TEST(QtPromptsTest, BoxesCarryTheirTitleTextButtonsAndAnswers) {
     EXPECT_EQ(c.ask(prompts), c.expected);
     EXPECT_TRUE(sawBox);
   }
+}
+
+// A box that comes while no window of the program is active (the operator
+// turned to another program during long work) belonged to no window: it
+// could come up behind other windows and behind the main window. It belongs
+// to the main window, or to the dialog in front of it.
+TEST(QtPromptsTest, ABoxWhileNoWindowIsActiveBelongsToTheProgramsWindowInFront) {
+  QMainWindow main;
+  main.show();
+  {
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+  }
+  ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }, 2000));
+  QWidget* owner = &main;
+  QWidget* ownedBy = nullptr;
+  DriverScope driver([&ownedBy](QDialog* dialog) {
+    ownedBy = dialog->parentWidget();
+    return 0;
+  });
+  QtPrompts().Info(QStringLiteral("修复成功！"), QStringLiteral("提示"));
+  EXPECT_EQ(ownedBy, owner);
+  QtPrompts().InfoText(QStringLiteral("SR-001 重复"), nullptr);
+  EXPECT_EQ(ownedBy, owner);
 }
 
 TEST(QtPromptsTest, InfoTextListsTheLinesInAReadOnlyMemo) {

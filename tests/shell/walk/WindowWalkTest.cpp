@@ -81,8 +81,10 @@ TEST(WindowWalk, EveryRibbonWindowOpensAndClosesWithoutTraces) {
             << ModalWatcher::WithoutExitButton().join(QStringLiteral(", ")).toStdString() << std::endl;
   const QDir log(work.filePath(QStringLiteral("data/ErrorLog")));
   for (const QString& name : log.entryList(QDir::Files)) {
-    ADD_FAILURE() << "the error log after the exit:\n"
-                  << testsupport::ErrorLogLines(log.filePath(name)).join(QLatin1Char('\n')).toStdString();
+    QStringList lines = testsupport::ErrorLogLines(log.filePath(name));
+    for (const QString& expected : WindowWalker::ExpectedLogLines()) lines.removeOne(expected);
+    if (lines.isEmpty()) continue;
+    ADD_FAILURE() << "the error log after the exit:\n" << lines.join(QLatin1Char('\n')).toStdString();
   }
 }
 

@@ -11,7 +11,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -20,12 +22,17 @@
 #include <QThread>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 
 #include "WindowFit.h"
 #include "app/TFrm_Clt_LoginUser.h"
 #include "bills/TFrm_AA_ModalAdd1.h"
 #include "bills/TFrm_SS_SaleInfo1.h"
 #include "core/Globals.h"
+#include "data/BookReplacement.h"
+#include "data/BookStepQuestions.h"
+#include "data/ConnectionDefinitions.h"
+#include "data/InstallSettings.h"
 #include "data/UpdateGlobals.h"
 #include "platform/ui/MdiChildWindow.h"
 #include "platform/ui/MdiHost.h"
@@ -35,9 +42,11 @@
 #include "shell/RibbonCommands.h"
 #include "shell/ShellGlobals.h"
 #include "shell/TFrm_Main.h"
+#include "support/BookHolder.h"
 #include "support/DbRows.h"
 #include "support/ErrorLogFile.h"
 #include "support/PumpUntil.h"
+#include "tools/DataMaintenance.h"
 
 namespace walktest {
 namespace {
@@ -77,6 +86,11 @@ QStringList& WindowWalker::Walked() {
 QString& WindowWalker::UpdateInfoUrl() {
   static QString url;
   return url;
+}
+
+QStringList& WindowWalker::ExpectedLogLines() {
+  static QStringList lines;
+  return lines;
 }
 
 bool& WindowWalker::ExitRequested() {
@@ -183,6 +197,7 @@ void WindowWalker::Walk() {
 
   EnterABillAfterExit(*main);
   WalkTwoOpenWindows(*main);
+  RepairTheBook(*main);
 
   // The end of the run: 退出系统, and Yes to its question.
   m_watcher->Answer(kExitQuestion, QStringLiteral("是"));
@@ -285,6 +300,122 @@ void WindowWalker::WalkTwoOpenWindows(shell::TFrm_Main& main) {
     }
   }
   CheckClean(main);
+}
+
+// Presses 修复数据, its question answered 是, while the operator is in
+// another program (no window of this one is active), and looks at the box
+// its result comes in whose text starts with `result`: it is pressed 确定
+// once it has stood a while. The box runs its own message loop inside the
+// work's hand-back, so a timer looks at it (the watcher leaves boxes alone
+// while the work that shows them still runs).
+WindowWalker::RepairBox WindowWalker::PressRepair(shell::TFrm_Main& main, const QString& result) {
+  m_watcher->Answer(data::RepairQuestion(data::BookBytes()), QStringLiteral("是"));
+  struct Seen {
+    QPointer<QMessageBox> box;
+    QElapsedTimer since;
+    bool answered = false;
+    RepairBox told;
+  };
+  auto seen = std::make_shared<Seen>();
+  QTimer look;
+  look.setInterval(50);
+  connect(&look, &QTimer::timeout, this, [seen, result] {
+    if (seen->answered) return;
+    if (!seen->since.isValid()) {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(top);
+        if (box != nullptr && box->isVisible() && box->text().startsWith(result)) {
+          seen->box = box;
+          seen->told.text = box->text();
+          seen->told.owner = box->parentWidget();
+          seen->since.start();
+        }
+      }
+      return;
+    }
+    if (seen->box.isNull() || !seen->box->isVisible()) {
+      seen->told.gone = true;
+      seen->answered = true;
+      return;
+    }
+    if (seen->since.elapsed() < 2000) return;
+    seen->told.stayed = QApplication::activeModalWidget() == seen->box.data();
+    seen->answered = true;
+    if (seen->box->buttons().size() == 1) {
+      QMetaObject::invokeMethod(seen->box->buttons().first(), &QAbstractButton::click, Qt::QueuedConnection);
+    }
+  });
+  look.start();
+  {
+    QWidget elsewhere;
+    elsewhere.setWindowTitle(QStringLiteral("another program"));
+    elsewhere.show();
+    Activate(elsewhere);
+  }
+  EXPECT_TRUE(WaitFor([] { return QApplication::activeWindow() == nullptr; }, 5000));
+  main.dxRibbon1->Command(QStringLiteral("B_T_Xfsj"))->trigger();
+  EXPECT_TRUE(WaitFor([&] { return seen->answered && plat::ui::WorkerRegistry::Running() == 0; }, 90000))
+      << "no result box came, or it was not closed";
+  look.stop();
+  Settle();
+  QStringList boxes;
+  for (const ModalSeen& modal : m_watcher->TakeSeen()) boxes << modal.text.left(6);
+  EXPECT_EQ(boxes, QStringList{QStringLiteral("【修复数据】")}) << "only the question was the watcher's";
+  return seen->told;
+}
+
+// 修复数据 on the walk's book: refused at once while another running program
+// has the book open (the file byte for byte), then, on the sound book alone,
+// done with the name of the book kept. Either result box belongs to the main
+// window, above which it stays until its 确定 is pressed, wherever the
+// operator was while the work ran.
+void WindowWalker::RepairTheBook(shell::TFrm_Main& main) {
+  const QString book = data::DataFilePath();
+  const auto bytes = [&book] {
+    QByteArray all;
+    for (const QString& path : {book, book + QStringLiteral("-wal")}) {
+      QFile file(path);
+      if (file.open(QIODevice::ReadOnly)) all += file.readAll();
+    }
+    return all;
+  };
+  {
+    SCOPED_TRACE("修复数据 while another program holds the book: refused at once");
+    const QByteArray before = bytes();
+    testsupport::BookHolder holder(book, data::DatabasePassword());
+    ASSERT_TRUE(holder.Held());
+    const RepairBox told = PressRepair(main, tools::kRepairRefused);
+    EXPECT_EQ(told.text,
+              tools::kRepairRefused +
+                  QStringLiteral("数据文件正被另一个运行中的程序使用（进程号 %1），请先关闭该程序后再试！")
+                      .arg(holder.Pid()));
+    EXPECT_FALSE(told.gone) << "the result box closed by itself";
+    EXPECT_TRUE(told.stayed) << "the result box was not in front";
+    EXPECT_EQ(told.owner, &main);
+    EXPECT_TRUE(bytes() == before) << "the book was written";
+    EXPECT_EQ(data::KeptBooks(), QStringList());
+    holder.Release();
+    const QStringList logged = NewLogLines();
+    EXPECT_TRUE(logged.size() == 1 && logged.first().contains(QStringLiteral("refused")))
+        << logged.join(QLatin1Char('\n')).toStdString();
+    ExpectedLogLines() << logged;
+    CheckClean(main);
+  }
+  {
+    SCOPED_TRACE("修复数据 on a sound book: its result stays until 确定");
+    const RepairBox told = PressRepair(main, QStringLiteral("修复成功！"));
+    EXPECT_FALSE(told.gone) << "the result box closed by itself";
+    EXPECT_TRUE(told.stayed) << "the result box was not in front";
+    EXPECT_EQ(told.owner, &main);
+    const QStringList kept = data::KeptBooks();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(told.text, QStringLiteral("修复成功！") + data::KeptBookText(kept.first(), 0));
+    const QStringList logged = NewLogLines();
+    EXPECT_TRUE(logged.size() == 1 && logged.first().contains(QStringLiteral("the replaced book is kept as")))
+        << logged.join(QLatin1Char('\n')).toStdString();
+    ExpectedLogLines() << logged;
+    CheckClean(main);
+  }
 }
 
 void WindowWalker::CheckClean(shell::TFrm_Main& main) {

@@ -7,8 +7,10 @@
 // no other window may remain, no message box may have come and the error log
 // must be empty; each window must fit the screen and show its buttons, boxes
 // and texts whole. Then 收入开单, opened again after its 退出, saves a bill;
-// three tab windows open together close one by one with Esc, front first; and
-// the program is left through 退出系统. Findings are test failures;
+// three tab windows open together close one by one with Esc, front first;
+// 修复数据 is refused at once while another program holds the book, and on the
+// sound book shows its result, with the kept book's name, until 确定 is
+// pressed; and the program is left through 退出系统. Findings are test failures;
 // screenshots of every window go to $WALK_SCREENSHOTS when set.
 #include <QElapsedTimer>
 #include <QObject>
@@ -36,6 +38,8 @@ class WindowWalker : public QObject {
   static bool& ExitRequested();
   // Where the version checks ask, in place of the program's own address.
   static QString& UpdateInfoUrl();
+  // Error-log lines a step of the walk wrote on purpose (the repair names the book it kept).
+  static QStringList& ExpectedLogLines();
 
  private:
   void PollStart();
@@ -43,6 +47,15 @@ class WindowWalker : public QObject {
   void WalkCommand(shell::TFrm_Main& main, const shell::RibbonCommand& command, CloseBy how);
   void EnterABillAfterExit(shell::TFrm_Main& main);
   void WalkTwoOpenWindows(shell::TFrm_Main& main);
+  // The result box of 修复数据 as it was seen.
+  struct RepairBox {
+    QString text;
+    QWidget* owner = nullptr;  // the window it belongs to
+    bool stayed = false;       // still shown and in front after a while
+    bool gone = false;         // closed or destroyed before its 确定 was pressed
+  };
+  RepairBox PressRepair(shell::TFrm_Main& main, const QString& result);
+  void RepairTheBook(shell::TFrm_Main& main);
   void CheckClean(shell::TFrm_Main& main);
   void Screenshot(const QString& name);
   QStringList NewLogLines();
