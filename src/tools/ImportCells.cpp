@@ -2,9 +2,25 @@
 
 #include <cmath>
 
+#include "platform/base/AppException.h"
 #include "platform/rtl/Delphi.h"
 
 namespace tools {
+
+ImportCellReader SheetCellReader(const plat::sheet::SheetSource& sheet, int record) {
+  return [&sheet, record](const QString& column) {
+    if (sheet.WithoutValue(record, column))
+      throw plat::FileError(FormulaWithoutValueText(sheet.CellPlace(record, column)));
+    return sheet.CellText(record, column);
+  };
+}
+
+QString FormulaWithoutValueText(const QString& place) {
+  return QStringLiteral("单元格") + place +
+         QStringLiteral(
+             "是公式，工作簿中没有它的计算结果：请用电子表格程序（Excel、WPS表格等）打开工作簿，"
+             "保存后再导入！");
+}
 
 QString ImportCellText(const QString& raw) { return plat::rtl::Trim(raw); }
 

@@ -2,7 +2,18 @@
 // Cell texts of an import row turned into the values a row writes.
 #include <QString>
 
+#include "platform/sheet/SheetSource.h"
+#include "tools/ImportContext.h"
+
 namespace tools {
+
+// The reader of one record's cells of `sheet` as the rows use them. A cell
+// holding a formula whose result the workbook does not hold raises FileError
+// (FormulaWithoutValueText): it is no empty cell, and its row is refused.
+ImportCellReader SheetCellReader(const plat::sheet::SheetSource& sheet, int record);
+
+// The refusal of a row whose cell at `place` ("D5") is such a formula.
+QString FormulaWithoutValueText(const QString& place);
 
 // The cell text as a row uses it: characters up to U+0020 removed at both ends.
 QString ImportCellText(const QString& raw);
