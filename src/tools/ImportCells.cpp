@@ -28,10 +28,17 @@ bool NormalizeImportDate(const QString& cell, QString& date) {
   date.clear();
   if (cell.isEmpty()) return true;
   QString text = cell;
-  const int blank = text.indexOf(QLatin1Char(' '));
+  int blank = text.indexOf(QLatin1Char(' '));
+  // "2024年3月5日", as the program itself writes a day: its 日 ends the date.
+  const int day = text.indexOf(u'日');
+  if (day > 0 && (blank < 0 || day < blank) && text.contains(u'年') && text.contains(u'月')) {
+    text.remove(day, 1);
+    if (day < text.size() && text[day] != QLatin1Char(' ')) text.insert(day, QLatin1Char(' '));
+    blank = day < text.size() ? day : -1;
+  }
   // Sheets typed on Chinese systems often write "2024/3/5".
   for (int i = 0; i < (blank < 0 ? text.size() : blank); ++i) {
-    if (text[i] == QLatin1Char('/')) text[i] = QLatin1Char('-');
+    if (text[i] == QLatin1Char('/') || text[i] == u'年' || text[i] == u'月') text[i] = QLatin1Char('-');
   }
   // Only the day is kept: no local time is made of the text, so a sheet of
   // many rows is not read at the cost of a time zone look-up per cell.

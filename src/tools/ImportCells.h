@@ -20,8 +20,9 @@ QString ImportCellText(const QString& raw);
 
 // A date cell as "yyyy-mm-dd". True with "" for an empty cell; true with the
 // calendar date for "yyyy-mm-dd[ hh:mm[:ss]]" (also with "/" between the date
-// parts) and for a time of day alone (1899-12-30, day 0); false for any other
-// text, which the caller reports instead of storing a date.
+// parts, or written "yyyy年m月d日" as the program shows a day) and for a time
+// of day alone (1899-12-30, day 0); false for any other text, which the caller
+// reports instead of storing a date.
 bool NormalizeImportDate(const QString& cell, QString& date);
 
 // An amount cell: true with 0 for an empty cell, true with the number for a

@@ -134,7 +134,8 @@ TEST_F(TypedBillTest, AnImportedBillHoldsEveryColumnTheWindowSaves) {
       Import({kTemplateHeader,
               {"", "", "", "#n:1234.56", "", "销售收入", "现金", "", "货款", "甲公司", "", "", "", "", ""},
               {"", "", "", "#n:20", "", "销售收入", "现金", "", "", "", "", "", "", "", ""}}),
-      (QStringList{"导入成功！第(1)笔收入单！", "导入成功！第(2)笔收入单！"}));
+      (QStringList{"导入成功！第(1)笔收入单！单据编号【SR-20240305-0003】",
+                   "导入成功！第(2)笔收入单！单据编号【SR-20240305-0004】"}));
   const QStringList bills = Bills();
   ASSERT_EQ(bills.size(), 4);
   EXPECT_EQ(bills[2], bills[0]);
@@ -155,7 +156,7 @@ TEST_F(TypedBillTest, ARowNamingAStoppedCounterpartyIsRefusedWithTheWindowsText)
                     {"", "", "", "#n:6", "", "销售收入", "现金", "", "", "丙公司", "", "", "", "", ""}}),
             (QStringList{"导入失败！第(1)笔收入单！往来单位【乙公司】已停用，请选择其他往来单位，"
                          "或在往来单位资料中取消其停用标志后再保存！",
-                         "导入成功！第(2)笔收入单！"}));
+                         "导入成功！第(2)笔收入单！单据编号【SR-20240305-0001】"}));
   // No second 乙公司; a name the book does not hold still makes a counterparty.
   EXPECT_EQ(Rows("select name,useflag from aa_company order by companyid"),
             (QStringList{"甲公司|0", "乙公司|1", "丙公司|0"}));
