@@ -8,31 +8,45 @@
 // workbook naming a far cell (a million mostly blank rows). Two more cases
 // time the question before a run of a workbook without codes imported again:
 // 100,000 rows compared with the normal bills of a book of a million bills,
-// beside the import's own reading and checking of the same rows' cells.
+// beside the import's own reading and checking of the same rows' cells. And
+// 2,000 of the rows imported through the wizard with the main window and its
+// start page open.
 // Run them interleaved:
 //   bench_import --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
 //                --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
+#include <QApplication>
 #include <QDate>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <stdexcept>
 
 #include "BareSheetRows.h"
 #include "BenchMillionBook.h"
 #include "BenchPooledFile.h"
+#include "BenchQtMain.h"
+#include "data/InstallSettings.h"
 #include "data/PlannerStatistics.h"
+#include "data/UpdateGlobals.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
 #include "platform/sheet/SheetSource.h"
+#include "platform/ui/WorkerRegistry.h"
+#include "shell/TFrm_Main.h"
 #include "tools/BillRows.h"
 #include "tools/ImportContext.h"
 #include "tools/ImportFields.h"
 #include "tools/ImportRepeats.h"
 #include "tools/ImportRun.h"
+#include "tools/TFrm_AA_InputData1.h"
 
 namespace {
 
@@ -44,7 +58,7 @@ const QDate kDay0(1899, 12, 30);
 struct Workbook {
   QTemporaryDir dir;
   QString path = dir.filePath(QStringLiteral("bills.xlsx"));
-  Workbook() {
+  explicit Workbook(int rows = kRows) {
     lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
     lxw_worksheet* sheet = workbook_add_worksheet(book, "收入单");
     lxw_format* date = workbook_add_format(book);
@@ -52,7 +66,7 @@ struct Workbook {
     const char* header[] = {"单据编号", "开单日期", "收入金额", "记账日期", "收入类别",
                             "收入账户", "经办人",   "摘要",     "往来单位"};
     for (int c = 0; c < 9; ++c) worksheet_write_string(sheet, 0, lxw_col_t(c), header[c], nullptr);
-    for (int r = 1; r <= kRows; ++r) {
+    for (int r = 1; r <= rows; ++r) {
       const QByteArray code = "IMP-" + QByteArray::number(r);
       const QByteArray company = "往来单位" + QByteArray::number(r % 50);
       worksheet_write_string(sheet, lxw_row_t(r), 0, code.constData(), nullptr);
@@ -284,6 +298,71 @@ void BM_ImportRowChecks(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportRowChecks)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// The import as the operator runs it: the wizard's run on its worker, each
+// row's line handed to the window, with the main window and its start page
+// open (the page follows every saved bill with today's counters). 2,000 of
+// the rows above; rows_per_s is the figure to hold against the run without
+// the window (BM_ImportTenThousandBills).
+constexpr int kWindowRows = 2000;
+
+// Runs the window thread's event loop, as the program does, until `done`
+// (asked every 10 ms) holds; false when it did not within `limitMs`.
+bool WaitForWindows(const std::function<bool()>& done, int limitMs) {
+  QDeadlineTimer deadline(limitMs);
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (done() || deadline.hasExpired()) loop.quit();
+  });
+  check.start(10);
+  if (!done()) loop.exec();
+  return done();
+}
+
+void BM_ImportThroughTheWindowBesideTheStartPage(benchmark::State& state) {
+  static Workbook book(kWindowRows);
+  data::SetInstallDataDir(QStringLiteral(BENCH_FACTORY_DIR));
+  data::UpdateInfoUrl = QStringLiteral("http://127.0.0.1:1/update.json");  // refused at once
+  core::CurrentRightLevel = QStringLiteral("管理员权限");
+  const auto settled = [] { return plat::ui::WorkerRegistry::Running() == 0; };
+  for (auto _ : state) {
+    state.PauseTiming();
+    Program program(QStringLiteral("bench_import_window"));
+    auto main = std::make_unique<shell::TFrm_Main>();
+    main->show();
+    if (!WaitForWindows([&] { return main->StartPage() != nullptr && settled(); }, 60000)) {
+      state.SkipWithError("the start page was not shown");
+      break;
+    }
+    tools::TFrm_AA_InputData1 wizard;
+    wizard.ImportKind = tools::kImportIncomeBills;
+    wizard.show();
+    wizard.OpenWorkbook(book.path);
+    WaitForWindows(settled, 60000);
+    wizard.BitBtn2->click();  // the mapping page
+    WaitForWindows(settled, 60000);
+    state.ResumeTiming();
+    wizard.BitBtn2->click();  // 开始导入
+    const bool ended = WaitForWindows([&] { return settled() && wizard.BitBtn1->isEnabled(); }, 600000);
+    state.PauseTiming();
+    const QString outcome = wizard.Label11->text();
+    if (!ended || !outcome.startsWith(QStringLiteral("导入完成：成功%1条").arg(kWindowRows))) {
+      state.SkipWithError(ended ? outcome.toUtf8().constData() : "the import did not end");
+      break;
+    }
+    wizard.hide();
+    main.reset();
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  state.counters["rows_per_s"] =
+      benchmark::Counter(double(kWindowRows) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ImportThroughTheWindowBesideTheStartPage)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv); }

@@ -52,7 +52,8 @@ void ColumnValueLists::AddCapitalAndDigits(double amount) {
 }
 
 void ColumnValueLists::AddTextIfChanged(const QString& column, const QString& now, const QString& before) {
-  if (now != before) Add(column, SqlTextValue(now));
+  // A cleared text is stored as a new document's save stores it: as nothing.
+  if (now != before) Add(column, now.isEmpty() ? QStringLiteral("null") : SqlTextValue(now));
 }
 
 void ColumnValueLists::AddDateIfChanged(const QString& column, const QDate& now,

@@ -34,7 +34,8 @@ class ColumnValueLists {
   // The capital-money text and the fourteen digit columns of an amount.
   void AddCapitalAndDigits(double amount);
   // For a SET list: a text column, or a date column against its stored text
-  // form, sent only when the value differs from the loaded one.
+  // form, sent only when the value differs from the loaded one. A text
+  // cleared is sent as null, as AddText leaves an empty text out.
   void AddTextIfChanged(const QString& column, const QString& now, const QString& before);
   void AddDateIfChanged(const QString& column, const QDate& now, const QString& storedBefore);
   QString Fields() const { return m_fields.join(QLatin1Char(',')); }

@@ -382,15 +382,18 @@ void TFrm_SS_SaleInfo1::PrepareBillFrame() {
     });
   } else {
     SaleId = 0;
+    // 保存 waits for the new bill (or the copy) to be on screen.
+    BitBtn1->setEnabled(false);
     // The copy request is taken here, once: it never waits for a later frame.
     const int copyId = core::CopySourceSaleId.exchange(0);
     StartWorker([this, type, copyId](plat::ui::HandBack& back) {
       back.Post([this] { SetLoadBusy(true); });
       const QString code = records::FetchNextBillCode(type + 4);
       const QList<PrintStyleEntry> styles = ReadPrintStyles(type);
-      back.Post([this, code, styles] {
+      back.Post([this, code, styles, copyId] {
         ShowNewBill(code);
         ShowPrintStyles(styles);
+        if (copyId == 0) BitBtn1->setEnabled(true);
       });
       if (copyId > 0) {
         plat::db::MemTable row;
@@ -404,6 +407,7 @@ void TFrm_SS_SaleInfo1::PrepareBillFrame() {
       }
       back.Post([this] {
         SetLoadBusy(false);
+        BitBtn1->setEnabled(true);
         emit BillShown();
       });
     });

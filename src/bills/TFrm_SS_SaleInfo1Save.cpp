@@ -10,6 +10,7 @@
 #include "bills/BillValidation.h"
 #include "bills/CompanyNameHints.h"
 #include "bills/DocumentFrame.h"
+#include "bills/DocumentValues.h"
 #include "bills/TFrm_SS_SaleInfo1.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
@@ -19,6 +20,13 @@
 #include "settings/SettingsValues.h"
 
 namespace bills {
+namespace {
+
+QString ZeroAmountQuestion(const QString& amountName) {
+  return amountName + QStringLiteral("为0，是否仍要保存？");
+}
+
+}  // namespace
 
 void TFrm_SS_SaleInfo1::BitBtn1Click() {
   if (!core::HasRight(SaveRightCode(EditMode, SaleType))) {
@@ -43,6 +51,14 @@ void TFrm_SS_SaleInfo1::BitBtn1Click() {
   const QString message = ValidateSaleBill(check);
   if (!message.isEmpty()) {
     plat::ui::Prompt::Info(message);
+    return;
+  }
+  // A bill of nothing is mostly a save nobody meant (an untouched new bill, a
+  // second click): the operator says so first. An edit that keeps an amount
+  // of 0 is not asked again.
+  const bool becomesZero = EditMode == 0 || RowFloat(FDM_Master1, "t_amt") != 0;
+  if (BillAmount == 0 && becomesZero &&
+      plat::ui::Prompt::Question(ZeroAmountQuestion(LabelName(Label5->text()))) != plat::ui::Answer::Yes) {
     return;
   }
   // A typed name is linked by the save to the counterparty of that name. One
@@ -95,9 +111,12 @@ void TFrm_SS_SaleInfo1::SaveBill() {
 }
 
 void TFrm_SS_SaleInfo1::AfterSave(const SavedDocument& saved, const QString& shownCode) {
-  BitBtn1->setEnabled(true);
+  // 保存 stays disabled after a save until the next new bill is on screen
+  // (PrepareBillFrame): a second click meanwhile would save the last bill's
+  // fields again, or the new bill half shown.
   const QString& reply = saved.reply;
   if (ShowSaveRefusal(reply)) {
+    BitBtn1->setEnabled(true);
     emit SaveFinished(reply);
     return;
   }

@@ -14,11 +14,14 @@ namespace {
 constexpr int kImportedBillsMended = 2;
 const QString kMendLogCode = QStringLiteral("ImportedBillMend_10001");
 
-// A bill the import wrote: a counterparty key without its name, or an empty
-// text the bill window never writes.
-const char kImportedBillMarks[] =
-    "(companyid>0 and ifnull(company_name,'')='') or ywxm_name='' or department_name='' or jbr_name='' "
-    "or m_summary='' or m_remark=''";
+// The mark only the earlier import left: a counterparty's key without its
+// name (the column was never written). The bill window writes the name
+// beside the key, a later save through it writes the name it shows, and the
+// counterparty link writes the key beside a name. An empty text ('') is no
+// such mark: edits of the bill window once wrote it for a text the operator
+// cleared, so an imported bill without a counterparty cannot be told from a
+// typed one and is left as it is.
+const char kImportedBillMarks[] = "companyid>0 and company_name is null";
 
 QVariant FirstValue(plat::db::Connection& connection, const QString& sql) {
   plat::db::Query query(connection);
@@ -48,18 +51,16 @@ int MendImportedBills() {
         FirstValue(connection, QStringLiteral("select name from aa_staff where jbr_flag=1 and useflag=0"));
   }
   plat::db::Query mend(connection);
-  mend.SetSQL(
-      QStringLiteral(
-          "update ss_sale set "
-          "company_name=case when companyid>0 and ifnull(company_name,'')='' then "
-          "(select c.name from aa_company c where c.companyid=ss_sale.companyid) else company_name end,"
-          "ywxm_name=case when ifnull(ywxm_name,'')='' then :item else ywxm_name end,"
-          "jbr_name=case when ifnull(jbr_name,'')='' then ifnull(:handler,op_name) else jbr_name end,"
-          "department_name=case when ifnull(department_name,'')='' then "
-          "(select s.department_name from aa_staff s where s.name=ss_sale.op_name and "
-          "ifnull(s.department_name,'')<>'' order by s.staffid limit 1) else department_name end,"
-          "m_summary=nullif(m_summary,''),m_remark=nullif(m_remark,'') where ") +
-      QString::fromLatin1(kImportedBillMarks));
+  mend.SetSQL(QStringLiteral(
+                  "update ss_sale set "
+                  "company_name=(select c.name from aa_company c where c.companyid=ss_sale.companyid),"
+                  "ywxm_name=case when ifnull(ywxm_name,'')='' then :item else ywxm_name end,"
+                  "jbr_name=case when ifnull(jbr_name,'')='' then ifnull(:handler,op_name) else jbr_name end,"
+                  "department_name=case when ifnull(department_name,'')='' then "
+                  "(select s.department_name from aa_staff s where s.name=ss_sale.op_name and "
+                  "ifnull(s.department_name,'')<>'' order by s.staffid limit 1) else department_name end,"
+                  "m_summary=nullif(m_summary,''),m_remark=nullif(m_remark,'') where ") +
+              QString::fromLatin1(kImportedBillMarks));
   mend.Bind(QStringLiteral("item"), item);
   mend.Bind(QStringLiteral("handler"), handler);
   const int mended = mend.ExecSQL();

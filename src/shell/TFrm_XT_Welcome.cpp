@@ -31,6 +31,11 @@ namespace {
 constexpr int kWelcomeMinimumWidth = 835;
 constexpr int kWelcomeMinimumHeight = 500;
 constexpr int kCountersRetryMs = 100;
+// Today's counters are counted again at most once a second: an import that
+// saves hundreds of bills a second would otherwise keep the window thread
+// rendering the page after every bill, and the import waiting on it. The
+// change noted last is always counted, a second at most after it.
+constexpr int kCountersIntervalMs = 1000;
 
 using MainHandler = void (TFrm_Main::*)();
 
@@ -78,7 +83,6 @@ TFrm_XT_Welcome::TFrm_XT_Welcome(TFrm_Main* owner)
 
   m_countersRetry = new QTimer(this);
   m_countersRetry->setSingleShot(true);
-  m_countersRetry->setInterval(kCountersRetryMs);
   connect(m_countersRetry, &QTimer::timeout, this, &TFrm_XT_Welcome::StartCountersRefresh);
   m_documents = std::make_unique<records::DocumentChangeFollower>(this, [this] { DocumentsChanged(); });
   FormCreate();
@@ -108,7 +112,8 @@ void TFrm_XT_Welcome::PageRefreshThread() {
     plat::ui::TMySyncProcedure1<bool>(this, &TFrm_XT_Welcome::ShowBusyIndicator, true).Sync();
     CountTodayBills();
     VersionStatus = CheckNewVersion();
-    plat::ui::MakeSyncProc(this, &TFrm_XT_Welcome::BuildNavigatorPage).Sync();
+    WriteNavigatorPage();
+    plat::ui::MakeSyncProc(this, &TFrm_XT_Welcome::ShowNavigatorPage).Sync();
   } catch (const std::exception&) {
     // Each step has logged its own failure; the page keeps what it showed.
   }
@@ -122,16 +127,23 @@ void TFrm_XT_Welcome::PageRefreshThread() {
 
 void TFrm_XT_Welcome::DocumentsChanged() {
   m_countersStale = true;
+  if (m_countersRetry->isActive()) return;  // a count is due already and will see this change
   StartCountersRefresh();
 }
 
 void TFrm_XT_Welcome::StartCountersRefresh() {
   if (!m_countersStale) return;
+  const qint64 wait = m_countersStarted.isValid() ? kCountersIntervalMs - m_countersStarted.elapsed() : 0;
+  if (wait > 0) {
+    m_countersRetry->start(int(wait));
+    return;
+  }
   if (!m_refresh.TryBegin()) {
-    m_countersRetry->start();
+    m_countersRetry->start(kCountersRetryMs);
     return;
   }
   m_countersStale = false;  // what is committed from now on is counted by this run
+  m_countersStarted.start();
   try {
     plat::ui::TMyAnonymousProcedure(this, &TFrm_XT_Welcome::CountersRefreshThread).Start();
   } catch (...) {
@@ -144,7 +156,8 @@ void TFrm_XT_Welcome::CountersRefreshThread() {
   // One indexed statement and the page written again; no busy mark, no version check.
   try {
     CountTodayBills();
-    plat::ui::MakeSyncProc(this, &TFrm_XT_Welcome::BuildNavigatorPage).Sync();
+    WriteNavigatorPage();
+    plat::ui::MakeSyncProc(this, &TFrm_XT_Welcome::ShowNavigatorPage).Sync();
   } catch (const std::exception&) {
     // The count has logged its own failure, and a dropped step is the exit; the page keeps what it showed.
   }
@@ -166,6 +179,13 @@ void TFrm_XT_Welcome::CountTodayBills() {
 }
 
 void TFrm_XT_Welcome::BuildNavigatorPage() {
+  WriteNavigatorPage();
+  ShowNavigatorPage();
+}
+
+void TFrm_XT_Welcome::ShowNavigatorPage() { CppWebBrowser1->ShowPage(PagePath()); }
+
+void TFrm_XT_Welcome::WriteNavigatorPage() {
   const QString path = PagePath();
   QString text;
   try {
@@ -190,9 +210,7 @@ void TFrm_XT_Welcome::BuildNavigatorPage() {
     // A full disk or a folder that cannot be written: the page keeps what it
     // showed, and the cause is in the error log.
     core::WriteErrorLog(QStringLiteral("Welcome_10000"), core::ExceptionText(e));
-    return;
   }
-  CppWebBrowser1->ShowPage(path);
 }
 
 void TFrm_XT_Welcome::CppWebBrowser1BeforeNavigate2(const QString& url) { CppWebBrowser1->Dispatch(url); }

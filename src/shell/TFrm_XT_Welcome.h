@@ -4,8 +4,11 @@
 // and the reminder panel with the version state and today's counters. The
 // counters and the version state are fetched on a worker when the page is
 // created and on every click on "系统提醒"; the counters alone again after
-// every save, void, unvoid and delete of a bill or invoice. One refresh runs
-// at a time; a change noted meanwhile is counted once that one has ended.
+// a save, void, unvoid or delete of a bill or invoice, at most once a second
+// (the last change always counted). One refresh runs at a time; a change
+// noted meanwhile is counted once that one has ended. The page file is
+// written on the refresh's worker; the window thread only shows it.
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -57,7 +60,11 @@ class TFrm_XT_Welcome : public QWidget, public plat::ui::WorkerHost {
   void CountersRefreshThread();
   void ShowBusyIndicator(bool show);
   void CountTodayBills();
+  // The page with the values of the last refresh: written to PagePath() (on
+  // any thread) and shown (on the window's).
   void BuildNavigatorPage();
+  void WriteNavigatorPage();
+  void ShowNavigatorPage();
   // A link target of the page: runs its command, if it names one.
   void CppWebBrowser1BeforeNavigate2(const QString& url);
   bool RefreshRunning() const { return m_refresh.Running(); }
@@ -78,8 +85,9 @@ class TFrm_XT_Welcome : public QWidget, public plat::ui::WorkerHost {
 
   TFrm_Main* m_main;
   plat::ui::RefreshGate m_refresh;
-  bool m_countersStale = false;  // a change is noted that no count has seen yet
-  QTimer* m_countersRetry;       // asks again while another refresh holds the gate
+  bool m_countersStale = false;     // a change is noted that no count has seen yet
+  QTimer* m_countersRetry;          // asks again once a second has passed, or another refresh has ended
+  QElapsedTimer m_countersStarted;  // since the last count of the counters began
   std::unique_ptr<records::DocumentChangeFollower> m_documents;
 };
 

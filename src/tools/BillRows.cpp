@@ -174,8 +174,11 @@ ImportBillOutcome ImportBillRow(ImportContext& context, const ImportCellReader& 
                                   .Build();
   const records::SaveReply reply = records::ExecuteSave(request);
   ImportBillOutcome outcome{reply.msg, QString()};
-  if (reply.Saved() && !bill.code.isEmpty() && reply.m_billcode != bill.code)
-    outcome.note = RenewedCodeText(bill.code, reply.m_billcode);
+  if (reply.Saved()) {
+    outcome.note = !bill.code.isEmpty() && reply.m_billcode != bill.code
+                       ? RenewedCodeText(bill.code, reply.m_billcode)
+                       : QStringLiteral("单据编号【") + reply.m_billcode + QStringLiteral("】");
+  }
   return outcome;
 }
 

@@ -12,7 +12,8 @@
 namespace tools {
 
 inline const QString kAmountFormatError = QStringLiteral("金额格式错误！");
-inline const QString kDateFormatError = QStringLiteral("日期格式错误！");
+inline const QString kDateFormatError = QStringLiteral(
+    "日期格式错误！请写成2026-12-07、2026/12/7或2026年12月7日（可带时间，如2026-12-07 09:30）！");
 
 // What one bill row came to.
 struct ImportBillOutcome {
@@ -20,8 +21,8 @@ struct ImportBillOutcome {
   // amount or no date (nothing stored); the engine's message ("保存失败！"...)
   // otherwise.
   QString message;
-  // A stored row's remark: the code it was stored under when the sheet gave
-  // another, one the book already held.
+  // A stored row's remark: the code it was stored under ("单据编号【…】"), or
+  // both codes when the sheet gave one the book already held.
   QString note;
 };
 

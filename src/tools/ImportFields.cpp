@@ -1,5 +1,7 @@
 #include "tools/ImportFields.h"
 
+#include <algorithm>
+
 namespace tools {
 namespace {
 
@@ -120,6 +122,32 @@ int FirstUnmappedRequired(const ImportMap& map) {
     if (map[i].key.contains(QLatin1Char('*')) && map[i].value.isEmpty()) return i;
   }
   return -1;
+}
+
+QString RequiredFieldsText(int kind, const QStringList& columns) {
+  const ImportMap map = BuildImportMap(kind, columns);
+  const bool matchesNone =
+      std::all_of(map.cbegin(), map.cend(), [](const ImportMapLine& line) { return line.value.isEmpty(); });
+  if (!matchesNone || columns.isEmpty()) return QStringLiteral("带*号的为必选字段，请重新选择！");
+  // The texts the row holds; its empty cells are named "F1", "F2"... by the reader.
+  QStringList texts;
+  for (int i = 0; i < columns.size(); ++i) {
+    if (columns[i] != QStringLiteral("F") + QString::number(i + 1))
+      texts << QStringLiteral("【") + columns[i] + QStringLiteral("】");
+  }
+  constexpr int kShownTexts = 5;
+  QString held = texts.isEmpty() ? QStringLiteral("空白")
+                                 : QStringList(texts.mid(0, kShownTexts)).join(QStringLiteral("、"));
+  if (texts.size() > kShownTexts) held += QStringLiteral("等%1列").arg(texts.size());
+  QStringList required;
+  for (const ImportMapLine& line : map) {
+    if (line.key.startsWith(QLatin1Char('*'))) required << line.key.mid(1);
+  }
+  return QStringLiteral("工作表的第一行被当作表头，其中是：") + held +
+         QStringLiteral("，没有带*号的必选字段（") + required.join(QStringLiteral("、")) +
+         QStringLiteral(
+             "）。若表头上方还有标题行，请删除标题行，使表头位于第一行后再导入；或为带*"
+             "号的字段选择对应的列！");
 }
 
 namespace {

@@ -54,6 +54,12 @@ QString ImportTooLongText(const QString& key, int limit);
 // Index of the first required line without a column; -1 when every one has one.
 int FirstUnmappedRequired(const ImportMap& map);
 
+// What the wizard answers when a required line has no column, for a sheet
+// whose columns are named `columns` (its first row). A first row that names
+// no field of the kind is no header (a title above it, most often): the
+// answer says that this row was taken as the header and what it holds.
+QString RequiredFieldsText(int kind, const QStringList& columns);
+
 // The result line of a row: "导入成功！行(7)", "导入失败！第(2)笔支出单！保存失败！"...
 // The reason follows (a failure's cause, a stored row's remark).
 QString ImportResultLine(int kind, bool failed, int n, const QString& reason);

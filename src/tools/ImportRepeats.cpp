@@ -37,9 +37,7 @@ RepeatedBillRows FindRepeatedBillRows(const ImportContext& context, const plat::
   int read = 0;
   for (const int record : sheet.FilledRecords()) {
     if (++read % kRowsPerStopCheck == 0 && stopRequested && stopRequested()) return stop();
-    const ImportCellReader cell = [&sheet, record](const QString& column) {
-      return sheet.CellText(record, column);
-    };
+    const ImportCellReader cell = SheetCellReader(sheet, record);
     records::BillMatchKey key;
     QString code;
     try {

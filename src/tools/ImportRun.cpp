@@ -43,11 +43,12 @@ QString FirstTooLongCell(const ImportContext& context, const ImportCellReader& c
 }
 
 // True when every mapped cell of the row is empty (blanks alone count as
-// empty). A mapped column the sheet lacks is no blank: the row reports it.
+// empty). A mapped column the sheet lacks, or a formula whose result the
+// workbook lacks, is no blank: the row reports it.
 bool IsBlankRow(const ImportContext& context, const plat::sheet::SheetSource& sheet, int row) {
   for (const ImportMapLine& line : context.map) {
     if (line.value.isEmpty()) continue;
-    if (sheet.ColumnIndex(line.value) < 0) return false;
+    if (sheet.ColumnIndex(line.value) < 0 || sheet.WithoutValue(row, line.value)) return false;
     if (!ImportCellText(sheet.CellText(row, line.value)).isEmpty()) return false;
   }
   return true;
@@ -85,9 +86,7 @@ ImportRunSummary ImportSheetRows(ImportContext& context, const plat::sheet::Shee
       if (hooks.progress) hooks.progress(kProgressStep, 0);
       continue;
     }
-    const ImportCellReader cell = [&sheet, row](const QString& column) {
-      return sheet.CellText(row, column);
-    };
+    const ImportCellReader cell = SheetCellReader(sheet, row);
     QString message;
     ImportBillOutcome bill;
     try {

@@ -36,7 +36,6 @@ const QString kFileMissing = QStringLiteral("您要导入的文件不存在，�
 const QString kFileError = QStringLiteral("您要导入的文件错误，请重新选择！详细信息：");
 const QString kChooseFile = QStringLiteral("请选择您要导入的文件！");
 const QString kChooseSheet = QStringLiteral("请选择您要导入的工作表！");
-const QString kRequiredFields = QStringLiteral("带*号的为必选字段，请重新选择！");
 const QString kTemplateMissing = QStringLiteral("导入模板不存在！");
 const QString kNoDataRows = QStringLiteral("工作表中没有可导入的数据行，请先在表头下方填写数据！");
 const QString kImportCancelled = QStringLiteral("导入已取消，未导入任何数据！");
@@ -340,7 +339,8 @@ ImportMap TFrm_AA_InputData1::CurrentMap() const {
 void TFrm_AA_InputData1::StartStep() {
   const ImportMap map = CurrentMap();
   if (FirstUnmappedRequired(map) >= 0) {
-    plat::ui::Prompt::Info(kRequiredFields);
+    plat::ui::Prompt::Info(
+        RequiredFieldsText(ImportKind, m_workbook != nullptr ? m_workbook->ColumnNames() : QStringList()));
     return;
   }
   // A template as it ships holds its header row only.
@@ -349,10 +349,7 @@ void TFrm_AA_InputData1::StartStep() {
     return;
   }
   ShowPage(kResultsPage);
-  for (QTreeWidget* list : {ListView3, ListView2}) {
-    list->clear();
-    list->setColumnWidth(0, list->viewport()->width());
-  }
+  for (QTreeWidget* list : {ListView3, ListView2}) list->clear();
   m_runContext = std::make_unique<ImportContext>();
   PrepareImportContext(*m_runContext, ImportKind, map);
   m_runSheet = m_workbook;
@@ -469,10 +466,6 @@ void TFrm_AA_InputData1::AddImportResultItem(int outcome, int n, QString reason)
                            : ImportResultLine(ImportKind, outcome != kResultImported, n, reason);
   item->setText(0, line);
   item->setToolTip(0, line);
-  // A long line (a bill stored under a new code names both codes) widens the
-  // column and the list scrolls sideways, rather than cutting the line short.
-  const int width = qMax(list->fontMetrics().horizontalAdvance(line) + 16, list->viewport()->width());
-  if (width > list->columnWidth(0)) list->setColumnWidth(0, width);
 }
 
 void TFrm_AA_InputData1::N1Click() { ExportList(ListView3, QStringLiteral("InSuccessInfo.txt")); }

@@ -60,8 +60,8 @@ class TFrm_AA_InputData1 : public GuardedDialog {
   QLabel* Label9;
   QLabel* Label10;
   QLabel* Label11;         // what the run is doing, then how it ended
-  QTreeWidget* ListView3;  // 成功信息
-  QTreeWidget* ListView2;  // 错误信息
+  QTreeWidget* ListView3;  // 已导入
+  QTreeWidget* ListView2;  // 未导入: failed or left out by the operator's choice
   QMenu* PopupMenu1;
   QLabel* LB_OfficialURL;
   QProgressBar* ProgressBar1;

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -19,6 +20,22 @@
 
 namespace tools {
 namespace {
+
+// Rows of a result list as high as their wrapped line: the view asks a row's
+// height without a width, so the line's width is the column's.
+class WrappedLineDelegate : public QStyledItemDelegate {
+ public:
+  explicit WrappedLineDelegate(QTreeWidget* list) : QStyledItemDelegate(list), m_list(list) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem wrapped = option;
+    wrapped.rect = QRect(0, 0, m_list->columnWidth(index.column()), 1);  // a valid rectangle: the style wraps
+    wrapped.features |= QStyleOptionViewItem::WrapText;
+    return QStyledItemDelegate::sizeHint(wrapped, index);
+  }
+
+ private:
+  QTreeWidget* m_list;
+};
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
   auto* label = new QLabel(text, parent);
@@ -43,8 +60,19 @@ QTreeWidget* MakeResultList(QWidget* parent, const char* name, const QString& co
   list->setObjectName(QString::fromLatin1(name));
   list->setColumnCount(1);
   list->setHeaderLabels({column});
-  list->setColumnWidth(0, 270);
-  list->header()->setStretchLastSection(false);  // long lines widen the column (AddImportResultItem)
+  // A line is read whole where it stands: the column keeps to the list's
+  // width and a long line (a bill stored under a new code names both codes)
+  // wraps onto the next, never hidden to the side.
+  list->header()->setStretchLastSection(true);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setWordWrap(true);
+  list->setTextElideMode(Qt::ElideNone);
+  list->setUniformRowHeights(false);
+  list->setItemDelegate(new WrappedLineDelegate(list));
+  // A new width wraps the lines anew.
+  QObject::connect(
+      list->header(), &QHeaderView::sectionResized, list, [list] { list->doItemsLayout(); },
+      Qt::QueuedConnection);
   list->setRootIsDecorated(false);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -131,7 +159,7 @@ void TFrm_AA_InputData1::BuildResultsPage() {
   QAction* n1 = PopupMenu1->addAction(QStringLiteral("导出成功信息(Txt)"));
   n1->setObjectName(QStringLiteral("N1"));
   PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
-  QAction* n2 = PopupMenu1->addAction(QStringLiteral("导出错误信息(Txt)"));
+  QAction* n2 = PopupMenu1->addAction(QStringLiteral("导出未导入信息(Txt)"));
   n2->setObjectName(QStringLiteral("N2"));
   connect(n1, &QAction::triggered, this, &TFrm_AA_InputData1::N1Click);
   connect(n2, &QAction::triggered, this, &TFrm_AA_InputData1::N2Click);
@@ -140,8 +168,9 @@ void TFrm_AA_InputData1::BuildResultsPage() {
   Label9 = MakeLabel(TabSheet3, "Label9", QStringLiteral("以下成功导入的单据："));
   Label10 =
       MakeLabel(TabSheet3, "Label10", QStringLiteral("以下未导入的单据（导入失败或按您的选择未导入）："));
-  ListView3 = MakeResultList(TabSheet3, "ListView3", QStringLiteral("成功信息"), PopupMenu1);
-  ListView2 = MakeResultList(TabSheet3, "ListView2", QStringLiteral("错误信息"), PopupMenu1);
+  ListView3 = MakeResultList(TabSheet3, "ListView3", QStringLiteral("已导入"), PopupMenu1);
+  ListView2 = MakeResultList(TabSheet3, "ListView2", QStringLiteral("未导入（导入失败或按您的选择未导入）"),
+                             PopupMenu1);
   grid->addWidget(Label9, 0, 0);
   grid->addWidget(Label10, 0, 1);
   grid->addWidget(ListView3, 1, 0);

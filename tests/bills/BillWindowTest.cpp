@@ -122,6 +122,66 @@ TEST_F(BillWindowTest, ANewIncomeBillIsSavedAndTheNextOneIsProposed) {
   EXPECT_TRUE(frame->Edit3->text().isEmpty());
 }
 
+// A second click on 保存 that comes as the save ends, before the next new
+// bill is on screen, saves nothing: 保存 is enabled again once that bill is
+// shown, with its proposed code.
+TEST_F(BillWindowTest, ASecondClickWhileTheNextBillLoadsSavesNothing) {
+  auto window = OpenAdd(0);
+  bills::TFrm_SS_SaleInfo1* frame = window->BillFrame;
+  const QString proposed = frame->Edit1->text();
+  frame->Edit4->setText("777.77");
+  frame->Box_JSFS->SetText("销售收入");
+  frame->Box_JSZH->SetText("现金");
+  // The second click lands right after the save's reply (queued behind it,
+  // ahead of anything the next bill's loading posts).
+  bool enabledMeanwhile = true;
+  QObject::connect(
+      frame, &bills::TFrm_SS_SaleInfo1::SaveFinished, frame,
+      [&] {
+        enabledMeanwhile = frame->BitBtn1->isEnabled();
+        frame->BitBtn1->click();
+      },
+      Qt::QueuedConnection);
+  QSignalSpy shown(frame, &bills::TFrm_SS_SaleInfo1::BillShown);
+  frame->BitBtn1->click();
+  ASSERT_TRUE(WaitFor([&] { return shown.count() > 0 && window->ActiveWorkers() == 0; }));
+  EXPECT_FALSE(enabledMeanwhile);
+  EXPECT_EQ(Rows("select billcode,t_amt from ss_sale where saleid>3"), QStringList{proposed + "|777.77"});
+  EXPECT_TRUE(frame->BitBtn1->isEnabled());
+  EXPECT_NE(frame->Edit1->text(), proposed);
+}
+
+// A bill of amount 0 is saved only when the operator says so: 否 keeps it in
+// the window, 是 saves it. An edit that keeps a stored 0 asks nothing.
+TEST_F(BillWindowTest, ABillOfNothingIsSavedOnlyWhenTheOperatorSaysSo) {
+  for (const int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    auto window = OpenAdd(type);
+    bills::TFrm_SS_SaleInfo1* frame = window->BillFrame;
+    frame->Box_JSFS->SetText(type == 0 ? "销售收入" : "办公费");
+    frame->Box_JSZH->SetText("现金");
+    frame->Edit3->setText("零元");
+    const QString question = type == 0 ? "收入金额为0，是否仍要保存？" : "支出金额为0，是否仍要保存？";
+    Prompts().ExpectQuestion(question, plat::ui::Answer::No);
+    frame->BitBtn1->click();
+    EXPECT_EQ(Prompts().Pending(), 0);
+    EXPECT_EQ(window->ActiveWorkers(), 0) << "no save started";
+    EXPECT_EQ(frame->Edit3->text(), "零元");
+    EXPECT_EQ(Rows("select count(*) from ss_sale where m_summary='零元'"), QStringList{"0"});
+    Prompts().ExpectQuestion(question, plat::ui::Answer::Yes);
+    Save(frame, window.get());
+    EXPECT_EQ(Rows("select t_amt,cnamt from ss_sale where m_summary='零元'"), QStringList{"0|零元整"});
+
+    const int id = Rows("select saleid from ss_sale where m_summary='零元'").value(0).toInt();
+    auto edit = OpenEdit(id, type, 0);
+    edit->show();
+    edit->BillFrame->Edit3->setText("零元已核");
+    Save(edit->BillFrame, edit.get());
+    EXPECT_EQ(Rows("select t_amt from ss_sale where m_summary='零元已核'"), QStringList{"0"});
+    Exec({"delete from ss_sale where saleid=" + QString::number(id)});
+  }
+}
+
 // On a 1024x700 screen the tab area leaves about 1010x480 to the bill window: its save and
 // exit buttons stay inside that room (the window takes no more height than it is given),
 // and so does every field at the least width the form needs.

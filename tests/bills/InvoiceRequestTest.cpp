@@ -100,12 +100,12 @@ TEST(InvoiceRequestTest, AnEditSendsOnlyWhatDiffersFromTheLoadedRow) {
   const std::vector<Case> cases = {
       {"nothing", [](auto&, auto&) {}, ""},
       {"remark", [](auto& now, auto&) { now.remark = "it's"; }, "m_remark='it''s'"},
-      {"remark cleared",
+      {"remark cleared: stored as nothing, as a new invoice's save leaves it",
        [](auto& now, auto& loaded) {
          loaded.remark = "old";
          now.remark.clear();
        },
-       "m_remark=''"},
+       "m_remark=null"},
       {"amount typed again in another form", [](auto& now, auto&) { now.amount = 100.00; }, ""},
       {"stored date with a time", [](auto&, auto& loaded) { loaded.storedBillDate = "2024-03-05 09:30:00"; },
        "billdate='2024-03-05'"},

@@ -1,17 +1,25 @@
 // The start page open beside the bill windows: today's counters follow every
-// save, void, unvoid and delete of a bill without a click on 系统提醒.
+// save, void, unvoid and delete of a bill without a click on 系统提醒, and a
+// run of saves about once a second.
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextDocument>
+#include <atomic>
+#include <thread>
 
 #include "BillFixture.h"
+#include "bills/BillSaveRequest.h"
 #include "bills/BillStatusBatch.h"
 #include "bills/BillStatusChange.h"
 #include "bills/TFrm_AA_ModalAdd1.h"
 #include "bills/TFrm_SS_SaleInfo1.h"
 #include "data/UpdateGlobals.h"
 #include "platform/ui/PopupEdit.h"
+#include "records/SaveEngine.h"
+#include "records/SaveReply.h"
+#include "records/SaveRequestBuilder.h"
 #include "shell/StartPageBrowser.h"
 #include "shell/TFrm_XT_Welcome.h"
 
@@ -73,6 +81,39 @@ TEST_F(StartPageFollowsBills, CountersFollowEverySaveVoidUnvoidAndDelete) {
   Apply(bills::kOperationDelete, 4);
   EXPECT_TRUE(ShowsIncome("500.00", 1)) << Shown().toStdString();
   EXPECT_TRUE(WaitFor([&] { return window->ActiveWorkers() == 0; }));
+}
+
+// Hundreds of bills saved back to back (as an import saves them) show on the
+// page about once a second, not once a bill: the window thread is not kept
+// rendering it, and the last bill is counted once the run has ended.
+TEST_F(StartPageFollowsBills, ARunOfSavesIsShownAboutOnceASecondAndCountedToTheLast) {
+  ASSERT_TRUE(ShowsIncome("500.00", 1)) << Shown().toStdString();
+  QSignalSpy shown(m_page->CppWebBrowser1, &QTextBrowser::sourceChanged);
+  constexpr int kBills = 300;
+  std::atomic<int> saved{0};
+  QElapsedTimer run;
+  run.start();
+  std::thread saver([&saved] {
+    bills::BillInput bill;
+    bill.billDate = QDate(2024, 3, 5);
+    bill.actDate = bill.billDate;
+    bill.categoryName = QStringLiteral("销售收入");
+    bill.accountName = QStringLiteral("现金");
+    bill.amount = 1;
+    const bills::InsertLists lists = bills::BillInsertLists(bill, 0, QStringLiteral("管理员"));
+    for (int i = 0; i < kBills; ++i) {
+      const records::SaveReply reply = records::ExecuteSave(
+          records::SaveRequestBuilder::Bill(0).Insert(lists.fields, lists.values, {}).Build());
+      if (reply.Saved()) ++saved;
+    }
+  });
+  EXPECT_TRUE(WaitFor([&] { return saved == kBills; }));
+  const qint64 elapsed = run.elapsed();
+  saver.join();
+  ASSERT_EQ(saved, kBills);
+  EXPECT_TRUE(ShowsIncome("800.00", kBills + 1)) << Shown().toStdString();
+  // One showing as the run began, one a second while it ran, and the last.
+  EXPECT_LE(shown.count(), elapsed / 1000 + 3) << elapsed << " ms";
 }
 
 }  // namespace

@@ -448,8 +448,8 @@ class BookWithImportedBills : public datatest::DataTest {
                         "jsfs_name,jszh_name,jbr_name,m_summary,m_remark,department_name,ywxm_name,t_amt) "
                         "values(1,0,'SR-1','2024-03-01','2024-03-01','张三',41,'销售收入','现金','张三','',"
                         "'','','',10)"),
-         // imported without a counterparty, handler and item unmapped: the
-         // handler marked in the factory book, 管理员
+         // imported without a counterparty, handler and item unmapped: no
+         // mark tells it from a typed bill whose summary an edit cleared
          QStringLiteral("insert into ss_sale(saleid,billtype,billcode,billdate,actdate,op_name,companyid,"
                         "jsfs_name,jszh_name,m_summary,t_amt) values(2,1,'ZC-2','2024-03-02','2024-03-02',"
                         "'张三',0,'办公费','银行','',20)"),
@@ -482,11 +482,11 @@ TEST_F(BookWithImportedBills, TheStartsUpgradeStepMendsThemOnceAndLogsHowMany) {
   EXPECT_EQ(DataFileUpgrade::Run({}), DataFileUpgradeResult::Upgraded);
   const QStringList mended = Bills();
   EXPECT_EQ(mended, (QStringList{"1,甲公司,日常业务,张三,销售部,<null>,<null>",
-                                 "2,<null>,日常业务,管理员,销售部,<null>,<null>",
+                                 "2,<null>,<null>,<null>,<null>,,<null>",
                                  "3,甲公司,<null>,李四,<null>,<null>,<null>"}));
   const QStringList lines = MendLines();
   ASSERT_EQ(lines.size(), 1);
-  EXPECT_TRUE(lines[0].contains(QStringLiteral("：2张单据"))) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].contains(QStringLiteral("：1张单据"))) << lines[0].toStdString();
   EXPECT_EQ(DataRows(QStringLiteral("pragma user_version")), QStringList{"2"});
 
   ExecData({QStringLiteral("update ss_sale set m_summary='',ywxm_name='' where saleid=3")});

@@ -1,7 +1,7 @@
 // Amount cells of an imported bill follow the program's amount rule at every
 // decimals setting: cents are stored as they stand, a third decimal or an
 // amount too large to keep is reported on its row and nothing of that row is
-// stored.
+// stored. A formula counts only by the result the workbook holds.
 #include "ImportFixture.h"
 #include "settings/SettingsValues.h"
 
@@ -36,6 +36,27 @@ TEST_F(ImportTest, AmountCellsAreKeptToTheCentAtEveryDecimalsSetting) {
                      "最大,1,玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"}));
   }
   settings::ResetSettingsValues();
+}
+
+// A formula whose result the workbook does not hold is no amount of 0: its
+// row is refused naming the cell and what to do, and nothing of it is
+// stored; a formula in a column the import does not take stays unread.
+TEST_F(ImportTest, AFormulaWithoutItsResultRefusesItsRowByName) {
+  const QString refusal = QStringLiteral(
+      "导入失败！第(%1)笔收入单！单元格%"
+      "2是公式，工作簿中没有它的计算结果：请用电子表格程序（Excel、WPS表格等）"
+      "打开工作簿，保存后再导入！");
+  const RunResult run =
+      RunImport(tools::kImportIncomeBills, {{"收入金额", "收入类别", "收入账户", "摘要", "合计"},
+                                            {"#f:1.1*3", "服务收入", "现金", "公式金额", ""},
+                                            {"12.5", "服务收入", "现金", "普通", "#f:A3*2"},
+                                            {"10", "服务收入", "现金", "#f:\"说明\"", ""},
+                                            {"#f:0.1+0.2", "", "", "", ""}});
+  EXPECT_EQ(run.failed,
+            (QStringList{refusal.arg(1).arg("A2"), refusal.arg(3).arg("D4"), refusal.arg(4).arg("A5")}));
+  EXPECT_EQ(run.imported.size(), 1);
+  EXPECT_EQ(run.summary.blankRows, 0);
+  EXPECT_EQ(Rows(QStringLiteral("select m_summary,t_amt from ss_sale")), (QStringList{"普通,12.5"}));
 }
 
 }  // namespace

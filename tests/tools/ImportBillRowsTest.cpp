@@ -6,6 +6,7 @@
 #include "bills/BillSaveRequest.h"
 #include "records/AmountDigits.h"
 #include "settings/SettingsValues.h"
+#include "tools/BillRows.h"
 
 namespace importtest {
 namespace {
@@ -41,7 +42,8 @@ TEST_F(ImportTest, BillRowsAreStoredOneByOneAndAFailedSaveKeepsTheOthers) {
        Bill({{"收入金额", "#n:10"}, {"收入类别", "服务收入"}, {"收入账户", "现金"}, {"摘要", "一"}}),
        Bill({{"收入金额", "#n:20"}, {"收入类别", "服务收入"}, {"收入账户", "现金"}, {"摘要", "坏"}}),
        Bill({{"收入金额", "#n:30"}, {"收入类别", "服务收入"}, {"收入账户", "现金"}, {"摘要", "三"}})});
-  EXPECT_EQ(run.imported, (QStringList{"导入成功！第(1)笔收入单！", "导入成功！第(3)笔收入单！"}));
+  EXPECT_EQ(run.imported, (QStringList{"导入成功！第(1)笔收入单！单据编号【SR-20240305-0001】",
+                                       "导入成功！第(3)笔收入单！单据编号【SR-20240305-0002】"}));
   EXPECT_EQ(run.failed, QStringList{"导入失败！第(2)笔收入单！保存失败！"});
   EXPECT_EQ(ImportLogLines(), run.failed);
   EXPECT_EQ(Rows(QStringLiteral("select billcode,m_summary,t_amt,billtype from ss_sale order by saleid")),
@@ -54,15 +56,19 @@ TEST_F(ImportTest, CellsThatAreNoAmountOrNoDateFailTheirRowAndStoreNothing) {
       kImportIncomeBills,
       {kIncomeHeader, Bill({{"收入金额", "abc"}, {"往来单位", "新单位"}}), Bill({{"收入金额", "1,234.50"}}),
        Bill({{"收入金额", "5"}, {"开单日期", "abc"}}), Bill({{"收入金额", "5"}, {"记账日期", "2024-13-01"}}),
-       Bill({{"收入金额", "5"}, {"开单日期", "2024/3/1"}, {"收入类别", "服务收入"}, {"收入账户", "现金"}})});
-  EXPECT_EQ(
-      run.failed,
-      (QStringList{"导入失败！第(1)笔收入单！金额格式错误！", "导入失败！第(2)笔收入单！金额格式错误！",
-                   "导入失败！第(3)笔收入单！日期格式错误！", "导入失败！第(4)笔收入单！日期格式错误！"}));
-  EXPECT_EQ(run.imported, QStringList{"导入成功！第(5)笔收入单！"});
+       Bill({{"收入金额", "5"}, {"开单日期", "2024/3/1"}, {"收入类别", "服务收入"}, {"收入账户", "现金"}}),
+       Bill({{"收入金额", "6"},
+             {"开单日期", "2024年3月2日"},
+             {"收入类别", "服务收入"},
+             {"收入账户", "现金"}})});
+  EXPECT_EQ(run.failed,
+            (QStringList{"导入失败！第(1)笔收入单！金额格式错误！", "导入失败！第(2)笔收入单！金额格式错误！",
+                         "导入失败！第(3)笔收入单！" + tools::kDateFormatError,
+                         "导入失败！第(4)笔收入单！" + tools::kDateFormatError}));
+  EXPECT_EQ(run.imported.size(), 2);
   // An empty booking date is the bill date, as the bill window fills it.
-  EXPECT_EQ(Rows(QStringLiteral("select billdate,actdate,t_amt from ss_sale")),
-            QStringList{"2024-03-01,2024-03-01,5"});
+  EXPECT_EQ(Rows(QStringLiteral("select billdate,actdate,t_amt from ss_sale order by saleid")),
+            (QStringList{"2024-03-01,2024-03-01,5", "2024-03-02,2024-03-02,6"}));
   EXPECT_EQ(Value(QStringLiteral("select count(*) from aa_company")), QStringLiteral("0"));
 }
 
@@ -85,7 +91,7 @@ TEST_F(ImportTest, AFailedCounterpartyLookupFailsTheRowAndCreatesNoCounterparty)
        Bill({{"收入金额", "5"}, {"往来单位", "北京公司"}, {"收入类别", "服务收入"}, {"收入账户", "现金"}}),
        Bill({{"收入金额", "6"}, {"收入类别", "服务收入"}, {"收入账户", "现金"}})});
   EXPECT_EQ(run.failed, QStringList{"导入失败！第(1)笔收入单！往来单位查询失败！"});
-  EXPECT_EQ(run.imported, QStringList{"导入成功！第(2)笔收入单！"});
+  EXPECT_EQ(run.imported, QStringList{"导入成功！第(2)笔收入单！单据编号【SR-20240305-0001】"});
   EXPECT_EQ(Value(QStringLiteral("select count(*) from t_company")), QStringLiteral("1"));
   EXPECT_EQ(Rows(QStringLiteral("select t_amt from ss_sale")), QStringList{"6"});
 }
@@ -156,7 +162,7 @@ TEST_F(ImportTest, UnmappedCaptionsTakeTheWindowsValuesAndExpenseRunsStoreExpens
       kImportExpenseBills,
       {{"支出金额", "支出类别", "支出账户", "开单日期", "开单人"}, {"#n:12.5", "办公费", "银行", "", ""}},
       {"开单日期", "开单人"});
-  EXPECT_EQ(run.imported, QStringList{"导入成功！第(1)笔支出单！"});
+  EXPECT_EQ(run.imported, QStringList{"导入成功！第(1)笔支出单！单据编号【ZC-20240305-0001】"});
   EXPECT_EQ(Rows(QStringLiteral(
                 "select billcode,billtype,t_amt,jsfs_name,jszh_name,billdate,op_name,actdate from ss_sale")),
             QStringList{"ZC-20240305-0001,1,12.5,办公费,银行,2024-03-05,张三,2024-03-05"});
@@ -188,7 +194,7 @@ TEST_F(ImportTest, AnImportedBillEqualsTheBillTheWindowSaves) {
                                                                             {"关联发票单号", "KP-1"},
                                                                             {"备注", "备注"},
                                                                             {"退款标志", "否"}})});
-  ASSERT_EQ(run.imported, QStringList{"导入成功！第(1)笔收入单！"});
+  ASSERT_EQ(run.imported, QStringList{"导入成功！第(1)笔收入单！单据编号【SR-IMP】"});
 
   bills::BillSave save;
   save.saleType = 0;
@@ -252,7 +258,7 @@ TEST_F(ImportTest, RowsTheBillWindowRefusesAreRefusedWithItsMessage) {
                          "导入失败！第(3)笔收入单！收入类别不能为空，请重新选择！",
                          "导入失败！第(4)笔收入单！收入账户不能为空，请重新选择！",
                          "导入失败！第(5)笔收入单！开单日期超出范围（1752-09-14至9999-12-31）！"}));
-  EXPECT_EQ(run.imported, QStringList{"导入成功！第(6)笔收入单！"});
+  EXPECT_EQ(run.imported, QStringList{"导入成功！第(6)笔收入单！单据编号【SR-20240305-0001】"});
   EXPECT_EQ(Value(QStringLiteral("select count(*) from aa_company")), QStringLiteral("1"));
 
   // With negative amounts allowed the window takes -50, and so does the import.
@@ -260,7 +266,7 @@ TEST_F(ImportTest, RowsTheBillWindowRefusesAreRefusedWithItsMessage) {
   const RunResult allowed =
       RunImport(kImportIncomeBills, {kIncomeHeader, row("-50", "", "服务收入", "现金", "")});
   settings::AllowNegativeAmount = false;
-  EXPECT_EQ(allowed.imported, QStringList{"导入成功！第(1)笔收入单！"});
+  EXPECT_EQ(allowed.imported, QStringList{"导入成功！第(1)笔收入单！单据编号【SR-20240305-0002】"});
   EXPECT_EQ(Value(QStringLiteral("select count(*) from ss_sale where t_amt=-50")), QStringLiteral("1"));
 }
 
@@ -270,7 +276,7 @@ TEST_F(ImportTest, WithoutABookingDateColumnTheBillIsBookedOnItsBillDateAsTheWin
   const RunResult run =
       RunImport(kImportExpenseBills, {{"单据编号", "开单日期", "支出金额", "支出类别", "支出账户"},
                                       {"ZC-IMP", "2024-02-20", "#n:80", "办公费", "现金"}});
-  ASSERT_EQ(run.imported, QStringList{"导入成功！第(1)笔支出单！"});
+  ASSERT_EQ(run.imported, QStringList{"导入成功！第(1)笔支出单！单据编号【ZC-IMP】"});
   bills::BillSave save;
   save.saleType = 1;
   save.operatorName = QStringLiteral("张三");
@@ -302,7 +308,7 @@ TEST_F(ImportTest, AnXlsWorkbookImportsLikeAnXlsx) {
   sheet->SelectSheet(QStringLiteral("收入"));
   const RunResult run =
       RunImportFrom(kImportIncomeBills, *sheet, BuildImportMap(kImportIncomeBills, sheet->ColumnNames()));
-  EXPECT_EQ(run.imported, QStringList{"导入成功！第(1)笔收入单！"});
+  EXPECT_EQ(run.imported, QStringList{"导入成功！第(1)笔收入单！单据编号【SR-20240305-0001】"});
   EXPECT_EQ(Rows(QStringLiteral("select s.t_amt,s.billdate,c.name from ss_sale s join aa_company c on "
                                 "c.companyid=s.companyid")),
             QStringList{"88.8,2024-03-01,上海公司"});

@@ -38,7 +38,8 @@ TEST_F(ImportTest, BlankRowsAreSkippedCountedAndNeitherWrittenNorReported) {
                                      {"  ", " ", "", "", "只在未映射的列里"},
                                      {"30", "服务收入", "现金", "三", ""}},
                                     {"说明"});
-  EXPECT_EQ(bills.imported, (QStringList{"导入成功！第(1)笔收入单！", "导入成功！第(4)笔收入单！"}));
+  EXPECT_EQ(bills.imported, (QStringList{"导入成功！第(1)笔收入单！单据编号【SR-20240305-0001】",
+                                         "导入成功！第(4)笔收入单！单据编号【SR-20240305-0002】"}));
   EXPECT_EQ(bills.failed, QStringList());
   EXPECT_EQ(bills.summary.blankRows, 2);
   EXPECT_EQ(Rows(QStringLiteral("select t_amt from ss_sale order by saleid")), (QStringList{"10", "30"}));
@@ -86,7 +87,7 @@ TEST_F(ImportTest, AFarCellImportsOnlyTheFilledRowsAndCreatesNoNamelessCounterpa
   billSheet->SelectSheet(QStringLiteral("Sheet1"));
   const RunResult run = RunImportFrom(kImportIncomeBills, *billSheet,
                                       BuildImportMap(kImportIncomeBills, billSheet->ColumnNames()));
-  EXPECT_EQ(run.imported, QStringList{"导入成功！第(1)笔收入单！"});
+  EXPECT_EQ(run.imported, QStringList{"导入成功！第(1)笔收入单！单据编号【SR-20240305-0001】"});
   EXPECT_EQ(Value(QStringLiteral("select count(*) from ss_sale")), QStringLiteral("1"));
 }
 

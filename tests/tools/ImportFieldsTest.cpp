@@ -94,6 +94,13 @@ TEST(ImportCells, NormalizesDatesAndRefusesTextThatIsNoDate) {
       {"2024-3-5 14:30:00", true, "2024-03-05"},
       {"2024/03/05", true, "2024-03-05"},
       {"10:15:00", true, "1899-12-30"},
+      // As the program shows a day (今天是2026年12月7日), with or without a time.
+      {"2026年12月7日", true, "2026-12-07"},
+      {"2026年12月7日 9:30", true, "2026-12-07"},
+      {"2026年1月31日14:30:00", true, "2026-01-31"},
+      {"2026年2月30日", false, ""},
+      {"12月7日", false, ""},
+      {"2026年12月", false, ""},
       {"abc", false, ""},
       {"2024-02-30", false, ""},
       {"45356", false, ""},

@@ -29,6 +29,8 @@ void WriteXlsx(const QString& path, const SheetRows& rows, const QString& sheetN
         worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), cell.mid(3).toDouble(), nullptr);
       } else if (cell.startsWith(QLatin1String("#d:"))) {
         worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), cell.mid(3).toDouble(), date);
+      } else if (cell.startsWith(QLatin1String("#f:"))) {
+        worksheet_write_formula(sheet, lxw_row_t(r), lxw_col_t(c), cell.mid(3).toUtf8().constData(), nullptr);
       } else if (!cell.isEmpty()) {
         worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), cell.toUtf8().constData(), nullptr);
       }

@@ -20,7 +20,9 @@
 namespace importtest {
 
 // A sheet's rows, the first the header. A cell "#n:<number>" is written as a
-// number, "#d:<serial>" as a date-formatted number; any other as text.
+// number, "#d:<serial>" as a date-formatted number, "#f:<formula>" as a
+// formula the workbook holds no result for (as generators write them: 0,
+// computed when a spreadsheet program opens it); any other as text.
 using SheetRows = QList<QStringList>;
 
 void WriteXlsx(const QString& path, const SheetRows& rows,

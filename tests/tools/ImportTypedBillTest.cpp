@@ -6,6 +6,7 @@
 
 #include "ImportFixture.h"
 #include "bills/TFrm_AA_ModalAdd1.h"
+#include "bills/TFrm_AA_ModalEdit1.h"
 #include "bills/TFrm_SS_SaleInfo1.h"
 #include "core/Globals.h"
 #include "data/ImportedBillMend.h"
@@ -72,6 +73,26 @@ class TypedBillTest : public testsupport::ProgramTest {
     ASSERT_EQ(saved.first().value(0).toString(), QString());
   }
 
+  // Opens saved bill `saleId` in the edit window, clears its summary, business
+  // item and department as the operator would, and saves it.
+  void ClearTextsOfBill(int saleId) {
+    bills::TFrm_AA_ModalEdit1 window;
+    window.SaleId = saleId;
+    window.SaleType = 0;
+    bills::TFrm_SS_SaleInfo1* frame = nullptr;
+    window.FormShow();
+    frame = window.BillFrame;
+    ASSERT_TRUE(WaitFor([&] { return window.ActiveWorkers() == 0 && !frame->Edit1->text().isEmpty(); }));
+    window.show();
+    frame->Edit3->clear();
+    frame->Box_YWXM->SetText(QString());
+    frame->Box_Department->SetText(QString());
+    QSignalSpy saved(frame, &bills::TFrm_SS_SaleInfo1::SaveFinished);
+    frame->BitBtn1->click();
+    ASSERT_TRUE(WaitFor([&] { return saved.count() > 0 && window.ActiveWorkers() == 0; }));
+    ASSERT_EQ(saved.first().value(0).toString(), QString());
+  }
+
   // Imports `rows` (under the template's header) as income bills; the result lines.
   QStringList Import(const SheetRows& rows) {
     const QString path = m_app->FilePath(QStringLiteral("typed.xlsx"));
@@ -113,7 +134,8 @@ TEST_F(TypedBillTest, AnImportedBillHoldsEveryColumnTheWindowSaves) {
       Import({kTemplateHeader,
               {"", "", "", "#n:1234.56", "", "销售收入", "现金", "", "货款", "甲公司", "", "", "", "", ""},
               {"", "", "", "#n:20", "", "销售收入", "现金", "", "", "", "", "", "", "", ""}}),
-      (QStringList{"导入成功！第(1)笔收入单！", "导入成功！第(2)笔收入单！"}));
+      (QStringList{"导入成功！第(1)笔收入单！单据编号【SR-20240305-0003】",
+                   "导入成功！第(2)笔收入单！单据编号【SR-20240305-0004】"}));
   const QStringList bills = Bills();
   ASSERT_EQ(bills.size(), 4);
   EXPECT_EQ(bills[2], bills[0]);
@@ -134,15 +156,17 @@ TEST_F(TypedBillTest, ARowNamingAStoppedCounterpartyIsRefusedWithTheWindowsText)
                     {"", "", "", "#n:6", "", "销售收入", "现金", "", "", "丙公司", "", "", "", "", ""}}),
             (QStringList{"导入失败！第(1)笔收入单！往来单位【乙公司】已停用，请选择其他往来单位，"
                          "或在往来单位资料中取消其停用标志后再保存！",
-                         "导入成功！第(2)笔收入单！"}));
+                         "导入成功！第(2)笔收入单！单据编号【SR-20240305-0001】"}));
   // No second 乙公司; a name the book does not hold still makes a counterparty.
   EXPECT_EQ(Rows("select name,useflag from aa_company order by companyid"),
             (QStringList{"甲公司|0", "乙公司|1", "丙公司|0"}));
   EXPECT_EQ(Rows("select t_amt,company_name,companyid from ss_sale"), QStringList{"6|丙公司|3"});
 }
 
-// Bills as the import stored them before, beside typed ones: the marks of an
-// imported bill are mended once, and only those.
+// Bills as the import stored them before, beside typed ones: the bills that
+// carry the mark only that import left (a counterparty's key without its
+// name) are mended once, and only those; one imported without a counterparty
+// cannot be told from a typed bill and is left as it is.
 TEST_F(TypedBillTest, BillsImportedEarlierAreMendedOnceAtTheUpgradeStep) {
   Exec(
       {"insert into aa_staff(staffid,tablecode,name,namecode,department_name,useflag,jbr_flag) "
@@ -158,15 +182,15 @@ TEST_F(TypedBillTest, BillsImportedEarlierAreMendedOnceAtTheUpgradeStep) {
        "insert into ss_sale(saleid,billtype,billcode,billdate,actdate,op_name,company_name,companyid,"
        "jsfs_name,jszh_name,jbr_name,t_amt) values(3,0,'SR-3','2024-03-01','2024-03-01','张三','甲公司',1,"
        "'销售收入','现金','李四',30)"});
-  EXPECT_EQ(data::MendImportedBills(), 2);
-  EXPECT_EQ(Rows("select saleid,company_name,ywxm_name,jbr_name,department_name,m_summary,m_remark "
-                 "from ss_sale order by saleid"),
-            (QStringList{"1|甲公司|日常业务|张三|销售部|<null>|<null>",
-                         "2|<null>|日常业务|管理员|<null>|<null>|<null>",
-                         "3|甲公司|<null>|李四|<null>|<null>|<null>"}));
+  EXPECT_EQ(data::MendImportedBills(), 1);
+  EXPECT_EQ(
+      Rows("select saleid,company_name,ywxm_name,jbr_name,department_name,m_summary,m_remark "
+           "from ss_sale order by saleid"),
+      (QStringList{"1|甲公司|日常业务|张三|销售部|<null>|<null>", "2|<null>|<null>|<null>|<null>||<null>",
+                   "3|甲公司|<null>|李四|<null>|<null>|<null>"}));
   bool logged = false;
   for (const QString& entry : LogEntries())
-    logged = logged || (entry.contains("ImportedBillMend_10001") && entry.contains("2张单据"));
+    logged = logged || (entry.contains("ImportedBillMend_10001") && entry.contains("1张单据"));
   EXPECT_TRUE(logged);
 
   // Once: a bill stored with the marks afterwards (an edit that cleared a
@@ -174,6 +198,28 @@ TEST_F(TypedBillTest, BillsImportedEarlierAreMendedOnceAtTheUpgradeStep) {
   Exec({"update ss_sale set m_summary='' where saleid=3"});
   EXPECT_EQ(data::MendImportedBills(), 0);
   EXPECT_EQ(Rows("select m_summary from ss_sale where saleid=3"), QStringList{""});
+}
+
+// Typed bills whose texts the operator cleared in the edit window: the edit
+// stores the cleared texts as the new bill's save does (nothing), and the
+// mend of imported bills leaves them as they are, also with the '' an
+// earlier edit stored, with or without a counterparty.
+TEST_F(TypedBillTest, TypedBillsEditedWithTextsClearedAreLeftByTheMend) {
+  core::CurrentDepartmentName = QStringLiteral("财务部");
+  TypeBill(10, 1, QStringLiteral("甲公司"), QStringLiteral("货款"));
+  TypeBill(20, 0, QString(), QStringLiteral("房租"));
+  const QStringList ids = Rows("select saleid from ss_sale order by saleid");
+  ASSERT_EQ(ids.size(), 2);
+  for (const QString& id : ids) ClearTextsOfBill(id.toInt());
+  EXPECT_EQ(
+      Rows("select company_name,ywxm_name,department_name,m_summary,jbr_name from ss_sale order by saleid"),
+      (QStringList{"甲公司|<null>|<null>|<null>|管理员", "<null>|<null>|<null>|<null>|管理员"}));
+  // One of them as an earlier version's edit left it.
+  Exec(
+      {"update ss_sale set m_summary='',ywxm_name='',department_name='',m_remark='' where saleid=" + ids[1]});
+  const QStringList typed = Bills();
+  EXPECT_EQ(data::MendImportedBills(), 0);
+  EXPECT_EQ(Bills(), typed);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -459,7 +460,7 @@ TEST_F(ImportWizardTest, AWorkbookOfBillsImportedAgainAsksAboutTheRowsTheBookHol
   Prompts().ExpectQuestionCancel(question, plat::ui::Answer::No);
   run();
   EXPECT_EQ(codes().mid(2), QStringList{"SR-A3,30"});
-  EXPECT_EQ(Lines(wizard.ListView3), QStringList{"导入成功！第(3)笔收入单！"});
+  EXPECT_EQ(Lines(wizard.ListView3), QStringList{"导入成功！第(3)笔收入单！单据编号【SR-A3】"});
   EXPECT_EQ(Lines(wizard.ListView2),
             (QStringList{
                 "未导入！第(1)笔收入单！单据编号【SR-A1】已存在，按您的选择未导入！",
@@ -468,6 +469,19 @@ TEST_F(ImportWizardTest, AWorkbookOfBillsImportedAgainAsksAboutTheRowsTheBookHol
   EXPECT_EQ(wizard.Label11->text(),
             QStringLiteral("导入完成：成功1条，失败0条，可能已导入过的单据未导入2条，跳过空行0行！"));
   EXPECT_TRUE(ImportLogLines().isEmpty()) << "a bill left out by choice is no failure";
+  // Each list is headed for what it lists, and a line longer than the list is
+  // wide is read whole where it stands: wrapped, nothing hidden to the side.
+  EXPECT_EQ(wizard.ListView3->headerItem()->text(0), QStringLiteral("已导入"));
+  EXPECT_EQ(wizard.ListView2->headerItem()->text(0), QStringLiteral("未导入（导入失败或按您的选择未导入）"));
+  wizard.resize(900, 500);
+  QApplication::processEvents();
+  QTreeWidget* left = wizard.ListView2;
+  const QTreeWidgetItem* longest = left->topLevelItem(1);
+  ASSERT_GT(left->fontMetrics().horizontalAdvance(longest->text(0)), left->viewport()->width());
+  EXPECT_LE(left->columnWidth(0), left->viewport()->width());
+  EXPECT_EQ(left->horizontalScrollBar()->maximum(), 0);
+  QApplication::processEvents();  // the lines wrapped anew for the new width
+  EXPECT_GE(left->visualItemRect(longest).height(), 2 * left->fontMetrics().height()) << "wrapped";
 
   Prompts().ExpectQuestionCancel(
       QStringLiteral(
@@ -480,7 +494,7 @@ TEST_F(ImportWizardTest, AWorkbookOfBillsImportedAgainAsksAboutTheRowsTheBookHol
   EXPECT_EQ(
       Lines(wizard.ListView3),
       (QStringList{"导入成功！第(1)笔收入单！单据编号【SR-A1】已存在，以新编号【SR-20240305-0002】导入！",
-                   "导入成功！第(2)笔收入单！",
+                   "导入成功！第(2)笔收入单！单据编号【SR-20240305-0003】",
                    "导入成功！第(3)笔收入单！单据编号【SR-A3】已存在，以新编号【SR-20240305-0004】导入！"}));
   EXPECT_TRUE(Lines(wizard.ListView2).isEmpty());
   Shoot(wizard, "5_results_codes_renewed");
@@ -494,6 +508,25 @@ TEST_F(ImportWizardTest, AWorkbookOfBillsImportedAgainAsksAboutTheRowsTheBookHol
   EXPECT_EQ(wizard.Label11->text(), QStringLiteral("导入已停止，未导入任何数据！"));
   EXPECT_TRUE(Lines(wizard.ListView3).isEmpty());
   EXPECT_TRUE(Lines(wizard.ListView2).isEmpty());
+}
+
+// A sheet whose header stands below a title row maps nothing: the wizard says
+// that the first row was taken as the header and what it holds.
+TEST_F(ImportWizardTest, ATitleRowAboveTheHeaderIsNamedAsTheHeaderTaken) {
+  const QString path = Path(QStringLiteral("title.xlsx"));
+  WriteXlsx(path, {{"2024年3月收入明细", "", "制表：张三"},
+                   {"收入金额", "收入类别", "收入账户"},
+                   {"#n:10", "服务收入", "现金"}});
+  TFrm_AA_InputData1 wizard;
+  wizard.ImportKind = tools::kImportIncomeBills;
+  ToMappingPage(wizard, path);
+  Prompts().ExpectInfo(QStringLiteral(
+      "工作表的第一行被当作表头，其中是：【2024年3月收入明细】、【制表：张三】，没有带*号的必选字段"
+      "（收入金额、收入类别、收入账户）。若表头上方还有标题行，请删除标题行，使表头位于第一行后再导入；"
+      "或为带*号的字段选择对应的列！"));
+  wizard.BitBtn2->click();
+  EXPECT_EQ(wizard.PageControl1->currentIndex(), 1);
+  EXPECT_EQ(Value(QStringLiteral("select count(*) from ss_sale")), QStringLiteral("0"));
 }
 
 }  // namespace

@@ -121,6 +121,15 @@ void CellValues::Store(SheetGrid& grid, int row, int column, QStringView type, Q
   }
 }
 
+void CellValues::StoreFormula(SheetGrid& grid, int row, int column, QStringView type, QStringView value,
+                              int style, bool valueWritten) const {
+  if (m_formulasStale || !valueWritten || (value.isEmpty() && type != u"str")) {
+    grid.MarkWithoutValue(row, column);
+    return;
+  }
+  Store(grid, row, column, type, value, style);
+}
+
 QString CellValues::NumberCellText(QStringView value, int style) const {
   bool ok = false;
   const double number = value.trimmed().toDouble(&ok);

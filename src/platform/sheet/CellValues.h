@@ -15,8 +15,11 @@ namespace plat::sheet {
 class CellValues {
  public:
   CellValues() = default;
-  CellValues(const QStringList& shared, const QVector<bool>& dateStyles, bool date1904)
-      : m_shared(shared), m_dateStyles(dateStyles), m_date1904(date1904) {}
+  // `formulasStale`: the workbook holds no computed result for any formula
+  // (it asks for them to be computed when it is opened).
+  CellValues(const QStringList& shared, const QVector<bool>& dateStyles, bool date1904,
+             bool formulasStale = false)
+      : m_shared(shared), m_dateStyles(dateStyles), m_date1904(date1904), m_formulasStale(formulasStale) {}
 
   // A grid ready for the cells of one sheet (it shares the shared strings).
   SheetGrid NewGrid() const;
@@ -25,6 +28,14 @@ class CellValues {
   // date styles as text, numbers in plain form. FileError for a shared
   // string the list lacks or a place beyond the sheet.
   void Store(SheetGrid& grid, int row, int column, QStringView type, QStringView value, int style) const;
+  // The same for a cell that holds a formula: `valueWritten` says whether it
+  // has a <v> element. Programs that write formulas without computing them
+  // leave it out or empty, or write 0 and ask for the formulas to be computed
+  // when the workbook is opened; such a cell is marked
+  // (SheetGrid::MarkWithoutValue) instead of read. A text result may be empty
+  // when written so.
+  void StoreFormula(SheetGrid& grid, int row, int column, QStringView type, QStringView value, int style,
+                    bool valueWritten) const;
 
   // Column and row (from 0) of a reference like "AB12". False when it is no
   // reference at all; FileError when it names a cell beyond the sheet's bounds.
@@ -41,6 +52,7 @@ class CellValues {
   QStringList m_shared;
   QVector<bool> m_dateStyles;
   bool m_date1904 = false;
+  bool m_formulasStale = false;
 };
 
 }  // namespace plat::sheet

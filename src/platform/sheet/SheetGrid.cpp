@@ -1,6 +1,7 @@
 #include "platform/sheet/SheetGrid.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/base/AppException.h"
 
@@ -28,6 +29,19 @@ void SheetGrid::Set(int row, int column, QStringView text) {
   m_narrow.resize(size_t(at + text.size()));
   char* out = m_narrow.data() + at;
   for (const QChar c : text) *out++ = char(c.unicode());
+}
+
+void SheetGrid::MarkWithoutValue(int row, int column) {
+  CheckPlace(row, column);
+  if (!m_withoutValue.empty() && m_withoutValue.back() >= std::make_pair(row, column)) m_settled = false;
+  m_withoutValue.emplace_back(row, column);
+  m_rowCount = std::max(m_rowCount, row + 1);
+  m_width = std::max(m_width, column + 1);
+}
+
+bool SheetGrid::WithoutValue(int row, int column) const {
+  Settle();
+  return std::binary_search(m_withoutValue.cbegin(), m_withoutValue.cend(), std::make_pair(row, column));
 }
 
 void SheetGrid::Reserve(qsizetype cells, qsizetype characters) {
@@ -78,6 +92,8 @@ QString SheetGrid::TextOf(const Entry& entry) const {
 
 void SheetGrid::Settle() const {
   if (m_settled) return;
+  std::sort(m_withoutValue.begin(), m_withoutValue.end());
+  m_withoutValue.erase(std::unique(m_withoutValue.begin(), m_withoutValue.end()), m_withoutValue.end());
   // The cells counted into their rows (in the order they came), then each
   // row's cells put in column order: time in step with the cells, whatever
   // the order of the rows.
@@ -125,7 +141,16 @@ std::vector<int> SheetGrid::FilledRows() const {
   for (const Entry& e : m_cells) {
     if (rows.empty() || rows.back() != e.row) rows.push_back(e.row);
   }
-  return rows;
+  if (m_withoutValue.empty()) return rows;
+  // Rows of marked cells alone are rare: merged in once.
+  std::vector<int> marked;
+  for (const auto& [row, column] : m_withoutValue) {
+    if (marked.empty() || marked.back() != row) marked.push_back(row);
+  }
+  std::vector<int> all;
+  all.reserve(rows.size() + marked.size());
+  std::set_union(rows.cbegin(), rows.cend(), marked.cbegin(), marked.cend(), std::back_inserter(all));
+  return all;
 }
 
 QStringList SheetGrid::RowTexts(int row) const {

@@ -19,6 +19,7 @@
 #include <QStringView>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plat::sheet {
@@ -45,13 +46,20 @@ class SheetGrid {
   // the checks of Set. The index must be one of the list.
   void SetShared(int row, int column, int index);
 
-  // One past the last row holding a value (0 for an empty sheet).
+  // Marks a cell that holds a formula whose result the workbook does not
+  // hold (written by a program that does not compute formulas): it reads
+  // as "" and counts as filled, so that its row can be refused by name.
+  void MarkWithoutValue(int row, int column);
+  // True for a cell marked so.
+  bool WithoutValue(int row, int column) const;
+
+  // One past the last row holding a value or a marked cell (0 for an empty sheet).
   int RowCount() const { return m_rowCount; }
   // One past the rightmost column holding a value in any row.
   int ColumnCount() const { return m_width; }
   // "" for a cell without a value.
   QString Cell(int row, int column) const;
-  // The rows that hold a value, in order.
+  // The rows that hold a value or a marked cell, in order.
   std::vector<int> FilledRows() const;
   // The cells of a row from column 0 to ColumnCount() - 1.
   QStringList RowTexts(int row) const;
@@ -82,9 +90,10 @@ class SheetGrid {
   void Settle() const;
   std::vector<Entry>::const_iterator FirstOf(int row, int column) const;
 
-  mutable std::vector<Entry> m_cells;  // in place order once settled
-  QString m_wide;                      // the texts beyond Latin-1, one after another
-  std::string m_narrow;                // the texts within Latin-1 (most texts), one after another
+  mutable std::vector<Entry> m_cells;                       // in place order once settled
+  mutable std::vector<std::pair<int, int>> m_withoutValue;  // marked cells (row, column), sorted once settled
+  QString m_wide;                                           // the texts beyond Latin-1, one after another
+  std::string m_narrow;  // the texts within Latin-1 (most texts), one after another
   QStringList m_shared;
   mutable bool m_settled = true;
   int m_rowCount = 0;

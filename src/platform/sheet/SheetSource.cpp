@@ -86,6 +86,15 @@ QString SheetSource::CellText(int row, const QString& column) const {
   return m_grid.Cell(row + 1, index);
 }
 
+bool SheetSource::WithoutValue(int row, const QString& column) const {
+  const int index = ColumnIndex(column);
+  return index >= 0 && row >= 0 && row < RecordCount() && m_grid.WithoutValue(row + 1, index);
+}
+
+QString SheetSource::CellPlace(int row, const QString& column) const {
+  return SheetGrid::ColumnLetters(std::max(0, ColumnIndex(column))) + QString::number(row + 2);
+}
+
 std::vector<int> SheetSource::FilledRecords() const {
   std::vector<int> records;
   for (const int row : m_grid.FilledRows()) {

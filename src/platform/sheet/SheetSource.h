@@ -51,8 +51,16 @@ class SheetSource {
   // Row 0 is the first data row. FileError for a column the sheet lacks;
   // "" for a row outside the sheet.
   QString CellText(int row, const QString& column) const;
-  // The data rows that hold a value in any column, in order: every other row
-  // up to RecordCount() is empty. Costs nothing for the empty rows in between.
+  // True for a cell holding a formula whose result the workbook does not
+  // hold (its text reads ""): the file must be opened and saved again in a
+  // spreadsheet program before the cell can be read. False for a column the
+  // sheet lacks.
+  bool WithoutValue(int row, const QString& column) const;
+  // Where the cell stands in the sheet as a spreadsheet program names it ("D5").
+  QString CellPlace(int row, const QString& column) const;
+  // The data rows that hold a value (or a formula without its result) in any
+  // column, in order: every other row up to RecordCount() is empty. Costs
+  // nothing for the empty rows in between.
   std::vector<int> FilledRecords() const;
   // The column's position, -1 when the sheet lacks it.
   int ColumnIndex(const QString& column) const { return m_index.value(column, -1); }

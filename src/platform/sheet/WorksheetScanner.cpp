@@ -599,12 +599,14 @@ void WorksheetScanner::StartElement(std::string_view local, const std::vector<At
       if (local == "c") DeclineScan();  // a cell in a cell
       if (local == "v") {
         m_value.clear();
+        m_valueWritten = true;
         m_mode = Mode::Value;
       } else if (local == "is") {
         m_value.clear();
         m_phonetic = 0;
         m_mode = Mode::Item;
       } else if (local == "f") {
+        m_formula = true;
         m_skipDepth = m_opened.size();
         m_mode = Mode::Skip;
       }
@@ -646,6 +648,8 @@ void WorksheetScanner::StartCell(const std::vector<Attribute>& attributes) {
             : QStringView(m_scratch).toInt();
   }
   m_value.clear();
+  m_formula = false;
+  m_valueWritten = false;
   m_mode = Mode::Cell;
 }
 
@@ -653,7 +657,12 @@ void WorksheetScanner::EndElement(std::string_view local) {
   switch (m_mode) {
     case Mode::Cell:
       if (local == "c") {
-        m_values->Store(*m_grid, m_row, m_column, QStringView(m_type), QStringView(m_value), m_style);
+        if (m_formula) {
+          m_values->StoreFormula(*m_grid, m_row, m_column, QStringView(m_type), QStringView(m_value), m_style,
+                                 m_valueWritten);
+        } else {
+          m_values->Store(*m_grid, m_row, m_column, QStringView(m_type), QStringView(m_value), m_style);
+        }
         m_mode = Mode::Outside;
       }
       break;

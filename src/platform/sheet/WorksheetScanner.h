@@ -126,6 +126,8 @@ class WorksheetScanner {
   int m_row = -1;
   int m_column = -1;
   int m_style = 0;
+  bool m_formula = false;       // the cell holds a formula
+  bool m_valueWritten = false;  // and a <v> element
   std::u16string m_type;
   std::u16string m_value;
   std::u16string m_scratch;

@@ -85,19 +85,27 @@ SheetGrid ReadWorksheetXml(const QByteArray& bytes, const QString& part, const C
       const QString type = a.value(QLatin1String("t")).toString();
       const int style = a.hasAttribute(QLatin1String("s")) ? a.value(QLatin1String("s")).toInt() : 0;
       QString value;
+      bool formula = false;
+      bool valueWritten = false;
       while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isEndElement() && xml.name() == QLatin1String("c")) break;
         if (!xml.isStartElement()) continue;
         if (xml.name() == QLatin1String("v")) {
           value = xml.readElementText();
+          valueWritten = true;
         } else if (xml.name() == QLatin1String("is")) {
           value = ReadStringItem(xml);
         } else if (xml.name() == QLatin1String("f")) {
+          formula = true;
           xml.skipCurrentElement();
         }
       }
-      values.Store(grid, row, column, type, value, style);
+      if (formula) {
+        values.StoreFormula(grid, row, column, type, value, style, valueWritten);
+      } else {
+        values.Store(grid, row, column, type, value, style);
+      }
     }
   }
   ThrowIfXmlFailed(xml, part);

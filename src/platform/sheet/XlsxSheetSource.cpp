@@ -223,6 +223,8 @@ void XlsxSheetSource::ReadWorkbook(const QString& workbookPath) {
     if (!xml.isStartElement()) continue;
     if (xml.name() == QLatin1String("workbookPr")) {
       m_date1904 = IsTrue(xml.attributes().value(QLatin1String("date1904")));
+    } else if (xml.name() == QLatin1String("calcPr")) {
+      m_formulasStale = IsTrue(xml.attributes().value(QLatin1String("fullCalcOnLoad")));
     } else if (xml.name() == QLatin1String("sheet")) {
       const QString target = targets.value(RelationshipId(xml.attributes()));
       // Chart sheets and dialog sheets hold no cells.
@@ -318,7 +320,7 @@ void XlsxSheetSource::ReadStyles(const QString& partPath) {
 
 SheetGrid XlsxSheetSource::ReadSheet(int index) {
   const QString part = m_sheetParts.value(index);
-  const CellValues values(m_shared, m_dateStyles, m_date1904);
+  const CellValues values(m_shared, m_dateStyles, m_date1904, m_formulasStale);
   const std::function<void()> poll = [this] { PollStop(); };
   SheetGrid grid = values.NewGrid();
   WorksheetScanner scanner(values, poll);

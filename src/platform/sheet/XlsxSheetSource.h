@@ -61,6 +61,9 @@ class XlsxSheetSource : public SheetSource {
   QStringList m_shared;        // the shared strings
   QVector<bool> m_dateStyles;  // per cell style: its number format shows a date
   bool m_date1904 = false;
+  // The workbook asks for its formulas to be computed when it is opened
+  // (calcPr fullCalcOnLoad): the results it holds were never computed.
+  bool m_formulasStale = false;
 };
 
 }  // namespace plat::sheet

@@ -303,6 +303,92 @@ TEST(WorksheetScanner, ASharedStringNumberOutsideTheListIsRefusedByBothReaders) 
   }
 }
 
+// A formula cell is read by the result the workbook holds for it; one the
+// workbook holds no result for (programs that write formulas without
+// computing them leave <v> out or empty) is marked, never read as an empty
+// cell, and its row counts as filled. By both readers and through a package.
+TEST(WorksheetScanner, AFormulaWithoutItsResultIsMarkedByBothReaders) {
+  const struct Case {
+    const char* name;
+    QByteArray cell;
+    const char* text;
+    bool withoutValue;
+  } cases[] = {
+      {"an empty value", "<c r=\"B2\"><f>1.1*3</f><v></v></c>", "", true},
+      {"a self-closed value", "<c r=\"B2\" s=\"0\"><f>1.1*3</f><v/></c>", "", true},
+      {"no value at all", "<c r=\"B2\"><f>1.1*3</f></c>", "", true},
+      {"no value of a text formula", "<c r=\"B2\" t=\"str\"><f>A2</f></c>", "", true},
+      {"a number kept", "<c r=\"B2\"><f>1.1*3</f><v>3.3</v></c>", "3.3", false},
+      {"a shared formula's number", "<c r=\"B2\"><f t=\"shared\" si=\"0\"/><v>10.01</v></c>", "10.01", false},
+      {"an empty text kept", "<c r=\"B2\" t=\"str\"><f>\"\"</f><v></v></c>", "", false},
+      {"an error kept", "<c r=\"B2\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>", "#DIV/0!", false},
+      {"an empty cell without formula", "<c r=\"B2\"><v></v></c>", "", false},
+  };
+  QTemporaryDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The header 编号 | 名称 (shared strings 0 and 1); the data row holds the cell alone.
+    const QByteArray rows =
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row><row r=\"2\">";
+    // Plain, the scanner reads it; with a comment, the XML reader does.
+    for (const QByteArray& note : {QByteArray(), QByteArray("<!-- x -->")}) {
+      SCOPED_TRACE(note.isEmpty() ? "scanner" : "XML reader");
+      const QByteArray part = SheetPart(rows + note + c.cell + "</row>");
+      SheetGrid grid = ScanValues().NewGrid();
+      if (note.isEmpty()) {
+        ASSERT_TRUE(plat::sheet::WorksheetScanner(ScanValues(), [] {}).Scan(part, grid, 5));
+      } else {
+        grid = plat::sheet::ReadWorksheetXml(part, QStringLiteral("sheet"), ScanValues(), [] {});
+      }
+      EXPECT_EQ(grid.WithoutValue(1, 1), c.withoutValue);
+      EXPECT_EQ(grid.Cell(1, 1), QString::fromUtf8(c.text));
+
+      auto parts = OneSheetPackage("", kSharedXml, kStylesXml);
+      parts[QStringLiteral("xl/worksheets/sheet1.xml")] = part;
+      const QString path = dir.filePath(QStringLiteral("formula.xlsx"));
+      WritePackage(path, parts);
+      auto source = plat::sheet::SheetSource::Open(path);
+      source->SelectSheet(source->SheetNames().value(0));
+      const QString column = QStringLiteral("名称");
+      EXPECT_EQ(source->WithoutValue(0, column), c.withoutValue);
+      EXPECT_FALSE(source->WithoutValue(0, QStringLiteral("编号")));
+      EXPECT_EQ(source->CellText(0, column), QString::fromUtf8(c.text));
+      EXPECT_EQ(source->CellPlace(0, column), QStringLiteral("B2"));
+      const bool filled = c.withoutValue || *c.text != 0;
+      EXPECT_EQ(source->FilledRecords(), filled ? std::vector<int>{0} : std::vector<int>{});
+    }
+  }
+}
+
+// A workbook that asks for its formulas to be computed when it is opened
+// (as libxlsxwriter writes them, each with the result 0) holds no result for
+// any of them; once a spreadsheet program saved it, the flag is gone and its
+// results are read.
+TEST(WorksheetScanner, FormulasOfAWorkbookToBeComputedOnOpeningHoldNoResult) {
+  QTemporaryDir dir;
+  for (const bool stale : {true, false}) {
+    SCOPED_TRACE(stale);
+    auto parts = OneSheetPackage(
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row><row r=\"2\"><c "
+        "r=\"A2\"><f>1.1*3</f><v>0</v></c></row>"
+        "<row r=\"3\"><c r=\"A3\"><v>7</v></c></row>",
+        kSharedXml, kStylesXml);
+    if (stale) {
+      parts[QStringLiteral("xl/workbook.xml")].replace(
+          "</sheets>", "</sheets><calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/>");
+    }
+    const QString path = dir.filePath(QStringLiteral("calc.xlsx"));
+    WritePackage(path, parts);
+    auto source = plat::sheet::SheetSource::Open(path);
+    source->SelectSheet(source->SheetNames().value(0));
+    const QString column = QStringLiteral("编号");
+    EXPECT_EQ(source->WithoutValue(0, column), stale);
+    EXPECT_EQ(source->CellText(0, column), stale ? QString() : QStringLiteral("0"));
+    EXPECT_FALSE(source->WithoutValue(1, column));
+    EXPECT_EQ(source->CellText(1, column), QStringLiteral("7"));
+  }
+}
+
 // A long text is read as it comes: a cell's text is refused at its
 // 32,768th character, long before its part ends, and a shared string keeps
 // what a cell can take and one character more, its references and UTF-8
