@@ -17,6 +17,7 @@
 #include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
+#include "data/ReplacementJournal.h"
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
@@ -70,6 +71,7 @@ class CompactionRecovery : public datatest::DataTest {
     data::ResolveInterruptedCompaction(testsupport::FactoryPassword());
     EXPECT_FALSE(Exists(QStringLiteral("bak")));
     EXPECT_FALSE(Exists(QStringLiteral("temp.mdb")));
+    EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath()));
     data::OpenConnectionPool();
     EXPECT_EQ(Counts(), m_before);
   }
@@ -227,7 +229,8 @@ TEST_P(CompactionLeftovers, TheSoundFileKeepsTheDataFilesName) {
   const QByteArray sound = plat::fs::ReadWholeFile(m_app->DataFile());
   c.arrange(m_app->DataFile(), Bak(), Temp(), sound);
   EXPECT_EQ(data::ResolveInterruptedCompaction(testsupport::FactoryPassword()), c.action);
-  if (c.action == RecoveryAction::RemovedWorkFiles) {
+  if (c.action == RecoveryAction::RemovedWorkFiles || c.action == RecoveryAction::UndidReplacement ||
+      c.action == RecoveryAction::FinishedReplacement) {
     EXPECT_EQ(plat::fs::ReadWholeFile(m_app->DataFile()), sound) << "a sound data file is never replaced";
   }
   EXPECT_EQ(LogEntries().size(), 1) << "the supporter can tell what happened";
@@ -248,11 +251,26 @@ INSTANTIATE_TEST_SUITE_P(
               plat::fs::WriteWholeFile(temp, sound);
             },
             RecoveryAction::RestoredSetAside},
-        LeftoverCase{"only the compacted copy is left",
+        LeftoverCase{"only the compacted copy is left, named by the journal once checked",
                      [](const QString& data, const QString&, const QString& temp, const QByteArray&) {
                        ASSERT_TRUE(QFile::rename(data, temp));
+                       ASSERT_TRUE(data::WriteReplacementJournal({QStringLiteral("compaction"), QString()}));
                      },
                      RecoveryAction::RestoredCopy},
+        LeftoverCase{
+            "a journaled compaction stopped before its rename: the book and its second name",
+            [](const QString& data, const QString& bak, const QString& temp, const QByteArray& sound) {
+              ASSERT_TRUE(data::WriteReplacementJournal({QStringLiteral("compaction"), "bak"}));
+              ASSERT_TRUE(QFile::link(data, bak));
+              plat::fs::WriteWholeFile(temp, sound);
+            },
+            RecoveryAction::UndidReplacement},
+        LeftoverCase{"a journaled compaction stopped after its rename",
+                     [](const QString& data, const QString& bak, const QString&, const QByteArray&) {
+                       ASSERT_TRUE(data::WriteReplacementJournal({QStringLiteral("compaction"), "bak"}));
+                       ASSERT_TRUE(QFile::link(data, bak));
+                     },
+                     RecoveryAction::FinishedReplacement},
         LeftoverCase{"a half-written copy beside the data file",
                      [](const QString&, const QString&, const QString& temp, const QByteArray& sound) {
                        plat::fs::WriteWholeFile(temp, sound.left(sound.size() / 2));
@@ -269,10 +287,11 @@ INSTANTIATE_TEST_SUITE_P(
                        plat::fs::WriteWholeFile(data, QByteArray());
                      },
                      RecoveryAction::RestoredSetAside},
-        LeftoverCase{"no data file, a damaged set-aside file and a sound copy",
+        LeftoverCase{"no data file, a damaged set-aside file and a journaled copy",
                      [](const QString& data, const QString& bak, const QString& temp, const QByteArray&) {
                        ASSERT_TRUE(QFile::rename(data, temp));
                        plat::fs::WriteWholeFile(bak, kRandomBytes);
+                       ASSERT_TRUE(data::WriteReplacementJournal({QStringLiteral("compaction"), "bak"}));
                      },
                      RecoveryAction::RestoredCopy}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
@@ -318,6 +337,20 @@ TEST_F(CompactionRecovery, WithoutASoundFileNothingIsTouched) {
   EXPECT_EQ(data::ResolveInterruptedCompaction(testsupport::FactoryPassword()), RecoveryAction::NoSoundFile);
   EXPECT_FALSE(QFile::exists(m_app->DataFile()));
   EXPECT_EQ(plat::fs::ReadWholeFile(Bak()), kRandomBytes) << "kept for the supporter";
+  EXPECT_TRUE(Exists(QStringLiteral("temp.mdb")));
+}
+
+// A restore's staged file lies as temp.mdb before its check; killed then,
+// over a damaged book, no journal names it. The next start never puts it in
+// place: it may be a damaged archive's book, and the damaged book at the name
+// is the operator's only copy of it.
+TEST_F(CompactionRecovery, ACopyNoCheckPassedNeverTakesTheBooksName) {
+  const QByteArray sound = plat::fs::ReadWholeFile(m_app->DataFile());
+  const QByteArray damaged = kRandomBytes.repeated(64);
+  plat::fs::WriteWholeFile(Temp(), sound);
+  plat::fs::WriteWholeFile(m_app->DataFile(), damaged);
+  EXPECT_EQ(data::ResolveInterruptedCompaction(testsupport::FactoryPassword()), RecoveryAction::NoSoundFile);
+  EXPECT_EQ(plat::fs::ReadWholeFile(m_app->DataFile()), damaged);
   EXPECT_TRUE(Exists(QStringLiteral("temp.mdb")));
 }
 
