@@ -188,10 +188,16 @@ void ReplaceDataFile(const RestoreEntry& entry, const QByteArray& password, cons
     // The staged file lies beside the data file: it is renamed, not copied a
     // second time; a failure below gives it back to the staging folder.
     moved = QFile::rename(staged, copyPath);
+    if (!moved) {
+      // From another file system: a copy, which needs the book's room.
+      const QString shortfall = data::RoomShortfall(QStringLiteral("恢复"), QFileInfo(staged).size());
+      if (!shortfall.isEmpty()) Refuse(shortfall, QStringLiteral("no room to copy ") + staged);
+    }
     if (!moved && !plat::fs::CopyFileReplace(staged, copyPath)) {
       Refuse(QStringLiteral("无法写入数据文件夹，请检查磁盘空间和权限！"),
              QStringLiteral("cannot write ") + copyPath);
     }
+    step(RestoreStep::CopyMoved);
     if (plat::fs::FileExists(dataPath)) QFile::setPermissions(copyPath, QFile::permissions(dataPath));
     // The book goes in place in WAL mode, checkpointed (a backup of an earlier
     // version may be in rollback-journal mode): its first use then switches

@@ -32,6 +32,7 @@
 #include "data/DataCompaction.h"
 #include "data/DataFileUpgrade.h"
 #include "data/InstallSettings.h"
+#include "data/ReplacementJournal.h"
 #include "platform/archive/ZipReader.h"
 #include "platform/archive/ZipWriter.h"
 #include "platform/db/CipherPageSize.h"
@@ -41,6 +42,7 @@
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/RawHandle.h"
+#include "platform/db/Sqlite.h"
 #include "platform/fs/Files.h"
 #include "support/BookHolder.h"
 #include "support/BookMoves.h"
@@ -609,6 +611,11 @@ using testsupport::BookMove;
 struct ReplacingStep {
   const char* name;
   bool restores;  // the book then holds the backup's rows, else the rows it held
+  // The book it replaces stays beside the new one under a kept name (No: none).
+  data::KeepReplaced keeps;
+  // The room it asks for before it starts, in books: on a disk with less it
+  // is refused, and names the shortfall.
+  int roomInBooks;
   void (*arrange)(RestoreEngineTest& t);
   bool (*run)(RestoreEngineTest& t);
 };
@@ -629,6 +636,16 @@ void CutShort(RestoreEngineTest&) {
   ASSERT_TRUE(pool.CloseAll(std::chrono::milliseconds(0)));
   const QByteArray whole = plat::fs::ReadWholeFile(data::DataFilePath());
   plat::fs::WriteWholeFile(data::DataFilePath(), whole.left(whole.size() - 1024));
+  pool.SetActive(true);
+}
+
+// The first page overwritten: the engine refuses the file (the damaged-book window's other case).
+void FirstPageLost(RestoreEngineTest&) {
+  auto& pool = plat::db::ConnectionPool::instance();
+  ASSERT_TRUE(pool.CloseAll(std::chrono::milliseconds(0)));
+  QByteArray whole = plat::fs::ReadWholeFile(data::DataFilePath());
+  whole.replace(0, 4096, QByteArray(4096, 'x'));
+  plat::fs::WriteWholeFile(data::DataFilePath(), whole);
   pool.SetActive(true);
 }
 
@@ -743,9 +760,41 @@ TEST_P(BookReplacingStep, WithoutHardLinksAProgramOpeningTheBookMeanwhileStillWa
   ExpectAnswerAsTheBookHoldsIt(*writer, heldMeanwhile);
 }
 
+// Every row of every table of the file at `path`, read on a handle of its
+// own; empty when it does not read.
+QStringList RowsOf(const QString& path) {
+  QStringList rows;
+  try {
+    plat::db::UniqueHandle db(
+        plat::db::OpenKeyedHandle(path, testsupport::FactoryPassword(), plat::db::OpenMode::ReadOnly));
+    for (const QString& table : plat::db::TableNames(db.get())) {
+      rows << QStringLiteral("[") + table + QStringLiteral("]");
+      plat::db::UniqueStatement stmt = plat::db::PrepareStatement(
+          db.get(), QStringLiteral("SELECT * FROM ") + plat::db::QuotedIdentifier(table) +
+                        QStringLiteral(" NOT INDEXED ORDER BY 1"));
+      int rc = SQLITE_ROW;
+      while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        QStringList row;
+        for (int i = 0; i < sqlite3_column_count(stmt.get()); ++i) {
+          row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), i)));
+        }
+        rows << row.join(QLatin1Char('|'));
+      }
+      if (rc != SQLITE_DONE) return {};
+    }
+  } catch (const std::exception&) {
+    return {};
+  }
+  return rows;
+}
+
 // Killed as it sets the old book aside, just before and just after the new
 // file takes the book's name: the next start finds the book the step began
-// with or the one it made, sound, and no work file.
+// with, or the one it made with the replaced book kept whole under its name
+// when the step keeps it; and no work file. Before, the replaced book was
+// set aside as bak and renamed to its kept name only after the new file had
+// the book's: killed between, the next start took bak for a compaction's
+// leftover and deleted it.
 TEST_P(BookReplacingStep, KilledAtEachMoveTheNextStartFindsEitherBookAndNoWorkFile) {
   Arrange();
   for (const BookMove killAt : {BookMove::SettingAside, BookMove::TakingName, BookMove::TookName}) {
@@ -761,6 +810,8 @@ TEST_P(BookReplacingStep, KilledAtEachMoveTheNextStartFindsEitherBookAndNoWorkFi
     // No handle of this process may be open on the file across fork().
     ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
     const QByteArray beforeBytes = plat::fs::ReadWholeFile(data::DataFilePath());
+    const QStringList beforeRows = RowsOf(data::DataFilePath());
+    const QStringList keptBefore = data::KeptBooks();
     const pid_t child = ::fork();
     if (child == 0) {
       plat::db::ConnectionPool::instance().SetActive(true);
@@ -784,18 +835,39 @@ TEST_P(BookReplacingStep, KilledAtEachMoveTheNextStartFindsEitherBookAndNoWorkFi
           << after.join('\n').toStdString();
       EXPECT_EQ(DataRows(QStringLiteral("pragma quick_check")), QStringList{"ok"});
     }
+    // Killed just after the rename: the new file has the book's name.
+    const bool replaced = killAt == BookMove::TookName;
+    EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath()));
+    const QStringList kept = data::KeptBooks();
+    if (!replaced || GetParam().keeps == data::KeepReplaced::No) {
+      EXPECT_EQ(kept, keptBefore) << "no kept copy without a new book";
+      continue;
+    }
+    ASSERT_EQ(kept.size(), keptBefore.size() + 1) << "the replaced book is kept";
+    EXPECT_EQ(kept.first().chopped(14),
+              data::KeptBookPath(GetParam().keeps, QDateTime::currentDateTime()).chopped(14));
+    // Whole: the rows it held, or the bytes of a book that did not read.
+    if (!beforeRows.isEmpty()) {
+      EXPECT_EQ(RowsOf(kept.first()), beforeRows);
+    } else {
+      EXPECT_EQ(plat::fs::ReadWholeFile(kept.first()), beforeBytes);
+    }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, BookReplacingStep,
-    ::testing::Values(ReplacingStep{"restore", true, &SoundBook, &Restore},
-                      ReplacingStep{"compaction", false, &SoundBook, &Compaction},
-                      ReplacingStep{"repair_of_a_damaged_book", false, &StaleIndex, &RepairOfADamagedBook},
-                      ReplacingStep{"repair_of_a_sound_book", false, &SoundBook, &RepairOfASoundBook},
-                      ReplacingStep{"end_of_init_data", false, &KeysRefreshed, &InitDataEnd},
-                      ReplacingStep{"upgrade_rewrite", false, &EarlierPages, &Upgrade},
-                      ReplacingStep{"damaged_book_restore", true, &CutShort, &DamagedBookRestore}),
+    ::testing::Values(
+        ReplacingStep{"restore", true, data::KeepReplaced::Restore, 1, &SoundBook, &Restore},
+        ReplacingStep{"compaction", false, data::KeepReplaced::No, 1, &SoundBook, &Compaction},
+        ReplacingStep{"repair_of_a_damaged_book", false, data::KeepReplaced::Repair, 1, &StaleIndex,
+                      &RepairOfADamagedBook},
+        ReplacingStep{"repair_of_a_sound_book", false, data::KeepReplaced::Repair, 3, &SoundBook,
+                      &RepairOfASoundBook},
+        ReplacingStep{"end_of_init_data", false, data::KeepReplaced::No, 1, &KeysRefreshed, &InitDataEnd},
+        ReplacingStep{"upgrade_rewrite", false, data::KeepReplaced::No, 1, &EarlierPages, &Upgrade},
+        ReplacingStep{"damaged_book_restore", true, data::KeepReplaced::Damaged, 1, &CutShort,
+                      &DamagedBookRestore}),
     [](const ::testing::TestParamInfo<ReplacingStep>& info) { return std::string(info.param.name); });
 
 // ---- the book a restore replaces is kept ------------------------------------------------
@@ -884,6 +956,63 @@ TEST_F(RestoreEngineTest, KilledAtAnyStepLeavesEitherTheOldOrTheRestoredData) {
         RewriteDataFile(plat::db::kNewFilePageSize);
       }
     }
+  }
+}
+
+// A damaged archive's book (an index as it was 40 saves earlier: it opens and
+// its tables read, the restore's check refuses it) lies as temp.mdb from the
+// staged file's rename until its check: killed there, the next start leaves
+// the book at its name as it was, whether sound (恢复数据 in the program) or
+// damaged (the start's window). Before, the start took the damaged book's
+// leftover for a compaction's and put the unchecked copy in its place.
+TEST_F(RestoreEngineTest, ADamagedArchiveKilledBeforeItsCheckNeverTakesTheBooksName) {
+  ChangeEverything();
+  PutBackStalePage(QStringLiteral("ix_probe_owner"),
+                   QStringLiteral("insert into probe_a(id,owner,note) values(%1,%1,'x')"));
+  const QByteArray staleIndex = ReadRestored(data::DataFilePath());
+  ExecData({QStringLiteral("drop table probe_a")});
+  const struct {
+    const char* name;
+    data::KeepReplaced keep;
+    void (*arrange)(RestoreEngineTest& t);
+  } cases[] = {{"over a sound book", data::KeepReplaced::Restore, &SoundBook},
+               {"over a book cut short", data::KeepReplaced::Damaged, &CutShort},
+               {"over a book whose first page is lost", data::KeepReplaced::Damaged, &FirstPageLost}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange(*this);
+    ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+    const QByteArray before = plat::fs::ReadWholeFile(data::DataFilePath());
+    MakeFile(QStringLiteral("T_Zip/x_data.bak"), staleIndex);
+    const QVector<RestoreEntry> entries{{QStringLiteral("x_data.bak"), backup::kKindTextDataFile, true,
+                                         Staging() + QStringLiteral("x_data.bak")}};
+    bool staged = false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      backup::RestoreOptions options;
+      options.waitForConnections = std::chrono::milliseconds(0);
+      options.keepReplaced = c.keep;
+      options.onStep = [](RestoreStep step) {
+        if (step == RestoreStep::CopyMoved) ::kill(::getpid(), SIGKILL);
+      };
+      ::_exit(RestoreFiles(entries, options).isEmpty() ? 10 : 11);
+    }
+    ASSERT_EQ(testsupport::ChildEnd(child, std::chrono::seconds(20)), "killed");
+    staged = QFile::exists(data::CompactedCopyPath());
+    EXPECT_TRUE(staged) << "killed with the staged file as temp.mdb";
+    data::ResolveInterruptedCompaction(testsupport::FactoryPassword());
+    EXPECT_EQ(plat::fs::ReadWholeFile(data::DataFilePath()), before);
+    EXPECT_EQ(data::KeptBooks(), QStringList());
+    // The next restore of the same file is refused by its check, the book as it was.
+    MakeFile(QStringLiteral("T_Zip/x_data.bak"), staleIndex);
+    plat::db::ConnectionPool::instance().SetActive(true);
+    backup::RestoreOptions options;
+    options.keepReplaced = c.keep;
+    EXPECT_TRUE(RestoreFiles(entries, options).startsWith(backup::kRestoreFailedPrefix));
+    ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+    EXPECT_EQ(plat::fs::ReadWholeFile(data::DataFilePath()), before);
+    EXPECT_FALSE(QFile::exists(data::CompactedCopyPath()));
+    plat::db::ConnectionPool::instance().SetActive(true);
   }
 }
 
