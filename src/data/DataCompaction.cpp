@@ -90,7 +90,8 @@ void CheckCopy(sqlite3* db, bool fromTables) {
 // Writes the compacted copy of the data file to copyPath and checks it, on a
 // handle of its own that is closed on return.
 void WriteCompactedCopy(const QString& dataPath, const QString& copyPath, const QByteArray& password,
-                        std::chrono::milliseconds wait, const CompactionProgress& progress, bool fromTables) {
+                        std::chrono::milliseconds wait, const CompactionProgress& progress, bool fromTables,
+                        const std::function<void()>& leaving) {
   {
     Handle db(plat::db::OpenKeyedHandle(dataPath, password, plat::db::OpenMode::ReadWrite, DataFileTables()));
     // In exclusive locking mode the handle keeps every lock it takes until
@@ -125,6 +126,9 @@ void WriteCompactedCopy(const QString& dataPath, const QString& copyPath, const 
       throw;
     }
     plat::db::ExecDirect(db.get(), "DETACH DATABASE c");
+    // The book as this handle leaves it: it wrote nothing to it, and still
+    // holds the engine's exclusive lock on it until its close.
+    leaving();
   }
 }
 
@@ -200,7 +204,7 @@ QString CompactDataFile(const CompactionOptions& options) {
     // again at once, before anything else is done, until the copy has its name.
     const QString held = book.Look([&] {
       WriteCompactedCopy(dataPath, copyPath, password, options.waitForConnections, copyProgress,
-                         options.rebuildIndexes);
+                         options.rebuildIndexes, [&book] { book.LookLeft(); });
     });
     if (!held.isEmpty()) throw plat::DbError(QStringLiteral("the data file is in use: ") + held);
     ReadyCompactedCopy(dataPath, copyPath, password);

@@ -9,11 +9,13 @@
 #include <QFileInfo>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "DataFixture.h"
 #include "core/Globals.h"
 #include "data/BookCheck.h"
+#include "data/BookReplacement.h"
 #include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
@@ -21,6 +23,7 @@
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
+#include "platform/db/KeyedHandle.h"
 #include "platform/fs/Files.h"
 #include "support/BookLockInChild.h"
 #include "support/BookMoves.h"
@@ -352,6 +355,69 @@ TEST_F(CompactionRecovery, ACopyNoCheckPassedNeverTakesTheBooksName) {
   EXPECT_EQ(data::ResolveInterruptedCompaction(testsupport::FactoryPassword()), RecoveryAction::NoSoundFile);
   EXPECT_EQ(plat::fs::ReadWholeFile(m_app->DataFile()), damaged);
   EXPECT_TRUE(Exists(QStringLiteral("temp.mdb")));
+}
+
+// ---- the owner's hold through a look at the book -------------------------------------------
+
+// A look opens and closes a handle of this program on the book, which drops
+// every lock of the process on it. When the look throws, the owner takes the
+// hold again before the error passes on, or answers that it holds nothing;
+// before, Held() went on answering true with the lock gone, and a
+// compaction's clean-up ran unheld.
+TEST_F(CompactionRecovery, AfterALookThatThrowsTheOwnerKnowsWhetherItHoldsTheBook) {
+  const struct {
+    const char* name;
+    bool takenMeanwhile;  // another program takes the book between the handle's close and the throw
+  } cases[] = {{"nobody else", false}, {"another program meanwhile", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    data::BookReplacement book(std::chrono::milliseconds(0), data::PoolAtTake::NotOpen);
+    ASSERT_EQ(book.Take(), QString());
+    std::optional<testsupport::BookLockInChild> other;
+    EXPECT_THROW(book.Look([&] {
+      plat::db::CloseHandle(plat::db::OpenKeyedHandle(m_app->DataFile(), testsupport::FactoryPassword(),
+                                                      plat::db::OpenMode::ReadOnly));
+      if (c.takenMeanwhile) other.emplace(m_app->DataFile());
+      throw plat::DbError(QStringLiteral("the look failed"));
+    }),
+                 plat::DbError);
+    EXPECT_EQ(book.Held(), !c.takenMeanwhile);
+    if (c.takenMeanwhile) {
+      ASSERT_TRUE(other);
+      EXPECT_TRUE(other->Held());
+    } else {
+      // The hold is real: another program cannot take the book.
+      const testsupport::BookLockInChild probe(m_app->DataFile());
+      EXPECT_FALSE(probe.Held());
+    }
+    other.reset();
+    book.Finish();
+  }
+}
+
+// The look stamps the book as it leaves it (LookLeft, its handle still open
+// and holding the engine's lock): a change made by another program after
+// that, before the hold is taken again, is seen, and nothing is held.
+TEST_F(CompactionRecovery, AChangeAfterTheLookLeftTheBookIsSeen) {
+  data::BookReplacement book(std::chrono::milliseconds(0), data::PoolAtTake::NotOpen);
+  ASSERT_EQ(book.Take(), QString());
+  const QString refused = book.Look([&] {
+    plat::db::CloseHandle(plat::db::OpenKeyedHandle(m_app->DataFile(), testsupport::FactoryPassword(),
+                                                    plat::db::OpenMode::ReadOnly));
+    book.LookLeft();
+    // Another program writes the book in the moment before the hold is back.
+    const pid_t child = ::fork();
+    if (child == 0) {
+      QFile file(m_app->DataFile());
+      const bool ok = file.open(QIODevice::ReadWrite) && file.seek(file.size()) &&
+                      file.write(QByteArray(4096, 'z')) == 4096 && file.flush();
+      ::_exit(ok ? 10 : 11);
+    }
+    EXPECT_EQ(testsupport::ChildEnd(child, std::chrono::seconds(10)), "exit 10");
+  });
+  EXPECT_FALSE(refused.isEmpty());
+  EXPECT_FALSE(book.Held());
+  book.Finish();
 }
 
 }  // namespace
