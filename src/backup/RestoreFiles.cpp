@@ -27,6 +27,7 @@
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/fs/Files.h"
+#include "platform/fs/WriteFailure.h"
 
 namespace backup {
 namespace {
@@ -187,10 +188,16 @@ void ReplaceDataFile(const RestoreEntry& entry, const QByteArray& password, cons
     // The staged file lies beside the data file: it is renamed, not copied a
     // second time; a failure below gives it back to the staging folder.
     moved = QFile::rename(staged, copyPath);
+    if (!moved) {
+      // From another file system: a copy, which needs the book's room.
+      const QString shortfall = data::RoomShortfall(QStringLiteral("恢复"), QFileInfo(staged).size());
+      if (!shortfall.isEmpty()) Refuse(shortfall, QStringLiteral("no room to copy ") + staged);
+    }
     if (!moved && !plat::fs::CopyFileReplace(staged, copyPath)) {
       Refuse(QStringLiteral("无法写入数据文件夹，请检查磁盘空间和权限！"),
              QStringLiteral("cannot write ") + copyPath);
     }
+    step(RestoreStep::CopyMoved);
     if (plat::fs::FileExists(dataPath)) QFile::setPermissions(copyPath, QFile::permissions(dataPath));
     // The book goes in place in WAL mode, checkpointed (a backup of an earlier
     // version may be in rollback-journal mode): its first use then switches
@@ -221,22 +228,45 @@ void ReplaceDataFile(const RestoreEntry& entry, const QByteArray& password, cons
              QStringLiteral("cannot flush ") + copyPath);
     }
     step(RestoreStep::CopyWritten);
-    if (plat::fs::FileExists(dataPath) && !book.SetAside()) {
-      Refuse(QStringLiteral("无法保留当前数据文件，请检查数据文件夹的权限和磁盘空间！"),
-             QStringLiteral("cannot set aside as ") + data::SetAsidePath());
-    }
-    step(RestoreStep::SetAside);
-    // A log left beside the replaced file would be applied to it.
-    book.ClearSideFiles(options.keepReplaced);
-    step(RestoreStep::SideFilesRemoved);
-    if (!book.PutInPlace(copyPath, options.keepReplaced)) {
-      if (book.FromGone()) StagedFileTaken(entry, copyPath);
-      Refuse(QStringLiteral("无法替换当前数据文件，请检查数据文件夹的权限！"),
-             QStringLiteral("cannot replace ") + dataPath);
+    data::BookReplacementPlan plan;
+    plan.newFile = copyPath;
+    plan.keep = options.keepReplaced;
+    plan.keptAt = options.keptAt;
+    plan.onStage = [&step](data::ReplacementStage stage) {
+      switch (stage) {
+        case data::ReplacementStage::SetAside:
+          step(RestoreStep::SetAside);
+          break;
+        case data::ReplacementStage::SideFilesCleared:
+          step(RestoreStep::SideFilesRemoved);
+          break;
+        case data::ReplacementStage::Replaced:
+          step(RestoreStep::Replaced);
+          break;
+        case data::ReplacementStage::Finished:
+          break;
+      }
+    };
+    if (!book.Replace(plan)) {
+      const QString cause = plat::fs::WriteFailureCause(book.FailureError());
+      const QString because =
+          cause.isEmpty() ? QString() : QStringLiteral("（") + cause + QStringLiteral("）");
+      switch (book.Failure()) {
+        case data::ReplacementFailure::NewFileGone:
+          StagedFileTaken(entry, copyPath);
+        case data::ReplacementFailure::Journal:
+        case data::ReplacementFailure::SetAside:
+          Refuse(QStringLiteral("无法保留当前数据文件") + because +
+                     QStringLiteral("，数据文件未作改动，请检查数据文件夹的权限和磁盘空间！"),
+                 QStringLiteral("cannot set aside as ") + data::SetAsidePath());
+        default:
+          Refuse(QStringLiteral("无法替换当前数据文件") + because +
+                     QStringLiteral("，数据文件未作改动，请检查数据文件夹的权限！"),
+                 QStringLiteral("cannot replace ") + dataPath);
+      }
     }
     replaced = true;
-    step(RestoreStep::Replaced);
-    outcome.keptAs = book.KeepSetAside(options.keepReplaced, options.keptAt);
+    outcome.keptAs = book.KeptAs();
     outcome.removedOlder = book.RemovedOlder();
     step(RestoreStep::Finished);
   } catch (...) {
@@ -247,7 +277,6 @@ void ReplaceDataFile(const RestoreEntry& entry, const QByteArray& password, cons
       } else if (copyStarted) {
         data::RemoveDatabaseFile(copyPath);
       }
-      book.DropSetAside();
     }
     throw;
   }

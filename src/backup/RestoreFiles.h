@@ -26,6 +26,7 @@ inline const QString kRestoringText = QStringLiteral("正在恢复备份文件�
 // The moments of the data file's replacement, in order, at which a test may stop it.
 enum class RestoreStep {
   PoolClosed,   // no handle is open on the data file
+  CopyMoved,    // temp.mdb holds the staged file, not yet checked
   CopyWritten,  // temp.mdb holds the staged file, checked and on the disk
   SetAside,     // bak is a second name (or a copy) of the data file
   SideFilesRemoved,

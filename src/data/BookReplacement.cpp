@@ -8,12 +8,15 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <thread>
 
 #include "core/ErrorLog.h"
 #include "data/BookCheck.h"
 #include "data/CompactionFiles.h"
 #include "data/ConnectionDefinitions.h"
+#include "data/ReplacementJournal.h"
 #include "platform/base/Clock.h"
 #include "platform/db/BookHolders.h"
 #include "platform/db/ConnectionPool.h"
@@ -71,6 +74,29 @@ FileStamp StampAt(const QString& path) {
 FileStamp StampOfOpen(int fd) {
   struct stat st {};
   return fd >= 0 && ::fstat(fd, &st) == 0 ? StampOf(st) : FileStamp();
+}
+
+// The step a journal names for what a replacement keeps.
+QString StepName(KeepReplaced keep) {
+  switch (keep) {
+    case KeepReplaced::Damaged:
+      return QStringLiteral("damaged");
+    case KeepReplaced::Restore:
+      return QStringLiteral("restore");
+    case KeepReplaced::Repair:
+      return QStringLiteral("repair");
+    case KeepReplaced::No:
+      break;
+  }
+  return QStringLiteral("compaction");
+}
+
+// A size in MB with one decimal, rounded up for what is needed and down for
+// what is free, so that the two never read as if the space were enough.
+QString MegaBytes(qint64 bytes, bool up) {
+  constexpr double kTenth = 1024.0 * 1024.0 / 10;
+  const double tenths = up ? std::ceil(double(bytes) / kTenth) : std::floor(double(bytes) / kTenth);
+  return QString::number(tenths / 10, 'f', 1);
 }
 
 const QString kChangedMeanwhileText = QStringLiteral("数据文件正在被另一个运行中的程序改动，请稍后再试！");
@@ -137,6 +163,12 @@ QString KeptBookPath(KeepReplaced kind, const QDateTime& time) {
   return DataFilePath() + KindMark(kind) + plat::rtl::FormatDateTime(QStringLiteral("yyyymmddhhnnss"), time);
 }
 
+bool IsKeptBookName(const QString& fileName) {
+  const QString data = QFileInfo(DataFilePath()).fileName();
+  return fileName.startsWith(data + QLatin1Char('.')) && !fileName.contains(QLatin1Char('/')) &&
+         KeptNamePattern().match(fileName).hasMatch();
+}
+
 QStringList KeptBooks() {
   const QFileInfo data(DataFilePath());
   QStringList found;
@@ -153,6 +185,19 @@ QStringList KeptBooks() {
   for (const auto& entry : stamped) found << entry.second;
   return found;
 }
+
+QString RoomShortfall(const QString& what, qint64 needed) {
+  const qint64 free = DataFolderFreeBytes();
+  if (free < 0 || needed <= free) return QString();
+  return QStringLiteral("磁盘空间不足：") + what +
+         QStringLiteral("需要 %1 MB，可用 %2 MB！").arg(MegaBytes(needed, true), MegaBytes(free, false));
+}
+
+qint64 DataFolderFreeBytes() { return FreeSpaceOf(DataFilePath()); }
+
+struct BookReplacement::Stamp {
+  FileStamp file;
+};
 
 BookReplacement::BookReplacement(std::chrono::milliseconds waitForConnections, PoolAtTake pool)
     : m_wait(waitForConnections), m_pool(pool) {}
@@ -186,12 +231,31 @@ QString BookReplacement::Take() {
 
 QString BookReplacement::TakeAgain() { return Take(); }
 
+void BookReplacement::LookLeft() {
+  if (m_leftStamp) m_leftStamp->file = StampAt(DataFilePath());
+}
+
 QString BookReplacement::Look(const std::function<void()>& look) {
   const QString path = DataFilePath();
-  look();
-  // At once after the last handle's close: nothing of this program touches
-  // the book between the stamp and the hold.
-  const FileStamp looked = StampAt(path);
+  m_leftStamp = std::make_shared<Stamp>();
+  try {
+    look();
+  } catch (...) {
+    m_leftStamp.reset();
+    // The look's handles let the hold go with their close: the caller's
+    // clean-up runs held, or knows it is not.
+    try {
+      if (!TakeAgain().isEmpty()) m_lock.Release();
+    } catch (...) {
+      m_lock.Release();
+    }
+    throw;
+  }
+  // Stamped as the look left the file; at once after the last handle's close
+  // when the look did not say: nothing of this program touches the book
+  // between the stamp and the hold.
+  const FileStamp looked = m_leftStamp->file.size >= 0 ? m_leftStamp->file : StampAt(path);
+  m_leftStamp.reset();
   const QString held = TakeAgain();
   if (!held.isEmpty()) return held;
   if (StampOfOpen(m_lock.Fd()) == looked) return QString();
@@ -203,81 +267,87 @@ QString BookReplacement::Look(const std::function<void()>& look) {
   return kChangedMeanwhileText;
 }
 
-bool BookReplacement::SetAside(const ReplacementProgress& progress) {
-  const SetAsideProgress copied =
-      progress ? SetAsideProgress([&progress](int permille) { progress(kSettingAsideText, permille); })
-               : SetAsideProgress();
-  m_setAside = data::SetAside(DataFilePath(), SetAsidePath(), m_lock.Fd(), copied);
-  return m_setAside;
+bool BookReplacement::Fail(ReplacementFailure failure, int error) {
+  m_failure = failure;
+  m_failureError = error;
+  return false;
 }
 
-void BookReplacement::ClearSideFiles(KeepReplaced keep) {
-  if (m_sideFilesCleared) return;
-  m_sideFilesCleared = true;
+bool BookReplacement::Replace(const BookReplacementPlan& plan) {
+  const auto stage = [&plan](ReplacementStage s) {
+    if (plan.onStage) plan.onStage(s);
+  };
+  m_failure = ReplacementFailure::None;
+  m_failureError = 0;
+  m_keptAs.clear();
+  m_removedOlder = 0;
   const QString dataPath = DataFilePath();
+  if (!BookFileExists(plan.newFile)) return Fail(ReplacementFailure::NewFileGone, 0);
+  const bool bookThere = BookFileExists(dataPath);
+  // The replaced book's second name: its kept name at once when it is kept,
+  // so that no moment has the new file at the book's name and the old one
+  // only under a work file's name.
+  QString aside;
+  if (bookThere) {
+    if (plan.keep == KeepReplaced::No) {
+      aside = SetAsidePath();
+    } else {
+      const QDateTime now = plan.keptAt.isValid() ? plan.keptAt : plat::Clock::Now();
+      aside = KeptBookPath(plan.keep, now);
+      // Two steps within one second: the second keeps its own.
+      for (int n = 1; BookFileExists(aside) && n < 100; ++n) aside = KeptBookPath(plan.keep, now.addSecs(n));
+    }
+  }
+  if (!WriteReplacementJournal({StepName(plan.keep), bookThere ? QFileInfo(aside).fileName() : QString()})) {
+    return Fail(ReplacementFailure::Journal, errno);
+  }
+  const SetAsideProgress copied =
+      plan.progress ? SetAsideProgress([&plan](int permille) { plan.progress(kSettingAsideText, permille); })
+                    : SetAsideProgress();
+  if (bookThere && !data::SetAside(dataPath, aside, m_lock.Fd(), copied)) {
+    const int error = errno;
+    RemoveReplacementJournal();
+    return Fail(ReplacementFailure::SetAside, error);
+  }
+  stage(ReplacementStage::SetAside);
+  // The old book's log files go (a log left beside a new file would be
+  // applied to it); a damaged book's log may hold rows its file does not: it
+  // goes with the kept copy.
   const QString wal = dataPath + QStringLiteral("-wal");
-  // A damaged book's log may hold rows its file does not: it goes with the
-  // kept book, under the set-aside name until that is kept.
-  m_keptWal.clear();
-  if (keep != KeepReplaced::No && m_setAside && QFileInfo(wal).size() > 0) {
-    const QString bakWal = SetAsidePath() + QStringLiteral("-wal");
-    if (QFile::exists(bakWal)) QFile::remove(bakWal);
-    if (QFile::rename(wal, bakWal)) m_keptWal = bakWal;
+  QString movedWal;
+  if (bookThere && plan.keep != KeepReplaced::No && QFileInfo(wal).size() > 0) {
+    const QString asideWal = aside + QStringLiteral("-wal");
+    QFile::remove(asideWal);
+    if (QFile::rename(wal, asideWal)) movedWal = asideWal;
   }
   RemoveDatabaseSideFiles(dataPath);
-}
-
-bool BookReplacement::PutInPlace(const QString& from, KeepReplaced keep, const FileMove& move) {
-  const QString dataPath = DataFilePath();
-  m_fromGone = !BookFileExists(from);
-  if (m_fromGone) return false;
-  ClearSideFiles(keep);
-  if (!(move ? move(from, dataPath) : ReplaceFile(from, dataPath))) {
-    m_fromGone = !BookFileExists(from);
-    return false;
+  stage(ReplacementStage::SideFilesCleared);
+  errno = 0;
+  if (!(plan.move ? plan.move(plan.newFile, dataPath) : ReplaceFile(plan.newFile, dataPath))) {
+    const int error = errno;
+    const bool gone = !BookFileExists(plan.newFile);
+    if (!movedWal.isEmpty()) QFile::rename(movedWal, wal);
+    if (bookThere) RemoveDatabaseFile(aside);
+    RemoveReplacementJournal();
+    return Fail(gone ? ReplacementFailure::NewFileGone : ReplacementFailure::Move, error);
   }
-  // A later replacement by the same owner (a step after the recovery of an
-  // earlier one's files) clears the side files of the file it replaces.
-  m_sideFilesCleared = false;
+  stage(ReplacementStage::Replaced);
+  if (bookThere && plan.keep == KeepReplaced::No) {
+    RemoveDatabaseFile(aside);
+  } else if (bookThere) {
+    m_keptAs = aside;
+    core::WriteErrorLog(kReplacementLogCode, QStringLiteral("the replaced book is kept as ") + aside);
+    m_removedOlder = PruneKeptBooks(aside);
+  }
+  RemoveReplacementJournal();
+  stage(ReplacementStage::Finished);
   return true;
 }
 
-QString BookReplacement::KeepSetAside(KeepReplaced keep, const QDateTime& stamp) {
-  m_removedOlder = 0;
-  const QDateTime now = stamp.isValid() ? stamp : plat::Clock::Now();
-  const QString bakPath = SetAsidePath();
-  if (!m_setAside) return QString();
-  m_setAside = false;
-  if (keep == KeepReplaced::No) {
-    RemoveDatabaseFile(bakPath);
-    return QString();
-  }
-  QString kept = KeptBookPath(keep, now);
-  // Two steps within one second: the second keeps its own.
-  for (int n = 1; BookFileExists(kept) && n < 100; ++n) kept = KeptBookPath(keep, now.addSecs(n));
-  if (!ReplaceFile(bakPath, kept)) {
-    // It stays as the work file bak, which the next start's recovery judges.
-    core::WriteErrorLog(kReplacementLogCode, QStringLiteral("cannot keep the replaced book as ") + kept);
-    return QString();
-  }
-  if (!m_keptWal.isEmpty() && !ReplaceFile(m_keptWal, kept + QStringLiteral("-wal"))) {
-    core::WriteErrorLog(kReplacementLogCode, QStringLiteral("cannot keep the log of the replaced book"));
-  }
-  m_keptWal.clear();
-  core::WriteErrorLog(kReplacementLogCode, QStringLiteral("the replaced book is kept as ") + kept);
-  m_removedOlder = PruneKeptBooks(kept);
-  return kept;
-}
-
-void BookReplacement::DropSetAside() {
-  if (!m_setAside) return;
-  m_setAside = false;
-  if (!m_keptWal.isEmpty()) {
-    // Back beside the book it belongs to.
-    QFile::rename(m_keptWal, DataFilePath() + QStringLiteral("-wal"));
-    m_keptWal.clear();
-  }
-  RemoveDatabaseFile(SetAsidePath());
+bool BookReplacement::PutInPlace(const QString& from) {
+  if (!BookFileExists(from)) return false;
+  RemoveDatabaseSideFiles(DataFilePath());
+  return ReplaceFile(from, DataFilePath());
 }
 
 void BookReplacement::Finish(bool keepOpen, bool registerAlways) {

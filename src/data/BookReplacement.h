@@ -5,17 +5,23 @@
 // and the upgrade's rewrite; the start's recovery of a cut-short compaction)
 // goes through one of these: it ends this program's page checks and closes
 // the pool, holds the book against every other program (plat::db::BookLock)
-// until the new file has its name, sets the old book aside as the work file
-// "bak" (a hard link, else a copy read through the lock's own descriptor),
-// puts the new file in place in one rename, keeps the replaced book beside it
-// when the step says so (KeepReplaced), and lets the book go and opens the
-// pool again at the end. Another program's start and its clean-up meet the
-// same lock (BookReplacedElsewhere, BookHeldElsewhere). No widgets.
+// until the new file has its name, and replaces the book in one call
+// (Replace): a journal names the step and the replaced book's second name
+// (ReplacementJournal) before the first move; the old book gets that name (a
+// hard link, else a copy read through the lock's own descriptor), under its
+// kept name at once when the step keeps it (KeepReplaced), else as the work
+// file "bak"; the new file takes the book's name in one rename; only then
+// does bak go and the journal with it. Killed at any move, the next start
+// finds the book as it was, or the new one with the kept copy whole under its
+// name (ResolveInterruptedCompaction reads the journal). Finish lets the book
+// go and opens the pool again. Another program's start and its clean-up meet
+// the same lock (BookReplacedElsewhere, BookHeldElsewhere). No widgets.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include "platform/db/BookLock.h"
 
@@ -52,11 +58,49 @@ QString KeptBookText(const QString& keptPath, int removedOlder,
 
 // The name a replaced book of `kind` is kept under at `time`.
 QString KeptBookPath(KeepReplaced kind, const QDateTime& time);
+// Whether `fileName` (no folder) is the name of a kept book of this data file.
+bool IsKeptBookName(const QString& fileName);
 // The kept books beside the data file, newest first.
 QStringList KeptBooks();
 
 // What a step reports while it works: what it is doing and the part done, in thousandths.
 using ReplacementProgress = std::function<void(const QString& what, int permille)>;
+
+// "磁盘空间不足：<what>需要 N MB，可用 M MB！" when the data folder has less
+// than `needed` bytes free ("" when it has them, or its room cannot be told).
+QString RoomShortfall(const QString& what, qint64 needed);
+// The free bytes of the data folder's file system; -1 when it cannot be told.
+qint64 DataFolderFreeBytes();
+
+// The moments of a replacement, in order (a step reports them, a test may stop it there).
+enum class ReplacementStage {
+  SetAside,          // the journal is written and the book has its second name (kept name, or bak)
+  SideFilesCleared,  // the old book's log files are gone, or went with the kept copy
+  Replaced,          // the new file has the book's name
+  Finished,          // bak is removed (or older kept books pruned) and the journal is gone
+};
+
+// Why Replace did not put the new file in place; the book is then as it was.
+enum class ReplacementFailure {
+  None,
+  NewFileGone,  // the new file was not there (another program took it)
+  Journal,      // the journal could not be written
+  SetAside,     // the book could not be given its second name
+  Move,         // the rename over the book failed
+};
+
+// Renames `from` over `to`; true when done.
+using FileMove = std::function<bool(const QString& from, const QString& to)>;
+
+// What Replace is asked to do.
+struct BookReplacementPlan {
+  QString newFile;  // complete, checked and on the disk
+  KeepReplaced keep = KeepReplaced::No;
+  QDateTime keptAt;              // the kept name's stamp; invalid: the program's clock (plat::Clock)
+  FileMove move;                 // the rename over the book; empty: data::ReplaceFile
+  ReplacementProgress progress;  // the set-aside copy where links cannot be made
+  std::function<void(ReplacementStage)> onStage;
+};
 
 // Whether this program has the book open when a replacement takes it.
 enum class PoolAtTake {
@@ -82,44 +126,47 @@ class BookReplacement {
   // A look at the book through handles of this program (`look` opens and
   // closes them; its errors pass on): the hold is taken again the moment it
   // returns, and kept only when the file at the book's name is still the one
-  // looked at, as the look left it. "" when held; else the refusal, and
-  // nothing is held. Between the last handle's close and the hold taken again
+  // looked at, as the look left it. The look may call LookLeft() as its last
+  // act before its last handle closes (a handle that wrote nothing to the
+  // book): the file is then stamped there, else once the look returned.
+  // "" when held; else the refusal, and nothing is held. When the look
+  // throws, the hold is taken again before the error passes on, or Held()
+  // answers false. Between the last handle's close and the hold taken again
   // lie a few system calls and no engine work: a program that opens the book
   // in them holds a lock on it or on its log index once it has read a page,
   // which the hold meets; one that has not read yet waits at the hold, and
   // should the book then be replaced, the write barrier of its handle
   // (plat::db::WriteBarrier) refuses what it would save into the old file.
   QString Look(const std::function<void()>& look);
+  // Within a look: the book is stamped now, as the look leaves it.
+  void LookLeft();
   BookTakeRefusal Refusal() const { return m_refusal; }
   // The process id of the program that held the book at the last refusal (-1: unknown).
   qint64 Holder() const { return m_holder; }
+  // Whether the book is held now.
   bool Held() const { return m_lock.Held(); }
   // Whether the pool was closed by Take (and is opened again by Finish).
   bool PoolClosed() const { return m_poolClosed; }
 
-  // The book, still at its name, also gets the name SetAsidePath(). False on
-  // failure, with no bak left.
-  bool SetAside(const ReplacementProgress& progress = {});
-  // The old book's log files go (a log left beside a new file would be
-  // applied to it); when the replaced book is kept, a log holding rows goes
-  // with it. Once per replacement; PutInPlace does it when not done before.
-  void ClearSideFiles(KeepReplaced keep);
-  // Renames `from` over `to`; true when done.
-  using FileMove = std::function<bool(const QString& from, const QString& to)>;
-  // `from` takes the data file's name in one rename (`move`; empty: the file
-  // system's atomic rename, data::ReplaceFile). False when `from` is gone
-  // (FromGone()) or the rename failed; the data file is then as it was.
-  bool PutInPlace(const QString& from, KeepReplaced keep = KeepReplaced::No, const FileMove& move = {});
-  // After PutInPlace: the set-aside book under its kept name stamped `now`
-  // (invalid: the program's clock, plat::Clock) and older kept books pruned,
-  // or removed when not kept. The kept path ("" when none).
-  QString KeepSetAside(KeepReplaced keep, const QDateTime& now = QDateTime());
-  // Before PutInPlace: the set-aside name is removed, the book stays.
-  void DropSetAside();
-  // The file given to PutInPlace had gone: another program took it.
-  bool FromGone() const { return m_fromGone; }
-  // How many older kept books the last KeepSetAside removed.
+  // Replaces the held book with `plan.newFile`, in this order: the journal,
+  // the book's second name (the kept name, or bak), the old book's log files
+  // cleared (a log holding rows goes with a kept copy), the rename of the new
+  // file over the book, then bak removed or older kept books pruned, and the
+  // journal removed. True when the new file has the book's name; false with
+  // Failure() set and everything rolled back: the book as it was (its log
+  // too), no second name, no journal, the new file where it was.
+  bool Replace(const BookReplacementPlan& plan);
+  ReplacementFailure Failure() const { return m_failure; }
+  // The system's error number behind a failed set-aside or move (0: none known).
+  int FailureError() const { return m_failureError; }
+  // Where the replaced book is kept ("" when it is not), and how many older kept books went.
+  QString KeptAs() const { return m_keptAs; }
   int RemovedOlder() const { return m_removedOlder; }
+
+  // `from` takes the data file's name in one rename, the book's log files
+  // cleared first (the recovery's put-back of a work file). False when `from`
+  // is gone or the rename failed; the data file is then as it was.
+  bool PutInPlace(const QString& from);
 
   // Lets the book go and, when Take closed the pool (or `registerAlways`),
   // registers the pool's definitions again (with `keepOpen`, the handle that
@@ -130,18 +177,22 @@ class BookReplacement {
   void Release() noexcept { m_lock.Release(); }
 
  private:
+  bool Fail(ReplacementFailure failure, int error);
+
   std::chrono::milliseconds m_wait;
   PoolAtTake m_pool;
   plat::db::BookLock m_lock;
   BookTakeRefusal m_refusal = BookTakeRefusal::None;
   qint64 m_holder = 0;
   bool m_poolClosed = false;
-  bool m_setAside = false;
-  bool m_fromGone = false;
-  bool m_sideFilesCleared = false;
   bool m_finished = false;
+  ReplacementFailure m_failure = ReplacementFailure::None;
+  int m_failureError = 0;
+  QString m_keptAs;
   int m_removedOlder = 0;
-  QString m_keptWal;
+  // The stamp LookLeft took within the running look.
+  struct Stamp;
+  std::shared_ptr<Stamp> m_leftStamp;
 };
 
 // The process id of another program that holds the book for a replacement (a

@@ -32,7 +32,10 @@ void RemoveDatabaseFile(const QString& path) {
 bool ReplaceFile(const QString& from, const QString& to) {
   std::error_code ec;
   std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
-  if (ec) return false;
+  if (ec) {
+    errno = ec.value();
+    return false;
+  }
   // A rename or a new link is durable once the folder's entry list is.
   plat::fs::SyncFolderOf(to);
   // The file this program put there takes writes, whatever was refused of the one before.
@@ -103,8 +106,11 @@ bool SetAside(const QString& dataPath, const QString& bakPath, int heldFd, const
     plat::fs::SyncFolderOf(bakPath);
     return true;
   }
+  // The cause of the failure outlives the clean-up.
+  const int error = errno;
   plat::fs::DeleteFile(partial);
   plat::fs::DeleteFile(bakPath);
+  errno = error;
   return false;
 }
 

@@ -1,6 +1,7 @@
 #include "data/CompactionRecovery.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <chrono>
 
 #include "core/ErrorLog.h"
@@ -8,6 +9,7 @@
 #include "data/BookReplacement.h"
 #include "data/CompactionFiles.h"
 #include "data/ConnectionDefinitions.h"
+#include "data/ReplacementJournal.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
@@ -52,7 +54,86 @@ RecoveryAction LeftBusy(const QString& dataPath, qint64 holder) {
   return RecoveryAction::Busy;
 }
 
-bool WorkFilesThere() { return QFile::exists(CompactedCopyPath()) || QFile::exists(SetAsidePath()); }
+bool WorkFilesThere() {
+  return QFile::exists(CompactedCopyPath()) || QFile::exists(SetAsidePath()) ||
+         QFile::exists(ReplacementJournalPath());
+}
+
+// The replaced book's second name a journal gives: bak, or a kept book's
+// name beside the data file; "" for anything else (nothing else is touched).
+QString JournaledAside(const ReplacementJournal& journal) {
+  if (journal.aside == QFileInfo(SetAsidePath()).fileName()) return SetAsidePath();
+  if (!IsKeptBookName(journal.aside)) return QString();
+  return QFileInfo(DataFilePath()).absolutePath() + QLatin1Char('/') + journal.aside;
+}
+
+// A log the step moved beside the kept copy goes back beside the book it belongs to.
+void PutBackLog(const QString& aside) {
+  const QString wal = DataFilePath() + QStringLiteral("-wal");
+  const QString asideWal = aside + QStringLiteral("-wal");
+  if (QFile::exists(asideWal) && !QFile::exists(wal)) QFile::rename(asideWal, wal);
+}
+
+void RemoveAside(const QString& aside) {
+  if (aside.isEmpty()) return;
+  plat::fs::DeleteFile(aside + QStringLiteral(".copying"));
+  RemoveDatabaseFile(aside);
+}
+
+// The leftovers of a replacement its journal names. The new file still under
+// its work name means the rename never went through: the book is as it was,
+// its second name and the new file go. Gone, it has the book's name: the kept
+// copy stays under its name, bak goes.
+RecoveryAction SettleJournaled(const ReplacementJournal& journal, const QString& aside,
+                               const QByteArray& password, BookReplacement& book) {
+  const QString dataPath = DataFilePath();
+  const QString copyPath = CompactedCopyPath();
+  const QString step = journal.step;
+  RecoveryAction action = RecoveryAction::NoSoundFile;
+  if (!QFile::exists(copyPath)) {
+    if (aside == SetAsidePath()) RemoveAside(aside);
+    core::WriteErrorLog(kRecoveryLogCode,
+                        QStringLiteral("the %1 cut short had put its new file in place (%2)%3")
+                            .arg(step, dataPath,
+                                 aside.isEmpty() || aside == SetAsidePath()
+                                     ? QString()
+                                     : QStringLiteral("; the replaced book is kept as ") + aside));
+    action = RecoveryAction::FinishedReplacement;
+  } else if (QFile::exists(dataPath)) {
+    RemoveDatabaseFile(copyPath);
+    RemoveAside(aside);
+    core::WriteErrorLog(kRecoveryLogCode,
+                        QStringLiteral("the %1 cut short had not replaced the book; it is as it was (%2)")
+                            .arg(step, dataPath));
+    action = RecoveryAction::UndidReplacement;
+  } else {
+    // No book at the name at all: the one set aside, else the new file,
+    // which passed its check before the journal named it.
+    using plat::db::OpenMode;
+    const bool asideSound = !aside.isEmpty() && Sound(aside, password, OpenMode::ReadOnly);
+    const bool copySound = !asideSound && Sound(copyPath, password, OpenMode::ReadOnly);
+    const QString from = asideSound ? aside : copyPath;
+    if (asideSound || copySound) RemoveDatabaseSideFiles(from);
+    if ((asideSound || copySound) && book.PutInPlace(from)) {
+      if (asideSound) RemoveDatabaseFile(copyPath);
+      core::WriteErrorLog(
+          kRecoveryLogCode,
+          QStringLiteral("the data file of the %1 cut short was put back from %2").arg(step, from));
+      action = asideSound ? RecoveryAction::RestoredSetAside : RecoveryAction::RestoredCopy;
+      if (!book.TakeAgain().isEmpty()) {
+        RemoveReplacementJournal();
+        return LeftBusy(dataPath, book.Holder());
+      }
+    } else {
+      core::WriteErrorLog(
+          kRecoveryLogCode,
+          QStringLiteral("the %1 cut short left no sound data file (%2)").arg(step, dataPath));
+      return RecoveryAction::NoSoundFile;
+    }
+  }
+  RemoveReplacementJournal();
+  return action;
+}
 
 }  // namespace
 
@@ -71,6 +152,11 @@ RecoveryAction ResolveInterruptedCompaction(const QByteArray& password, BookRepl
   const QString copyPath = CompactedCopyPath();
   const QString bakPath = SetAsidePath();
   if (!WorkFilesThere()) return RecoveryAction::Nothing;
+  const std::optional<ReplacementJournal> journal = ReadReplacementJournal();
+  const QString aside = journal ? JournaledAside(*journal) : QString();
+  // The book is held: a log moved beside the kept copy goes back before the
+  // look, which would otherwise start the book a new one.
+  if (journal && !aside.isEmpty() && aside != bakPath && QFile::exists(copyPath)) PutBackLog(aside);
 
   // The work files may be those of a restore or compaction another program
   // is running now: they are judged only while the book is held against
@@ -85,7 +171,11 @@ RecoveryAction ResolveInterruptedCompaction(const QByteArray& password, BookRepl
     return LeftBusy(dataPath, -1);
   }
   if (!held.isEmpty()) return LeftBusy(dataPath, book.Holder());
+  if (journal) return SettleJournaled(*journal, aside, password, book);
 
+  // Without a journal the work files are a compaction's cut short before its
+  // first move (or an older version's): temp.mdb passed no check that this
+  // program knows of and never takes the book's name.
   if (data == Soundness::Sound) {
     RemoveDatabaseFile(copyPath);
     RemoveDatabaseFile(bakPath);
@@ -98,8 +188,7 @@ RecoveryAction ResolveInterruptedCompaction(const QByteArray& password, BookRepl
   // handle closed on it would let the hold go.
   const bool bakSound =
       !plat::fs::SameFile(bakPath, dataPath) && Sound(bakPath, password, OpenMode::ReadOnly);
-  const bool copySound = !bakSound && Sound(copyPath, password, OpenMode::ReadOnly);
-  if (!bakSound && !copySound) {
+  if (!bakSound) {
     core::WriteErrorLog(
         kRecoveryLogCode,
         QStringLiteral("an interrupted compaction left no sound data file (%1)").arg(dataPath));
@@ -107,21 +196,20 @@ RecoveryAction ResolveInterruptedCompaction(const QByteArray& password, BookRepl
   }
   // The other work file goes first, while the book is still held: once the
   // sound one has the name, another program may take the book.
-  const QString from = bakSound ? bakPath : copyPath;
-  RemoveDatabaseFile(bakSound ? copyPath : bakPath);
-  RemoveDatabaseSideFiles(from);
-  if (!book.PutInPlace(from)) {
-    core::WriteErrorLog(kRecoveryLogCode, QStringLiteral("cannot move %1 over %2").arg(from, dataPath));
+  RemoveDatabaseFile(copyPath);
+  RemoveDatabaseSideFiles(bakPath);
+  if (!book.PutInPlace(bakPath)) {
+    core::WriteErrorLog(kRecoveryLogCode, QStringLiteral("cannot move %1 over %2").arg(bakPath, dataPath));
     return RecoveryAction::NoSoundFile;
   }
   core::WriteErrorLog(
       kRecoveryLogCode,
-      QStringLiteral("the data file was restored from the %1 of an interrupted compaction (%2)")
-          .arg(bakSound ? QStringLiteral("set-aside file bak") : QStringLiteral("compacted copy temp.mdb"),
-               dataPath));
+      QStringLiteral(
+          "the data file was restored from the set-aside file bak of an interrupted compaction (%1)")
+          .arg(dataPath));
   // The caller goes on with the file now at the name.
   if (!book.TakeAgain().isEmpty()) return LeftBusy(dataPath, book.Holder());
-  return bakSound ? RecoveryAction::RestoredSetAside : RecoveryAction::RestoredCopy;
+  return RecoveryAction::RestoredSetAside;
 }
 
 }  // namespace data

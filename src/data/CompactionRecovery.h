@@ -1,10 +1,13 @@
 #pragma once
-// Start-up clean-up after a compaction that was cut short (power loss, a
-// killed process). A compaction leaves at most two work files beside the data
-// file in the program folder: the compacted copy "temp.mdb" and the set-aside
-// file "bak". Whatever moment it stopped at, one of the three files holds
-// every row; this keeps that one under the data file's name and removes the
-// others.
+// Start-up clean-up after a step that replaces the book was cut short (power
+// loss, a killed process). A compaction or restore leaves at most these work
+// files beside the data file in the program folder: the new file "temp.mdb",
+// the set-aside file "bak" (or the kept copy under its dated name) and the
+// journal that names the step (ReplacementJournal), written once temp.mdb
+// passed its check and before the first move. With the journal, the book is
+// left as it was when temp.mdb was never renamed, and the kept copy stays
+// when it was; without it, temp.mdb is a copy no check passed and never takes
+// the book's name.
 #include <QByteArray>
 #include <QString>
 
@@ -16,15 +19,17 @@ enum class RecoveryAction {
   Nothing,           // no work file was there
   RemovedWorkFiles,  // the data file was sound; temp.mdb and bak were removed
   RestoredSetAside,  // bak took the data file's name
-  RestoredCopy,      // temp.mdb took the data file's name
-  NoSoundFile,       // no file opens with the password and the factory tables; all left as they are
-  Busy,              // another program holds the data file: its work files are left to it
+  RestoredCopy,      // temp.mdb, checked before its replacement's journal named it, took the data file's name
+  UndidReplacement,  // a journaled replacement had not renamed its new file: it and the second name went
+  FinishedReplacement,  // a journaled replacement had renamed its new file: bak and the journal went
+  NoSoundFile,          // no file opens with the password and the factory tables; all left as they are
+  Busy,                 // another program holds the data file: its work files are left to it
 };
 
-// Works on DataFilePath(), <AppBaseDir>/temp.mdb and <AppBaseDir>/bak. A file
-// counts as sound when it opens with the password and holds the data file's
-// factory tables; a sound data file is never replaced. Prefers the set-aside
-// file (the data as it was before the compaction) to the compacted copy.
+// Works on DataFilePath(), <AppBaseDir>/temp.mdb, <AppBaseDir>/bak and the
+// journal. A file counts as sound when it opens with the password and holds
+// the data file's factory tables; without a journal a sound data file is
+// never replaced, and an unsound one only by a sound bak.
 // Every action other than Nothing writes an error-log line. Never raises.
 //
 // The work files are judged only on a book no other program holds (a restore

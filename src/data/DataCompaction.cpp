@@ -1,6 +1,7 @@
 #include "data/DataCompaction.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <memory>
 
@@ -20,6 +21,7 @@
 #include "platform/db/RawHandle.h"
 #include "platform/db/Sqlite.h"
 #include "platform/fs/Files.h"
+#include "platform/fs/WriteFailure.h"
 #include "platform/os/FreedMemory.h"
 
 namespace data {
@@ -88,7 +90,8 @@ void CheckCopy(sqlite3* db, bool fromTables) {
 // Writes the compacted copy of the data file to copyPath and checks it, on a
 // handle of its own that is closed on return.
 void WriteCompactedCopy(const QString& dataPath, const QString& copyPath, const QByteArray& password,
-                        std::chrono::milliseconds wait, const CompactionProgress& progress, bool fromTables) {
+                        std::chrono::milliseconds wait, const CompactionProgress& progress, bool fromTables,
+                        const std::function<void()>& leaving) {
   {
     Handle db(plat::db::OpenKeyedHandle(dataPath, password, plat::db::OpenMode::ReadWrite, DataFileTables()));
     // In exclusive locking mode the handle keeps every lock it takes until
@@ -123,6 +126,9 @@ void WriteCompactedCopy(const QString& dataPath, const QString& copyPath, const 
       throw;
     }
     plat::db::ExecDirect(db.get(), "DETACH DATABASE c");
+    // The book as this handle leaves it: it wrote nothing to it, and still
+    // holds the engine's exclusive lock on it until its close.
+    leaving();
   }
 }
 
@@ -176,6 +182,14 @@ QString CompactDataFile(const CompactionOptions& options) {
     step(CompactionStep::PoolClosed);
     if (!Exists(dataPath))
       throw plat::FileError(QStringLiteral("the data file is missing (%1)").arg(dataPath));
+    // The copy needs about the book's room (its log included); a run that
+    // cannot have it is refused before anything is written.
+    const QString shortfall = RoomShortfall(
+        options.stepName, QFileInfo(dataPath).size() + QFileInfo(dataPath + QStringLiteral("-wal")).size());
+    if (!shortfall.isEmpty()) {
+      refusal = kCompactFailed + kCompactUntouched + shortfall;
+      throw plat::FileError(QStringLiteral("not enough room for the compacted copy: ") + shortfall);
+    }
     // The engine creates no files here: an empty file is an empty database to it.
     copyStarted = true;
     plat::fs::WriteWholeFile(copyPath, QByteArray());
@@ -190,7 +204,7 @@ QString CompactDataFile(const CompactionOptions& options) {
     // again at once, before anything else is done, until the copy has its name.
     const QString held = book.Look([&] {
       WriteCompactedCopy(dataPath, copyPath, password, options.waitForConnections, copyProgress,
-                         options.rebuildIndexes);
+                         options.rebuildIndexes, [&book] { book.LookLeft(); });
     });
     if (!held.isEmpty()) throw plat::DbError(QStringLiteral("the data file is in use: ") + held);
     ReadyCompactedCopy(dataPath, copyPath, password);
@@ -203,28 +217,44 @@ QString CompactDataFile(const CompactionOptions& options) {
           options.onProgress(what, kCheckShare + permille * (1000 - kCheckShare) / 1000);
         })
                            : ReplacementProgress();
-    if (!book.SetAside(asideProgress)) {
-      throw plat::FileError(QStringLiteral("cannot set the data file aside as %1").arg(SetAsidePath()));
-    }
-    step(CompactionStep::SetAside);
-    if (!book.PutInPlace(copyPath, options.keepReplaced, options.moveFile)) {
-      throw plat::FileError(QStringLiteral("cannot move %1 over %2").arg(copyPath, dataPath));
+    BookReplacementPlan plan;
+    plan.newFile = copyPath;
+    plan.keep = options.keepReplaced;
+    plan.move = options.moveFile;
+    plan.progress = asideProgress;
+    plan.onStage = [&step](ReplacementStage stage) {
+      if (stage == ReplacementStage::SetAside) step(CompactionStep::SetAside);
+      if (stage == ReplacementStage::Replaced) step(CompactionStep::Replaced);
+    };
+    if (!book.Replace(plan)) {
+      const QString cause = plat::fs::WriteFailureCause(book.FailureError());
+      if (!cause.isEmpty()) refusal = kCompactFailed + kCompactUntouched + cause + QStringLiteral("！");
+      switch (book.Failure()) {
+        case ReplacementFailure::Journal:
+        case ReplacementFailure::SetAside:
+          throw plat::FileError(QStringLiteral("cannot set the data file aside (%1)").arg(cause));
+        case ReplacementFailure::NewFileGone:
+          throw plat::FileError(QStringLiteral("the compacted copy %1 is gone").arg(copyPath));
+        default:
+          throw plat::FileError(QStringLiteral("cannot move %1 over %2").arg(copyPath, dataPath));
+      }
     }
     replaced = true;
-    step(CompactionStep::Replaced);
-    const QString kept = book.KeepSetAside(options.keepReplaced);
+    const QString kept = book.KeptAs();
     if (options.onKept && !kept.isEmpty()) options.onKept(kept, book.RemovedOlder());
     step(CompactionStep::Finished);
     if (options.onProgress) options.onProgress(kWritingText, 1000);
   } catch (const std::exception& e) {
+    // A full disk (or a folder that takes no write) is named; the book is as it was.
+    if (refusal.isEmpty() && !replaced) {
+      const QString cause = plat::db::StorageFailureCause(e);
+      if (!cause.isEmpty()) refusal = kCompactFailed + kCompactUntouched + cause + QStringLiteral("！");
+    }
     result = refusal.isEmpty() ? kCompactFailed : refusal;
     core::WriteErrorLog(kCompactLogCode, core::ExceptionText(e));
     // Until the copy has taken the data file's name, the work files this run
     // made are spare; files of an earlier run are the recovery's to judge.
-    if (!replaced && Exists(dataPath)) {
-      if (copyStarted) RemoveDatabaseFile(copyPath);
-      book.DropSetAside();
-    }
+    if (!replaced && Exists(dataPath) && book.Held() && copyStarted) RemoveDatabaseFile(copyPath);
   }
   // The copy's sorting and page caches (a hundred megabytes and more for a
   // large book) were freed with its handle, but the heap of the thread that

@@ -21,6 +21,10 @@ inline const QString kCompactFailed = QStringLiteral("压缩失败！");
 // Follows kCompactFailed when the run was refused before anything was written.
 inline const QString kCompactUntouched = QStringLiteral("数据文件未作改动。详细信息：");
 
+// Follows kCompactFailed + kCompactUntouched when the folder lacked the room
+// for the copy (RoomShortfall) or ran out of it: the cause in the operator's
+// words ("磁盘空间不足！"), the engine's text in the error log.
+
 // The moments of a run, in order, at which a test may stop it.
 enum class CompactionStep {
   PoolClosed,   // no handle is open on the data file; no work file exists yet
@@ -49,6 +53,8 @@ struct CompactionOptions {
   // Told why the book could not be taken (another program, or this
   // program's own connections), before the run answers its refusal.
   std::function<void(BookTakeRefusal)> onRefused;
+  // The step's name in a text of too little room ("磁盘空间不足：压缩需要 …").
+  QString stepName = QStringLiteral("压缩");
   // Told where the replaced book is kept and how many older kept books went.
   std::function<void(const QString& keptAs, int removedOlder)> onKept;
 };

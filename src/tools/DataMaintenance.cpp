@@ -1,18 +1,25 @@
 #include "tools/DataMaintenance.h"
 
+#include <QFileInfo>
+
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "data/BookCheck.h"
 #include "data/BookRepair.h"
+#include "data/BookReplacement.h"
+#include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
 #include "platform/base/AppException.h"
 #include "platform/db/Connection.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Sqlite.h"
 #include "tools/MaintenanceSteps.h"
 
 namespace tools {
 namespace {
 
+const QString kMaintenanceLogCode = QStringLiteral("DataMaintenance_10000");
 const QString kCheckingBookText = QStringLiteral("正在检查数据文件......");
 const QString kRewritingTablesText = QStringLiteral("正在重写数据表......");
 // Thousandths of the repair: the check, then the tables, then the compaction.
@@ -62,19 +69,41 @@ QString SuccessText(int mode) {
   }
 }
 
-QString FailureText(int mode, const QString& message) {
+// The engine's or file system's words go to the error log; a failure of the
+// storage (a full disk, a folder that takes no write, a busy book) is named in
+// the operator's. The walk is one transaction: a failure left the book as it was.
+QString FailureText(int mode, const std::exception& failure) {
+  const QString message = core::ExceptionText(failure);
+  core::WriteErrorLog(kMaintenanceLogCode, message);
+  const QString cause = plat::db::StorageFailureCause(failure);
+  const QString untouched =
+      cause.isEmpty() ? QString()
+                      : QStringLiteral("数据文件未作改动。详细信息：") + cause + QStringLiteral("！");
   switch (mode) {
     case kRefreshKeys:
     case kRefreshNameCodes:
-      return kRefreshFailed;
+      return kRefreshFailed + untouched;
     case kRepairTables:
-      return kRepairFailed;
+      return kRepairFailed + untouched;
     case kEraseBase:
-      return kBaseEraseFailed + message + QStringLiteral("\r\n！");
+      return kBaseEraseFailed + (cause.isEmpty() ? message : cause) + QStringLiteral("\r\n！");
     case kEraseBusiness:
-      return kBusinessEraseFailed + message + QStringLiteral("\r\n！");
+      return kBusinessEraseFailed + (cause.isEmpty() ? message : cause) + QStringLiteral("\r\n！");
     default:
       return QString();
+  }
+}
+
+// The log a rolled-back walk grew is given back to the disk (a full disk's
+// walk leaves it as large as what it wrote).
+void TruncateLog() {
+  try {
+    plat::db::Connection connection(core::DbPoolName.Get());
+    connection.Open();
+    sqlite3_exec(connection.Handle(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    connection.Close();
+  } catch (const std::exception& e) {
+    core::WriteErrorLog(kMaintenanceLogCode, core::ExceptionText(e));
   }
 }
 
@@ -146,13 +175,17 @@ QString CompactAfterRepair(const MaintenanceOptions& options) {
     compaction.onKept = [&kept](const QString& keptAs, int removedOlder) {
       kept = data::KeptBookText(keptAs, removedOlder);
     };
+    compaction.stepName = QStringLiteral("修复");
     const QString result = options.compact ? options.compact(compaction) : data::CompactDataFile(compaction);
     if (result == data::kCompactDone) return kRepairDone + kept;
     // The compaction left the file as it found it, but the tables were
     // rewritten before it (the same rows): "未作改动" would not be true.
     const QString untouched = data::kCompactFailed + data::kCompactUntouched;
     if (result.startsWith(untouched)) return kRepairNotCompacted + result.mid(untouched.size());
-    return result;
+    // The compaction's cause, under the repair's name.
+    return result.startsWith(data::kCompactFailed) && result != data::kCompactFailed
+               ? kRepairFailed + result.mid(data::kCompactFailed.size())
+               : result;
   } catch (const std::exception& e) {
     // The repair is committed; only the compaction broke off (or the pool
     // did not open the book again after it).
@@ -174,6 +207,7 @@ QString RunDataMaintenance(int mode, const MaintenanceOptions& options) {
     try {
       data::CompactionOptions rewrite;
       rewrite.onProgress = StretchedProgress(options.progress, kRepairCheckShare, 1000);
+      rewrite.stepName = QStringLiteral("修复");
       const QString mended = data::RepairDamagedBook(damaged, rewrite);
       if (damaged) return mended;
       // A program that opened the book while it was checked is met before the tables are rewritten.
@@ -184,10 +218,22 @@ QString RunDataMaintenance(int mode, const MaintenanceOptions& options) {
       return kRepairFailed + QStringLiteral("数据文件暂时无法检查，未作改动，请稍后再试！");
     }
   }
+  if (mode == kRepairTables) {
+    // The walk's log, the compacted copy and the book kept beside it: about
+    // three books, asked for before anything is written.
+    const QFileInfo book(data::DataFilePath());
+    const qint64 bytes = book.size() + QFileInfo(book.filePath() + QStringLiteral("-wal")).size();
+    const QString shortfall = data::RoomShortfall(QStringLiteral("修复"), 3 * bytes);
+    if (!shortfall.isEmpty()) {
+      core::WriteErrorLog(data::kRepairLogCode, QStringLiteral("not enough room to repair: ") + shortfall);
+      return kRepairFailed + QStringLiteral("数据文件未作改动。详细信息：") + shortfall;
+    }
+  }
   try {
     WalkTables(mode, options);
   } catch (const std::exception& e) {
-    return FailureText(mode, core::ExceptionText(e));
+    TruncateLog();
+    return FailureText(mode, e);
   }
   if (mode == kRepairTables) result = CompactAfterRepair(options);
   return result;

@@ -1,10 +1,12 @@
 #include "tools/InitDataRun.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include "core/Globals.h"
 #include "core/OperationLog.h"
 #include "data/BookCheck.h"
+#include "data/BookReplacement.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
 #include "platform/db/Connection.h"
@@ -65,6 +67,12 @@ QString RunInitData(bool base, bool business, const InitDataRoutines& routines) 
     const QString inUse = routines.inUse();
     if (!inUse.isEmpty()) return kInitRefused + inUse;
   }
+  // The compaction at the end rewrites the book beside itself: its room is
+  // asked for before anything is erased.
+  const QFileInfo book(data::DataFilePath());
+  const QString shortfall = data::RoomShortfall(
+      QStringLiteral("初始化数据"), book.size() + QFileInfo(book.filePath() + QStringLiteral("-wal")).size());
+  if (!shortfall.isEmpty()) return kInitRefused + shortfall;
   if (base || business) {
     const QString backedUp = routines.backup ? routines.backup() : QStringLiteral("备份功能不可用");
     if (!backedUp.isEmpty()) return kBackupBeforeEraseFailed + backedUp;

@@ -38,7 +38,8 @@ InitDataRoutines DefaultInitDataRoutines();
 QString EraseLogText(bool base, bool business);
 
 // First the data file is asked for (inUse): when another program holds it,
-// nothing is erased and kInitRefused + the reason is answered. Then a backup
+// or its folder lacks the room the compaction at the end needs
+// (data::RoomShortfall), nothing is erased and kInitRefused + the reason is answered. Then a backup
 // into the automatic backups' folder: when it fails nothing is erased and
 // kBackupBeforeEraseFailed + its reason is answered. Then erases
 // the base data (when `base`) and the business data (when `business`), each

@@ -9,17 +9,21 @@
 #include <QFileInfo>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "DataFixture.h"
 #include "core/Globals.h"
 #include "data/BookCheck.h"
+#include "data/BookReplacement.h"
 #include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
+#include "data/ReplacementJournal.h"
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
+#include "platform/db/KeyedHandle.h"
 #include "platform/fs/Files.h"
 #include "support/BookLockInChild.h"
 #include "support/BookMoves.h"
@@ -70,6 +74,7 @@ class CompactionRecovery : public datatest::DataTest {
     data::ResolveInterruptedCompaction(testsupport::FactoryPassword());
     EXPECT_FALSE(Exists(QStringLiteral("bak")));
     EXPECT_FALSE(Exists(QStringLiteral("temp.mdb")));
+    EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath()));
     data::OpenConnectionPool();
     EXPECT_EQ(Counts(), m_before);
   }
@@ -227,7 +232,8 @@ TEST_P(CompactionLeftovers, TheSoundFileKeepsTheDataFilesName) {
   const QByteArray sound = plat::fs::ReadWholeFile(m_app->DataFile());
   c.arrange(m_app->DataFile(), Bak(), Temp(), sound);
   EXPECT_EQ(data::ResolveInterruptedCompaction(testsupport::FactoryPassword()), c.action);
-  if (c.action == RecoveryAction::RemovedWorkFiles) {
+  if (c.action == RecoveryAction::RemovedWorkFiles || c.action == RecoveryAction::UndidReplacement ||
+      c.action == RecoveryAction::FinishedReplacement) {
     EXPECT_EQ(plat::fs::ReadWholeFile(m_app->DataFile()), sound) << "a sound data file is never replaced";
   }
   EXPECT_EQ(LogEntries().size(), 1) << "the supporter can tell what happened";
@@ -248,11 +254,26 @@ INSTANTIATE_TEST_SUITE_P(
               plat::fs::WriteWholeFile(temp, sound);
             },
             RecoveryAction::RestoredSetAside},
-        LeftoverCase{"only the compacted copy is left",
+        LeftoverCase{"only the compacted copy is left, named by the journal once checked",
                      [](const QString& data, const QString&, const QString& temp, const QByteArray&) {
                        ASSERT_TRUE(QFile::rename(data, temp));
+                       ASSERT_TRUE(data::WriteReplacementJournal({QStringLiteral("compaction"), QString()}));
                      },
                      RecoveryAction::RestoredCopy},
+        LeftoverCase{
+            "a journaled compaction stopped before its rename: the book and its second name",
+            [](const QString& data, const QString& bak, const QString& temp, const QByteArray& sound) {
+              ASSERT_TRUE(data::WriteReplacementJournal({QStringLiteral("compaction"), "bak"}));
+              ASSERT_TRUE(QFile::link(data, bak));
+              plat::fs::WriteWholeFile(temp, sound);
+            },
+            RecoveryAction::UndidReplacement},
+        LeftoverCase{"a journaled compaction stopped after its rename",
+                     [](const QString& data, const QString& bak, const QString&, const QByteArray&) {
+                       ASSERT_TRUE(data::WriteReplacementJournal({QStringLiteral("compaction"), "bak"}));
+                       ASSERT_TRUE(QFile::link(data, bak));
+                     },
+                     RecoveryAction::FinishedReplacement},
         LeftoverCase{"a half-written copy beside the data file",
                      [](const QString&, const QString&, const QString& temp, const QByteArray& sound) {
                        plat::fs::WriteWholeFile(temp, sound.left(sound.size() / 2));
@@ -269,10 +290,11 @@ INSTANTIATE_TEST_SUITE_P(
                        plat::fs::WriteWholeFile(data, QByteArray());
                      },
                      RecoveryAction::RestoredSetAside},
-        LeftoverCase{"no data file, a damaged set-aside file and a sound copy",
+        LeftoverCase{"no data file, a damaged set-aside file and a journaled copy",
                      [](const QString& data, const QString& bak, const QString& temp, const QByteArray&) {
                        ASSERT_TRUE(QFile::rename(data, temp));
                        plat::fs::WriteWholeFile(bak, kRandomBytes);
+                       ASSERT_TRUE(data::WriteReplacementJournal({QStringLiteral("compaction"), "bak"}));
                      },
                      RecoveryAction::RestoredCopy}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
@@ -319,6 +341,83 @@ TEST_F(CompactionRecovery, WithoutASoundFileNothingIsTouched) {
   EXPECT_FALSE(QFile::exists(m_app->DataFile()));
   EXPECT_EQ(plat::fs::ReadWholeFile(Bak()), kRandomBytes) << "kept for the supporter";
   EXPECT_TRUE(Exists(QStringLiteral("temp.mdb")));
+}
+
+// A restore's staged file lies as temp.mdb before its check; killed then,
+// over a damaged book, no journal names it. The next start never puts it in
+// place: it may be a damaged archive's book, and the damaged book at the name
+// is the operator's only copy of it.
+TEST_F(CompactionRecovery, ACopyNoCheckPassedNeverTakesTheBooksName) {
+  const QByteArray sound = plat::fs::ReadWholeFile(m_app->DataFile());
+  const QByteArray damaged = kRandomBytes.repeated(64);
+  plat::fs::WriteWholeFile(Temp(), sound);
+  plat::fs::WriteWholeFile(m_app->DataFile(), damaged);
+  EXPECT_EQ(data::ResolveInterruptedCompaction(testsupport::FactoryPassword()), RecoveryAction::NoSoundFile);
+  EXPECT_EQ(plat::fs::ReadWholeFile(m_app->DataFile()), damaged);
+  EXPECT_TRUE(Exists(QStringLiteral("temp.mdb")));
+}
+
+// ---- the owner's hold through a look at the book -------------------------------------------
+
+// A look opens and closes a handle of this program on the book, which drops
+// every lock of the process on it. When the look throws, the owner takes the
+// hold again before the error passes on, or answers that it holds nothing;
+// before, Held() went on answering true with the lock gone, and a
+// compaction's clean-up ran unheld.
+TEST_F(CompactionRecovery, AfterALookThatThrowsTheOwnerKnowsWhetherItHoldsTheBook) {
+  const struct {
+    const char* name;
+    bool takenMeanwhile;  // another program takes the book between the handle's close and the throw
+  } cases[] = {{"nobody else", false}, {"another program meanwhile", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    data::BookReplacement book(std::chrono::milliseconds(0), data::PoolAtTake::NotOpen);
+    ASSERT_EQ(book.Take(), QString());
+    std::optional<testsupport::BookLockInChild> other;
+    EXPECT_THROW(book.Look([&] {
+      plat::db::CloseHandle(plat::db::OpenKeyedHandle(m_app->DataFile(), testsupport::FactoryPassword(),
+                                                      plat::db::OpenMode::ReadOnly));
+      if (c.takenMeanwhile) other.emplace(m_app->DataFile());
+      throw plat::DbError(QStringLiteral("the look failed"));
+    }),
+                 plat::DbError);
+    EXPECT_EQ(book.Held(), !c.takenMeanwhile);
+    if (c.takenMeanwhile) {
+      ASSERT_TRUE(other);
+      EXPECT_TRUE(other->Held());
+    } else {
+      // The hold is real: another program cannot take the book.
+      const testsupport::BookLockInChild probe(m_app->DataFile());
+      EXPECT_FALSE(probe.Held());
+    }
+    other.reset();
+    book.Finish();
+  }
+}
+
+// The look stamps the book as it leaves it (LookLeft, its handle still open
+// and holding the engine's lock): a change made by another program after
+// that, before the hold is taken again, is seen, and nothing is held.
+TEST_F(CompactionRecovery, AChangeAfterTheLookLeftTheBookIsSeen) {
+  data::BookReplacement book(std::chrono::milliseconds(0), data::PoolAtTake::NotOpen);
+  ASSERT_EQ(book.Take(), QString());
+  const QString refused = book.Look([&] {
+    plat::db::CloseHandle(plat::db::OpenKeyedHandle(m_app->DataFile(), testsupport::FactoryPassword(),
+                                                    plat::db::OpenMode::ReadOnly));
+    book.LookLeft();
+    // Another program writes the book in the moment before the hold is back.
+    const pid_t child = ::fork();
+    if (child == 0) {
+      QFile file(m_app->DataFile());
+      const bool ok = file.open(QIODevice::ReadWrite) && file.seek(file.size()) &&
+                      file.write(QByteArray(4096, 'z')) == 4096 && file.flush();
+      ::_exit(ok ? 10 : 11);
+    }
+    EXPECT_EQ(testsupport::ChildEnd(child, std::chrono::seconds(10)), "exit 10");
+  });
+  EXPECT_FALSE(refused.isEmpty());
+  EXPECT_FALSE(book.Held());
+  book.Finish();
 }
 
 }  // namespace

@@ -145,7 +145,10 @@ TEST_F(Compaction, AConnectionStillOpenFailsTheRunWithTheDataIntact) {
 TEST_F(Compaction, AHandleOutsideThePoolFailsTheRunWithTheDataIntact) {
   sqlite3* foreign = plat::db::OpenKeyedHandle(m_app->DataFile(), testsupport::FactoryPassword(),
                                                plat::db::OpenMode::ReadWrite);
-  EXPECT_EQ(CompactDataFile(), kCompactFailed);
+  // Its lock is what stopped the run, and the answer says the book was busy.
+  const QString answer = CompactDataFile();
+  EXPECT_TRUE(answer.startsWith(kCompactFailed + data::kCompactUntouched + QStringLiteral("数据文件正忙")))
+      << answer.toStdString();
   plat::db::CloseHandle(foreign);
   ExpectDataIntact();
 }

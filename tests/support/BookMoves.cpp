@@ -61,7 +61,10 @@ int HardLinksRefused::Refused() const { return g_linksRefusedCount; }
 extern "C" int link(const char* from, const char* to) {
   using namespace testsupport;
   if (g_watched) {
-    if (const auto at = WatchOf(to, g_aside)) at(BookMove::SettingAside);
+    // The book linked onto its set-aside name, or onto any other (its kept name).
+    if (const auto at = WatchOf(to, g_aside) ? WatchOf(to, g_aside) : WatchOf(from, g_book)) {
+      at(BookMove::SettingAside);
+    }
   }
   if (g_linksRefused) {
     ++g_linksRefusedCount;

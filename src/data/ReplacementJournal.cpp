@@ -1,0 +1,69 @@
+#include "data/ReplacementJournal.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include "core/Globals.h"
+#include "platform/fs/Durable.h"
+#include "platform/fs/Files.h"
+
+namespace data {
+namespace {
+
+const QString kStepKey = QStringLiteral("step=");
+const QString kAsideKey = QStringLiteral("aside=");
+
+bool PlainName(const QString& name) {
+  return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+         name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+}  // namespace
+
+QString ReplacementJournalPath() { return core::AppBaseDir.Get() + QStringLiteral("/book.replacing"); }
+
+bool WriteReplacementJournal(const ReplacementJournal& journal) {
+  const QString path = ReplacementJournalPath();
+  const QString partial = path + QStringLiteral(".new");
+  const QByteArray text =
+      (kStepKey + journal.step + QLatin1Char('\n') + kAsideKey + journal.aside + QStringLiteral("\nend\n"))
+          .toUtf8();
+  bool ok = false;
+  {
+    QFile file(partial);
+    ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size() &&
+         file.flush();
+  }
+  ok = ok && plat::fs::SyncFile(partial);
+  if (ok) {
+    QFile::remove(path);
+    ok = QFile::rename(partial, path) && plat::fs::SyncFolderOf(path);
+  }
+  if (!ok) {
+    QFile::remove(partial);
+    QFile::remove(path);
+  }
+  return ok;
+}
+
+std::optional<ReplacementJournal> ReadReplacementJournal() {
+  QFile file(ReplacementJournalPath());
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QStringList lines = QString::fromUtf8(file.read(64 * 1024)).split(QLatin1Char('\n'));
+  // Written whole and renamed into place: a journal without its end line is none of ours.
+  if (lines.size() < 3 || lines.at(2) != QLatin1String("end")) return std::nullopt;
+  if (!lines.at(0).startsWith(kStepKey) || !lines.at(1).startsWith(kAsideKey)) return std::nullopt;
+  ReplacementJournal journal;
+  journal.step = lines.at(0).mid(kStepKey.size());
+  journal.aside = lines.at(1).mid(kAsideKey.size());
+  if (!PlainName(journal.aside)) return std::nullopt;
+  return journal;
+}
+
+void RemoveReplacementJournal() {
+  const QString path = ReplacementJournalPath();
+  QFile::remove(path + QStringLiteral(".new"));
+  if (QFile::exists(path) && QFile::remove(path)) plat::fs::SyncFolderOf(path);
+}
+
+}  // namespace data
