@@ -24,6 +24,7 @@
 #include "platform/archive/ZipWriter.h"
 #include "platform/base/AppException.h"
 #include "platform/db/DatabaseCheck.h"
+#include "platform/db/IndexAgreement.h"
 #include "platform/db/Snapshot.h"
 #include "platform/db/Sqlite.h"
 #include "platform/fs/Files.h"
@@ -101,9 +102,10 @@ class SnapshotEntry {
   // was saves earlier included), and a backup never keeps it (nor lets it
   // push good archives out): every archive kept can be restored.
   void Check() const {
+    plat::db::IndexAgreement agreement;
     try {
       plat::db::CheckDatabaseFile(m_staged, data::DatabasePassword(), data::DataFileTables(),
-                                  plat::db::CheckDepth::Integrity);
+                                  plat::db::CheckDepth::Integrity, &agreement);
       // Streamed bytes stand for the whole copy only while its size is the one announced.
       if (m_facts.announced && QFileInfo(m_staged).size() != m_facts.bytes) {
         throw plat::DbError(QStringLiteral("the copy's size changed"));
@@ -113,7 +115,7 @@ class SnapshotEntry {
       if (e.EngineCode() == SQLITE_CORRUPT || e.EngineCode() == SQLITE_NOTADB) {
         // The operator reads what is damaged in a line; the engine's text and
         // the path go to the error log with the failure.
-        const data::BookDamage damage = data::DescribeBookDamage(text);
+        const data::BookDamage damage = data::DescribeBookDamage(text, agreement);
         throw plat::DbError(kSnapshotCheckFailed + text + QStringLiteral(" (") + m_staged + QLatin1Char(')'),
                             e.EngineCode(),
                             kSnapshotCheckFailed + QStringLiteral("数据文件已损坏：") + damage.what +

@@ -302,15 +302,31 @@ TEST_F(BackupSoundnessTest, AnIndexPageAsItWasSavesEarlierIsNeverBackedUp) {
     const char* page;
     const char* save;
     bool refused;
+    QString told = {};  // what the refusal says is damaged, and where it sends the operator
+    QString logged = QStringLiteral("ix_probe_owner");
+    QStringList before = {};  // saved before the older copy of the page
   };
   const Case cases[] = {
       {"ix_probe_owner", "insert into probe_a(id,owner,note) values(%1,%1,'x')", true},
       // The table's page as it was: its index lists 40 rows it lost.
       {"probe_a", "insert into probe_a(id,owner,note) values(%1,%1,'x')", true},
       {"probe_a", "update probe_a set note='save %1' where id=1", false},
+      // The bills' page as it was before SR-1 was re-priced and voided: the
+      // bills' indexes that hold the amount and the state differ from it alike.
+      {"ss_sale",
+       "update ss_sale set t_amt=999.99, billstate=1 where saleid=%1-40",
+       true,
+       QStringLiteral("数据文件已损坏：收入单有 1 条记录与账上所列不符（单号 "
+                      "SR-1）。本次备份未保存，原有的备份都保留着。\n"
+                      "【修复数据】找不回最后保存的记录，请用【恢复数据】恢复最近一次的备份！"),
+       QStringLiteral("table ss_sale holds 1 rows otherwise than its indexes list them"),
+       {QStringLiteral("insert into ss_sale(saleid,billtype,billcode,billdate,actdate,t_amt) "
+                       "values(1,0,'SR-1','2024-03-05','2024-03-05',1.25),"
+                       "(2,1,'SR-2','2024-03-05','2024-03-05',2.25)")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
+    if (!c.before.isEmpty()) ExecData(c.before);
     const QString target = Target();
     QFile::remove(target);
     {
@@ -325,8 +341,9 @@ TEST_F(BackupSoundnessTest, AnIndexPageAsItWasSavesEarlierIsNeverBackedUp) {
       EXPECT_TRUE(manual.Text().startsWith(
           QStringLiteral("备份失败！详细信息：备份的数据文件未通过检查：数据文件已损坏")))
           << manual.Text().toStdString();
+      EXPECT_TRUE(manual.Text().endsWith(c.told)) << manual.Text().toStdString();
       EXPECT_EQ(Read(target), QByteArray("the backup of last week"));
-      EXPECT_TRUE(LogEntries().join(QString()).contains(QStringLiteral("ix_probe_owner")));
+      EXPECT_TRUE(LogEntries().join(QString()).contains(c.logged));
     } else {
       EXPECT_TRUE(manual.ok) << manual.Text().toStdString();
       EXPECT_EQ(CheckStagedDataFile(target, QStringLiteral("select note from probe_a where id=1")),

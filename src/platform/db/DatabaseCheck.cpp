@@ -19,7 +19,7 @@ QStringList QuickCheckLines(sqlite3* db, int& rc);
 }  // namespace
 
 void CheckDatabaseFile(const QString& path, const QByteArray& password, const QStringList& requiredTables,
-                       CheckDepth depth) {
+                       CheckDepth depth, IndexAgreement* found) {
   UniqueHandle db(OpenKeyedHandle(path, password, OpenMode::ReadOnly, requiredTables));
   if (depth == CheckDepth::Open) return;
   CheckFileLength(db.get(), path);
@@ -44,6 +44,7 @@ void CheckDatabaseFile(const QString& path, const QByteArray& password, const QS
     sqlite3_exec(db.get(), "PRAGMA cache_size=-1024", nullptr, nullptr, nullptr);
     verdict = QuickCheckLines(db.get(), rc);
     compare.join();
+    if (found != nullptr) *found = agreement;
     const bool pagesSound = rc == SQLITE_OK && verdict == QStringList{QStringLiteral("ok")};
     if (pagesSound && compareFailure) std::rethrow_exception(compareFailure);
     if (pagesSound && !agreement.Agrees()) verdict = agreement.Lines();

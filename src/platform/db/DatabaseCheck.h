@@ -24,9 +24,10 @@ struct IndexAgreement;
 // (which may name the path) when it does not pass; nothing is written. At
 // Integrity the page check and the comparison of the indexes with their
 // tables read the file side by side, each on a handle of its own (two
-// threads, a page cache of 1 and of 2 MiB).
+// threads, a page cache of 1 and of 2 MiB). `found` (at Integrity, when
+// given) receives what the comparison found, so a refusal can say which rows.
 void CheckDatabaseFile(const QString& path, const QByteArray& password, const QStringList& requiredTables,
-                       CheckDepth depth);
+                       CheckDepth depth, IndexAgreement* found = nullptr);
 
 // The check of every page on an open handle (Quick or Integrity), with a
 // small page cache: the rows of its answer ("ok", or the problems it found).

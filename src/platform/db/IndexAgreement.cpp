@@ -1,14 +1,17 @@
 #include "platform/db/IndexAgreement.h"
 
 #include <QMap>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/AppException.h"
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/IndexKeyOrder.h"
 #include "platform/db/RawHandle.h"
 #include "platform/db/Sqlite.h"
 
@@ -19,6 +22,9 @@ namespace {
 constexpr int kRowidsNamed = 20;
 // The stop request is polled once per this many rows.
 constexpr qint64 kRowsBetweenPolls = 4096;
+// At most this many rows where a table and its indexes differ are kept per
+// table (a stale page holds some hundred rows).
+constexpr size_t kChangedRowsKept = 100000;
 
 // One index of a table as the comparison reads it.
 struct IndexPlan {
@@ -26,6 +32,9 @@ struct IndexPlan {
   QStringList columns;
   QVector<int> positions;  // of its columns in the table's statement (after the rowid)
   QStringList order;       // its order, as an ORDER BY names it
+  QStringList collations;  // of its key columns
+  QVector<bool> descending;
+  bool unique = false;
   quint64 tableSum = 0;
   quint64 indexSum = 0;
   qint64 indexEntries = -1;
@@ -132,6 +141,7 @@ class Comparison {
       if (sqlite3_column_int(list.get(), 4) != 0) return false;
       IndexPlan plan;
       plan.name = ColumnText(list.get(), 1);
+      plan.unique = sqlite3_column_int(list.get(), 2) != 0;
       plans << plan;
     }
     if (rc != SQLITE_DONE) ThrowEngineError(m_db, rc, QStringLiteral("index_list"));
@@ -146,6 +156,8 @@ class Comparison {
         if (!columns.contains(column)) columns << column;
         plan.columns << column;
         plan.positions << int(columns.indexOf(column));
+        plan.collations << ColumnText(info.get(), 4);
+        plan.descending << (sqlite3_column_int(info.get(), 3) != 0);
         plan.order << QuotedIdentifier(column) + QStringLiteral(" COLLATE ") + ColumnText(info.get(), 4) +
                           (sqlite3_column_int(info.get(), 3) != 0 ? QStringLiteral(" DESC") : QString());
       }
@@ -193,7 +205,7 @@ class Comparison {
       m_result.disagreeing << IndexDisagreement{table, plan.name, tableRows, plan.indexEntries};
       disagreeing << &plan;
     }
-    if (m_findLost && !disagreeing.isEmpty()) FindLostRows(table, disagreeing);
+    if (m_findLost && !disagreeing.isEmpty()) FindDifferences(table, columns, int(plans.size()), disagreeing);
   }
 
   // Every row of the table, each index's entry hashes summed; the rows
@@ -230,58 +242,162 @@ class Comparison {
     QVector<quint64> values(count);
     QVector<int> positions(count);
     for (int c = 0; c < count; ++c) positions[c] = c;
+    // Read in the order the definition declares, the entries keep it.
+    IndexKeyOrder order(plan.collations, plan.descending, plan.unique);
+    IndexKeyOrder::Fault fault = IndexKeyOrder::Fault::None;
     qint64 entries = 0;
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
       Poll(++entries);
       for (int c = 0; c < count; ++c) values[c] = AgreementValueHash(stmt.get(), c);
       plan.indexSum += EntryHash(values.constData(), positions, sqlite3_column_int64(stmt.get(), count));
+      if (fault == IndexKeyOrder::Fault::None) fault = order.Next(stmt.get());
     }
     plan.indexEntries = Ended(rc) ? entries : -1;
+    if (fault != IndexKeyOrder::Fault::None) {
+      m_result.declarationFaults << IndexDeclarationFault{table, plan.name,
+                                                          fault == IndexKeyOrder::Fault::NotUnique};
+    }
   }
 
-  // The entries of the disagreeing indexes looked up in the table by rowid.
-  void FindLostRows(const QString& table, const QVector<const IndexPlan*>& indexes) {
-    UniqueStatement probe =
-        PrepareStatement(m_db, QStringLiteral("SELECT 1 FROM main.") + QuotedIdentifier(table) +
-                                   QStringLiteral(" WHERE rowid=?1"));
-    std::map<qint64, MissingRow> missing;
-    QHash<qint64, bool> reached;
-    for (const IndexPlan* plan : indexes) {
-      UniqueStatement stmt = IndexScan(table, *plan);
+  // A row where indexes differ from the table: what they list of it and
+  // what the table holds, and how many of them differ there.
+  struct Difference {
+    ChangedRow row;
+    int indexes = 0;
+    int lastIndex = -1;
+  };
+  using Differences = std::map<qint64, Difference>;
+  // A row indexes list that the table does not reach, and how many list it.
+  struct Listed {
+    MissingRow row;
+    int indexes = 0;
+    int lastIndex = -1;
+  };
+
+  static void Merge(QHash<QString, QVariant>& into, const QStringList& columns, sqlite3_stmt* stmt,
+                    int first) {
+    for (int c = 0; c < columns.size(); ++c) {
+      if (!into.contains(columns[c])) into.insert(columns[c], ColumnValue(stmt, first + c));
+    }
+  }
+
+  bool Note(Differences& found, int index, qint64 rowid) {
+    auto it = found.find(rowid);
+    if (it == found.end()) {
+      if (found.size() >= kChangedRowsKept) return false;
+      it = found.emplace(rowid, Difference{}).first;
+      it->second.row.rowid = rowid;
+    }
+    if (it->second.lastIndex != index) {
+      it->second.lastIndex = index;
+      ++it->second.indexes;
+    }
+    return true;
+  }
+
+  // The entries of the disagreeing indexes looked up in the table by rowid,
+  // and the table's rows matched against the rowids each index lists: rows
+  // an index lists that the table no longer reaches, and rows the table
+  // holds otherwise than the index lists them or holds unlisted. A lost
+  // write of one index's page makes that index alone differ: where more
+  // than one index differs from the table at one row (or the table's only
+  // index lists rows it does not reach), the table is the stale side, and
+  // what differs is noted as rows lost and rows changed. Memory: the rowids
+  // one index lists, and the rows that differ.
+  void FindDifferences(const QString& table, const QStringList& columns, int tableIndexes,
+                       const QVector<const IndexPlan*>& indexes) {
+    std::map<qint64, Listed> missing;
+    QHash<qint64, bool> lacking;
+    Differences found;
+    bool complete = true;
+    for (int i = 0; i < indexes.size(); ++i) {
+      const IndexPlan* plan = indexes[i];
       const int count = int(plan->columns.size());
+      // Every column the table's indexes cover: what the operator is told of a
+      // row (its kind, its code) may lie outside this index.
+      UniqueStatement held = PrepareStatement(
+          m_db, QStringLiteral("SELECT ") + ColumnList(columns) + QStringLiteral(" FROM main.") +
+                    QuotedIdentifier(table) + QStringLiteral(" WHERE rowid=?1"));
+      std::vector<qint64> listed;
+      if (plan->indexEntries > 0) listed.reserve(size_t(plan->indexEntries));
+      UniqueStatement stmt = IndexScan(table, *plan);
       qint64 entries = 0;
       int rc;
       while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
         Poll(++entries);
         const qint64 rowid = sqlite3_column_int64(stmt.get(), count);
-        auto known = reached.constFind(rowid);
-        bool inTable = false;
-        if (known != reached.constEnd()) {
-          inTable = known.value();
-        } else {
-          sqlite3_reset(probe.get());
-          sqlite3_bind_int64(probe.get(), 1, rowid);
-          const int found = sqlite3_step(probe.get());
+        listed.push_back(rowid);
+        bool inTable = !lacking.contains(rowid);
+        if (inTable) {
+          sqlite3_reset(held.get());
+          sqlite3_bind_int64(held.get(), 1, rowid);
+          const int step = sqlite3_step(held.get());
+          if (step == SQLITE_ROW) {
+            bool same = true;
+            for (int c = 0; c < count && same; ++c)
+              same = AgreementValueHash(held.get(), plan->positions[c]) == AgreementValueHash(stmt.get(), c);
+            if (!same) {
+              if (Note(found, i, rowid)) {
+                Difference& d = found[rowid];
+                Merge(d.row.listed, plan->columns, stmt.get(), 0);
+                Merge(d.row.held, columns, held.get(), 0);
+              } else {
+                complete = false;
+              }
+            }
+            continue;
+          }
           // A row whose page cannot be read is not known to be lost.
-          inTable = found == SQLITE_ROW || !Ended(found);
-          if (!inTable) reached.insert(rowid, false);
+          if (!Ended(step)) continue;
+          lacking.insert(rowid, true);
         }
-        if (inTable) continue;
-        MissingRow& row = missing[rowid];
-        row.rowid = rowid;
-        for (int c = 0; c < count; ++c) {
-          if (!row.values.contains(plan->columns[c]))
-            row.values.insert(plan->columns[c], ColumnValue(stmt.get(), c));
+        Listed& lost = missing[rowid];
+        lost.row.rowid = rowid;
+        if (lost.lastIndex != i) {
+          lost.lastIndex = i;
+          ++lost.indexes;
         }
+        Merge(lost.row.values, plan->columns, stmt.get(), 0);
       }
       Ended(rc);  // the entries before a damaged page still count
+      std::sort(listed.begin(), listed.end());
+      // The table's rows in rowid order beside the rowids the index lists.
+      UniqueStatement rows = PrepareStatement(
+          m_db, QStringLiteral("SELECT rowid,") + ColumnList(columns) + QStringLiteral(" FROM main.") +
+                    QuotedIdentifier(table) + QStringLiteral(" NOT INDEXED"));
+      auto next = listed.cbegin();
+      qint64 read = 0;
+      while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        Poll(++read);
+        const qint64 rowid = sqlite3_column_int64(rows.get(), 0);
+        while (next != listed.cend() && *next < rowid) ++next;
+        if (next != listed.cend() && *next == rowid) continue;
+        if (Note(found, i, rowid)) {
+          Merge(found[rowid].row.held, columns, rows.get(), 1);
+        } else {
+          complete = false;
+        }
+      }
+      Ended(rc);  // the rows before a damaged page still count
     }
-    if (missing.empty()) return;
-    LostRows lost;
-    lost.table = table;
-    for (auto& entry : missing) lost.rows << std::move(entry.second);
-    m_result.lost << std::move(lost);
+    const auto alike = [](const auto& entry) { return entry.second.indexes > 1; };
+    const bool stale = (tableIndexes == 1 && !missing.empty()) ||
+                       std::any_of(missing.cbegin(), missing.cend(), alike) ||
+                       std::any_of(found.cbegin(), found.cend(), alike);
+    if (!stale) return;
+    if (!missing.empty()) {
+      LostRows lost;
+      lost.table = table;
+      for (auto& entry : missing) lost.rows << std::move(entry.second.row);
+      m_result.lost << std::move(lost);
+    }
+    if (found.empty()) return;
+    ChangedRows changed;
+    changed.table = table;
+    changed.complete = complete;
+    for (auto& entry : found) changed.rows << std::move(entry.second.row);
+    m_result.changed << std::move(changed);
   }
 
   sqlite3* m_db;
@@ -296,6 +412,12 @@ class Comparison {
 qint64 IndexAgreement::LostRowCount() const {
   qint64 rows = 0;
   for (const LostRows& table : lost) rows += table.rows.size();
+  return rows;
+}
+
+qint64 IndexAgreement::ChangedRowCount() const {
+  qint64 rows = 0;
+  for (const ChangedRows& table : changed) rows += table.rows.size();
   return rows;
 }
 
@@ -317,15 +439,27 @@ QStringList IndexAgreement::Lines() const {
   }
   for (const QString& table : unreadableTables)
     lines << QStringLiteral("table %1 cannot be read to its end").arg(table);
+  const auto rowids = [](const auto& rows) {
+    QStringList named;
+    for (int i = 0; i < rows.size() && i < kRowidsNamed; ++i) named << QString::number(rows[i].rowid);
+    if (rows.size() > kRowidsNamed) named << QStringLiteral("…");
+    return named.join(QStringLiteral(", "));
+  };
   for (const LostRows& table : lost) {
-    QStringList rowids;
-    for (int i = 0; i < table.rows.size() && i < kRowidsNamed; ++i)
-      rowids << QString::number(table.rows[i].rowid);
-    if (table.rows.size() > kRowidsNamed) rowids << QStringLiteral("…");
     lines << QStringLiteral("table %1 lacks %2 rows listed in its indexes: rowid %3")
                  .arg(table.table)
                  .arg(table.rows.size())
-                 .arg(rowids.join(QStringLiteral(", ")));
+                 .arg(rowids(table.rows));
+  }
+  for (const ChangedRows& table : changed) {
+    lines << QStringLiteral("table %1 holds %2%3 rows otherwise than its indexes list them: rowid %4")
+                 .arg(table.table, table.complete ? QString() : QStringLiteral("more than "))
+                 .arg(table.rows.size())
+                 .arg(rowids(table.rows));
+  }
+  for (const IndexDeclarationFault& fault : declarationFaults) {
+    lines << (fault.notUnique ? QStringLiteral("non-unique entry in index %1").arg(fault.index)
+                              : QStringLiteral("entries out of order in index %1").arg(fault.index));
   }
   lines << otherProblems;
   return lines;

@@ -32,10 +32,12 @@ const QString kBillsBook = QStringLiteral(
 
 struct StaleCase {
   const char* what;
-  const char* page;   // the page put back as it was before `later`
-  const char* later;  // the saves after the older copy was taken
-  qint64 lostRows;    // rows the indexes list that the table lost
-  int disagreeing;    // indexes that do not agree with their table
+  const char* page;           // the page put back as it was before `later`
+  const char* later;          // the saves after the older copy was taken
+  qint64 lostRows;            // rows the indexes list that the table lost
+  int disagreeing;            // indexes that do not agree with their table
+  qint64 changedRows = 0;     // rows the table, the stale side, holds otherwise than its indexes list
+  int declarationFaults = 0;  // indexes whose entries break their declared order or uniqueness
 };
 
 void PrintTo(const StaleCase& c, std::ostream* os) { *os << c.what; }
@@ -72,6 +74,14 @@ class IndexAgreementTest : public ::testing::TestWithParam<StaleCase> {
   QString m_path;
 };
 
+// A definition other than the one the index's entries were built by: the
+// engine reads the definition, the entries stay as they were.
+#define CRAFTED_DEFINITION(sql)        \
+  "PRAGMA writable_schema=ON;"         \
+  "UPDATE sqlite_master SET sql='" sql \
+  "' WHERE name='ix_bill_kind_code';"  \
+  "PRAGMA writable_schema=OFF;"
+
 // 10 bills of one kind and 6 of the other, saved after the older copy.
 constexpr const char* kSixteenBills =
     "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i+1 FROM n WHERE i<18) "
@@ -84,6 +94,8 @@ TEST_P(IndexAgreementTest, FindsWhatTheEnginesFullCheckFindsAndTellsLostRowsApar
 
   EXPECT_EQ(found.LostRowCount(), c.lostRows) << found.Lines().join('\n').toStdString();
   EXPECT_EQ(found.disagreeing.size(), c.disagreeing) << found.Lines().join('\n').toStdString();
+  EXPECT_EQ(found.ChangedRowCount(), c.changedRows) << found.Lines().join('\n').toStdString();
+  EXPECT_EQ(found.declarationFaults.size(), c.declarationFaults) << found.Lines().join('\n').toStdString();
   // Exactly where the engine's own full check finds fault, the comparison does.
   const bool sound = EngineVerdict() == QStringList{QStringLiteral("ok")};
   EXPECT_EQ(found.Agrees(), sound) << EngineVerdict().join('\n').toStdString();
@@ -103,18 +115,35 @@ TEST_P(IndexAgreementTest, FindsWhatTheEnginesFullCheckFindsAndTellsLostRowsApar
 
 INSTANTIATE_TEST_SUITE_P(
     LostWrites, IndexAgreementTest,
-    ::testing::Values(StaleCase{"sound after more saves", "", kSixteenBills, 0, 0},
-                      // The table's page as it was: its indexes list 16 bills it no longer reaches.
-                      StaleCase{"table page stale, bills lost", "bill", kSixteenBills, 16, 2},
-                      // An index's page as it was: every bill is still in the table.
-                      StaleCase{"index page stale", "ix_bill_kind_code", kSixteenBills, 0, 1},
-                      // The table's page as it was before two amounts changed: as many
-                      // entries as rows, the values differ; no row is lost.
-                      StaleCase{"table page stale, values changed", "bill", "UPDATE bill SET amt = amt + 1",
-                                0, 1},
-                      // A page the book's later saves left alone.
-                      StaleCase{"stale page that was not changed since", "ix_bill_amt",
-                                "UPDATE bill SET code = 'X' WHERE id=2", 0, 0}),
+    ::testing::Values(
+        StaleCase{"sound after more saves", "", kSixteenBills, 0, 0},
+        // The table's page as it was: its indexes list 16 bills it no longer reaches.
+        StaleCase{"table page stale, bills lost", "bill", kSixteenBills, 16, 2},
+        // An index's page as it was: every bill is still in the table.
+        StaleCase{"index page stale", "ix_bill_kind_code", kSixteenBills, 0, 1},
+        // The table's page as it was before two amounts changed: as many
+        // entries as rows, the values differ; no row is lost.
+        StaleCase{"table page stale, values changed", "bill", "UPDATE bill SET amt = amt + 1", 0, 1},
+        // A page the book's later saves left alone.
+        StaleCase{"stale page that was not changed since", "ix_bill_amt",
+                  "UPDATE bill SET code = 'X' WHERE id=2", 0, 0},
+        // The table's page as it was before a bill was re-priced and another
+        // deleted: no rowid an index lists is lost, yet both indexes differ
+        // from the table at the deleted bill. The table is the stale side.
+        StaleCase{"table page stale after edits and a delete", "bill",
+                  "UPDATE bill SET amt = 999.99 WHERE id=1; DELETE FROM bill WHERE id=2", 0, 2, 2},
+        // An index's page as it was before a bill was deleted: it lists the
+        // bill, the other index agrees with the table. The index is stale.
+        StaleCase{"index page stale after a delete", "ix_bill_kind_code", "DELETE FROM bill WHERE id=2", 0,
+                  1},
+        // Definitions the entries were not built by: a look-up through the
+        // index misses rows, though it lists every row of its table.
+        StaleCase{"declared descending over ascending entries", "",
+                  CRAFTED_DEFINITION("CREATE INDEX ix_bill_kind_code ON bill(kind DESC, code)"), 0, 0, 0, 1},
+        StaleCase{"declared unique over equal keys", "",
+                  "INSERT INTO bill VALUES(3,0,'SR-1',7.5,NULL);" CRAFTED_DEFINITION(
+                      "CREATE UNIQUE INDEX ix_bill_kind_code ON bill(kind, code)"),
+                  0, 0, 0, 1}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // What the indexes hold of a lost bill (its kind among them) is kept, so the

@@ -1,0 +1,55 @@
+#pragma once
+// Whether the entries of an index, read in the order its definition declares,
+// keep that order, and whether a UNIQUE index lists each key once. An index
+// whose definition says DESC over a tree built ascending, or UNIQUE over equal
+// keys, lists every row of its table (the comparison of the entries with the
+// rows agrees), yet a look-up through it misses rows its table holds. Only the
+// order of what the ordered read hands back tells it.
+#include <QStringList>
+#include <QVector>
+#include <string>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace plat::db {
+
+class IndexKeyOrder {
+ public:
+  enum class Fault { None, OutOfOrder, NotUnique };
+
+  // One collation ("BINARY", "NOCASE", "RTRIM") and one direction per key
+  // column, in the index's order.
+  IndexKeyOrder(const QStringList& collations, const QVector<bool>& descending, bool unique);
+
+  // False when a key column has a collation the engine does not define
+  // itself (its order cannot be judged here); Next then finds no fault.
+  bool Known() const { return m_known; }
+
+  // The entry on the statement's current row (its key columns first, the
+  // rowid right after them), measured against the entry before it.
+  Fault Next(sqlite3_stmt* stmt);
+
+ private:
+  enum class Collation { Binary, NoCase, RTrim };
+  struct Value {
+    int type = 0;  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL
+    long long integer = 0;
+    double real = 0;
+    std::string bytes;
+  };
+
+  static void Load(sqlite3_stmt* stmt, int column, Value& value);
+  static int Compare(const Value& a, const Value& b, Collation collation);
+
+  std::vector<Collation> m_collations;
+  std::vector<bool> m_descending;
+  bool m_unique;
+  bool m_known = true;
+  bool m_first = true;
+  std::vector<Value> m_previous;
+  std::vector<Value> m_current;
+  long long m_previousRowid = 0;
+};
+
+}  // namespace plat::db
