@@ -52,28 +52,46 @@ quint64 MixAgreementBits(quint64 x) {
 
 // A value's hash; an integer and a real that compare equal hash alike (the
 // engine may hand back either for the same stored number).
-quint64 AgreementValueHash(sqlite3_stmt* stmt, int column) {
-  switch (sqlite3_column_type(stmt, column)) {
+quint64 AgreementHash(int type, qint64 integer, double real, const char* bytes, int size) {
+  switch (type) {
     case SQLITE_INTEGER:
-      return MixAgreementBits(quint64(sqlite3_column_int64(stmt, column)) ^ 0x1111111111111111ULL);
+      return MixAgreementBits(quint64(integer) ^ 0x1111111111111111ULL);
     case SQLITE_FLOAT: {
-      const double value = sqlite3_column_double(stmt, column);
-      if (std::trunc(value) == value && std::fabs(value) < 9.0e18)
-        return MixAgreementBits(quint64(qint64(value)) ^ 0x1111111111111111ULL);
+      if (std::trunc(real) == real && std::fabs(real) < 9.0e18)
+        return MixAgreementBits(quint64(qint64(real)) ^ 0x1111111111111111ULL);
       quint64 bits = 0;
-      std::memcpy(&bits, &value, sizeof bits);
+      std::memcpy(&bits, &real, sizeof bits);
       return MixAgreementBits(bits ^ 0x2222222222222222ULL);
     }
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
-      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-      const int size = sqlite3_column_bytes(stmt, column);
       const std::string_view view(bytes ? bytes : "", size_t(size));
       return MixAgreementBits(std::hash<std::string_view>{}(view) + 0x3333333333333333ULL);
     }
     default:
       return 0x4444444444444444ULL;
   }
+}
+
+quint64 AgreementValueHash(sqlite3_stmt* stmt, int column) {
+  const int type = sqlite3_column_type(stmt, column);
+  switch (type) {
+    case SQLITE_INTEGER:
+      return AgreementHash(type, sqlite3_column_int64(stmt, column), 0, nullptr, 0);
+    case SQLITE_FLOAT:
+      return AgreementHash(type, 0, sqlite3_column_double(stmt, column), nullptr, 0);
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+      return AgreementHash(type, 0, 0, bytes, sqlite3_column_bytes(stmt, column));
+    }
+    default:
+      return AgreementHash(type, 0, 0, nullptr, 0);
+  }
+}
+
+quint64 AgreementValueHash(const IndexKeyOrder::Value& value) {
+  return AgreementHash(value.type, value.integer, value.real, value.bytes.data(), int(value.bytes.size()));
 }
 
 // The hash of one entry: its values in index order, then its rowid.
@@ -249,9 +267,10 @@ class Comparison {
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
       Poll(++entries);
-      for (int c = 0; c < count; ++c) values[c] = AgreementValueHash(stmt.get(), c);
-      plan.indexSum += EntryHash(values.constData(), positions, sqlite3_column_int64(stmt.get(), count));
-      if (fault == IndexKeyOrder::Fault::None) fault = order.Next(stmt.get());
+      order.Load(stmt.get());
+      for (int c = 0; c < count; ++c) values[c] = AgreementValueHash(order.Key(c));
+      plan.indexSum += EntryHash(values.constData(), positions, order.Rowid());
+      if (fault == IndexKeyOrder::Fault::None) fault = order.Measure();
     }
     plan.indexEntries = Ended(rc) ? entries : -1;
     if (fault != IndexKeyOrder::Fault::None) {

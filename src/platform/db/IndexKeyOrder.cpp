@@ -51,25 +51,30 @@ IndexKeyOrder::IndexKeyOrder(const QStringList& collations, const QVector<bool>&
   m_current.resize(m_collations.size());
 }
 
-void IndexKeyOrder::Load(sqlite3_stmt* stmt, int column, Value& value) {
-  value.type = sqlite3_column_type(stmt, column);
-  switch (value.type) {
-    case SQLITE_INTEGER:
-      value.integer = sqlite3_column_int64(stmt, column);
-      break;
-    case SQLITE_FLOAT:
-      value.real = sqlite3_column_double(stmt, column);
-      break;
-    case SQLITE_TEXT:
-    case SQLITE_BLOB: {
-      // The bytes as stored: the engine's BINARY order compares them so.
-      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-      value.bytes.assign(bytes ? bytes : "", size_t(sqlite3_column_bytes(stmt, column)));
-      break;
+void IndexKeyOrder::Load(sqlite3_stmt* stmt) {
+  const int columns = int(m_current.size());
+  for (int column = 0; column < columns; ++column) {
+    Value& value = m_current[size_t(column)];
+    value.type = sqlite3_column_type(stmt, column);
+    switch (value.type) {
+      case SQLITE_INTEGER:
+        value.integer = sqlite3_column_int64(stmt, column);
+        break;
+      case SQLITE_FLOAT:
+        value.real = sqlite3_column_double(stmt, column);
+        break;
+      case SQLITE_TEXT:
+      case SQLITE_BLOB: {
+        // The bytes as stored: the engine's BINARY order compares them so.
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+        value.bytes.assign(bytes ? bytes : "", size_t(sqlite3_column_bytes(stmt, column)));
+        break;
+      }
+      default:
+        break;
     }
-    default:
-      break;
   }
+  m_rowid = sqlite3_column_int64(stmt, columns);
 }
 
 // The engine's own order of two values under a collation of its own.
@@ -110,11 +115,9 @@ int IndexKeyOrder::Compare(const Value& a, const Value& b, Collation collation) 
   }
 }
 
-IndexKeyOrder::Fault IndexKeyOrder::Next(sqlite3_stmt* stmt) {
+IndexKeyOrder::Fault IndexKeyOrder::Measure() {
   if (!m_known) return Fault::None;
   const int columns = int(m_collations.size());
-  for (int c = 0; c < columns; ++c) Load(stmt, c, m_current[size_t(c)]);
-  const long long rowid = sqlite3_column_int64(stmt, columns);
   Fault fault = Fault::None;
   if (!m_first) {
     int order = 0;
@@ -131,14 +134,14 @@ IndexKeyOrder::Fault IndexKeyOrder::Next(sqlite3_stmt* stmt) {
       // equal there); beside an equal key the rowids ascend.
       if (m_unique && !keyHasNull) {
         fault = Fault::NotUnique;
-      } else if (rowid <= m_previousRowid) {
+      } else if (m_rowid <= m_previousRowid) {
         fault = Fault::OutOfOrder;
       }
     }
   }
   m_first = false;
   m_previous.swap(m_current);
-  m_previousRowid = rowid;
+  m_previousRowid = m_rowid;
   return fault;
 }
 

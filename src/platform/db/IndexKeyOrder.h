@@ -18,28 +18,34 @@ class IndexKeyOrder {
  public:
   enum class Fault { None, OutOfOrder, NotUnique };
 
+  // One key column's value as the entry holds it.
+  struct Value {
+    int type = 0;  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL
+    long long integer = 0;
+    double real = 0;
+    std::string bytes;  // of a text (as stored) or a blob
+  };
+
   // One collation ("BINARY", "NOCASE", "RTRIM") and one direction per key
   // column, in the index's order.
   IndexKeyOrder(const QStringList& collations, const QVector<bool>& descending, bool unique);
 
   // False when a key column has a collation the engine does not define
-  // itself (its order cannot be judged here); Next then finds no fault.
+  // itself (its order cannot be judged here); Measure then finds no fault.
   bool Known() const { return m_known; }
 
-  // The entry on the statement's current row (its key columns first, the
-  // rowid right after them), measured against the entry before it.
-  Fault Next(sqlite3_stmt* stmt);
+  // Takes the entry on the statement's current row: its key columns first,
+  // the rowid right after them. Each column is read from the engine once.
+  void Load(sqlite3_stmt* stmt);
+  const Value& Key(int column) const { return m_current[size_t(column)]; }
+  long long Rowid() const { return m_rowid; }
+
+  // The entry loaded last, measured against the one before it.
+  Fault Measure();
 
  private:
   enum class Collation { Binary, NoCase, RTrim };
-  struct Value {
-    int type = 0;  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL
-    long long integer = 0;
-    double real = 0;
-    std::string bytes;
-  };
 
-  static void Load(sqlite3_stmt* stmt, int column, Value& value);
   static int Compare(const Value& a, const Value& b, Collation collation);
 
   std::vector<Collation> m_collations;
@@ -50,6 +56,7 @@ class IndexKeyOrder {
   std::vector<Value> m_previous;
   std::vector<Value> m_current;
   long long m_previousRowid = 0;
+  long long m_rowid = 0;
 };
 
 }  // namespace plat::db

@@ -191,6 +191,32 @@ TEST_F(IndexAgreementTest, ASaveDuringTheComparisonIsNoDisagreement) {
             QStringList{QStringLiteral("9002")});
 }
 
+// The order the engine keeps is the one the check measures against: numbers
+// of both kinds side by side, text under each collation of the engine's own
+// (NOCASE folds ASCII letters only: "_" sorts between "Z" and "a" in BINARY,
+// before "a" in NOCASE), blobs, NULLs repeated under UNIQUE, descending
+// columns. A sound book with such indexes is sound.
+TEST_F(IndexAgreementTest, IndexesKeepingTheirDeclaredOrderAgree) {
+  CreateKeyedFile(
+      m_path, kPassword,
+      QStringLiteral("CREATE TABLE mixed(id INTEGER PRIMARY KEY, n, t TEXT COLLATE NOCASE, r TEXT COLLATE "
+                     "RTRIM, b BLOB);"
+                     "CREATE INDEX ix_mixed_n ON mixed(n DESC, t);"
+                     "CREATE INDEX ix_mixed_t ON mixed(t, n DESC);"
+                     "CREATE INDEX ix_mixed_tb ON mixed(t COLLATE BINARY);"
+                     "CREATE INDEX ix_mixed_r ON mixed(r DESC);"
+                     "CREATE UNIQUE INDEX ix_mixed_b ON mixed(b);"
+                     "CREATE UNIQUE INDEX ix_mixed_id_t ON mixed(id DESC, t);"
+                     "INSERT INTO mixed(n,t,r,b) VALUES"
+                     "(1,'a','x',x'00'),(1.5,'A','x ',NULL),(2,'_','x  ',NULL),(2.0,'Z','y',x'0001'),"
+                     "(-1,'b','',x'ff'),(9223372036854775807,'B',' ',NULL),(9.2e18,'ab','a b',x''),"
+                     "(NULL,NULL,NULL,x'01'),('7','é','É',x'02'),(x'00','Ab','z ',x'03'),"
+                     "(-0.5,'aB','x',x'04'),(1,'a','X',x'05');"));
+  const plat::db::IndexAgreement found = Compare();
+  EXPECT_TRUE(found.Agrees()) << found.Lines().join('\n').toStdString();
+  EXPECT_EQ(EngineVerdict(), QStringList{QStringLiteral("ok")});
+}
+
 TEST_F(IndexAgreementTest, AStopRequestEndsTheComparisonAsInterrupted) {
   CreateKeyedFile(m_path, kPassword,
                   QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i+1 FROM n WHERE i<9000) "
