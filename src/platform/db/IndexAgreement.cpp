@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/base/AppException.h"
@@ -38,6 +39,17 @@ struct IndexPlan {
   quint64 tableSum = 0;
   quint64 indexSum = 0;
   qint64 indexEntries = -1;
+  IndexKeyOrder::Fault fault = IndexKeyOrder::Fault::None;
+};
+
+// One table as the comparison reads it: the columns its indexes cover, the
+// plans of its indexes, the rows read.
+struct TableWork {
+  QString table;
+  QStringList columns;
+  std::vector<IndexPlan> plans;
+  qint64 rows = -1;   // -1 when the table cannot be read to its end
+  qint64 weight = 0;  // how much reading it costs, about
 };
 
 // The finaliser of a 64-bit mix: every input bit reaches every output bit.
@@ -129,7 +141,93 @@ class Comparison {
     return std::move(m_result);
   }
 
+  // The tables whose indexes can be compared as plain columns, planned; the
+  // engine's own check has been run when another could not.
+  std::vector<TableWork> PlanTables() {
+    std::vector<TableWork> works;
+    for (const QString& table : TableNames(m_db)) {
+      TableWork work;
+      work.table = table;
+      if (!Plan(work)) {
+        EngineCheck();
+      } else if (!work.plans.empty()) {
+        work.weight = LargestRowid(table);
+        works.push_back(std::move(work));
+      }
+    }
+    return works;
+  }
+
+  // Every row of the table, each index's entry hashes summed.
+  void ReadTable(TableWork& work) {
+    UniqueStatement stmt = PrepareStatement(
+        m_db, QStringLiteral("SELECT rowid,") + ColumnList(work.columns) + QStringLiteral(" FROM main.") +
+                  QuotedIdentifier(work.table) + QStringLiteral(" NOT INDEXED"));
+    QVector<quint64> values(work.columns.size());
+    qint64 rows = 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+      Poll(++rows);
+      const qint64 rowid = sqlite3_column_int64(stmt.get(), 0);
+      for (int c = 0; c < work.columns.size(); ++c) values[c] = AgreementValueHash(stmt.get(), c + 1);
+      for (IndexPlan& plan : work.plans)
+        plan.tableSum += EntryHash(values.constData(), plan.positions, rowid);
+    }
+    work.rows = Ended(rc) ? rows : -1;
+  }
+
+  void ReadIndex(const QString& table, IndexPlan& plan) {
+    UniqueStatement stmt = IndexScan(table, plan);
+    const int count = int(plan.columns.size());
+    QVector<quint64> values(count);
+    QVector<int> positions(count);
+    for (int c = 0; c < count; ++c) positions[c] = c;
+    // Read in the order the definition declares, the entries keep it.
+    IndexKeyOrder order(plan.collations, plan.descending, plan.unique);
+    qint64 entries = 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+      Poll(++entries);
+      order.Load(stmt.get());
+      for (int c = 0; c < count; ++c) values[c] = AgreementValueHash(order.Key(c));
+      plan.indexSum += EntryHash(values.constData(), positions, order.Rowid());
+      if (plan.fault == IndexKeyOrder::Fault::None) plan.fault = order.Measure();
+    }
+    plan.indexEntries = Ended(rc) ? entries : -1;
+  }
+
+  // What the reads of a table found: its indexes that disagree with it or
+  // break what they declare, and which side of a disagreement is stale.
+  void Decide(TableWork& work) {
+    if (work.rows < 0) m_result.unreadableTables << work.table;
+    QVector<const IndexPlan*> disagreeing;
+    for (const IndexPlan& plan : work.plans) {
+      if (plan.fault != IndexKeyOrder::Fault::None) {
+        m_result.declarationFaults << IndexDeclarationFault{work.table, plan.name,
+                                                            plan.fault == IndexKeyOrder::Fault::NotUnique};
+      }
+      if (work.rows >= 0 && plan.indexEntries == work.rows && plan.indexSum == plan.tableSum) continue;
+      m_result.disagreeing << IndexDisagreement{work.table, plan.name, work.rows, plan.indexEntries};
+      disagreeing << &plan;
+    }
+    if (m_findLost && !disagreeing.isEmpty())
+      FindDifferences(work.table, work.columns, int(work.plans.size()), disagreeing);
+  }
+
+  IndexAgreement Result() { return std::move(m_result); }
+
  private:
+  // About how many rows the table holds (0 when that cannot be read): the
+  // look-up of its last rowid reads a page per level of its tree.
+  qint64 LargestRowid(const QString& table) {
+    sqlite3_stmt* raw = nullptr;
+    const QByteArray sql =
+        (QStringLiteral("SELECT max(rowid) FROM main.") + QuotedIdentifier(table)).toUtf8();
+    if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK) return 0;
+    UniqueStatement stmt(raw);
+    return sqlite3_step(stmt.get()) == SQLITE_ROW ? qMax<qint64>(0, sqlite3_column_int64(stmt.get(), 0)) : 0;
+  }
+
   void Poll(qint64 rows) {
     if (rows % kRowsBetweenPolls == 0 && m_stop && m_stop())
       throw DbError(QStringLiteral("interrupted"), SQLITE_INTERRUPT);
@@ -145,7 +243,10 @@ class Comparison {
 
   // Whether every index of the table can be compared as plain columns; the
   // plans of its indexes.
-  bool Plan(const QString& table, QVector<IndexPlan>& plans, QStringList& columns) {
+  bool Plan(TableWork& work) {
+    const QString& table = work.table;
+    std::vector<IndexPlan>& plans = work.plans;
+    QStringList& columns = work.columns;
     const QString sql =
         FirstColumnTexts(
             m_db, QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type='table' AND name=?1"), table)
@@ -160,7 +261,7 @@ class Comparison {
       IndexPlan plan;
       plan.name = ColumnText(list.get(), 1);
       plan.unique = sqlite3_column_int(list.get(), 2) != 0;
-      plans << plan;
+      plans.push_back(plan);
     }
     if (rc != SQLITE_DONE) ThrowEngineError(m_db, rc, QStringLiteral("index_list"));
     for (IndexPlan& plan : plans) {
@@ -207,41 +308,16 @@ class Comparison {
   }
 
   void CompareTable(const QString& table) {
-    QVector<IndexPlan> plans;
-    QStringList columns;
-    if (!Plan(table, plans, columns)) {
+    TableWork work;
+    work.table = table;
+    if (!Plan(work)) {
       EngineCheck();
       return;
     }
-    if (plans.isEmpty()) return;
-    const qint64 tableRows = ReadTable(table, columns, plans);
-    if (tableRows < 0) m_result.unreadableTables << table;
-    QVector<const IndexPlan*> disagreeing;
-    for (IndexPlan& plan : plans) {
-      ReadIndex(table, plan);
-      if (tableRows >= 0 && plan.indexEntries == tableRows && plan.indexSum == plan.tableSum) continue;
-      m_result.disagreeing << IndexDisagreement{table, plan.name, tableRows, plan.indexEntries};
-      disagreeing << &plan;
-    }
-    if (m_findLost && !disagreeing.isEmpty()) FindDifferences(table, columns, int(plans.size()), disagreeing);
-  }
-
-  // Every row of the table, each index's entry hashes summed; the rows
-  // read, -1 when the table cannot be read to its end.
-  qint64 ReadTable(const QString& table, const QStringList& columns, QVector<IndexPlan>& plans) {
-    UniqueStatement stmt = PrepareStatement(
-        m_db, QStringLiteral("SELECT rowid,") + ColumnList(columns) + QStringLiteral(" FROM main.") +
-                  QuotedIdentifier(table) + QStringLiteral(" NOT INDEXED"));
-    QVector<quint64> values(columns.size());
-    qint64 rows = 0;
-    int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-      Poll(++rows);
-      const qint64 rowid = sqlite3_column_int64(stmt.get(), 0);
-      for (int c = 0; c < columns.size(); ++c) values[c] = AgreementValueHash(stmt.get(), c + 1);
-      for (IndexPlan& plan : plans) plan.tableSum += EntryHash(values.constData(), plan.positions, rowid);
-    }
-    return Ended(rc) ? rows : -1;
+    if (work.plans.empty()) return;
+    ReadTable(work);
+    for (IndexPlan& plan : work.plans) ReadIndex(table, plan);
+    Decide(work);
   }
 
   // Every entry of the index in its own order. The order is asked for: the
@@ -252,31 +328,6 @@ class Comparison {
                                       QStringLiteral(",rowid FROM main.") + QuotedIdentifier(table) +
                                       QStringLiteral(" INDEXED BY ") + QuotedIdentifier(plan.name) +
                                       QStringLiteral(" ORDER BY ") + plan.order.join(QLatin1Char(',')));
-  }
-
-  void ReadIndex(const QString& table, IndexPlan& plan) {
-    UniqueStatement stmt = IndexScan(table, plan);
-    const int count = int(plan.columns.size());
-    QVector<quint64> values(count);
-    QVector<int> positions(count);
-    for (int c = 0; c < count; ++c) positions[c] = c;
-    // Read in the order the definition declares, the entries keep it.
-    IndexKeyOrder order(plan.collations, plan.descending, plan.unique);
-    IndexKeyOrder::Fault fault = IndexKeyOrder::Fault::None;
-    qint64 entries = 0;
-    int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-      Poll(++entries);
-      order.Load(stmt.get());
-      for (int c = 0; c < count; ++c) values[c] = AgreementValueHash(order.Key(c));
-      plan.indexSum += EntryHash(values.constData(), positions, order.Rowid());
-      if (fault == IndexKeyOrder::Fault::None) fault = order.Measure();
-    }
-    plan.indexEntries = Ended(rc) ? entries : -1;
-    if (fault != IndexKeyOrder::Fault::None) {
-      m_result.declarationFaults << IndexDeclarationFault{table, plan.name,
-                                                          fault == IndexKeyOrder::Fault::NotUnique};
-    }
   }
 
   // A row where indexes differ from the table: what they list of it and
@@ -482,6 +533,61 @@ QStringList IndexAgreement::Lines() const {
   }
   lines << otherProblems;
   return lines;
+}
+
+IndexAgreement CompareIndexesOfFile(const std::function<UniqueHandle()>& open, int workers) {
+  const QByteArray cache = "PRAGMA cache_size=-" + QByteArray::number(kAgreementCacheKiB);
+  UniqueHandle planning = open();
+  sqlite3_exec(planning.get(), cache.constData(), nullptr, nullptr, nullptr);
+  std::atomic<bool> failed{false};
+  const std::function<bool()> stop = [&failed] { return failed.load(); };
+  Comparison planner(planning.get(), true, stop);
+  std::vector<TableWork> works = planner.PlanTables();
+
+  // A read of a table or of one index; the largest first, so that no large
+  // read starts last while the other handles wait.
+  struct Job {
+    TableWork* work;
+    int plan;  // -1: the table's rows
+    qint64 weight;
+  };
+  std::vector<Job> jobs;
+  for (TableWork& work : works) {
+    jobs.push_back(Job{&work, -1, work.weight * (work.columns.size() + 1)});
+    for (int i = 0; i < int(work.plans.size()); ++i)
+      jobs.push_back(Job{&work, i, work.weight * (work.plans[size_t(i)].columns.size() + 1)});
+  }
+  std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.weight > b.weight; });
+
+  std::atomic<size_t> next{0};
+  std::mutex failureLock;
+  std::exception_ptr failure;
+  const auto read = [&] {
+    try {
+      UniqueHandle db = open();
+      sqlite3_exec(db.get(), cache.constData(), nullptr, nullptr, nullptr);
+      Comparison reader(db.get(), false, stop);
+      for (size_t i; !failed && (i = next++) < jobs.size();) {
+        const Job& job = jobs[i];
+        if (job.plan < 0) {
+          reader.ReadTable(*job.work);
+        } else {
+          reader.ReadIndex(job.work->table, job.work->plans[size_t(job.plan)]);
+        }
+      }
+    } catch (...) {
+      const std::lock_guard<std::mutex> hold(failureLock);
+      if (!failure) failure = std::current_exception();
+      failed = true;
+    }
+  };
+  std::vector<std::thread> threads;
+  const int count = std::clamp(workers, 1, qMax(1, int(jobs.size())));
+  for (int i = 0; i < count; ++i) threads.emplace_back(read);
+  for (std::thread& thread : threads) thread.join();
+  if (failure) std::rethrow_exception(failure);
+  for (TableWork& work : works) planner.Decide(work);
+  return planner.Result();
 }
 
 IndexAgreement CompareIndexesWithTables(sqlite3* db, bool findLost, const std::function<bool()>& stop) {

@@ -22,6 +22,8 @@
 #include <QVector>
 #include <functional>
 
+#include "platform/db/RawHandle.h"
+
 struct sqlite3;
 
 namespace plat::db {
@@ -113,5 +115,14 @@ struct IndexAgreement {
 // raises DbError with the engine's code; a table or index that cannot be
 // read because it is damaged is noted instead.
 IndexAgreement CompareIndexesWithTables(sqlite3* db, bool findLost, const std::function<bool()>& stop = {});
+
+// The same (`findLost` on) for a file no program writes while it is read (a
+// backup's copy, a file to restore): the reads of the tables and of the
+// indexes are shared among `workers` handles of their own side by side,
+// each with a page cache of kAgreementCacheKiB, the largest reads first;
+// `open` opens one read-only handle on the file (one more plans the reads
+// and looks for the rows that differ). A read that stops for a cause
+// outside the file ends them all with its DbError.
+IndexAgreement CompareIndexesOfFile(const std::function<UniqueHandle()>& open, int workers);
 
 }  // namespace plat::db

@@ -96,6 +96,15 @@ TEST_P(IndexAgreementTest, FindsWhatTheEnginesFullCheckFindsAndTellsLostRowsApar
   EXPECT_EQ(found.disagreeing.size(), c.disagreeing) << found.Lines().join('\n').toStdString();
   EXPECT_EQ(found.ChangedRowCount(), c.changedRows) << found.Lines().join('\n').toStdString();
   EXPECT_EQ(found.declarationFaults.size(), c.declarationFaults) << found.Lines().join('\n').toStdString();
+  // Shared among handles of their own, the reads of a file at rest find the same.
+  const plat::db::IndexAgreement shared = plat::db::CompareIndexesOfFile(
+      [this] {
+        return plat::db::UniqueHandle(
+            plat::db::OpenKeyedHandle(m_path, kPassword, plat::db::OpenMode::ReadOnly));
+      },
+      3);
+  EXPECT_EQ(shared.Lines(), found.Lines());
+  EXPECT_EQ(shared.ChangedRowCount(), found.ChangedRowCount());
   // Exactly where the engine's own full check finds fault, the comparison does.
   const bool sound = EngineVerdict() == QStringList{QStringLiteral("ok")};
   EXPECT_EQ(found.Agrees(), sound) << EngineVerdict().join('\n').toStdString();
