@@ -25,7 +25,7 @@ constexpr int kRowidsNamed = 20;
 constexpr qint64 kRowsBetweenPolls = 4096;
 // At most this many rows where a table and its indexes differ are kept per
 // table (a stale page holds some hundred rows).
-constexpr size_t kChangedRowsKept = 100000;
+constexpr size_t kChangedRowsKept = 20000;
 
 // One index of a table as the comparison reads it.
 struct IndexPlan {
