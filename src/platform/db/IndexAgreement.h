@@ -9,9 +9,10 @@
 // both sides. Memory stays that of the page cache (`kAgreementCacheKiB`),
 // whatever the book holds. Only when an index disagrees is it read a second
 // time, its entries looked up in the table by rowid and the table's rows
-// matched against its entries: what it lists that the table no longer reaches
-// are rows the book has lost; where more than one index differs from the
-// table at the same row, the table itself is the stale side.
+// matched against its entries (StaleSide.h; memory then adds the rowids the
+// index lists): what it lists that the table no longer reaches are rows the
+// book has lost; where more than one index differs from the table at the
+// same row, the table itself is the stale side.
 //
 // The ordered read of each index also checks that its entries keep the
 // order and the uniqueness its definition declares (IndexKeyOrder.h).
@@ -102,7 +103,9 @@ struct IndexAgreement {
   // One line per problem, in the engine's manner, for the error log and for
   // the damage's description: "wrong # of entries in index X", "entries of
   // table T differ from those in index X", "table T lacks N rows listed in
-  // its indexes: rowid a, b, …".
+  // its indexes: rowid a, b, …", "table T holds N rows otherwise than its
+  // indexes list them: rowid a, b, …", "entries out of order in index X",
+  // "non-unique entry in index X".
   QStringList Lines() const;
 };
 
