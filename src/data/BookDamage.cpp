@@ -55,8 +55,11 @@ BookDamage DescribeBookDamage(const QString& engineText) {
   static const QRegularExpression checkLine(QStringLiteral("constraint failed in (\\S+)$"));
   static const QRegularExpression lostLine(
       QStringLiteral("^table (\\S+) lacks (\\d+) rows listed in its indexes"));
+  static const QRegularExpression changedLine(
+      QStringLiteral("^table (\\S+) holds (more than )?(\\d+) rows otherwise than its indexes list them"));
   QStringList indexes, tables, lost;
   int pageProblems = 0;
+  bool changed = false;
   for (const QString& raw : engineText.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
     const QString line = raw.trimmed();
     if (line.isEmpty() || line == QLatin1String("ok") || line.startsWith(QLatin1String("*** in database")))
@@ -64,6 +67,14 @@ BookDamage DescribeBookDamage(const QString& engineText) {
     QRegularExpressionMatch m = lostLine.match(line);
     if (m.hasMatch()) {
       lost << TableRowWord(m.captured(1)) + QStringLiteral("少了 %1 条记录").arg(m.captured(2));
+      continue;
+    }
+    m = changedLine.match(line);
+    if (m.hasMatch()) {
+      lost << TableRowWord(m.captured(1)) +
+                  QStringLiteral("有%1 %2 条记录与账上所列不符")
+                      .arg(m.capturedLength(2) > 0 ? QStringLiteral("超过") : QString(), m.captured(3));
+      changed = true;
       continue;
     }
     m = indexLine.match(line);
@@ -82,6 +93,7 @@ BookDamage DescribeBookDamage(const QString& engineText) {
   if (!lost.isEmpty()) {
     damage.what = lost.join(QStringLiteral("、"));
     damage.rowsLost = true;
+    damage.rowsChanged = changed;
   } else if (pageProblems > 0) {
     // One damaged page makes the engine report the pages it cannot reach
     // after it as well: a count would mislead.
@@ -110,10 +122,14 @@ BookDamage LogBookDamage(const QString& code, const QString& engineText) {
 
 BookDamage DescribeBookDamage(const QString& engineText, const plat::db::IndexAgreement& agreement) {
   BookDamage damage = DescribeBookDamage(engineText);
-  const QString lost = LostRowsWords(agreement);
-  if (!lost.isEmpty()) {
-    damage.what = lost;
+  QStringList words;
+  for (const QString& part : {LostRowsWords(agreement), ChangedRowsWords(agreement)}) {
+    if (!part.isEmpty()) words << part;
+  }
+  if (!words.isEmpty()) {
+    damage.what = words.join(QStringLiteral("、"));
     damage.rowsLost = true;
+    damage.rowsChanged = !agreement.changed.isEmpty();
     damage.indexesOnly = false;
   }
   return damage;
@@ -126,6 +142,8 @@ BookDamage LogBookDamage(const QString& code, const QString& engineText,
 }
 
 QString DamageWayOutAfterLogin(const BookDamage& damage) {
+  if (damage.rowsChanged)
+    return QStringLiteral("【修复数据】找不回最后保存的记录，请用【恢复数据】恢复最近一次的备份！");
   if (damage.rowsLost)
     return QStringLiteral("【修复数据】找不回丢失的记录，请用【恢复数据】恢复最近一次的备份！");
   if (damage.indexesOnly)

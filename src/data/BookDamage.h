@@ -17,16 +17,24 @@ struct BookDamage {
   // Every problem named lies in an index: rebuilding the indexes from the
   // tables mends the book.
   bool indexesOnly = false;
-  // Indexes list rows their table no longer reaches (a page of the table as
-  // it was some saves earlier): writing the book anew from its tables would
-  // drop them; only a backup brings them back.
+  // A table's rows are not what the book last saved (a page of the table as
+  // it was some saves earlier): its indexes list rows it no longer reaches,
+  // or it holds rows otherwise than they list them (`rowsChanged`). Writing
+  // the book anew from its tables would drop the rows or bring back what the
+  // saves since changed or deleted; only a backup brings them back.
   bool rowsLost = false;
+  // Of those: the table holds rows otherwise than the book listed them.
+  bool rowsChanged = false;
 };
 
 // `engineText` is the answer of a page check (quick_check or
 // integrity_check, one problem a line) or the text of an engine failure
 // (cut short, not a database, a table missing, malformed).
 BookDamage DescribeBookDamage(const QString& engineText);
+// The same where the indexes were compared with their tables: the rows lost
+// or changed are told by what they are ("收入单少了 16 条记录", "收入单有 2 条
+// 记录与账上所列不符（单号 …）").
+BookDamage DescribeBookDamage(const QString& engineText, const plat::db::IndexAgreement& agreement);
 
 // The same where the indexes were compared with their tables: the rows lost
 // are told by what they are ("收入单少了 16 条记录"), as every step that
@@ -35,8 +43,7 @@ BookDamage DescribeBookDamage(const QString& engineText, const plat::db::IndexAg
 
 // The same, with the engine's whole text written to the error log under `code` first.
 BookDamage LogBookDamage(const QString& code, const QString& engineText);
-// The same where the indexes were compared with their tables: the rows lost
-// are told by what they are ("收入单少了 16 条记录").
+// The same where the indexes were compared with their tables.
 BookDamage LogBookDamage(const QString& code, const QString& engineText,
                          const plat::db::IndexAgreement& agreement);
 

@@ -156,10 +156,12 @@ QString RepairDamagedBook(bool& damaged, const CompactionOptions& options) {
   damaged = true;
   const BookDamage damage = LogBookDamage(kRepairLogCode, verdict, agreement);
   // Rows an index lists that its table no longer reaches would be gone from
-  // a book written anew from the tables: only a backup brings them back.
+  // a book written anew from the tables, and rows a stale table holds as they
+  // were saves earlier would come back so: only a backup brings them back.
   if (damage.rowsLost) {
-    return QStringLiteral("修复失败！数据文件中有记录已丢失，不能修复：") + damage.what +
-           QStringLiteral("。\n数据文件未作改动。") + kRestoreWayOut;
+    return (damage.rowsChanged ? QStringLiteral("修复失败！数据文件中有记录不是最后保存的内容，不能修复：")
+                               : QStringLiteral("修复失败！数据文件中有记录已丢失，不能修复：")) +
+           damage.what + QStringLiteral("。\n数据文件未作改动。") + kRestoreWayOut;
   }
   const QVector<UnreadableTable> unreadable = UnreadableTables(path, password);
   if (!unreadable.isEmpty()) {

@@ -35,8 +35,12 @@ QVector<UnreadableTable> UnreadableTables(const QString& path, const QByteArray&
 // (a new file, so the write barrier is lifted), else "修复失败！…" with what
 // was found and the way out; the data file is then as it was. A book whose
 // indexes list rows its tables no longer reach (a lost write of a table's
-// page) is never written anew: the rows would be gone; the operator reads
-// what was lost ("收入单少了 16 条记录") and is sent to 【恢复数据】. The
+// page) is never written anew: the rows would be gone; nor is one whose table
+// is the stale side of a disagreement with its indexes (more than one index
+// differs from it at a row): indexes rebuilt from it would bring back what
+// the saves since changed or deleted. The operator reads what was lost or
+// which rows differ ("收入单少了 16 条记录", "收入单有 2 条记录与账上所列不符
+// （单号 …）") and is sent to 【恢复数据】. The
 // engine's text, table and index names go to the error log.
 QString RepairDamagedBook(bool& damaged, const CompactionOptions& options = {});
 

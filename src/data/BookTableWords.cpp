@@ -47,6 +47,9 @@ constexpr std::array<TableWordEntry, 25> kTableWords{{
 
 const QString kOtherRows = QStringLiteral("其他数据");
 
+// At most this many codes of rows are named in a line; "等" follows the rest.
+constexpr int kCodesShown = 3;
+
 // The entry of `table`; -1 for a table of no entry.
 int TableWordPosition(const QString& table) {
   for (int i = 0; i < int(kTableWords.size()); ++i) {
@@ -91,6 +94,51 @@ QString IndexTableWord(const QString& index) {
     }
   }
   return owner.isEmpty() ? QString() : TableRowWord(owner);
+}
+
+QString ChangedRowsWords(const plat::db::IndexAgreement& agreement) {
+  struct Count {
+    int rank;
+    QString word;
+    qint64 rows;
+    bool atLeast;
+    QStringList codes;
+  };
+  QVector<Count> counts;
+  for (const plat::db::ChangedRows& table : agreement.changed) {
+    for (const plat::db::ChangedRow& row : table.rows) {
+      // What the book listed of the row comes first; what the table holds
+      // of it where no index lists it.
+      QHash<QString, QVariant> values = row.held;
+      for (auto it = row.listed.cbegin(); it != row.listed.cend(); ++it) values.insert(it.key(), it.value());
+      int rank = 0;
+      const QString word = RowWord(table.table, values, rank);
+      auto found =
+          std::find_if(counts.begin(), counts.end(), [&word](const Count& c) { return c.word == word; });
+      if (found == counts.end()) {
+        counts << Count{rank, word, 0, false, {}};
+        found = counts.end() - 1;
+      }
+      ++found->rows;
+      found->atLeast = found->atLeast || !table.complete;
+      const QString code = values.value(QStringLiteral("billcode")).toString();
+      if (!code.isEmpty() && !found->codes.contains(code)) found->codes << code;
+    }
+  }
+  std::stable_sort(counts.begin(), counts.end(),
+                   [](const Count& a, const Count& b) { return a.rank < b.rank; });
+  QStringList parts;
+  for (const Count& count : counts) {
+    QString part = QStringLiteral("%1有%2 %3 条记录与账上所列不符")
+                       .arg(count.word, count.atLeast ? QStringLiteral("超过") : QString())
+                       .arg(count.rows);
+    if (!count.codes.isEmpty()) {
+      part += QStringLiteral("（单号 ") + count.codes.mid(0, kCodesShown).join(QStringLiteral("、")) +
+              (count.codes.size() > kCodesShown ? QStringLiteral("等") : QString()) + QStringLiteral("）");
+    }
+    parts << part;
+  }
+  return parts.join(QStringLiteral("、"));
 }
 
 QString LostRowsWords(const plat::db::IndexAgreement& agreement) {

@@ -25,4 +25,9 @@ QString IndexTableWord(const QString& index);
 // "收入单少了 10 条记录、支出单少了 6 条记录"; "" when none were lost.
 QString LostRowsWords(const plat::db::IndexAgreement& agreement);
 
+// The rows a table holds otherwise than the book listed them (the table is
+// the stale side: its rows as they were some saves earlier), in one line:
+// "收入单有 2 条记录与账上所列不符（单号 SR-1、SR-2）"; "" when none.
+QString ChangedRowsWords(const plat::db::IndexAgreement& agreement);
+
 }  // namespace data

@@ -302,22 +302,42 @@ TEST_F(BackupSoundnessTest, AnIndexPageAsItWasSavesEarlierIsNeverBackedUp) {
     const char* page;
     const char* save;
     bool refused;
-    const char* told;  // what the operator reads is damaged; "" when not looked at
+    QString told = {};  // what the refusal says is damaged, and where it sends the operator
+    QString logged = QStringLiteral("ix_probe_owner");
+    QStringList before = {};  // saved before the older copy of the page
+    QString says = {};        // a part of what the operator reads, which the exit backup says alike
   };
   const Case cases[] = {
       {"ix_probe_owner", "insert into probe_a(id,owner,note) values(%1,%1,'x')", true, ""},
       // The table's page as it was: its index lists 40 rows it lost.
-      {"probe_a", "insert into probe_a(id,owner,note) values(%1,%1,'x')", true, ""},
-      {"probe_a", "update probe_a set note='save %1' where id=1", false, ""},
+      {"probe_a", "insert into probe_a(id,owner,note) values(%1,%1,'x')", true},
+      {"probe_a", "update probe_a set note='save %1' where id=1", false},
+      // The bills' page as it was before SR-1 was re-priced and voided: the
+      // bills' indexes that hold the amount and the state differ from it alike.
+      {"ss_sale",
+       "update ss_sale set t_amt=999.99, billstate=1 where saleid=%1-40",
+       true,
+       QStringLiteral("数据文件已损坏：收入单有 1 条记录与账上所列不符（单号 "
+                      "SR-1）。本次备份未保存，原有的备份都保留着。\n"
+                      "【修复数据】找不回最后保存的记录，请用【恢复数据】恢复最近一次的备份！"),
+       QStringLiteral("table ss_sale holds 1 rows otherwise than its indexes list them"),
+       {QStringLiteral("insert into ss_sale(saleid,billtype,billcode,billdate,actdate,t_amt) "
+                       "values(1,0,'SR-1','2024-03-05','2024-03-05',1.25),"
+                       "(2,1,'SR-2','2024-03-05','2024-03-05',2.25)")}},
       // The bills lost are told by their kind, as the check after the login
       // and the repair tell them, in the exit backup's answer too.
       {"ss_sale",
        "insert into ss_sale(saleid,billtype,billcode,billdate,actdate,t_amt) "
        "values(%1,0,'SR-%1','2024-03-05','2024-03-05',1.25)",
-       true, "收入单少了 40 条记录"},
+       true,
+       {},
+       QStringLiteral("ss_sale"),
+       {},
+       QStringLiteral("数据文件已损坏：收入单少了 40 条记录。")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
+    if (!c.before.isEmpty()) ExecData(c.before);
     const QString target = Target();
     QFile::remove(target);
     {
@@ -332,16 +352,14 @@ TEST_F(BackupSoundnessTest, AnIndexPageAsItWasSavesEarlierIsNeverBackedUp) {
       EXPECT_TRUE(manual.Text().startsWith(
           QStringLiteral("备份失败！详细信息：备份的数据文件未通过检查：数据文件已损坏")))
           << manual.Text().toStdString();
+      EXPECT_TRUE(manual.Text().endsWith(c.told)) << manual.Text().toStdString();
       EXPECT_EQ(Read(target), QByteArray("the backup of last week"));
-      if (*c.told) {
-        const QString told =
-            QStringLiteral("数据文件已损坏：") + QString::fromUtf8(c.told) + QStringLiteral("。");
-        EXPECT_TRUE(manual.Text().contains(told)) << manual.Text().toStdString();
+      EXPECT_TRUE(LogEntries().join(QString()).contains(c.logged));
+      if (!c.says.isEmpty()) {
+        EXPECT_TRUE(manual.Text().contains(c.says)) << manual.Text().toStdString();
         const QString exit =
             backup::RunExitBackup(kTime, AllTargetsSettings(), Transfers(), m_transferFiles, m_cancel);
         EXPECT_EQ(exit, manual.Text()) << "the exit says what the manual backup says";
-      } else {
-        EXPECT_TRUE(LogEntries().join(QString()).contains(QStringLiteral("ix_probe_owner")));
       }
     } else {
       EXPECT_TRUE(manual.ok) << manual.Text().toStdString();

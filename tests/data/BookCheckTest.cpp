@@ -434,7 +434,19 @@ INSTANTIATE_TEST_SUITE_P(
                            "table ss_sale reaches 54 rows: wrong # of entries (70) in index ix_ss_sale_code\n"
                            "table ss_sale lacks 16 rows listed in its indexes: rowid 55, 56\n"
                            "table aa_picfile lacks 8 rows listed in its indexes: rowid 7"),
-            QStringLiteral("收入单和支出单少了 16 条记录、附件少了 8 条记录"), false, true}),
+            QStringLiteral("收入单和支出单少了 16 条记录、附件少了 8 条记录"), false, true},
+        // A table that is the stale side of its indexes: no rebuilt index brings
+        // back what the saves since made of its rows.
+        DamageCase{
+            "rows held as they were saves earlier",
+            QStringLiteral("table ss_sale reaches 2 rows: wrong # of entries (1) in index ix_ss_sale_code\n"
+                           "table ss_sale holds 2 rows otherwise than its indexes list them: rowid 1, 2"),
+            QStringLiteral("收入单和支出单有 2 条记录与账上所列不符"), false, true},
+        // Entries against what an index declares are rebuilt from the table.
+        DamageCase{"order or uniqueness an index declares",
+                   QStringLiteral("entries out of order in index ix_ss_sale_code\n"
+                                  "non-unique entry in index ix_aa_company_name"),
+                   QStringLiteral("收入单和支出单、往来单位的索引与记录不一致"), true, false}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // After the login the operator reads what is damaged and the ways out that
@@ -509,10 +521,10 @@ class BookRepair : public BookCheck {
     QFile::remove(older);
     OpenBook();
   }
-  // The bills' table as it was two bills ago, after 10 bills of income and
-  // 6 of expense were saved (a lost write of its page): every index still
-  // lists the 16 bills, the table reaches 2.
-  void MakeAStaleBillTable() {
+  // The bills' table as it was after a bill of income (SR-1) and one of
+  // expense (SR-2) were saved, before the saves `later` (a lost write of its
+  // page): its indexes list what the saves since made of the bills.
+  void MakeAStaleBillTable(const QStringList& later) {
     const QString bill = QStringLiteral(
         "insert into ss_sale(saleid,billtype,billcode,billdate,actdate,t_amt) "
         "values(%1,%2,'SR-%1','2024-03-05','2024-03-05',%1.25)");
@@ -523,9 +535,7 @@ class BookRepair : public BookCheck {
     QFile::remove(older);
     ASSERT_TRUE(QFile::copy(data::DataFilePath(), older));
     OpenBook();
-    QStringList more;
-    for (int i = 3; i <= 18; ++i) more << bill.arg(i).arg(i > 12 ? 1 : 0);
-    ExecData(more);
+    ExecData(later);
     Checkpoint();
     CloseBook();
     testsupport::PutBackRootPage(data::DataFilePath(), older, data::DatabasePassword(),
@@ -536,40 +546,78 @@ class BookRepair : public BookCheck {
 };
 
 // The repair wrote such a book anew from what the table reaches and answered
-// "修复成功！": 16 bills were gone. Now the check after the login and the
-// repair say which bills were lost, in the operator's words, and send the
-// operator to the backup; the repair leaves the file byte for byte.
-TEST_F(BookRepair, RowsATableLostAreNamedAndNeverWrittenAway) {
-  MakeAStaleBillTable();
-  const QString lost = QStringLiteral("收入单少了 10 条记录、支出单少了 6 条记录");
-  const QString told = data::CheckDataFilePages();
-  EXPECT_TRUE(told.startsWith(QStringLiteral("数据检查发现数据文件已损坏：") + lost + QStringLiteral("。")))
-      << told.toStdString();
-  EXPECT_TRUE(told.contains(QStringLiteral("请用【恢复数据】恢复最近一次的备份"))) << told.toStdString();
-  EXPECT_FALSE(told.contains(QStringLiteral("重建索引"))) << told.toStdString();
-  // A save is refused with the same way out: not to the repair, which refuses such a book.
-  const QString refusal = QStringLiteral(
-      "数据文件已损坏，本软件不再保存数据！【修复数据】找不回丢失的记录，请用【恢复数据】恢复最近一次的备份"
-      "！");
-  EXPECT_EQ(SaveFailure(), refusal);
-  CloseBook();
-  const QByteArray before = plat::fs::ReadWholeFile(data::DataFilePath());
-  OpenBook();
-
-  bool damaged = false;
-  const QString result = data::RepairDamagedBook(damaged);
-  EXPECT_TRUE(damaged);
-  EXPECT_EQ(result, QStringLiteral("修复失败！数据文件中有记录已丢失，不能修复：") + lost +
-                        QStringLiteral("。\n数据文件未作改动。请用【恢复数据】恢复最近一次的备份！"));
-  for (const QString& text : {told, result}) {
-    EXPECT_FALSE(text.contains(QStringLiteral("ss_sale")) || text.contains(QStringLiteral("ix_")))
-        << text.toStdString();
+// "修复成功！": bills saved since were gone, and bills edited or deleted since
+// came back as they were. Now the check after the login and the repair say
+// which bills, in the operator's words, and send the operator to the backup;
+// the repair leaves the file byte for byte.
+TEST_F(BookRepair, RowsATableLostOrHoldsAsTheyWereAreNamedAndNeverWrittenAway) {
+  struct Case {
+    const char* what;
+    QStringList later;
+    QString told;      // what is damaged
+    QString headline;  // the repair's refusal before it
+    QString logged;
+    QString wayOut;  // where a refused save sends the operator: never to the repair, which refuses such a book
+  };
+  QStringList sixteen;
+  for (int i = 3; i <= 18; ++i) {
+    sixteen << QStringLiteral(
+                   "insert into ss_sale(saleid,billtype,billcode,billdate,actdate,t_amt) "
+                   "values(%1,%2,'SR-%1','2024-03-05','2024-03-05',%1.25)")
+                   .arg(i)
+                   .arg(i > 12 ? 1 : 0);
   }
-  const QString log = LogEntries().join(QLatin1Char('\n'));
-  EXPECT_TRUE(log.contains(QStringLiteral("table ss_sale lacks 16 rows"))) << log.toStdString();
-  EXPECT_EQ(SaveFailure(), refusal);
+  const Case cases[] = {
+      // 10 bills of income and 6 of expense saved since: every index lists them.
+      {"bills saved since", sixteen, QStringLiteral("收入单少了 10 条记录、支出单少了 6 条记录"),
+       QStringLiteral("修复失败！数据文件中有记录已丢失，不能修复："),
+       QStringLiteral("table ss_sale lacks 16 rows")},
+      // SR-1 re-priced from 1.25 to 999.99 and voided, SR-2 deleted: no rowid an
+      // index lists is lost, and every index of the bills differs from the table.
+      {"a bill edited and one deleted since",
+       {QStringLiteral("update ss_sale set t_amt=999.99, billstate=1 where saleid=1"),
+        QStringLiteral("delete from ss_sale where saleid=2")},
+       QStringLiteral(
+           "收入单有 1 条记录与账上所列不符（单号 SR-1）、支出单有 1 条记录与账上所列不符（单号 SR-2）"),
+       QStringLiteral("修复失败！数据文件中有记录不是最后保存的内容，不能修复："),
+       QStringLiteral("table ss_sale holds 2 rows otherwise than its indexes list them: rowid 1, 2")},
+  };
+  Checkpoint();
   CloseBook();
-  EXPECT_EQ(plat::fs::ReadWholeFile(data::DataFilePath()), before);
+  const QByteArray sound = plat::fs::ReadWholeFile(data::DataFilePath());
+  OpenBook();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeAStaleBillTable(c.later);
+    const QString told = data::CheckDataFilePages();
+    EXPECT_TRUE(
+        told.startsWith(QStringLiteral("数据检查发现数据文件已损坏：") + c.told + QStringLiteral("。")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("请用【恢复数据】恢复最近一次的备份"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("重建索引"))) << told.toStdString();
+    EXPECT_EQ(SaveFailure(), QStringLiteral("数据文件已损坏，本软件不再保存数据！") + c.wayOut);
+    CloseBook();
+    const QByteArray before = plat::fs::ReadWholeFile(data::DataFilePath());
+    OpenBook();
+
+    bool damaged = false;
+    const QString result = data::RepairDamagedBook(damaged);
+    EXPECT_TRUE(damaged);
+    EXPECT_EQ(result, c.headline + c.told +
+                          QStringLiteral("。\n数据文件未作改动。请用【恢复数据】恢复最近一次的备份！"));
+    for (const QString& text : {told, result}) {
+      EXPECT_FALSE(text.contains(QStringLiteral("ss_sale")) || text.contains(QStringLiteral("ix_")))
+          << text.toStdString();
+    }
+    const QString log = LogEntries().join(QLatin1Char('\n'));
+    EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
+    EXPECT_EQ(SaveFailure(), QStringLiteral("数据文件已损坏，本软件不再保存数据！") + c.wayOut);
+    CloseBook();
+    EXPECT_EQ(plat::fs::ReadWholeFile(data::DataFilePath()), before);
+    plat::fs::WriteWholeFile(data::DataFilePath(), sound);
+    plat::db::ClearWriteRefusals();
+    OpenBook();
+  }
 }
 
 // The repair before: "修复失败！" on a book under the write barrier, whose

@@ -1,6 +1,9 @@
 #include "platform/db/DatabaseCheck.h"
 
+#include <sched.h>
+
 #include <QFileInfo>
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <thread>
@@ -16,6 +19,19 @@
 namespace plat::db {
 namespace {
 QStringList QuickCheckLines(sqlite3* db, int& rc);
+
+// The handles that compare the indexes of a file at rest: every core this
+// process may run on but the one of the page check, at most four (a page
+// cache of 2 MiB each).
+int ComparisonWorkers() {
+  constexpr int kMostWorkers = 4;
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  const int usable = sched_getaffinity(0, sizeof cores, &cores) == 0
+                         ? CPU_COUNT(&cores)
+                         : int(std::thread::hardware_concurrency());
+  return std::clamp(usable - 1, 1, kMostWorkers);
+}
 }  // namespace
 
 void CheckDatabaseFile(const QString& path, const QByteArray& password, const QStringList& requiredTables,
@@ -27,15 +43,17 @@ void CheckDatabaseFile(const QString& path, const QByteArray& password, const QS
   int rc = SQLITE_OK;
   QStringList verdict;
   if (depth == CheckDepth::Integrity) {
-    // The comparison of the indexes with their tables reads the file on a
-    // handle of its own beside the page check: the check takes the time of
-    // the longer of the two, not of both.
+    // The comparison of the indexes with their tables reads the file on
+    // handles of its own beside the page check, its reads shared among the
+    // cores the page check leaves: the check takes the time of the longer
+    // of the two, not of both.
     IndexAgreement agreement;
     std::exception_ptr compareFailure;
     std::thread compare([&] {
       try {
-        UniqueHandle other(OpenKeyedHandle(path, password, OpenMode::ReadOnly));
-        agreement = CompareIndexesWithTables(other.get(), true);
+        agreement = CompareIndexesOfFile(
+            [&] { return UniqueHandle(OpenKeyedHandle(path, password, OpenMode::ReadOnly)); },
+            ComparisonWorkers());
       } catch (...) {
         // Handed on below, once the page check is done.
         compareFailure = std::current_exception();

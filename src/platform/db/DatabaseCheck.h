@@ -23,11 +23,14 @@ struct IndexAgreement;
 // Opens `path` read-only and checks it. DbError with the engine's text
 // (which may name the path) when it does not pass; nothing is written. At
 // Integrity the page check and the comparison of the indexes with their
-// tables read the file side by side, each on a handle of its own (two
-// threads, a page cache of 1 and of 2 MiB). With `agreement` (Integrity)
-// what the comparison found is kept there too, for the words of the rows lost.
+// tables read the file side by side on handles of their own: the page check
+// on one thread (a page cache of 1 MiB), the comparison's reads shared among
+// the other cores, at most four (CompareIndexesOfFile; 2 MiB a handle, one
+// more handle to plan): at most 11 MiB of page cache in all. The file is
+// one no program writes meanwhile (a backup's copy, a file to restore). `found` (at Integrity, when
+// given) receives what the comparison found, so a refusal can say which rows.
 void CheckDatabaseFile(const QString& path, const QByteArray& password, const QStringList& requiredTables,
-                       CheckDepth depth, IndexAgreement* agreement = nullptr);
+                       CheckDepth depth, IndexAgreement* found = nullptr);
 
 // The check of every page on an open handle (Quick or Integrity), with a
 // small page cache: the rows of its answer ("ok", or the problems it found).

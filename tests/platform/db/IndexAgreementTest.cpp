@@ -32,10 +32,12 @@ const QString kBillsBook = QStringLiteral(
 
 struct StaleCase {
   const char* what;
-  const char* page;   // the page put back as it was before `later`
-  const char* later;  // the saves after the older copy was taken
-  qint64 lostRows;    // rows the indexes list that the table lost
-  int disagreeing;    // indexes that do not agree with their table
+  const char* page;           // the page put back as it was before `later`
+  const char* later;          // the saves after the older copy was taken
+  qint64 lostRows;            // rows the indexes list that the table lost
+  int disagreeing;            // indexes that do not agree with their table
+  qint64 changedRows = 0;     // rows the table, the stale side, holds otherwise than its indexes list
+  int declarationFaults = 0;  // indexes whose entries break their declared order or uniqueness
 };
 
 void PrintTo(const StaleCase& c, std::ostream* os) { *os << c.what; }
@@ -72,6 +74,14 @@ class IndexAgreementTest : public ::testing::TestWithParam<StaleCase> {
   QString m_path;
 };
 
+// A definition other than the one the index's entries were built by: the
+// engine reads the definition, the entries stay as they were.
+#define CRAFTED_DEFINITION(sql)        \
+  "PRAGMA writable_schema=ON;"         \
+  "UPDATE sqlite_master SET sql='" sql \
+  "' WHERE name='ix_bill_kind_code';"  \
+  "PRAGMA writable_schema=OFF;"
+
 // 10 bills of one kind and 6 of the other, saved after the older copy.
 constexpr const char* kSixteenBills =
     "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i+1 FROM n WHERE i<18) "
@@ -84,6 +94,17 @@ TEST_P(IndexAgreementTest, FindsWhatTheEnginesFullCheckFindsAndTellsLostRowsApar
 
   EXPECT_EQ(found.LostRowCount(), c.lostRows) << found.Lines().join('\n').toStdString();
   EXPECT_EQ(found.disagreeing.size(), c.disagreeing) << found.Lines().join('\n').toStdString();
+  EXPECT_EQ(found.ChangedRowCount(), c.changedRows) << found.Lines().join('\n').toStdString();
+  EXPECT_EQ(found.declarationFaults.size(), c.declarationFaults) << found.Lines().join('\n').toStdString();
+  // Shared among handles of their own, the reads of a file at rest find the same.
+  const plat::db::IndexAgreement shared = plat::db::CompareIndexesOfFile(
+      [this] {
+        return plat::db::UniqueHandle(
+            plat::db::OpenKeyedHandle(m_path, kPassword, plat::db::OpenMode::ReadOnly));
+      },
+      3);
+  EXPECT_EQ(shared.Lines(), found.Lines());
+  EXPECT_EQ(shared.ChangedRowCount(), found.ChangedRowCount());
   // Exactly where the engine's own full check finds fault, the comparison does.
   const bool sound = EngineVerdict() == QStringList{QStringLiteral("ok")};
   EXPECT_EQ(found.Agrees(), sound) << EngineVerdict().join('\n').toStdString();
@@ -103,18 +124,35 @@ TEST_P(IndexAgreementTest, FindsWhatTheEnginesFullCheckFindsAndTellsLostRowsApar
 
 INSTANTIATE_TEST_SUITE_P(
     LostWrites, IndexAgreementTest,
-    ::testing::Values(StaleCase{"sound after more saves", "", kSixteenBills, 0, 0},
-                      // The table's page as it was: its indexes list 16 bills it no longer reaches.
-                      StaleCase{"table page stale, bills lost", "bill", kSixteenBills, 16, 2},
-                      // An index's page as it was: every bill is still in the table.
-                      StaleCase{"index page stale", "ix_bill_kind_code", kSixteenBills, 0, 1},
-                      // The table's page as it was before two amounts changed: as many
-                      // entries as rows, the values differ; no row is lost.
-                      StaleCase{"table page stale, values changed", "bill", "UPDATE bill SET amt = amt + 1",
-                                0, 1},
-                      // A page the book's later saves left alone.
-                      StaleCase{"stale page that was not changed since", "ix_bill_amt",
-                                "UPDATE bill SET code = 'X' WHERE id=2", 0, 0}),
+    ::testing::Values(
+        StaleCase{"sound after more saves", "", kSixteenBills, 0, 0},
+        // The table's page as it was: its indexes list 16 bills it no longer reaches.
+        StaleCase{"table page stale, bills lost", "bill", kSixteenBills, 16, 2},
+        // An index's page as it was: every bill is still in the table.
+        StaleCase{"index page stale", "ix_bill_kind_code", kSixteenBills, 0, 1},
+        // The table's page as it was before two amounts changed: as many
+        // entries as rows, the values differ; no row is lost.
+        StaleCase{"table page stale, values changed", "bill", "UPDATE bill SET amt = amt + 1", 0, 1},
+        // A page the book's later saves left alone.
+        StaleCase{"stale page that was not changed since", "ix_bill_amt",
+                  "UPDATE bill SET code = 'X' WHERE id=2", 0, 0},
+        // The table's page as it was before a bill was re-priced and another
+        // deleted: no rowid an index lists is lost, yet both indexes differ
+        // from the table at the deleted bill. The table is the stale side.
+        StaleCase{"table page stale after edits and a delete", "bill",
+                  "UPDATE bill SET amt = 999.99 WHERE id=1; DELETE FROM bill WHERE id=2", 0, 2, 2},
+        // An index's page as it was before a bill was deleted: it lists the
+        // bill, the other index agrees with the table. The index is stale.
+        StaleCase{"index page stale after a delete", "ix_bill_kind_code", "DELETE FROM bill WHERE id=2", 0,
+                  1},
+        // Definitions the entries were not built by: a look-up through the
+        // index misses rows, though it lists every row of its table.
+        StaleCase{"declared descending over ascending entries", "",
+                  CRAFTED_DEFINITION("CREATE INDEX ix_bill_kind_code ON bill(kind DESC, code)"), 0, 0, 0, 1},
+        StaleCase{"declared unique over equal keys", "",
+                  "INSERT INTO bill VALUES(3,0,'SR-1',7.5,NULL);" CRAFTED_DEFINITION(
+                      "CREATE UNIQUE INDEX ix_bill_kind_code ON bill(kind, code)"),
+                  0, 0, 0, 1}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // What the indexes hold of a lost bill (its kind among them) is kept, so the
@@ -160,6 +198,32 @@ TEST_F(IndexAgreementTest, ASaveDuringTheComparisonIsNoDisagreement) {
   EXPECT_TRUE(found.Agrees()) << found.Lines().join('\n').toStdString();
   EXPECT_EQ(RawRows(writer.get(), QStringLiteral("SELECT count(*) FROM bill")),
             QStringList{QStringLiteral("9002")});
+}
+
+// The order the engine keeps is the one the check measures against: numbers
+// of both kinds side by side, text under each collation of the engine's own
+// (NOCASE folds ASCII letters only: "_" sorts between "Z" and "a" in BINARY,
+// before "a" in NOCASE), blobs, NULLs repeated under UNIQUE, descending
+// columns. A sound book with such indexes is sound.
+TEST_F(IndexAgreementTest, IndexesKeepingTheirDeclaredOrderAgree) {
+  CreateKeyedFile(
+      m_path, kPassword,
+      QStringLiteral("CREATE TABLE mixed(id INTEGER PRIMARY KEY, n, t TEXT COLLATE NOCASE, r TEXT COLLATE "
+                     "RTRIM, b BLOB);"
+                     "CREATE INDEX ix_mixed_n ON mixed(n DESC, t);"
+                     "CREATE INDEX ix_mixed_t ON mixed(t, n DESC);"
+                     "CREATE INDEX ix_mixed_tb ON mixed(t COLLATE BINARY);"
+                     "CREATE INDEX ix_mixed_r ON mixed(r DESC);"
+                     "CREATE UNIQUE INDEX ix_mixed_b ON mixed(b);"
+                     "CREATE UNIQUE INDEX ix_mixed_id_t ON mixed(id DESC, t);"
+                     "INSERT INTO mixed(n,t,r,b) VALUES"
+                     "(1,'a','x',x'00'),(1.5,'A','x ',NULL),(2,'_','x  ',NULL),(2.0,'Z','y',x'0001'),"
+                     "(-1,'b','',x'ff'),(9223372036854775807,'B',' ',NULL),(9.2e18,'ab','a b',x''),"
+                     "(NULL,NULL,NULL,x'01'),('7','é','É',x'02'),(x'00','Ab','z ',x'03'),"
+                     "(-0.5,'aB','x',x'04'),(1,'a','X',x'05');"));
+  const plat::db::IndexAgreement found = Compare();
+  EXPECT_TRUE(found.Agrees()) << found.Lines().join('\n').toStdString();
+  EXPECT_EQ(EngineVerdict(), QStringList{QStringLiteral("ok")});
 }
 
 TEST_F(IndexAgreementTest, AStopRequestEndsTheComparisonAsInterrupted) {

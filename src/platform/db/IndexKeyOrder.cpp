@@ -1,0 +1,148 @@
+#include "platform/db/IndexKeyOrder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/db/Sqlite.h"
+
+namespace plat::db {
+namespace {
+
+// Where a value's storage class sorts: NULL, numbers, text, blobs.
+int ClassRank(int type) {
+  switch (type) {
+    case SQLITE_NULL:
+      return 0;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+      return 1;
+    case SQLITE_TEXT:
+      return 2;
+    default:
+      return 3;
+  }
+}
+
+int Sign(long double difference) { return difference < 0 ? -1 : (difference > 0 ? 1 : 0); }
+
+int CompareBytes(const char* a, size_t na, const char* b, size_t nb) {
+  const int r = std::memcmp(a, b, std::min(na, nb));
+  if (r != 0) return r;
+  return na < nb ? -1 : (na > nb ? 1 : 0);
+}
+
+}  // namespace
+
+IndexKeyOrder::IndexKeyOrder(const QStringList& collations, const QVector<bool>& descending, bool unique)
+    : m_descending(descending.begin(), descending.end()), m_unique(unique) {
+  for (const QString& name : collations) {
+    if (name.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) == 0) {
+      m_collations.push_back(Collation::Binary);
+    } else if (name.compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0) {
+      m_collations.push_back(Collation::NoCase);
+    } else if (name.compare(QLatin1String("RTRIM"), Qt::CaseInsensitive) == 0) {
+      m_collations.push_back(Collation::RTrim);
+    } else {
+      m_known = false;
+      m_collations.push_back(Collation::Binary);
+    }
+  }
+  m_previous.resize(m_collations.size());
+  m_current.resize(m_collations.size());
+}
+
+void IndexKeyOrder::Load(sqlite3_stmt* stmt) {
+  const int columns = int(m_current.size());
+  for (int column = 0; column < columns; ++column) {
+    Value& value = m_current[size_t(column)];
+    value.type = sqlite3_column_type(stmt, column);
+    switch (value.type) {
+      case SQLITE_INTEGER:
+        value.integer = sqlite3_column_int64(stmt, column);
+        break;
+      case SQLITE_FLOAT:
+        value.real = sqlite3_column_double(stmt, column);
+        break;
+      case SQLITE_TEXT:
+      case SQLITE_BLOB: {
+        // The bytes as stored: the engine's BINARY order compares them so.
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+        value.bytes.assign(bytes ? bytes : "", size_t(sqlite3_column_bytes(stmt, column)));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  m_rowid = sqlite3_column_int64(stmt, columns);
+}
+
+// The engine's own order of two values under a collation of its own.
+int IndexKeyOrder::Compare(const Value& a, const Value& b, Collation collation) {
+  const int ra = ClassRank(a.type);
+  const int rb = ClassRank(b.type);
+  if (ra != rb) return ra < rb ? -1 : 1;
+  switch (ra) {
+    case 0:
+      return 0;
+    case 1:
+      if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER)
+        return a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
+      // A long double holds every 64-bit integer exactly.
+      return Sign((a.type == SQLITE_INTEGER ? (long double)a.integer : (long double)a.real) -
+                  (b.type == SQLITE_INTEGER ? (long double)b.integer : (long double)b.real));
+    case 2:
+      switch (collation) {
+        case Collation::NoCase: {
+          const size_t n = std::min(a.bytes.size(), b.bytes.size());
+          const int r = sqlite3_strnicmp(a.bytes.c_str(), b.bytes.c_str(), int(n));
+          if (r != 0) return r;
+          return a.bytes.size() < b.bytes.size() ? -1 : (a.bytes.size() > b.bytes.size() ? 1 : 0);
+        }
+        case Collation::RTrim: {
+          size_t na = a.bytes.size();
+          size_t nb = b.bytes.size();
+          while (na > 0 && a.bytes[na - 1] == ' ') --na;
+          while (nb > 0 && b.bytes[nb - 1] == ' ') --nb;
+          return CompareBytes(a.bytes.data(), na, b.bytes.data(), nb);
+        }
+        case Collation::Binary:
+          break;
+      }
+      [[fallthrough]];
+    default:
+      return CompareBytes(a.bytes.data(), a.bytes.size(), b.bytes.data(), b.bytes.size());
+  }
+}
+
+IndexKeyOrder::Fault IndexKeyOrder::Measure() {
+  if (!m_known) return Fault::None;
+  const int columns = int(m_collations.size());
+  Fault fault = Fault::None;
+  if (!m_first) {
+    int order = 0;
+    bool keyHasNull = false;
+    for (int c = 0; c < columns && order == 0; ++c) {
+      order = Compare(m_previous[size_t(c)], m_current[size_t(c)], m_collations[size_t(c)]);
+      if (m_descending[size_t(c)]) order = -order;
+      keyHasNull = keyHasNull || m_current[size_t(c)].type == SQLITE_NULL;
+    }
+    if (order > 0) {
+      fault = Fault::OutOfOrder;
+    } else if (order == 0) {
+      // Equal keys: a UNIQUE index lists a key once (NULLs are never
+      // equal there); beside an equal key the rowids ascend.
+      if (m_unique && !keyHasNull) {
+        fault = Fault::NotUnique;
+      } else if (m_rowid <= m_previousRowid) {
+        fault = Fault::OutOfOrder;
+      }
+    }
+  }
+  m_first = false;
+  m_previous.swap(m_current);
+  m_previousRowid = m_rowid;
+  return fault;
+}
+
+}  // namespace plat::db

@@ -1,0 +1,211 @@
+#include "platform/db/IndexReads.h"
+
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "platform/base/AppException.h"
+#include "platform/db/DatabaseCheck.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/Sqlite.h"
+
+namespace plat::db {
+namespace {
+
+// The stop request is polled once per this many rows.
+constexpr qint64 kRowsBetweenPolls = 4096;
+
+// The finaliser of a 64-bit mix: every input bit reaches every output bit.
+quint64 MixAgreementBits(quint64 x) {
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ULL;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebULL;
+  x ^= x >> 31;
+  return x;
+}
+
+// A value's hash; an integer and a real that compare equal hash alike (the
+// engine may hand back either for the same stored number).
+quint64 AgreementHash(int type, qint64 integer, double real, const char* bytes, int size) {
+  switch (type) {
+    case SQLITE_INTEGER:
+      return MixAgreementBits(quint64(integer) ^ 0x1111111111111111ULL);
+    case SQLITE_FLOAT: {
+      if (std::trunc(real) == real && std::fabs(real) < 9.0e18)
+        return MixAgreementBits(quint64(qint64(real)) ^ 0x1111111111111111ULL);
+      quint64 bits = 0;
+      std::memcpy(&bits, &real, sizeof bits);
+      return MixAgreementBits(bits ^ 0x2222222222222222ULL);
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+      const std::string_view view(bytes ? bytes : "", size_t(size));
+      return MixAgreementBits(std::hash<std::string_view>{}(view) + 0x3333333333333333ULL);
+    }
+    default:
+      return 0x4444444444444444ULL;
+  }
+}
+
+}  // namespace
+
+quint64 AgreementValueHash(sqlite3_stmt* stmt, int column) {
+  const int type = sqlite3_column_type(stmt, column);
+  switch (type) {
+    case SQLITE_INTEGER:
+      return AgreementHash(type, sqlite3_column_int64(stmt, column), 0, nullptr, 0);
+    case SQLITE_FLOAT:
+      return AgreementHash(type, 0, sqlite3_column_double(stmt, column), nullptr, 0);
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+      return AgreementHash(type, 0, 0, bytes, sqlite3_column_bytes(stmt, column));
+    }
+    default:
+      return AgreementHash(type, 0, 0, nullptr, 0);
+  }
+}
+
+quint64 AgreementValueHash(const IndexKeyOrder::Value& value) {
+  return AgreementHash(value.type, value.integer, value.real, value.bytes.data(), int(value.bytes.size()));
+}
+
+// The hash of one entry: its values in index order, then its rowid.
+quint64 EntryHash(const quint64* values, const QVector<int>& positions, qint64 rowid) {
+  quint64 hash = 0x9e3779b97f4a7c15ULL;
+  for (const int position : positions)
+    hash = MixAgreementBits(hash ^ values[position]) + 0x9e3779b97f4a7c15ULL;
+  return MixAgreementBits(hash ^ quint64(rowid));
+}
+
+QVariant ColumnValue(sqlite3_stmt* stmt, int column) {
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+      return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+      return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_TEXT:
+      return QVariant(ColumnText(stmt, column));
+    case SQLITE_BLOB:
+      return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column)));
+    default:
+      return QVariant();
+  }
+}
+
+QString ColumnList(const QStringList& columns) {
+  QStringList quoted;
+  for (const QString& column : columns) quoted << QuotedIdentifier(column);
+  return quoted.join(QLatin1Char(','));
+}
+
+void IndexReads::Poll(qint64 rows) {
+  if (rows % kRowsBetweenPolls == 0 && m_stop && m_stop())
+    throw DbError(QStringLiteral("interrupted"), SQLITE_INTERRUPT);
+}
+
+bool IndexReads::Ended(int rc) {
+  if (rc == SQLITE_DONE) return true;
+  if (CheckStoppedOutsideFile(rc)) throw DbError(EngineMessage(m_db), rc);
+  return false;
+}
+
+bool IndexReads::Plan(TableWork& work) {
+  const QString& table = work.table;
+  std::vector<IndexPlan>& plans = work.plans;
+  QStringList& columns = work.columns;
+  const QString sql =
+      FirstColumnTexts(
+          m_db, QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type='table' AND name=?1"), table)
+          .value(0);
+  if (sql.contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive)) return false;
+  // seq, name, unique, origin, partial
+  UniqueStatement list = PrepareStatement(
+      m_db, QStringLiteral("PRAGMA main.index_list(") + QuotedIdentifier(table) + QLatin1Char(')'));
+  int rc;
+  while ((rc = sqlite3_step(list.get())) == SQLITE_ROW) {
+    if (sqlite3_column_int(list.get(), 4) != 0) return false;
+    IndexPlan plan;
+    plan.name = ColumnText(list.get(), 1);
+    plan.unique = sqlite3_column_int(list.get(), 2) != 0;
+    plans.push_back(plan);
+  }
+  if (rc != SQLITE_DONE) ThrowEngineError(m_db, rc, QStringLiteral("index_list"));
+  for (IndexPlan& plan : plans) {
+    // seqno, cid, name, desc, coll, key; the key columns come first, in order
+    UniqueStatement info = PrepareStatement(
+        m_db, QStringLiteral("PRAGMA main.index_xinfo(") + QuotedIdentifier(plan.name) + QLatin1Char(')'));
+    while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
+      if (sqlite3_column_int(info.get(), 5) == 0) continue;
+      if (sqlite3_column_int(info.get(), 1) < 0) return false;  // an expression, or the rowid itself
+      const QString column = ColumnText(info.get(), 2);
+      if (!columns.contains(column)) columns << column;
+      plan.columns << column;
+      plan.positions << int(columns.indexOf(column));
+      plan.collations << ColumnText(info.get(), 4);
+      plan.descending << (sqlite3_column_int(info.get(), 3) != 0);
+      plan.order << QuotedIdentifier(column) + QStringLiteral(" COLLATE ") + ColumnText(info.get(), 4) +
+                        (sqlite3_column_int(info.get(), 3) != 0 ? QStringLiteral(" DESC") : QString());
+    }
+    if (rc != SQLITE_DONE) ThrowEngineError(m_db, rc, QStringLiteral("index_xinfo"));
+    if (plan.columns.isEmpty()) return false;
+  }
+  return true;
+}
+
+qint64 IndexReads::LargestRowid(const QString& table) {
+  sqlite3_stmt* raw = nullptr;
+  const QByteArray sql = (QStringLiteral("SELECT max(rowid) FROM main.") + QuotedIdentifier(table)).toUtf8();
+  if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK) return 0;
+  UniqueStatement stmt(raw);
+  return sqlite3_step(stmt.get()) == SQLITE_ROW ? qMax<qint64>(0, sqlite3_column_int64(stmt.get(), 0)) : 0;
+}
+
+void IndexReads::ReadTable(TableWork& work) {
+  UniqueStatement stmt = PrepareStatement(
+      m_db, QStringLiteral("SELECT rowid,") + ColumnList(work.columns) + QStringLiteral(" FROM main.") +
+                QuotedIdentifier(work.table) + QStringLiteral(" NOT INDEXED"));
+  QVector<quint64> values(work.columns.size());
+  qint64 rows = 0;
+  int rc;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    Poll(++rows);
+    const qint64 rowid = sqlite3_column_int64(stmt.get(), 0);
+    for (int c = 0; c < work.columns.size(); ++c) values[c] = AgreementValueHash(stmt.get(), c + 1);
+    for (IndexPlan& plan : work.plans) plan.tableSum += EntryHash(values.constData(), plan.positions, rowid);
+  }
+  work.rows = Ended(rc) ? rows : -1;
+}
+
+void IndexReads::ReadIndex(const QString& table, IndexPlan& plan) {
+  UniqueStatement stmt = IndexScan(table, plan);
+  const int count = int(plan.columns.size());
+  QVector<quint64> values(count);
+  QVector<int> positions(count);
+  for (int c = 0; c < count; ++c) positions[c] = c;
+  // Read in the order the definition declares, the entries keep it.
+  IndexKeyOrder order(plan.collations, plan.descending, plan.unique);
+  qint64 entries = 0;
+  int rc;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    Poll(++entries);
+    order.Load(stmt.get());
+    for (int c = 0; c < count; ++c) values[c] = AgreementValueHash(order.Key(c));
+    plan.indexSum += EntryHash(values.constData(), positions, order.Rowid());
+    if (plan.fault == IndexKeyOrder::Fault::None) plan.fault = order.Measure();
+  }
+  plan.indexEntries = Ended(rc) ? entries : -1;
+}
+
+// The order is asked for: the engine walks a whole index only to give that
+// order when the index is no narrower than its table's rows.
+UniqueStatement IndexReads::IndexScan(const QString& table, const IndexPlan& plan) {
+  return PrepareStatement(m_db, QStringLiteral("SELECT ") + ColumnList(plan.columns) +
+                                    QStringLiteral(",rowid FROM main.") + QuotedIdentifier(table) +
+                                    QStringLiteral(" INDEXED BY ") + QuotedIdentifier(plan.name) +
+                                    QStringLiteral(" ORDER BY ") + plan.order.join(QLatin1Char(',')));
+}
+
+}  // namespace plat::db
