@@ -282,12 +282,10 @@ TEST_F(BookCheck, AReplacementInAnotherProgramDuringTheStartsCheckIsNeverTakenFo
         }
         // As long as a restore stages its file while it holds the book.
         std::this_thread::sleep_for(std::chrono::milliseconds(4));
-        if (book.SetAside() && book.PutInPlace(next)) {
-          book.KeepSetAside(data::KeepReplaced::No);
-          ++replaced;
-        } else {
-          book.DropSetAside();
-        }
+        data::BookReplacementPlan plan;
+        plan.newFile = next;
+        plan.keep = data::KeepReplaced::No;
+        if (book.Replace(plan)) ++replaced;
         book.Finish();
       }
       _exit(std::min(replaced, 100));
@@ -571,7 +569,8 @@ TEST_F(BookRepair, RowsATableLostOrHoldsAsTheyWereAreNamedAndNeverWrittenAway) {
       // 10 bills of income and 6 of expense saved since: every index lists them.
       {"bills saved since", sixteen, QStringLiteral("收入单少了 10 条记录、支出单少了 6 条记录"),
        QStringLiteral("修复失败！数据文件中有记录已丢失，不能修复："),
-       QStringLiteral("table ss_sale lacks 16 rows")},
+       QStringLiteral("table ss_sale lacks 16 rows"),
+       QStringLiteral("【修复数据】找不回丢失的记录，请用【恢复数据】恢复最近一次的备份！")},
       // SR-1 re-priced from 1.25 to 999.99 and voided, SR-2 deleted: no rowid an
       // index lists is lost, and every index of the bills differs from the table.
       {"a bill edited and one deleted since",
@@ -580,7 +579,8 @@ TEST_F(BookRepair, RowsATableLostOrHoldsAsTheyWereAreNamedAndNeverWrittenAway) {
        QStringLiteral(
            "收入单有 1 条记录与账上所列不符（单号 SR-1）、支出单有 1 条记录与账上所列不符（单号 SR-2）"),
        QStringLiteral("修复失败！数据文件中有记录不是最后保存的内容，不能修复："),
-       QStringLiteral("table ss_sale holds 2 rows otherwise than its indexes list them: rowid 1, 2")},
+       QStringLiteral("table ss_sale holds 2 rows otherwise than its indexes list them: rowid 1, 2"),
+       QStringLiteral("【修复数据】找不回最后保存的记录，请用【恢复数据】恢复最近一次的备份！")},
   };
   Checkpoint();
   CloseBook();

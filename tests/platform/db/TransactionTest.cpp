@@ -157,7 +157,9 @@ TEST_F(TransactionTest, ASaveThatMeetsAnotherProgramWaitsNoLongerThanItPromisesA
       cause = plat::db::StorageFailureCause(e);
     }
     const qint64 waited = timer.elapsed();
-    if (replacing) EXPECT_EQ(replacing->End(), "exit 0");
+    if (replacing) {
+      EXPECT_EQ(replacing->End(), "exit 0");
+    }
     if (writing) writing->Release();
     EXPECT_LT(waited, plat::db::kSaveWaitLimit.count() + 1500);
     EXPECT_EQ(cause, QString::fromUtf8(c.told).arg(pid));
