@@ -328,7 +328,7 @@ TEST_F(BackupSoundnessTest, AnIndexPageAsItWasSavesEarlierIsNeverBackedUp) {
       // and the repair tell them, in the exit backup's answer too.
       {"ss_sale",
        "insert into ss_sale(saleid,billtype,billcode,billdate,actdate,t_amt) "
-       "values(%1,0,'SR-%1','2024-03-05','2024-03-05',1.25)",
+       "values(100+%1,0,'SR-L%1','2024-03-05','2024-03-05',1.25)",
        true,
        {},
        QStringLiteral("ss_sale"),

@@ -1017,7 +1017,8 @@ TEST_F(RestoreEngineTest, ADiskFilledWhileAStepRunsLeavesTheBookAsItWasAndNamesT
          options.compact = fillAtCopy;
          return tools::RunDataMaintenance(tools::kRepairTables, options);
        },
-       tools::kRepairFailed + untouched},
+       // the tables were rewritten (the same rows) before the compaction ran out of room
+       tools::kRepairNotCompacted + QStringLiteral("磁盘空间不足！")},
       {"the business erase of 初始化数据",
        [&] {
          fill();
