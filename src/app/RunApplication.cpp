@@ -8,6 +8,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Bootstrap.h"
 #include "platform/ui/ButtonEnterKey.h"
+#include "platform/ui/DateSectionKeys.h"
 #include "platform/ui/EventDispatchGuard.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/PopupKeys.h"
@@ -25,6 +26,7 @@ int RunApplication(int argc, char** argv) {
   plat::ui::LoadQtTranslations(application);
   plat::ui::ButtonEnterKey::Install(application);
   plat::ui::PopupKeys::Install(application);
+  plat::ui::DateSectionKeys::Install(application);
   application.setApplicationName(QStringLiteral("zoravin-cashier"));
   // Until the main window exists, closing the login dialog must not end the run
   // behind the start-up sequence's back.
