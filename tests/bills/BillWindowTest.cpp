@@ -170,7 +170,8 @@ TEST_F(BillWindowTest, RefusalsLeaveTheEnteredBillInTheWindow) {
   Prompts().ExpectInfo("保存失败！");
   Save(frame, window.get());
   EXPECT_EQ(frame->Edit3->text(), "keep me");
-  EXPECT_EQ(frame->Edit4->text(), "5");
+  // The amount refusal put the focus in the amount box; left, the box shows its format.
+  EXPECT_EQ(frame->Edit4->text(), "5.00");
   EXPECT_EQ(Rows("select count(*) from ss_sale"), QStringList{"3"});
   // Without the right to add, the refusal comes before any check.
   core::CurrentRightLevel = core::kRightLevelOther;

@@ -84,14 +84,23 @@ TEST_F(InvoiceDialogTest, RefusalsAndAFailedSaveKeepTheEnteredInvoice) {
   auto dialog = OpenInvoice(0, 0, 0, 0);
   dialog->Edit4->setText("-5");
   dialog->Box_Invoice->SetText(QString());
+  // Each refusal puts the focus on the field it names.
+  const auto focusedIn = [&](QWidget* field) {
+    const QWidget* focus = dialog->focusWidget();
+    return focus != nullptr && (focus == field || field->isAncestorOf(focus));
+  };
+  dialog->BitBtn3->setFocus();
   Prompts().ExpectInfo("往来单位不能为空，请重新选择！");
   dialog->BitBtn1->click();
+  EXPECT_TRUE(focusedIn(dialog->Box_Company));
   dialog->Box_Company->SetText("乙公司");  // typed, no pick
   Prompts().ExpectInfo("发票金额不能为负数！");
   dialog->BitBtn1->click();
+  EXPECT_TRUE(focusedIn(dialog->Edit4));
   settings::AllowNegativeAmount = true;
   Prompts().ExpectInfo("发票类别不能为空，请重新选择！");
   dialog->BitBtn1->click();
+  EXPECT_TRUE(focusedIn(dialog->Box_Invoice));
 
   dialog->Box_Invoice->SetText("普通发票");
   dialog->Edit2->setText("keep me");
