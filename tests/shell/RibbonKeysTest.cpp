@@ -5,13 +5,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include "ShellFixture.h"
+#include "platform/ui/MdiChildWindow.h"
 #include "platform/ui/MdiHost.h"
 #include "platform/ui/Ribbon.h"
 #include "shell/TFrm_Main.h"
@@ -128,7 +131,7 @@ TEST_F(RibbonKeysTest, ArrowsStopAtTheEndsAndUpAndEscLeadBack) {
 
 TEST_F(RibbonKeysTest, AltAndATabsLetterBringsTheTabForward) {
   const std::pair<Qt::Key, QString> letters[] = {
-      {Qt::Key_T, "统计"}, {Qt::Key_G, "工具"}, {Qt::Key_C, "窗口"},
+      {Qt::Key_T, "统计"}, {Qt::Key_G, "工具"}, {Qt::Key_W, "窗口"},
       {Qt::Key_B, "帮助"}, {Qt::Key_Y, "业务"}, {Qt::Key_J, "基础数据"},
   };
   for (const auto& [key, caption] : letters) {
@@ -138,6 +141,40 @@ TEST_F(RibbonKeysTest, AltAndATabsLetterBringsTheTabForward) {
     EXPECT_EQ(QApplication::focusWidget(), Tabs());
     Press(Qt::Key_Escape);
   }
+}
+
+// The ribbon's letters leave the windows inside the main window theirs: a tab
+// window's 保存(&S) and 退出(&C) still answer Alt+S and Alt+C.
+TEST_F(RibbonKeysTest, TheLettersOfTabWindowsButtonsStayTheirs) {
+  auto* form = new QWidget;
+  form->setWindowTitle(QStringLiteral("收入开单"));
+  auto* layout = new QHBoxLayout(form);
+  int saved = 0;
+  int left = 0;
+  auto* save = new QPushButton(QStringLiteral("保存(&S)"), form);
+  auto* quit = new QPushButton(QStringLiteral("退出(&C)"), form);
+  layout->addWidget(save);
+  layout->addWidget(quit);
+  QObject::connect(save, &QPushButton::clicked, [&] { ++saved; });
+  QObject::connect(quit, &QPushButton::clicked, [&] { ++left; });
+  m_main->MdiHost1->AddChild(form)->show();
+  QCoreApplication::processEvents();
+  save->setFocus();
+  Press(Qt::Key_S, 1, Qt::AltModifier);
+  Press(Qt::Key_C, 1, Qt::AltModifier);
+  QTest::qWait(300);  // a button pressed by its letter clicks a moment later
+  EXPECT_EQ(saved, 1);
+  EXPECT_EQ(left, 1);
+  // The application button has a letter of its own: Alt+X opens its menu.
+  bool menu = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* popup = QApplication::activePopupWidget();
+    menu = popup == Ribbon().ApplicationMenu();
+    if (popup != nullptr) popup->close();
+  });
+  Press(Qt::Key_X, 1, Qt::AltModifier);
+  QTest::qWait(300);
+  EXPECT_TRUE(menu);
 }
 
 TEST_F(RibbonKeysTest, ADropDownOpensItsMenuAndTheMenuRunsItsCommand) {

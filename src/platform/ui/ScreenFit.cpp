@@ -26,7 +26,9 @@ void ScreenFit::Install(QCoreApplication& app) {
 
 void ScreenFit::Fit(QWidget& window) {
   const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
-  if (screen == nullptr || window.isMaximized() || window.isFullScreen()) return;
+  // A maximised window is fitted too: its size is the one it keeps when the
+  // desktop does not maximise it (or restores it).
+  if (screen == nullptr || window.isFullScreen()) return;
   const QRect area = screen->availableGeometry();
   // The title bar and borders the desktop adds, once it has added them.
   const QRect frame = window.frameGeometry();
