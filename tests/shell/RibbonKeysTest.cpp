@@ -87,6 +87,12 @@ TEST_F(RibbonKeysTest, EveryCommandOfTheTabsRunsFromTheKeyboard) {
     ASSERT_EQ(m_runs.size(), before + 1);
     EXPECT_EQ(m_runs.last().form, QString::fromLatin1(path.form));
     EXPECT_FALSE(Ribbon().isAncestorOf(QApplication::focusWidget()));  // as a menu gives the focus back
+    // A tab window the command opened stays in front with the focus.
+    if (TabCaptions(*m_main).size() > 1) {
+      ASSERT_NE(m_main->MdiHost1->ActiveChild(), nullptr);
+      EXPECT_EQ(m_main->MdiHost1->ActiveChild()->Caption(), TabCaptions(*m_main).last());
+      EXPECT_TRUE(m_main->MdiHost1->ActiveChild()->isAncestorOf(QApplication::focusWidget()));
+    }
     m_main->MdiHost1->CloseAll();
     QCoreApplication::processEvents();
     m_main->activateWindow();
