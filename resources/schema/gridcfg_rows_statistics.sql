@@ -5,8 +5,9 @@
 -- In the bill lists a statistics row opens, the three amounts follow the
 -- 记账日期, so that they are in view in the list's first width on a screen
 -- 1024 pixels wide. In 收支明细账 the three amounts follow the 记账日期 as
--- well, and in 发票明细账 the amounts follow the 往来单位, so that they start
--- in view beside the filter panel on a screen 1366 pixels wide.
+-- well, and in 发票明细账 the invoiced amounts and the three still open
+-- (未收金额, 未付金额, 未结差额) follow the 往来单位, so that they stand in view
+-- beside the filter panel on a screen 1366 pixels wide.
 INSERT INTO xt_gridcfg (gridname, d_colcaption, m_colcaption, m_colwidth, m_colno, m_showflag, d_colproperties, s_truecolname, s_bycolname, d_readonly, d_coldisplayformat, d_decimalplaces, d_groupfooter, d_groupfooterkind, d_footer, d_totalfooterkind, d_groupfooterformat) VALUES
   ('收支类别统计', '收支类别', '收支类别', 140, 10, 1, 0, 'name', '', 1, '', 0, 0, 4, 0, 4, ''),
   ('收支类别统计', '收支类型', '收支类型', 80, 20, 1, 0, 'by_typeflag', '', 1, '', 0, 0, 4, 0, 4, ''),
@@ -229,15 +230,15 @@ INSERT INTO xt_gridcfg (gridname, d_colcaption, m_colcaption, m_colwidth, m_coln
   ('发票明细账', '单位类别', '单位类别', 100, 170, 1, 0, 'by_companytype', '', 1, '', 0, 0, 4, 0, 4, ''),
   ('发票明细账', '发票类别', '发票类别', 100, 180, 1, 0, 'fplb_name', '', 1, '', 0, 0, 4, 0, 4, ''),
   ('发票明细账', '发票号码', '发票号码', 140, 190, 1, 0, 'fplb_no', '', 1, '', 0, 0, 4, 0, 4, ''),
-  ('发票明细账', '开票金额', '开票金额', 110, 70, 1, 4, 'by_s_kp_amt', '', 1, '#.####', 2, 1, 5, 1, 5, ''),
-  ('发票明细账', '收票金额', '收票金额', 110, 80, 1, 4, 'by_f_kp_amt', '', 1, '#.####', 2, 1, 5, 1, 5, ''),
-  ('发票明细账', '已收金额', '已收金额', 110, 90, 1, 4, 'by_ys_amt', '', 1, '#.####', 2, 1, 5, 1, 5, ''),
-  ('发票明细账', '已付金额', '已付金额', 110, 100, 1, 4, 'by_yf_amt', '', 1, '#.####', 2, 1, 5, 1, 5, ''),
-  ('发票明细账', '未收金额', '未收金额', 110, 110, 1, 4, 'by_ws_amt', '', 1, '#.####', 2, 1, 5, 1, 5, ''),
-  ('发票明细账', '未付金额', '未付金额', 110, 120, 1, 4, 'by_wf_amt', '', 1, '#.####', 2, 1, 5, 1, 5, ''),
-  ('发票明细账', '未结差额', '未结差额', 110, 130, 1, 4, 'by_wsf_c_amt', '', 1, '#.####', 2, 1, 5, 1, 5, ''),
-  ('发票明细账', '退款金额', '退款金额', 110, 140, 1, 4, 'tk_amt', '', 1, '#.####', 2, 1, 5, 1, 5, ''),
-  ('发票明细账', '退款差额', '退款差额', 110, 150, 1, 4, 'by_tk_c_amt', '', 1, '#.####', 2, 1, 5, 1, 5, ''),
+  ('发票明细账', '开票金额', '开票金额', 100, 70, 1, 4, 'by_s_kp_amt', '', 1, '#.####', 2, 1, 5, 1, 5, ''),
+  ('发票明细账', '收票金额', '收票金额', 100, 80, 1, 4, 'by_f_kp_amt', '', 1, '#.####', 2, 1, 5, 1, 5, ''),
+  ('发票明细账', '已收金额', '已收金额', 100, 120, 1, 4, 'by_ys_amt', '', 1, '#.####', 2, 1, 5, 1, 5, ''),
+  ('发票明细账', '已付金额', '已付金额', 100, 130, 1, 4, 'by_yf_amt', '', 1, '#.####', 2, 1, 5, 1, 5, ''),
+  ('发票明细账', '未收金额', '未收金额', 100, 90, 1, 4, 'by_ws_amt', '', 1, '#.####', 2, 1, 5, 1, 5, ''),
+  ('发票明细账', '未付金额', '未付金额', 100, 100, 1, 4, 'by_wf_amt', '', 1, '#.####', 2, 1, 5, 1, 5, ''),
+  ('发票明细账', '未结差额', '未结差额', 100, 110, 1, 4, 'by_wsf_c_amt', '', 1, '#.####', 2, 1, 5, 1, 5, ''),
+  ('发票明细账', '退款金额', '退款金额', 100, 140, 1, 4, 'tk_amt', '', 1, '#.####', 2, 1, 5, 1, 5, ''),
+  ('发票明细账', '退款差额', '退款差额', 100, 150, 1, 4, 'by_tk_c_amt', '', 1, '#.####', 2, 1, 5, 1, 5, ''),
   ('发票明细账', '经办人', '经办人', 100, 200, 1, 0, 'jbr_name', '', 1, '', 0, 0, 4, 0, 4, ''),
   ('发票明细账', '业务部门', '业务部门', 100, 210, 1, 0, 'department_name', '', 1, '', 0, 0, 4, 0, 4, ''),
   ('发票明细账', '备注', '备注', 200, 220, 1, 0, 'm_remark', '', 1, '', 0, 0, 4, 0, 4, ''),

@@ -7,14 +7,16 @@
 
 namespace app {
 
-QPixmap LoginPicture(const QSize& size) {
-  QPixmap picture(size);
+QPixmap LoginPicture(const QSize& size, qreal pixelRatio) {
+  const qreal ratio = pixelRatio > 0 ? pixelRatio : 1.0;
+  QPixmap picture((QSizeF(size) * ratio).toSize());
+  picture.setDevicePixelRatio(ratio);
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
   QLinearGradient gradient(0, 0, size.width(), size.height());
   gradient.setColorAt(0.0, QColor(0x1e, 0x4f, 0x8c));
   gradient.setColorAt(1.0, QColor(0x3a, 0x8d, 0xd8));
-  painter.fillRect(picture.rect(), gradient);
+  painter.fillRect(QRect(QPoint(0, 0), size), gradient);
 
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(255, 255, 255, 28));

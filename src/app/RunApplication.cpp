@@ -8,10 +8,12 @@
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Bootstrap.h"
 #include "platform/ui/ButtonEnterKey.h"
+#include "platform/ui/DateSectionKeys.h"
 #include "platform/ui/EventDispatchGuard.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/PopupKeys.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/ScreenFit.h"
 #include "platform/ui/ShownTextForm.h"
 #include "ui/common/TableHandBack.h"
 
@@ -25,6 +27,8 @@ int RunApplication(int argc, char** argv) {
   plat::ui::LoadQtTranslations(application);
   plat::ui::ButtonEnterKey::Install(application);
   plat::ui::PopupKeys::Install(application);
+  plat::ui::DateSectionKeys::Install(application);
+  plat::ui::ScreenFit::Install(application);
   application.setApplicationName(QStringLiteral("zoravin-cashier"));
   // Until the main window exists, closing the login dialog must not end the run
   // behind the start-up sequence's back.

@@ -43,6 +43,7 @@ const QString kUpgradeWaitText = QStringLiteral("正在升级数据，请稍候.
 const QString kLoginWaitText = QStringLiteral("正在登录系统，请稍候......");
 const QString kManualChm = QStringLiteral("/使用说明.CHM");
 const QString kManualDoc = QStringLiteral("/使用说明.doc");
+constexpr QSize kPictureSize(388, 518);  // the picture beside the login fields
 
 bool IsLockMode(int mode) { return mode != 1 && mode != 2 && mode != 4; }
 
@@ -117,7 +118,7 @@ void TFrm_Clt_LoginUser::BuildLayout() {
   auto* image1 = new QLabel(this);
   image1->setObjectName(QStringLiteral("Image1"));
   image1->setFixedWidth(388);
-  image1->setPixmap(LoginPicture(QSize(388, 518)));
+  image1->setPixmap(LoginPicture(kPictureSize, devicePixelRatioF()));
   root->addWidget(image1);
 
   auto* gridPanel = new QWidget(this);
@@ -233,6 +234,11 @@ void TFrm_Clt_LoginUser::BuildLayout() {
 
 void TFrm_Clt_LoginUser::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // Drawn again for the screen the dialog now stands on.
+  if (auto* image = findChild<QLabel*>(QStringLiteral("Image1"));
+      image != nullptr && image->pixmap().devicePixelRatio() != devicePixelRatioF()) {
+    image->setPixmap(LoginPicture(kPictureSize, devicePixelRatioF()));
+  }
   if (m_shown) return;
   m_shown = true;
   FormShow();

@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "attachments/AttachmentBatch.h"
 #include "attachments/AttachmentNames.h"
@@ -101,6 +100,17 @@ TFrm_Clt_PicFile3::TFrm_Clt_PicFile3(QWidget* owner) : AttachmentDialog(owner) {
   const int widths[] = {90, 60, 220, 220, 70, 70, 220, 60};
   for (int c = 0; c < AttachmentRowsModel::kColumnCount; ++c) cxGrid1->setColumnWidth(c, widths[c]);
   cxGrid1->horizontalHeader()->setSectionResizeMode(AttachmentRowsModel::kPath, QHeaderView::Stretch);
+  // A line's refusal ("空文件（0 字节），不能作为图文！") reads whole in its state
+  // column, which the closing box points to: the column grows to the longest.
+  const auto fitStatus = [this, least = widths[AttachmentRowsModel::kStatus]] {
+    cxGrid1->resizeColumnToContents(AttachmentRowsModel::kStatus);
+    if (cxGrid1->columnWidth(AttachmentRowsModel::kStatus) < least) {
+      cxGrid1->setColumnWidth(AttachmentRowsModel::kStatus, least);
+    }
+  };
+  connect(FDM_Master1, &QAbstractItemModel::dataChanged, this, fitStatus);
+  connect(FDM_Master1, &QAbstractItemModel::rowsInserted, this, fitStatus);
+  connect(FDM_Master1, &QAbstractItemModel::modelReset, this, fitStatus);
   layout->addWidget(cxGrid1, 1);
 
   auto* bottom = new QHBoxLayout();

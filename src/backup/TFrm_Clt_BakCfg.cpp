@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -468,8 +469,14 @@ bool TFrm_Clt_BakCfg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFrm_Clt_BakCfg::Edit_OldPathPropertiesButtonClick() {
-  // The folder already entered; else the desktop when the account has one; else home.
+  // The folder already entered, or the nearest folder of it that is there (a
+  // backup folder is made by the first backup); else the desktop when the
+  // account has one; else home.
   QString start = Edit_OldPath->text().trimmed();
+  while (!start.isEmpty() && !QDir(start).exists() && QDir::isAbsolutePath(start)) {
+    const QString parent = QFileInfo(QDir::cleanPath(start)).path();
+    start = parent == QDir::cleanPath(start) || parent == QDir::rootPath() ? QString() : parent;
+  }
   if (start.isEmpty() || !QDir(start).exists()) {
     start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (!QDir(start).exists()) start = QDir::homePath();

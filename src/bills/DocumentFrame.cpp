@@ -188,4 +188,22 @@ bool ShowSaveRefusal(const QString& reply) {
   return true;
 }
 
+void RefuseAtField(const QString& message, const QList<NamedField>& fields) {
+  plat::ui::Prompt::Info(message);
+  QWidget* named = nullptr;
+  qsizetype longest = 0;
+  for (const NamedField& f : fields) {
+    const QString caption = records::LabelName(f.label->text());
+    if (caption.size() > longest && f.field->isEnabled() && message.contains(caption)) {
+      named = f.field;
+      longest = caption.size();
+    }
+  }
+  if (named == nullptr) return;
+  auto* box = qobject_cast<plat::ui::PopupEdit*>(named);
+  QWidget* target = box != nullptr ? static_cast<QWidget*>(box->Edit()) : named;
+  target->setFocus(Qt::OtherFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(target)) edit->selectAll();
+}
+
 }  // namespace bills

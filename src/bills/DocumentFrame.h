@@ -125,4 +125,14 @@ void TellStoredCode(const QString& shown, const QString& stored);
 // is shown, and answers true: the entered document then stays for another try.
 bool ShowSaveRefusal(const QString& reply);
 
+// A field of the form and the label whose caption names it in refusals.
+struct NamedField {
+  const QLabel* label;
+  QWidget* field;
+};
+// Shows a refusal and puts the focus on the field it names by its label's
+// caption ("收支类别不能为空！" on 收支类别); of captions inside one another the
+// longest named wins. A refusal that names no field leaves the focus alone.
+void RefuseAtField(const QString& message, const QList<NamedField>& fields);
+
 }  // namespace bills

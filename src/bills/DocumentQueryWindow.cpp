@@ -44,21 +44,22 @@ using ui::ListToolButton;
 
 namespace {
 
-// The question before 删除 says what goes: the code of the one document, or
-// how many are ticked.
-QString DeleteDocumentsQuestion(const plat::db::MemTable& list, const QString& keyColumn,
-                                const QList<SelectedRowKey>& rows) {
-  if (rows.size() > 1) return QStringLiteral("是否确定删除选中的 %1 张单据？").arg(rows.size());
+// The question before 作废, 反作废 and 删除 names what it acts on: the code of
+// the one document, or how many are ticked.
+QString DocumentsQuestion(const QString& act, const plat::db::MemTable& list, const QString& keyColumn,
+                          const QList<SelectedRowKey>& rows) {
+  if (rows.size() > 1) return QStringLiteral("是否确定%1选中的 %2 张单据？").arg(act).arg(rows.size());
   const int key = list.FieldIndex(keyColumn);
   const int code = list.FieldIndex(QStringLiteral("billcode"));
   if (rows.size() == 1 && key >= 0 && code >= 0) {
     for (int r = 0; r < list.RecordCount(); ++r) {
       if (list.Value(r, key).toInt() != rows.first().id) continue;
       const QString billCode = list.Value(r, code).toString();
-      if (!billCode.isEmpty()) return QStringLiteral("是否确定删除单据【%1】？").arg(billCode);
+      if (!billCode.isEmpty()) return QStringLiteral("是否确定%1单据【%2】？").arg(act, billCode);
     }
   }
-  return QStringLiteral("是否确定删除？");
+  return act == QLatin1String("删除") ? QStringLiteral("是否确定删除？")
+                                      : QStringLiteral("是否确定%1单据？").arg(act);
 }
 
 }  // namespace
@@ -374,15 +375,11 @@ bool DocumentQueryWindow::CheckRight(const QString& operation, const QString& op
 void DocumentQueryWindow::StateCommand(int operation) {
   static const QString kCodes[] = {QStringLiteral("08"), QStringLiteral("09"), QStringLiteral("05")};
   static const QString kNames[] = {QStringLiteral("作废"), QStringLiteral("反作废"), QStringLiteral("删除")};
-  static const QString kQuestions[] = {QStringLiteral("是否确定作废单据？"),
-                                       QStringLiteral("是否确定反作废单据？"),
-                                       QStringLiteral("是否确定删除？")};
   if (operation < 0 || operation > 2) return;
   if (!CheckRight(kCodes[operation], kNames[operation])) return;
   if (!FDM_Master1.Active() || FDM_Master1.RecordCount() == 0) return;
   const QList<SelectedRowKey> rows = SelectedRows();
-  const QString question = operation == 2 ? DeleteDocumentsQuestion(FDM_Master1, ListSql().keyColumn, rows)
-                                          : kQuestions[operation];
+  const QString question = DocumentsQuestion(kNames[operation], FDM_Master1, ListSql().keyColumn, rows);
   if (plat::ui::Prompt::Question(question) != plat::ui::Answer::Yes) return;
   StateOperation = operation;
   const QString shown = ListCondition;

@@ -49,7 +49,11 @@ TFrm_SS_InvoiceInfo1::TFrm_SS_InvoiceInfo1(QWidget* owner) : QDialog(owner) {
   AmountFormat = AmountDisplayFormat(settings::AmountDecimals, settings::AmountThousandsSep);
 }
 
-TFrm_SS_InvoiceInfo1::~TFrm_SS_InvoiceInfo1() = default;
+TFrm_SS_InvoiceInfo1::~TFrm_SS_InvoiceInfo1() {
+  // The base's destructor takes the focus from the amount box: its
+  // reformatting must not run on the members already gone.
+  QObject::disconnect(Edit4, nullptr, this, nullptr);
+}
 
 void TFrm_SS_InvoiceInfo1::BuildControls() {
   auto* outer = new QVBoxLayout(this);

@@ -24,8 +24,10 @@ void TFrm_SS_InvoiceInfo1::BitBtn1Click() {
     return;
   }
   const core::AmountReading amount = m_shownAmount.Read(Edit4->text());
+  // A refusal puts the focus on the field it names.
+  const QList<NamedField> fields{{Label7, Box_Company}, {Label5, Edit4}, {Label31, Box_Invoice}};
   if (!amount.Ok()) {
-    plat::ui::Prompt::Info(core::AmountEntryRefusal(amount.fault, LabelName(Label5->text())));
+    RefuseAtField(core::AmountEntryRefusal(amount.fault, LabelName(Label5->text())), fields);
     return;
   }
   InvoiceCheck check;
@@ -39,7 +41,7 @@ void TFrm_SS_InvoiceInfo1::BitBtn1Click() {
   check.categoryCaption = Label31->text();
   const QString message = ValidateInvoiceBill(check);
   if (!message.isEmpty()) {
-    plat::ui::Prompt::Info(message);
+    RefuseAtField(message, fields);
     return;
   }
   SaveInvoice();

@@ -55,7 +55,11 @@ TFrm_SS_SaleInfo1::TFrm_SS_SaleInfo1(plat::ui::WorkerHost* host, QWidget* owner)
   AmountFormat = AmountDisplayFormat(settings::AmountDecimals, settings::AmountThousandsSep);
 }
 
-TFrm_SS_SaleInfo1::~TFrm_SS_SaleInfo1() = default;
+TFrm_SS_SaleInfo1::~TFrm_SS_SaleInfo1() {
+  // The base's destructor takes the focus from the amount box: its
+  // reformatting must not run on the members already gone.
+  QObject::disconnect(Edit4, nullptr, this, nullptr);
+}
 
 bool TFrm_SS_SaleInfo1::HasBillPrinter() { return static_cast<bool>(shell::GetBillPrintService().PrintBill); }
 void TFrm_SS_SaleInfo1::PrintSavedBill(int saleId, int printStyleId) {

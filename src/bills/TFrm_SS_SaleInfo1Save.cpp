@@ -34,8 +34,10 @@ void TFrm_SS_SaleInfo1::BitBtn1Click() {
     return;
   }
   const core::AmountReading amount = m_shownAmount.Read(Edit4->text());
+  // A refusal puts the focus on the field it names.
+  const QList<NamedField> fields{{Label5, Edit4}, {Label8, Box_JSFS}, {Label4, Box_JSZH}};
   if (!amount.Ok()) {
-    plat::ui::Prompt::Info(core::AmountEntryRefusal(amount.fault, LabelName(Label5->text())));
+    RefuseAtField(core::AmountEntryRefusal(amount.fault, LabelName(Label5->text())), fields);
     return;
   }
   BillCheck check;
@@ -50,7 +52,7 @@ void TFrm_SS_SaleInfo1::BitBtn1Click() {
   check.accountCaption = Label4->text();
   const QString message = ValidateSaleBill(check);
   if (!message.isEmpty()) {
-    plat::ui::Prompt::Info(message);
+    RefuseAtField(message, fields);
     return;
   }
   // A bill of nothing is mostly a save nobody meant (an untouched new bill, a

@@ -2,6 +2,7 @@
 
 #include <QKeySequence>
 #include <QMenu>
+#include <utility>
 
 #include "platform/ui/Ribbon.h"
 
@@ -105,8 +106,12 @@ const RibbonCommand* FindRibbonCommand(const QString& name) {
 
 void BuildRibbon(plat::ui::Ribbon& ribbon) {
   ribbon.setObjectName(QStringLiteral("dxRibbon1"));
-  ribbon.SetApplicationButtonText(QStringLiteral("系统"));
-  for (const QString& tab : {kBase, kBusiness, kStatistics, kTools, kWindow, kHelp}) ribbon.AddTab(tab);
+  // Alt and the first letter of a tab's pinyin bring it forward; none is a
+  // letter the windows inside take for their buttons (保存(&S), 退出(&C)).
+  ribbon.SetApplicationButtonText(QStringLiteral("系统(&X)"));
+  const std::pair<QString, QChar> tabs[] = {{kBase, u'J'},  {kBusiness, u'Y'}, {kStatistics, u'T'},
+                                            {kTools, u'G'}, {kWindow, u'W'},   {kHelp, u'B'}};
+  for (const auto& [tab, key] : tabs) ribbon.AddTab(tab, key);
 
   QMenu* backup = nullptr;
   QMenu* refresh = nullptr;

@@ -19,6 +19,7 @@
 #include <ostream>
 
 #include "AppFixture.h"
+#include "app/LoginPicture.h"
 #include "app/TFrm_Clt_LoginUser.h"
 #include "app/WindowHooks.h"
 #include "core/Globals.h"
@@ -159,6 +160,30 @@ TEST_F(LoginDialogTest, RendersItsTextsAtItsSize) {
   const QByteArray folder = qgetenv("APP_SCREENSHOT_DIR");
   if (!folder.isEmpty()) {
     EXPECT_TRUE(picture.save(QString::fromLocal8Bit(folder) + QStringLiteral("/login-dialog.png")));
+  }
+}
+
+// On a screen of 1.5 or 2 device pixels a unit the picture has as many pixels
+// and its words are drawn at them, not a picture of one pixel a unit scaled up.
+TEST_F(LoginDialogTest, ThePictureIsDrawnAtTheScreensPixelRatio) {
+  const QSize size(388, 518);
+  const QImage plain = app::LoginPicture(size, 1.0).toImage();
+  for (const qreal ratio : {1.5, 2.0}) {
+    SCOPED_TRACE(ratio);
+    const QPixmap picture = app::LoginPicture(size, ratio);
+    EXPECT_EQ(picture.size(), (QSizeF(size) * ratio).toSize());
+    EXPECT_EQ(picture.devicePixelRatio(), ratio);
+    const QImage sharp = picture.toImage();
+    const QImage scaled = plain.scaled(sharp.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The words' band: the product name and the title.
+    const QRect words(0, int(sharp.height() / 3 - 40 * ratio), sharp.width(), int(100 * ratio));
+    qint64 apart = 0;
+    for (int y = words.top(); y <= words.bottom(); ++y) {
+      for (int x = words.left(); x <= words.right(); ++x) {
+        apart += qAbs(qGray(sharp.pixel(x, y)) - qGray(scaled.pixel(x, y)));
+      }
+    }
+    EXPECT_GT(apart / (words.width() * words.height()), 1) << "the words are the small picture's, scaled";
   }
 }
 

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTableView>
 
 #include "AttachFixture.h"
@@ -136,6 +137,11 @@ TEST_F(AttachEditor, AnEmptyFileInAFolderIsRefusedOnItsLine) {
   EXPECT_EQ(model->data(refusedLine, Qt::ToolTipRole).toString(), kRefusalEmptyFile);
   EXPECT_EQ(RowsShown()[1].upstatus, kSaveFailed);
   EXPECT_FALSE(model->data(model->index(0, AttachmentRowsModel::kStatus), Qt::DisplayRole).isValid());
+  // The reason reads whole in its column, not cut to "空文件（…".
+  const QTableView* grid = m_editor->cxGrid1;
+  EXPECT_GE(grid->columnWidth(AttachmentRowsModel::kStatus),
+            grid->fontMetrics().horizontalAdvance(kRefusalEmptyFile) +
+                2 * grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin));
 
   Prompts().ExpectInfo(QStringLiteral("1个文件未附加，原因见所在行的状态！"));
   m_editor->StartSaveAttachments();

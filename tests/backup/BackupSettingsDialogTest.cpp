@@ -180,8 +180,9 @@ TEST_F(BackupSettingsDialogTest, FolderChooserRefusesNothingChosenAndAddsTheSepa
   EXPECT_EQ(m_window->Edit_OldPath->text(), QStringLiteral("/srv/备份/"));
 }
 
-// The folder chooser starts at the folder entered, else at the desktop when the
-// account has one, else at home: never at a desktop folder that is not there.
+// The folder chooser starts at the folder entered (or the nearest of it that is
+// there), else at the desktop when the account has one, else at home: never at a desktop folder that is not
+// there.
 TEST_F(BackupSettingsDialogTest, FolderChooserStartsAtTheEnteredFolder) {
   QTemporaryDir home;
   const QByteArray previousHome = qgetenv("HOME");
@@ -196,6 +197,7 @@ TEST_F(BackupSettingsDialogTest, FolderChooserStartsAtTheEnteredFolder) {
   } cases[] = {
       {"an entered folder", entered + QLatin1Char('/'), false, entered + QLatin1Char('/')},
       {"a folder that is gone, no desktop", home.filePath(QStringLiteral("gone/")), false, home.path()},
+      {"a folder not made yet", entered + QStringLiteral("/每日/2026/"), false, entered},
       {"nothing entered, a desktop", QString(), true, home.filePath(QStringLiteral("Desktop"))},
   };
   for (const auto& c : cases) {

@@ -235,7 +235,7 @@ TEST_F(DepartmentWindowTest, ExportAsksAboutTheFileItWillReallyWrite) {
   }
   // Typed with another extension while the Excel 2007 type is chosen.
   Prompts().ExpectSaveFile({m_app->FilePath("部门.txt"), 1, true});
-  Prompts().ExpectQuestion(QStringLiteral("文件名已存在，是否覆盖？"), plat::ui::Answer::No);
+  Prompts().ExpectQuestion("文件【" + existing + "】已存在，是否覆盖？", plat::ui::Answer::No);
   m_list->N8Click();
   QFile file(existing);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -101,17 +101,18 @@ TEST_F(BillEntryRulesTest, TheWindowAndTheImportRefuseTheSameBillsWithTheSameMes
     const char* account;
     bool allowNegative;
     const char* message;  // "" accepted
+    const char* focused;  // the field a refusal puts the focus on
   };
   const Case cases[] = {
-      {"negative, negatives off", "-50", false, "办公费", "现金", false, "支出金额不能为负数！"},
-      {"negative, negatives on", "-50", false, "办公费", "现金", true, ""},
-      {"refund of 0", "0", true, "办公费", "现金", true, "勾选退款标志时，支出金额必须为负数！"},
+      {"negative, negatives off", "-50", false, "办公费", "现金", false, "支出金额不能为负数！", "Edit4"},
+      {"negative, negatives on", "-50", false, "办公费", "现金", true, "", ""},
+      {"refund of 0", "0", true, "办公费", "现金", true, "勾选退款标志时，支出金额必须为负数！", "Edit4"},
       {"refund of a positive amount", "8", true, "办公费", "现金", false,
-       "勾选退款标志时，支出金额必须为负数！"},
-      {"refund, negatives off", "-8", true, "办公费", "现金", false, ""},
-      {"no category", "8", false, "", "现金", false, "支出类别不能为空，请重新选择！"},
-      {"no account", "8", false, "办公费", "", false, "支出账户不能为空，请重新选择！"},
-      {"zero", "0", false, "办公费", "现金", false, ""},
+       "勾选退款标志时，支出金额必须为负数！", "Edit4"},
+      {"refund, negatives off", "-8", true, "办公费", "现金", false, "", ""},
+      {"no category", "8", false, "", "现金", false, "支出类别不能为空，请重新选择！", "Box_JSFS"},
+      {"no account", "8", false, "办公费", "", false, "支出账户不能为空，请重新选择！", "Box_JSZH"},
+      {"zero", "0", false, "办公费", "现金", false, "", ""},
   };
   auto window = OpenAdd(1);
   bills::TFrm_SS_SaleInfo1* frame = window->BillFrame;
@@ -140,8 +141,14 @@ TEST_F(BillEntryRulesTest, TheWindowAndTheImportRefuseTheSameBillsWithTheSameMes
       ASSERT_TRUE(WaitFor([&] { return window->ActiveWorkers() == 0; }));
     } else {
       Prompts().ExpectInfo(message);
+      frame->BitBtn3->setFocus();  // where the cashier's focus was: elsewhere
       frame->BitBtn1->click();
       EXPECT_EQ(Rows("select count(*) from ss_sale"), before);
+      auto* field = frame->findChild<QWidget*>(QString::fromLatin1(c.focused));
+      ASSERT_NE(field, nullptr);
+      const QWidget* focus = frame->window()->focusWidget();
+      EXPECT_TRUE(focus != nullptr && (focus == field || field->isAncestorOf(focus)))
+          << (focus != nullptr ? focus->objectName().toStdString() : "no focus");
     }
     EXPECT_EQ(ImportExpense(QString::fromUtf8(c.amount), c.refund, QString::fromUtf8(c.category),
                             QString::fromUtf8(c.account)),

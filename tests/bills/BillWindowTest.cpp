@@ -230,7 +230,8 @@ TEST_F(BillWindowTest, RefusalsLeaveTheEnteredBillInTheWindow) {
   Prompts().ExpectInfo("保存失败！");
   Save(frame, window.get());
   EXPECT_EQ(frame->Edit3->text(), "keep me");
-  EXPECT_EQ(frame->Edit4->text(), "5");
+  // The amount refusal put the focus in the amount box; left, the box shows its format.
+  EXPECT_EQ(frame->Edit4->text(), "5.00");
   EXPECT_EQ(Rows("select count(*) from ss_sale"), QStringList{"3"});
   // Without the right to add, the refusal comes before any check.
   core::CurrentRightLevel = core::kRightLevelOther;
@@ -481,7 +482,7 @@ TEST_F(BillWindowTest, QueryCountsFollowDeletesAndVoidsThatMoveRowsOut) {
 
   // Voided under 今日 the bill stays; restored under 已作废 it leaves that list.
   query->cxGrid1->DataController().SelectRow(0, false);
-  run(0, "是否确定作废单据？");
+  run(0, "是否确定作废单据【SR-012】？");
   EXPECT_EQ(panels(), "总记录：3 总页数：1 当前页：1");
   const int before = loaded.count();
   query->TreeView1->setCurrentItem(query->TreeView1->topLevelItem(0)->child(8));
@@ -490,7 +491,7 @@ TEST_F(BillWindowTest, QueryCountsFollowDeletesAndVoidsThatMoveRowsOut) {
   EXPECT_EQ(codes(), (QStringList{"SR-012", "SR-002"}));
   EXPECT_EQ(panels(), "总记录：2 总页数：1 当前页：1");
   query->cxGrid1->DataController().SelectRow(0, false);
-  run(1, "是否确定反作废单据？");
+  run(1, "是否确定反作废单据【SR-012】？");
   EXPECT_EQ(codes(), (QStringList{"SR-002"}));
   EXPECT_EQ(panels(), "总记录：1 总页数：1 当前页：1");
   EXPECT_EQ(Rows("select billstate from ss_sale where saleid=12"), QStringList{"0"});
@@ -552,7 +553,7 @@ TEST_F(BillWindowTest, ARowReadAgainKeepsCentsThePageHadNoneOf) {
   ASSERT_EQ(query->FDM_Master1.RecordCount(), 1);
   Exec({"update ss_sale set invoicebillid=5 where saleid=1"});
   query->cxGrid1->DataController().SelectRow(0, false);
-  Prompts().ExpectQuestion("是否确定作废单据？", plat::ui::Answer::Yes);
+  Prompts().ExpectQuestion("是否确定作废单据【SR-001】？", plat::ui::Answer::Yes);
   query->StateCommand(0);
   ASSERT_TRUE(WaitFor([&] { return finished.count() > 0 && query->ActiveWorkers() == 0; }));
   query->FDM_Master1.First();
@@ -647,13 +648,13 @@ TEST_F(BillWindowTest, QueryListsSearchesAndVoids) {
   // Void the listed (already void) bill: the report names its row.
   query->cxGrid1->DataController().SelectRow(0, false);
   QSignalSpy finished(query.get(), &bills::DocumentQueryWindow::OperationFinished);
-  Prompts().ExpectQuestion("是否确定作废单据？", plat::ui::Answer::Yes);
+  Prompts().ExpectQuestion("是否确定作废单据【SR-002】？", plat::ui::Answer::Yes);
   Prompts().ExpectInfoText("序号1：单据状态已改变或已删除！\r\n");
   query->StateCommand(0);
   ASSERT_TRUE(WaitFor([&] { return finished.count() > 0; }));
 
   // Unvoid it: the row is read again in place.
-  Prompts().ExpectQuestion("是否确定反作废单据？", plat::ui::Answer::Yes);
+  Prompts().ExpectQuestion("是否确定反作废单据【SR-002】？", plat::ui::Answer::Yes);
   query->StateCommand(1);
   ASSERT_TRUE(WaitFor([&] { return finished.count() > 1 && query->ActiveWorkers() == 0; }));
   EXPECT_EQ(Rows("select billstate from ss_sale where saleid=2"), QStringList{"0"});

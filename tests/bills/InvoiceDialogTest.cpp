@@ -14,6 +14,7 @@
 #include "bills/TFrm_SS_InvoiceInfo1.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
+#include "platform/ui/DateSectionKeys.h"
 #include "platform/ui/PopupEdit.h"
 #include "settings/SettingsValues.h"
 
@@ -84,14 +85,23 @@ TEST_F(InvoiceDialogTest, RefusalsAndAFailedSaveKeepTheEnteredInvoice) {
   auto dialog = OpenInvoice(0, 0, 0, 0);
   dialog->Edit4->setText("-5");
   dialog->Box_Invoice->SetText(QString());
+  // Each refusal puts the focus on the field it names.
+  const auto focusedIn = [&](QWidget* field) {
+    const QWidget* focus = dialog->focusWidget();
+    return focus != nullptr && (focus == field || field->isAncestorOf(focus));
+  };
+  dialog->BitBtn3->setFocus();
   Prompts().ExpectInfo("往来单位不能为空，请重新选择！");
   dialog->BitBtn1->click();
+  EXPECT_TRUE(focusedIn(dialog->Box_Company));
   dialog->Box_Company->SetText("乙公司");  // typed, no pick
   Prompts().ExpectInfo("发票金额不能为负数！");
   dialog->BitBtn1->click();
+  EXPECT_TRUE(focusedIn(dialog->Edit4));
   settings::AllowNegativeAmount = true;
   Prompts().ExpectInfo("发票类别不能为空，请重新选择！");
   dialog->BitBtn1->click();
+  EXPECT_TRUE(focusedIn(dialog->Box_Invoice));
 
   dialog->Box_Invoice->SetText("普通发票");
   dialog->Edit2->setText("keep me");
@@ -185,6 +195,36 @@ TEST_F(InvoiceDialogTest, ASavedInvoiceOpensWithItsGuards) {
   Save(open.get());
   EXPECT_EQ(open->BillSaved, 0);
   EXPECT_EQ(Rows("select t_amt,wj_amt from ss_invoicebill where invoicebillid=1"), QStringList{"1200|1100"});
+}
+
+// A cashier types the invoice date part by part: the day typed after the
+// month's Tab is the day stored (not the day the box had, 2026-11-19). The
+// dialog goes with the focus in its amount box, which it reformats as it loses it.
+TEST_F(InvoiceDialogTest, AnInvoiceDateTypedPartByPartIsTheDateStored) {
+  plat::ui::DateSectionKeys::Install(*qApp);
+  for (const char* keys : {"2026\t11\t18\t", "2026-11-18\t", "20261118\t"}) {
+    SCOPED_TRACE(keys);
+    auto dialog = OpenInvoice(0, 0, 0, 0);
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    Fill(dialog.get(), "50", "dated by keys");
+    dialog->DateTimePicker2->setDate(QDate(2026, 1, 19));
+    dialog->DateTimePicker2->setFocus();
+    dialog->DateTimePicker2->setSelectedSection(QDateTimeEdit::YearSection);
+    for (const char* k = keys; *k != '\0'; ++k) {
+      if (*k == '\t') {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      } else {
+        QTest::keyClicks(QApplication::focusWidget(), QString(QChar::fromLatin1(*k)));
+      }
+    }
+    EXPECT_NE(QApplication::focusWidget(), dialog->DateTimePicker2) << "the last Tab leaves the box";
+    const QString code = dialog->Edit1->text();
+    Save(dialog.get());
+    EXPECT_EQ(Rows("select substr(actdate,1,10) from ss_invoicebill where billcode='" + code + "'"),
+              QStringList{"2026-11-18"});
+  }
 }
 
 TEST_F(InvoiceDialogTest, EnterWalksTheFieldsToSaveOrExit) {

@@ -212,18 +212,18 @@ TEST_F(InvoiceQueryTest, StateChangesReportTheRowsThatFailed) {
 
   // Void both: KP-002 is void already, KP-001 referred to.
   select({0, 1});
-  run(0, "是否确定作废单据？",
+  run(0, "是否确定作废选中的 2 张单据？",
       "序号2：单据已被【SR-002】引用，请先删除！\r\n序号1：单据已作废或已删除！\r\n");
   EXPECT_EQ(Rows("select billstate from ss_invoicebill where invoicebillid=1"), QStringList{"0"});
 
   // Unvoid KP-002: the row is read again in place; a second unvoid is refused.
   select({0});
-  run(1, "是否确定反作废单据？", "");
+  run(1, "是否确定反作废单据【KP-002】？", "");
   query->FDM_Master1.First();
   EXPECT_EQ(query->FDM_Master1.FieldByName("billstate").AsInteger(), 0);
   EXPECT_TRUE(query->FDM_Master1.FieldByName("zf_name").AsString().isEmpty());
   select({0});
-  run(1, "是否确定反作废单据？", "序号1：单据状态已改变或已删除！\r\n");
+  run(1, "是否确定反作废单据【KP-002】？", "序号1：单据状态已改变或已删除！\r\n");
 
   // Without the right the refusal names the window and the operation; nothing is asked.
   core::CurrentRightLevel = core::kRightLevelOther;

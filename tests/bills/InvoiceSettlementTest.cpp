@@ -121,11 +121,17 @@ TEST_F(InvoiceSettlementTest, TheWorkedExampleThroughTheWindows) {
   QSignalSpy first(query.get(), &bills::DocumentQueryWindow::ListLoaded);
   query->show();
   ASSERT_TRUE(WaitFor([&] { return first.count() > 0 && query->ActiveWorkers() == 0; }));
-  BillCommand(query.get(), "b300", 0, "是否确定作废单据？");
+  BillCommand(
+      query.get(), "b300", 0,
+      "是否确定作废单据【" + Rows("select billcode from ss_sale where m_summary='b300'").value(0) + "】？");
   EXPECT_EQ(Settled(4), "750.00|50.00|150.00");
-  BillCommand(query.get(), "b300", 1, "是否确定反作废单据？");
+  BillCommand(
+      query.get(), "b300", 1,
+      "是否确定反作废单据【" + Rows("select billcode from ss_sale where m_summary='b300'").value(0) + "】？");
   EXPECT_EQ(Settled(4), "1050.00|-250.00|150.00");
-  BillCommand(query.get(), "b300", 0, "是否确定作废单据？");
+  BillCommand(
+      query.get(), "b300", 0,
+      "是否确定作废单据【" + Rows("select billcode from ss_sale where m_summary='b300'").value(0) + "】？");
 
   // Moving the bill of 400 to KP-001 in the edit window updates both invoices.
   auto edit = std::make_unique<bills::TFrm_AA_ModalEdit1>();

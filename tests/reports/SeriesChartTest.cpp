@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGraphicsView>
 #include <QLocale>
+#include <algorithm>
 
 #include "platform/chart/SeriesChart.h"
 
@@ -106,6 +108,66 @@ TEST(SeriesChart, MarksNeverPrintOverEachOther) {
           EXPECT_FALSE(rects[a].intersects(bar)) << texts[a].toStdString() << " over a bar";
       EXPECT_EQ(chart.HoverText(1, 1), "2月 支出总额：88.80");
     }
+  }
+}
+
+// A year whose last month's income stands far above its expense and balance,
+// as a December of year-end receipts does: over bars every figure keeps its
+// mark, and the hover over every bar says what it is.
+TEST(SeriesChart, EveryBarKeepsItsFigureAndItsHover) {
+  const QVector<QVector<double>> months = {{1200, 800, 400},
+                                           {2350.5, 900, 1450.5},
+                                           {433.1, 106.8, 326.3},
+                                           {9, 0, 9},
+                                           {0, 0, 0},
+                                           {5000, 4800, 200},
+                                           {300, 2500, -2200},
+                                           {8000, 7999.99, 0.01},
+                                           {15000, 3000, 12000},
+                                           {900, 100, 800},
+                                           {1000, 1000, 0},
+                                           {98765.43, 4500, 94265.43}};
+  int figures = 0;
+  for (const QVector<double>& month : months)
+    figures += int(std::count_if(month.begin(), month.end(), [](double v) { return v != 0; }));
+  const QSize sizes[] = {QSize(1300, 560), QSize(960, 480), QSize(700, 360)};
+  for (const QSize& size : sizes) {
+    SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+    SeriesChart chart(SeriesChart::Kind::Bars, 3);
+    chart.SetValueFormat([](double v) { return QLocale(QLocale::English).toString(v, 'f', 2); });
+    chart.SetSeriesTitle(0, "收入总额");
+    chart.SetSeriesTitle(1, "支出总额");
+    chart.SetSeriesTitle(2, "收支差额");
+    chart.resize(size);
+    chart.show();
+    chart.BeginUpdate();
+    for (int m = 0; m < months.size(); ++m) chart.AddPoint(QStringLiteral("%1月").arg(m + 1), months[m]);
+    chart.EndUpdate();
+    QApplication::processEvents();
+    const QStringList shown = chart.ShownMarkTexts();
+    // A chart narrower than its figures leaves some to the hover.
+    if (size.width() >= 960) {
+      EXPECT_EQ(shown.size(), figures) << shown.join(' ').toStdString();
+      EXPECT_TRUE(shown.contains("4,500.00") && shown.contains("94,265.43"));
+    }
+    const QVector<QRectF> rects = chart.ShownMarkRects();
+    const QVector<QRectF> bars = chart.BarRects();
+    for (int a = 0; a < rects.size(); ++a) {
+      for (int b = a + 1; b < rects.size(); ++b) EXPECT_FALSE(rects[a].intersects(rects[b]));
+      for (const QRectF& bar : bars) {
+        if (bar.contains(rects[a].center())) continue;  // inside the end of its own bar
+        EXPECT_FALSE(rects[a].intersects(bar)) << shown[a].toStdString();
+      }
+    }
+    // The chart stands at the scene's corner: its places are the scene's.
+    const auto* view = chart.findChild<QGraphicsView*>();
+    ASSERT_NE(view, nullptr);
+    for (int i = 0; i < bars.size(); ++i) {
+      if (bars[i].isNull()) continue;
+      const QPoint at = view->mapFromScene(bars[i].center());
+      EXPECT_EQ(chart.HoverTextAt(at), chart.HoverText(i / 12, i % 12)) << i;
+    }
+    EXPECT_EQ(chart.HoverTextAt(QPoint(2, 2)), QString());
   }
 }
 

@@ -176,7 +176,7 @@ TEST_F(StatsWindows, LedgersAndSummaryLoadTheirRows) {
 
 // Beside the filter panel of a window on a 1366x768 screen the ledgers show
 // their amounts in the grid's first width: all three of 收支明细账, the
-// first three of 发票明细账, without scrolling sideways.
+// invoiced and the still open amounts of 发票明细账, without scrolling sideways.
 TEST_F(StatsWindows, LedgerAmountsStandInViewOnAWideScreen) {
   reports::TFrm_RE_SaleDetail2 bills;
   reports::TFrm_RE_SaleDetail7 invoices;
@@ -184,7 +184,7 @@ TEST_F(StatsWindows, LedgerAmountsStandInViewOnAWideScreen) {
     reports::ReportWindow* window;
     QStringList fields;
   } ledgers[] = {{&bills, {"by_s_t_amt", "by_f_t_amt", "by_c_t_amt"}},
-                 {&invoices, {"by_s_kp_amt", "by_f_kp_amt", "by_ys_amt"}}};
+                 {&invoices, {"by_s_kp_amt", "by_f_kp_amt", "by_ws_amt", "by_wf_amt", "by_wsf_c_amt"}}};
   for (const auto& ledger : ledgers) {
     SCOPED_TRACE(ledger.window->windowTitle().toStdString());
     WaitForLoad(*ledger.window, [&] {

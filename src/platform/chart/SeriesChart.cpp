@@ -8,6 +8,7 @@
 #include <QChartView>
 #include <QCursor>
 #include <QGraphicsSimpleTextItem>
+#include <QHelpEvent>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLocale>
@@ -23,6 +24,9 @@ namespace plat::chart {
 namespace {
 
 QString PlainText(double value) { return QLocale::c().toString(value, 'g', 15); }
+
+// The part of its month the bars of one month take together.
+constexpr double kBarWidth = 0.8;
 
 // One colour per series, whichever kind draws it (the light theme's first five).
 const QColor kSeriesColors[] = {QColor(0x20, 0x9f, 0xdf), QColor(0x99, 0xca, 0x53), QColor(0xf6, 0xa6, 0x25),
@@ -54,7 +58,35 @@ SeriesChart::SeriesChart(Kind kind, int seriesCount, QWidget* parent) : QWidget(
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_view);
   connect(m_chart, &QChart::plotAreaChanged, this, [this] { PlaceMarks(); });
+  // Bars tell their value on hover through the view, whatever lies over them.
+  m_view->viewport()->installEventFilter(this);
   Draw();
+}
+
+bool SeriesChart::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_view->viewport() && event->type() == QEvent::ToolTip && m_kind == Kind::Bars) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString text = HoverTextAt(help->pos());
+    if (text.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), text, m_view);
+    }
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+QString SeriesChart::HoverTextAt(const QPoint& viewPoint) const {
+  const QPointF at = m_chart->mapFromScene(m_view->mapToScene(viewPoint));
+  const QVector<QRectF> bars = BarRects();
+  const int points = int(m_labels.size());
+  for (int i = 0; i < bars.size() && points > 0; ++i) {
+    // A low bar is found a little above and below its ends too.
+    if (!bars[i].isNull() && bars[i].adjusted(0, -3, 0, 3).contains(at))
+      return HoverText(i / points, i % points);
+  }
+  return {};
 }
 
 SeriesChart::~SeriesChart() = default;
@@ -168,14 +200,13 @@ void SeriesChart::AddValueAxis(double low, double high, const QList<QAbstractSer
 
 void SeriesChart::DrawBars() {
   auto* series = new QBarSeries;
+  // Wide enough for a figure standing upright over each bar.
+  series->setBarWidth(kBarWidth);
   double low = 0;
   double high = 0;
   const int sets = int(m_titles.size());
   for (int s = 0; s < sets; ++s) {
     auto* set = new QBarSet(m_titles[s]);
-    connect(set, &QBarSet::hovered, this, [this, s](bool status, int index) {
-      if (status) QToolTip::showText(QCursor::pos(), HoverText(s, index), m_view);
-    });
     set->setColor(SeriesColor(s));
     set->setBorderColor(SeriesColor(s));
     for (int i = 0; i < m_values[s].size(); ++i) {
@@ -247,6 +278,9 @@ void SeriesChart::AddMarks() {
     auto* mark = new QGraphicsSimpleTextItem(ValueText(point.y()), m_chart);
     mark->setBrush(QColor(33, 33, 33));  // on the plot's white
     mark->setZValue(20);
+    // Over a bar the figure stands upright, as narrow as its bar: the bars
+    // beside it leave it room however tall they are.
+    if (m_kind == Kind::Bars) mark->setRotation(-90);
     m_marks << mark;
   }
   PlaceMarks();
@@ -267,11 +301,16 @@ void SeriesChart::PlaceMarks() {
       continue;
     }
     const QPointF at = m_chart->mapToPosition(m_markPoints[i], m_markSeries[i]);
-    const QRectF box = mark->boundingRect();
+    const bool upright = mark->rotation() != 0;
+    const QSizeF text = mark->boundingRect().size();
+    const QRectF box(QPointF(0, 0), upright ? text.transposed() : text);
     // Above a point or a bar's top; below the end of a bar that goes down.
     const bool below = m_kind == Kind::Bars && m_markPoints[i].y() < 0;
     QRectF place(at.x() - box.width() / 2, below ? at.y() + 4 : at.y() - box.height() - 6, box.width(),
                  box.height());
+    // The tallest bars leave no room above the plot: their figure stands inside the bar's end.
+    if (upright && !below && place.top() < plot.top()) place.moveTop(at.y() + 3);
+    if (upright && below && place.bottom() > plot.bottom()) place.moveBottom(at.y() - 3);
     const double natural = place.top();
     // Clear of the marks placed before it: moved away from its point, one
     // mark's height at a time; every move goes the same way, so it ends.
@@ -293,7 +332,8 @@ void SeriesChart::PlaceMarks() {
     const bool inside = place.top() >= plot.top() && place.bottom() <= plot.bottom();
     mark->setVisible(near && inside);
     if (!mark->isVisible()) continue;
-    mark->setPos(place.topLeft());
+    // Turned about its corner, an upright text stands above the point it is set at.
+    mark->setPos(upright ? place.bottomLeft() : place.topLeft());
     taken << place;
   }
 }

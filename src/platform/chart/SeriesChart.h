@@ -3,7 +3,8 @@
 // square markers; every point carries its value as a mark, the title is red
 // and bold. Marks never print over each other: a zero's is hidden, one that
 // meets another moves away from its point, and one that finds no room near
-// it is left to the hover, which shows every value. A series has the same colour in both kinds, and the marks
+// it is left to the hover, which shows every value. Over bars the marks stand
+// upright, each as narrow as its bar. A series has the same colour in both kinds, and the marks
 // and the value axis read as the owner formats values. Points are collected while the chart is in update mode
 // and drawn once when the update ends. GUI thread.
 #include <QColor>
@@ -71,6 +72,9 @@ class SeriesChart : public QWidget {
   QVector<QRectF> BarRects() const;
   // What the hover over a point says: "三月 收入总额：66.66".
   QString HoverText(int series, int point) const;
+  // What the hover says at a place of the chart's view: a bar's text over a
+  // bar, nothing elsewhere (lines answer through their markers).
+  QString HoverTextAt(const QPoint& viewPoint) const;
   // The labels of the value axis drawn, bottom up.
   QStringList AxisTexts() const;
   // The colour a series is drawn in (the same in both kinds), and the colours
@@ -81,6 +85,9 @@ class SeriesChart : public QWidget {
   int DrawCount() const { return m_draws; }
 
   QChart* Chart() const { return m_chart; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Draw();

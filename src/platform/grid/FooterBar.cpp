@@ -2,20 +2,54 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QTimer>
 
 #include "platform/grid/CellDelegate.h"
 #include "platform/grid/GroupingProxy.h"
 
 namespace plat::ui {
+namespace {
+
+constexpr int kTextLeft = 4;     // room before a footer text
+constexpr int kTextMargins = 9;  // before and after it
+
+}  // namespace
 
 FooterBar::FooterBar(const GroupingProxy* proxy, QHeaderView* header, const GridLook* look, QWidget* parent)
     : QWidget(parent), m_proxy(proxy), m_header(header), m_look(look) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto repaint = [this] { update(); };
-  connect(header, &QHeaderView::sectionResized, this, repaint);
+  // A total ("本页合计" or its figure) is never cut by its column: the column
+  // grows to it, once the layout has set the widths it wants.
+  auto fit = [this] {
+    update();
+    if (m_fitPending) return;
+    m_fitPending = true;
+    QTimer::singleShot(0, this, [this] {
+      m_fitPending = false;
+      FitSectionsToTotals();
+    });
+  };
+  connect(header, &QHeaderView::sectionResized, this, fit);
   connect(header, &QHeaderView::geometriesChanged, this, repaint);
-  connect(proxy, &QAbstractItemModel::modelReset, this, repaint);
-  connect(proxy, &GroupingProxy::summariesChanged, this, repaint);
+  connect(proxy, &QAbstractItemModel::modelReset, this, fit);
+  connect(proxy, &GroupingProxy::summariesChanged, this, fit);
+}
+
+int FooterBar::TextRoom(int logical) const {
+  const QString text = m_proxy->FooterText(logical);
+  if (text.isEmpty()) return 0;
+  return QFontMetrics(m_look->FontOf(m_look->footer)).horizontalAdvance(text) + kTextMargins + 1;
+}
+
+void FooterBar::FitSectionsToTotals() {
+  for (int logical = 1; logical < m_header->count(); ++logical) {
+    if (m_header->isSectionHidden(logical) ||
+        m_header->sectionResizeMode(logical) != QHeaderView::Interactive)
+      continue;
+    const int room = TextRoom(logical);
+    if (m_header->sectionSize(logical) < room) m_header->resizeSection(logical, room);
+  }
 }
 
 QSize FooterBar::sizeHint() const { return QSize(100, m_look->rowHeight + 4); }
@@ -37,7 +71,7 @@ void FooterBar::paintEvent(QPaintEvent*) {
     const bool number = kind == ColumnEditorKind::Currency || kind == ColumnEditorKind::Calc ||
                         text.front().isDigit() || text.front() == QLatin1Char('-');
     painter.setPen(style.textColor.isValid() ? style.textColor : palette().color(QPalette::WindowText));
-    const QRect r = cell.adjusted(4, 0, -5, -1);
+    const QRect r = cell.adjusted(kTextLeft, 0, kTextLeft - kTextMargins, -1);
     painter.drawText(r, (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(text, Qt::ElideRight, r.width()));
   }

@@ -1,6 +1,7 @@
 #pragma once
 // The footer under a grid view: one cell per header section, aligned with
-// the section and scrolled with it, showing the footer summaries.
+// the section and scrolled with it, showing the footer summaries. A column
+// too narrow for its total grows to it.
 #include <QWidget>
 
 #include "platform/grid/GridLook.h"
@@ -24,9 +25,14 @@ class FooterBar : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // What a footer text needs of its column, margins included (0 for none).
+  int TextRoom(int logical) const;
+  void FitSectionsToTotals();
+
   const GroupingProxy* m_proxy;
   QHeaderView* m_header;
   const GridLook* m_look;
+  bool m_fitPending = false;
 };
 
 }  // namespace plat::ui

@@ -133,7 +133,9 @@ int GroupingProxy::BuildGroups(int parent, int level, int first, int count,
     g.first = p;
     g.count = q - p;
     const QString text = ColumnDisplayText(column.def, representatives[level][rank]);
-    g.title = column.def.caption + QStringLiteral(" : ") + text;
+    // Rows without a value (a counterparty of no type) still get a heading with a word.
+    g.title = column.def.caption + QStringLiteral(" : ") +
+              (text.trimmed().isEmpty() ? QStringLiteral("未分类") : text);
     g.path = parent < 0 ? text : m_groups[parent].path + kPathSeparator + text;
     m_groups << g;
     if (parent < 0)

@@ -1,6 +1,7 @@
 #include "platform/ui/Ribbon.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -22,6 +23,15 @@ QFont RibbonFont(QFont font) {
   font.setFamilies({QStringLiteral("Microsoft YaHei UI"), QStringLiteral("WenQuanYi Micro Hei"),
                     QStringLiteral("Noto Sans CJK SC")});
   return font;
+}
+
+// The caption, and the shortcut when the command has one: "离开锁定 (F12)".
+void ShowShortcutInTip(QAction* action) {
+  QString tip = action->iconText();
+  if (!action->shortcut().isEmpty()) {
+    tip += QStringLiteral(" (%1)").arg(action->shortcut().toString(QKeySequence::NativeText));
+  }
+  if (action->toolTip() != tip) action->setToolTip(tip);
 }
 
 }  // namespace
@@ -72,11 +82,17 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent) {
   layout->addWidget(m_pages);
 
   connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
+  m_appMenu->setToolTipsVisible(true);
+  // Alt alone, F10 and the keys inside the ribbon reach it wherever the focus is in its window.
+  qApp->installEventFilter(this);
 }
 
-int Ribbon::AddTab(const QString& caption) {
+int Ribbon::AddTab(const QString& caption, QChar key) {
   const int existing = static_cast<int>(m_tabCaptions.indexOf(caption));
-  if (existing >= 0) return existing;
+  if (existing >= 0) {
+    if (!key.isNull()) m_tabs->setTabText(existing, QStringLiteral("%1(&%2)").arg(caption, key));
+    return existing;
+  }
   auto* page = new QWidget(m_pages);
   page->setObjectName(caption);
   auto* layout = new QHBoxLayout(page);
@@ -86,7 +102,7 @@ int Ribbon::AddTab(const QString& caption) {
   m_pages->addWidget(page);
   m_pageList.push_back(Page{page, layout, {}, {}});
   m_tabCaptions.append(caption);
-  m_tabs->addTab(caption);
+  m_tabs->addTab(key.isNull() ? caption : QStringLiteral("%1(&%2)").arg(caption, key));
   return static_cast<int>(m_tabCaptions.size()) - 1;
 }
 
@@ -99,6 +115,8 @@ QAction* Ribbon::MakeAction(const QString& name, const QString& caption, const Q
   auto* action = new QAction(icon.isNull() ? MakeCommandIcon(name, caption, kIconSide) : icon, caption, this);
   action->setObjectName(name);
   connect(action, &QAction::triggered, this, [this, name] { emit CommandTriggered(name); });
+  ShowShortcutInTip(action);
+  connect(action, &QAction::changed, this, [action] { ShowShortcutInTip(action); });
   m_commands.insert(name, action);
   return action;
 }

@@ -3,9 +3,18 @@
 // tabs, and on each tab groups of large tool buttons. Every command is a
 // QAction whose objectName is the command's name, so it can be found,
 // triggered, enabled and disabled by name.
+//
+// The keyboard reaches it as a desktop program's menus: Alt alone or F10 puts
+// the focus on the tabs (and again gives it back), Left and Right change the
+// tab, Down or Enter go into the tab's commands, Left and Right move between
+// them, Enter, Space or Down run one (or open its drop-down), Up goes back to
+// the tabs and Esc gives the focus back to where it was. A tab with a letter
+// comes forward with Alt and that letter. A command with a shortcut names it
+// in its tooltip.
 #include <QHash>
 #include <QIcon>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <deque>
 
@@ -23,8 +32,9 @@ class Ribbon : public QWidget {
  public:
   explicit Ribbon(QWidget* parent = nullptr);
 
-  // Adds a tab (once per caption) and returns its index.
-  int AddTab(const QString& caption);
+  // Adds a tab (once per caption) and returns its index; a `key` letter is
+  // shown after the caption ("基础数据(J)") and brings the tab forward with Alt.
+  int AddTab(const QString& caption, QChar key = QChar());
   // A large button at the end of group `group` (0-based, made on demand) of `tab`.
   QAction* AddButton(const QString& tab, int group, const QString& name, const QString& caption,
                      const QIcon& icon = QIcon());
@@ -53,8 +63,16 @@ class Ribbon : public QWidget {
   // The button that shows a command of a tab.
   QToolButton* ButtonOf(const QString& name) const;
 
+  // Puts the focus on the current tab, as Alt or F10 do; LeaveKeys gives it
+  // back to the widget that had it before.
+  void EnterKeys();
+  void LeaveKeys();
+
  signals:
   void CommandTriggered(const QString& name);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Page {
@@ -66,6 +84,14 @@ class Ribbon : public QWidget {
   Page& PageOf(const QString& tab);
   QToolButton* AddLargeButton(const QString& tab, int group, const QString& name, QAction* action);
   QAction* MakeAction(const QString& name, const QString& caption, const QIcon& icon);
+  bool InMyWindow(QObject* watched) const;
+  bool HasKeyFocus() const;
+  // The enabled buttons of the current tab, left to right.
+  QList<QToolButton*> PageButtons() const;
+  bool TabsKey(int key);
+  bool ButtonKey(QToolButton* button, int key);
+  void FocusButton(QToolButton* button);
+  void RunFromKeys(QToolButton* button);
 
   QToolButton* m_appButton;
   QMenu* m_appMenu;
@@ -75,6 +101,8 @@ class Ribbon : public QWidget {
   std::deque<Page> m_pageList;
   QHash<QString, QAction*> m_commands;
   QHash<QString, QToolButton*> m_buttons;
+  QPointer<QWidget> m_returnFocus;  // had the focus before the keyboard came to the ribbon
+  bool m_altAlone = false;          // Alt is down and no other key came with it
 };
 
 }  // namespace plat::ui

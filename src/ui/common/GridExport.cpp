@@ -1,6 +1,7 @@
 #include "ui/common/GridExport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -16,6 +17,11 @@
 
 namespace ui {
 namespace {
+
+// The question before a file is replaced names it.
+QString OverwriteQuestion(const QString& target) {
+  return QStringLiteral("文件【%1】已存在，是否覆盖？").arg(QDir::toNativeSeparators(target));
+}
 
 using plat::ui::Answer;
 using plat::ui::Prompt;
@@ -74,7 +80,7 @@ void ExportGridToFile(QWidget* window, plat::ui::DataGrid* grid, const std::opti
       const QString target = plat::exporter::ReplaceExtension(plat::rtl::Trim(choice.path),
                                                               plat::exporter::GridExporter::Extension(type));
       const bool exists = QFileInfo::exists(target);
-      if (!exists || Prompt::Question(QStringLiteral("文件名已存在，是否覆盖？")) == Answer::Yes) {
+      if (!exists || Prompt::Question(OverwriteQuestion(target)) == Answer::Yes) {
         WaitCursor cursor;
         const plat::ui::RowScope scope =
             grid->DataRowCheckBoxes() ? plat::ui::RowScope::Checked : plat::ui::RowScope::All;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QScreen>
 #include <QScrollBar>
@@ -670,6 +671,37 @@ TEST_F(DataGridTest, ASnapshotTakesCodeColumnsAsTheirShownText) {
     shown << row.cells[1].text;
   }
   EXPECT_EQ(shown, (QStringList{"", "", "已作废"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A column narrower than its total grows to it: neither the label "本页合计"
+// nor a figure of the footer is cut, whatever width the layout gave.
+TEST_F(DataGridTest, AFooterTotalIsNeverCutByItsColumn) {
+  table = gridtest::MakeBills({{1, "收入", "甲", 123456789.25, 0}, {2, "收入", "乙", 987654321.5, 0}});
+  grid.SetDataSet(table.get());
+  grid.SetKeyFieldNames("billid");
+  grid.BeginUpdate();
+  for (const char* f : {"billid", "billtype", "company", "amount", "billstate"}) grid.AddColumn(Col(f));
+  grid.AddFooterSummary({"billid", SummaryKind::Count, false, "本页合计"});
+  grid.AddFooterSummary({"amount", SummaryKind::Sum, false, "#,##0.00"});
+  grid.EndUpdate();
+  Show();
+  QHeaderView* header = grid.MainHeader();
+  for (int logical = 1; logical < header->count(); ++logical) header->resizeSection(logical, 24);
+  QApplication::processEvents();
+  const GroupingProxy* proxy = grid.Proxy();
+  QStringList totals;
+  for (int logical = 1; logical < header->count(); ++logical) {
+    const QString text = proxy->FooterText(logical);
+    if (text.isEmpty()) continue;
+    totals << text;
+    EXPECT_GE(header->sectionSize(logical), grid.MainFooter()->fontMetrics().horizontalAdvance(text) + 9)
+        << text.toStdString();
+  }
+  EXPECT_EQ(totals, (QStringList{"本页合计", "1,111,111,110.75"}));
 }
 
 }  // namespace

@@ -117,6 +117,15 @@ TEST_F(GroupingProxyTest, GroupsAndTextSortFollowPinyinOrder) {
   EXPECT_EQ(proxy.index(0, 2).data().toString(), "中华");
 }
 
+TEST_F(GroupingProxyTest, AGroupWithoutAValueIsHeadedUnclassified) {
+  table =
+      gridtest::MakeBills({{1, "收入", "", 10.0, 0}, {2, "支出", "北方", 2.5, 1}, {3, "收入", "", 7.0, 2}});
+  source = std::make_unique<plat::db::MemTableModel>(table.get());
+  proxy.SetSourceModel(source.get());
+  GroupBy({Bound("company", "单位类别", 2)});
+  EXPECT_EQ(TopTitles(proxy), (QStringList{"单位类别 : 未分类", "单位类别 : 北方"}));
+}
+
 TEST_F(GroupingProxyTest, NumbersSortByValueNotByText) {
   GroupBy({});
   table->First();

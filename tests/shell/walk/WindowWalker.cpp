@@ -172,6 +172,9 @@ void WindowWalker::Walk() {
   // The X server applies a new geometry later, and a loaded machine later
   // still: the status bar's panels take their widths from the new size.
   const QRect area = main->screen()->availableGeometry();
+  // As it opened, before that: inside the screen, though no window manager
+  // here maximises it (the screen is narrower than its own size).
+  EXPECT_TRUE(area.contains(main->frameGeometry())) << "the main window opened larger than the screen";
   main->setGeometry(area);
   EXPECT_TRUE(WaitFor([main, area] { return main->size() == area.size(); }, 10000))
       << "the main window did not take the screen's work area";

@@ -125,14 +125,14 @@ TEST_F(GridExportTest, OverwriteQuestionConcernsTheFileReallyWritten) {
   // "a.txt" typed with the Excel 2007 type would replace a.xlsx.
   Prompts()
       .ExpectSaveFile(SaveChoice{Path("a.txt"), 1, true})
-      .ExpectQuestion(QStringLiteral("文件名已存在，是否覆盖？"), plat::ui::Answer::No);
+      .ExpectQuestion("文件【" + Path("a.xlsx") + "】已存在，是否覆盖？", plat::ui::Answer::No);
   Export();
   EXPECT_EQ(Read(Path("a.xlsx")), QStringLiteral("keep me"));
   EXPECT_FALSE(QFile::exists(Path("a.txt")));
 
   Prompts()
       .ExpectSaveFile(SaveChoice{Path("a.txt"), 1, true})
-      .ExpectQuestion(QStringLiteral("文件名已存在，是否覆盖？"), plat::ui::Answer::Yes)
+      .ExpectQuestion("文件【" + Path("a.xlsx") + "】已存在，是否覆盖？", plat::ui::Answer::Yes)
       .ExpectInfo(kSuccess + Path("a.xlsx"));
   Export();
   EXPECT_NE(Read(Path("a.xlsx")), QStringLiteral("keep me"));
