@@ -110,6 +110,13 @@ void TFrm_AA_InputData1::FormShow() {
   Box_InputFlag->addItem(ImportKindEntry(ImportKind), ImportKind);
   Box_InputFlag->setCurrentIndex(0);
   setWindowTitle(ImportKindCaption(ImportKind));
+  // The result lists say what a run of the kind lists.
+  const QString records = ImportKind == kImportCompanies  ? QStringLiteral("往来单位")
+                          : ImportKind == kImportProducts ? QStringLiteral("产品")
+                                                          : QStringLiteral("单据");
+  Label9->setText(QStringLiteral("以下成功导入的") + records + QStringLiteral("："));
+  Label10->setText(QStringLiteral("以下未导入的") + records +
+                   QStringLiteral("（导入失败或按您的选择未导入）："));
   ShowPage(kFilePage);
 }
 

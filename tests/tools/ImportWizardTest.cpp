@@ -182,6 +182,9 @@ TEST_F(ImportWizardTest, MapsRunsShowsTheOutcomesAndRunsAgainAfterGoingBack) {
   WaitForWorker(wizard);
   EXPECT_EQ(Lines(wizard.ListView3), (QStringList{"导入成功！行(2)", "导入成功！行(4)"}));
   EXPECT_EQ(Lines(wizard.ListView2), QStringList{"导入失败！行(3)单位编号重复！"});
+  // The lists are named for what a run of counterparties lists.
+  EXPECT_EQ(wizard.Label9->text(), QStringLiteral("以下成功导入的往来单位："));
+  EXPECT_EQ(wizard.Label10->text(), QStringLiteral("以下未导入的往来单位（导入失败或按您的选择未导入）："));
   EXPECT_FALSE(wizard.ProgressBar1->isVisible());
   EXPECT_TRUE(wizard.BitBtn1->isEnabled());
   EXPECT_EQ(Value(QStringLiteral("select remark from aa_company where tablecode='K-01'")),
