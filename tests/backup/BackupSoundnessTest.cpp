@@ -333,7 +333,7 @@ TEST_F(BackupSoundnessTest, AnIndexPageAsItWasSavesEarlierIsNeverBackedUp) {
        {},
        QStringLiteral("ss_sale"),
        {},
-       QStringLiteral("数据文件已损坏：收入单少了 40 条记录。")},
+       QStringLiteral("数据文件已损坏：收入单少了 40 条记录")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
