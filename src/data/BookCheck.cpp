@@ -195,9 +195,8 @@ QString CheckDataFilePages(const std::function<bool()>& stop) {
   return CheckDataFilePages(DataFilePath(), password, stop);
 }
 
-QString CheckDataFilePages(const QString& path, const QByteArray& password, const std::function<bool()>& stop,
-                           bool* finished) {
-  if (finished) *finished = false;
+QString CheckDataFilePages(const QString& path, const QByteArray& password,
+                           const std::function<bool()>& stop) {
   const PageCheckBooking booking;
   const std::function<bool()> stopped = [&stop] { return g_pageChecksStop > 0 || (stop && stop()); };
   QString verdict;
@@ -228,9 +227,7 @@ QString CheckDataFilePages(const QString& path, const QByteArray& password, cons
     }
   }
   // A check asked to end answers nothing, whatever it had found by then.
-  if (stopped()) return QString();
-  if (finished) *finished = true;
-  if (verdict == QStringLiteral("ok")) return QString();
+  if (verdict == QStringLiteral("ok") || stopped()) return QString();
   const BookDamage damage = LogBookDamage(QStringLiteral("Main_10003"), verdict, agreement);
   plat::db::RefuseWrites(path, DamagedBookRefusal(damage));
   return QStringLiteral("数据检查发现数据文件已损坏：") + damage.what + QStringLiteral("。\n") +

@@ -52,11 +52,9 @@ bool TakeStartsWholeCheck();
 // 16 条记录") and sent to 【恢复数据】, damage of the indexes alone to
 // 【修复数据】.
 QString CheckDataFilePages(const std::function<bool()>& stop = {});
-// The same on a book at `path` keyed with `password`; `finished` (when
-// given) tells whether the check ran to its verdict, as opposed to "" for a
-// check ended early or stopped by a cause outside the file.
-QString CheckDataFilePages(const QString& path, const QByteArray& password, const std::function<bool()>& stop,
-                           bool* finished = nullptr);
+// The same on a book at `path` keyed with `password`.
+QString CheckDataFilePages(const QString& path, const QByteArray& password,
+                           const std::function<bool()>& stop);
 
 // The refusal a book under the write barrier answers to every save, with the
 // way out that fits what the check found (DamageWayOutAfterLogin): a book

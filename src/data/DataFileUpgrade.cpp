@@ -13,6 +13,7 @@
 #include "data/PlannerStatistics.h"
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseCheck.h"
 
 namespace data {
 namespace {
@@ -69,18 +70,25 @@ bool WritesDue(bool earlierPages) {
 
 // Every page of the book read and every index compared with its table
 // before anything is written into it: "" when it passed; else what the
-// operator reads. A damaged book then takes no writes (CheckDataFilePages),
-// and is left byte for byte as it was.
+// operator reads. The check runs as the start's does, the page check and the
+// comparison side by side; a damaged book is then checked as after the
+// login, whose words name the rows lost, and takes no writes: it is left
+// byte for byte as it was.
 QString CheckBeforeWriting() {
-  bool finished = false;
-  QString damage;
   try {
-    damage = CheckDataFilePages(DataFilePath(), DatabasePassword(), {}, &finished);
+    const QByteArray password = DatabasePassword();
+    try {
+      plat::db::CheckDatabaseFile(DataFilePath(), password, DataFileTables(),
+                                  plat::db::CheckDepth::Integrity);
+      return QString();
+    } catch (const std::exception& e) {
+      if (!plat::db::IsDamagedFileError(e)) throw;
+    }
+    const QString damage = CheckDataFilePages(DataFilePath(), password, {});
+    if (!damage.isEmpty()) return kUntouchedText + QStringLiteral("\n") + damage;
   } catch (const std::exception& e) {
     core::WriteErrorLog(kLogCode, core::ExceptionText(e));
   }
-  if (!damage.isEmpty()) return kUntouchedText + QStringLiteral("\n") + damage;
-  if (finished) return QString();
   core::WriteErrorLog(kLogCode,
                       QStringLiteral("the check of the data file did not finish: nothing was upgraded"));
   return kNotCheckedText;

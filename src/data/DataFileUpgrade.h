@@ -4,7 +4,7 @@
 // operator can log in.
 //
 // 0. When any step below would write into the book: the check of every page
-//    and index (CheckDataFilePages) first. A damaged book is told and left
+//    and index first (unless the start read the same file whole). A damaged book is told and left
 //    byte for byte as it was; the steps run only on a book that passed.
 // 1. The upgrade scripts (UpgradeDatabase), in one transaction.
 // 2. A file with the earlier 1 KiB pages is rewritten by the compaction
