@@ -555,7 +555,8 @@ TEST_F(BookRepair, RowsATableLostOrHoldsAsTheyWereAreNamedAndNeverWrittenAway) {
     QString told;      // what is damaged
     QString headline;  // the repair's refusal before it
     QString logged;
-    QString wayOut;  // where a refused save sends the operator: never to the repair, which refuses such a book
+    QString
+        wayOut;  // where a refused save sends the operator: never to the repair, which refuses such a book
   };
   QStringList sixteen;
   for (int i = 3; i <= 18; ++i) {

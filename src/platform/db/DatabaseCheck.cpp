@@ -78,12 +78,6 @@ void CheckDatabaseFile(const QString& path, const QByteArray& password, const QS
   if (rc != SQLITE_OK) throw DbError(verdict.last(), rc);
 }
 
-bool CheckStoppedOutsideFile(int rc) {
-  const int primary = rc & 0xff;
-  return primary == SQLITE_INTERRUPT || primary == SQLITE_BUSY || primary == SQLITE_LOCKED ||
-         primary == SQLITE_NOMEM || primary == SQLITE_IOERR;
-}
-
 QStringList PageCheckVerdict(sqlite3* db, CheckDepth depth, int& rc, IndexAgreement* agreement) {
   // A check reads each page about once: a small cache reuses its slots where
   // the handle's large one takes a new slot for every page read (a 200 MB

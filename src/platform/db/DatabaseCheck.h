@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <exception>
 
+#include "platform/db/EngineError.h"  // CheckStoppedOutsideFile
+
 struct sqlite3;
 
 namespace plat::db {
@@ -44,11 +46,6 @@ void CheckDatabaseFile(const QString& path, const QByteArray& password, const QS
 // `agreement` the comparison runs even on a book the page check found
 // damaged, and `agreement` is filled.
 QStringList PageCheckVerdict(sqlite3* db, CheckDepth depth, int& rc, IndexAgreement* agreement = nullptr);
-
-// Whether a check that stopped with `rc` stopped for a cause outside the file
-// (ended early, a lock held too long, memory, a read error): such a stop says
-// nothing about the book; any other is its damage.
-bool CheckStoppedOutsideFile(int rc);
 
 // The length rule on a handle open on `path`: the file holds whole cipher
 // pages and, unless a write-ahead log holds frames still to be copied in, as

@@ -105,4 +105,10 @@ QString QueryScalarText(sqlite3* db, const char* sql) {
   return text;
 }
 
+bool CheckStoppedOutsideFile(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_INTERRUPT || primary == SQLITE_BUSY || primary == SQLITE_LOCKED ||
+         primary == SQLITE_NOMEM || primary == SQLITE_IOERR;
+}
+
 }  // namespace plat::db

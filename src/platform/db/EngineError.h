@@ -41,6 +41,11 @@ bool IsBusyError(const std::exception& failure);
 // The engine's message for the last failure on the handle.
 QString EngineMessage(sqlite3* db);
 
+// Whether a check or a read that stopped with `rc` stopped for a cause
+// outside the file (ended early, a lock held too long, memory, a read error):
+// such a stop says nothing about the book; any other is its damage.
+bool CheckStoppedOutsideFile(int rc);
+
 // Throws DbError "<engine message> (<context>)" with the result code rc; a
 // StorageError when the engine failed on its storage; WriteRefused when the
 // write barrier turned the commit back.

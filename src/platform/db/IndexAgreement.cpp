@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/base/AppException.h"
-#include "platform/db/DatabaseCheck.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/IndexKeyOrder.h"
 #include "platform/db/IndexReads.h"

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "platform/base/AppException.h"
-#include "platform/db/DatabaseCheck.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Sqlite.h"
 

@@ -37,7 +37,8 @@ const KeptText kSourceTextsKept[] = {
     {"kUpgraderNotStartedText", "as kUpgraderGoneText"},
     {"kUpgraderChangedText", "as kUpgraderGoneText"},
     {"kSharedTempFolderText", "as kUpgraderGoneText"},
-    {"kUntouchedText", "the first line of the upgrade's refusal: the damage found follows on a line of its own"},
+    {"kUntouchedText",
+     "the first line of the upgrade's refusal: the damage found follows on a line of its own"},
 };
 
 // The source with its comments blanked out (lines kept), literals untouched
