@@ -288,7 +288,8 @@ bool BookReplacement::Replace(const BookReplacementPlan& plan) {
       for (int n = 1; BookFileExists(aside) && n < 100; ++n) aside = KeptBookPath(plan.keep, now.addSecs(n));
     }
   }
-  if (!WriteReplacementJournal({StepName(plan.keep), bookThere ? QFileInfo(aside).fileName() : QString()})) {
+  if (!WriteReplacementJournal({StepName(plan.keep), bookThere ? QFileInfo(aside).fileName() : QString(),
+                                plat::fs::IdentityAt(plan.newFile)})) {
     return Fail(ReplacementFailure::Journal, errno);
   }
   const SetAsideProgress copied =
