@@ -20,6 +20,7 @@
 #include "platform/base/Clock.h"
 #include "platform/db/BookHolders.h"
 #include "platform/db/ConnectionPool.h"
+#include "platform/db/EngineError.h"
 #include "platform/fs/Durable.h"
 #include "platform/fs/FileIdentity.h"
 #include "platform/fs/Files.h"
@@ -195,6 +196,12 @@ QString RoomShortfall(const QString& what, qint64 needed) {
 
 qint64 DataFolderFreeBytes() { return FreeSpaceOf(DataFilePath()); }
 
+qint64 LiveBookBytes(sqlite3* db) {
+  const qint64 pages = plat::db::QueryScalarText(db, "PRAGMA main.page_count").toLongLong() -
+                       plat::db::QueryScalarText(db, "PRAGMA main.freelist_count").toLongLong();
+  return pages * plat::db::QueryScalarText(db, "PRAGMA main.page_size").toLongLong();
+}
+
 struct BookReplacement::Stamp {
   FileStamp file;
 };
@@ -298,7 +305,8 @@ bool BookReplacement::Replace(const BookReplacementPlan& plan) {
       for (int n = 1; BookFileExists(aside) && n < 100; ++n) aside = KeptBookPath(plan.keep, now.addSecs(n));
     }
   }
-  if (!WriteReplacementJournal({StepName(plan.keep), bookThere ? QFileInfo(aside).fileName() : QString()})) {
+  if (!WriteReplacementJournal({StepName(plan.keep), bookThere ? QFileInfo(aside).fileName() : QString(),
+                                plat::fs::IdentityAt(plan.newFile)})) {
     return Fail(ReplacementFailure::Journal, errno);
   }
   const SetAsideProgress copied =

@@ -25,6 +25,8 @@
 
 #include "platform/db/BookLock.h"
 
+struct sqlite3;
+
 namespace data {
 
 // Why the book could not be taken.
@@ -71,6 +73,9 @@ using ReplacementProgress = std::function<void(const QString& what, int permille
 QString RoomShortfall(const QString& what, qint64 needed);
 // The free bytes of the data folder's file system; -1 when it cannot be told.
 qint64 DataFolderFreeBytes();
+// The bytes of the pages the book open on `db` ("main") holds data in: what
+// a copy of it written without free pages needs. DbError when they cannot be read.
+qint64 LiveBookBytes(sqlite3* db);
 
 // The moments of a replacement, in order (a step reports them, a test may stop it there).
 enum class ReplacementStage {

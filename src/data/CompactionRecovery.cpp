@@ -80,18 +80,23 @@ void RemoveAside(const QString& aside) {
   RemoveDatabaseFile(aside);
 }
 
-// The leftovers of a replacement its journal names. The new file still under
-// its work name means the rename never went through: the book is as it was,
-// its second name and the new file go. Gone, it has the book's name: the kept
-// copy stays under its name, bak goes.
-RecoveryAction SettleJournaled(const ReplacementJournal& journal, const QString& aside,
+// The leftovers of a replacement its journal names. Its new file still
+// under the work name means the rename never went through: the book is as it
+// was, its second name and the new file go. Gone, it has the book's name: the
+// kept copy stays under its name, bak goes. A temp.mdb that is another file
+// than the one the journal vouches for passed no check and never takes the
+// book's name.
+RecoveryAction SettleJournaled(const ReplacementJournal& journal, const QString& aside, Soundness data,
                                const QByteArray& password, BookReplacement& book) {
   const QString dataPath = DataFilePath();
   const QString copyPath = CompactedCopyPath();
   const QString step = journal.step;
+  const bool copyThere = QFile::exists(copyPath);
+  const bool newThere = copyThere && (!journal.newFile || plat::fs::IdentityAt(copyPath) == journal.newFile);
   RecoveryAction action = RecoveryAction::NoSoundFile;
-  if (!QFile::exists(copyPath)) {
+  if (QFile::exists(dataPath) && !newThere) {
     if (aside == SetAsidePath()) RemoveAside(aside);
+    if (copyThere && data == Soundness::Sound) RemoveDatabaseFile(copyPath);
     core::WriteErrorLog(kRecoveryLogCode,
                         QStringLiteral("the %1 cut short had put its new file in place (%2)%3")
                             .arg(step, dataPath,
@@ -111,11 +116,11 @@ RecoveryAction SettleJournaled(const ReplacementJournal& journal, const QString&
     // which passed its check before the journal named it.
     using plat::db::OpenMode;
     const bool asideSound = !aside.isEmpty() && Sound(aside, password, OpenMode::ReadOnly);
-    const bool copySound = !asideSound && Sound(copyPath, password, OpenMode::ReadOnly);
+    const bool copySound = !asideSound && newThere && Sound(copyPath, password, OpenMode::ReadOnly);
     const QString from = asideSound ? aside : copyPath;
     if (asideSound || copySound) RemoveDatabaseSideFiles(from);
     if ((asideSound || copySound) && book.PutInPlace(from)) {
-      if (asideSound) RemoveDatabaseFile(copyPath);
+      if (asideSound && newThere) RemoveDatabaseFile(copyPath);
       core::WriteErrorLog(
           kRecoveryLogCode,
           QStringLiteral("the data file of the %1 cut short was put back from %2").arg(step, from));
@@ -156,7 +161,9 @@ RecoveryAction ResolveInterruptedCompaction(const QByteArray& password, BookRepl
   const QString aside = journal ? JournaledAside(*journal) : QString();
   // The book is held: a log moved beside the kept copy goes back before the
   // look, which would otherwise start the book a new one.
-  if (journal && !aside.isEmpty() && aside != bakPath && QFile::exists(copyPath)) PutBackLog(aside);
+  const bool journaledCopy = journal && QFile::exists(copyPath) &&
+                             (!journal->newFile || plat::fs::IdentityAt(copyPath) == journal->newFile);
+  if (journaledCopy && !aside.isEmpty() && aside != bakPath) PutBackLog(aside);
 
   // The work files may be those of a restore or compaction another program
   // is running now: they are judged only while the book is held against
@@ -171,7 +178,7 @@ RecoveryAction ResolveInterruptedCompaction(const QByteArray& password, BookRepl
     return LeftBusy(dataPath, -1);
   }
   if (!held.isEmpty()) return LeftBusy(dataPath, book.Holder());
-  if (journal) return SettleJournaled(*journal, aside, password, book);
+  if (journal) return SettleJournaled(*journal, aside, data, password, book);
 
   // Without a journal the work files are a compaction's cut short before its
   // first move (or an older version's): temp.mdb passed no check that this

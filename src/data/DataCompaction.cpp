@@ -1,7 +1,6 @@
 #include "data/DataCompaction.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 #include <memory>
 
@@ -91,6 +90,7 @@ void CheckCopy(sqlite3* db, bool fromTables) {
 // handle of its own that is closed on return.
 void WriteCompactedCopy(const QString& dataPath, const QString& copyPath, const QByteArray& password,
                         std::chrono::milliseconds wait, const CompactionProgress& progress, bool fromTables,
+                        const std::function<void(qint64 needed)>& room,
                         const std::function<void()>& leaving) {
   {
     Handle db(plat::db::OpenKeyedHandle(dataPath, password, plat::db::OpenMode::ReadWrite, DataFileTables()));
@@ -113,6 +113,7 @@ void WriteCompactedCopy(const QString& dataPath, const QString& copyPath, const 
     // One transaction for the export and its check: the copy is committed once.
     plat::db::ExecDirect(db.get(), "BEGIN EXCLUSIVE");
     try {
+      room(LiveBookBytes(db.get()));
       CompactExport::Run(db.get(), "c", progress, fromTables);
       const qint64 version = ScalarInt(db.get(), QStringLiteral("PRAGMA main.user_version"));
       if (ScalarInt(db.get(), QStringLiteral("PRAGMA c.user_version")) != version) {
@@ -182,14 +183,6 @@ QString CompactDataFile(const CompactionOptions& options) {
     step(CompactionStep::PoolClosed);
     if (!Exists(dataPath))
       throw plat::FileError(QStringLiteral("the data file is missing (%1)").arg(dataPath));
-    // The copy needs about the book's room (its log included); a run that
-    // cannot have it is refused before anything is written.
-    const QString shortfall = RoomShortfall(
-        options.stepName, QFileInfo(dataPath).size() + QFileInfo(dataPath + QStringLiteral("-wal")).size());
-    if (!shortfall.isEmpty()) {
-      refusal = kCompactFailed + kCompactUntouched + shortfall;
-      throw plat::FileError(QStringLiteral("not enough room for the compacted copy: ") + shortfall);
-    }
     // The engine creates no files here: an empty file is an empty database to it.
     copyStarted = true;
     plat::fs::WriteWholeFile(copyPath, QByteArray());
@@ -202,9 +195,17 @@ QString CompactDataFile(const CompactionOptions& options) {
     // The copy's reading handle holds the engine's exclusive lock from its
     // BEGIN EXCLUSIVE on and lets it go with its close: the book is held
     // again at once, before anything else is done, until the copy has its name.
+    // The copy needs the room of the book's pages in use: a run that cannot
+    // have it is refused before the copy is written.
+    const auto room = [&options, &refusal](qint64 needed) {
+      const QString shortfall = RoomShortfall(options.stepName, needed);
+      if (shortfall.isEmpty()) return;
+      refusal = kCompactFailed + kCompactUntouched + shortfall;
+      throw plat::FileError(QStringLiteral("not enough room for the compacted copy: ") + shortfall);
+    };
     const QString held = book.Look([&] {
       WriteCompactedCopy(dataPath, copyPath, password, options.waitForConnections, copyProgress,
-                         options.rebuildIndexes, [&book] { book.LookLeft(); });
+                         options.rebuildIndexes, room, [&book] { book.LookLeft(); });
     });
     if (!held.isEmpty()) throw plat::DbError(QStringLiteral("the data file is in use: ") + held);
     ReadyCompactedCopy(dataPath, copyPath, password);

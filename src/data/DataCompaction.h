@@ -18,21 +18,21 @@ inline const QString kCompactLogCode = QStringLiteral("CompactDataFile_10000");
 
 inline const QString kCompactDone = QStringLiteral("压缩成功！");
 inline const QString kCompactFailed = QStringLiteral("压缩失败！");
-// Follows kCompactFailed when the run was refused before anything was written.
+// Follows kCompactFailed when the run ended before the book was replaced, and
+// then the cause: the refusal, the shortfall of room for the copy
+// (RoomShortfall: "磁盘空间不足：压缩需要 N MB，可用 M MB！"), or a failure of
+// the storage met on the way in the operator's words ("磁盘空间不足！"), the
+// engine's text in the error log.
 inline const QString kCompactUntouched = QStringLiteral("数据文件未作改动。详细信息：");
-
-// Follows kCompactFailed + kCompactUntouched when the folder lacked the room
-// for the copy (RoomShortfall) or ran out of it: the cause in the operator's
-// words ("磁盘空间不足！"), the engine's text in the error log.
 
 // The moments of a run, in order, at which a test may stop it.
 enum class CompactionStep {
   PoolClosed,   // no handle is open on the data file; no work file exists yet
   CopyStarted,  // temp.mdb exists, still empty
   CopyWritten,  // temp.mdb is complete, checked and on the disk
-  SetAside,     // bak is a second name (or a copy) of the data file
-  Replaced,     // temp.mdb has taken the data file's name; bak holds the old file
-  Finished,     // bak is removed, or kept under its dated name
+  SetAside,  // the journal is written; bak (or the kept name) is a second name (or a copy) of the data file
+  Replaced,  // temp.mdb has taken the data file's name; bak (or the kept name) holds the old file
+  Finished,  // bak is removed, or the old file is kept under its dated name
 };
 
 struct CompactionOptions {
@@ -68,9 +68,10 @@ struct CompactionOptions {
 //
 // The data file's name is never absent, whenever the run stops: the work
 // files of an earlier run are resolved first (ResolveInterruptedCompaction),
-// a connection still open fails the run before any file is touched, the data
-// file is set aside as a second name of the same file, and the compacted copy
-// replaces it in one atomic rename; bak goes only after that. A data file that
+// a connection still open fails the run before any file is touched, and the
+// compacted copy replaces the book through BookReplacement::Replace (the
+// journal, a second name of the same file, one atomic rename; bak goes only
+// after that). The copy's room (the book's pages in use) is asked for first. A data file that
 // is empty or lacks the factory tables is refused and left as it is. The
 // connection definitions are registered again before the call returns,
 // whatever the result; errors of that registration pass on.

@@ -9,6 +9,8 @@
 #include <QString>
 #include <optional>
 
+#include "platform/fs/FileIdentity.h"
+
 namespace data {
 
 struct ReplacementJournal {
@@ -18,6 +20,9 @@ struct ReplacementJournal {
   // The name (no folder) the replaced book has beside the data file while
   // the step runs: "bak", or its kept name; empty when there was no book.
   QString aside;
+  // The new file the journal vouches for (its check passed): a temp.mdb that
+  // is another file is none of this step's.
+  std::optional<plat::fs::FileIdentity> newFile;
 };
 
 // <AppBaseDir>/book.replacing

@@ -1,7 +1,5 @@
 #include "tools/DataMaintenance.h"
 
-#include <QFileInfo>
-
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "data/BookCheck.h"
@@ -221,8 +219,15 @@ QString RunDataMaintenance(int mode, const MaintenanceOptions& options) {
   if (mode == kRepairTables) {
     // The walk's log, the compacted copy and the book kept beside it: about
     // three books, asked for before anything is written.
-    const QFileInfo book(data::DataFilePath());
-    const qint64 bytes = book.size() + QFileInfo(book.filePath() + QStringLiteral("-wal")).size();
+    qint64 bytes = 0;
+    try {
+      plat::db::Connection connection(core::DbPoolName.Get());
+      connection.Open();
+      bytes = data::LiveBookBytes(connection.Handle());
+      connection.Close();
+    } catch (const std::exception& e) {
+      return FailureText(mode, e);
+    }
     const QString shortfall = data::RoomShortfall(QStringLiteral("修复"), 3 * bytes);
     if (!shortfall.isEmpty()) {
       core::WriteErrorLog(data::kRepairLogCode, QStringLiteral("not enough room to repair: ") + shortfall);

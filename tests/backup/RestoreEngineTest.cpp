@@ -939,7 +939,8 @@ TEST_P(BookReplacingStep, OnAFullDiskTheBookStaysAsItWasAndTheCauseIsNamed) {
       break;
     }
     EXPECT_TRUE(m_said.contains(QStringLiteral("磁盘空间不足"))) << m_said.toStdString();
-    if (room < asked * book) {
+    // With no room at all the engine may stop before the step can count what it needs.
+    if (room > 0 && room < asked * book) {
       EXPECT_TRUE(m_said.contains(QStringLiteral("需要")))
           << "the shortfall is told: " << m_said.toStdString();
     }

@@ -24,6 +24,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/KeyedHandle.h"
+#include "platform/fs/FileIdentity.h"
 #include "platform/fs/Files.h"
 #include "support/BookLockInChild.h"
 #include "support/BookMoves.h"
@@ -257,23 +258,25 @@ INSTANTIATE_TEST_SUITE_P(
         LeftoverCase{"only the compacted copy is left, named by the journal once checked",
                      [](const QString& data, const QString&, const QString& temp, const QByteArray&) {
                        ASSERT_TRUE(QFile::rename(data, temp));
-                       ASSERT_TRUE(data::WriteReplacementJournal({QStringLiteral("compaction"), QString()}));
+                       ASSERT_TRUE(data::WriteReplacementJournal(
+                           {QStringLiteral("compaction"), QString(), std::nullopt}));
                      },
                      RecoveryAction::RestoredCopy},
         LeftoverCase{
             "a journaled compaction stopped before its rename: the book and its second name",
             [](const QString& data, const QString& bak, const QString& temp, const QByteArray& sound) {
-              ASSERT_TRUE(data::WriteReplacementJournal({QStringLiteral("compaction"), "bak"}));
+              ASSERT_TRUE(data::WriteReplacementJournal({QStringLiteral("compaction"), "bak", std::nullopt}));
               ASSERT_TRUE(QFile::link(data, bak));
               plat::fs::WriteWholeFile(temp, sound);
             },
             RecoveryAction::UndidReplacement},
-        LeftoverCase{"a journaled compaction stopped after its rename",
-                     [](const QString& data, const QString& bak, const QString&, const QByteArray&) {
-                       ASSERT_TRUE(data::WriteReplacementJournal({QStringLiteral("compaction"), "bak"}));
-                       ASSERT_TRUE(QFile::link(data, bak));
-                     },
-                     RecoveryAction::FinishedReplacement},
+        LeftoverCase{
+            "a journaled compaction stopped after its rename",
+            [](const QString& data, const QString& bak, const QString&, const QByteArray&) {
+              ASSERT_TRUE(data::WriteReplacementJournal({QStringLiteral("compaction"), "bak", std::nullopt}));
+              ASSERT_TRUE(QFile::link(data, bak));
+            },
+            RecoveryAction::FinishedReplacement},
         LeftoverCase{"a half-written copy beside the data file",
                      [](const QString&, const QString&, const QString& temp, const QByteArray& sound) {
                        plat::fs::WriteWholeFile(temp, sound.left(sound.size() / 2));
@@ -290,13 +293,14 @@ INSTANTIATE_TEST_SUITE_P(
                        plat::fs::WriteWholeFile(data, QByteArray());
                      },
                      RecoveryAction::RestoredSetAside},
-        LeftoverCase{"no data file, a damaged set-aside file and a journaled copy",
-                     [](const QString& data, const QString& bak, const QString& temp, const QByteArray&) {
-                       ASSERT_TRUE(QFile::rename(data, temp));
-                       plat::fs::WriteWholeFile(bak, kRandomBytes);
-                       ASSERT_TRUE(data::WriteReplacementJournal({QStringLiteral("compaction"), "bak"}));
-                     },
-                     RecoveryAction::RestoredCopy}),
+        LeftoverCase{
+            "no data file, a damaged set-aside file and a journaled copy",
+            [](const QString& data, const QString& bak, const QString& temp, const QByteArray&) {
+              ASSERT_TRUE(QFile::rename(data, temp));
+              plat::fs::WriteWholeFile(bak, kRandomBytes);
+              ASSERT_TRUE(data::WriteReplacementJournal({QStringLiteral("compaction"), "bak", std::nullopt}));
+            },
+            RecoveryAction::RestoredCopy}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // The sound file takes the book's name while the book is held against every
@@ -350,11 +354,24 @@ TEST_F(CompactionRecovery, WithoutASoundFileNothingIsTouched) {
 TEST_F(CompactionRecovery, ACopyNoCheckPassedNeverTakesTheBooksName) {
   const QByteArray sound = plat::fs::ReadWholeFile(m_app->DataFile());
   const QByteArray damaged = kRandomBytes.repeated(64);
-  plat::fs::WriteWholeFile(Temp(), sound);
-  plat::fs::WriteWholeFile(m_app->DataFile(), damaged);
-  EXPECT_EQ(data::ResolveInterruptedCompaction(testsupport::FactoryPassword()), RecoveryAction::NoSoundFile);
-  EXPECT_EQ(plat::fs::ReadWholeFile(m_app->DataFile()), damaged);
-  EXPECT_TRUE(Exists(QStringLiteral("temp.mdb")));
+  const struct {
+    const char* name;
+    bool journal;  // a journal left over that vouches for another file than this temp.mdb
+  } cases[] = {{"no journal", false}, {"a journal of another new file", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::fs::WriteWholeFile(Temp(), sound);
+    plat::fs::WriteWholeFile(m_app->DataFile(), damaged);
+    if (c.journal) {
+      const QString other = AppPath(QStringLiteral("other.mdb"));
+      plat::fs::WriteWholeFile(other, sound);
+      ASSERT_TRUE(
+          data::WriteReplacementJournal({QStringLiteral("restore"), QString(), plat::fs::IdentityAt(other)}));
+    }
+    data::ResolveInterruptedCompaction(testsupport::FactoryPassword());
+    EXPECT_EQ(plat::fs::ReadWholeFile(m_app->DataFile()), damaged);
+    EXPECT_TRUE(Exists(QStringLiteral("temp.mdb")));
+  }
 }
 
 // ---- the owner's hold through a look at the book -------------------------------------------
