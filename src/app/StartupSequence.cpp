@@ -52,7 +52,18 @@ const QString kFactoryCompanyWord = QStringLiteral("Zoravin");
 // (and listed in the error log), so the notice fits the screen.
 constexpr int kSavedLinesShown = 8;
 
+BookLookedHook& TheBookLookedHook() {
+  static BookLookedHook hook;
+  return hook;
+}
+
 }  // namespace
+
+BookLookedHook SetBookLookedHook(BookLookedHook hook) {
+  BookLookedHook previous = std::move(TheBookLookedHook());
+  TheBookLookedHook() = std::move(hook);
+  return previous;
+}
 
 StartupSequence::StartupSequence(const QString& appBaseDir, const QString& seedFrom)
     : m_appBaseDir(appBaseDir), m_seedFrom(seedFrom) {}
@@ -293,6 +304,7 @@ StartupSequence::EngineCheck StartupSequence::DatabaseEngineFailure() {
   check.failure = data::DataFileStartFailure(check.damaged, &check.busy);
   check.shown = QStringLiteral("数据文件无法打开，") + plat::ui::kDetailInErrorLog;
   if (!check.failure.isEmpty()) return check;
+  if (TheBookLookedHook()) TheBookLookedHook()();
   const struct {
     QString defName;
     QString file;

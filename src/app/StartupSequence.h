@@ -8,6 +8,7 @@
 // finish; then the check of every page of the book runs in the background.
 // Every refusal is an information box titled "提示"; the program then ends.
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -48,6 +49,12 @@ enum class StartupOutcome {
   NoLogin,            // the login dialog was left without a login
   MainWindowShown,    // the message loop may run
 };
+
+// Called on the start's worker once the data file passed its look and before
+// the database files open; tests begin another program's step there. Returns
+// the previous hook.
+using BookLookedHook = std::function<void()>;
+BookLookedHook SetBookLookedHook(BookLookedHook hook);
 
 class StartupSequence {
  public:

@@ -14,10 +14,12 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <memory>
 #include <ostream>
 
 #include "AppFixture.h"
@@ -570,6 +572,32 @@ TEST_F(StartupTest, ABookAnotherProgramIsReplacingIsToldAtOnceAndItsWorkFilesSta
   EXPECT_EQ(plat::fs::ReadWholeFile(m_app->DataFile()), book);
   EXPECT_TRUE(QFile::exists(AppPath(QStringLiteral("temp.mdb"))));
   EXPECT_TRUE(QFile::exists(AppPath(QStringLiteral("T_Zip/staged.bak"))));
+}
+
+// A replacement another program begins after the look passed and before the
+// book opens: the open meets its lock and the start says so, as it does for
+// one met at the look, instead of calling the engine missing.
+TEST_F(StartupTest, AReplacementBegunBetweenTheLookAndTheOpenIsToldAsOne) {
+  const QByteArray book = plat::fs::ReadWholeFile(m_app->DataFile());
+  std::unique_ptr<testsupport::BookLockInChild> replacing;
+  const QString dataFile = m_app->DataFile();
+  const app::BookLookedHook previous = app::SetBookLookedHook([this, &replacing, dataFile] {
+    replacing = std::make_unique<testsupport::BookLockInChild>(dataFile);
+    (*m_prompts)->ExpectInfo(data::BookReplacedElsewhereText(replacing->Pid()));
+  });
+  const auto restore = qScopeGuard([&previous] { app::SetBookLookedHook(previous); });
+  StartupOutcome outcome = StartupOutcome::MainWindowShown;
+  {
+    app::StartupSequence startup(m_app->Path());
+    outcome = startup.Run();
+  }
+  ASSERT_TRUE(replacing);
+  ASSERT_TRUE(replacing->Held());
+  EXPECT_EQ(outcome, StartupOutcome::BookBeingReplaced);
+  EXPECT_EQ(replacing->End(), "exit 0");
+  EXPECT_EQ(m_loginsShown, 0);
+  EXPECT_EQ(plat::fs::ReadWholeFile(m_app->DataFile()), book);
+  EXPECT_EQ((*m_prompts)->Pending(), 0);
 }
 
 // ---- the one-time pass of a restart ---------------------------------------------------------

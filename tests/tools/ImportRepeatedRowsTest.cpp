@@ -48,6 +48,7 @@ TEST_F(ImportTest, ABillMatchesOnlyANormalBillAlikeInEveryComparedColumn) {
       {"a counterparty stored by its key", {1, QDate(2024, 3, 2), 8, "乙公司", "办公费", "银行"}, true},
       {"a voided bill", {0, QDate(2024, 3, 3), 9, "", "Fee", "现金"}, false},
       {"no counterparty on both", {0, QDate(2024, 3, 4), 7, "", "Fee", "现金"}, true},
+      {"a counterparty named, none stored", {0, QDate(2024, 3, 4), 7, "Acme", "Fee", "现金"}, false},
       {"a key of no counterparty: the stored name", {0, QDate(2024, 3, 5), 5, "gone", "Fee", "现金"}, true},
       {"a renamed counterparty: not its old name", {0, QDate(2024, 3, 6), 6, "乙旧名", "Fee", "现金"}, false},
       {"a renamed counterparty: its name now", {0, QDate(2024, 3, 6), 6, "乙公司", "Fee", "现金"}, true},
