@@ -989,13 +989,14 @@ TEST_F(RestoreEngineTest, ADiskFilledWhileAStepRunsLeavesTheBookAsItWasAndNamesT
   ExecData(rows);
   const QString filler = qEnvironmentVariable(testsupport::kMountedFolderEnv) + QStringLiteral("/filler");
   qint64 freeWhenFull = -1;
+  // Half a megabyte left: what the step writes then fills the disk (the walk's
+  // log, the copy) and is given back when it fails.
   const auto fill = [&filler, &freeWhenFull] {
-    if (freeWhenFull < 0) freeWhenFull = LeaveFree(filler, 0);
+    if (freeWhenFull < 0) freeWhenFull = LeaveFree(filler, 512 * 1024);
   };
+  // While the copy is written, once its room was found.
   const auto fillAtCopy = [&fill](data::CompactionOptions options) {
-    options.onStep = [&fill](data::CompactionStep step) {
-      if (step == data::CompactionStep::CopyStarted) fill();
-    };
+    options.onProgress = [&fill](const QString&, int) { fill(); };
     return data::CompactDataFile(options);
   };
   const QString untouched = QStringLiteral("数据文件未作改动。详细信息：磁盘空间不足！");
@@ -1036,12 +1037,15 @@ TEST_F(RestoreEngineTest, ADiskFilledWhileAStepRunsLeavesTheBookAsItWasAndNamesT
     const qsizetype logged = LogEntries().size();
     EXPECT_EQ(c.run(), c.answer);
     ASSERT_GE(freeWhenFull, 0) << "the disk was filled while the step ran";
+    // The log a rolled-back walk grew is cut back at once, not when the pool next closes.
+    EXPECT_LT(QFileInfo(data::DataFilePath() + QStringLiteral("-wal")).size(), 64 * 1024);
     ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
     EXPECT_FALSE(QFile::exists(data::CompactedCopyPath()));
     EXPECT_FALSE(QFile::exists(data::SetAsidePath()));
     EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath()));
     EXPECT_EQ(data::KeptBooks(), QStringList());
-    EXPECT_GE(data::DataFolderFreeBytes(), freeWhenFull) << "what the step wrote is given back";
+    // What the step wrote is given back (a block or two of the error log aside).
+    EXPECT_GE(data::DataFolderFreeBytes(), freeWhenFull - 64 * 1024) << "what the step wrote is given back";
     // The engine's own words ("database or disk is full", "disk I/O error") are in the error log.
     EXPECT_GT(LogEntries().size(), logged);
     ASSERT_TRUE(QFile::remove(filler));

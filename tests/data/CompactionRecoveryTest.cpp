@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "core/Globals.h"
 #include "data/BookCheck.h"
 #include "data/BookReplacement.h"
+#include "data/CompactionFiles.h"
 #include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/DataCompaction.h"
@@ -23,7 +25,9 @@
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
+#include "platform/db/RawHandle.h"
 #include "platform/fs/FileIdentity.h"
 #include "platform/fs/Files.h"
 #include "support/BookLockInChild.h"
@@ -372,6 +376,45 @@ TEST_F(CompactionRecovery, ACopyNoCheckPassedNeverTakesTheBooksName) {
     EXPECT_EQ(plat::fs::ReadWholeFile(m_app->DataFile()), damaged);
     EXPECT_TRUE(Exists(QStringLiteral("temp.mdb")));
   }
+}
+
+// A restore over a damaged book moves the book's log (rows its file does not
+// hold yet) beside the kept copy before the rename. Killed before the rename,
+// the next start gives the log back to the book it belongs to: none of those
+// rows is lost with the book left as it was.
+TEST_F(CompactionRecovery, AKilledRestoreGivesTheBookBackItsLog) {
+  const QString book = m_app->DataFile();
+  const QByteArray fileBefore = plat::fs::ReadWholeFile(book);
+  // Fifty rows in the log alone: the book's file as it was before them, the log as they left it.
+  QByteArray log;
+  {
+    plat::db::UniqueHandle db(
+        plat::db::OpenKeyedHandle(book, testsupport::FactoryPassword(), plat::db::OpenMode::ReadWrite));
+    plat::db::ExecDirect(db.get(), "PRAGMA wal_autocheckpoint=0");
+    for (int i = 500; i < 550; ++i) {
+      plat::db::ExecDirect(db.get(), QByteArray("insert into xt_log(logid,op_name,opcontent) values(") +
+                                         QByteArray::number(i) + ",'出纳','只在日志里')");
+    }
+    log = plat::fs::ReadWholeFile(book + QStringLiteral("-wal"));
+  }
+  ASSERT_FALSE(log.isEmpty());
+  plat::fs::WriteWholeFile(book, fileBefore);
+  data::RemoveDatabaseSideFiles(book);
+  const QString kept =
+      data::KeptBookPath(data::KeepReplaced::Damaged, QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
+  ASSERT_TRUE(QFile::link(book, kept));
+  plat::fs::WriteWholeFile(kept + QStringLiteral("-wal"), log);
+  plat::fs::WriteWholeFile(Temp(), fileBefore);
+  ASSERT_TRUE(data::WriteReplacementJournal(
+      {QStringLiteral("damaged"), QFileInfo(kept).fileName(), plat::fs::IdentityAt(Temp())}));
+
+  EXPECT_EQ(data::ResolveInterruptedCompaction(testsupport::FactoryPassword()),
+            RecoveryAction::UndidReplacement);
+  EXPECT_FALSE(QFile::exists(kept)) << "the book is as it was: no kept copy";
+  EXPECT_FALSE(QFile::exists(kept + QStringLiteral("-wal")));
+  data::OpenConnectionPool();
+  EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_log where opcontent='只在日志里'")),
+            QStringList{"50"});
 }
 
 // ---- the owner's hold through a look at the book -------------------------------------------
