@@ -10,9 +10,9 @@
 #include <stdexcept>
 
 #include "BenchProgramFolder.h"
+#include "book/DataCompaction.h"
 #include "core/Globals.h"
 #include "data/ConnectionDefinitions.h"
-#include "data/DataCompaction.h"
 #include "data/InstallSettings.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"

@@ -14,10 +14,10 @@
 
 #include "BenchInterleaved.h"
 #include "BenchProgramFolder.h"
+#include "book/CompactionFiles.h"
+#include "book/DataCompaction.h"
 #include "core/Globals.h"
-#include "data/CompactionFiles.h"
 #include "data/ConnectionDefinitions.h"
-#include "data/DataCompaction.h"
 #include "platform/db/ConnectionPool.h"
 #include "tools/DataMaintenance.h"
 

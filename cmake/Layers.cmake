@@ -11,8 +11,8 @@ set(APP_LAYER_platform
   plat_base plat_rtl plat_cn plat_fs plat_dataset plat_db plat_os plat_net plat_img plat_export plat_sheet
   plat_archive)
 # The program's own engine: globals, queries, rights, logs, settings, the save
-# engine, the data files and the statements of the reports.
-set(APP_LAYER_engine core settings data_core records report_statements)
+# engine, the data files, the book's life and the statements of the reports.
+set(APP_LAYER_engine core settings data_core book records report_statements)
 # Platform stand-ins that are widgets: prompts, workers and tabs, the grid, the
 # report engine with its preview and designer, the chart.
 set(APP_LAYER_widgets plat_ui plat_grid plat_report plat_chart)

@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "backup/BackupNames.h"
+#include "book/CompactionFiles.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
-#include "data/CompactionFiles.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/TClt_DM1.h"
 #include "platform/fs/Files.h"

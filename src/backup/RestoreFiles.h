@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "backup/RestoreArchiveCheck.h"
-#include "data/BookReplacement.h"
+#include "book/BookReplacement.h"
 
 namespace backup {
 

@@ -9,9 +9,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "book/BookReplacement.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
-#include "data/BookReplacement.h"
 #include "platform/base/Clock.h"
 #include "platform/fs/Files.h"
 #include "platform/rtl/Delphi.h"

@@ -8,7 +8,7 @@
 #include <QVector>
 
 #include "backup/RestoreArchiveCheck.h"
-#include "data/BookStepGate.h"
+#include "book/BookStepGate.h"
 #include "platform/ui/HandBack.h"
 #include "platform/ui/WorkerHost.h"
 

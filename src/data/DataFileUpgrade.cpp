@@ -3,11 +3,11 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include "book/BookCheck.h"
+#include "book/DataCompaction.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
-#include "data/BookCheck.h"
 #include "data/ConnectionDefinitions.h"
-#include "data/DataCompaction.h"
 #include "data/ImportedBillMend.h"
 #include "data/InstallSettings.h"
 #include "data/PlannerStatistics.h"

@@ -25,7 +25,7 @@
 // (the next start rewrites it).
 #include <QString>
 
-#include "data/CompactExport.h"
+#include "book/CompactExport.h"
 #include "data/DatabaseUpgrade.h"
 
 namespace data {

@@ -2,9 +2,9 @@
 
 #include <QDir>
 
+#include "book/BookReplacement.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
-#include "data/BookReplacement.h"
 #include "data/ConfigFile.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/DataModuleStyles.h"

@@ -3,8 +3,8 @@
 #include <QHash>
 #include <mutex>
 
+#include "book/DataCompaction.h"
 #include "data/ClockRefresh.h"
-#include "data/DataCompaction.h"
 
 namespace shell {
 namespace {

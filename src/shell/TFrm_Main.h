@@ -15,7 +15,7 @@
 #include <memory>
 #include <mutex>
 
-#include "data/BookStepGate.h"
+#include "book/BookStepGate.h"
 #include "platform/dataset/MemTable.h"
 
 class QLabel;

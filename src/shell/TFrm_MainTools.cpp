@@ -8,11 +8,11 @@
 #include <memory>
 #include <utility>
 
+#include "book/BookStepQuestions.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/RightCatalogue.h"
 #include "core/Rights.h"
-#include "data/BookStepQuestions.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/TMySyncProcedure.h"

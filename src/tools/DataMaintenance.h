@@ -15,7 +15,7 @@
 #include <QString>
 #include <functional>
 
-#include "data/DataCompaction.h"
+#include "book/DataCompaction.h"
 
 namespace tools {
 

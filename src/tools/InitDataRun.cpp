@@ -3,12 +3,12 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "book/BookCheck.h"
+#include "book/BookReplacement.h"
+#include "book/DataCompaction.h"
 #include "core/Globals.h"
 #include "core/OperationLog.h"
-#include "data/BookCheck.h"
-#include "data/BookReplacement.h"
 #include "data/ConnectionDefinitions.h"
-#include "data/DataCompaction.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/Query.h"

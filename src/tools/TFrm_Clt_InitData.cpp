@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <utility>
 
+#include "book/BookStepGate.h"
 #include "core/ErrorLog.h"
 #include "core/RightCatalogue.h"
 #include "core/Rights.h"
-#include "data/BookStepGate.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/StepDropped.h"
 #include "platform/ui/TMyAnonymousProcedure.h"

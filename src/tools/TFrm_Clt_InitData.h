@@ -8,7 +8,7 @@
 // neither closed nor started again.
 #include <QString>
 
-#include "data/BookStepGate.h"
+#include "book/BookStepGate.h"
 #include "tools/GuardedDialog.h"
 #include "tools/InitDataRun.h"
 

@@ -8,7 +8,7 @@
 #include "BackupFixture.h"
 #include "backup/ManualBackup.h"
 #include "backup/ManualBackupCommand.h"
-#include "data/BookStepGate.h"
+#include "book/BookStepGate.h"
 #include "data/ConfigFile.h"
 #include "data/TClt_DM1.h"
 #include "platform/base/Clock.h"

@@ -9,8 +9,8 @@
 #include <chrono>
 #include <thread>
 
-#include "data/BookStepGate.h"
-#include "data/BookStepQuestions.h"
+#include "book/BookStepGate.h"
+#include "book/BookStepQuestions.h"
 
 namespace {
 

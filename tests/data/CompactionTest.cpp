@@ -5,8 +5,8 @@
 #include <chrono>
 
 #include "DataFixture.h"
+#include "book/DataCompaction.h"
 #include "core/Globals.h"
-#include "data/DataCompaction.h"
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"

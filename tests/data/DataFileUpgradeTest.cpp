@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "DataFixture.h"
+#include "book/BookCheck.h"
+#include "book/CompactionRecovery.h"
 #include "core/Globals.h"
-#include "data/BookCheck.h"
-#include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/DataFileUpgrade.h"
 #include "data/PlannerStatistics.h"

@@ -10,9 +10,9 @@
 #include <QTextLayout>
 
 #include "DataFixture.h"
-#include "data/BookReplacement.h"
+#include "book/BookReplacement.h"
+#include "book/DataCompaction.h"
 #include "data/ConnectionDefinitions.h"
-#include "data/DataCompaction.h"
 #include "platform/fs/Files.h"
 #include "support/MissingTool.h"
 #include "support/MountNamespace.h"

@@ -13,9 +13,9 @@
 
 #include "ShellFixture.h"
 #include "app/VersionLabel.h"
+#include "book/BookStepQuestions.h"
 #include "core/Globals.h"
 #include "core/RightCatalogue.h"
-#include "data/BookStepQuestions.h"
 #include "data/InstallSettings.h"
 #include "platform/ui/MdiChildWindow.h"
 #include "platform/ui/MdiHost.h"

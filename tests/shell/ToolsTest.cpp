@@ -14,11 +14,11 @@
 #include <thread>
 
 #include "ShellFixture.h"
+#include "book/BookStepGate.h"
+#include "book/BookStepQuestions.h"
+#include "book/DataCompaction.h"
 #include "core/Globals.h"
-#include "data/BookStepGate.h"
-#include "data/BookStepQuestions.h"
 #include "data/ConnectionDefinitions.h"
-#include "data/DataCompaction.h"
 #include "platform/base/AppException.h"
 #include "platform/db/Connection.h"
 #include "platform/fs/Files.h"

@@ -11,11 +11,11 @@
 #include <future>
 
 #include "MaintenanceFixture.h"
+#include "book/BookStepGate.h"
+#include "book/DataCompaction.h"
 #include "core/Globals.h"
 #include "core/RightCatalogue.h"
-#include "data/BookStepGate.h"
 #include "data/ConnectionDefinitions.h"
-#include "data/DataCompaction.h"
 #include "data/InstallSettings.h"
 #include "platform/ui/RunModal.h"
 #include "platform/ui/ScriptedPrompts.h"

@@ -6,11 +6,11 @@
 #include <algorithm>
 
 #include "MaintenanceFixture.h"
+#include "book/BookCheck.h"
+#include "book/CompactionFiles.h"
+#include "book/DataCompaction.h"
 #include "core/ErrorLog.h"
-#include "data/BookCheck.h"
-#include "data/CompactionFiles.h"
 #include "data/ConnectionDefinitions.h"
-#include "data/DataCompaction.h"
 #include "data/InstallSettings.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/EngineError.h"

@@ -1,4 +1,4 @@
-#include "data/BookCheck.h"
+#include "book/BookCheck.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,8 +9,8 @@
 #include <optional>
 #include <thread>
 
+#include "book/BookDamage.h"
 #include "core/ErrorLog.h"
-#include "data/BookDamage.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
 #include "platform/base/AppException.h"

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QVector>
 
-#include "data/DataCompaction.h"
+#include "book/DataCompaction.h"
 
 namespace data {
 

@@ -1,16 +1,16 @@
-#include "data/DataCompaction.h"
+#include "book/DataCompaction.h"
 
 #include <QFile>
 #include <QStringList>
 #include <memory>
 
+#include "book/BookCheck.h"
+#include "book/BookReplacement.h"
+#include "book/CompactExport.h"
+#include "book/CompactionFiles.h"
+#include "book/CompactionRecovery.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
-#include "data/BookCheck.h"
-#include "data/BookReplacement.h"
-#include "data/CompactExport.h"
-#include "data/CompactionFiles.h"
-#include "data/CompactionRecovery.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
 #include "platform/base/AppException.h"

@@ -1,4 +1,4 @@
-#include "data/BookStepGate.h"
+#include "book/BookStepGate.h"
 
 #include <condition_variable>
 #include <mutex>

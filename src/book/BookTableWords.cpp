@@ -1,4 +1,4 @@
-#include "data/BookTableWords.h"
+#include "book/BookTableWords.h"
 
 #include <QStringList>
 #include <QVector>

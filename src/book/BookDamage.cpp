@@ -1,10 +1,10 @@
-#include "data/BookDamage.h"
+#include "book/BookDamage.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "book/BookTableWords.h"
 #include "core/ErrorLog.h"
-#include "data/BookTableWords.h"
 #include "platform/db/IndexAgreement.h"
 
 namespace data {

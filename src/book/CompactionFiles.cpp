@@ -1,4 +1,4 @@
-#include "data/CompactionFiles.h"
+#include "book/CompactionFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,15 +1,15 @@
-#include "data/CompactionRecovery.h"
+#include "book/CompactionRecovery.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <chrono>
 
+#include "book/BookReplacement.h"
+#include "book/CompactionFiles.h"
+#include "book/ReplacementJournal.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
-#include "data/BookReplacement.h"
-#include "data/CompactionFiles.h"
 #include "data/ConnectionDefinitions.h"
-#include "data/ReplacementJournal.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"

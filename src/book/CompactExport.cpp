@@ -1,4 +1,4 @@
-#include "data/CompactExport.h"
+#include "book/CompactExport.h"
 
 #include <QByteArray>
 #include <QStringList>

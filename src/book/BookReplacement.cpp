@@ -1,4 +1,4 @@
-#include "data/BookReplacement.h"
+#include "book/BookReplacement.h"
 
 #include <sys/stat.h>
 
@@ -12,11 +12,11 @@
 #include <cmath>
 #include <thread>
 
+#include "book/BookCheck.h"
+#include "book/CompactionFiles.h"
+#include "book/ReplacementJournal.h"
 #include "core/ErrorLog.h"
-#include "data/BookCheck.h"
-#include "data/CompactionFiles.h"
 #include "data/ConnectionDefinitions.h"
-#include "data/ReplacementJournal.h"
 #include "platform/base/Clock.h"
 #include "platform/db/BookHolders.h"
 #include "platform/db/ConnectionPool.h"

@@ -1,4 +1,4 @@
-#include "data/BookStepQuestions.h"
+#include "book/BookStepQuestions.h"
 
 #include <QFileInfo>
 

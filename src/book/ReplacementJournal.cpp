@@ -1,4 +1,4 @@
-#include "data/ReplacementJournal.h"
+#include "book/ReplacementJournal.h"
 
 #include <QFile>
 #include <QStringList>

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <functional>
 
-#include "data/BookReplacement.h"
-#include "data/CompactExport.h"
+#include "book/BookReplacement.h"
+#include "book/CompactExport.h"
 
 namespace data {
 

@@ -1,10 +1,10 @@
-#include "data/BookRepair.h"
+#include "book/BookRepair.h"
 
 #include <QStringList>
 
+#include "book/BookDamage.h"
+#include "book/BookTableWords.h"
 #include "core/ErrorLog.h"
-#include "data/BookDamage.h"
-#include "data/BookTableWords.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
 #include "platform/base/AppException.h"
