@@ -1,0 +1,462 @@
+// Every step that replaces the book (a restore, in the program and from the
+// damaged-book window, a compaction, the repair of a damaged and of a sound
+// book, the end of 初始化数据 and the upgrade's rewrite), as one table: against
+// another program's start, without hard links, killed at each move, and on a
+// full disk.
+#include "RestoreEngineFixture.h"
+
+namespace backuptest {
+namespace {
+
+using backup::ArchiveCheckResult;
+using backup::CheckBackupFile;
+using backup::RestoreEntry;
+using backup::RestoreFiles;
+using backup::RestoreStep;
+
+// ---- every step that replaces the book, against another program and a kill ---------------
+
+using testsupport::BookMove;
+
+// A step that replaces the book, run on the fixture's book after
+// ChangeEverything(): `arrange` first gives the book the kind the step
+// works on (damaged, of an earlier version); `run` runs the step, true when
+// it succeeded. Its moves in the file system (BookMove) are the moments the
+// tests stop it at.
+struct ReplacingStep {
+  const char* name;
+  bool restores;  // the book then holds the backup's rows, else the rows it held
+  // The book it replaces stays beside the new one under a kept name (No: none).
+  data::KeepReplaced keeps;
+  // The room it asks for before it starts, in books of the one it replaces
+  // (a restore: the backup's book, which is smaller here): on a disk with
+  // less it is refused and names the shortfall.
+  int roomInBooks;
+  void (*arrange)(RestoreEngineTest& t);
+  bool (*run)(RestoreEngineTest& t);
+};
+
+void PrintTo(const ReplacingStep& c, std::ostream* os) { *os << c.name; }
+
+// An index as it was some saves earlier: every row reads, the index lacks 40.
+void StaleIndex(RestoreEngineTest& t) {
+  t.PutBackStalePage(QStringLiteral("ix_probe_owner"),
+                     QStringLiteral("insert into probe_a(id,owner,note) values(%1,%1,'x')"));
+}
+
+// The key counters as the refresh before the compaction of 初始化数据 leaves them.
+void KeysRefreshed(RestoreEngineTest&) {
+  ASSERT_EQ(tools::RunDataMaintenance(tools::kRefreshKeys), tools::kRefreshDone);
+}
+
+void EarlierPages(RestoreEngineTest& t) { t.RewriteDataFile(plat::db::kLegacyPageSize); }
+
+bool Restore(RestoreEngineTest& t) {
+  const ArchiveCheckResult check = CheckBackupFile(t.m_zip);
+  t.m_said = check.message.isEmpty() ? RestoreFiles(check.entries) : check.message;
+  return t.m_said.isEmpty();
+}
+
+bool Compaction(RestoreEngineTest& t) {
+  t.m_said = data::CompactDataFile();
+  return t.m_said == data::kCompactDone;
+}
+
+// 修复数据: a damaged book is written anew from its tables, a sound one walked and compacted.
+bool RepairOfADamagedBook(RestoreEngineTest& t) {
+  t.m_said = tools::RunDataMaintenance(tools::kRepairTables);
+  return t.m_said.contains(QStringLiteral("已从数据表重建"));
+}
+
+bool RepairOfASoundBook(RestoreEngineTest& t) {
+  t.m_said = tools::RunDataMaintenance(tools::kRepairTables);
+  return t.m_said.startsWith(tools::kRepairDone) && !t.m_said.contains(QStringLiteral("已从数据表重建"));
+}
+
+// 初始化数据 with nothing ticked: its end alone, the key refresh and the compaction.
+bool InitDataEnd(RestoreEngineTest& t) {
+  t.m_said = tools::RunInitData(false, false, tools::DefaultInitDataRoutines());
+  return t.m_said.isEmpty();
+}
+
+bool Upgrade(RestoreEngineTest& t) {
+  t.m_said.clear();
+  return data::DataFileUpgrade::Run({}, [&t](const QString& text) { t.m_said += text; }) ==
+         data::DataFileUpgradeResult::Upgraded;
+}
+
+bool DamagedBookRestore(RestoreEngineTest& t) {
+  const backup::DamagedBookRestoreOutcome outcome = backup::RestoreOverDamagedBook(t.m_zip, t.m_now);
+  t.m_said = outcome.failure;
+  return outcome.failure.isEmpty() && !outcome.keptAs.isEmpty();
+}
+
+class BookReplacingStep : public RestoreEngineTest, public ::testing::WithParamInterface<ReplacingStep> {
+ protected:
+  // The book as the step finds it, and the rows it holds afterwards.
+  void Arrange() {
+    ChangeEverything();
+    GetParam().arrange(*this);
+    if (HasFatalFailure()) return;
+    m_expected = GetParam().restores ? m_atBackup : Dump();
+  }
+  QStringList m_expected;
+};
+
+// Another program starting while the step holds the book, its new file ready
+// under the work file's name, until that file has the book's name: it is
+// told at once that the book is being replaced, and its recovery of a
+// cut-short compaction leaves the book and the work files alone (before, it
+// took the held book for unsound after its 15 s wait and renamed the work
+// file over it).
+TEST_P(BookReplacingStep, AnotherProgramsStartMeanwhileLeavesTheBookAndTheWorkFilesAlone) {
+  Arrange();
+  std::map<BookMove, std::string> starts;
+  bool done = false;
+  {
+    const testsupport::BookMovesWatched watch(
+        data::DataFilePath(), data::SetAsidePath(), [&starts](BookMove move) {
+          if (move == BookMove::TookName) return;
+          const pid_t child = ::fork();
+          if (child == 0) {
+            if (data::BookReplacedElsewhere() != ::getppid()) ::_exit(11);
+            const data::RecoveryAction action =
+                data::ResolveInterruptedCompaction(testsupport::FactoryPassword());
+            ::_exit(action == data::RecoveryAction::Busy ? 10 : 12);
+          }
+          starts[move] = testsupport::ChildEnd(child, std::chrono::seconds(40));
+        });
+    done = GetParam().run(*this);
+  }
+  EXPECT_TRUE(done);
+  EXPECT_EQ(starts, (std::map<BookMove, std::string>{{BookMove::SettingAside, "exit 10"},
+                                                     {BookMove::TakingName, "exit 10"}}));
+  EXPECT_EQ(Dump(), m_expected);
+  // Once the step is done, a start finds nothing held.
+  EXPECT_EQ(data::BookReplacedElsewhere(), 0);
+}
+
+// Where the data folder's file system makes no hard links the old book is set
+// aside by a copy: the book stays held through it, so a program opening the
+// book meanwhile still waits, and what it answers as saved is in the book.
+TEST_P(BookReplacingStep, WithoutHardLinksAProgramOpeningTheBookMeanwhileStillWaits) {
+  Arrange();
+  const testsupport::HardLinksRefused noLinks;
+  std::unique_ptr<testsupport::BookWriter> writer;
+  bool heldMeanwhile = false;
+  bool done = false;
+  {
+    const testsupport::BookMovesWatched watch(
+        data::DataFilePath(), data::SetAsidePath(), [&writer, &heldMeanwhile](BookMove move) {
+          if (move == BookMove::SettingAside) {
+            writer = std::make_unique<testsupport::BookWriter>(
+                data::DataFilePath(), testsupport::FactoryPassword(),
+                QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(99,'另一个程序','之间')"));
+          } else if (move == BookMove::TakingName && writer) {
+            heldMeanwhile = writer->HeldWithin(1500);
+          }
+        });
+    done = GetParam().run(*this);
+  }
+  EXPECT_TRUE(done);
+  EXPECT_GT(noLinks.Refused(), 0);
+  ASSERT_TRUE(writer);
+  ExpectAnswerAsTheBookHoldsIt(*writer, heldMeanwhile);
+}
+
+// Every row of every table of the file at `path`, read on a handle of its
+// own; empty when it does not read.
+QStringList RowsOf(const QString& path) {
+  QStringList rows;
+  try {
+    plat::db::UniqueHandle db(
+        plat::db::OpenKeyedHandle(path, testsupport::FactoryPassword(), plat::db::OpenMode::ReadOnly));
+    for (const QString& table : plat::db::TableNames(db.get())) {
+      rows << QStringLiteral("[") + table + QStringLiteral("]");
+      plat::db::UniqueStatement stmt = plat::db::PrepareStatement(
+          db.get(), QStringLiteral("SELECT * FROM ") + plat::db::QuotedIdentifier(table) +
+                        QStringLiteral(" NOT INDEXED ORDER BY 1"));
+      int rc = SQLITE_ROW;
+      while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        QStringList row;
+        for (int i = 0; i < sqlite3_column_count(stmt.get()); ++i) {
+          row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), i)));
+        }
+        rows << row.join(QLatin1Char('|'));
+      }
+      if (rc != SQLITE_DONE) return {};
+    }
+  } catch (const std::exception&) {
+    return {};
+  }
+  return rows;
+}
+
+// Killed as it sets the old book aside, just before and just after the new
+// file takes the book's name: the next start finds the book the step began
+// with, or the one it made with the replaced book kept whole under its name
+// when the step keeps it; and no work file. Before, the replaced book was
+// set aside as bak and renamed to its kept name only after the new file had
+// the book's: killed between, the next start took bak for a compaction's
+// leftover and deleted it.
+TEST_P(BookReplacingStep, KilledAtEachMoveTheNextStartFindsEitherBookAndNoWorkFile) {
+  Arrange();
+  // Where the file system makes no hard links the replaced book is copied to its second name.
+  for (const bool links : {true, false})
+    for (const BookMove killAt : {BookMove::SettingAside, BookMove::TakingName, BookMove::TookName}) {
+      SCOPED_TRACE(std::string(links ? "" : "without hard links, ") + "killed at move " +
+                   std::to_string(int(killAt)));
+      GetParam().arrange(*this);
+      ASSERT_FALSE(HasFatalFailure());
+      // The rows of the book the step begins with, when they read (a damaged one may not).
+      QStringList before;
+      try {
+        before = Dump();
+      } catch (const std::exception&) {
+      }
+      // No handle of this process may be open on the file across fork().
+      ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+      const QByteArray beforeBytes = plat::fs::ReadWholeFile(data::DataFilePath());
+      const QStringList beforeRows = RowsOf(data::DataFilePath());
+      const QStringList keptBefore = data::KeptBooks();
+      const pid_t child = ::fork();
+      if (child == 0) {
+        plat::db::ConnectionPool::instance().SetActive(true);
+        std::optional<testsupport::HardLinksRefused> noLinks;
+        if (!links) noLinks.emplace();
+        const testsupport::BookMovesWatched watch(data::DataFilePath(), data::SetAsidePath(),
+                                                  [killAt](BookMove move) {
+                                                    if (move == killAt) ::kill(::getpid(), SIGKILL);
+                                                  });
+        ::_exit(GetParam().run(*this) ? 10 : 11);
+      }
+      EXPECT_EQ(testsupport::ChildEnd(child, std::chrono::seconds(40)), "killed");
+      // What the next start does before it opens the data file.
+      data::ResolveInterruptedCompaction(testsupport::FactoryPassword());
+      EXPECT_FALSE(QFile::exists(data::SetAsidePath()));
+      EXPECT_FALSE(QFile::exists(data::CompactedCopyPath()));
+      // The damaged book a step began with is still its bytes; a sound one holds its rows.
+      const bool asBegun = plat::fs::ReadWholeFile(data::DataFilePath()) == beforeBytes;
+      data::OpenConnectionPool();
+      if (!asBegun) {
+        const QStringList after = Dump();
+        EXPECT_TRUE(after == m_expected || (!before.isEmpty() && after == before))
+            << after.join('\n').toStdString();
+        EXPECT_EQ(DataRows(QStringLiteral("pragma quick_check")), QStringList{"ok"});
+      }
+      // Killed just after the rename: the new file has the book's name.
+      const bool replaced = killAt == BookMove::TookName;
+      EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath()));
+      const QStringList kept = data::KeptBooks();
+      if (!replaced || GetParam().keeps == data::KeepReplaced::No) {
+        EXPECT_EQ(kept, keptBefore) << "no kept copy without a new book";
+        continue;
+      }
+      ASSERT_EQ(kept.size(), keptBefore.size() + 1) << "the replaced book is kept";
+      EXPECT_EQ(kept.first().chopped(14),
+                data::KeptBookPath(GetParam().keeps, QDateTime::currentDateTime()).chopped(14));
+      // Whole: the rows it held, or the bytes of a book that did not read.
+      if (!beforeRows.isEmpty()) {
+        EXPECT_EQ(RowsOf(kept.first()), beforeRows);
+      } else {
+        EXPECT_EQ(plat::fs::ReadWholeFile(kept.first()), beforeBytes);
+      }
+    }
+}
+
+// Leaves `free` bytes (rounded to whole 4 KiB blocks) of the file system
+// holding `filler`, which takes the rest; the free bytes it then has.
+qint64 LeaveFree(const QString& filler, qint64 free) {
+  QFile file(filler);
+  if (!file.open(QIODevice::ReadWrite)) return -1;
+  file.seek(file.size());
+  const QByteArray block(64 * 1024, 'f');
+  while (file.write(block) == block.size() && file.flush()) {
+  }
+  file.flush();
+  file.resize(std::max<qint64>(0, file.size() - (free + 4095) / 4096 * 4096));
+  file.close();
+  return data::DataFolderFreeBytes();
+}
+
+// On a disk too full for it (the data folder on a small tmpfs, filled up to a
+// few sizes of free room) a step is refused before it writes when it has
+// less room than it asks for, and answers the shortfall; one that still runs
+// out ends with the book as it was, the room given back and the cause named
+// ("磁盘空间不足"), never a bare "压缩失败！" or "修复失败！". With a book's
+// room more than it asks for, it does its work. Before, the compaction and
+// the repair answered without a cause, and a sound book's repair left the
+// disk at 0 bytes free with its log.
+TEST_P(BookReplacingStep, OnAFullDiskTheBookStaysAsItWasAndTheCauseIsNamed) {
+  if (qEnvironmentVariableIsEmpty(testsupport::kMountedFolderEnv)) {
+    QTemporaryDir folder;
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const testsupport::MountedRun run = testsupport::RunWithTmpfs(
+        folder.path(), QStringLiteral("size=40m"),
+        QString::fromUtf8(info->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(info->name()),
+        {QStringLiteral("TMPDIR=") + folder.path()});
+    EXPECT_MOUNTED_RUN_PASSED(run);
+    return;
+  }
+  ASSERT_TRUE(m_app->Path().startsWith(qEnvironmentVariable(testsupport::kMountedFolderEnv)));
+  // A book of a few megabytes, so that what a step needs is told from what the folder holds besides.
+  QStringList rows;
+  for (int i = 1000; i < 3000; ++i) {
+    rows << QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(%1,'出纳','%2')")
+                .arg(i)
+                .arg(QString(600, QLatin1Char('a' + i % 26)));
+  }
+  ExecData(rows);
+  Arrange();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+  const qint64 book = QFileInfo(data::DataFilePath()).size();
+  const QByteArray beforeBytes = plat::fs::ReadWholeFile(data::DataFilePath());
+  const QStringList beforeRows = RowsOf(data::DataFilePath());
+  plat::db::ConnectionPool::instance().SetActive(true);
+  const QString filler = qEnvironmentVariable(testsupport::kMountedFolderEnv) + QStringLiteral("/filler");
+  const int asked = GetParam().roomInBooks;
+  bool done = false;
+  // The last room also holds the upgrade's margin for the copy's journal and indexes.
+  const qint64 enough = (asked + 1) * book + 5 * 1024 * 1024;
+  for (const qint64 room : {qint64(0), book / 2, asked * book - book / 4, enough}) {
+    const qint64 free = LeaveFree(filler, room);
+    SCOPED_TRACE("free " + std::to_string(free) + " of a book of " + std::to_string(book));
+    done = GetParam().run(*this);
+    if (done) {
+      EXPECT_GE(room, asked * book) << "done with less room than it asks for";
+      break;
+    }
+    EXPECT_TRUE(m_said.contains(QStringLiteral("磁盘空间不足"))) << m_said.toStdString();
+    // With no room at all the engine may stop before the step can count what it needs.
+    if (room > 0 && room < asked * book) {
+      EXPECT_TRUE(m_said.contains(QStringLiteral("需要")))
+          << "the shortfall is told: " << m_said.toStdString();
+    }
+    ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+    EXPECT_FALSE(QFile::exists(data::CompactedCopyPath()));
+    EXPECT_FALSE(QFile::exists(data::SetAsidePath()));
+    EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath()));
+    EXPECT_EQ(data::KeptBooks(), QStringList());
+    // The room is given back: what the step wrote is gone (a line or two of the error log aside).
+    EXPECT_GE(data::DataFolderFreeBytes(), free - 64 * 1024);
+    // Read with room for the engine's index of the log; the next size fills the disk again.
+    ASSERT_TRUE(QFile::remove(filler));
+    if (!beforeRows.isEmpty()) {
+      EXPECT_TRUE(RowsOf(data::DataFilePath()) == beforeRows) << "the book's rows changed";
+    } else {
+      EXPECT_TRUE(plat::fs::ReadWholeFile(data::DataFilePath()) == beforeBytes) << "the book's bytes changed";
+    }
+    plat::db::ConnectionPool::instance().SetActive(true);
+  }
+  EXPECT_TRUE(done) << "with a book's room more than it asks for: " << m_said.toStdString();
+}
+
+// A disk that another program fills while a step runs, after the step found
+// the room it asks for: the step ends with the book as it was, what it wrote
+// given back (the copy removed, the walk's log cut back) and the cause in the
+// operator's words; the engine's ("database or disk is full") goes to the
+// error log. Before, the compaction answered "压缩失败！" alone, the repair
+// "修复失败！" with no cause and the disk left at 0 bytes free by the walk's
+// log, and 初始化数据 showed the engine's words.
+TEST_F(RestoreEngineTest, ADiskFilledWhileAStepRunsLeavesTheBookAsItWasAndNamesTheCause) {
+  if (qEnvironmentVariableIsEmpty(testsupport::kMountedFolderEnv)) {
+    QTemporaryDir folder;
+    const testsupport::MountedRun run = testsupport::RunWithTmpfs(
+        folder.path(), QStringLiteral("size=40m"),
+        QStringLiteral("RestoreEngineTest.ADiskFilledWhileAStepRunsLeavesTheBookAsItWasAndNamesTheCause"),
+        {QStringLiteral("TMPDIR=") + folder.path()});
+    EXPECT_MOUNTED_RUN_PASSED(run);
+    return;
+  }
+  QStringList rows;
+  for (int i = 1000; i < 3000; ++i) {
+    rows << QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(%1,'出纳','%2')")
+                .arg(i)
+                .arg(QString(600, QLatin1Char('a' + i % 26)));
+  }
+  ExecData(rows);
+  const QString filler = qEnvironmentVariable(testsupport::kMountedFolderEnv) + QStringLiteral("/filler");
+  qint64 freeWhenFull = -1;
+  // Half a megabyte left: what the step writes then fills the disk (the walk's
+  // log, the copy) and is given back when it fails.
+  const auto fill = [&filler, &freeWhenFull] {
+    if (freeWhenFull < 0) freeWhenFull = LeaveFree(filler, 512 * 1024);
+  };
+  // While the copy is written, once its room was found.
+  const auto fillAtCopy = [&fill](data::CompactionOptions options) {
+    options.onProgress = [&fill](const QString&, int) { fill(); };
+    return data::CompactDataFile(options);
+  };
+  const QString untouched = QStringLiteral("数据文件未作改动。详细信息：磁盘空间不足！");
+  const struct {
+    const char* name;
+    std::function<QString()> run;
+    QString answer;
+  } cases[] = {
+      {"compaction", [&] { return fillAtCopy({}); }, data::kCompactFailed + untouched},
+      {"the walk of a sound book's repair",
+       [&] {
+         tools::MaintenanceOptions options;
+         options.tableDone = [&fill](const QString&) { fill(); };
+         return tools::RunDataMaintenance(tools::kRepairTables, options);
+       },
+       tools::kRepairFailed + untouched},
+      {"the compaction of a sound book's repair",
+       [&] {
+         tools::MaintenanceOptions options;
+         options.compact = fillAtCopy;
+         return tools::RunDataMaintenance(tools::kRepairTables, options);
+       },
+       // the tables were rewritten (the same rows) before the compaction ran out of room
+       tools::kRepairNotCompacted + QStringLiteral("磁盘空间不足！")},
+      {"the business erase of 初始化数据",
+       [&] {
+         fill();
+         return tools::RunDataMaintenance(tools::kEraseBusiness);
+       },
+       tools::kBusinessEraseFailed + QStringLiteral("磁盘空间不足\r\n！")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+    const QStringList before = RowsOf(data::DataFilePath());
+    plat::db::ConnectionPool::instance().SetActive(true);
+    freeWhenFull = -1;
+    const qsizetype logged = LogEntries().size();
+    EXPECT_EQ(c.run(), c.answer);
+    ASSERT_GE(freeWhenFull, 0) << "the disk was filled while the step ran";
+    // The log a rolled-back walk grew is cut back at once, not when the pool next closes.
+    EXPECT_LT(QFileInfo(data::DataFilePath() + QStringLiteral("-wal")).size(), 64 * 1024);
+    ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+    EXPECT_FALSE(QFile::exists(data::CompactedCopyPath()));
+    EXPECT_FALSE(QFile::exists(data::SetAsidePath()));
+    EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath()));
+    EXPECT_EQ(data::KeptBooks(), QStringList());
+    // What the step wrote is given back (a block or two of the error log aside).
+    EXPECT_GE(data::DataFolderFreeBytes(), freeWhenFull - 64 * 1024) << "what the step wrote is given back";
+    // The engine's own words ("database or disk is full", "disk I/O error") are in the error log.
+    EXPECT_GT(LogEntries().size(), logged);
+    ASSERT_TRUE(QFile::remove(filler));
+    EXPECT_TRUE(RowsOf(data::DataFilePath()) == before) << "the book's rows changed";
+    plat::db::ConnectionPool::instance().SetActive(true);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, BookReplacingStep,
+    ::testing::Values(
+        ReplacingStep{"restore", true, data::KeepReplaced::Restore, 0, &SoundBook, &Restore},
+        ReplacingStep{"compaction", false, data::KeepReplaced::No, 1, &SoundBook, &Compaction},
+        ReplacingStep{"repair_of_a_damaged_book", false, data::KeepReplaced::Repair, 1, &StaleIndex,
+                      &RepairOfADamagedBook},
+        ReplacingStep{"repair_of_a_sound_book", false, data::KeepReplaced::Repair, 3, &SoundBook,
+                      &RepairOfASoundBook},
+        ReplacingStep{"end_of_init_data", false, data::KeepReplaced::No, 1, &KeysRefreshed, &InitDataEnd},
+        ReplacingStep{"upgrade_rewrite", false, data::KeepReplaced::No, 1, &EarlierPages, &Upgrade},
+        ReplacingStep{"damaged_book_restore", true, data::KeepReplaced::Damaged, 0, &CutShort,
+                      &DamagedBookRestore}),
+    [](const ::testing::TestParamInfo<ReplacingStep>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace backuptest
