@@ -102,6 +102,11 @@ class TFrm_Main : public QMainWindow {
   void B_S_Close2Click();
   static void ClearTempFolder();
 
+  // The open list of what an import of `importKind` stores (往来单位目录 for
+  // counterparties, 收入查询 or 支出查询 for bills) shows what the book now
+  // holds. The wizard asks for it whenever a run ends, while it stays open.
+  void ReloadImportedLists(int importKind);
+
   // ---- ribbon commands -----------------------------------------------------------------
   void B_B_BaseListClick();
   void B_B_DepartmentListClick();
