@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
@@ -289,6 +290,12 @@ void DirectoryListWindow::LoadListThread(plat::ui::HandBack& back, int generatio
   });
 }
 
+void DirectoryListWindow::ReloadFromBook() {
+  if (!m_built) return;  // not shown yet: its first show loads both
+  m_listAfterTree = true;
+  StartLoadTree();
+}
+
 void DirectoryListWindow::StartLoadTree() {
   plat::ui::TMyAnonymousProcedure(this, &DirectoryListWindow::LoadTreeThread).Start();
 }
@@ -309,7 +316,10 @@ void DirectoryListWindow::LoadTreeThread(plat::ui::HandBack& back) {
   } catch (...) {
     // The query logged its failure; the tree keeps what it shows.
   }
-  back.Post([this] { ShowTreeBusy(false); });
+  back.Post([this] {
+    ShowTreeBusy(false);
+    if (std::exchange(m_listAfterTree, false)) StartLoadList();
+  });
 }
 
 void DirectoryListWindow::StartLoadGridLayout() {

@@ -106,6 +106,9 @@ class DirectoryListWindow : public QWidget, public plat::ui::WorkerHost, public 
   void MenuItem17Click();
 
   void StartLoadList() override;
+  // The tree and then the list: the tree's new nodes and the list's new rows
+  // (the selection goes with the old tree, so the list shows every row).
+  void ReloadFromBook() override;
   void StartLoadTree();
   void StartLoadGridLayout();
   // Deletes the ticked rows on a worker (after the checks of SpBtDeleteClick).
@@ -192,6 +195,7 @@ class DirectoryListWindow : public QWidget, public plat::ui::WorkerHost, public 
   QString m_caption;
   int m_rightModule = 0;
   bool m_built = false;
+  bool m_listAfterTree = false;  // the tree's load ends with a load of the list
 };
 
 }  // namespace basedata

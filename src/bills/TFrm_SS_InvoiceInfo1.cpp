@@ -265,6 +265,8 @@ void TFrm_SS_InvoiceInfo1::PrepareInvoiceDialog() {
     });
   } else {
     InvoiceBillId = 0;
+    // 保存 waits for the new invoice to be on screen.
+    BitBtn1->setEnabled(false);
     const int rule = InvoiceKind + 6;
     StartWorker([this, rule](plat::ui::HandBack& back) {
       back.Post([this] { SetLoadBusy(true); });
@@ -272,6 +274,7 @@ void TFrm_SS_InvoiceInfo1::PrepareInvoiceDialog() {
       back.Post([this, code] {
         ShowNewInvoice(code);
         SetLoadBusy(false);
+        BitBtn1->setEnabled(true);
         FocusAmountEdit(2);
         emit InvoiceShown();
       });

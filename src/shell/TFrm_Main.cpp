@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QShowEvent>
@@ -36,8 +37,6 @@ namespace {
 constexpr int kMinimumWidth = 835;
 constexpr int kMinimumHeight = 500;
 constexpr int kLockIntervalMs = 10000;
-// Share of the window width of each status-bar panel, in tenths.
-constexpr int kPanelTenths[5] = {1, 2, 3, 2, 2};
 
 }  // namespace
 
@@ -111,18 +110,30 @@ void TFrm_Main::BuildStatusBar() {
   bar->setObjectName(QStringLiteral("dxRibbonStatusBar1"));
   bar->setSizeGripEnabled(false);
   bar->setCursor(Qt::PointingHandCursor);
+  // The row takes the width the bar gives it and never widens the window:
+  // the panels are laid out inside it whenever it gets another width.
+  StatusPanelBox = new QWidget(bar);
+  StatusPanelBox->setObjectName(QStringLiteral("StatusPanelBox"));
+  StatusPanelBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  StatusPanelBox->setMinimumWidth(1);
+  StatusPanelBox->installEventFilter(this);
+  auto* row = new QHBoxLayout(StatusPanelBox);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(kStatusPanelGap);
   for (int i = 0; i < 5; ++i) {
-    StatusPanels[i] = new QLabel(bar);
+    StatusPanels[i] = new QLabel(StatusPanelBox);
     StatusPanels[i]->setObjectName(QStringLiteral("dxRibbonStatusBar1Panel%1").arg(i));
     StatusPanels[i]->setTextInteractionFlags(Qt::NoTextInteraction);
     StatusPanels[i]->installEventFilter(this);
-    bar->addWidget(StatusPanels[i]);
+    row->addWidget(StatusPanels[i]);
   }
-  StatusPanels[0]->setText(QStringLiteral("就绪"));
+  row->addStretch(1);
+  bar->addWidget(StatusPanelBox, 1);
   QFont link = StatusPanels[4]->font();
   link.setUnderline(true);
   StatusPanels[4]->setFont(link);
   StatusPanels[4]->setStyleSheet(QStringLiteral("color:#0000EE;"));
+  SetStatusText(0, QStringLiteral("就绪"));
 }
 
 void TFrm_Main::ConnectCommands() {
@@ -249,9 +260,7 @@ void TFrm_Main::resizeEvent(QResizeEvent* event) {
 }
 
 void TFrm_Main::FormResize() {
-  const int width = this->width();
-  for (int i = 0; i < 5; ++i) StatusPanels[i]->setFixedWidth(width * kPanelTenths[i] / 10);
-  FitDataFolderPanel();
+  // The status-bar panels follow their row's own resize (LayOutStatusPanels).
   UpdateClientSize();
 }
 

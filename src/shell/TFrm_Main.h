@@ -47,6 +47,7 @@ class TFrm_Main : public QMainWindow {
   plat::ui::Ribbon* dxRibbon1;
   plat::ui::MdiHost* MdiHost1;  // MDI area and the tab strip cxPageControl1
   QLabel* StatusPanels[5];      // the five panels of dxRibbonStatusBar1
+  QWidget* StatusPanelBox;      // the row inside the status bar that holds them
   QTimer* LockTM;
   plat::db::MemTable FDM_SysSet;
   plat::db::MemTable FDM_RegUser;
@@ -79,9 +80,13 @@ class TFrm_Main : public QMainWindow {
   void ShowWaitProgress(QString step, int permille);
   void ShowInfoBox(QString text);
   void ShowStartupStatus();
-  // The install folder panel: its whole text while it fits, else shortened in
-  // the middle; the whole text is its tip.
-  void FitDataFolderPanel();
+  // Writes a status-bar panel's whole text and lays the panels out again.
+  void SetStatusText(int panel, const QString& text);
+  // The panels share the bar's width: each shows its whole text while they
+  // all fit, the data folder giving way first (shortened in the middle, the
+  // whole folder in its tip); when even the others do not fit, each is
+  // shortened in proportion and shows its whole text in its tip.
+  void LayOutStatusPanels();
   void SetLockTimerEnabled(bool enabled);
   void FinishExit();
 
@@ -96,6 +101,11 @@ class TFrm_Main : public QMainWindow {
   void B_B_Close1Click();
   void B_S_Close2Click();
   static void ClearTempFolder();
+
+  // The open list of what an import of `importKind` stores (往来单位目录 for
+  // counterparties, 收入查询 or 支出查询 for bills) shows what the book now
+  // holds. The wizard asks for it whenever a run ends, while it stays open.
+  void ReloadImportedLists(int importKind);
 
   // ---- ribbon commands -----------------------------------------------------------------
   void B_B_BaseListClick();
@@ -219,7 +229,10 @@ class TFrm_Main : public QMainWindow {
   // One start-up load at a time. Workers only: their loads hand tables to the
   // GUI thread, which therefore never waits for this lock.
   std::mutex m_loadMutex;
+  // Room between two status-bar panels.
+  static constexpr int kStatusPanelGap = 6;
   bool m_shown = false;
+  QString m_statusTexts[5];  // the panels' whole texts
   bool m_exiting = false;
   // The turn a tool command took, handed to its worker when it starts.
   data::BookStepGate::Ticket m_stepTicket;

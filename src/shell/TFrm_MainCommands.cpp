@@ -168,13 +168,16 @@ void TFrm_Main::RunImport(const QString& name, int importKind) {
   LockTM->stop();
   RunDialog(name, {{members::ImportKind, importKind}}, this);
   SetLockTimerEnabled(true);
-  // An open list of what was imported shows the new rows and counts them.
+  ReloadImportedLists(importKind);
+}
+
+void TFrm_Main::ReloadImportedLists(int importKind) {
   static const QHash<int, QString> importedLists = {
       {1, QStringLiteral("往来单位目录")}, {2, QStringLiteral("收入查询")}, {3, QStringLiteral("支出查询")}};
   const QString caption = importedLists.value(importKind);
   for (plat::ui::MdiChildWindow* child : MdiHost1->Children()) {
     auto* list = dynamic_cast<ui::PagedList*>(child->Form());
-    if (list != nullptr && child->Form()->windowTitle() == caption) list->StartLoadList();
+    if (list != nullptr && child->Form()->windowTitle() == caption) list->ReloadFromBook();
   }
 }
 

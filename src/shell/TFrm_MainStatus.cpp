@@ -3,6 +3,9 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QTimer>
+#include <algorithm>
+#include <array>
+#include <numeric>
 
 #include "core/Globals.h"
 #include "data/TClt_DM1.h"
@@ -14,6 +17,38 @@
 #include "shell/TFrm_Main.h"
 
 namespace shell {
+namespace {
+
+// The room a status-bar panel keeps beside its text.
+constexpr int kStatusTextPadding = 8;
+// The least the data folder keeps before the other panels give way.
+constexpr int kLeastFolderWidth = 120;
+
+// Each panel the width of its whole text while they all fit, the data folder
+// (panel 1) taking the rest; when the others do not fit beside the least
+// folder, every panel gets its share of the room in proportion to its text.
+std::array<int, 5> ShareStatusWidths(int room, const std::array<int, 5>& whole) {
+  room = std::max(room, 0);
+  const int least = std::min(whole[1], kLeastFolderWidth);
+  const int others = std::accumulate(whole.begin(), whole.end(), 0) - whole[1];
+  std::array<int, 5> widths = whole;
+  if (others + least <= room) {
+    widths[1] = room - others;
+    return widths;
+  }
+  widths[1] = least;
+  const int total = others + least;
+  int given = 0;
+  for (int i = 0; i < 5; ++i) {
+    widths[i] = static_cast<int>(static_cast<qint64>(widths[i]) * room / total);
+    given += widths[i];
+  }
+  // What the rounding left goes to the folder.
+  widths[1] += room - given;
+  return widths;
+}
+
+}  // namespace
 
 void TFrm_Main::ShowStartupStatus() {
   // The grid styles take the loaded font sizes here, on the window thread.
@@ -21,18 +56,35 @@ void TFrm_Main::ShowStartupStatus() {
     data::Clt_DM1->SetGridFontSizes(settings::GridTitleFontSize, settings::GridDataFontSize);
   }
   setWindowTitle(MainCaption(settings::CustomSoftName));
-  StatusPanels[1]->setToolTip(DataFolderPanelText(core::AppBaseDir));
-  FitDataFolderPanel();
-  StatusPanels[2]->setText(TodayPanelText(plat::Clock::Today()));
-  StatusPanels[3]->setText(OperatorPanelText(core::CurrentStaffName, core::CurrentRightLevel));
-  StatusPanels[4]->setText(WebsitePanelText(core::WebsiteUrl));
+  SetStatusText(1, DataFolderPanelText(core::AppBaseDir));
+  SetStatusText(2, TodayPanelText(plat::Clock::Today()));
+  SetStatusText(3, OperatorPanelText(core::CurrentStaffName, core::CurrentRightLevel));
+  SetStatusText(4, WebsitePanelText(core::WebsiteUrl));
   if (!m_exiting) LockTM->start();
 }
 
-void TFrm_Main::FitDataFolderPanel() {
-  QLabel* panel = StatusPanels[1];
-  const QString text = panel->toolTip();
-  panel->setText(panel->fontMetrics().elidedText(text, Qt::ElideMiddle, panel->contentsRect().width()));
+void TFrm_Main::SetStatusText(int panel, const QString& text) {
+  m_statusTexts[panel] = text;
+  LayOutStatusPanels();
+}
+
+void TFrm_Main::LayOutStatusPanels() {
+  const int room = StatusPanelBox->contentsRect().width() - kStatusPanelGap * 4;
+  std::array<int, 5> whole{};
+  for (int i = 0; i < 5; ++i) {
+    whole[i] = StatusPanels[i]->fontMetrics().horizontalAdvance(m_statusTexts[i]) + kStatusTextPadding;
+  }
+  const std::array<int, 5> widths = ShareStatusWidths(room, whole);
+  for (int i = 0; i < 5; ++i) {
+    QLabel* panel = StatusPanels[i];
+    panel->setFixedWidth(widths[i]);
+    const QString& text = m_statusTexts[i];
+    const QString shown =
+        panel->fontMetrics().elidedText(text, i == 1 ? Qt::ElideMiddle : Qt::ElideRight, widths[i]);
+    panel->setText(shown);
+    // The folder always names itself whole in its tip; the others when shortened.
+    panel->setToolTip(i == 1 || shown != text ? text : QString());
+  }
 }
 
 void TFrm_Main::dxRibbonStatusBar1Panels1Click() { plat::os::Shell::Instance().ShellOpen(core::AppBaseDir); }
@@ -41,9 +93,9 @@ void TFrm_Main::dxRibbonStatusBar1Panels4Click() { plat::os::Shell::Instance().S
 
 bool TFrm_Main::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize && watched == MdiHost1->Area()->viewport()) UpdateClientSize();
-  // The status bar lays its panels out after the window's own resize: the
-  // folder is shortened again whenever its panel gets another width.
-  if (event->type() == QEvent::Resize && watched == StatusPanels[1]) FitDataFolderPanel();
+  // The status bar lays its row out after the window's own resize: the
+  // panels share the row's width again whenever it changes.
+  if (event->type() == QEvent::Resize && watched == StatusPanelBox) LayOutStatusPanels();
   if (event->type() == QEvent::MouseButtonRelease) {
     if (watched == StatusPanels[1]) dxRibbonStatusBar1Panels1Click();
     if (watched == StatusPanels[4]) dxRibbonStatusBar1Panels4Click();

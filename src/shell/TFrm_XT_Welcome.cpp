@@ -28,8 +28,6 @@
 namespace shell {
 namespace {
 
-constexpr int kWelcomeMinimumWidth = 835;
-constexpr int kWelcomeMinimumHeight = 500;
 constexpr int kCountersRetryMs = 100;
 // Today's counters are counted again at most once a second: an import that
 // saves hundreds of bills a second would otherwise keep the window thread
@@ -63,7 +61,9 @@ TFrm_XT_Welcome::TFrm_XT_Welcome(TFrm_Main* owner)
     : QWidget(nullptr), Memo_Sample(NavigatorPageTemplate()), m_main(owner) {
   setObjectName(QStringLiteral("Frm_XT_Welcome"));
   setWindowTitle(kNavigatorCaption);
-  setMinimumSize(kWelcomeMinimumWidth, kWelcomeMinimumHeight);
+  // No least size of its own: maximised in an MDI area smaller than the
+  // window's least size (a small or scaled screen) it would give the area a
+  // scroll bar; the page scrolls inside its browser instead.
 
   CppWebBrowser1 = new StartPageBrowser(this);
   CppWebBrowser1->SetCommands(NavigatorCommands());
@@ -78,8 +78,7 @@ TFrm_XT_Welcome::TFrm_XT_Welcome(TFrm_Main* owner)
   AID_Tree->setGeometry(8, 8, 32, 32);
   AID_Tree->hide();
 
-  resize(qMax(int(MainClientWidth), kWelcomeMinimumWidth),
-         qMax(int(MainClientHeight), kWelcomeMinimumHeight));
+  resize(MainClientWidth, MainClientHeight);
 
   m_countersRetry = new QTimer(this);
   m_countersRetry->setSingleShot(true);

@@ -439,6 +439,7 @@ void TFrm_AA_InputData1::ShowImportRunning(bool running, QString text) {
   BitBtn1->setEnabled(true);
   m_importing = false;
   m_running = false;
+  emit ImportRunEnded();
 }
 
 void TFrm_AA_InputData1::UpdateImportProgress(int mode, int value) {

@@ -113,6 +113,10 @@ class TFrm_AA_InputData1 : public GuardedDialog {
   void LoadThread();
   void FinishLoad();
 
+ signals:
+  // A run has ended (done, stopped or broken off): what it stored is committed.
+  void ImportRunEnded();
+
  protected:
   void showEvent(QShowEvent* event) override;
   // Esc and the close box stop a run (the wizard stays until it has stopped).

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "InvoiceFixture.h"
@@ -79,6 +80,33 @@ TEST_F(InvoiceDialogTest, NewInvoicesAreSavedOneAfterAnother) {
   EXPECT_EQ(Rows("select count(*) from ss_invoicebill where m_remark like '%''); delete from%'"),
             QStringList{"2"});
   EXPECT_EQ(Rows("select count(*) from ss_invoicebill"), QStringList{"5"});
+}
+
+// A second click on 保存 that comes as the save ends, before the next new
+// invoice is on screen, saves nothing: 保存 is enabled again once that invoice
+// is shown, with its proposed code.
+TEST_F(InvoiceDialogTest, ASecondClickWhileTheNextInvoiceLoadsSavesNothing) {
+  auto dialog = OpenInvoice(0, 0, 0, 0);
+  const QString proposed = dialog->Edit1->text();
+  Fill(dialog.get(), "777.77", "once");
+  // The second click lands right after the save's reply (queued behind it,
+  // ahead of anything the next invoice's loading posts).
+  bool enabledMeanwhile = true;
+  QObject::connect(
+      dialog.get(), &bills::TFrm_SS_InvoiceInfo1::SaveFinished, dialog.get(),
+      [&] {
+        enabledMeanwhile = dialog->BitBtn1->isEnabled();
+        dialog->BitBtn1->click();
+      },
+      Qt::QueuedConnection);
+  QSignalSpy shown(dialog.get(), &bills::TFrm_SS_InvoiceInfo1::InvoiceShown);
+  dialog->BitBtn1->click();
+  ASSERT_TRUE(WaitFor([&] { return shown.count() > 0 && dialog->ActiveWorkers() == 0; }));
+  EXPECT_FALSE(enabledMeanwhile);
+  EXPECT_EQ(Rows("select billcode,t_amt,m_remark from ss_invoicebill where invoicebillid>3"),
+            QStringList{proposed + "|777.77|once"});
+  EXPECT_TRUE(dialog->BitBtn1->isEnabled());
+  EXPECT_NE(dialog->Edit1->text(), proposed);
 }
 
 TEST_F(InvoiceDialogTest, RefusalsAndAFailedSaveKeepTheEnteredInvoice) {

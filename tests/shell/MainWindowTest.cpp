@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
@@ -106,7 +108,7 @@ TEST_F(MainWindowTest, TheDataFolderPanelShowsTheWholeFolderOrShortensItInTheMid
   core::AppBaseDir = folder;
   main->resize(4000, main->height());
   EXPECT_EQ(panel->text(), whole);
-  for (int width : {1024, 600}) {
+  for (int width : {900, 600}) {
     main->resize(width, main->height());
     const QString shown = panel->text();
     EXPECT_LE(panel->fontMetrics().horizontalAdvance(shown), panel->width()) << width;
@@ -342,7 +344,7 @@ TEST_F(MainWindowTest, TabWindowsOnePerCaptionAndTheStartPageStays) {
   EXPECT_EQ(TabCaptions(*main), QStringList({"导航窗口"}));
 }
 
-TEST_F(MainWindowTest, SizeLimitsAndStatusPanelWidths) {
+TEST_F(MainWindowTest, SizeLimitsAndTheClientSize) {
   auto main = StartMainWindow();
   main->setWindowState(Qt::WindowNoState);
   main->resize(600, 400);
@@ -350,9 +352,82 @@ TEST_F(MainWindowTest, SizeLimitsAndStatusPanelWidths) {
   EXPECT_GE(main->height(), 500);
   main->resize(1001, 700);
   QCoreApplication::processEvents();
-  const int widths[] = {100, 200, 300, 200, 200};
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(main->StatusPanels[i]->width(), widths[i]) << i;
   EXPECT_EQ(shell::MainClientWidth, main->MdiHost1->Area()->viewport()->width());
+  EXPECT_EQ(shell::MainClientHeight, main->MdiHost1->Area()->viewport()->height());
+}
+
+// The five panels share the bar: on a narrow window every panel lies inside
+// the bar and shows its whole text, the folder alone shortened; with letters
+// too large for any of them to fit (a scaled screen), each is shortened in
+// proportion and its tip holds the whole text.
+TEST_F(MainWindowTest, TheStatusPanelsShareTheBarWithoutOneCut) {
+  auto main = StartMainWindow();
+  main->setWindowState(Qt::WindowNoState);
+  const QString folder = core::AppBaseDir.Get();
+  core::AppBaseDir = folder + QStringLiteral("/a-folder-name-as-long-as-a-cashier-might-choose");
+  struct Case {
+    int width;
+    int pixelSize;  // 0: the bar's own font
+    bool folderWhole;
+    bool othersWhole;
+  };
+  for (const Case& c : {Case{835, 0, false, true}, Case{1366, 0, true, true}, Case{835, 30, false, false}}) {
+    SCOPED_TRACE(testing::Message() << c.width << " px, letters " << c.pixelSize);
+    QStatusBar* bar = main->statusBar();
+    QFont font = main->font();
+    if (c.pixelSize > 0) font.setPixelSize(c.pixelSize);
+    bar->setFont(font);
+    main->resize(c.width, 600);
+    main->ShowStartupStatus();
+    QCoreApplication::processEvents();
+    const QString site = QStringLiteral("官方网站：") + core::WebsiteUrl;
+    int left = 0;
+    for (int i = 0; i < 5; ++i) {
+      SCOPED_TRACE(i);
+      QLabel* panel = main->StatusPanels[i];
+      const QRect inBar(panel->mapTo(bar, QPoint(0, 0)), panel->size());
+      EXPECT_GE(inBar.left(), left) << "panels overlap";
+      EXPECT_LE(inBar.right(), bar->contentsRect().right()) << "cut at the bar's edge";
+      left = inBar.right();
+      EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), panel->width()) << "cut in its panel";
+      const bool shortened = panel->text().contains(QChar(0x2026));
+      EXPECT_EQ(shortened, i == 1 ? !c.folderWhole : !c.othersWhole) << panel->text().toStdString();
+      if (shortened) {
+        EXPECT_FALSE(panel->toolTip().isEmpty());
+      }
+    }
+    EXPECT_EQ(main->StatusPanels[1]->toolTip(), QStringLiteral("数据目录：") + core::AppBaseDir.Get());
+    EXPECT_EQ(c.othersWhole ? Panel(*main, 4) : main->StatusPanels[4]->toolTip(), site);
+  }
+  core::AppBaseDir = folder;
+}
+
+// On a small screen the MDI area is lower than the window's least size: the
+// start page and a tab window opened there fit inside it, with no scroll bar.
+TEST_F(MainWindowTest, TabWindowsOpenInsideASmallClientArea) {
+  RegisterStubForms();
+  auto main = StartMainWindow();
+  main->setWindowState(Qt::WindowNoState);
+  main->resize(835, 500);
+  QCoreApplication::processEvents();
+  QMdiArea* area = main->MdiHost1->Area();
+  const auto inside = [&](const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    for (QMdiSubWindow* child : area->subWindowList()) {
+      EXPECT_TRUE(area->viewport()->rect().contains(child->geometry()))
+          << child->windowTitle().toStdString() << " at " << child->geometry().width() << "x"
+          << child->geometry().height() << " in " << area->viewport()->width() << "x"
+          << area->viewport()->height();
+    }
+  };
+  inside("the start page");
+  main->B_Y_SRKDClick();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(main->MdiHost1->Children().size(), 2);
+  EXPECT_FALSE(main->MdiHost1->ActiveChild()->isMaximized());
+  inside("a tab window");
 }
 
 TEST_F(MainWindowTest, StatusPanelsOpenTheFolderAndTheSite) {

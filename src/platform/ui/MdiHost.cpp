@@ -77,7 +77,9 @@ MdiHost::MdiHost(QWidget* parent) : QWidget(parent) {
 MdiChildWindow* MdiHost::AddChild(QWidget* form, const QSize& size) {
   auto* child = new MdiChildWindow(form);
   m_area->addSubWindow(child);
-  if (size.isValid()) child->resize(size);
+  // A window opened at the client size given stays inside the area as it is
+  // now: one taller than the area would give it a scroll bar.
+  if (size.isValid()) child->resize(m_area->isVisible() ? size.boundedTo(m_area->viewport()->size()) : size);
   // At the top left like the start page; the area's own placement would look
   // for free room and push a window as large as the client area off screen.
   child->move(0, 0);

@@ -48,6 +48,9 @@ class PagedList {
 
   // Loads the list for the page state (and the window's other conditions).
   virtual void StartLoadList() = 0;
+  // Shows again what the book holds after another window changed it (an
+  // import): the list, and whatever else the window loaded from the book.
+  virtual void ReloadFromBook() { StartLoadList(); }
 
  protected:
   // Builds the paging bar in `parent`; its buttons run the commands above
