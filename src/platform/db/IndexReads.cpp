@@ -1,5 +1,6 @@
 #include "platform/db/IndexReads.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -75,11 +76,15 @@ quint64 AgreementValueHash(const IndexKeyOrder::Value& value) {
   return AgreementHash(value.type, value.integer, value.real, value.bytes.data(), int(value.bytes.size()));
 }
 
-// The hash of one entry: its values in index order, then its rowid.
+// The hash of one entry: its values in index order, then its rowid. The
+// values are mixed already: each step folds one in by a xor, a multiplication
+// by an odd number and a rotation, each of them one-to-one, so that entries
+// differing in one value differ in their hash; the finaliser then spreads
+// every bit once per entry, not once per value.
 quint64 EntryHash(const quint64* values, const QVector<int>& positions, qint64 rowid) {
   quint64 hash = 0x9e3779b97f4a7c15ULL;
   for (const int position : positions)
-    hash = MixAgreementBits(hash ^ values[position]) + 0x9e3779b97f4a7c15ULL;
+    hash = std::rotl((hash ^ values[position]) * 0xff51afd7ed558ccdULL, 29);
   return MixAgreementBits(hash ^ quint64(rowid));
 }
 
