@@ -20,9 +20,12 @@ namespace plat::db {
 namespace {
 QStringList QuickCheckLines(sqlite3* db, int& rc);
 
-// The handles that compare the indexes of a file at rest: every core this
-// process may run on but the one of the page check, at most four (a page
-// cache of 2 MiB each).
+// The handles that compare the indexes of a file at rest: one per core this
+// process may run on, at most four (a page cache of 2 MiB each). The
+// comparison costs about three times the page check beside it, so its
+// handles share the page check's core too: with one core fewer, that core
+// stands idle once the page check is done (on two cores the check then
+// takes the comparison's whole time on one handle).
 int ComparisonWorkers() {
   constexpr int kMostWorkers = 4;
   cpu_set_t cores;
@@ -30,7 +33,7 @@ int ComparisonWorkers() {
   const int usable = sched_getaffinity(0, sizeof cores, &cores) == 0
                          ? CPU_COUNT(&cores)
                          : int(std::thread::hardware_concurrency());
-  return std::clamp(usable - 1, 1, kMostWorkers);
+  return std::clamp(usable, 1, kMostWorkers);
 }
 }  // namespace
 

@@ -27,7 +27,7 @@ struct IndexAgreement;
 // Integrity the page check and the comparison of the indexes with their
 // tables read the file side by side on handles of their own: the page check
 // on one thread (a page cache of 1 MiB), the comparison's reads shared among
-// the other cores, at most four (CompareIndexesOfFile; 2 MiB a handle, one
+// as many handles as there are cores, at most four (CompareIndexesOfFile; 2 MiB a handle, one
 // more handle to plan): at most 11 MiB of page cache in all. The file is
 // one no program writes meanwhile (a backup's copy, a file to restore). `found` (at Integrity, when
 // given) receives what the comparison found, so a refusal can say which rows.

@@ -55,19 +55,21 @@ void IndexKeyOrder::Load(sqlite3_stmt* stmt) {
   const int columns = int(m_current.size());
   for (int column = 0; column < columns; ++column) {
     Value& value = m_current[size_t(column)];
-    value.type = sqlite3_column_type(stmt, column);
+    // Looked up on the statement once, then read as a value.
+    sqlite3_value* held = sqlite3_column_value(stmt, column);
+    value.type = sqlite3_value_type(held);
     switch (value.type) {
       case SQLITE_INTEGER:
-        value.integer = sqlite3_column_int64(stmt, column);
+        value.integer = sqlite3_value_int64(held);
         break;
       case SQLITE_FLOAT:
-        value.real = sqlite3_column_double(stmt, column);
+        value.real = sqlite3_value_double(held);
         break;
       case SQLITE_TEXT:
       case SQLITE_BLOB: {
         // The bytes as stored: the engine's BINARY order compares them so.
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-        value.bytes.assign(bytes ? bytes : "", size_t(sqlite3_column_bytes(stmt, column)));
+        const auto* bytes = static_cast<const char*>(sqlite3_value_blob(held));
+        value.bytes.assign(bytes ? bytes : "", size_t(sqlite3_value_bytes(held)));
         break;
       }
       default:

@@ -1,5 +1,6 @@
 #include "platform/db/IndexReads.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -50,16 +51,20 @@ quint64 AgreementHash(int type, qint64 integer, double real, const char* bytes, 
 }  // namespace
 
 quint64 AgreementValueHash(sqlite3_stmt* stmt, int column) {
-  const int type = sqlite3_column_type(stmt, column);
+  // The column is taken from the statement once and read as a value: each
+  // sqlite3_column_* call looks the column up anew, and the comparison reads
+  // every column of every row.
+  sqlite3_value* value = sqlite3_column_value(stmt, column);
+  const int type = sqlite3_value_type(value);
   switch (type) {
     case SQLITE_INTEGER:
-      return AgreementHash(type, sqlite3_column_int64(stmt, column), 0, nullptr, 0);
+      return AgreementHash(type, sqlite3_value_int64(value), 0, nullptr, 0);
     case SQLITE_FLOAT:
-      return AgreementHash(type, 0, sqlite3_column_double(stmt, column), nullptr, 0);
+      return AgreementHash(type, 0, sqlite3_value_double(value), nullptr, 0);
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
-      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-      return AgreementHash(type, 0, 0, bytes, sqlite3_column_bytes(stmt, column));
+      const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+      return AgreementHash(type, 0, 0, bytes, sqlite3_value_bytes(value));
     }
     default:
       return AgreementHash(type, 0, 0, nullptr, 0);
@@ -70,11 +75,15 @@ quint64 AgreementValueHash(const IndexKeyOrder::Value& value) {
   return AgreementHash(value.type, value.integer, value.real, value.bytes.data(), int(value.bytes.size()));
 }
 
-// The hash of one entry: its values in index order, then its rowid.
+// The hash of one entry: its values in index order, then its rowid. The
+// values are mixed already: each step folds one in by a xor, a multiplication
+// by an odd number and a rotation, each of them one-to-one, so that entries
+// differing in one value differ in their hash; the finaliser then spreads
+// every bit once per entry, not once per value.
 quint64 EntryHash(const quint64* values, const QVector<int>& positions, qint64 rowid) {
   quint64 hash = 0x9e3779b97f4a7c15ULL;
   for (const int position : positions)
-    hash = MixAgreementBits(hash ^ values[position]) + 0x9e3779b97f4a7c15ULL;
+    hash = std::rotl((hash ^ values[position]) * 0xff51afd7ed558ccdULL, 29);
   return MixAgreementBits(hash ^ quint64(rowid));
 }
 
