@@ -710,28 +710,35 @@ TEST_F(StartupTest, LeavingTheLoginEndsWithoutAMainWindow) {
   EXPECT_EQ(m_companyPrompts, 0);
 }
 
-// A book with one damaged page passes the start, which reads only its schema
-// and length; the check of every page after the login tells the operator at
-// once, and from then on no save is answered as done.
-TEST_F(StartupTest, ADamagedPageIsToldAfterTheLoginAndTheBookTakesNoMoreSaves) {
-  const QString path = AppPath(testsupport::DataFileName());
+// Fills the book at `path` with 3,000 log rows and overwrites one page three
+// quarters in. `pastFirstStart`: marked as a book whose first start's upgrade
+// step has run (nothing for it to write).
+void DamageAPage(const QString& path, bool pastFirstStart) {
   sqlite3* db =
       plat::db::OpenKeyedHandle(path, testsupport::FactoryPassword(), plat::db::OpenMode::ReadWrite);
   plat::db::ExecDirect(db,
                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
                        "INSERT INTO xt_log(logid,op_name,opdate,opcontent) "
                        "SELECT 100000+i,'出纳','2024-03-05 09:00:00',printf('%0200d',i) FROM n");
-  // A book past its first start: the upgrade step has nothing to write.
-  plat::db::ExecDirect(db, "PRAGMA user_version=2");
-  data::PlannerStatistics::Write(db);
+  if (pastFirstStart) {
+    plat::db::ExecDirect(db, "PRAGMA user_version=2");
+    data::PlannerStatistics::Write(db);
+  }
   plat::db::CloseHandle(db);
   const qint64 pages = QFileInfo(path).size() / plat::db::kNewFilePageSize;
-  {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.seek(pages * 3 / 4 * plat::db::kNewFilePageSize));
-    file.write(QByteArray(plat::db::kNewFilePageSize, '\x33'));
-  }
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.seek(pages * 3 / 4 * plat::db::kNewFilePageSize));
+  file.write(QByteArray(plat::db::kNewFilePageSize, '\x33'));
+}
+
+// A book with one damaged page passes the start, which reads only its schema
+// and length; the check of every page after the login tells the operator at
+// once, and from then on no save is answered as done.
+TEST_F(StartupTest, ADamagedPageIsToldAfterTheLoginAndTheBookTakesNoMoreSaves) {
+  const QString path = AppPath(testsupport::DataFileName());
+  // A book past its first start: the upgrade step has nothing to write.
+  DamageAPage(path, true);
   // What the check says of this damage, found on a copy.
   const QString probe = AppPath(QStringLiteral("probe.mdb"));
   ASSERT_TRUE(QFile::copy(path, probe));
@@ -770,20 +777,7 @@ TEST_F(StartupTest, ADamagedPageIsToldAfterTheLoginAndTheBookTakesNoMoreSaves) {
 // written by nothing.
 TEST_F(StartupTest, ADamagedPageIsToldOnceByTheUpgradeStepOfTheFirstStart) {
   const QString path = AppPath(testsupport::DataFileName());
-  sqlite3* db =
-      plat::db::OpenKeyedHandle(path, testsupport::FactoryPassword(), plat::db::OpenMode::ReadWrite);
-  plat::db::ExecDirect(db,
-                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
-                       "INSERT INTO xt_log(logid,op_name,opdate,opcontent) "
-                       "SELECT 100000+i,'出纳','2024-03-05 09:00:00',printf('%0200d',i) FROM n");
-  plat::db::CloseHandle(db);
-  const qint64 pages = QFileInfo(path).size() / plat::db::kNewFilePageSize;
-  {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.seek(pages * 3 / 4 * plat::db::kNewFilePageSize));
-    file.write(QByteArray(plat::db::kNewFilePageSize, '\x33'));
-  }
+  DamageAPage(path, false);
   const QByteArray before = plat::fs::ReadWholeFile(path);
   const QString probe = AppPath(QStringLiteral("probe.mdb"));
   ASSERT_TRUE(QFile::copy(path, probe));
