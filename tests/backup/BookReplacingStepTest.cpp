@@ -264,6 +264,18 @@ TEST_P(BookReplacingStep, KilledAtEachMoveTheNextStartFindsEitherBookAndNoWorkFi
     }
 }
 
+// A book of a few megabytes (2,000 log rows of 600 characters), so that what a
+// step needs is told from what the folder holds besides.
+void FillWithLogRows(RestoreEngineTest& t) {
+  QStringList rows;
+  for (int i = 1000; i < 3000; ++i) {
+    rows << QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(%1,'出纳','%2')")
+                .arg(i)
+                .arg(QString(600, QLatin1Char('a' + i % 26)));
+  }
+  t.ExecData(rows);
+}
+
 // Leaves `free` bytes (rounded to whole 4 KiB blocks) of the file system
 // holding `filler`, which takes the rest; the free bytes it then has.
 qint64 LeaveFree(const QString& filler, qint64 free) {
@@ -299,14 +311,7 @@ TEST_P(BookReplacingStep, OnAFullDiskTheBookStaysAsItWasAndTheCauseIsNamed) {
     return;
   }
   ASSERT_TRUE(m_app->Path().startsWith(qEnvironmentVariable(testsupport::kMountedFolderEnv)));
-  // A book of a few megabytes, so that what a step needs is told from what the folder holds besides.
-  QStringList rows;
-  for (int i = 1000; i < 3000; ++i) {
-    rows << QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(%1,'出纳','%2')")
-                .arg(i)
-                .arg(QString(600, QLatin1Char('a' + i % 26)));
-  }
-  ExecData(rows);
+  FillWithLogRows(*this);
   Arrange();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
@@ -369,13 +374,7 @@ TEST_F(RestoreEngineTest, ADiskFilledWhileAStepRunsLeavesTheBookAsItWasAndNamesT
     EXPECT_MOUNTED_RUN_PASSED(run);
     return;
   }
-  QStringList rows;
-  for (int i = 1000; i < 3000; ++i) {
-    rows << QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(%1,'出纳','%2')")
-                .arg(i)
-                .arg(QString(600, QLatin1Char('a' + i % 26)));
-  }
-  ExecData(rows);
+  FillWithLogRows(*this);
   const QString filler = qEnvironmentVariable(testsupport::kMountedFolderEnv) + QStringLiteral("/filler");
   qint64 freeWhenFull = -1;
   // Half a megabyte left: what the step writes then fills the disk (the walk's
