@@ -8,9 +8,11 @@
 // (VmRSS as the running program shows it; with BENCH_TRIM=1 after the heap
 // gave back what it holds free), the engine's
 // memory (all it holds, and of it the page caches of the pooled handles) and
-// the heap in use are recorded; they are printed as a table and kept as
-// counters (rss_mb_<n>k, engine_mb_<n>k, cache_mb_<n>k, heap_mb_<n>k), with
-// the growth per 1,000 saves over the first and the second half of the run.
+// the heap in use are recorded; they are printed as a table (with the
+// resident set's anonymous and file-backed parts) and kept as counters
+// (rss_mb_<n>k, engine_mb_<n>k, cache_mb_<n>k, heap_mb_<n>k), with the growth
+// per 1,000 saves over the first and the second half of the run, and the heap
+// that the list of the documents saved since the start holds at the end.
 // The program keeps the engine from counting its memory (a mutex of the whole
 // process on every allocation); here it counts, to tell what grows.
 #include <benchmark/benchmark.h>
@@ -41,6 +43,7 @@
 #include "platform/db/Sqlite.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Prompts.h"
+#include "records/SavedSinceStart.h"
 #include "settings/SettingsValues.h"
 #include "shell/ShellGlobals.h"
 #include "shell/TFrm_XT_Welcome.h"
@@ -78,6 +81,17 @@ double CacheMegabytes() {
   sqlite3_int64 current = 0, highest = 0;
   sqlite3_status64(SQLITE_STATUS_PAGECACHE_OVERFLOW, &current, &highest, 0);
   return double(current) / (1024.0 * 1024.0);
+}
+
+// A line of /proc/self/status in MB ("RssAnon", "RssFile").
+double StatusMegabytes(const QByteArray& key) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(key + ':'))
+      return line.mid(key.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
+  }
+  return 0;
 }
 
 double HeapMegabytes() { return double(mallinfo2().uordblks) / (1024.0 * 1024.0); }
@@ -132,7 +146,7 @@ std::string ErrorLogText() {
 
 struct Sample {
   int saves;
-  double rss, engine, cache, heap;
+  double rss, anon, file, engine, cache, heap;
 };
 
 void BM_SavesThroughTheBillWindow(benchmark::State& state) {
@@ -181,8 +195,8 @@ void BM_SavesThroughTheBillWindow(benchmark::State& state) {
     }
     std::vector<Sample> samples;
     const auto sample = [&samples](int saves) {
-      samples.push_back(
-          {saves, ResidentMegabytes(TrimEachSample()), EngineMegabytes(), CacheMegabytes(), HeapMegabytes()});
+      samples.push_back({saves, ResidentMegabytes(TrimEachSample()), StatusMegabytes("RssAnon"),
+                         StatusMegabytes("RssFile"), EngineMegabytes(), CacheMegabytes(), HeapMegabytes()});
     };
     sample(0);
     state.ResumeTiming();
@@ -210,9 +224,11 @@ void BM_SavesThroughTheBillWindow(benchmark::State& state) {
     }
 
     state.PauseTiming();
-    std::printf("\n%8s %10s %10s %10s %10s\n", "saves", "rss_mb", "engine_mb", "cache_mb", "heap_mb");
+    std::printf("\n%8s %10s %10s %10s %10s %10s %10s\n", "saves", "rss_mb", "anon_mb", "file_mb", "engine_mb",
+                "cache_mb", "heap_mb");
     for (const Sample& s : samples) {
-      std::printf("%8d %10.1f %10.1f %10.1f %10.1f\n", s.saves, s.rss, s.engine, s.cache, s.heap);
+      std::printf("%8d %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f\n", s.saves, s.rss, s.anon, s.file, s.engine,
+                  s.cache, s.heap);
       const std::string at = "_" + std::to_string(s.saves / 1000) + "k";
       state.counters["rss_mb" + at] = s.rss;
       state.counters["engine_mb" + at] = s.engine;
@@ -233,6 +249,12 @@ void BM_SavesThroughTheBillWindow(benchmark::State& state) {
     }
     state.counters["pooled_handles"] = plat::db::ConnectionPool::LiveHandleCount();
     state.counters["rss_mb_trimmed_at_end"] = ResidentMegabytes(true);
+    // What the list of the documents saved since the start holds (it names
+    // them for entering again should the book be restored from a backup).
+    const double heapWithList = HeapMegabytes();
+    state.counters["saved_documents"] = double(records::SavedDocuments().size());
+    records::ClearSavedDocuments();
+    state.counters["saved_documents_mb"] = heapWithList - HeapMegabytes();
     window.reset();
     PumpUntil(settled);
     page.reset();
