@@ -12,6 +12,7 @@
 // BENCH_BOOK_DIR (else the build folder) and reused.
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <cstdlib>
 
 #include "BenchDataFile.h"
@@ -79,6 +80,15 @@ inline void FillMillionBook(sqlite3* db, int bills = kMillionBills) {
   BenchExec(db, QStringLiteral("update xt_tablekey set maxkey=%1 where tablename='ss_sale'").arg(bills));
   BenchExec(
       db, QStringLiteral("update xt_tablekey set maxkey=%1 where tablename='ss_invoicebill'").arg(invoices));
+  // The key counters follow, so that a save may add a category, an account or a counterparty.
+  for (const char* keyed :
+       {"aa_chargetype chargetypeid", "aa_chargeaccount chargeaccountid", "aa_chargeitem chargeitemid",
+        "aa_department departmentid", "aa_company companyid"}) {
+    const QStringList parts = QString::fromLatin1(keyed).split(QLatin1Char(' '));
+    BenchExec(db,
+              QStringLiteral("update xt_tablekey set maxkey=(select max(%2) from %1) where tablename='%1'")
+                  .arg(parts[0], parts[1]));
+  }
   BenchExec(db, "COMMIT");
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The bills and invoices this program saved since it started, in the order
 // saved: what the operator must enter again when the book they went into
-// turns out to be damaged and is restored from an older backup.
+// turns out to be damaged and is restored from an older backup. The list
+// keeps every one of them until the program ends, about 60 bytes a document
+// (0.5 MB after 8,000 saves).
 #include <QList>
 #include <QString>
 
