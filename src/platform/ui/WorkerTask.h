@@ -23,15 +23,14 @@ class WorkerTask {
   using Body = WorkerBody;
 
   // Starts `body` for `window` (a WorkerHost, a plain widget, or nullptr for
-  // work that belongs to no window). Called on the GUI thread.
+  // work that belongs to no window). Called on the GUI thread. A body that is
+  // no NamedWorkerBody does not compile (WorkerBody refuses it).
   template <class W, class F>
   static void Start(W* window, F body) {
-    static_assert(NamedWorkerBody<F>, "a worker body takes HandBack& by name, not auto& (NamedWorkerBody)");
     Launch(HostOf(window), WindowGuard(window), Body(std::move(body)));
   }
   template <class F>
   static void Start(std::nullptr_t, F body) {
-    static_assert(NamedWorkerBody<F>, "a worker body takes HandBack& by name, not auto& (NamedWorkerBody)");
     Launch(nullptr, WindowGuard(), Body(std::move(body)));
   }
 
