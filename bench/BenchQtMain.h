@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <functional>
 
 #include "platform/ui/Bootstrap.h"
@@ -20,4 +22,16 @@ inline int RunOffscreenBenchmarks(int argc, char** argv, const std::function<voi
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
+}
+
+// Runs the window thread's events, as the program does, until `done` holds;
+// false when it did not within `limitMs`.
+inline bool PumpEventsUntil(const std::function<bool()>& done, int limitMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > limitMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  }
+  return true;
 }

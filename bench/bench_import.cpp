@@ -19,13 +19,10 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <stdexcept>
 
 #include "BareSheetRows.h"
@@ -305,20 +302,6 @@ BENCHMARK(BM_ImportRowChecks)->Unit(benchmark::kMillisecond)->Iterations(3)->Use
 // the window (BM_ImportTenThousandBills).
 constexpr int kWindowRows = 2000;
 
-// Runs the window thread's event loop, as the program does, until `done`
-// (asked every 10 ms) holds; false when it did not within `limitMs`.
-bool WaitForWindows(const std::function<bool()>& done, int limitMs) {
-  QDeadlineTimer deadline(limitMs);
-  QEventLoop loop;
-  QTimer check;
-  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-    if (done() || deadline.hasExpired()) loop.quit();
-  });
-  check.start(10);
-  if (!done()) loop.exec();
-  return done();
-}
-
 void BM_ImportThroughTheWindowBesideTheStartPage(benchmark::State& state) {
   static Workbook book(kWindowRows);
   data::SetInstallDataDir(QStringLiteral(BENCH_FACTORY_DIR));
@@ -330,7 +313,7 @@ void BM_ImportThroughTheWindowBesideTheStartPage(benchmark::State& state) {
     Program program(QStringLiteral("bench_import_window"));
     auto main = std::make_unique<shell::TFrm_Main>();
     main->show();
-    if (!WaitForWindows([&] { return main->StartPage() != nullptr && settled(); }, 60000)) {
+    if (!PumpEventsUntil([&] { return main->StartPage() != nullptr && settled(); }, 60000)) {
       state.SkipWithError("the start page was not shown");
       break;
     }
@@ -338,12 +321,12 @@ void BM_ImportThroughTheWindowBesideTheStartPage(benchmark::State& state) {
     wizard.ImportKind = tools::kImportIncomeBills;
     wizard.show();
     wizard.OpenWorkbook(book.path);
-    WaitForWindows(settled, 60000);
+    PumpEventsUntil(settled, 60000);
     wizard.BitBtn2->click();  // the mapping page
-    WaitForWindows(settled, 60000);
+    PumpEventsUntil(settled, 60000);
     state.ResumeTiming();
     wizard.BitBtn2->click();  // 开始导入
-    const bool ended = WaitForWindows([&] { return settled() && wizard.BitBtn1->isEnabled(); }, 600000);
+    const bool ended = PumpEventsUntil([&] { return settled() && wizard.BitBtn1->isEnabled(); }, 600000);
     state.PauseTiming();
     const QString outcome = wizard.Label11->text();
     if (!ended || !outcome.startsWith(QStringLiteral("导入完成：成功%1条").arg(kWindowRows))) {

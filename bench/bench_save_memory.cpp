@@ -21,7 +21,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,15 +96,7 @@ double StatusMegabytes(const QByteArray& key) {
 double HeapMegabytes() { return double(mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
 // Runs the event loop until `done`, at most 20 s.
-bool PumpUntil(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > 20000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-  }
-  return true;
-}
+bool PumpUntil(const std::function<bool()>& done) { return PumpEventsUntil(done, 20000); }
 
 // No box is shown: what the run was told or asked is kept, answered No, and
 // ends the run with its text.

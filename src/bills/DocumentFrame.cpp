@@ -182,8 +182,9 @@ void TellStoredCode(const QString& shown, const QString& stored) {
                          QStringLiteral("】（编号规则已更改或该编号已被使用）！"));
 }
 
-bool ShowSaveRefusal(const QString& reply) {
+bool ShowSaveRefusal(const QString& reply, QWidget* save) {
   if (reply.isEmpty() || reply == kNothingChanged) return false;
+  save->setEnabled(true);
   plat::ui::Prompt::Info(reply);
   return true;
 }

@@ -122,8 +122,11 @@ void RunSaveSteps(plat::ui::HandBack& back, const std::function<void(bool show)>
 // is told the code it carries.
 void TellStoredCode(const QString& shown, const QString& stored);
 // A reply that refused the save ("" saved and "no" nothing to save do not)
-// is shown, and answers true: the entered document then stays for another try.
-bool ShowSaveRefusal(const QString& reply);
+// is shown, and answers true: the entered document then stays for another
+// try, and `save` (the form's save button, disabled while it saved) is
+// enabled again. After a save it stays disabled until the form shows its
+// next document: a second click meanwhile would save the last one's fields again.
+bool ShowSaveRefusal(const QString& reply, QWidget* save);
 
 // A field of the form and the label whose caption names it in refusals.
 struct NamedField {

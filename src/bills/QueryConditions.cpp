@@ -27,19 +27,24 @@ struct RelatedText {
 constexpr RelatedText kCompanyText{"companyid", "aa_company", "name", "namecode"};
 constexpr RelatedText kInvoiceText{"invoicebillid", "ss_invoicebill", "billcode", "fplb_no"};
 
+// " first like … or second like …" of the related row.
+QString RelatedMatch(const RelatedText& r, const QString& text) {
+  return Like(QString::fromLatin1(r.first), text) + QStringLiteral(" or") +
+         Like(QString::fromLatin1(r.second), text);
+}
+
 QString RelatedByKey(const RelatedText& r, const QString& text) {
   const QString key = QString::fromLatin1(r.key);
   return QStringLiteral(" exists(select 1 from ") + QString::fromLatin1(r.table) + QStringLiteral(" where ") +
-         key + QStringLiteral("=a.") + key + QStringLiteral(" and (") +
-         Like(QString::fromLatin1(r.first), text).mid(1) + QStringLiteral(" or") +
-         Like(QString::fromLatin1(r.second), text) + QStringLiteral("))");
+         key + QStringLiteral("=a.") + key + QStringLiteral(" and (") + RelatedMatch(r, text).mid(1) +
+         QStringLiteral("))");
 }
 
 QString RelatedAsSet(const RelatedText& r, const QString& text) {
   const QString key = QString::fromLatin1(r.key);
   return QStringLiteral(" a.") + key + QStringLiteral(" in (select ") + key + QStringLiteral(" from ") +
-         QString::fromLatin1(r.table) + QStringLiteral(" where") + Like(QString::fromLatin1(r.first), text) +
-         QStringLiteral(" or") + Like(QString::fromLatin1(r.second), text) + QStringLiteral(")");
+         QString::fromLatin1(r.table) + QStringLiteral(" where") + RelatedMatch(r, text) +
+         QStringLiteral(")");
 }
 
 // The bills within this many keys of the newest look their counterparty and

@@ -75,12 +75,9 @@ void TFrm_SS_InvoiceInfo1::SaveInvoice() {
 }
 
 void TFrm_SS_InvoiceInfo1::AfterSave(const SavedDocument& saved, const QString& shownCode) {
-  // 保存 stays disabled after a save until the next new invoice is on screen
-  // (PrepareInvoiceDialog): a second click meanwhile would save the last
-  // invoice's fields again.
+  // 保存 stays disabled until the next new invoice is on screen (PrepareInvoiceDialog).
   const QString& reply = saved.reply;
-  if (ShowSaveRefusal(reply)) {
-    BitBtn1->setEnabled(true);
+  if (ShowSaveRefusal(reply, BitBtn1)) {
     // The entered invoice keeps its staged attachments too.
     emit SaveFinished(reply);
     return;

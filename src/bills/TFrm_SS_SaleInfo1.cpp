@@ -394,10 +394,9 @@ void TFrm_SS_SaleInfo1::PrepareBillFrame() {
       back.Post([this] { SetLoadBusy(true); });
       const QString code = records::FetchNextBillCode(type + 4);
       const QList<PrintStyleEntry> styles = ReadPrintStyles(type);
-      back.Post([this, code, styles, copyId] {
+      back.Post([this, code, styles] {
         ShowNewBill(code);
         ShowPrintStyles(styles);
-        if (copyId == 0) BitBtn1->setEnabled(true);
       });
       if (copyId > 0) {
         plat::db::MemTable row;

@@ -113,12 +113,9 @@ void TFrm_SS_SaleInfo1::SaveBill() {
 }
 
 void TFrm_SS_SaleInfo1::AfterSave(const SavedDocument& saved, const QString& shownCode) {
-  // 保存 stays disabled after a save until the next new bill is on screen
-  // (PrepareBillFrame): a second click meanwhile would save the last bill's
-  // fields again, or the new bill half shown.
+  // 保存 stays disabled until the next new bill is on screen (PrepareBillFrame).
   const QString& reply = saved.reply;
-  if (ShowSaveRefusal(reply)) {
-    BitBtn1->setEnabled(true);
+  if (ShowSaveRefusal(reply, BitBtn1)) {
     emit SaveFinished(reply);
     return;
   }
