@@ -161,11 +161,17 @@ make_folder() {
   mkdir -p "$1"
   chmod 0755 "$1"
 }
-# Copies file $1 to $2 with mode $3, written beside its place and renamed over it.
+# Copies file $1 to $2 with mode $3, written beside its place and renamed over
+# it; a copy that fails (a full disk) leaves $2 as it was and nothing beside it.
 put_file() {
-  cp "$1" "$2.new"
-  chmod "$3" "$2.new"
-  mv -f "$2.new" "$2"
+  { cp "$1" "$2.new" && chmod "$3" "$2.new" && mv -f "$2.new" "$2"; } || stopped_at "$2"
+}
+# Ends an install that could not write file $1.
+stopped_at() {
+  rm -f "$1.new"
+  echo "stopped: $1 was not replaced; the files before it are the new ones, the rest are as they were" >&2
+  echo "mend the cause above and run the install again" >&2
+  exit 1
 }
 
 make_folder "$prefix"
@@ -173,22 +179,17 @@ for d in bin share "share/$app" share/applications share/icons share/icons/hicol
   share/icons/hicolor/scalable share/icons/hicolor/scalable/apps; do
   make_folder "$prefix/$d"
 done
-kept=""
-if [ -f "$share/install.ini" ]; then
-  kept=$(mktemp)
-  cp -p "$share/install.ini" "$kept"
-fi
 put_file "$build/bin/$app" "$prefix/bin/$app" 0755
-(cd "$build/share/$app" && find . -mindepth 1 -type d) | while IFS= read -r d; do
+(cd "$build/share/$app" && find . -mindepth 1 -type d -printf '%P\n') | while IFS= read -r d; do
   make_folder "$share/$d"
 done
-(cd "$build/share/$app" && find . -type f ! -name install.ini) | while IFS= read -r f; do
+(cd "$build/share/$app" && find . -type f ! -name install.ini -printf '%P\n') | while IFS= read -r f; do
   put_file "$build/share/$app/$f" "$share/$f" 0644
 done
-if [ -n "$kept" ]; then
-  mv -f "$kept" "$share/install.ini"
-else
-  cp "$build/share/$app/install.ini" "$share/install.ini"
+# The installation's settings stay as they are; a first install gets the
+# factory ones, readable by the group alone from the moment they are in place.
+if [ ! -f "$share/install.ini" ]; then
+  put_file "$build/share/$app/install.ini" "$share/install.ini" 0600
 fi
 chown "root:$group" "$share/install.ini"
 chmod 0640 "$share/install.ini"
@@ -196,9 +197,8 @@ chmod 0640 "$share/install.ini"
 # The desktop entry starts the installed program; the menus find it by its name.
 sed -e "s|@EXEC@|$(exec_value "$prefix/bin/$app" | sed 's/[|&\\]/\\&/g')|" \
   -e "s|@TRYEXEC@|$(printf '%s' "$prefix/bin/$app" | sed 's/[|&\\]/\\&/g')|" \
-  "$resources/$app.desktop.in" > "$prefix/$entry.new"
-chmod 0644 "$prefix/$entry.new"
-mv -f "$prefix/$entry.new" "$prefix/$entry"
+  "$resources/$app.desktop.in" > "$prefix/$entry.new" || stopped_at "$prefix/$entry"
+{ chmod 0644 "$prefix/$entry.new" && mv -f "$prefix/$entry.new" "$prefix/$entry"; } || stopped_at "$prefix/$entry"
 put_file "$resources/$app.svg" "$prefix/$icon" 0644
 if [ -n "$menu" ]; then
   for d in applications icons/hicolor/scalable/apps; do
@@ -210,4 +210,4 @@ fi
 refresh_menus "${menu:-$prefix/share}"
 echo "installed into $prefix; install.ini is readable by the group $group"
 echo "add each cashier's account with: usermod -aG $group <account>  (then log in again)"
-echo "the program is in the desktop's menu (Office) as ${menu:+$menu/applications/}$app.desktop"
+echo "the desktop entry is ${menu:-$prefix/share}/applications/$app.desktop (the menus list it under Office)"

@@ -179,7 +179,8 @@ make_folder "$target/share/$app" 2>/dev/null \
 # Every account's start waits while this runs (the program reads the marker).
 # A folder that takes no marker takes no file either: the check below says so.
 marker="$target/share/$app/.upgrade-running"
-printf '%s\n%s\n' "$$" "$0" 2>/dev/null > "$marker" || marker=""
+# A marker cut short (a full disk) goes at once: an empty one would stay behind.
+printf '%s\n%s\n' "$$" "$0" 2>/dev/null > "$marker" || { rm -f "$marker" 2>/dev/null; marker=""; }
 # What an upgrader that was killed left in the temporary folder goes first.
 stage="清理临时文件夹"
 for old in "$tmp"/zoravin-upgrade.*; do

@@ -177,11 +177,6 @@ void TFrm_XT_Welcome::CountTodayBills() {
   TodayExpenseAmount = counters.expenseAmount;
 }
 
-void TFrm_XT_Welcome::BuildNavigatorPage() {
-  WriteNavigatorPage();
-  ShowNavigatorPage();
-}
-
 void TFrm_XT_Welcome::ShowNavigatorPage() { CppWebBrowser1->ShowPage(PagePath()); }
 
 void TFrm_XT_Welcome::WriteNavigatorPage() {

@@ -62,7 +62,6 @@ class TFrm_XT_Welcome : public QWidget, public plat::ui::WorkerHost {
   void CountTodayBills();
   // The page with the values of the last refresh: written to PagePath() (on
   // any thread) and shown (on the window's).
-  void BuildNavigatorPage();
   void WriteNavigatorPage();
   void ShowNavigatorPage();
   // A link target of the page: runs its command, if it names one.

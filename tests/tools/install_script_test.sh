@@ -117,6 +117,18 @@ cmp -s "$icon" "menus/icons/hicolor/scalable/apps/$app.svg" || fail "no icon in 
 printf '[Install]\nDbPassword=mine\n' > "$share/install.ini"
 install_as_root --build "$build" --prefix "$prefix" > again.txt 2>&1 || fail "$(cat again.txt)"
 grep -q "DbPassword=mine" "$share/install.ini" || fail "install.ini replaced"
+# A file that cannot be written (the disk is full) stops the install there:
+# the file stays as it was, no half-written copy lies beside it, and the
+# message names it.
+stuck=$(cd "$share" && find Print -type f -printf '%P\n' | head -1)
+stuck="$share/Print/$stuck"
+echo "the old style" > "$stuck"
+ln -s /dev/full "$stuck.new"
+if install_as_root --build "$build" --prefix "$prefix" > full.txt 2>&1; then fail "installed onto a full disk"; fi
+grep -qF "stopped: $stuck was not replaced" full.txt || fail "full disk: $(cat full.txt)"
+[ "$(cat "$stuck")" = "the old style" ] || fail "the file was changed"
+[ ! -e "$stuck.new" ] && [ ! -L "$stuck.new" ] || fail "left beside it: $(ls -l "$stuck.new")"
+grep -q "DbPassword=mine" "$share/install.ini" || fail "install.ini replaced"
 
 # The uninstall removes what the install put there, in the menus' folder too;
 # every data folder stays as it is, this account's and the cashier's.

@@ -259,6 +259,11 @@ PATH="$work/spy:$PATH" sh "$run" "$work/marked" > marked.txt 2>&1 || fail "marke
 upgrader_pid=$(sed -n 's/.*(upgrader process \([0-9]*\)).*/\1/p' marked.txt)
 [ "$(cat seen-marker)" = "$(printf '%s\n%s' "$upgrader_pid" "$run")" ] || fail "marker: $(cat seen-marker)"
 [ ! -e marked/share/zoravin-cashier/.upgrade-running ] || fail "the marker was left"
+# A marker the disk has no room for (the write fails) is not left behind empty.
+fresh_install fullmark
+ln -s /dev/full fullmark/share/zoravin-cashier/.upgrade-running
+sh "$run" "$work/fullmark" > fullmark.txt 2>&1 || fail "full marker: $(cat fullmark.txt)"
+[ ! -L fullmark/share/zoravin-cashier/.upgrade-running ] || fail "a marker cut short was left"
 
 if [ "$(id -u)" = 0 ] && [ -n "$built" ]; then
   # The real program started by another account (nobody, with a data folder of

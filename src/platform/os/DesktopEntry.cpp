@@ -66,6 +66,15 @@ QString ShortcutText(const LaunchEntry& e) {
       .arg(EscapeValue(e.title), EscapeValue(e.iconPath), DesktopExecValue(e.programPath));
 }
 
+// The desktop shortcut "<exeName>.desktop" in `desktopFolder` (empty: the
+// account's desktop); "" when the account has no desktop folder.
+QString ShortcutPath(const QString& exeName, const QString& desktopFolder) {
+  const QString folder = desktopFolder.isEmpty()
+                             ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
+                             : desktopFolder;
+  return folder.isEmpty() ? QString() : QDir(folder).filePath(exeName + QStringLiteral(".desktop"));
+}
+
 QString ServiceMenuText(const LaunchEntry& e) {
   return QStringLiteral(
              "[Desktop Entry]\nType=Service\nMimeType=inode/directory;\n"
@@ -110,11 +119,8 @@ void SetExplorerMenuEntry(int mode, const LaunchEntry& entry, const QString& ver
 }
 
 bool CreateDesktopShortcut(const QString& exeName, const LaunchEntry& entry, const QString& desktopFolder) {
-  const QString folder = desktopFolder.isEmpty()
-                             ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
-                             : desktopFolder;
-  if (folder.isEmpty()) return false;
-  const QString path = QDir(folder).filePath(exeName + QStringLiteral(".desktop"));
+  const QString path = ShortcutPath(exeName, desktopFolder);
+  if (path.isEmpty()) return false;
   if (!WriteEntryFile(path, ShortcutText(entry))) return false;
   // GNOME starts a desktop launcher only once it is marked trusted; elsewhere nothing to do.
   if (qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QStringLiteral("GNOME"), Qt::CaseInsensitive)) {
@@ -128,11 +134,8 @@ bool CreateDesktopShortcut(const QString& exeName, const LaunchEntry& entry, con
 }
 
 bool RefreshDesktopShortcut(const QString& exeName, const LaunchEntry& entry, const QString& desktopFolder) {
-  const QString folder = desktopFolder.isEmpty()
-                             ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
-                             : desktopFolder;
-  if (folder.isEmpty()) return false;
-  const QString path = QDir(folder).filePath(exeName + QStringLiteral(".desktop"));
+  const QString path = ShortcutPath(exeName, desktopFolder);
+  if (path.isEmpty()) return false;
   if (!QFileInfo::exists(path) || StartsTheSame(path, entry)) return false;
   return WriteEntryFile(path, ShortcutText(entry));
 }

@@ -1,9 +1,7 @@
 #include "platform/ui/ShownTextForm.h"
 
-#include <QDir>
 #include <QRegularExpression>
 #include <algorithm>
-#include <deque>
 #include <mutex>
 
 namespace plat::ui {
