@@ -228,6 +228,11 @@ QString CheckDataFilePages(const QString& path, const QByteArray& password,
   }
   // A check asked to end answers nothing, whatever it had found by then.
   if (verdict == QStringLiteral("ok") || stopped()) return QString();
+  return RefuseDamagedBook(path, verdict, agreement);
+}
+
+QString RefuseDamagedBook(const QString& path, const QString& verdict,
+                          const plat::db::IndexAgreement& agreement) {
   const BookDamage damage = LogBookDamage(QStringLiteral("Main_10003"), verdict, agreement);
   plat::db::RefuseWrites(path, DamagedBookRefusal(damage));
   return QStringLiteral("数据检查发现数据文件已损坏：") + damage.what + QStringLiteral("。\n") +

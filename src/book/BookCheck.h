@@ -9,7 +9,8 @@
 
 namespace plat::db {
 class BookLock;
-}
+struct IndexAgreement;
+}  // namespace plat::db
 
 namespace data {
 
@@ -55,6 +56,13 @@ QString CheckDataFilePages(const std::function<bool()>& stop = {});
 // The same on a book at `path` keyed with `password`.
 QString CheckDataFilePages(const QString& path, const QByteArray& password,
                            const std::function<bool()>& stop);
+
+// What a check tells of the book at `path` it found damaged: `verdict` (the
+// engine's lines) goes to the error log ("Main_10003"), the book takes no
+// more writes, and the operator's text is returned, naming the rows
+// `agreement` found lost or changed.
+QString RefuseDamagedBook(const QString& path, const QString& verdict,
+                          const plat::db::IndexAgreement& agreement);
 
 // The refusal a book under the write barrier answers to every save, with the
 // way out that fits what the check found (DamageWayOutAfterLogin): a book

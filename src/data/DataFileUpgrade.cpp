@@ -14,6 +14,7 @@
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseCheck.h"
+#include "platform/db/IndexAgreement.h"
 
 namespace data {
 namespace {
@@ -71,21 +72,21 @@ bool WritesDue(bool earlierPages) {
 // Every page of the book read and every index compared with its table
 // before anything is written into it: "" when it passed; else what the
 // operator reads. The check runs as the start's does, the page check and the
-// comparison side by side; a damaged book is then checked as after the
-// login, whose words name the rows lost, and takes no writes: it is left
-// byte for byte as it was.
+// comparison side by side; a damaged book is told as the check after the
+// login tells it, in words that name the rows lost, and takes no writes: it
+// is left byte for byte as it was.
 QString CheckBeforeWriting() {
   try {
-    const QByteArray password = DatabasePassword();
+    plat::db::IndexAgreement agreement;
     try {
-      plat::db::CheckDatabaseFile(DataFilePath(), password, DataFileTables(),
-                                  plat::db::CheckDepth::Integrity);
+      plat::db::CheckDatabaseFile(DataFilePath(), DatabasePassword(), DataFileTables(),
+                                  plat::db::CheckDepth::Integrity, &agreement);
       return QString();
     } catch (const std::exception& e) {
       if (!plat::db::IsDamagedFileError(e)) throw;
+      return kUntouchedText + QStringLiteral("\n") +
+             RefuseDamagedBook(DataFilePath(), core::ExceptionText(e), agreement);
     }
-    const QString damage = CheckDataFilePages(DataFilePath(), password, {});
-    if (!damage.isEmpty()) return kUntouchedText + QStringLiteral("\n") + damage;
   } catch (const std::exception& e) {
     core::WriteErrorLog(kLogCode, core::ExceptionText(e));
   }

@@ -33,13 +33,18 @@ QVariant FirstValue(plat::db::Connection& connection, const QString& sql) {
   return field.IsNull() ? QVariant() : QVariant(field.AsString());
 }
 
+// Whether the data file is marked mended already.
+bool Mended(plat::db::Connection& connection) {
+  return FirstValue(connection, QStringLiteral("PRAGMA user_version")).toInt() >= kImportedBillsMended;
+}
+
 }  // namespace
 
 int MendImportedBills() {
   plat::db::Connection connection(core::DbPoolName);
   connection.Open();
   plat::db::TransactionGuard transaction(connection);
-  if (FirstValue(connection, QStringLiteral("PRAGMA user_version")).toInt() >= kImportedBillsMended) return 0;
+  if (Mended(connection)) return 0;
   // The names a new bill starts with in the bill window.
   const QVariant item = FirstValue(
       connection, QStringLiteral("select name from aa_chargeitem where defaultflag=1 and useflag=0 "
@@ -77,7 +82,7 @@ int MendImportedBills() {
 bool ImportedBillsMendDue() {
   plat::db::Connection connection(core::DbPoolName);
   connection.Open();
-  return FirstValue(connection, QStringLiteral("PRAGMA user_version")).toInt() < kImportedBillsMended;
+  return !Mended(connection);
 }
 
 }  // namespace data

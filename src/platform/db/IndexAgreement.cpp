@@ -29,16 +29,9 @@ class Comparison {
       : m_reads(db, stop), m_findLost(findLost) {}
 
   IndexAgreement Run() {
-    for (const QString& table : TableNames(m_reads.Db())) {
-      TableWork work;
-      work.table = table;
-      if (!m_reads.Plan(work)) {
-        EngineCheck();
-        continue;
-      }
-      if (work.plans.empty()) continue;
+    for (TableWork& work : PlanTables()) {
       m_reads.ReadTable(work);
-      for (IndexPlan& plan : work.plans) m_reads.ReadIndex(table, plan);
+      for (IndexPlan& plan : work.plans) m_reads.ReadIndex(work.table, plan);
       Decide(work);
     }
     return std::move(m_result);
@@ -54,7 +47,6 @@ class Comparison {
       if (!m_reads.Plan(work)) {
         EngineCheck();
       } else if (!work.plans.empty()) {
-        work.weight = m_reads.LargestRowid(table);
         works.push_back(std::move(work));
       }
     }
@@ -177,10 +169,12 @@ IndexAgreement CompareIndexesOfFile(const std::function<UniqueHandle()>& open, i
     qint64 weight;
   };
   std::vector<Job> jobs;
+  IndexReads sizing(planning.get(), stop);
   for (TableWork& work : works) {
-    jobs.push_back(Job{&work, -1, work.weight * (work.columns.size() + 1)});
+    const qint64 rows = sizing.LargestRowid(work.table);
+    jobs.push_back(Job{&work, -1, rows * (work.columns.size() + 1)});
     for (int i = 0; i < int(work.plans.size()); ++i)
-      jobs.push_back(Job{&work, i, work.weight * (work.plans[size_t(i)].columns.size() + 1)});
+      jobs.push_back(Job{&work, i, rows * (work.plans[size_t(i)].columns.size() + 1)});
   }
   std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.weight > b.weight; });
 

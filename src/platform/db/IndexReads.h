@@ -37,8 +37,7 @@ struct TableWork {
   QString table;
   QStringList columns;
   std::vector<IndexPlan> plans;
-  qint64 rows = -1;   // -1 when the table cannot be read to its end
-  qint64 weight = 0;  // how much reading it costs, about
+  qint64 rows = -1;  // -1 when the table cannot be read to its end
 };
 
 // A value's hash, read from the statement or as an index entry holds it; an

@@ -62,14 +62,14 @@ void StaleSide::Find(const TableWork& work, const QVector<const IndexPlan*>& ind
   QHash<qint64, bool> lacking;
   Differences found;
   bool complete = true;
+  // Every column the table's indexes cover: what the operator is told of a
+  // row (its kind, its code) may lie outside the index that lists it.
+  UniqueStatement held =
+      PrepareStatement(db, QStringLiteral("SELECT ") + ColumnList(columns) + QStringLiteral(" FROM main.") +
+                               QuotedIdentifier(table) + QStringLiteral(" WHERE rowid=?1"));
   for (int i = 0; i < indexes.size(); ++i) {
     const IndexPlan* plan = indexes[i];
     const int count = int(plan->columns.size());
-    // Every column the table's indexes cover: what the operator is told of a
-    // row (its kind, its code) may lie outside this index.
-    UniqueStatement held =
-        PrepareStatement(db, QStringLiteral("SELECT ") + ColumnList(columns) + QStringLiteral(" FROM main.") +
-                                 QuotedIdentifier(table) + QStringLiteral(" WHERE rowid=?1"));
     std::vector<qint64> listed;
     if (plan->indexEntries > 0) listed.reserve(size_t(plan->indexEntries));
     UniqueStatement stmt = m_reads.IndexScan(table, *plan);
