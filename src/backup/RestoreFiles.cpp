@@ -18,6 +18,7 @@
 #include "book/BookReplacement.h"
 #include "book/CompactionFiles.h"
 #include "book/CompactionRecovery.h"
+#include "book/ReplacementJournal.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "data/ConnectionDefinitions.h"
@@ -251,14 +252,16 @@ void ReplaceDataFile(const RestoreEntry& entry, const QByteArray& password, cons
       const QString cause = plat::fs::WriteFailureCause(book.FailureError());
       const QString because =
           cause.isEmpty() ? QString() : QStringLiteral("（") + cause + QStringLiteral("）");
+      const QString keepText = QStringLiteral("无法保留当前数据文件") + because +
+                               QStringLiteral("，数据文件未作改动，请检查数据文件夹的权限和磁盘空间！");
       switch (book.Failure()) {
         case data::ReplacementFailure::NewFileGone:
           StagedFileTaken(entry, copyPath);
         case data::ReplacementFailure::Journal:
+          Refuse(keepText, QStringLiteral("cannot write ") + data::ReplacementJournalPath());
         case data::ReplacementFailure::SetAside:
-          Refuse(QStringLiteral("无法保留当前数据文件") + because +
-                     QStringLiteral("，数据文件未作改动，请检查数据文件夹的权限和磁盘空间！"),
-                 QStringLiteral("cannot set aside as ") + data::SetAsidePath());
+          Refuse(keepText,
+                 QStringLiteral("cannot keep the data file under a second name beside ") + dataPath);
         default:
           Refuse(QStringLiteral("无法替换当前数据文件") + because +
                      QStringLiteral("，数据文件未作改动，请检查数据文件夹的权限！"),

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include "book/BookCheck.h"
@@ -326,7 +327,14 @@ bool BookReplacement::Replace(const BookReplacementPlan& plan) {
   if (bookThere && plan.keep != KeepReplaced::No && QFileInfo(wal).size() > 0) {
     const QString asideWal = aside + QStringLiteral("-wal");
     QFile::remove(asideWal);
-    if (QFile::rename(wal, asideWal)) movedWal = asideWal;
+    // A log that cannot go with the kept copy stays with the book, which is then not replaced.
+    if (::rename(QFile::encodeName(wal).constData(), QFile::encodeName(asideWal).constData()) != 0) {
+      const int error = errno;
+      RemoveDatabaseFile(aside);
+      RemoveReplacementJournal();
+      return Fail(ReplacementFailure::SetAside, error);
+    }
+    movedWal = asideWal;
   }
   RemoveDatabaseSideFiles(dataPath);
   stage(ReplacementStage::SideFilesCleared);

@@ -90,7 +90,7 @@ enum class ReplacementFailure {
   None,
   NewFileGone,  // the new file was not there (another program took it)
   Journal,      // the journal could not be written
-  SetAside,     // the book could not be given its second name
+  SetAside,     // the book could not be given its second name (or its log go with the kept copy)
   Move,         // the rename over the book failed
 };
 

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QStringList>
+#include <cerrno>
+#include <cstdio>
 
 #include "core/Globals.h"
 #include "platform/fs/Durable.h"
@@ -40,13 +42,16 @@ bool WriteReplacementJournal(const ReplacementJournal& journal) {
          file.flush();
   }
   ok = ok && plat::fs::SyncFile(partial);
-  if (ok) {
-    QFile::remove(path);
-    ok = QFile::rename(partial, path) && plat::fs::SyncFolderOf(path);
-  }
+  // Renamed over any journal at the name: no moment lacks one.
+  const bool named =
+      ok && ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) == 0;
+  ok = named && plat::fs::SyncFolderOf(path);
   if (!ok) {
+    // The cause of the failure (a full disk) outlives the clean-up.
+    const int error = errno;
     QFile::remove(partial);
-    QFile::remove(path);
+    if (named) QFile::remove(path);
+    errno = error;
   }
   return ok;
 }

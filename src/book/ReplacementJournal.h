@@ -29,7 +29,7 @@ struct ReplacementJournal {
 QString ReplacementJournalPath();
 
 // Written under a name of its own and renamed into place, flushed with its
-// folder. False on failure; nothing is left then.
+// folder. False on failure (errno says why); nothing this call wrote is left then.
 bool WriteReplacementJournal(const ReplacementJournal& journal);
 // The journal at its name; none when absent or not one this program wrote.
 // An aside that is not a plain name beside the data file is refused.

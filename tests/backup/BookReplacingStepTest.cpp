@@ -394,6 +394,21 @@ TEST_F(RestoreEngineTest, ADiskFilledWhileAStepRunsLeavesTheBookAsItWasAndNamesT
     QString answer;
   } cases[] = {
       {"compaction", [&] { return fillAtCopy({}); }, data::kCompactFailed + untouched},
+      {"the journal of a compaction, the disk filled to its last block once the copy is written",
+       [&] {
+         data::CompactionOptions options;
+         options.onStep = [&](data::CompactionStep step) {
+           if (step != data::CompactionStep::CopyWritten) return;
+           freeWhenFull = LeaveFree(filler, 0);
+           QFile rest(filler);
+           if (!rest.open(QIODevice::Append)) return;
+           const QByteArray block(4096, 'f');
+           while (rest.write(block) == block.size() && rest.flush()) {
+           }
+         };
+         return data::CompactDataFile(options);
+       },
+       data::kCompactFailed + untouched},
       {"the walk of a sound book's repair",
        [&] {
          tools::MaintenanceOptions options;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <chrono>
@@ -72,6 +73,20 @@ class CompactionRecovery : public datatest::DataTest {
   bool Exists(const QString& name) const { return QFile::exists(AppPath(name)); }
   QString Bak() const { return AppPath(QStringLiteral("bak")); }
   QString Temp() const { return AppPath(QStringLiteral("temp.mdb")); }
+  // Fifty rows written to the book's log alone (no checkpoint): the log as
+  // they left it. The handle's close then moves them into the book's file,
+  // which the caller puts back as it was.
+  QByteArray RowsInTheLogAlone() {
+    const QString book = m_app->DataFile();
+    plat::db::UniqueHandle db(
+        plat::db::OpenKeyedHandle(book, testsupport::FactoryPassword(), plat::db::OpenMode::ReadWrite));
+    plat::db::ExecDirect(db.get(), "PRAGMA wal_autocheckpoint=0");
+    for (int i = 500; i < 550; ++i) {
+      plat::db::ExecDirect(db.get(), QByteArray("insert into xt_log(logid,op_name,opcontent) values(") +
+                                         QByteArray::number(i) + ",'出纳','只在日志里')");
+    }
+    return plat::fs::ReadWholeFile(book + QStringLiteral("-wal"));
+  }
 
   // What the next start does: the work files are resolved, then the data file
   // opens through its definition and holds every row.
@@ -385,18 +400,7 @@ TEST_F(CompactionRecovery, ACopyNoCheckPassedNeverTakesTheBooksName) {
 TEST_F(CompactionRecovery, AKilledRestoreGivesTheBookBackItsLog) {
   const QString book = m_app->DataFile();
   const QByteArray fileBefore = plat::fs::ReadWholeFile(book);
-  // Fifty rows in the log alone: the book's file as it was before them, the log as they left it.
-  QByteArray log;
-  {
-    plat::db::UniqueHandle db(
-        plat::db::OpenKeyedHandle(book, testsupport::FactoryPassword(), plat::db::OpenMode::ReadWrite));
-    plat::db::ExecDirect(db.get(), "PRAGMA wal_autocheckpoint=0");
-    for (int i = 500; i < 550; ++i) {
-      plat::db::ExecDirect(db.get(), QByteArray("insert into xt_log(logid,op_name,opcontent) values(") +
-                                         QByteArray::number(i) + ",'出纳','只在日志里')");
-    }
-    log = plat::fs::ReadWholeFile(book + QStringLiteral("-wal"));
-  }
+  const QByteArray log = RowsInTheLogAlone();
   ASSERT_FALSE(log.isEmpty());
   plat::fs::WriteWholeFile(book, fileBefore);
   data::RemoveDatabaseSideFiles(book);
@@ -412,6 +416,44 @@ TEST_F(CompactionRecovery, AKilledRestoreGivesTheBookBackItsLog) {
             RecoveryAction::UndidReplacement);
   EXPECT_FALSE(QFile::exists(kept)) << "the book is as it was: no kept copy";
   EXPECT_FALSE(QFile::exists(kept + QStringLiteral("-wal")));
+  data::OpenConnectionPool();
+  EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_log where opcontent='只在日志里'")),
+            QStringList{"50"});
+}
+
+// The same log, where the kept copy's log would go already holding a folder
+// of that name: the log cannot go with the kept copy, and the book is not
+// replaced at all rather than losing the rows the log alone holds.
+TEST_F(CompactionRecovery, ALogThatCannotGoWithTheKeptCopyLeavesTheBookAsItWas) {
+  const QString book = m_app->DataFile();
+  const QByteArray fileBefore = plat::fs::ReadWholeFile(book);
+  const QByteArray log = RowsInTheLogAlone();
+  ASSERT_FALSE(log.isEmpty());
+  plat::fs::WriteWholeFile(book, fileBefore);
+  data::RemoveDatabaseSideFiles(book);
+  plat::fs::WriteWholeFile(book + QStringLiteral("-wal"), log);
+  plat::fs::WriteWholeFile(Temp(), fileBefore);
+  const QDateTime at(QDate(2026, 1, 5), QTime(9, 0));
+  const QString kept = data::KeptBookPath(data::KeepReplaced::Damaged, at);
+  ASSERT_TRUE(QDir().mkpath(kept + QStringLiteral("-wal/in-the-way")));
+
+  {
+    data::BookReplacement replacement(std::chrono::milliseconds(0), data::PoolAtTake::NotOpen);
+    ASSERT_EQ(replacement.Take(), QString());
+    data::BookReplacementPlan plan;
+    plan.newFile = Temp();
+    plan.keep = data::KeepReplaced::Damaged;
+    plan.keptAt = at;
+    EXPECT_FALSE(replacement.Replace(plan));
+    EXPECT_EQ(replacement.Failure(), data::ReplacementFailure::SetAside);
+    EXPECT_EQ(replacement.KeptAs(), QString());
+  }
+  EXPECT_EQ(plat::fs::ReadWholeFile(book + QStringLiteral("-wal")), log);
+  EXPECT_FALSE(QFile::exists(kept)) << "no kept copy of a book that was not replaced";
+  EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath()));
+  EXPECT_TRUE(QFile::exists(Temp())) << "the new file is left where it was";
+  ASSERT_TRUE(QDir(kept + QStringLiteral("-wal")).removeRecursively());
+  data::RemoveDatabaseFile(Temp());
   data::OpenConnectionPool();
   EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_log where opcontent='只在日志里'")),
             QStringList{"50"});
