@@ -82,9 +82,11 @@ bool BtreePage::Read(const unsigned char* data, quint32 page, int usable) {
   // Every cell and free block in the content area, no byte twice, and the
   // bytes none of them takes as many as the header counts as fragments.
   PageBytes bytes(usable);
+  m_parsed.resize(size_t(m_cells));
   for (int i = 0; i < m_cells; ++i) {
     const int offset = Read2(data + pointers + 2 * i);
-    BtreeCell cell;
+    BtreeCell& cell = m_parsed[size_t(i)];
+    cell = BtreeCell{};
     if (offset < content || offset >= usable || !ParseCell(offset, cell)) return false;
     if (!bytes.Take(offset, offset + cell.size)) return false;
   }
@@ -93,17 +95,12 @@ bool BtreePage::Read(const unsigned char* data, quint32 page, int usable) {
     const int size = Read2(data + block + 2);
     if (size < 4 || block + size > usable || !bytes.Take(block, block + size)) return false;
     const int next = Read2(data + block);
-    if (next != 0 && next <= block + size) return false;
+    // The engine takes a free block that starts within three bytes of the
+    // one before it for damage.
+    if (next != 0 && next <= block + size + 3) return false;
     block = next;
   }
   return usable - content - bytes.Taken() == fragments;
-}
-
-BtreeCell BtreePage::Cell(int i) const {
-  BtreeCell cell;
-  const int pointers = m_header + (Leaf() ? 8 : 12);
-  ParseCell(Read2(m_data + pointers + 2 * i), cell);
-  return cell;
 }
 
 bool BtreePage::ParseCell(int offset, BtreeCell& cell) const {

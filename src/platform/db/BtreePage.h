@@ -6,6 +6,7 @@
 // overlapping another, the bytes left over counted as the header says.
 #include <QtGlobal>
 #include <cstdint>
+#include <vector>
 
 namespace plat::db {
 
@@ -50,8 +51,8 @@ class BtreePage {
   bool Table() const { return m_type == InteriorTable || m_type == LeafTable; }
   int Cells() const { return m_cells; }
   quint32 RightChild() const { return m_rightChild; }
-  // Cell `i`, parsed (its offsets were checked by Read).
-  BtreeCell Cell(int i) const;
+  // Cell `i`, as Read parsed it.
+  const BtreeCell& Cell(int i) const { return m_parsed[size_t(i)]; }
 
   // How much of a record of `payload` bytes a page of `usable` bytes holds
   // itself, for a table's leaf or an index.
@@ -66,6 +67,7 @@ class BtreePage {
   int m_type = 0;
   int m_cells = 0;
   quint32 m_rightChild = 0;
+  std::vector<BtreeCell> m_parsed;  // kept from page to page: a page object is reused
 };
 
 }  // namespace plat::db

@@ -3,7 +3,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <string_view>
 
 #include "platform/base/AppException.h"
 #include "platform/db/EngineError.h"
@@ -25,6 +24,25 @@ quint64 MixAgreementBits(quint64 x) {
   return x;
 }
 
+// The bytes of a text or a blob, eight at a time: each step a xor, a
+// multiplication by an odd number and a rotation, each one-to-one, so texts
+// of one length that differ in a word differ in their hash.
+quint64 BytesHash(const char* bytes, int size) {
+  quint64 hash = 0x9e3779b97f4a7c15ULL ^ (quint64(size) * 0xff51afd7ed558ccdULL);
+  int at = 0;
+  for (; at + 8 <= size; at += 8) {
+    quint64 word = 0;
+    std::memcpy(&word, bytes + at, sizeof word);
+    hash = std::rotl((hash ^ word) * 0xbf58476d1ce4e5b9ULL, 31);
+  }
+  if (at < size) {
+    quint64 word = 0;
+    std::memcpy(&word, bytes + at, size_t(size - at));
+    hash = std::rotl((hash ^ word) * 0x94d049bb133111ebULL, 29);
+  }
+  return hash;
+}
+
 // A value's hash; an integer and a real that compare equal hash alike (the
 // engine may hand back either for the same stored number).
 quint64 AgreementHash(int type, qint64 integer, double real, const char* bytes, int size) {
@@ -39,10 +57,9 @@ quint64 AgreementHash(int type, qint64 integer, double real, const char* bytes, 
       return MixAgreementBits(bits ^ 0x2222222222222222ULL);
     }
     case SQLITE_TEXT:
-    case SQLITE_BLOB: {
-      const std::string_view view(bytes ? bytes : "", size_t(size));
-      return MixAgreementBits(std::hash<std::string_view>{}(view) + 0x3333333333333333ULL);
-    }
+      return MixAgreementBits(BytesHash(bytes, size) + 0x3333333333333333ULL);
+    case SQLITE_BLOB:
+      return MixAgreementBits(BytesHash(bytes, size) + 0x5555555555555555ULL);
     default:
       return 0x4444444444444444ULL;
   }

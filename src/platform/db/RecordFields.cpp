@@ -21,8 +21,8 @@ qint64 BigEndian(const unsigned char* p, int bytes) {
   return qint64(value);
 }
 
+// Sets what the field's type reads (the rest of `field` is not looked at).
 void Decode(quint64 type, const unsigned char* p, qint64 bytes, RecordField& field) {
-  field = RecordField{};
   switch (type) {
     case 0:
       field.type = SQLITE_NULL;

@@ -6,6 +6,8 @@
 
 namespace plat::db {
 
+// A field as its type reads: `integer` of an integer, `real` of a real,
+// `bytes` and `size` of a text or a blob; the others hold nothing.
 struct RecordField {
   int type = 0;  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL
   qint64 integer = 0;

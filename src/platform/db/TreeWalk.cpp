@@ -36,6 +36,7 @@ TreeWalker::TreeWalker(CipherPageReader& reader, PageMarks& marks, int pageSize,
       m_pageSize(pageSize),
       m_usable(usable),
       m_pages(size_t(kDeepest + 1)),
+      m_trees(size_t(kDeepest + 1)),
       m_overflowPage(size_t(pageSize)) {}
 
 const unsigned char* TreeWalker::Load(quint32 page, int depth) {
@@ -76,13 +77,14 @@ bool TreeWalker::Emit(bool table, const BtreeCell& cell, TreeVisitor* visitor) {
 
 int TreeWalker::Walk(bool index, quint32 page, int depth, const RowidBounds& bounds, TreeVisitor* visitor) {
   const unsigned char* data = Load(page, depth);
-  BtreePage tree;
+  if (data == nullptr) return -1;
+  BtreePage& tree = m_trees[size_t(depth)];
   if (data == nullptr || !tree.Read(data, page, m_usable) || tree.Table() == index) return -1;
   const int cells = tree.Cells();
   if (tree.Leaf()) {
     RowidBounds left = bounds;
     for (int i = 0; i < cells; ++i) {
-      const BtreeCell cell = tree.Cell(i);
+      const BtreeCell& cell = tree.Cell(i);
       if (!index) {
         // Rowids ascend, within what the parents allow.
         if (!left.Holds(cell.rowid)) return -1;

@@ -91,6 +91,7 @@ class TreeWalker {
   int m_pageSize;
   int m_usable;
   std::vector<std::vector<unsigned char>> m_pages;  // one per level of the path walked
+  std::vector<BtreePage> m_trees;                   // the same pages, read
   std::vector<unsigned char> m_overflowPage;
   std::vector<unsigned char> m_record;
 };
