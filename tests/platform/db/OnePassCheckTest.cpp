@@ -1,0 +1,649 @@
+// The one-pass check of a book at rest passes a file only where the engine's
+// own check (PRAGMA quick_check and the comparison of every index with its
+// table) finds it sound: sound books of every form the program writes pass;
+// every lost write the engine tells, every damage inside a page that keeps a
+// valid checksum, every page of junk and every index that breaks its
+// declared order or uniqueness is refused. Each run on a damaged file is a
+// child process of its own, so a crash or a hang is a finding of its case.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <random>
+
+#include "DbFixture.h"
+#include "platform/db/CipherPageSize.h"
+#include "platform/db/DatabaseCheck.h"
+#include "platform/db/KeyedHandle.h"
+#include "platform/db/OnePassCheck.h"
+#include "platform/db/RawHandle.h"
+#include "support/BookPageMap.h"
+#include "support/CipherPages.h"
+#include "support/PageDamage.h"
+#include "support/TempAppDir.h"
+
+namespace dbtest {
+namespace {
+
+using testsupport::BookPageMap;
+using testsupport::CipherPages;
+using testsupport::MappedPage;
+using testsupport::PageChange;
+using testsupport::PageKind;
+
+// A run that takes longer than this is a hang: a case's book is a few
+// hundred pages.
+constexpr unsigned kCaseLimitSeconds = 20;
+
+// What the engine's own check says of the file: the rows of
+// PageCheckVerdict at Integrity, or why no read-only handle opened on it.
+struct EngineVerdict {
+  bool sound = false;
+  bool opened = true;
+  QString lines;
+};
+
+EngineVerdict EngineCheck(const QString& path, const QByteArray& password = kPassword) {
+  try {
+    const plat::db::UniqueHandle db(plat::db::OpenKeyedHandle(path, password, plat::db::OpenMode::ReadOnly));
+    int rc = SQLITE_OK;
+    const QStringList lines = plat::db::PageCheckVerdict(db.get(), plat::db::CheckDepth::Integrity, rc);
+    return {
+        rc == SQLITE_OK && lines == QStringList{QStringLiteral("ok")}, true,
+        lines.join(QLatin1Char('\n')) + (rc == SQLITE_OK ? QString() : QStringLiteral(" [rc %1]").arg(rc))};
+  } catch (const std::exception& e) {
+    return {false, false, QStringLiteral("no handle opens: ") + QString::fromUtf8(e.what())};
+  }
+}
+
+enum class Answer { Passed, Refused, Threw, Crashed, Hung, NoHandle };
+
+struct OnePass {
+  Answer answer = Answer::Crashed;
+  QString detail;  // the exception's text, the signal
+};
+
+std::string Describe(const OnePass& run) {
+  switch (run.answer) {
+    case Answer::Passed:
+      return "true";
+    case Answer::Refused:
+      return "false";
+    case Answer::Threw:
+      return "threw: " + run.detail.toStdString();
+    case Answer::Crashed:
+      return "crashed: " + run.detail.toStdString();
+    case Answer::Hung:
+      return "did not end within the limit";
+    case Answer::NoHandle:
+      return "no handle opened: " + run.detail.toStdString();
+  }
+  return "?";
+}
+
+// PassesOnePassCheck on `path` with `password`, on a read-only handle keyed
+// with `handlePassword`, in a child process: its answer, or how it failed
+// to give one. `afterOpen` runs in the child once the handle is open.
+OnePass RunOnePass(const QString& path, int workers, const QByteArray& password = kPassword,
+                   const QByteArray& handlePassword = kPassword,
+                   const std::function<void()>& afterOpen = {}) {
+  constexpr int kTrue = 10, kFalse = 11, kThrew = 12, kNoHandle = 13;
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return {Answer::Crashed, QStringLiteral("no pipe")};
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) return {Answer::Crashed, QStringLiteral("no fork")};
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    ::alarm(kCaseLimitSeconds);
+    const auto tell = [&](const QByteArray& text) {
+      [[maybe_unused]] const ssize_t n = ::write(pipeEnds[1], text.constData(), std::size_t(text.size()));
+    };
+    plat::db::UniqueHandle db;
+    try {
+      db.reset(plat::db::OpenKeyedHandle(path, handlePassword, plat::db::OpenMode::ReadOnly));
+    } catch (const std::exception& e) {
+      tell(e.what());
+      ::_exit(kNoHandle);
+    }
+    if (afterOpen) afterOpen();
+    try {
+      const bool passed = plat::db::PassesOnePassCheck(db.get(), path, password, workers);
+      ::_exit(passed ? kTrue : kFalse);
+    } catch (const std::exception& e) {
+      tell(e.what());
+      ::_exit(kThrew);
+    } catch (...) {
+      tell("an exception of no known type");
+      ::_exit(kThrew);
+    }
+  }
+  ::close(pipeEnds[1]);
+  QByteArray told;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) told.append(buffer, int(n));
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFSIGNALED(status)) {
+    if (WTERMSIG(status) == SIGALRM) return {Answer::Hung, {}};
+    return {Answer::Crashed, QStringLiteral("signal %1").arg(WTERMSIG(status))};
+  }
+  switch (WEXITSTATUS(status)) {
+    case kTrue:
+      return {Answer::Passed, {}};
+    case kFalse:
+      return {Answer::Refused, {}};
+    case kThrew:
+      return {Answer::Threw, QString::fromUtf8(told)};
+    case kNoHandle:
+      return {Answer::NoHandle, QString::fromUtf8(told)};
+    default:
+      return {Answer::Crashed, QStringLiteral("exit %1").arg(WEXITSTATUS(status))};
+  }
+}
+
+// How the cases of a table came out, for the message that closes the table.
+struct Tally {
+  int tried = 0;
+  int refusedByEngine = 0;  // the one-pass check must refuse these too
+  int refusedAtOpen = 0;    // of those, where no handle opened (the check is not asked)
+  int passedSound = 0;      // the engine and the one-pass check both find the file sound
+  int refusedSound = 0;     // the engine finds it sound, the one-pass check does not
+
+  std::string Text() const {
+    return std::to_string(tried) + " tried, " + std::to_string(refusedByEngine) + " refused by the engine (" +
+           std::to_string(refusedAtOpen) + " at its open), of the rest " + std::to_string(passedSound) +
+           " passed and " + std::to_string(refusedSound) + " refused by the one-pass check";
+  }
+};
+
+// The rule every damaged file keeps: the one-pass check answers (no crash,
+// no hang, no exception) and passes nothing the engine refuses. `where`
+// names the case so that it can be made again.
+void ExpectRuleHolds(const QString& path, int workers, const std::string& where, Tally& tally) {
+  ++tally.tried;
+  const EngineVerdict engine = EngineCheck(path);
+  if (!engine.sound) ++tally.refusedByEngine;
+  if (!engine.opened) {
+    ++tally.refusedAtOpen;
+    return;
+  }
+  const OnePass run = RunOnePass(path, workers);
+  EXPECT_TRUE(run.answer == Answer::Passed || run.answer == Answer::Refused)
+      << where << ": the one-pass check " << Describe(run) << "\nthe engine: " << engine.lines.toStdString();
+  if (!engine.sound) {
+    EXPECT_NE(run.answer, Answer::Passed) << where << ": passed a file the engine refuses (workers "
+                                          << workers << ")\nthe engine: " << engine.lines.toStdString();
+  } else if (run.answer == Answer::Passed) {
+    ++tally.passedSound;
+  } else {
+    ++tally.refusedSound;
+  }
+}
+
+void Report(const std::string& table, const Tally& tally) {
+  ::testing::Test::RecordProperty(table, tally.Text());
+  std::printf("[ one-pass ] %s: %s\n", table.c_str(), tally.Text().c_str());
+}
+
+void RemoveBook(const QString& path) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(suffix));
+}
+
+// A fresh copy of `from` at `to` (its old log and shared memory removed).
+void CopyBook(const QString& from, const QString& to) {
+  RemoveBook(to);
+  if (!QFile::copy(from, to)) throw std::runtime_error("cannot copy the book");
+  QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// How a book of the program's forms is filled.
+enum class Shape {
+  Deep,    // trees of three levels and more (a few thousand rows with long keys)
+  Census,  // at 1 KiB pages, trees of three levels in some 150 pages
+  Small,   // a few dozen pages
+};
+
+struct BookShape {
+  int bills;
+  int lines;
+  int keys;
+  int docs;
+};
+
+BookShape ShapeFor(int pageSize, Shape shape) {
+  // A line takes 3/8 of a page, two to a leaf, and its rowid nine bytes: an
+  // interior page of the table leads to some 65 leaves at 1 KiB, 270 at 4 KiB.
+  switch (shape) {
+    case Shape::Deep:
+      return {600, pageSize / 8 + 100, pageSize == 1024 ? 400 : 1500, 12};
+    case Shape::Census:
+      return {150, 200, 60, 6};
+    case Shape::Small:
+      break;
+  }
+  return {160, 60, 120, 6};
+}
+
+// The first rowid of a line: rowids of nine bytes.
+constexpr qint64 kLineRowids = Q_INT64_C(1) << 56;
+
+// Tables and indexes of every kind the comparison reads: NOCASE, DESC,
+// UNIQUE over NULLs, several columns, a column of integers and reals equal
+// to them, of text and blobs; a table with a text key (the engine's own
+// index), rows that overflow their page; rows deleted without VACUUM so the
+// free list holds pages.
+void MakeBook(const QString& path, int pageSize, Shape shape) {
+  const BookShape s = ShapeFor(pageSize, shape);
+  const int body = pageSize * 3 / 8;
+  CreateKeyedFile(
+      path, kPassword,
+      QStringLiteral(
+          "CREATE TABLE bill(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, code TEXT COLLATE NOCASE,"
+          " amt REAL, memo BLOB, ref TEXT, n);"
+          "CREATE INDEX ix_bill_code ON bill(code);"
+          "CREATE INDEX ix_bill_kind_amt ON bill(kind, amt DESC);"
+          "CREATE UNIQUE INDEX ix_bill_ref ON bill(ref);"
+          "CREATE INDEX ix_bill_n_memo ON bill(n DESC, memo);"
+          "CREATE TABLE line(id INTEGER PRIMARY KEY, bill INTEGER, body TEXT);"
+          "CREATE INDEX ix_line_bill ON line(bill);"
+          "CREATE TABLE keyed(k TEXT PRIMARY KEY COLLATE NOCASE, v);"
+          "CREATE TABLE doc(id INTEGER PRIMARY KEY, name TEXT UNIQUE, data BLOB);"
+          "BEGIN;"
+          "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<%1) "
+          "INSERT INTO bill SELECT x, x % 3,"
+          " CASE x % 2 WHEN 0 THEN 'sr-' ELSE 'SR-' END || (x % 50),"
+          " CASE WHEN x % 4 = 0 THEN x ELSE x * 0.25 END,"
+          " CASE x % 4 WHEN 0 THEN NULL WHEN 1 THEN x'00ff' WHEN 2 THEN CAST(x AS TEXT)"
+          " ELSE zeroblob(x % 5) END,"
+          " CASE WHEN x % 3 = 0 THEN 'R' || x END,"
+          " CASE x % 5 WHEN 0 THEN x WHEN 1 THEN (x - 1) * 1.0 WHEN 2 THEN 'n' || x"
+          " WHEN 3 THEN CAST('b' || x AS BLOB) END FROM i;"
+          "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<%2) "
+          "INSERT INTO line SELECT %9 + x, x % 97,"
+          " substr(replace(hex(zeroblob(%3)), '0', char(65 + x % 26)), 1, %3) FROM i;"
+          "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<%4) "
+          "INSERT INTO keyed SELECT CASE x % 2 WHEN 0 THEN 'key-' ELSE 'KEY-' END"
+          " || substr('000000' || ((x * 7919) % 1000003), -7)"
+          " || replace(hex(zeroblob(70)), '00', 'ab'), x FROM i;"
+          "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<%5) "
+          "INSERT INTO doc SELECT x, 'doc ' || x,"
+          " CAST(replace(hex(zeroblob(%6 + 300 * x)), '0', char(97 + x)) AS BLOB) FROM i;"
+          "COMMIT;"
+          "DELETE FROM line WHERE id - %9 BETWEEN %7 AND %8;"
+          "DELETE FROM doc WHERE id % 3 = 0;")
+          .arg(s.bills)
+          .arg(s.lines)
+          .arg(body)
+          .arg(s.keys)
+          .arg(s.docs)
+          .arg(pageSize * 2)
+          .arg(s.lines / 5)
+          .arg(s.lines / 3)
+          .arg(kLineRowids),
+      pageSize);
+}
+
+// Saves after the older copy: inserts, updates of indexed columns and of
+// columns no index holds, deletes, a row that overflows rewritten; each its
+// own transaction.
+const QString kLaterSaves = QStringLiteral(
+    "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<30) "
+    "INSERT INTO bill SELECT 5000 + x, x % 3, 'NEW-' || x, x * 1.5, NULL, 'N' || x, x FROM i;"
+    "UPDATE bill SET code = code || 'x' WHERE id % 7 = 0;"
+    "UPDATE line SET body = lower(body) WHERE id % 5 = 0;"
+    "DELETE FROM bill WHERE id % 11 = 0;"
+    "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<40) "
+    "INSERT INTO keyed SELECT 'later-' || printf('%04d', x) || hex(zeroblob(60)), x FROM i;"
+    "DELETE FROM keyed WHERE v % 9 = 0;"
+    "UPDATE doc SET data = CAST(hex(zeroblob(length(data) + 500)) AS BLOB) WHERE id = 2;"
+    "UPDATE bill SET amt = amt + 1 WHERE kind = 1;"
+    "UPDATE bill SET ref = 'Z' || id WHERE id % 13 = 1 AND ref IS NULL;"
+    "DELETE FROM line WHERE id % 4 = 0;");
+
+class OnePassCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+  QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+  QTemporaryDir m_dir;
+};
+
+// a. Sound books pass, as the engine finds them sound, at both page sizes
+// and on one thread or three.
+class SoundBookTest : public OnePassCheckTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SoundBookTest, PassesWhereTheEngineFindsTheBookSound) {
+  const int pageSize = GetParam();
+  const QString book = Path(QStringLiteral("book.db"));
+  MakeBook(book, pageSize, Shape::Deep);
+  {
+    const plat::db::UniqueHandle db(plat::db::OpenKeyedHandle(book, kPassword, plat::db::OpenMode::ReadOnly));
+    ASSERT_EQ(plat::db::CipherPageSize(db.get()), pageSize);
+    EXPECT_GT(RawRows(db.get(), QStringLiteral("PRAGMA freelist_count")).value(0).toInt(), 2);
+  }
+  const CipherPages pages(book, kPassword);
+  const BookPageMap map(pages, testsupport::BookRoots(book, kPassword));
+  EXPECT_GE(map.Depth(QStringLiteral("line")), 3);
+  EXPECT_GE(map.Depth(QStringLiteral("sqlite_autoindex_keyed_1")), 3);
+  EXPECT_GT(map.Count(PageKind::Overflow), 6);
+  EXPECT_GT(map.Count(PageKind::FreeTrunk), 0);
+  EXPECT_GT(map.Count(PageKind::FreeLeaf), 0);
+
+  const EngineVerdict engine = EngineCheck(book);
+  ASSERT_TRUE(engine.sound) << engine.lines.toStdString();
+  for (const int workers : {1, 3}) {
+    const OnePass run = RunOnePass(book, workers);
+    EXPECT_EQ(run.answer, Answer::Passed) << "workers " << workers << ": " << Describe(run);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PageSizes, SoundBookTest,
+                         ::testing::Values(plat::db::kNewFilePageSize, plat::db::kLegacyPageSize));
+
+// The factory books a fresh installation starts from pass as they are.
+TEST_F(OnePassCheckTest, TheFactoryBooksPass) {
+  const testsupport::TempAppDir folder;
+  const QByteArray password = testsupport::FactoryPassword();
+  for (const QString& book : {folder.DataFile(), folder.GridFile(), folder.UpdateFile()}) {
+    const EngineVerdict engine = EngineCheck(book, password);
+    ASSERT_TRUE(engine.sound) << book.toStdString() << ": " << engine.lines.toStdString();
+    for (const int workers : {1, 3}) {
+      const OnePass run = RunOnePass(book, workers, password, password);
+      EXPECT_EQ(run.answer, Answer::Passed)
+          << book.toStdString() << ", workers " << workers << ": " << Describe(run);
+    }
+  }
+}
+
+// b. A census of lost writes: every page the later saves changed, put back
+// as the older copy holds it (its checksum holds: it covers the page's
+// number and content, not its age), one page at a time. Where the engine
+// tells the lost write, the one-pass check must too.
+class LostWriteCensusTest : public OnePassCheckTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LostWriteCensusTest, EveryLostWriteTheEngineTellsIsRefused) {
+  const int pageSize = GetParam();
+  const QString newer = Path(QStringLiteral("newer.db"));
+  const QString older = Path(QStringLiteral("older.db"));
+  const bool deep = pageSize == plat::db::kLegacyPageSize;
+  MakeBook(newer, pageSize, deep ? Shape::Census : Shape::Small);
+  CopyBook(newer, older);
+  CreateKeyedFile(newer, kPassword, kLaterSaves);
+  const CipherPages olderPages(older, kPassword);
+  const CipherPages newerPages(newer, kPassword);
+  const qint64 common = std::min(olderPages.PageCount(), newerPages.PageCount());
+  if (deep) {
+    // Lost writes of interior pages too, of a table and of an index.
+    const BookPageMap map(olderPages, testsupport::BookRoots(older, kPassword));
+    ASSERT_GE(map.Depth(QStringLiteral("line")), 3);
+    ASSERT_GE(map.Depth(QStringLiteral("sqlite_autoindex_keyed_1")), 3);
+  }
+
+  Tally tally;
+  const QString stale = Path(QStringLiteral("stale.db"));
+  for (qint64 page = 1; page <= common; ++page) {
+    const QByteArray was = olderPages.Read(page);
+    if (was.left(pageSize - CipherPages::kReserve) ==
+        newerPages.Read(page).left(pageSize - CipherPages::kReserve))
+      continue;
+    CopyBook(newer, stale);
+    CipherPages(stale, kPassword).Store(page, olderPages.Stored(page));
+    ExpectRuleHolds(stale, tally.tried % 2 == 0 ? 1 : 3,
+                    "page " + std::to_string(page) + " of " + std::to_string(common) + " put back as it was",
+                    tally);
+    RemoveBook(stale);
+  }
+  Report("lost writes at " + std::to_string(pageSize), tally);
+  // The saves reach pages of every table and index: a census that tried few
+  // pages, or found no lost write the engine tells, proves nothing.
+  EXPECT_GT(tally.tried, 30) << tally.Text();
+  EXPECT_GT(tally.refusedByEngine, tally.tried / 3) << tally.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(PageSizes, LostWriteCensusTest,
+                         ::testing::Values(plat::db::kLegacyPageSize, plat::db::kNewFilePageSize));
+
+// c. Damage inside a page that keeps a valid checksum: decrypted, one field
+// changed, encrypted again. The changes are drawn from a fixed seed, so a
+// case is named by the seed, its number, the page and the change.
+struct DamageDraw {
+  PageKind kind;  // of the page changed; the header's fields are page 1's
+  PageChange change;
+};
+
+const DamageDraw kDamage[] = {
+    {PageKind::TableLeaf, PageChange::CellByte},          {PageKind::TableLeaf, PageChange::CellPointer},
+    {PageKind::TableLeaf, PageChange::CellCount},         {PageKind::TableLeaf, PageChange::FreeblockPointer},
+    {PageKind::TableLeaf, PageChange::FragmentCount},     {PageKind::TableLeaf, PageChange::ContentStart},
+    {PageKind::TableLeaf, PageChange::PageType},          {PageKind::TableLeaf, PageChange::OverflowPointer},
+    {PageKind::TableInterior, PageChange::CellByte},      {PageKind::TableInterior, PageChange::CellPointer},
+    {PageKind::TableInterior, PageChange::CellCount},     {PageKind::TableInterior, PageChange::ChildPointer},
+    {PageKind::TableInterior, PageChange::FragmentCount}, {PageKind::TableInterior, PageChange::PageType},
+    {PageKind::IndexLeaf, PageChange::CellByte},          {PageKind::IndexLeaf, PageChange::CellPointer},
+    {PageKind::IndexLeaf, PageChange::CellCount},         {PageKind::IndexLeaf, PageChange::FreeblockPointer},
+    {PageKind::IndexLeaf, PageChange::FragmentCount},     {PageKind::IndexLeaf, PageChange::ContentStart},
+    {PageKind::IndexLeaf, PageChange::PageType},          {PageKind::IndexInterior, PageChange::CellByte},
+    {PageKind::IndexInterior, PageChange::CellPointer},   {PageKind::IndexInterior, PageChange::CellCount},
+    {PageKind::IndexInterior, PageChange::ChildPointer},  {PageKind::IndexInterior, PageChange::PageType},
+    {PageKind::Overflow, PageChange::OverflowPointer},    {PageKind::Overflow, PageChange::OverflowByte},
+    {PageKind::FreeTrunk, PageChange::TrunkNext},         {PageKind::FreeTrunk, PageChange::TrunkCount},
+    {PageKind::FreeTrunk, PageChange::TrunkLeaf},         {PageKind::TableLeaf, PageChange::FreeListFirst},
+    {PageKind::TableLeaf, PageChange::FreeListCount},     {PageKind::TableLeaf, PageChange::PageCount},
+};
+constexpr std::uint32_t kDamageSeed = 20261219;
+constexpr int kDrawsEach = 5;
+
+TEST_F(OnePassCheckTest, DamageInsideAPageWithAValidChecksumIsRefusedWhereTheEngineRefusesIt) {
+  const QString book = Path(QStringLiteral("book.db"));
+  MakeBook(book, plat::db::kLegacyPageSize, Shape::Census);
+  const CipherPages pages(book, kPassword);
+  const BookPageMap map(pages, testsupport::BookRoots(book, kPassword));
+  const QString damaged = Path(QStringLiteral("damaged.db"));
+  {
+    // Every page decrypted and encrypted again as it was: the refusals below
+    // are the changes', not the encryption's.
+    CopyBook(book, damaged);
+    CipherPages again(damaged, kPassword);
+    for (qint64 page = 1; page <= again.PageCount(); ++page) again.Write(page, again.Read(page));
+    ASSERT_NE(FileBytes(damaged), FileBytes(book)) << "no page was written";
+    const EngineVerdict engine = EngineCheck(damaged);
+    ASSERT_TRUE(engine.sound) << engine.lines.toStdString();
+    const OnePass run = RunOnePass(damaged, 2);
+    EXPECT_EQ(run.answer, Answer::Passed) << Describe(run);
+  }
+  std::mt19937 random(kDamageSeed);
+  Tally tally;
+  int drawn = 0;
+  for (const DamageDraw& draw : kDamage) {
+    QVector<const MappedPage*> candidates;
+    for (const MappedPage& page : map.Pages()) {
+      const bool header = draw.change == PageChange::FreeListFirst ||
+                          draw.change == PageChange::FreeListCount || draw.change == PageChange::PageCount;
+      if ((header || page.kind == draw.kind) && testsupport::ChangeApplies(draw.change, page))
+        candidates.append(&page);
+    }
+    ASSERT_FALSE(candidates.isEmpty()) << PageKindName(draw.kind) << ": " << PageChangeName(draw.change);
+    for (int i = 0; i < kDrawsEach; ++i, ++drawn) {
+      const MappedPage& page =
+          *candidates[std::uniform_int_distribution<int>(0, int(candidates.size()) - 1)(random)];
+      CopyBook(book, damaged);
+      CipherPages target(damaged, kPassword);
+      QByteArray plain = target.Read(page.number);
+      const QString what =
+          testsupport::ApplyChange(draw.change, page, pages.UsableSize(), pages.PageCount(), plain, random);
+      target.Write(page.number, plain);
+      ExpectRuleHolds(damaged, drawn % 2 == 0 ? 1 : 3,
+                      "seed " + std::to_string(kDamageSeed) + " case " + std::to_string(drawn) + ": page " +
+                          std::to_string(page.number) + " (" + PageKindName(page.kind) + " of " +
+                          page.owner.toStdString() + "), " + what.toStdString(),
+                      tally);
+      RemoveBook(damaged);
+    }
+  }
+  Report("damage inside pages", tally);
+  EXPECT_GT(tally.refusedByEngine, tally.tried / 2) << tally.Text();
+}
+
+// d. Plain damage: what fails its checksum or its key. The file cut by a
+// page is refused by the length check before; here the one-pass check only
+// answers.
+enum class Plain { JunkPage, ZeroPage, SwappedPages, CutByAPage, WrongPassword };
+
+struct PlainCase {
+  const char* what;
+  Plain damage;
+  PageKind kind;              // the page damaged
+  bool engineRefuses = true;  // the engine's check reads the page
+};
+
+void PrintTo(const PlainCase& c, std::ostream* os) { *os << c.what; }
+
+class PlainDamageTest : public OnePassCheckTest, public ::testing::WithParamInterface<PlainCase> {
+ protected:
+  // One book for every case, each damaging a copy of it.
+  static void SetUpTestSuite() {
+    s_books = new QTemporaryDir;
+    MakeBook(s_books->filePath(QStringLiteral("book.db")), plat::db::kNewFilePageSize, Shape::Small);
+  }
+  static void TearDownTestSuite() {
+    delete s_books;
+    s_books = nullptr;
+  }
+  static QTemporaryDir* s_books;
+};
+
+QTemporaryDir* PlainDamageTest::s_books = nullptr;
+
+TEST_P(PlainDamageTest, IsRefusedOrAtLeastAnswered) {
+  const PlainCase& c = GetParam();
+  const QString book = Path(QStringLiteral("book.db"));
+  CopyBook(s_books->filePath(QStringLiteral("book.db")), book);
+  CipherPages pages(book, kPassword);
+  const BookPageMap map(pages, testsupport::BookRoots(book, kPassword));
+  QVector<qint64> ofKind;
+  for (const MappedPage& page : map.Pages()) {
+    if (page.kind == c.kind && page.number != 1) ofKind.append(page.number);
+  }
+  ASSERT_GE(ofKind.size(), 2) << PageKindName(c.kind);
+  const qint64 target = ofKind[ofKind.size() / 2];
+  std::mt19937 random(kDamageSeed);
+  switch (c.damage) {
+    case Plain::JunkPage: {
+      QByteArray junk(pages.PageSize(), '\0');
+      for (char& b : junk) b = char(random());
+      pages.Store(target, junk);
+      break;
+    }
+    case Plain::ZeroPage:
+      pages.Store(target, QByteArray(pages.PageSize(), '\0'));
+      break;
+    case Plain::SwappedPages: {
+      const QByteArray first = pages.Stored(ofKind[0]);
+      pages.Store(ofKind[0], pages.Stored(target));
+      pages.Store(target, first);
+      break;
+    }
+    case Plain::CutByAPage: {
+      // No handle opens on a file shorter than its header counts: the file
+      // is cut under a handle opened before.
+      const QString cut = Path(QStringLiteral("cut.db"));
+      for (const int workers : {1, 3}) {
+        CopyBook(book, cut);
+        const OnePass run = RunOnePass(cut, workers, kPassword, kPassword, [&] {
+          QFile file(cut);
+          if (!file.resize(file.size() - pages.PageSize())) ::_exit(14);
+        });
+        EXPECT_TRUE(run.answer == Answer::Passed || run.answer == Answer::Refused)
+            << "workers " << workers << ": " << Describe(run);
+      }
+      return;
+    }
+    case Plain::WrongPassword: {
+      const OnePass run = RunOnePass(book, 2, QByteArrayLiteral("Test-Pw:73kq!y"));
+      EXPECT_EQ(run.answer, Answer::Refused) << Describe(run);
+      return;
+    }
+  }
+  const EngineVerdict engine = EngineCheck(book);
+  EXPECT_EQ(engine.sound, !c.engineRefuses) << engine.lines.toStdString();
+  for (const int workers : {1, 3}) {
+    const OnePass run = RunOnePass(book, workers);
+    EXPECT_TRUE(run.answer == Answer::Passed || run.answer == Answer::Refused)
+        << "workers " << workers << ": " << Describe(run);
+    if (!engine.sound) {
+      EXPECT_EQ(run.answer, Answer::Refused)
+          << "workers " << workers << ": " << Describe(run) << "\nthe engine: " << engine.lines.toStdString();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PlainDamageTest,
+    ::testing::Values(PlainCase{"a table leaf of junk", Plain::JunkPage, PageKind::TableLeaf},
+                      PlainCase{"an index leaf of junk", Plain::JunkPage, PageKind::IndexLeaf},
+                      PlainCase{"an overflow page of junk", Plain::JunkPage, PageKind::Overflow},
+                      // The engine reads no page of the free list but its trunks.
+                      PlainCase{"a free-list leaf of junk", Plain::JunkPage, PageKind::FreeLeaf, false},
+                      PlainCase{"a table leaf of zeros", Plain::ZeroPage, PageKind::TableLeaf},
+                      PlainCase{"an index leaf of zeros", Plain::ZeroPage, PageKind::IndexLeaf},
+                      PlainCase{"two table leaves swapped", Plain::SwappedPages, PageKind::TableLeaf},
+                      PlainCase{"two overflow pages swapped", Plain::SwappedPages, PageKind::Overflow},
+                      PlainCase{"the file cut by a page", Plain::CutByAPage, PageKind::TableLeaf},
+                      PlainCase{"a wrong password", Plain::WrongPassword, PageKind::TableLeaf}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// e. Indexes whose entries break what their definition declares: a
+// definition other than the one the entries were built by (the engine reads
+// the definition, the entries stay as they were).
+struct DeclarationCase {
+  const char* what;
+  const char* statements;
+};
+
+void PrintTo(const DeclarationCase& c, std::ostream* os) { *os << c.what; }
+
+class DeclarationTest : public OnePassCheckTest, public ::testing::WithParamInterface<DeclarationCase> {};
+
+#define CRAFTED_DEFINITION(sql)        \
+  "PRAGMA writable_schema=ON;"         \
+  "UPDATE sqlite_master SET sql='" sql \
+  "' WHERE name='ix_bill_kind_code';"  \
+  "PRAGMA writable_schema=OFF;"
+
+TEST_P(DeclarationTest, AnIndexBreakingItsDeclaredOrderOrUniquenessIsRefused) {
+  const QString book = Path(QStringLiteral("book.db"));
+  CreateKeyedFile(
+      book, kPassword,
+      QStringLiteral("CREATE TABLE bill(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, code TEXT);"
+                     "CREATE INDEX ix_bill_kind_code ON bill(kind, code);"
+                     "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<300) "
+                     "INSERT INTO bill SELECT x, x % 4, 'SR-' || (x % 40) FROM i;"));
+  CreateKeyedFile(book, kPassword, QString::fromUtf8(GetParam().statements));
+  const EngineVerdict engine = EngineCheck(book);
+  ASSERT_FALSE(engine.sound);
+  for (const int workers : {1, 3}) {
+    const OnePass run = RunOnePass(book, workers);
+    EXPECT_EQ(run.answer, Answer::Refused)
+        << "workers " << workers << ": " << Describe(run) << "\nthe engine: " << engine.lines.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crafted, DeclarationTest,
+    ::testing::Values(
+        DeclarationCase{"declared descending over ascending entries",
+                        CRAFTED_DEFINITION("CREATE INDEX ix_bill_kind_code ON bill(kind DESC, code)")},
+        DeclarationCase{"declared unique over equal keys",
+                        CRAFTED_DEFINITION("CREATE UNIQUE INDEX ix_bill_kind_code ON bill(kind, code)")}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+}  // namespace
+}  // namespace dbtest
