@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -156,18 +157,28 @@ struct Tally {
   int refusedAtOpen = 0;    // of those, where no handle opened (the check is not asked)
   int passedSound = 0;      // the engine and the one-pass check both find the file sound
   int refusedSound = 0;     // the engine finds it sound, the one-pass check does not
+  // Each case that broke the rule: passed where the engine refuses, or gave no answer.
+  QStringList faults;
 
   std::string Text() const {
     return std::to_string(tried) + " tried, " + std::to_string(refusedByEngine) + " refused by the engine (" +
            std::to_string(refusedAtOpen) + " at its open), of the rest " + std::to_string(passedSound) +
-           " passed and " + std::to_string(refusedSound) + " refused by the one-pass check";
+           " passed and " + std::to_string(refusedSound) + " refused by the one-pass check; " +
+           std::to_string(faults.size()) + " faults";
   }
 };
+
+// The engine's first lines, enough to tell the fault.
+QString FirstLines(const QString& lines) {
+  const QStringList all = lines.split(QLatin1Char('\n'));
+  return all.mid(0, 4).join(QStringLiteral("\n    ")) +
+         (all.size() > 4 ? QStringLiteral(" (and %1 more lines)").arg(all.size() - 4) : QString());
+}
 
 // The rule every damaged file keeps: the one-pass check answers (no crash,
 // no hang, no exception) and passes nothing the engine refuses. `where`
 // names the case so that it can be made again.
-void ExpectRuleHolds(const QString& path, int workers, const std::string& where, Tally& tally) {
+void TryRule(const QString& path, int workers, const QString& where, Tally& tally) {
   ++tally.tried;
   const EngineVerdict engine = EngineCheck(path);
   if (!engine.sound) ++tally.refusedByEngine;
@@ -176,21 +187,29 @@ void ExpectRuleHolds(const QString& path, int workers, const std::string& where,
     return;
   }
   const OnePass run = RunOnePass(path, workers);
-  EXPECT_TRUE(run.answer == Answer::Passed || run.answer == Answer::Refused)
-      << where << ": the one-pass check " << Describe(run) << "\nthe engine: " << engine.lines.toStdString();
-  if (!engine.sound) {
-    EXPECT_NE(run.answer, Answer::Passed) << where << ": passed a file the engine refuses (workers "
-                                          << workers << ")\nthe engine: " << engine.lines.toStdString();
-  } else if (run.answer == Answer::Passed) {
-    ++tally.passedSound;
-  } else {
-    ++tally.refusedSound;
+  const bool answered = run.answer == Answer::Passed || run.answer == Answer::Refused;
+  if (!answered || (!engine.sound && run.answer == Answer::Passed)) {
+    tally.faults << QStringLiteral("%1 (workers %2): the one-pass check %3; the engine: %4")
+                        .arg(where)
+                        .arg(workers)
+                        .arg(QString::fromStdString(Describe(run)), FirstLines(engine.lines));
+  } else if (engine.sound) {
+    ++(run.answer == Answer::Passed ? tally.passedSound : tally.refusedSound);
   }
 }
 
+// The table's figures in the test's output and its record; each fault in full.
 void Report(const std::string& table, const Tally& tally) {
   ::testing::Test::RecordProperty(table, tally.Text());
   std::printf("[ one-pass ] %s: %s\n", table.c_str(), tally.Text().c_str());
+  EXPECT_TRUE(tally.faults.isEmpty())
+      << table << ": " << tally.Text() << "\n  " << tally.faults.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// "table leaf of bill", "free-list trunk".
+QString PageName(const MappedPage& page) {
+  const QString kind = QLatin1String(PageKindName(page.kind));
+  return page.owner.isEmpty() ? kind : kind + QStringLiteral(" of ") + page.owner;
 }
 
 void RemoveBook(const QString& path) {
@@ -367,49 +386,117 @@ TEST_F(OnePassCheckTest, TheFactoryBooksPass) {
 // as the older copy holds it (its checksum holds: it covers the page's
 // number and content, not its age), one page at a time. Where the engine
 // tells the lost write, the one-pass check must too.
-class LostWriteCensusTest : public OnePassCheckTest, public ::testing::WithParamInterface<int> {};
+struct CensusCase {
+  const char* what;
+  int pageSize;
+  Shape shape;
+  bool otherForms = false;  // the book of forms the check need not read (MakeOtherFormsBook)
+};
+
+void PrintTo(const CensusCase& c, std::ostream* os) { *os << c.what; }
+
+// Forms the check may refuse to read (it then answers false): a table
+// without rowid, an index of part of the rows, one of an expression, rows
+// stored before their table gained the column an index holds.
+void MakeOtherFormsBook(const QString& path, int pageSize) {
+  CreateKeyedFile(path, kPassword,
+                  QStringLiteral("CREATE TABLE wr(k TEXT PRIMARY KEY, v INTEGER) WITHOUT ROWID;"
+                                 "CREATE INDEX ix_wr_v ON wr(v);"
+                                 "CREATE TABLE p(id INTEGER PRIMARY KEY, a INTEGER, b TEXT);"
+                                 "CREATE INDEX ix_p_part ON p(a) WHERE a > 50;"
+                                 "CREATE INDEX ix_p_expr ON p(lower(b));"
+                                 "CREATE TABLE grown(id INTEGER PRIMARY KEY, a);"
+                                 "BEGIN;"
+                                 "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<200) "
+                                 "INSERT INTO wr SELECT 'k' || x || hex(zeroblob(20)), x % 17 FROM i;"
+                                 "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<200) "
+                                 "INSERT INTO p SELECT x, x % 100, 'Name ' || x FROM i;"
+                                 "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<200) "
+                                 "INSERT INTO grown SELECT x, x FROM i;"
+                                 "COMMIT;"
+                                 "ALTER TABLE grown ADD COLUMN c DEFAULT 7;"
+                                 "CREATE INDEX ix_grown_c ON grown(c, a);"),
+                  pageSize);
+}
+
+const QString kOtherFormsSaves = QStringLiteral(
+    "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<20) "
+    "INSERT INTO wr SELECT 'later' || x, x FROM i;"
+    "UPDATE wr SET v = v + 1 WHERE v % 3 = 0;"
+    "UPDATE p SET a = a + 40 WHERE id % 6 = 0;"
+    "UPDATE p SET b = upper(b) WHERE id % 7 = 0;"
+    "DELETE FROM p WHERE id % 9 = 0;"
+    "UPDATE grown SET c = 8 WHERE id % 5 = 0;"
+    "INSERT INTO grown(id, a) VALUES(1000, 1), (1001, 2);"
+    "DELETE FROM grown WHERE id % 11 = 0;");
+
+class LostWriteCensusTest : public OnePassCheckTest, public ::testing::WithParamInterface<CensusCase> {};
 
 TEST_P(LostWriteCensusTest, EveryLostWriteTheEngineTellsIsRefused) {
-  const int pageSize = GetParam();
+  const CensusCase& c = GetParam();
+  const int pageSize = c.pageSize;
   const QString newer = Path(QStringLiteral("newer.db"));
   const QString older = Path(QStringLiteral("older.db"));
-  const bool deep = pageSize == plat::db::kLegacyPageSize;
-  MakeBook(newer, pageSize, deep ? Shape::Census : Shape::Small);
+  const bool deep = c.shape != Shape::Small;
+  if (c.otherForms) {
+    MakeOtherFormsBook(newer, pageSize);
+  } else {
+    MakeBook(newer, pageSize, c.shape);
+  }
   CopyBook(newer, older);
-  CreateKeyedFile(newer, kPassword, kLaterSaves);
+  CreateKeyedFile(newer, kPassword, c.otherForms ? kOtherFormsSaves : kLaterSaves);
+  {
+    // The book after the saves is sound, and of the program's forms it passes.
+    const EngineVerdict engine = EngineCheck(newer);
+    ASSERT_TRUE(engine.sound) << engine.lines.toStdString();
+    const OnePass run = RunOnePass(newer, 2);
+    if (c.otherForms) {
+      EXPECT_TRUE(run.answer == Answer::Passed || run.answer == Answer::Refused) << Describe(run);
+    } else {
+      EXPECT_EQ(run.answer, Answer::Passed) << Describe(run);
+    }
+  }
   const CipherPages olderPages(older, kPassword);
   const CipherPages newerPages(newer, kPassword);
   const qint64 common = std::min(olderPages.PageCount(), newerPages.PageCount());
-  if (deep) {
+  const BookPageMap map(olderPages, testsupport::BookRoots(older, kPassword));
+  if (deep && !c.otherForms) {
     // Lost writes of interior pages too, of a table and of an index.
-    const BookPageMap map(olderPages, testsupport::BookRoots(older, kPassword));
     ASSERT_GE(map.Depth(QStringLiteral("line")), 3);
     ASSERT_GE(map.Depth(QStringLiteral("sqlite_autoindex_keyed_1")), 3);
+  }
+  QHash<qint64, QString> kindOf;
+  for (const MappedPage& p : map.Pages()) {
+    kindOf.insert(p.number, PageName(p));
   }
 
   Tally tally;
   const QString stale = Path(QStringLiteral("stale.db"));
   for (qint64 page = 1; page <= common; ++page) {
-    const QByteArray was = olderPages.Read(page);
-    if (was.left(pageSize - CipherPages::kReserve) ==
-        newerPages.Read(page).left(pageSize - CipherPages::kReserve))
-      continue;
+    if (olderPages.Read(page) == newerPages.Read(page)) continue;
     CopyBook(newer, stale);
     CipherPages(stale, kPassword).Store(page, olderPages.Stored(page));
-    ExpectRuleHolds(stale, tally.tried % 2 == 0 ? 1 : 3,
-                    "page " + std::to_string(page) + " of " + std::to_string(common) + " put back as it was",
-                    tally);
+    TryRule(stale, tally.tried % 2 == 0 ? 1 : 3,
+            QStringLiteral("page %1 of %2 (%3) put back as the older copy holds it")
+                .arg(page)
+                .arg(common)
+                .arg(kindOf.value(page, QStringLiteral("no tree's"))),
+            tally);
     RemoveBook(stale);
   }
-  Report("lost writes at " + std::to_string(pageSize), tally);
+  Report(std::string("lost writes, ") + c.what, tally);
   // The saves reach pages of every table and index: a census that tried few
   // pages, or found no lost write the engine tells, proves nothing.
   EXPECT_GT(tally.tried, 30) << tally.Text();
   EXPECT_GT(tally.refusedByEngine, tally.tried / 3) << tally.Text();
 }
 
-INSTANTIATE_TEST_SUITE_P(PageSizes, LostWriteCensusTest,
-                         ::testing::Values(plat::db::kLegacyPageSize, plat::db::kNewFilePageSize));
+INSTANTIATE_TEST_SUITE_P(
+    Books, LostWriteCensusTest,
+    ::testing::Values(CensusCase{"trees of three levels at 1 KiB", plat::db::kLegacyPageSize, Shape::Census},
+                      CensusCase{"a small book at 4 KiB", plat::db::kNewFilePageSize, Shape::Small},
+                      CensusCase{"other forms at 1 KiB", plat::db::kLegacyPageSize, Shape::Small, true}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // c. Damage inside a page that keeps a valid checksum: decrypted, one field
 // changed, encrypted again. The changes are drawn from a fixed seed, so a
@@ -480,11 +567,13 @@ TEST_F(OnePassCheckTest, DamageInsideAPageWithAValidChecksumIsRefusedWhereTheEng
       const QString what =
           testsupport::ApplyChange(draw.change, page, pages.UsableSize(), pages.PageCount(), plain, random);
       target.Write(page.number, plain);
-      ExpectRuleHolds(damaged, drawn % 2 == 0 ? 1 : 3,
-                      "seed " + std::to_string(kDamageSeed) + " case " + std::to_string(drawn) + ": page " +
-                          std::to_string(page.number) + " (" + PageKindName(page.kind) + " of " +
-                          page.owner.toStdString() + "), " + what.toStdString(),
-                      tally);
+      TryRule(damaged, drawn % 2 == 0 ? 1 : 3,
+              QStringLiteral("seed %1 case %2: page %3 (%4), %5")
+                  .arg(kDamageSeed)
+                  .arg(drawn)
+                  .arg(page.number)
+                  .arg(PageName(page), what),
+              tally);
       RemoveBook(damaged);
     }
   }
@@ -602,30 +691,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 // e. Indexes whose entries break what their definition declares: a
 // definition other than the one the entries were built by (the engine reads
-// the definition, the entries stay as they were).
-struct DeclarationCase {
+// the definition, the entries stay as they were). And a table whose
+// definition no longer gives the rows stored before it gained a column the
+// value its index holds of them.
+struct CraftedCase {
   const char* what;
   const char* statements;
 };
 
-void PrintTo(const DeclarationCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const CraftedCase& c, std::ostream* os) { *os << c.what; }
 
-class DeclarationTest : public OnePassCheckTest, public ::testing::WithParamInterface<DeclarationCase> {};
+class CraftedBookTest : public OnePassCheckTest, public ::testing::WithParamInterface<CraftedCase> {};
 
-#define CRAFTED_DEFINITION(sql)        \
-  "PRAGMA writable_schema=ON;"         \
-  "UPDATE sqlite_master SET sql='" sql \
-  "' WHERE name='ix_bill_kind_code';"  \
+#define WRITTEN_OVER(name, sql)                              \
+  "PRAGMA writable_schema=ON;"                               \
+  "UPDATE sqlite_master SET sql='" sql "' WHERE name='" name \
+  "';"                                                       \
   "PRAGMA writable_schema=OFF;"
 
-TEST_P(DeclarationTest, AnIndexBreakingItsDeclaredOrderOrUniquenessIsRefused) {
+#define BILLS                                                                    \
+  "CREATE TABLE bill(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, code TEXT);" \
+  "CREATE INDEX ix_bill_kind_code ON bill(kind, code);"                          \
+  "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<300) "   \
+  "INSERT INTO bill SELECT x, x % 4, 'SR-' || (x % 40) FROM i;"
+
+// Names whose order differs with case: "B" before "a" in BINARY, after it in NOCASE.
+#define TAGS                                                                   \
+  "CREATE TABLE tag(id INTEGER PRIMARY KEY, name TEXT);"                       \
+  "CREATE INDEX ix_tag_name ON tag(name);"                                     \
+  "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<300) " \
+  "INSERT INTO tag SELECT x, char(CASE x % 2 WHEN 0 THEN 65 ELSE 97 END + x % 26) || x FROM i;"
+
+// Rows stored before the column c was added, the index holding c of them.
+#define GROWN(added)                                                           \
+  "CREATE TABLE grown(id INTEGER PRIMARY KEY, a);"                             \
+  "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<300) " \
+  "INSERT INTO grown SELECT x, x FROM i;"                                      \
+  "ALTER TABLE grown ADD COLUMN " added                                        \
+  ";"                                                                          \
+  "CREATE INDEX ix_grown_c ON grown(c);"
+
+TEST_P(CraftedBookTest, IsRefusedAsTheEngineRefusesIt) {
   const QString book = Path(QStringLiteral("book.db"));
-  CreateKeyedFile(
-      book, kPassword,
-      QStringLiteral("CREATE TABLE bill(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, code TEXT);"
-                     "CREATE INDEX ix_bill_kind_code ON bill(kind, code);"
-                     "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<300) "
-                     "INSERT INTO bill SELECT x, x % 4, 'SR-' || (x % 40) FROM i;"));
   CreateKeyedFile(book, kPassword, QString::fromUtf8(GetParam().statements));
   const EngineVerdict engine = EngineCheck(book);
   ASSERT_FALSE(engine.sound);
@@ -637,12 +744,23 @@ TEST_P(DeclarationTest, AnIndexBreakingItsDeclaredOrderOrUniquenessIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Crafted, DeclarationTest,
+    Books, CraftedBookTest,
     ::testing::Values(
-        DeclarationCase{"declared descending over ascending entries",
-                        CRAFTED_DEFINITION("CREATE INDEX ix_bill_kind_code ON bill(kind DESC, code)")},
-        DeclarationCase{"declared unique over equal keys",
-                        CRAFTED_DEFINITION("CREATE UNIQUE INDEX ix_bill_kind_code ON bill(kind, code)")}),
+        CraftedCase{"declared descending over ascending entries",
+                    BILLS WRITTEN_OVER("ix_bill_kind_code",
+                                       "CREATE INDEX ix_bill_kind_code ON bill(kind DESC, code)")},
+        CraftedCase{"declared unique over equal keys",
+                    BILLS WRITTEN_OVER("ix_bill_kind_code",
+                                       "CREATE UNIQUE INDEX ix_bill_kind_code ON bill(kind, code)")},
+        CraftedCase{
+            "a NOCASE column over entries in BINARY order",
+            TAGS WRITTEN_OVER("tag", "CREATE TABLE tag(id INTEGER PRIMARY KEY, name TEXT COLLATE NOCASE)")},
+        CraftedCase{"a default given to a column its old rows lack, the index holding NULL",
+                    GROWN("c")
+                        WRITTEN_OVER("grown", "CREATE TABLE grown(id INTEGER PRIMARY KEY, a, c DEFAULT 7)")},
+        CraftedCase{"a default taken from a column its old rows lack, the index holding it",
+                    GROWN("c DEFAULT 7")
+                        WRITTEN_OVER("grown", "CREATE TABLE grown(id INTEGER PRIMARY KEY, a, c)")}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace
