@@ -1,6 +1,7 @@
 #include "support/PageDamage.h"
 
 #include <QVector>
+#include <iterator>
 #include <stdexcept>
 
 namespace testsupport {
@@ -56,6 +57,8 @@ const char* PageChangeName(PageChange change) {
       return "a byte of a cell";
     case PageChange::CellPointer:
       return "a cell pointer";
+    case PageChange::CellOrder:
+      return "the order of two cells";
     case PageChange::CellCount:
       return "the cell count";
     case PageChange::FreeblockPointer:
@@ -84,6 +87,8 @@ const char* PageChangeName(PageChange change) {
       return "the header's count of free pages";
     case PageChange::PageCount:
       return "the header's count of pages";
+    case PageChange::HeaderField:
+      return "another field of the header";
   }
   return "?";
 }
@@ -93,6 +98,8 @@ bool ChangeApplies(PageChange change, const MappedPage& page) {
     case PageChange::CellByte:
     case PageChange::CellPointer:
       return BTree(page) && !page.cells.isEmpty();
+    case PageChange::CellOrder:
+      return BTree(page) && page.cells.size() >= 2;
     case PageChange::CellCount:
     case PageChange::FreeblockPointer:
     case PageChange::FragmentCount:
@@ -117,6 +124,7 @@ bool ChangeApplies(PageChange change, const MappedPage& page) {
     case PageChange::FreeListFirst:
     case PageChange::FreeListCount:
     case PageChange::PageCount:
+    case PageChange::HeaderField:
       return page.number == 1;
   }
   return false;
@@ -150,6 +158,16 @@ QString ApplyChange(PageChange change, const MappedPage& page, int usableSize, q
                          {old + 1, old - 1, quint32(otherOffset), 0u, quint32(Draw(random, usableSize)),
                           quint32(usableSize - 2), quint32(usableSize + 10), quint32(pointers)});
       return ChangeNumber(plain, at, 2, value & 0xffff, QStringLiteral("cell %1 pointer").arg(anyCell));
+    }
+    case PageChange::CellOrder: {
+      // Neighbours, most often: the nearer the two, the fewer keys a check
+      // has to compare to find them out of order.
+      const int first = Draw(random, cellCount - 1);
+      const int second = Draw(random, 2) == 0 ? first + 1 : first + 1 + Draw(random, cellCount - 1 - first);
+      const int a = PageGet2(plain, pointers + 2 * first);
+      PagePut2(plain, pointers + 2 * first, PageGet2(plain, pointers + 2 * second));
+      PagePut2(plain, pointers + 2 * second, a);
+      return QStringLiteral("cells %1 and %2 swapped in the pointer array").arg(first).arg(second);
     }
     case PageChange::CellCount: {
       const auto old = quint32(cellCount);
@@ -260,6 +278,33 @@ QString ApplyChange(PageChange change, const MappedPage& page, int usableSize, q
       return ChangeNumber(plain, 28, 4,
                           Other<quint32>(random, old, {0u, old + 1, old - 1, old * 2, old / 2, 0xffffffffu}),
                           QStringLiteral("header's page count"));
+    }
+    case PageChange::HeaderField: {
+      struct Field {
+        int at;
+        const char* name;
+        QVector<int> values;
+      };
+      const Field fields[] = {
+          {18, "write version", {1, 3, 0}},
+          {19, "read version", {1, 3, 0}},
+          {20, "reserved bytes", {0, 32, 64}},
+          {21, "largest payload fraction", {63, 65, 255}},
+          {22, "smallest payload fraction", {0, 31, 33}},
+          {23, "leaf payload fraction", {0, 31, 33}},
+          {47, "schema format", {0, 5, 9}},
+          {55, "largest root page (auto-vacuum)", {1, 3, 40}},
+          {59, "text encoding", {2, 3, 9}},
+      };
+      const Field& field = fields[Draw(random, int(std::size(fields)))];
+      const auto old = static_cast<unsigned char>(plain[field.at]);
+      const auto value = static_cast<unsigned char>(Other<int>(random, old, field.values));
+      plain[field.at] = char(value);
+      return QStringLiteral("header's %1 (byte %2) %3 -> %4")
+          .arg(QLatin1String(field.name))
+          .arg(field.at)
+          .arg(old)
+          .arg(value);
     }
   }
   throw std::logic_error("an unknown change");

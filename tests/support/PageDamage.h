@@ -14,6 +14,7 @@ namespace testsupport {
 enum class PageChange {
   CellByte,          // a byte inside a cell
   CellPointer,       // an entry of the cell pointer array
+  CellOrder,         // two entries of the cell pointer array swapped: each cell sound, their order not
   CellCount,         // the page header's count of cells
   FreeblockPointer,  // the page header's first free block
   FragmentCount,     // the page header's count of fragmented bytes
@@ -28,6 +29,7 @@ enum class PageChange {
   FreeListFirst,     // the file header's first free-list trunk
   FreeListCount,     // the file header's count of free pages
   PageCount,         // the file header's count of pages
+  HeaderField,  // another field of the file header: reserve, payload fractions, format, auto-vacuum, encoding
 };
 
 const char* PageChangeName(PageChange change);

@@ -275,6 +275,8 @@ void MakeBook(const QString& path, int pageSize, Shape shape) {
           "CREATE INDEX ix_line_bill ON line(bill);"
           "CREATE TABLE keyed(k TEXT PRIMARY KEY COLLATE NOCASE, v);"
           "CREATE TABLE doc(id INTEGER PRIMARY KEY, name TEXT UNIQUE, data BLOB);"
+          "CREATE TABLE memo(id INTEGER PRIMARY KEY, body TEXT);"
+          "CREATE INDEX ix_memo_body ON memo(body);"
           "BEGIN;"
           "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<%1) "
           "INSERT INTO bill SELECT x, x % 3,"
@@ -295,6 +297,10 @@ void MakeBook(const QString& path, int pageSize, Shape shape) {
           "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<%5) "
           "INSERT INTO doc SELECT x, 'doc ' || x,"
           " CAST(replace(hex(zeroblob(%6 + 300 * x)), '0', char(97 + x)) AS BLOB) FROM i;"
+          "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<24) "
+          "INSERT INTO memo SELECT x, substr(replace(hex(zeroblob(%10)), '00', char(65 + x % 26) || x), 1, "
+          "%10)"
+          " FROM i;"
           "COMMIT;"
           "DELETE FROM line WHERE id - %9 BETWEEN %7 AND %8;"
           "DELETE FROM doc WHERE id % 3 = 0;")
@@ -306,7 +312,8 @@ void MakeBook(const QString& path, int pageSize, Shape shape) {
           .arg(pageSize * 2)
           .arg(s.lines / 5)
           .arg(s.lines / 3)
-          .arg(kLineRowids),
+          .arg(kLineRowids)
+          .arg(pageSize * 3 / 10),
       pageSize);
 }
 
@@ -325,7 +332,8 @@ const QString kLaterSaves = QStringLiteral(
     "UPDATE doc SET data = CAST(hex(zeroblob(length(data) + 500)) AS BLOB) WHERE id = 2;"
     "UPDATE bill SET amt = amt + 1 WHERE kind = 1;"
     "UPDATE bill SET ref = 'Z' || id WHERE id % 13 = 1 AND ref IS NULL;"
-    "DELETE FROM line WHERE id % 4 = 0;");
+    "DELETE FROM line WHERE id % 4 = 0;"
+    "UPDATE memo SET body = lower(body) WHERE id % 3 = 0;");
 
 class OnePassCheckTest : public ::testing::Test {
  protected:
@@ -504,26 +512,54 @@ INSTANTIATE_TEST_SUITE_P(
 struct DamageDraw {
   PageKind kind;  // of the page changed; the header's fields are page 1's
   PageChange change;
+  const char* owner = nullptr;  // only pages of this table or index
 };
 
 const DamageDraw kDamage[] = {
-    {PageKind::TableLeaf, PageChange::CellByte},          {PageKind::TableLeaf, PageChange::CellPointer},
-    {PageKind::TableLeaf, PageChange::CellCount},         {PageKind::TableLeaf, PageChange::FreeblockPointer},
-    {PageKind::TableLeaf, PageChange::FragmentCount},     {PageKind::TableLeaf, PageChange::ContentStart},
-    {PageKind::TableLeaf, PageChange::PageType},          {PageKind::TableLeaf, PageChange::OverflowPointer},
-    {PageKind::TableInterior, PageChange::CellByte},      {PageKind::TableInterior, PageChange::CellPointer},
-    {PageKind::TableInterior, PageChange::CellCount},     {PageKind::TableInterior, PageChange::ChildPointer},
-    {PageKind::TableInterior, PageChange::FragmentCount}, {PageKind::TableInterior, PageChange::PageType},
-    {PageKind::IndexLeaf, PageChange::CellByte},          {PageKind::IndexLeaf, PageChange::CellPointer},
-    {PageKind::IndexLeaf, PageChange::CellCount},         {PageKind::IndexLeaf, PageChange::FreeblockPointer},
-    {PageKind::IndexLeaf, PageChange::FragmentCount},     {PageKind::IndexLeaf, PageChange::ContentStart},
-    {PageKind::IndexLeaf, PageChange::PageType},          {PageKind::IndexInterior, PageChange::CellByte},
-    {PageKind::IndexInterior, PageChange::CellPointer},   {PageKind::IndexInterior, PageChange::CellCount},
-    {PageKind::IndexInterior, PageChange::ChildPointer},  {PageKind::IndexInterior, PageChange::PageType},
-    {PageKind::Overflow, PageChange::OverflowPointer},    {PageKind::Overflow, PageChange::OverflowByte},
-    {PageKind::FreeTrunk, PageChange::TrunkNext},         {PageKind::FreeTrunk, PageChange::TrunkCount},
-    {PageKind::FreeTrunk, PageChange::TrunkLeaf},         {PageKind::TableLeaf, PageChange::FreeListFirst},
-    {PageKind::TableLeaf, PageChange::FreeListCount},     {PageKind::TableLeaf, PageChange::PageCount},
+    {PageKind::TableLeaf, PageChange::CellByte},
+    {PageKind::TableLeaf, PageChange::CellPointer},
+    {PageKind::TableLeaf, PageChange::CellOrder},
+    {PageKind::TableLeaf, PageChange::CellCount},
+    {PageKind::TableLeaf, PageChange::FreeblockPointer},
+    {PageKind::TableLeaf, PageChange::FragmentCount},
+    {PageKind::TableLeaf, PageChange::ContentStart},
+    {PageKind::TableLeaf, PageChange::PageType},
+    {PageKind::TableLeaf, PageChange::OverflowPointer},
+    {PageKind::TableInterior, PageChange::CellByte},
+    {PageKind::TableInterior, PageChange::CellPointer},
+    {PageKind::TableInterior, PageChange::CellOrder},
+    {PageKind::TableInterior, PageChange::CellCount},
+    {PageKind::TableInterior, PageChange::ChildPointer},
+    {PageKind::TableInterior, PageChange::FragmentCount},
+    {PageKind::TableInterior, PageChange::PageType},
+    {PageKind::IndexLeaf, PageChange::CellByte},
+    {PageKind::IndexLeaf, PageChange::CellPointer},
+    {PageKind::IndexLeaf, PageChange::CellOrder},
+    {PageKind::IndexLeaf, PageChange::CellCount},
+    {PageKind::IndexLeaf, PageChange::FreeblockPointer},
+    {PageKind::IndexLeaf, PageChange::FragmentCount},
+    {PageKind::IndexLeaf, PageChange::ContentStart},
+    {PageKind::IndexLeaf, PageChange::PageType},
+    {PageKind::IndexLeaf, PageChange::OverflowPointer, "ix_memo_body"},
+    {PageKind::IndexInterior, PageChange::CellByte},
+    {PageKind::IndexInterior, PageChange::CellPointer},
+    {PageKind::IndexInterior, PageChange::CellOrder},
+    {PageKind::IndexInterior, PageChange::CellCount},
+    {PageKind::IndexInterior, PageChange::ChildPointer},
+    {PageKind::IndexInterior, PageChange::PageType},
+    {PageKind::Overflow, PageChange::OverflowPointer},
+    {PageKind::Overflow, PageChange::OverflowByte},
+    // The part of an index's key beyond its page: a check that compares
+    // only what the page holds finds the index agreeing with its table.
+    {PageKind::Overflow, PageChange::OverflowPointer, "ix_memo_body"},
+    {PageKind::Overflow, PageChange::OverflowByte, "ix_memo_body"},
+    {PageKind::FreeTrunk, PageChange::TrunkNext},
+    {PageKind::FreeTrunk, PageChange::TrunkCount},
+    {PageKind::FreeTrunk, PageChange::TrunkLeaf},
+    {PageKind::TableLeaf, PageChange::FreeListFirst},
+    {PageKind::TableLeaf, PageChange::FreeListCount},
+    {PageKind::TableLeaf, PageChange::PageCount},
+    {PageKind::TableLeaf, PageChange::HeaderField},
 };
 constexpr std::uint32_t kDamageSeed = 20261219;
 constexpr int kDrawsEach = 5;
@@ -552,10 +588,14 @@ TEST_F(OnePassCheckTest, DamageInsideAPageWithAValidChecksumIsRefusedWhereTheEng
   for (const DamageDraw& draw : kDamage) {
     QVector<const MappedPage*> candidates;
     for (const MappedPage& page : map.Pages()) {
+      // The header's fields are page 1's, whatever its kind.
       const bool header = draw.change == PageChange::FreeListFirst ||
-                          draw.change == PageChange::FreeListCount || draw.change == PageChange::PageCount;
-      if ((header || page.kind == draw.kind) && testsupport::ChangeApplies(draw.change, page))
+                          draw.change == PageChange::FreeListCount || draw.change == PageChange::PageCount ||
+                          draw.change == PageChange::HeaderField;
+      if ((header || page.kind == draw.kind) && (!draw.owner || page.owner == QLatin1String(draw.owner)) &&
+          testsupport::ChangeApplies(draw.change, page)) {
         candidates.append(&page);
+      }
     }
     ASSERT_FALSE(candidates.isEmpty()) << PageKindName(draw.kind) << ": " << PageChangeName(draw.change);
     for (int i = 0; i < kDrawsEach; ++i, ++drawn) {
