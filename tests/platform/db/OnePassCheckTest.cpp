@@ -38,8 +38,10 @@ using testsupport::PageChange;
 using testsupport::PageKind;
 
 // A run that takes longer than this is a hang: a case's book is a few
-// hundred pages.
-constexpr unsigned kCaseLimitSeconds = 20;
+// hundred pages, read in milliseconds.
+constexpr unsigned kCaseLimitSeconds = 10;
+// A table stops asking the one-pass check after this many hangs.
+constexpr int kHangsPerTable = 3;
 
 // What the engine's own check says of the file: the rows of
 // PageCheckVerdict at Integrity, or why no read-only handle opened on it.
@@ -54,9 +56,9 @@ EngineVerdict EngineCheck(const QString& path, const QByteArray& password = kPas
     const plat::db::UniqueHandle db(plat::db::OpenKeyedHandle(path, password, plat::db::OpenMode::ReadOnly));
     int rc = SQLITE_OK;
     const QStringList lines = plat::db::PageCheckVerdict(db.get(), plat::db::CheckDepth::Integrity, rc);
-    return {
-        rc == SQLITE_OK && lines == QStringList{QStringLiteral("ok")}, true,
-        lines.join(QLatin1Char('\n')) + (rc == SQLITE_OK ? QString() : QStringLiteral(" [rc %1]").arg(rc))};
+    QString text = lines.join(QLatin1Char('\n'));
+    if (rc != SQLITE_OK) text += QStringLiteral(" [rc %1]").arg(rc);
+    return {rc == SQLITE_OK && lines == QStringList{QStringLiteral("ok")}, true, text};
   } catch (const std::exception& e) {
     return {false, false, QStringLiteral("no handle opens: ") + QString::fromUtf8(e.what())};
   }
@@ -86,6 +88,8 @@ std::string Describe(const OnePass& run) {
   }
   return "?";
 }
+
+void PrintTo(Answer answer, std::ostream* os) { *os << Describe({answer, {}}); }
 
 // PassesOnePassCheck on `path` with `password`, on a read-only handle keyed
 // with `handlePassword`, in a child process: its answer, or how it failed
@@ -159,12 +163,14 @@ struct Tally {
   int refusedSound = 0;     // the engine finds it sound, the one-pass check does not
   // Each case that broke the rule: passed where the engine refuses, or gave no answer.
   QStringList faults;
+  int hangs = 0;
 
   std::string Text() const {
     return std::to_string(tried) + " tried, " + std::to_string(refusedByEngine) + " refused by the engine (" +
            std::to_string(refusedAtOpen) + " at its open), of the rest " + std::to_string(passedSound) +
            " passed and " + std::to_string(refusedSound) + " refused by the one-pass check; " +
-           std::to_string(faults.size()) + " faults";
+           std::to_string(faults.size()) + " faults" +
+           (hangs >= kHangsPerTable ? " (the table stopped after " + std::to_string(hangs) + " hangs)" : "");
   }
 };
 
@@ -179,6 +185,7 @@ QString FirstLines(const QString& lines) {
 // no hang, no exception) and passes nothing the engine refuses. `where`
 // names the case so that it can be made again.
 void TryRule(const QString& path, int workers, const QString& where, Tally& tally) {
+  if (tally.hangs >= kHangsPerTable) return;
   ++tally.tried;
   const EngineVerdict engine = EngineCheck(path);
   if (!engine.sound) ++tally.refusedByEngine;
@@ -188,6 +195,7 @@ void TryRule(const QString& path, int workers, const QString& where, Tally& tall
   }
   const OnePass run = RunOnePass(path, workers);
   const bool answered = run.answer == Answer::Passed || run.answer == Answer::Refused;
+  if (run.answer == Answer::Hung) ++tally.hangs;
   if (!answered || (!engine.sound && run.answer == Answer::Passed)) {
     tally.faults << QStringLiteral("%1 (workers %2): the one-pass check %3; the engine: %4")
                         .arg(where)
