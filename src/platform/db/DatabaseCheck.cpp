@@ -13,6 +13,7 @@
 #include "platform/db/EngineError.h"
 #include "platform/db/IndexAgreement.h"
 #include "platform/db/KeyedHandle.h"
+#include "platform/db/OnePassCheck.h"
 #include "platform/db/RawHandle.h"
 #include "platform/db/Sqlite.h"
 
@@ -46,6 +47,13 @@ void CheckDatabaseFile(const QString& path, const QByteArray& password, const QS
   int rc = SQLITE_OK;
   QStringList verdict;
   if (depth == CheckDepth::Integrity) {
+    // One pass over the file's pages shows a sound file sound; what it
+    // finds amiss, or a form it does not read, the engine's own check
+    // below tells in full.
+    if (PassesOnePassCheck(db.get(), path, password, ComparisonWorkers())) {
+      if (found != nullptr) *found = IndexAgreement{};
+      return;
+    }
     // The comparison of the indexes with their tables reads the file on
     // handles of its own beside the page check, its reads shared among the
     // cores the page check leaves: the check takes the time of the longer

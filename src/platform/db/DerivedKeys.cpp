@@ -83,10 +83,8 @@ QByteArray Derive(const QByteArray& password, const QByteArray& salt) {
 
 }  // namespace
 
-QByteArray RawKeyText(sqlite3* db, const QByteArray& password) {
-  if (g_proof == Proof::Refused || password.isEmpty()) return {};
-  const QByteArray salt = SaltOf(db);
-  if (salt.isEmpty()) return {};
+QByteArray FileKey(const QByteArray& password, const QByteArray& salt) {
+  if (g_proof == Proof::Refused || password.isEmpty() || salt.size() != kSaltBytes) return {};
   QByteArray key = KeptKey(password, salt);
   if (key.isEmpty()) {
     // Derived outside the lock: another thread's open need not wait for it.
@@ -94,6 +92,14 @@ QByteArray RawKeyText(sqlite3* db, const QByteArray& password) {
     if (key.isEmpty()) return {};
     KeepKey(password, salt, key);
   }
+  return key;
+}
+
+QByteArray RawKeyText(sqlite3* db, const QByteArray& password) {
+  const QByteArray salt = SaltOf(db);
+  if (salt.isEmpty()) return {};
+  QByteArray key = FileKey(password, salt);
+  if (key.isEmpty()) return {};
   QByteArray hex = key.toHex().toUpper();
   Wipe(key);
   QByteArray text = "x'" + hex + salt.toHex().toUpper() + "'";

@@ -25,6 +25,12 @@ namespace plat::db {
 // than its salt; the caller then keys the handle with the password.
 QByteArray RawKeyText(sqlite3* db, const QByteArray& password);
 
+// The raw key (32 bytes) of a file whose salt (its first 16 bytes) is
+// `salt`, for a reader of the file's pages of this program's own: the key
+// kept for the password and salt, else derived and kept. Empty when raw
+// keys are not used. The caller wipes it (WipeKeyText) when done.
+QByteArray FileKey(const QByteArray& password, const QByteArray& salt);
+
 // What an open keyed with RawKeyText found: the raw key opened the file,
 // or the password opened a file that refused its raw key.
 void NoteRawKeyOpened();

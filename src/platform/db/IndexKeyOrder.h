@@ -40,6 +40,20 @@ class IndexKeyOrder {
   const Value& Key(int column) const { return m_current[size_t(column)]; }
   long long Rowid() const { return m_rowid; }
 
+  // The entry to measure next, filled in place by a reader of the index's
+  // own pages: each key column's value, then the rowid.
+  Value& Slot(int column) { return m_current[size_t(column)]; }
+  void SetRowid(long long rowid) { m_rowid = rowid; }
+  // Takes a whole entry kept from elsewhere (the first or last entry of a
+  // part of an index read apart).
+  void Take(const std::vector<Value>& keys, long long rowid) {
+    m_current = keys;
+    m_rowid = rowid;
+  }
+  // The entry measured last.
+  const std::vector<Value>& LastKeys() const { return m_previous; }
+  long long LastRowid() const { return m_previousRowid; }
+
   // The entry loaded last, measured against the one before it.
   Fault Measure();
 

@@ -50,6 +50,10 @@ quint64 AgreementHash(int type, qint64 integer, double real, const char* bytes, 
 
 }  // namespace
 
+quint64 AgreementValueHash(int type, qint64 integer, double real, const char* bytes, int size) {
+  return AgreementHash(type, integer, real, bytes, size);
+}
+
 quint64 AgreementValueHash(sqlite3_stmt* stmt, int column) {
   // The column is taken from the statement once and read as a value: each
   // sqlite3_column_* call looks the column up anew, and the comparison reads

@@ -45,6 +45,8 @@ struct TableWork {
 // either for the same stored number).
 quint64 AgreementValueHash(sqlite3_stmt* stmt, int column);
 quint64 AgreementValueHash(const IndexKeyOrder::Value& value);
+// The same of a value given by its type (SQLITE_INTEGER, …) and content.
+quint64 AgreementValueHash(int type, qint64 integer, double real, const char* bytes, int size);
 // The hash of one entry: its values (hashed) at `positions`, then its rowid.
 quint64 EntryHash(const quint64* values, const QVector<int>& positions, qint64 rowid);
 // A column of the statement's row as a value the operator's words can use.

@@ -1,0 +1,445 @@
+#include "platform/db/OnePassCheck.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/db/BtreePage.h"
+#include "platform/db/CipherPageReader.h"
+#include "platform/db/CipherPageSize.h"
+#include "platform/db/DerivedKeys.h"
+#include "platform/db/IndexKeyOrder.h"
+#include "platform/db/IndexReads.h"
+#include "platform/db/KeptDescriptors.h"
+#include "platform/db/RawHandle.h"
+#include "platform/db/RecordFields.h"
+#include "platform/db/Sqlite.h"
+#include "platform/db/TreeWalk.h"
+
+namespace plat::db {
+namespace {
+
+constexpr qint64 kWalHeaderBytes = 32;
+// The page holding this offset of the file is the engine's lock page: no
+// tree ever uses it.
+constexpr qint64 kLockByteOffset = 0x40000000;
+constexpr int kUtf8 = 1;
+
+// A table whose rows its indexes are compared with, and where each column
+// they cover stands in its records.
+struct TableLayout {
+  TableWork work;
+  std::vector<int> fields;  // per covered column: its field, or -1 where the column is the rowid
+  int fieldsNeeded = 0;
+};
+
+struct Tree {
+  quint32 root = 0;
+  bool index = false;
+  const TableLayout* table = nullptr;  // a table compared with its indexes
+  const IndexPlan* plan = nullptr;     // an index compared with its table
+};
+
+// A piece of one tree, walked by one thread, and what its walk found.
+struct Part {
+  int tree = 0;
+  TreePiece piece;
+  bool ok = false;
+  int leaves = -1;
+  qint64 count = 0;  // rows, or entries
+  std::vector<quint64> sums;
+  std::vector<IndexKeyOrder::Value> first;
+  std::vector<IndexKeyOrder::Value> last;
+  qint64 firstRowid = 0;
+  qint64 lastRowid = 0;
+};
+
+quint64 FieldHash(const RecordField& field) {
+  return AgreementValueHash(field.type, field.integer, field.real, field.bytes, field.size);
+}
+
+// Each row of a table, hashed as each of its indexes lists it.
+class RowHashes final : public TreeVisitor {
+ public:
+  explicit RowHashes(const TableLayout& table)
+      : m_table(table),
+        m_fields(size_t(table.fieldsNeeded)),
+        m_values(size_t(table.work.columns.size())) {
+    sums.resize(table.work.plans.size());
+  }
+
+  qint64 rows = 0;
+  std::vector<quint64> sums;  // per index of the table
+
+  bool WantsRecords() const override { return true; }
+  bool Entry(qint64 rowid, const unsigned char* record, qint64 size) override {
+    if (!ReadRecordFields(record, size, m_table.fieldsNeeded, m_fields.data())) return false;
+    for (size_t c = 0; c < m_values.size(); ++c) {
+      const int field = m_table.fields[c];
+      m_values[c] = field < 0 ? AgreementValueHash(SQLITE_INTEGER, rowid, 0, nullptr, 0)
+                              : FieldHash(m_fields[size_t(field)]);
+    }
+    for (size_t p = 0; p < sums.size(); ++p)
+      sums[p] += EntryHash(m_values.data(), m_table.work.plans[p].positions, rowid);
+    ++rows;
+    return true;
+  }
+
+ private:
+  const TableLayout& m_table;
+  std::vector<RecordField> m_fields;
+  std::vector<quint64> m_values;
+};
+
+// Each entry of an index: hashed, counted, and measured against the one
+// before it in the order and uniqueness the index declares.
+class EntryHashes final : public TreeVisitor {
+ public:
+  explicit EntryHashes(const IndexPlan& plan)
+      : m_order(plan.collations, plan.descending, plan.unique),
+        m_keys(int(plan.columns.size())),
+        m_fields(size_t(m_keys + 1)),
+        m_values(size_t(m_keys)) {
+    for (int c = 0; c < m_keys; ++c) m_positions << c;
+  }
+
+  bool WantsRecords() const override { return true; }
+  bool Entry(qint64, const unsigned char* record, qint64 size) override {
+    int held = 0;
+    if (!ReadRecordFields(record, size, m_keys + 1, m_fields.data(), true, &held) || held != m_keys + 1)
+      return false;
+    const RecordField& rowid = m_fields[size_t(m_keys)];
+    if (rowid.type != SQLITE_INTEGER) return false;
+    for (int c = 0; c < m_keys; ++c) {
+      const RecordField& field = m_fields[size_t(c)];
+      m_values[size_t(c)] = FieldHash(field);
+      IndexKeyOrder::Value& key = m_order.Slot(c);
+      key.type = field.type;
+      key.integer = field.integer;
+      key.real = field.real;
+      if (field.type == SQLITE_TEXT || field.type == SQLITE_BLOB) {
+        key.bytes.assign(field.bytes, size_t(field.size));
+      } else {
+        key.bytes.clear();
+      }
+    }
+    m_order.SetRowid(rowid.integer);
+    sum += EntryHash(m_values.data(), m_positions, rowid.integer);
+    if (entries++ == 0) {
+      first.resize(size_t(m_keys));
+      for (int c = 0; c < m_keys; ++c) first[size_t(c)] = m_order.Key(c);
+      firstRowid = rowid.integer;
+    }
+    return m_order.Measure() == IndexKeyOrder::Fault::None;
+  }
+
+  void Into(Part& part) const {
+    part.count = entries;
+    part.sums = {sum};
+    part.first = first;
+    part.firstRowid = firstRowid;
+    if (entries > 0) {
+      part.last = m_order.LastKeys();
+      part.lastRowid = m_order.LastRowid();
+    }
+  }
+
+  qint64 entries = 0;
+  quint64 sum = 0;
+  std::vector<IndexKeyOrder::Value> first;
+  qint64 firstRowid = 0;
+
+ private:
+  IndexKeyOrder m_order;
+  int m_keys;
+  std::vector<RecordField> m_fields;
+  std::vector<quint64> m_values;
+  QVector<int> m_positions;
+};
+
+// Whether the engine reads the column as the rowid (an INTEGER PRIMARY KEY):
+// its records then hold NULL in its place.
+bool ReadsAsRowid(sqlite3* db, const QString& table, const QString& column) {
+  UniqueStatement stmt = PrepareStatement(db, QStringLiteral("EXPLAIN SELECT ") + QuotedIdentifier(column) +
+                                                  QStringLiteral(" FROM main.") + QuotedIdentifier(table) +
+                                                  QStringLiteral(" NOT INDEXED"));
+  bool rowid = false;
+  while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+    const QString opcode = ColumnText(stmt.get(), 1);
+    if (opcode == QLatin1String("Column")) return false;
+    if (opcode == QLatin1String("Rowid")) rowid = true;
+  }
+  return rowid;
+}
+
+// Where the columns a table's indexes cover stand in its records.
+bool LayOut(sqlite3* db, TableLayout& table) {
+  QHash<QString, int> fields;
+  // cid, name, type, notnull, dflt_value, pk
+  UniqueStatement info = PrepareStatement(
+      db, QStringLiteral("PRAGMA main.table_info(") + QuotedIdentifier(table.work.table) + QLatin1Char(')'));
+  while (sqlite3_step(info.get()) == SQLITE_ROW)
+    fields.insert(ColumnText(info.get(), 1), sqlite3_column_int(info.get(), 0));
+  for (const QString& column : table.work.columns) {
+    const auto found = fields.constFind(column);
+    if (found == fields.cend()) return false;
+    const int field = ReadsAsRowid(db, table.work.table, column) ? -1 : found.value();
+    table.fields.push_back(field);
+    table.fieldsNeeded = std::max(table.fieldsNeeded, field + 1);
+  }
+  return true;
+}
+
+// The trees of the file, each table's and index's with what its walk
+// compares; false when one has a form this check does not read.
+bool PlanTrees(sqlite3* db, quint32 pages, std::vector<TableLayout>& tables, std::vector<Tree>& trees) {
+  const std::function<bool()> never;
+  const QStringList names = TableNames(db);
+  tables.reserve(size_t(names.size()));
+  QHash<QString, const TableLayout*> tableByName;
+  QHash<QString, const IndexPlan*> planByName;
+  for (const QString& name : names) {
+    TableLayout table;
+    table.work.table = name;
+    IndexReads reads(db, never);
+    if (!reads.Plan(table.work)) return false;
+    if (!table.work.plans.empty() && !LayOut(db, table)) return false;
+    tables.push_back(std::move(table));
+  }
+  for (const TableLayout& table : tables) {
+    if (table.work.plans.empty()) continue;
+    tableByName.insert(table.work.table, &table);
+    for (const IndexPlan& plan : table.work.plans) planByName.insert(plan.name, &plan);
+  }
+  trees.push_back(Tree{1, false, nullptr, nullptr});
+  QSet<quint32> roots{1};
+  UniqueStatement list =
+      PrepareStatement(db, QStringLiteral("SELECT type, name, rootpage FROM main.sqlite_master"));
+  qsizetype indexesFound = 0;
+  int rc;
+  while ((rc = sqlite3_step(list.get())) == SQLITE_ROW) {
+    const QString type = ColumnText(list.get(), 0);
+    const bool index = type == QLatin1String("index");
+    if (!index && type != QLatin1String("table")) continue;
+    const QString name = ColumnText(list.get(), 1);
+    const qint64 root = sqlite3_column_int64(list.get(), 2);
+    // A table without a tree of its own is a virtual one.
+    if (root < 2 || root > pages || roots.contains(quint32(root))) return false;
+    roots.insert(quint32(root));
+    Tree tree{quint32(root), index, nullptr, nullptr};
+    if (index) {
+      tree.plan = planByName.value(name);
+      if (tree.plan != nullptr) ++indexesFound;
+    } else {
+      tree.table = tableByName.value(name);
+    }
+    trees.push_back(tree);
+  }
+  return rc == SQLITE_DONE && indexesFound == planByName.size();
+}
+
+// The file's header as the engine wrote it for a file this check reads:
+// the page size and the reserved bytes it was opened with, the usual
+// payload fractions, text in UTF-8, no auto vacuum, and a page count that
+// is current and matches the file.
+bool HeaderHolds(const unsigned char* page1, int pageSize, quint32 pages) {
+  const int storedSize = Read2(page1 + 16) == 1 ? 65536 : Read2(page1 + 16);
+  return storedSize == pageSize && page1[20] == CipherPageReader::kReservedBytes && page1[21] == 64 &&
+         page1[22] == 32 && page1[23] == 32 && Read4(page1 + 92) == Read4(page1 + 24) &&
+         Read4(page1 + 28) == pages && Read4(page1 + 52) == 0 && Read4(page1 + 56) == kUtf8;
+}
+
+// What a tree's pieces found together: leaves as deep, entries in order
+// across the pieces, counts and sums.
+bool JoinTree(const Tree& tree, const std::vector<Part*>& parts, qint64& count, std::vector<quint64>& sums) {
+  int leaves = -1;
+  count = 0;
+  sums.assign(tree.table ? tree.table->work.plans.size() : 1, 0);
+  std::unique_ptr<IndexKeyOrder> order;
+  if (tree.plan) order = std::make_unique<IndexKeyOrder>(tree.plan->collations, tree.plan->descending,
+                                                         tree.plan->unique);
+  for (const Part* part : parts) {
+    if (!part->ok) return false;
+    if (part->piece.page != 0) {
+      if (leaves >= 0 && part->leaves != leaves) return false;
+      leaves = part->leaves;
+    }
+    if (!tree.plan && !tree.table) continue;
+    count += part->count;
+    for (size_t i = 0; i < sums.size() && i < part->sums.size(); ++i) sums[i] += part->sums[i];
+    if (order && part->count > 0) {
+      order->Take(part->first, part->firstRowid);
+      if (order->Measure() != IndexKeyOrder::Fault::None) return false;
+      if (part->count > 1) {
+        order->Take(part->last, part->lastRowid);
+        if (order->Measure() != IndexKeyOrder::Fault::None) return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Walks one piece of a tree.
+void WalkPart(TreeWalker& walker, const Tree& tree, Part& part) {
+  if (tree.plan) {
+    EntryHashes entries(*tree.plan);
+    part.leaves = walker.Walk(true, part.piece.page, part.piece.depth, part.piece.bounds, &entries);
+    entries.Into(part);
+  } else if (tree.table) {
+    RowHashes rows(*tree.table);
+    part.leaves = walker.Walk(false, part.piece.page, part.piece.depth, part.piece.bounds, &rows);
+    part.count = rows.rows;
+    part.sums = rows.sums;
+  } else {
+    part.leaves = walker.Walk(tree.index, part.piece.page, part.piece.depth, part.piece.bounds, nullptr);
+  }
+  part.ok = part.leaves >= 0;
+}
+
+// An index's entry an interior page of its root holds.
+void TakeEntry(const Tree& tree, Part& part) {
+  part.ok = true;
+  if (!tree.plan) return;
+  EntryHashes entries(*tree.plan);
+  part.ok = entries.Entry(0, part.piece.record.data(), qint64(part.piece.record.size()));
+  entries.Into(part);
+}
+
+struct KeyWipe {
+  QByteArray& key;
+  ~KeyWipe() { WipeKeyText(key); }
+};
+
+}  // namespace
+
+bool PassesOnePassCheck(sqlite3* db, const QString& path, const QByteArray& password, int workers) {
+  // Frames of a log, and a journal to roll back, are read by the engine alone.
+  if (QFileInfo(path + QStringLiteral("-wal")).size() > kWalHeaderBytes ||
+      QFileInfo(path + QStringLiteral("-journal")).size() > 0) {
+    return false;
+  }
+  const int pageSize = CipherPageSize(db);
+  if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return false;
+  // Read through the process's kept descriptor of the file: closing one of
+  // its own would drop the locks the engine holds on it.
+  const KeptFile file = KeptDescriptor(path);
+  struct stat status {};
+  if (file.Fd() < 0 || ::fstat(file.Fd(), &status) != 0 || status.st_size <= 0 ||
+      status.st_size % pageSize != 0 || status.st_size / pageSize > qint64(0xfffffffe)) {
+    return false;
+  }
+  const auto pages = quint32(status.st_size / pageSize);
+  QByteArray salt(CipherPageReader::kSaltBytes, '\0');
+  if (::pread(file.Fd(), salt.data(), size_t(salt.size()), 0) != salt.size()) return false;
+  QByteArray key = FileKey(password, salt);
+  const KeyWipe wipe{key};
+  CipherPageReader reader(file.Fd(), pageSize, key, salt);
+  std::vector<unsigned char> first(static_cast<size_t>(pageSize));
+  if (!reader.Ready() || !reader.Read(1, first.data()) || !HeaderHolds(first.data(), pageSize, pages))
+    return false;
+
+  std::vector<TableLayout> tables;
+  std::vector<Tree> trees;
+  try {
+    if (!PlanTrees(db, pages, tables, trees)) return false;
+  } catch (const DbError&) {
+    // Not shown sound: the engine's own check that follows meets the same
+    // failure and names it.
+    return false;
+  }
+
+  const int usable = pageSize - CipherPageReader::kReservedBytes;
+  PageMarks marks(pages);
+  const qint64 lockPage = kLockByteOffset / pageSize + 1;
+  if (lockPage <= pages) marks.Mark(quint32(lockPage));
+  TreeWalker splitter(reader, marks, pageSize, usable);
+  if (!splitter.WalkFreeList(Read4(first.data() + 32), Read4(first.data() + 36))) return false;
+
+  // Each tree's root is split into the subtrees (and an index's entries)
+  // it leads to; the threads walk the subtrees, the largest trees' many.
+  std::vector<Part> parts;
+  for (int t = 0; t < int(trees.size()); ++t) {
+    const Tree& tree = trees[size_t(t)];
+    std::vector<TreePiece> pieces;
+    bool leaf = false;
+    if (!splitter.Split(tree.index, tree.root, 0, RowidBounds{}, pieces, leaf)) return false;
+    if (leaf) {
+      TreePiece root;
+      root.page = tree.root;
+      pieces.push_back(std::move(root));
+    }
+    for (TreePiece& piece : pieces) {
+      Part part;
+      part.tree = t;
+      part.piece = std::move(piece);
+      parts.push_back(std::move(part));
+    }
+  }
+  std::vector<Part*> walks;
+  for (Part& part : parts) {
+    if (part.piece.page == 0) {
+      TakeEntry(trees[size_t(part.tree)], part);
+      if (!part.ok) return false;
+    } else {
+      walks.push_back(&part);
+    }
+  }
+
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  const auto walk = [&] {
+    try {
+      CipherPageReader own(file.Fd(), pageSize, key, salt);
+      TreeWalker walker(own, marks, pageSize, usable);
+      for (size_t i; !failed && (i = next++) < walks.size();) {
+        Part& part = *walks[i];
+        WalkPart(walker, trees[size_t(part.tree)], part);
+        if (!part.ok) failed = true;
+      }
+    } catch (...) {
+      // Memory ran out: the file is not shown sound, and the engine's own
+      // check that follows says what it finds.
+      failed = true;
+    }
+  };
+  std::vector<std::thread> threads;
+  const int count = std::clamp(workers, 1, std::max(1, int(walks.size())));
+  for (int i = 1; i < count; ++i) threads.emplace_back(walk);
+  walk();
+  for (std::thread& thread : threads) thread.join();
+  if (failed) return false;
+
+  // Every tree whole, every index listing exactly its table's rows.
+  std::vector<std::vector<Part*>> byTree(trees.size());
+  for (Part& part : parts) byTree[size_t(part.tree)].push_back(&part);
+  QHash<const IndexPlan*, std::pair<qint64, quint64>> listed;
+  QHash<const TableLayout*, std::pair<qint64, std::vector<quint64>>> held;
+  for (size_t t = 0; t < trees.size(); ++t) {
+    qint64 found = 0;
+    std::vector<quint64> sums;
+    if (!JoinTree(trees[t], byTree[t], found, sums)) return false;
+    if (trees[t].plan) listed.insert(trees[t].plan, {found, sums.front()});
+    if (trees[t].table) held.insert(trees[t].table, {found, sums});
+  }
+  for (const TableLayout& table : tables) {
+    if (table.work.plans.empty()) continue;
+    const auto rows = held.constFind(&table);
+    if (rows == held.cend()) return false;
+    for (size_t p = 0; p < table.work.plans.size(); ++p) {
+      const auto entries = listed.constFind(&table.work.plans[p]);
+      if (entries == listed.cend() || entries->first != rows->first || entries->second != rows->second[p])
+        return false;
+    }
+  }
+  return marks.AllMarked();
+}
+
+}  // namespace plat::db

@@ -1,0 +1,34 @@
+#pragma once
+// The check of a file at rest (a backup's copy, a file to restore) in one
+// pass over its pages: each page is read from the file, its checksum
+// verified and decrypted once, and that one read serves both the walk of
+// every b-tree (what PRAGMA quick_check finds: a page used twice or never,
+// cells overlapping or reaching out of their page, keys out of order,
+// overflow chains and the free list that do not add up, trees of uneven
+// depth) and the comparison of every index with its table (what
+// IndexAgreement.h finds: an index that does not list exactly its table's
+// rows, entries out of their declared order or not unique).
+//
+// The pass only ever shows a file sound. Where it finds anything amiss, or
+// the file has a form it does not read (frames in a write-ahead log, auto
+// vacuum, a table without rowid, an index of expressions or of part of the
+// rows, a row stored before its table gained a column), it answers false
+// and the caller runs the engine's own check, which says what is wrong.
+//
+// The pages are shared among `workers` threads by subtree; each holds the
+// pages of one path from a root to a leaf and the keys it compares, beside
+// a bitmap of one bit per page of the file: about 0.4 MiB for a 1 GiB file
+// of 4 KiB pages, whatever the tables hold.
+#include <QByteArray>
+#include <QString>
+
+struct sqlite3;
+
+namespace plat::db {
+
+// True when every page of the file at `path` and every index agrees with
+// what the check demands. `db` is a read-only handle open on the same file
+// (the file's schema is read through it); `password` keys the file.
+bool PassesOnePassCheck(sqlite3* db, const QString& path, const QByteArray& password, int workers);
+
+}  // namespace plat::db
