@@ -569,7 +569,15 @@ const DamageDraw kDamage[] = {
     {PageKind::TableLeaf, PageChange::PageCount},
     {PageKind::TableLeaf, PageChange::HeaderField},
 };
-constexpr std::uint32_t kDamageSeed = 20261219;
+
+// The seed of the table; ONE_PASS_DAMAGE_SEED draws another table (to look
+// for faults further, or to make a reported case again).
+std::uint32_t DamageSeed() {
+  bool given = false;
+  const uint seed = qEnvironmentVariable("ONE_PASS_DAMAGE_SEED").toUInt(&given);
+  return given ? seed : 20261219u;
+}
+
 constexpr int kDrawsEach = 5;
 
 TEST_F(OnePassCheckTest, DamageInsideAPageWithAValidChecksumIsRefusedWhereTheEngineRefusesIt) {
@@ -590,7 +598,8 @@ TEST_F(OnePassCheckTest, DamageInsideAPageWithAValidChecksumIsRefusedWhereTheEng
     const OnePass run = RunOnePass(damaged, 2);
     EXPECT_EQ(run.answer, Answer::Passed) << Describe(run);
   }
-  std::mt19937 random(kDamageSeed);
+  const std::uint32_t seed = DamageSeed();
+  std::mt19937 random(seed);
   Tally tally;
   int drawn = 0;
   for (const DamageDraw& draw : kDamage) {
@@ -617,7 +626,7 @@ TEST_F(OnePassCheckTest, DamageInsideAPageWithAValidChecksumIsRefusedWhereTheEng
       target.Write(page.number, plain);
       TryRule(damaged, drawn % 2 == 0 ? 1 : 3,
               QStringLiteral("seed %1 case %2: page %3 (%4), %5")
-                  .arg(kDamageSeed)
+                  .arg(seed)
                   .arg(drawn)
                   .arg(page.number)
                   .arg(PageName(page), what),
@@ -671,7 +680,7 @@ TEST_P(PlainDamageTest, IsRefusedOrAtLeastAnswered) {
   }
   ASSERT_GE(ofKind.size(), 2) << PageKindName(c.kind);
   const qint64 target = ofKind[ofKind.size() / 2];
-  std::mt19937 random(kDamageSeed);
+  std::mt19937 random(DamageSeed());
   switch (c.damage) {
     case Plain::JunkPage: {
       QByteArray junk(pages.PageSize(), '\0');
