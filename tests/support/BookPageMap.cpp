@@ -35,6 +35,15 @@ int LocalPayload(qint64 payload, bool tableLeaf, int usable) {
 
 constexpr int kMostPages = 1 << 22;
 
+MappedPage Mapped(qint64 number, PageKind kind, const QString& owner = {}, int level = 0) {
+  MappedPage page;
+  page.number = number;
+  page.kind = kind;
+  page.owner = owner;
+  page.level = level;
+  return page;
+}
+
 }  // namespace
 
 quint32 PageGet4(const QByteArray& page, int at) {
@@ -100,11 +109,11 @@ BookPageMap::BookPageMap(const CipherPages& pages, const QVector<QPair<QString, 
   qint64 seen = 0;
   while (trunk != 0) {
     const QByteArray page = pages.Read(trunk);
-    Add(MappedPage{trunk, PageKind::FreeTrunk, {}, 0, 0, {}});
+    Add(Mapped(trunk, PageKind::FreeTrunk));
     ++seen;
     const quint32 leaves = PageGet4(page, 4);
     for (quint32 i = 0; i < leaves; ++i) {
-      Add(MappedPage{PageGet4(page, 8 + 4 * int(i)), PageKind::FreeLeaf, {}, 0, 0, {}});
+      Add(Mapped(PageGet4(page, 8 + 4 * int(i)), PageKind::FreeLeaf));
       ++seen;
     }
     trunk = PageGet4(page, 0);
@@ -122,7 +131,8 @@ void BookPageMap::Add(MappedPage page) {
 void BookPageMap::WalkTree(const CipherPages& pages, const QString& owner, qint64 number, int level) {
   const QByteArray page = pages.Read(number);
   const int header = number == 1 ? 100 : 0;
-  MappedPage mapped{number, PageKind::TableLeaf, owner, level, header, {}};
+  MappedPage mapped = Mapped(number, PageKind::TableLeaf, owner, level);
+  mapped.header = header;
   const int type = static_cast<unsigned char>(page[header]);
   switch (type) {
     case 5:
@@ -143,6 +153,8 @@ void BookPageMap::WalkTree(const CipherPages& pages, const QString& owner, qint6
   const bool interior = type == 5 || type == 2;
   const int cells = PageGet2(page, header + 3);
   const int pointers = header + (interior ? 12 : 8);
+  mapped.pointersEnd = pointers + 2 * cells;
+  mapped.contentStart = PageGet2(page, header + 5) == 0 ? 65536 : PageGet2(page, header + 5);
   QVector<qint64> children;
   QVector<QPair<qint64, qint64>> overflows;  // first page, bytes beyond the cell
   for (int i = 0; i < cells; ++i) {
@@ -180,7 +192,7 @@ void BookPageMap::WalkOverflow(const CipherPages& pages, const QString& owner, q
   qint64 number = first;
   for (qint64 left = bytes; left > 0; left -= pages.UsableSize() - 4) {
     if (number == 0) throw std::runtime_error("an overflow chain ends early");
-    Add(MappedPage{number, PageKind::Overflow, owner, level, 0, {}});
+    Add(Mapped(number, PageKind::Overflow, owner, level));
     number = PageGet4(pages.Read(number), 0);
   }
 }

@@ -36,6 +36,9 @@ struct MappedPage {
   QString owner;   // the table or index; empty for a page of the free list
   int level = 0;   // 0 for a root; an overflow page has its cell's page's level
   int header = 0;  // where the b-tree page header begins: 100 on page 1, else 0
+  // Where the cell pointer array ends and the cell content area begins.
+  int pointersEnd = 0;
+  int contentStart = 0;
   QVector<PageCell> cells;
 };
 

@@ -63,6 +63,8 @@ const char* PageChangeName(PageChange change) {
       return "the cell count";
     case PageChange::FreeblockPointer:
       return "the free block pointer";
+    case PageChange::FreeblockGap:
+      return "two free blocks a few bytes apart";
     case PageChange::FragmentCount:
       return "the fragment count";
     case PageChange::ContentStart:
@@ -108,6 +110,8 @@ bool ChangeApplies(PageChange change, const MappedPage& page) {
       return BTree(page);
     case PageChange::ChildPointer:
       return Interior(page);
+    case PageChange::FreeblockGap:
+      return BTree(page) && page.contentStart - page.pointersEnd >= 12;
     case PageChange::OverflowPointer:
       if (page.kind == PageKind::Overflow) return true;
       for (const PageCell& cell : page.cells) {
@@ -184,6 +188,26 @@ QString ApplyChange(PageChange change, const MappedPage& page, int usableSize, q
                                          {quint32(Draw(random, usableSize)), quint32(otherOffset),
                                           quint32(usableSize - 4), quint32(usableSize - 1), 1u, 0u}),
                           QStringLiteral("first free block"));
+    }
+    case PageChange::FreeblockGap: {
+      // The last 12 bytes before the cell content become two free blocks
+      // with a gap of 1 to 3 bytes, ahead of the page's own free blocks.
+      const int gap = 1 + Draw(random, 3);
+      const int first = page.contentStart - 12;
+      const int second = first + 4 + gap;
+      const auto fragments = static_cast<unsigned char>(plain[h + 7]);
+      PagePut2(plain, first, second);
+      PagePut2(plain, first + 2, 4);
+      PagePut2(plain, second, PageGet2(plain, h + 1));
+      PagePut2(plain, second + 2, 12 - 4 - gap);
+      PagePut2(plain, h + 1, first);
+      PagePut2(plain, h + 5, first);
+      plain[h + 7] = char(fragments + gap);
+      return QStringLiteral("free blocks at %1 (4 bytes) and %2 (%3 bytes), %4 bytes apart")
+          .arg(first)
+          .arg(second)
+          .arg(12 - 4 - gap)
+          .arg(gap);
     }
     case PageChange::FragmentCount: {
       const auto old = static_cast<unsigned char>(plain[h + 7]);

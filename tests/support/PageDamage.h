@@ -17,6 +17,8 @@ enum class PageChange {
   CellOrder,         // two entries of the cell pointer array swapped: each cell sound, their order not
   CellCount,         // the page header's count of cells
   FreeblockPointer,  // the page header's first free block
+  FreeblockGap,      // two free blocks made 1 to 3 bytes apart (the engine merges closer ones), the fragments
+                     // counted
   FragmentCount,     // the page header's count of fragmented bytes
   ContentStart,      // the page header's start of the cell content area
   PageType,          // the page header's kind of b-tree page
