@@ -13,8 +13,10 @@
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
+#include <bit>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <random>
 
 #include "DbFixture.h"
@@ -640,6 +642,68 @@ TEST_F(OnePassCheckTest, DamageInsideAPageWithAValidChecksumIsRefusedWhereTheEng
   Report("damage inside pages", tally);
   EXPECT_GT(tally.refusedByEngine, tally.tried / 2) << tally.Text();
 }
+
+// A stored value the engine reads otherwise than its bytes say: a real whose
+// bytes are a NaN, which the engine reads as NULL. Put in a row, its index
+// entry or both (each page's checksum holds), it leaves the engine a row
+// and an entry that differ, or an entry NULL out of its order.
+struct StoredValueCase {
+  const char* what;
+  const char* owner;  // the pages changed: the table's, the index's, or both ("")
+};
+
+void PrintTo(const StoredValueCase& c, std::ostream* os) { *os << c.what; }
+
+class StoredValueTest : public OnePassCheckTest, public ::testing::WithParamInterface<StoredValueCase> {};
+
+// The eight bytes the engine stores for a real, most significant first.
+QByteArray RealBytes(double value) {
+  const auto bits = std::bit_cast<quint64>(value);
+  QByteArray bytes(8, '\0');
+  for (int i = 0; i < 8; ++i) bytes[i] = char((bits >> (56 - 8 * i)) & 0xff);
+  return bytes;
+}
+
+TEST_P(StoredValueTest, IsReadAsTheEngineReadsIt) {
+  const StoredValueCase& c = GetParam();
+  const QString book = Path(QStringLiteral("book.db"));
+  CreateKeyedFile(
+      book, kPassword,
+      QStringLiteral("CREATE TABLE m(id INTEGER PRIMARY KEY, r REAL, tag TEXT);"
+                     "CREATE INDEX ix_m_r ON m(r);"
+                     "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<40) "
+                     "INSERT INTO m SELECT x, CASE x WHEN 20 THEN 1234.5678 ELSE x * 1.5 END, 't' || x "
+                     "FROM i;"));
+  CipherPages pages(book, kPassword);
+  const BookPageMap map(pages, testsupport::BookRoots(book, kPassword));
+  const QByteArray stored = RealBytes(1234.5678);
+  const QByteArray nan = RealBytes(std::numeric_limits<double>::quiet_NaN());
+  int changed = 0;
+  for (const MappedPage& page : map.Pages()) {
+    if (page.owner != QLatin1String("m") && page.owner != QLatin1String("ix_m_r")) continue;
+    if (*c.owner && page.owner != QLatin1String(c.owner)) continue;
+    QByteArray plain = pages.Read(page.number);
+    const qsizetype at = plain.indexOf(stored);
+    if (at < 0) continue;
+    plain.replace(at, stored.size(), nan);
+    pages.Write(page.number, plain);
+    ++changed;
+  }
+  ASSERT_EQ(changed, *c.owner ? 1 : 2);
+  const EngineVerdict engine = EngineCheck(book);
+  ASSERT_FALSE(engine.sound);
+  for (const int workers : {1, 3}) {
+    const OnePass run = RunOnePass(book, workers);
+    EXPECT_EQ(run.answer, Answer::Refused)
+        << "workers " << workers << ": " << Describe(run) << "\nthe engine: " << engine.lines.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(NaN, StoredValueTest,
+                         ::testing::Values(StoredValueCase{"in the row and its entry", ""},
+                                           StoredValueCase{"in the row alone", "m"},
+                                           StoredValueCase{"in the entry alone", "ix_m_r"}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // d. Plain damage: what fails its checksum or its key. The file cut by a
 // page is refused by the length check before; here the one-pass check only
