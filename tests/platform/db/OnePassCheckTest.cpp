@@ -297,6 +297,12 @@ void MakeBook(const QString& path, int pageSize, Shape shape) {
           " CASE WHEN x % 3 = 0 THEN 'R' || x END,"
           " CASE x % 5 WHEN 0 THEN x WHEN 1 THEN (x - 1) * 1.0 WHEN 2 THEN 'n' || x"
           " WHEN 3 THEN CAST('b' || x AS BLOB) END FROM i;"
+          // Rowids at both ends and around zero; text the operator writes
+          // (NOCASE folds ASCII letters only), empty and with trailing blanks.
+          "INSERT INTO bill(id, kind, code, amt, n) VALUES"
+          " (-9223372036854775808, 1, '收入单', -0.5, -9223372036854775808),"
+          " (-1, 2, '收入单 ', 0.0, 9223372036854775807), (0, 0, '', -0.0, 9.2e18),"
+          " (9223372036854775807, 1, 'É', 1e308, -1e-300), (-2, 1, 'é', 2, 2.0), (-3, 1, '_a', 2.0, 2);"
           "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<%2) "
           "INSERT INTO line SELECT %9 + x, x % 97,"
           " substr(replace(hex(zeroblob(%3)), '0', char(65 + x % 26)), 1, %3) FROM i;"
