@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
 #include <bit>
@@ -22,6 +23,7 @@
 #include "DbFixture.h"
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/DatabaseCheck.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/OnePassCheck.h"
 #include "platform/db/RawHandle.h"
@@ -892,6 +894,27 @@ INSTANTIATE_TEST_SUITE_P(
                     GROWN("c DEFAULT 7")
                         WRITTEN_OVER("grown", "CREATE TABLE grown(id INTEGER PRIMARY KEY, a, c)")}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// The same definition saved into the log of a book another handle still
+// holds open, the frames not yet copied into the file: the file alone is
+// sound, the book the engine reads is not. The log is the engine's to read.
+TEST_F(OnePassCheckTest, ABookWhoseLogHoldsFramesIsLeftToTheEngine) {
+  const QString book = Path(QStringLiteral("book.db"));
+  CreateKeyedFile(book, kPassword, QStringLiteral(BILLS));
+  const plat::db::UniqueHandle writer(
+      plat::db::OpenKeyedHandle(book, kPassword, plat::db::OpenMode::ReadWrite));
+  plat::db::ExecDirect(writer.get(), "PRAGMA wal_autocheckpoint=0");
+  plat::db::ExecDirect(writer.get(), WRITTEN_OVER("ix_bill_kind_code",
+                                                  "CREATE INDEX ix_bill_kind_code ON bill(kind DESC, code)"));
+  ASSERT_GT(QFileInfo(book + QStringLiteral("-wal")).size(), 32);
+  const EngineVerdict engine = EngineCheck(book);
+  ASSERT_FALSE(engine.sound);
+  for (const int workers : {1, 3}) {
+    const OnePass run = RunOnePass(book, workers);
+    EXPECT_EQ(run.answer, Answer::Refused)
+        << "workers " << workers << ": " << Describe(run) << "\nthe engine: " << engine.lines.toStdString();
+  }
+}
 
 }  // namespace
 }  // namespace dbtest
