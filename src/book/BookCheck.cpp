@@ -21,6 +21,8 @@
 #include "platform/db/EngineError.h"
 #include "platform/db/IndexAgreement.h"
 #include "platform/db/KeyedHandle.h"
+#include "platform/db/LogCopiedIn.h"
+#include "platform/db/OnePassCheck.h"
 #include "platform/db/RawHandle.h"
 #include "platform/db/ReadHold.h"
 #include "platform/db/Sqlite.h"
@@ -195,6 +197,33 @@ QString CheckDataFilePages(const std::function<bool()>& stop) {
   return CheckDataFilePages(DataFilePath(), password, stop);
 }
 
+namespace {
+// A read transaction on the check's handle (it keeps every checkpoint out
+// of the file while it lasts).
+bool BeginRead(sqlite3* db) {
+  return sqlite3_exec(db, "BEGIN; SELECT count(*) FROM main.sqlite_master", nullptr, nullptr, nullptr) ==
+         SQLITE_OK;
+}
+
+// True when one pass over the book's file found it sound, or was asked to
+// stop. The pass reads the file alone, so it runs only where the file holds
+// all the book shows (its log copied in), on one core, beside the
+// operator's work; anything it finds amiss is read again by the engine's
+// check, which names it.
+bool CheckedInOnePass(sqlite3* db, const QString& path, const QByteArray& password,
+                      const std::function<bool()>& stopped) {
+  bool whole = BeginRead(db) && plat::db::LogCopiedIn(path);
+  if (!whole) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    whole = plat::db::CopyLogIn(path, password) && BeginRead(db) && plat::db::LogCopiedIn(path);
+  }
+  const plat::db::OnePass pass =
+      whole ? plat::db::OnePassCheck(db, path, password, 1, stopped) : plat::db::OnePass::NotShown;
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return pass != plat::db::OnePass::NotShown;
+}
+}  // namespace
+
 QString CheckDataFilePages(const QString& path, const QByteArray& password,
                            const std::function<bool()>& stop) {
   const PageCheckBooking booking;
@@ -207,6 +236,7 @@ QString CheckDataFilePages(const QString& path, const QByteArray& password,
     sqlite3_progress_handler(
         db.get(), 1000, [](void* arg) { return (*static_cast<const std::function<bool()>*>(arg))() ? 1 : 0; },
         const_cast<std::function<bool()>*>(&stopped));
+    if (CheckedInOnePass(db.get(), path, password, stopped)) return QString();
     int rc = SQLITE_OK;
     // Indexes are compared with their tables too: a page written back as it
     // was saves earlier (a lost write) reads and walks as sound. Rows an

@@ -20,13 +20,13 @@ inline int Read2(const unsigned char* p) { return (int(p[0]) << 8) | int(p[1]); 
 
 // One cell of a b-tree page.
 struct BtreeCell {
-  quint32 child = 0;        // the page left of it (interior pages)
-  qint64 rowid = 0;         // table pages
-  qint64 payload = 0;       // bytes of its record (index pages, table leaves)
+  quint32 child = 0;                     // the page left of it (interior pages)
+  qint64 rowid = 0;                      // table pages
+  qint64 payload = 0;                    // bytes of its record (index pages, table leaves)
   const unsigned char* local = nullptr;  // the part of the record on the page
   int localBytes = 0;
-  quint32 overflow = 0;     // the first page the record continues on, or 0
-  int size = 0;             // bytes the cell takes on the page
+  quint32 overflow = 0;  // the first page the record continues on, or 0
+  int size = 0;          // bytes the cell takes on the page
 };
 
 class BtreePage {

@@ -21,6 +21,9 @@ namespace plat::db {
 namespace {
 QStringList QuickCheckLines(sqlite3* db, int& rc);
 
+// A log of no more than its header holds no frames.
+constexpr qint64 kWalHeaderSize = 32;
+
 // The handles that compare the indexes of a file at rest: one per core this
 // process may run on, at most four (a page cache of 2 MiB each). The
 // comparison costs about three times the page check beside it, so its
@@ -50,7 +53,10 @@ void CheckDatabaseFile(const QString& path, const QByteArray& password, const QS
     // One pass over the file's pages shows a sound file sound; what it
     // finds amiss, or a form it does not read, the engine's own check
     // below tells in full.
-    if (PassesOnePassCheck(db.get(), path, password, ComparisonWorkers())) {
+    // Frames of a log, or a journal to roll back, are read by the engine alone.
+    const bool wholeInFile = QFileInfo(path + QStringLiteral("-wal")).size() <= kWalHeaderSize &&
+                             QFileInfo(path + QStringLiteral("-journal")).size() == 0;
+    if (wholeInFile && PassesOnePassCheck(db.get(), path, password, ComparisonWorkers())) {
       if (found != nullptr) *found = IndexAgreement{};
       return;
     }
@@ -143,7 +149,6 @@ void CheckFileLength(sqlite3* db, const QString& path) {
                   SQLITE_CORRUPT);
   }
   // Frames of a log not yet copied in may hold the file's last pages.
-  constexpr qint64 kWalHeaderSize = 32;
   if (QFileInfo(path + QStringLiteral("-wal")).size() > kWalHeaderSize) return;
   const qint64 counted = QueryScalarText(db, "PRAGMA page_count").toLongLong();
   if (size / pageSize != counted) {

@@ -27,7 +27,6 @@
 namespace plat::db {
 namespace {
 
-constexpr qint64 kWalHeaderBytes = 32;
 // The page holding this offset of the file is the engine's lock page: no
 // tree ever uses it.
 constexpr qint64 kLockByteOffset = 0x40000000;
@@ -70,9 +69,7 @@ quint64 FieldHash(const RecordField& field) {
 class RowHashes final : public TreeVisitor {
  public:
   explicit RowHashes(const TableLayout& table)
-      : m_table(table),
-        m_fields(size_t(table.fieldsNeeded)),
-        m_values(size_t(table.work.columns.size())) {
+      : m_table(table), m_fields(size_t(table.fieldsNeeded)), m_values(size_t(table.work.columns.size())) {
     sums.resize(table.work.plans.size());
   }
 
@@ -264,8 +261,8 @@ bool JoinTree(const Tree& tree, const std::vector<Part*>& parts, qint64& count, 
   count = 0;
   sums.assign(tree.table ? tree.table->work.plans.size() : 1, 0);
   std::unique_ptr<IndexKeyOrder> order;
-  if (tree.plan) order = std::make_unique<IndexKeyOrder>(tree.plan->collations, tree.plan->descending,
-                                                         tree.plan->unique);
+  if (tree.plan)
+    order = std::make_unique<IndexKeyOrder>(tree.plan->collations, tree.plan->descending, tree.plan->unique);
   for (const Part* part : parts) {
     if (!part->ok) return false;
     if (part->piece.page != 0) {
@@ -318,14 +315,25 @@ struct KeyWipe {
   ~KeyWipe() { WipeKeyText(key); }
 };
 
+bool Walk(sqlite3* db, const QString& path, const QByteArray& password, int workers,
+          const std::function<bool()>& stop);
+
 }  // namespace
 
 bool PassesOnePassCheck(sqlite3* db, const QString& path, const QByteArray& password, int workers) {
-  // Frames of a log, and a journal to roll back, are read by the engine alone.
-  if (QFileInfo(path + QStringLiteral("-wal")).size() > kWalHeaderBytes ||
-      QFileInfo(path + QStringLiteral("-journal")).size() > 0) {
-    return false;
-  }
+  return OnePassCheck(db, path, password, workers) == OnePass::Sound;
+}
+
+OnePass OnePassCheck(sqlite3* db, const QString& path, const QByteArray& password, int workers,
+                     const std::function<bool()>& stop) {
+  const bool shown = Walk(db, path, password, workers, stop);
+  if (stop && stop()) return OnePass::Stopped;
+  return shown ? OnePass::Sound : OnePass::NotShown;
+}
+
+namespace {
+bool Walk(sqlite3* db, const QString& path, const QByteArray& password, int workers,
+          const std::function<bool()>& stop) {
   const int pageSize = CipherPageSize(db);
   if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return false;
   // Read through the process's kept descriptor of the file: closing one of
@@ -384,6 +392,7 @@ bool PassesOnePassCheck(sqlite3* db, const QString& path, const QByteArray& pass
     }
   }
   std::vector<Part*> walks;
+  if (stop && stop()) return false;
   for (Part& part : parts) {
     if (part.piece.page == 0) {
       TakeEntry(trees[size_t(part.tree)], part);
@@ -400,6 +409,10 @@ bool PassesOnePassCheck(sqlite3* db, const QString& path, const QByteArray& pass
       CipherPageReader own(file.Fd(), pageSize, key, salt);
       TreeWalker walker(own, marks, pageSize, usable);
       for (size_t i; !failed && (i = next++) < walks.size();) {
+        if (stop && stop()) {
+          failed = true;
+          break;
+        }
         Part& part = *walks[i];
         WalkPart(walker, trees[size_t(part.tree)], part);
         if (!part.ok) failed = true;
@@ -441,5 +454,6 @@ bool PassesOnePassCheck(sqlite3* db, const QString& path, const QByteArray& pass
   }
   return marks.AllMarked();
 }
+}  // namespace
 
 }  // namespace plat::db

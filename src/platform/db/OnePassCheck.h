@@ -10,10 +10,12 @@
 // rows, entries out of their declared order or not unique).
 //
 // The pass only ever shows a file sound. Where it finds anything amiss, or
-// the file has a form it does not read (frames in a write-ahead log, auto
-// vacuum, a table without rowid, an index of expressions or of part of the
-// rows, a row stored before its table gained a column), it answers false
-// and the caller runs the engine's own check, which says what is wrong.
+// the file has a form it does not read (auto vacuum, a table without rowid,
+// an index of expressions or of part of the rows, a row stored before its
+// table gained a column), it answers NotShown and the caller runs the
+// engine's own check, which says what is wrong. The file must hold the
+// book whole: no frames of a log, no journal, that it lacks (the caller
+// sees to that; LogCopiedIn.h for a book in use).
 //
 // The pages are shared among `workers` threads by subtree; each holds the
 // pages of one path from a root to a leaf and the keys it compares, beside
@@ -21,14 +23,25 @@
 // of 4 KiB pages, whatever the tables hold.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 struct sqlite3;
 
 namespace plat::db {
 
-// True when every page of the file at `path` and every index agrees with
-// what the check demands. `db` is a read-only handle open on the same file
-// (the file's schema is read through it); `password` keys the file.
+enum class OnePass {
+  Sound,     // every page, every tree and every index hold
+  NotShown,  // something does not hold, or the file has a form not read here
+  Stopped,   // `stop` answered true
+};
+
+// The check of the file at `path`. `db` is a handle open on the same file
+// (its schema is read through it); `password` keys the file. `stop` is
+// polled between the parts of the walk.
+OnePass OnePassCheck(sqlite3* db, const QString& path, const QByteArray& password, int workers,
+                     const std::function<bool()>& stop = {});
+
+// True when OnePassCheck finds the file sound.
 bool PassesOnePassCheck(sqlite3* db, const QString& path, const QByteArray& password, int workers);
 
 }  // namespace plat::db

@@ -17,7 +17,7 @@ struct RecordField {
 // into `fields`. With `all` the rest of the header is read too and `held`
 // receives how many fields the record holds. False when the record does
 // not hold together or holds fewer than `count` fields.
-bool ReadRecordFields(const unsigned char* record, qint64 size, int count, RecordField* fields, bool all = false,
-                      int* held = nullptr);
+bool ReadRecordFields(const unsigned char* record, qint64 size, int count, RecordField* fields,
+                      bool all = false, int* held = nullptr);
 
 }  // namespace plat::db
