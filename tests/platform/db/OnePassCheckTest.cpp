@@ -21,6 +21,7 @@
 #include <random>
 
 #include "DbFixture.h"
+#include "platform/base/AppException.h"
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/EngineError.h"
@@ -897,8 +898,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The same definition saved into the log of a book another handle still
 // holds open, the frames not yet copied into the file: the file alone is
-// sound, the book the engine reads is not. The log is the engine's to read.
-TEST_F(OnePassCheckTest, ABookWhoseLogHoldsFramesIsLeftToTheEngine) {
+// sound, the book the engine reads is not. The check of a file at rest
+// leaves such a book to the engine, which refuses it.
+TEST_F(OnePassCheckTest, TheCheckOfAFileLeavesABookWhoseLogHoldsFramesToTheEngine) {
   const QString book = Path(QStringLiteral("book.db"));
   CreateKeyedFile(book, kPassword, QStringLiteral(BILLS));
   const plat::db::UniqueHandle writer(
@@ -909,11 +911,31 @@ TEST_F(OnePassCheckTest, ABookWhoseLogHoldsFramesIsLeftToTheEngine) {
   ASSERT_GT(QFileInfo(book + QStringLiteral("-wal")).size(), 32);
   const EngineVerdict engine = EngineCheck(book);
   ASSERT_FALSE(engine.sound);
-  for (const int workers : {1, 3}) {
-    const OnePass run = RunOnePass(book, workers);
-    EXPECT_EQ(run.answer, Answer::Refused)
-        << "workers " << workers << ": " << Describe(run) << "\nthe engine: " << engine.lines.toStdString();
+  try {
+    plat::db::CheckDatabaseFile(book, kPassword, {QStringLiteral("bill")}, plat::db::CheckDepth::Integrity);
+    ADD_FAILURE() << "passed; the engine: " << engine.lines.toStdString();
+  } catch (const plat::DbError& e) {
+    EXPECT_TRUE(plat::db::IsDamagedFileError(e)) << e.Message().toStdString();
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("entries out of order in index ix_bill_kind_code")))
+        << e.Message().toStdString();
   }
+}
+
+// A check asked to stop ends as stopped, sound book or not; one not asked
+// tells a sound book from a damaged one.
+TEST_F(OnePassCheckTest, AStopRequestEndsTheCheckAsStopped) {
+  const QString book = Path(QStringLiteral("book.db"));
+  MakeBook(book, plat::db::kLegacyPageSize, Shape::Census);
+  const plat::db::UniqueHandle db(plat::db::OpenKeyedHandle(book, kPassword, plat::db::OpenMode::ReadOnly));
+  int polls = 0;
+  EXPECT_EQ(plat::db::OnePassCheck(db.get(), book, kPassword, 2, [&] { return ++polls > 3; }),
+            plat::db::OnePass::Stopped);
+  EXPECT_GT(polls, 3);
+  EXPECT_EQ(plat::db::OnePassCheck(db.get(), book, kPassword, 2, [] { return false; }),
+            plat::db::OnePass::Sound);
+  EXPECT_EQ(
+      plat::db::OnePassCheck(db.get(), book, QByteArrayLiteral("Test-Pw:73kq!y"), 2, [] { return false; }),
+      plat::db::OnePass::NotShown);
 }
 
 }  // namespace
