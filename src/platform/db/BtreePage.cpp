@@ -38,7 +38,7 @@ class PageBytes {
 
 }  // namespace
 
-int ReadVarint(const unsigned char* p, const unsigned char* end, quint64& value) {
+int ReadLongVarint(const unsigned char* p, const unsigned char* end, quint64& value) {
   value = 0;
   for (int i = 0; i < 9; ++i) {
     if (p + i >= end) return 0;

@@ -10,8 +10,15 @@
 namespace plat::db {
 
 // A varint of the file format at `p` (at most 9 bytes, none read at or past
-// `end`): its bytes, or 0 when it runs past `end`.
-int ReadVarint(const unsigned char* p, const unsigned char* end, quint64& value);
+// `end`): its bytes, or 0 when it runs past `end`. Most are one byte.
+int ReadLongVarint(const unsigned char* p, const unsigned char* end, quint64& value);
+inline int ReadVarint(const unsigned char* p, const unsigned char* end, quint64& value) {
+  if (p < end && *p < 0x80) {
+    value = *p;
+    return 1;
+  }
+  return ReadLongVarint(p, end, value);
+}
 
 inline quint32 Read4(const unsigned char* p) {
   return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);

@@ -38,6 +38,7 @@ struct TableLayout {
   TableWork work;
   std::vector<int> fields;  // per covered column: its field, or -1 where the column is the rowid
   int fieldsNeeded = 0;
+  std::vector<char> wanted;  // per field up to fieldsNeeded: whether a covered column stands there
 };
 
 struct Tree {
@@ -78,7 +79,7 @@ class RowHashes final : public TreeVisitor {
 
   bool WantsRecords() const override { return true; }
   bool Entry(qint64 rowid, const unsigned char* record, qint64 size) override {
-    if (!ReadRecordFields(record, size, m_table.fieldsNeeded, m_fields.data())) return false;
+    if (!ReadRecordFields(record, size, m_table.fieldsNeeded, m_fields.data(), m_table.wanted)) return false;
     for (size_t c = 0; c < m_values.size(); ++c) {
       const int field = m_table.fields[c];
       m_values[c] = field < 0 ? AgreementValueHash(SQLITE_INTEGER, rowid, 0, nullptr, 0)
@@ -191,6 +192,10 @@ bool LayOut(sqlite3* db, TableLayout& table) {
     const int field = ReadsAsRowid(db, table.work.table, column) ? -1 : found.value();
     table.fields.push_back(field);
     table.fieldsNeeded = std::max(table.fieldsNeeded, field + 1);
+  }
+  table.wanted.assign(size_t(table.fieldsNeeded), 0);
+  for (const int field : table.fields) {
+    if (field >= 0) table.wanted[size_t(field)] = 1;
   }
   return true;
 }

@@ -53,8 +53,9 @@ void Decode(quint64 type, const unsigned char* p, qint64 bytes, RecordField& fie
 
 }  // namespace
 
-bool ReadRecordFields(const unsigned char* record, qint64 size, int count, RecordField* fields, bool all,
-                      int* held) {
+namespace {
+bool ReadFields(const unsigned char* record, qint64 size, int count, RecordField* fields, bool all, int* held,
+                const char* wanted) {
   const unsigned char* end = record + size;
   quint64 headerBytes = 0;
   const int n = ReadVarint(record, end, headerBytes);
@@ -70,12 +71,23 @@ bool ReadRecordFields(const unsigned char* record, qint64 size, int count, Recor
     header += m;
     const qint64 bytes = ValueBytes(type);
     if (bytes < 0 || bytes > end - body) return false;
-    if (field < count) Decode(type, body, bytes, fields[field]);
+    if (field < count && (wanted == nullptr || wanted[field])) Decode(type, body, bytes, fields[field]);
     body += bytes;
     ++field;
   }
   if (held != nullptr) *held = field;
   return field >= count;
+}
+}  // namespace
+
+bool ReadRecordFields(const unsigned char* record, qint64 size, int count, RecordField* fields, bool all,
+                      int* held) {
+  return ReadFields(record, size, count, fields, all, held, nullptr);
+}
+
+bool ReadRecordFields(const unsigned char* record, qint64 size, int count, RecordField* fields,
+                      const std::vector<char>& wanted) {
+  return ReadFields(record, size, count, fields, false, nullptr, wanted.data());
 }
 
 }  // namespace plat::db

@@ -2,6 +2,7 @@
 // The fields of a record as the file format stores them: a header of
 // serial types, then the values. Every length is checked against the record.
 #include <QtGlobal>
+#include <vector>
 
 namespace plat::db {
 
@@ -19,5 +20,9 @@ struct RecordField {
 // not hold together or holds fewer than `count` fields.
 bool ReadRecordFields(const unsigned char* record, qint64 size, int count, RecordField* fields,
                       bool all = false, int* held = nullptr);
+// The same, with only the fields `wanted` marks (of the first `count`)
+// decoded: the others are passed over.
+bool ReadRecordFields(const unsigned char* record, qint64 size, int count, RecordField* fields,
+                      const std::vector<char>& wanted);
 
 }  // namespace plat::db
