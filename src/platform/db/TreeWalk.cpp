@@ -11,6 +11,19 @@ namespace {
 // Deeper than this no tree of a file of 2^32 pages can be.
 constexpr int kDeepest = 40;
 
+// The bounds of a table's child left of `cell` (of the right-most child
+// without one): above the key before it, up to its cell's key, within the
+// parent's own. False when the cell's key lies outside them.
+bool BoundChild(const RowidBounds& parent, const BtreeCell* cell, RowidBounds& child) {
+  child.hasHigh = parent.hasHigh;
+  child.high = parent.high;
+  if (cell == nullptr) return true;
+  if (!child.Holds(cell->rowid)) return false;
+  child.hasHigh = true;
+  child.high = cell->rowid;
+  return true;
+}
+
 }  // namespace
 
 PageMarks::PageMarks(quint32 pages) : m_pages(pages), m_bits(new std::atomic<quint64>[pages / 64 + 1]) {
@@ -100,15 +113,7 @@ int TreeWalker::Walk(bool index, quint32 page, int depth, const RowidBounds& bou
   for (int i = 0; i <= cells; ++i) {
     const bool right = i == cells;
     const BtreeCell cell = right ? BtreeCell{} : tree.Cell(i);
-    if (!index) {
-      child.hasHigh = bounds.hasHigh;
-      child.high = bounds.high;
-      if (!right) {
-        if (!child.Holds(cell.rowid)) return -1;
-        child.hasHigh = true;
-        child.high = cell.rowid;
-      }
-    }
+    if (!index && !BoundChild(bounds, right ? nullptr : &cell, child)) return -1;
     const int reached = Walk(index, right ? tree.RightChild() : cell.child, depth + 1, child, visitor);
     if (reached < 0 || (leaves >= 0 && reached != leaves)) return -1;
     leaves = reached;
@@ -140,15 +145,7 @@ bool TreeWalker::Split(bool index, quint32 page, int depth, const RowidBounds& b
   for (int i = 0; i <= cells; ++i) {
     const bool right = i == cells;
     const BtreeCell cell = right ? BtreeCell{} : tree.Cell(i);
-    if (!index) {
-      child.hasHigh = bounds.hasHigh;
-      child.high = bounds.high;
-      if (!right) {
-        if (!child.Holds(cell.rowid)) return false;
-        child.hasHigh = true;
-        child.high = cell.rowid;
-      }
-    }
+    if (!index && !BoundChild(bounds, right ? nullptr : &cell, child)) return false;
     TreePiece sub;
     sub.page = right ? tree.RightChild() : cell.child;
     sub.depth = depth + 1;
