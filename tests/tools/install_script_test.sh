@@ -86,7 +86,10 @@ wait "$started" 2>/dev/null
 echo "$said"
 START
 export share
-xvfb-run -a -s "-ac -screen 0 800x600x24" sh -c '
+# The servers of each test begin at a display number of their own: two
+# tests that look for a free one from the same number at the same moment
+# can both take it, and a client of one then reaches the other's server.
+xvfb-run -a -n 240 -s "-ac -screen 0 800x600x24" sh -c '
   bash first-start.sh "$1" "$2" > readable.txt 2>&1
   cp -r cashier/data cashier-seeded 2>/dev/null
   rm -rf cashier/data

@@ -310,7 +310,10 @@ exec $(command -v cp) "\$@"
 SPY
   chmod +x spy-cp/cp
   export run
-  xvfb-run -a -s "-ac -screen 0 800x600x24" sh -c '
+  # The servers of each test begin at a display number of their own: two
+  # tests that look for a free one from the same number at the same moment
+  # can both take it, and a client of one then reaches the other's server.
+  xvfb-run -a -n 180 -s "-ac -screen 0 800x600x24" sh -c '
     bash other-start.sh "$PWD/held" > before.txt 2>&1
     PATH="$PWD/spy-cp:$PATH" sh "$run" "$PWD/held" > held.txt 2>&1
   ' || fail "held: $(cat held.txt 2>/dev/null)"

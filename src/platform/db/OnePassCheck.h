@@ -1,6 +1,6 @@
 #pragma once
-// The check of a file at rest (a backup's copy, a file to restore) in one
-// pass over its pages: each page is read from the file, its checksum
+// The check of a book's file in one pass over its pages (a backup's copy, a
+// file to restore, a book in use whose log is copied in): each page is read from the file, its checksum
 // verified and decrypted once, and that one read serves both the walk of
 // every b-tree (what PRAGMA quick_check finds: a page used twice or never,
 // cells overlapping or reaching out of their page, keys out of order,
@@ -19,8 +19,8 @@
 //
 // The pages are shared among `workers` threads by subtree; each holds the
 // pages of one path from a root to a leaf and the keys it compares, beside
-// a bitmap of one bit per page of the file: about 0.4 MiB for a 1 GiB file
-// of 4 KiB pages, whatever the tables hold.
+// a bitmap of one bit per page of the file: 32 KiB for a 1 GiB file of 4 KiB
+// pages, whatever the tables hold.
 #include <QByteArray>
 #include <QString>
 #include <functional>
