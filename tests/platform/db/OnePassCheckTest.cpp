@@ -48,7 +48,7 @@ class OnePassCheckTest : public ::testing::Test {
   QTemporaryDir m_dir;
 };
 
-// a. Sound books pass, as the engine finds them sound, at both page sizes
+// Sound books pass, as the engine finds them sound, at both page sizes
 // and on one thread or three.
 class SoundBookTest : public OnePassCheckTest, public ::testing::WithParamInterface<int> {};
 
@@ -95,7 +95,7 @@ TEST_F(OnePassCheckTest, TheFactoryBooksPass) {
   }
 }
 
-// b. A census of lost writes: every page the later saves changed, put back
+// A census of lost writes: every page the later saves changed, put back
 // as the older copy holds it (its checksum holds: it covers the page's
 // number and content, not its age), one page at a time. Where the engine
 // tells the lost write, the one-pass check must too.
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CensusCase{"other forms at 1 KiB", plat::db::kLegacyPageSize, Shape::Small, true}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
-// c. Damage inside a page that keeps a valid checksum: decrypted, one field
+// Damage inside a page that keeps a valid checksum: decrypted, one field
 // changed, encrypted again. The changes are drawn from a fixed seed, so a
 // case is named by the seed, its number, the page and the change.
 struct DamageDraw {
@@ -365,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(NaN, StoredValueTest,
                                            StoredValueCase{"in the entry alone", "ix_m_r"}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
-// d. Plain damage: what fails its checksum or its key. The file cut by a
+// Plain damage: what fails its checksum or its key. The file cut by a
 // page is refused by the length check before; here the one-pass check only
 // answers.
 enum class Plain { JunkPage, ZeroPage, SwappedPages, CutByAPage, WrongPassword };
@@ -473,7 +473,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlainCase{"a wrong password", Plain::WrongPassword, PageKind::TableLeaf}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
-// e. Indexes whose entries break what their definition declares: a
+// Indexes whose entries break what their definition declares: a
 // definition other than the one the entries were built by (the engine reads
 // the definition, the entries stay as they were). And a table whose
 // definition no longer gives the rows stored before it gained a column the
