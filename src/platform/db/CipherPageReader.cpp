@@ -2,10 +2,10 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
+
+#include "platform/db/Sqlite.h"
 
 namespace plat::db {
 namespace {
@@ -19,22 +19,14 @@ constexpr unsigned char kHmacSaltMask = 0x3a;
 constexpr int kHmacKeyRounds = 2;
 constexpr char kFileHeader[] = "SQLite format 3";  // with its terminating zero: 16 bytes
 
-bool ReadAll(int fd, unsigned char* to, int size, off_t at) {
-  int done = 0;
-  while (done < size) {
-    const ssize_t got = pread(fd, to + done, size_t(size - done), at + done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    done += int(got);
-  }
-  return true;
-}
-
 }  // namespace
 
-CipherPageReader::CipherPageReader(int fd, int pageSize, const QByteArray& key, const QByteArray& salt)
-    : m_fd(fd), m_pageSize(pageSize), m_raw(size_t(pageSize)) {
-  if (key.size() != kKeyBytes || salt.size() != kSaltBytes || pageSize <= kReservedBytes + kSaltBytes) return;
+CipherPageReader::CipherPageReader(sqlite3_file* file, int pageSize, const QByteArray& key,
+                                   const QByteArray& salt)
+    : m_file(file), m_pageSize(pageSize), m_raw(size_t(pageSize)) {
+  if (file == nullptr || file->pMethods == nullptr || key.size() != kKeyBytes || salt.size() != kSaltBytes ||
+      pageSize <= kReservedBytes + kSaltBytes)
+    return;
   unsigned char maskedSalt[kSaltBytes];
   for (int i = 0; i < kSaltBytes; ++i) maskedSalt[i] = static_cast<unsigned char>(salt[i]) ^ kHmacSaltMask;
   unsigned char hmacKey[kKeyBytes];
@@ -98,7 +90,9 @@ bool CipherPageReader::Authentic(quint32 page, const unsigned char* from, int si
 bool CipherPageReader::Read(quint32 page, unsigned char* out) {
   if (!m_ready || page == 0) return false;
   unsigned char* raw = m_raw.data();
-  if (!ReadAll(m_fd, raw, m_pageSize, off_t(page - 1) * m_pageSize)) return false;
+  // A short read is no page (the engine fills it with zeros and says so).
+  if (m_file->pMethods->xRead(m_file, raw, m_pageSize, sqlite3_int64(page - 1) * m_pageSize) != SQLITE_OK)
+    return false;
   const int start = page == 1 ? kSaltBytes : 0;
   const int end = m_pageSize - kReservedBytes;
   const unsigned char* iv = raw + end;

@@ -6,13 +6,16 @@
 // the clear in place of the engine's file header. A page is read, its
 // checksum verified and decrypted once.
 //
-// A reader is used by one thread; readers of one file share its descriptor
-// (reads at an offset move no file position).
+// A reader reads through an engine handle's own file (its VFS file, below
+// the cipher): no descriptor of this program is opened or closed on the
+// file, whose closing would drop the engine's locks on it. A reader, and
+// the handle whose file it reads, are used by one thread.
 #include <QByteArray>
 #include <QtGlobal>
 #include <vector>
 
 struct evp_cipher_ctx_st;
+struct sqlite3_file;
 struct evp_md_ctx_st;
 
 namespace plat::db {
@@ -24,7 +27,7 @@ class CipherPageReader {
   static constexpr int kSaltBytes = 16;
 
   // `key` is the file's raw key (32 bytes), `salt` its first 16 bytes.
-  CipherPageReader(int fd, int pageSize, const QByteArray& key, const QByteArray& salt);
+  CipherPageReader(sqlite3_file* file, int pageSize, const QByteArray& key, const QByteArray& salt);
   ~CipherPageReader();
   CipherPageReader(const CipherPageReader&) = delete;
   CipherPageReader& operator=(const CipherPageReader&) = delete;
@@ -41,7 +44,7 @@ class CipherPageReader {
  private:
   bool Authentic(quint32 page, const unsigned char* from, int size);
 
-  int m_fd;
+  sqlite3_file* m_file;
   int m_pageSize;
   bool m_ready = false;
   evp_cipher_ctx_st* m_cipher = nullptr;

@@ -1,8 +1,5 @@
 #include "platform/db/OnePassCheck.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -18,7 +15,7 @@
 #include "platform/db/DerivedKeys.h"
 #include "platform/db/IndexKeyOrder.h"
 #include "platform/db/IndexReads.h"
-#include "platform/db/KeptDescriptors.h"
+#include "platform/db/KeyedHandle.h"
 #include "platform/db/RawHandle.h"
 #include "platform/db/RecordFields.h"
 #include "platform/db/Sqlite.h"
@@ -315,6 +312,16 @@ void TakeEntry(const Tree& tree, Part& part) {
   entries.Into(part);
 }
 
+// The engine's own file of a handle's main database (below the cipher).
+sqlite3_file* EngineFile(sqlite3* db) {
+  sqlite3_file* file = nullptr;
+  if (db == nullptr || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+      file == nullptr || file->pMethods == nullptr) {
+    return nullptr;
+  }
+  return file;
+}
+
 struct KeyWipe {
   QByteArray& key;
   ~KeyWipe() { WipeKeyText(key); }
@@ -341,20 +348,18 @@ bool Walk(sqlite3* db, const QString& path, const QByteArray& password, int work
           const std::function<bool()>& stop) {
   const int pageSize = CipherPageSize(db);
   if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return false;
-  // Read through the process's kept descriptor of the file: closing one of
-  // its own would drop the locks the engine holds on it.
-  const KeptFile file = KeptDescriptor(path);
-  struct stat status {};
-  if (file.Fd() < 0 || ::fstat(file.Fd(), &status) != 0 || status.st_size <= 0 ||
-      status.st_size % pageSize != 0 || status.st_size / pageSize > qint64(0xfffffffe)) {
+  sqlite3_file* file = EngineFile(db);
+  sqlite3_int64 size = 0;
+  if (file == nullptr || file->pMethods->xFileSize(file, &size) != SQLITE_OK || size <= 0 ||
+      size % pageSize != 0 || size / pageSize > qint64(0xfffffffe)) {
     return false;
   }
-  const auto pages = quint32(status.st_size / pageSize);
+  const auto pages = quint32(size / pageSize);
   QByteArray salt(CipherPageReader::kSaltBytes, '\0');
-  if (::pread(file.Fd(), salt.data(), size_t(salt.size()), 0) != salt.size()) return false;
+  if (file->pMethods->xRead(file, salt.data(), int(salt.size()), 0) != SQLITE_OK) return false;
   QByteArray key = FileKey(password, salt);
   const KeyWipe wipe{key};
-  CipherPageReader reader(file.Fd(), pageSize, key, salt);
+  CipherPageReader reader(file, pageSize, key, salt);
   std::vector<unsigned char> first(static_cast<size_t>(pageSize));
   if (!reader.Ready() || !reader.Read(1, first.data()) || !HeaderHolds(first.data(), pageSize, pages))
     return false;
@@ -409,9 +414,13 @@ bool Walk(sqlite3* db, const QString& path, const QByteArray& password, int work
 
   std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};
-  const auto walk = [&] {
+  // Each thread reads through a handle of its own: the first through `db`,
+  // the others through handles they open on the same file.
+  const auto walk = [&](bool onDb) {
     try {
-      CipherPageReader own(file.Fd(), pageSize, key, salt);
+      UniqueHandle handle;
+      if (!onDb) handle.reset(OpenKeyedHandle(path, password, OpenMode::ReadOnly));
+      CipherPageReader own(onDb ? file : EngineFile(handle.get()), pageSize, key, salt);
       TreeWalker walker(own, marks, pageSize, usable);
       for (size_t i; !failed && (i = next++) < walks.size();) {
         if (stop && stop()) {
@@ -430,8 +439,8 @@ bool Walk(sqlite3* db, const QString& path, const QByteArray& password, int work
   };
   std::vector<std::thread> threads;
   const int count = std::clamp(workers, 1, std::max(1, int(walks.size())));
-  for (int i = 1; i < count; ++i) threads.emplace_back(walk);
-  walk();
+  for (int i = 1; i < count; ++i) threads.emplace_back(walk, false);
+  walk(true);
   for (std::thread& thread : threads) thread.join();
   if (failed) return false;
 

@@ -36,8 +36,12 @@ enum class OnePass {
 };
 
 // The check of the file at `path`. `db` is a handle open on the same file
-// (its schema is read through it); `password` keys the file. `stop` is
-// polled between the parts of the walk.
+// (its schema is read through it); `password` keys the file; each thread
+// but the first opens a read-only handle of its own on `path`. The pages
+// are read through the engine's own file of each handle, below the cipher:
+// no descriptor of this program is opened or closed on the file (closing
+// one would drop the locks the engine holds on it). `stop` is polled
+// between the parts of the walk.
 OnePass OnePassCheck(sqlite3* db, const QString& path, const QByteArray& password, int workers,
                      const std::function<bool()>& stop = {});
 
