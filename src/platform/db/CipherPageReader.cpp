@@ -10,7 +10,7 @@
 namespace plat::db {
 namespace {
 
-constexpr int kKeyBytes = 32;
+constexpr int kCipherKeyBytes = 32;
 constexpr int kIvBytes = 16;
 constexpr int kHmacBytes = 20;
 constexpr int kShaBlock = 64;
@@ -24,15 +24,15 @@ constexpr char kFileHeader[] = "SQLite format 3";  // with its terminating zero:
 CipherPageReader::CipherPageReader(sqlite3_file* file, int pageSize, const QByteArray& key,
                                    const QByteArray& salt)
     : m_file(file), m_pageSize(pageSize), m_raw(size_t(pageSize)) {
-  if (file == nullptr || file->pMethods == nullptr || key.size() != kKeyBytes || salt.size() != kSaltBytes ||
-      pageSize <= kReservedBytes + kSaltBytes)
+  if (file == nullptr || file->pMethods == nullptr || key.size() != kCipherKeyBytes ||
+      salt.size() != kSaltBytes || pageSize <= kReservedBytes + kSaltBytes)
     return;
   unsigned char maskedSalt[kSaltBytes];
   for (int i = 0; i < kSaltBytes; ++i) maskedSalt[i] = static_cast<unsigned char>(salt[i]) ^ kHmacSaltMask;
-  unsigned char hmacKey[kKeyBytes];
+  unsigned char hmacKey[kCipherKeyBytes];
   const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.constData());
-  if (PKCS5_PBKDF2_HMAC_SHA1(key.constData(), kKeyBytes, maskedSalt, kSaltBytes, kHmacKeyRounds, kKeyBytes,
-                             hmacKey) != 1) {
+  if (PKCS5_PBKDF2_HMAC_SHA1(key.constData(), kCipherKeyBytes, maskedSalt, kSaltBytes, kHmacKeyRounds,
+                             kCipherKeyBytes, hmacKey) != 1) {
     return;
   }
   // The HMAC's two pads are hashed once; each page continues copies of them.
@@ -40,7 +40,7 @@ CipherPageReader::CipherPageReader(sqlite3_file* file, int pageSize, const QByte
   unsigned char outer[kShaBlock];
   std::memset(inner, 0x36, sizeof inner);
   std::memset(outer, 0x5c, sizeof outer);
-  for (int i = 0; i < kKeyBytes; ++i) {
+  for (int i = 0; i < kCipherKeyBytes; ++i) {
     inner[i] ^= hmacKey[i];
     outer[i] ^= hmacKey[i];
   }
