@@ -212,10 +212,10 @@ bool BeginRead(sqlite3* db) {
 // check, which names it.
 bool CheckedInOnePass(sqlite3* db, const QString& path, const QByteArray& password,
                       const std::function<bool()>& stopped) {
-  bool whole = BeginRead(db) && plat::db::LogCopiedIn(path);
+  bool whole = BeginRead(db) && plat::db::LogCopiedIn(db);
   if (!whole) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    whole = plat::db::CopyLogIn(path, password) && BeginRead(db) && plat::db::LogCopiedIn(path);
+    whole = plat::db::CopyLogIn(path, password) && BeginRead(db) && plat::db::LogCopiedIn(db);
   }
   const plat::db::OnePass pass =
       whole ? plat::db::OnePassCheck(db, path, password, 1, stopped) : plat::db::OnePass::NotShown;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/db/RawHandle.h"
 #include "platform/db/Sqlite.h"
 
 namespace plat::db {
@@ -36,17 +37,6 @@ std::atomic<Proof> g_proof{Proof::Unproven};
 void Wipe(QByteArray& bytes) noexcept {
   if (!bytes.isEmpty()) OPENSSL_cleanse(bytes.data(), std::size_t(bytes.size()));
   bytes.clear();
-}
-
-QByteArray SaltOf(sqlite3* db) {
-  sqlite3_file* file = nullptr;
-  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-      !file->pMethods) {
-    return {};
-  }
-  QByteArray salt(kSaltBytes, '\0');
-  if (file->pMethods->xRead(file, salt.data(), kSaltBytes, 0) != SQLITE_OK) return {};
-  return salt;
 }
 
 QByteArray KeptKey(const QByteArray& password, const QByteArray& salt) {
@@ -95,8 +85,15 @@ QByteArray FileKey(const QByteArray& password, const QByteArray& salt) {
   return key;
 }
 
+QByteArray FileSalt(sqlite3* db) {
+  sqlite3_file* file = EngineFile(db);
+  QByteArray salt(kSaltBytes, '\0');
+  if (file == nullptr || file->pMethods->xRead(file, salt.data(), kSaltBytes, 0) != SQLITE_OK) return {};
+  return salt;
+}
+
 QByteArray RawKeyText(sqlite3* db, const QByteArray& password) {
-  const QByteArray salt = SaltOf(db);
+  const QByteArray salt = FileSalt(db);
   if (salt.isEmpty()) return {};
   QByteArray key = FileKey(password, salt);
   if (key.isEmpty()) return {};

@@ -25,6 +25,11 @@ namespace plat::db {
 // than its salt; the caller then keys the handle with the password.
 QByteArray RawKeyText(sqlite3* db, const QByteArray& password);
 
+// The salt at the head of the file `db` is open on (not yet keyed, or
+// keyed), read through the engine's own descriptor of it; empty when it
+// cannot be read.
+QByteArray FileSalt(sqlite3* db);
+
 // The raw key (32 bytes) of a file whose salt (its first 16 bytes) is
 // `salt`, for a reader of the file's pages of this program's own: the key
 // kept for the password and salt, else derived and kept. Empty when raw

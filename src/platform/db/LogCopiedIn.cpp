@@ -1,11 +1,8 @@
 #include "platform/db/LogCopiedIn.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <exception>
 
-#include "platform/db/KeptDescriptors.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/RawHandle.h"
 #include "platform/db/Sqlite.h"
@@ -16,6 +13,7 @@ namespace {
 // The engine's shared index of a log begins with two copies of its header
 // (48 bytes each, equal when it is not being written), then the checkpoint's
 // record; numbers in the machine's own order.
+constexpr int kIndexRegionBytes = 32768;  // the engine maps its index in regions of this size
 constexpr int kHeaderBytes = 48;
 constexpr int kInitialisedAt = 12;
 constexpr int kLastFrameAt = 16;
@@ -29,12 +27,17 @@ quint32 Native(const unsigned char* p) {
 
 }  // namespace
 
-bool LogCopiedIn(const QString& path) {
-  // Read through a kept descriptor: closing one of the index's file would
-  // drop the engine's locks on it.
-  const KeptFile index = KeptDescriptor(path + QStringLiteral("-shm"));
+bool LogCopiedIn(sqlite3* db) {
+  // The index as the engine maps it: no descriptor of it is opened here
+  // (closing one would drop the engine's locks on it).
+  sqlite3_file* file = EngineFile(db);
+  if (file == nullptr || file->pMethods->iVersion < 2 || file->pMethods->xShmMap == nullptr) return false;
+  void volatile* region = nullptr;
+  if (file->pMethods->xShmMap(file, 0, kIndexRegionBytes, 0, &region) != SQLITE_OK || region == nullptr)
+    return false;
+  file->pMethods->xShmBarrier(file);
   unsigned char head[kCopiedFramesAt + 4];
-  if (index.Fd() < 0 || ::pread(index.Fd(), head, sizeof head, 0) != ssize_t(sizeof head)) return false;
+  std::memcpy(head, const_cast<const void*>(region), sizeof head);
   if (std::memcmp(head, head + kHeaderBytes, kHeaderBytes) != 0 || head[kInitialisedAt] != 1) return false;
   return Native(head + kLastFrameAt) == Native(head + kCopiedFramesAt);
 }

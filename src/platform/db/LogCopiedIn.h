@@ -9,13 +9,15 @@
 #include <QByteArray>
 #include <QString>
 
+struct sqlite3;
+
 namespace plat::db {
 
-// True when the log beside the book at `path` has every frame copied in,
-// read from the engine's shared index of the log. Call it while a read
-// transaction of this process is open on the book; false when the index
-// cannot be read or shows frames still to be copied.
-bool LogCopiedIn(const QString& path);
+// True when the log of the book `db` is open on has every frame copied in,
+// read from the engine's shared index of the log as `db` maps it. Call it
+// while a read transaction is open on `db`; false when the handle maps no
+// such index (a book not in WAL mode) or it shows frames still to be copied.
+bool LogCopiedIn(sqlite3* db);
 
 // Copies what frames of the book's log it can into the file, waiting for no
 // one (a passive checkpoint, on a handle of its own). False when the

@@ -312,16 +312,6 @@ void TakeEntry(const Tree& tree, Part& part) {
   entries.Into(part);
 }
 
-// The engine's own file of a handle's main database (below the cipher).
-sqlite3_file* EngineFile(sqlite3* db) {
-  sqlite3_file* file = nullptr;
-  if (db == nullptr || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
-      file == nullptr || file->pMethods == nullptr) {
-    return nullptr;
-  }
-  return file;
-}
-
 struct KeyWipe {
   QByteArray& key;
   ~KeyWipe() { WipeKeyText(key); }
@@ -355,8 +345,8 @@ bool Walk(sqlite3* db, const QString& path, const QByteArray& password, int work
     return false;
   }
   const auto pages = quint32(size / pageSize);
-  QByteArray salt(CipherPageReader::kSaltBytes, '\0');
-  if (file->pMethods->xRead(file, salt.data(), int(salt.size()), 0) != SQLITE_OK) return false;
+  const QByteArray salt = FileSalt(db);
+  if (salt.isEmpty()) return false;
   QByteArray key = FileKey(password, salt);
   const KeyWipe wipe{key};
   CipherPageReader reader(file, pageSize, key, salt);

@@ -15,6 +15,12 @@ namespace plat::db {
 // Closes a handle; statements still alive keep it until they are finalised.
 void CloseHandle(sqlite3* db) noexcept;
 
+// The engine's own file of a handle's main database (its VFS file, below the
+// cipher): reads through it open and close no descriptor of this process on
+// the file. Null when the handle has none. Used by one thread at a time, as
+// its handle.
+sqlite3_file* EngineFile(sqlite3* db);
+
 struct HandleCloser {
   void operator()(sqlite3* db) const noexcept { CloseHandle(db); }
 };

@@ -53,11 +53,11 @@ class LogCopiedInTest : public ::testing::Test {
 TEST_F(LogCopiedInTest, FramesNotYetCopiedInAreSeenAndACopyTakesThem) {
   Save("second");
   BeginRead();
-  EXPECT_FALSE(plat::db::LogCopiedIn(m_path)) << "a commit still only in the log";
+  EXPECT_FALSE(plat::db::LogCopiedIn(m_reader.get())) << "a commit still only in the log";
   EndRead();
   ASSERT_TRUE(plat::db::CopyLogIn(m_path, kPassword));
   BeginRead();
-  EXPECT_TRUE(plat::db::LogCopiedIn(m_path));
+  EXPECT_TRUE(plat::db::LogCopiedIn(m_reader.get()));
   EndRead();
 }
 
@@ -68,25 +68,31 @@ TEST_F(LogCopiedInTest, TheFileStaysAsTheReadTransactionSeesItWhileItLasts) {
   Save("second");
   ASSERT_TRUE(plat::db::CopyLogIn(m_path, kPassword));
   BeginRead();
-  ASSERT_TRUE(plat::db::LogCopiedIn(m_path));
+  ASSERT_TRUE(plat::db::LogCopiedIn(m_reader.get()));
   const QByteArray before = FileHash(m_path);
   for (const char* memo : {"third", "fourth", "fifth"}) Save(memo);
   int logFrames = 0;
   int copiedFrames = 0;
   sqlite3_wal_checkpoint_v2(m_writer.get(), "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames);
   EXPECT_EQ(FileHash(m_path), before) << "no checkpoint wrote into the file";
-  EXPECT_FALSE(plat::db::LogCopiedIn(m_path));
+  EXPECT_FALSE(plat::db::LogCopiedIn(m_reader.get()));
   EndRead();
   // Once it ends, the checkpoint copies the saves in.
   ASSERT_TRUE(plat::db::CopyLogIn(m_path, kPassword));
   EXPECT_NE(FileHash(m_path), before);
   BeginRead();
-  EXPECT_TRUE(plat::db::LogCopiedIn(m_path));
+  EXPECT_TRUE(plat::db::LogCopiedIn(m_reader.get()));
   EndRead();
 }
 
 TEST_F(LogCopiedInTest, ABookWithoutALogIndexIsNotShownCopiedIn) {
-  EXPECT_FALSE(plat::db::LogCopiedIn(m_dir.filePath(QStringLiteral("absent.db"))));
+  const QString other = m_dir.filePath(QStringLiteral("journal.db"));
+  CreateKeyedFile(other, kPassword, QStringLiteral("CREATE TABLE t(x); PRAGMA journal_mode=DELETE;"));
+  plat::db::UniqueHandle db(plat::db::OpenKeyedHandle(other, kPassword, plat::db::OpenMode::ReadOnly));
+  ASSERT_EQ(sqlite3_exec(db.get(), "BEGIN; SELECT count(*) FROM t", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_FALSE(plat::db::LogCopiedIn(db.get()));
+  sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+  EXPECT_FALSE(plat::db::LogCopiedIn(nullptr));
 }
 
 }  // namespace
