@@ -73,19 +73,29 @@ class CompactionRecovery : public datatest::DataTest {
   bool Exists(const QString& name) const { return QFile::exists(AppPath(name)); }
   QString Bak() const { return AppPath(QStringLiteral("bak")); }
   QString Temp() const { return AppPath(QStringLiteral("temp.mdb")); }
-  // Fifty rows written to the book's log alone (no checkpoint): the log as
-  // they left it. The handle's close then moves them into the book's file,
-  // which the caller puts back as it was.
-  QByteArray RowsInTheLogAlone() {
+  // The book's file as it was, and fifty rows written to its log alone (no
+  // checkpoint): the log as they left it. The handle's close moves them into
+  // the file, which is then put back as it was, without side files.
+  struct RowsInTheLog {
+    QByteArray fileBefore;
+    QByteArray log;
+  };
+  RowsInTheLog RowsInTheLogAlone() {
     const QString book = m_app->DataFile();
-    plat::db::UniqueHandle db(
-        plat::db::OpenKeyedHandle(book, testsupport::FactoryPassword(), plat::db::OpenMode::ReadWrite));
-    plat::db::ExecDirect(db.get(), "PRAGMA wal_autocheckpoint=0");
-    for (int i = 500; i < 550; ++i) {
-      plat::db::ExecDirect(db.get(), QByteArray("insert into xt_log(logid,op_name,opcontent) values(") +
-                                         QByteArray::number(i) + ",'出纳','只在日志里')");
+    RowsInTheLog rows{plat::fs::ReadWholeFile(book), {}};
+    {
+      plat::db::UniqueHandle db(
+          plat::db::OpenKeyedHandle(book, testsupport::FactoryPassword(), plat::db::OpenMode::ReadWrite));
+      plat::db::ExecDirect(db.get(), "PRAGMA wal_autocheckpoint=0");
+      for (int i = 500; i < 550; ++i) {
+        plat::db::ExecDirect(db.get(), QByteArray("insert into xt_log(logid,op_name,opcontent) values(") +
+                                           QByteArray::number(i) + ",'出纳','只在日志里')");
+      }
+      rows.log = plat::fs::ReadWholeFile(book + QStringLiteral("-wal"));
     }
-    return plat::fs::ReadWholeFile(book + QStringLiteral("-wal"));
+    plat::fs::WriteWholeFile(book, rows.fileBefore);
+    data::RemoveDatabaseSideFiles(book);
+    return rows;
   }
 
   // What the next start does: the work files are resolved, then the data file
@@ -399,11 +409,8 @@ TEST_F(CompactionRecovery, ACopyNoCheckPassedNeverTakesTheBooksName) {
 // rows is lost with the book left as it was.
 TEST_F(CompactionRecovery, AKilledRestoreGivesTheBookBackItsLog) {
   const QString book = m_app->DataFile();
-  const QByteArray fileBefore = plat::fs::ReadWholeFile(book);
-  const QByteArray log = RowsInTheLogAlone();
+  const auto [fileBefore, log] = RowsInTheLogAlone();
   ASSERT_FALSE(log.isEmpty());
-  plat::fs::WriteWholeFile(book, fileBefore);
-  data::RemoveDatabaseSideFiles(book);
   const QString kept =
       data::KeptBookPath(data::KeepReplaced::Damaged, QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
   ASSERT_TRUE(QFile::link(book, kept));
@@ -426,11 +433,8 @@ TEST_F(CompactionRecovery, AKilledRestoreGivesTheBookBackItsLog) {
 // replaced at all rather than losing the rows the log alone holds.
 TEST_F(CompactionRecovery, ALogThatCannotGoWithTheKeptCopyLeavesTheBookAsItWas) {
   const QString book = m_app->DataFile();
-  const QByteArray fileBefore = plat::fs::ReadWholeFile(book);
-  const QByteArray log = RowsInTheLogAlone();
+  const auto [fileBefore, log] = RowsInTheLogAlone();
   ASSERT_FALSE(log.isEmpty());
-  plat::fs::WriteWholeFile(book, fileBefore);
-  data::RemoveDatabaseSideFiles(book);
   plat::fs::WriteWholeFile(book + QStringLiteral("-wal"), log);
   plat::fs::WriteWholeFile(Temp(), fileBefore);
   const QDateTime at(QDate(2026, 1, 5), QTime(9, 0));
