@@ -118,6 +118,22 @@ class StartupTest : public AppTest {
   void CountCompanyPrompts() {
     app::SetCompanyInfoPrompt([this] { ++m_companyPrompts; });
   }
+  // Until the workers the start began (the check after the login) are done.
+  static void WaitForTheStartsWorkers() {
+    QDeadlineTimer deadline(60000);
+    while (plat::ui::WorkerRegistry::Running() > 0 && !deadline.hasExpired()) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+  }
+  // A save is refused as a damaged book's.
+  void ExpectSavesRefused() {
+    try {
+      Exec({QStringLiteral("insert into xt_log(logid,op_name) values(1,'出纳')")});
+      ADD_FAILURE() << "a save went through";
+    } catch (const plat::db::WriteRefused& e) {
+      EXPECT_EQ(plat::db::StorageFailureCause(e), data::DamagedBookRefusal());
+    }
+  }
 
   QString ConfigPath() const { return AppPath(QStringLiteral("config.ini")); }
 
@@ -756,17 +772,9 @@ TEST_F(StartupTest, ADamagedPageIsToldAfterTheLoginAndTheBookTakesNoMoreSaves) {
   CountCompanyPrompts();
   app::StartupSequence startup(m_app->Path());
   ASSERT_EQ(startup.Run(), StartupOutcome::MainWindowShown);
-  QDeadlineTimer deadline(60000);
-  while (plat::ui::WorkerRegistry::Running() > 0 && !deadline.hasExpired()) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
+  WaitForTheStartsWorkers();
   EXPECT_EQ((*m_prompts)->Pending(), 0) << "told once the check has run";
-  try {
-    Exec({QStringLiteral("insert into xt_log(logid,op_name) values(1,'出纳')")});
-    ADD_FAILURE() << "a save went through";
-  } catch (const plat::db::WriteRefused& e) {
-    EXPECT_EQ(plat::db::StorageFailureCause(e), data::DamagedBookRefusal());
-  }
+  ExpectSavesRefused();
   EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("[Main_10003]")));
   records::ClearSavedDocuments();
 }
@@ -790,17 +798,9 @@ TEST_F(StartupTest, ADamagedPageIsToldOnceByTheUpgradeStepOfTheFirstStart) {
   {
     app::StartupSequence startup(m_app->Path());
     ASSERT_EQ(startup.Run(), StartupOutcome::MainWindowShown);
-    QDeadlineTimer deadline(60000);
-    while (plat::ui::WorkerRegistry::Running() > 0 && !deadline.hasExpired()) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    WaitForTheStartsWorkers();
     EXPECT_EQ((*m_prompts)->Pending(), 0);
-    try {
-      Exec({QStringLiteral("insert into xt_log(logid,op_name) values(1,'出纳')")});
-      ADD_FAILURE() << "a save went through";
-    } catch (const plat::db::WriteRefused& e) {
-      EXPECT_EQ(plat::db::StorageFailureCause(e), data::DamagedBookRefusal());
-    }
+    ExpectSavesRefused();
   }
   plat::ui::WorkerRegistry::Drain(std::chrono::seconds(30));
   plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0));
