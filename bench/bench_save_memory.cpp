@@ -249,7 +249,7 @@ void BM_SavesThroughTheBillWindow(benchmark::State& state) {
     window.reset();
     PumpUntil(settled);
     page.reset();
-    plat::ui::Prompts::Install(std::move(before));
+    plat::ui::Prompts::Restore(std::move(before));
     plat::db::ConnectionPool::instance().RemoveDefinition(QStringLiteral("bench_save_memory_grid"));
     plat::Clock::Reset();
     state.ResumeTiming();

@@ -17,6 +17,12 @@ if(APP_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
+# Every test entry has a time limit of its own, well under ctest's default: a
+# case that waits on something that never comes (a box, a server, a worker)
+# fails in minutes. The longest entry takes about 90 s on two cold cores.
+# An entry that needs longer names its own limit after this one.
+set(APP_TEST_TIME_LIMIT 300)
+
 set(APP_PCH_HEADERS
   <QtCore/QString>
   <QtCore/QStringList>
@@ -270,6 +276,11 @@ function(_app_write_layer_map)
     set_tests_properties(generic_worker_body_fails_${_way} PROPERTIES
       PASS_REGULAR_EXPRESSION "static assertion failed: a worker body takes HandBack& by name")
   endforeach()
+  set_tests_properties(layer_map layer_map_finds_faults layer_link_finds_faults engine_widget_include_fails
+    PROPERTIES TIMEOUT ${APP_TEST_TIME_LIMIT})
+  foreach(_way start procedure window function body)
+    set_tests_properties(generic_worker_body_fails_${_way} PROPERTIES TIMEOUT ${APP_TEST_TIME_LIMIT})
+  endforeach()
 endfunction()
 if(NOT COMMAND _app_layer_map_deferred)
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _app_write_layer_map)
@@ -406,10 +417,10 @@ function(_app_register_test name)
   set(_env "QT_QPA_PLATFORM=offscreen;APP_FACTORY_DIR=${APP_SHARE_DIR}")
   get_property(_per_case TARGET ${name} PROPERTY APP_TEST_PER_CASE)
   if(_per_case)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${_env}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${APP_TEST_TIME_LIMIT})
   else()
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${APP_TEST_TIME_LIMIT})
   endif()
 endfunction()
 
@@ -469,6 +480,7 @@ function(app_missing_under_ci test why)
   if(_ci STREQUAL "true" OR _ci STREQUAL "1")
     add_test(NAME ${test} COMMAND sh -c "echo \"$1\" >&2; exit 1" sh
                                   "${test}: ${why}; scripts/setup.sh installs it, but under CI it is missing")
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${APP_TEST_TIME_LIMIT})
   else()
     message(STATUS "${test} is left out: ${why}")
   endif()

@@ -31,4 +31,4 @@ if [ "${CI:-}" = true ]; then
   # against 120 s, every bounded wait still met).
   tests=$((jobs * 2))
 fi
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$tests" --timeout 600
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$tests"

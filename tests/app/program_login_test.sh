@@ -12,7 +12,7 @@ if [ -z "${PROGRAM_TEST_INNER:-}" ]; then
   export ZORAVIN_APPBASEDIR=$work/data XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/home
   export XDG_CONFIG_HOME=$work/config PROGRAM_TEST_INNER=1
   unset QT_QPA_PLATFORM
-  xvfb-run -a -n 300 -s "-screen 0 1280x800x24" "$0" "$program"
+  sh "$(dirname "$0")/../support/with_xvfb.sh" "-screen 0 1280x800x24" "$0" "$program"
   # The first start laid the data folder out from the install folder.
   for f in TP_datacfg26.1.mdb TP_gridcfg26.1.mdb TP_updatecfg26.1.mdb; do
     [ -f "$ZORAVIN_APPBASEDIR/$f" ] || { echo "not seeded: $f"; exit 1; }

@@ -175,12 +175,12 @@ class BackupLogWindowTest : public BackupLogTest {
     auto prompts = std::make_unique<plat::ui::ScriptedPrompts>();
     m_prompts = prompts.get();
     m_prompts->OnFailure([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
-    plat::ui::Prompts::Install(std::move(prompts));
+    m_previousPrompts = plat::ui::Prompts::Install(std::move(prompts));
   }
   void TearDown() override {
     Wait();
     m_window.reset();
-    plat::ui::Prompts::Install(nullptr);
+    plat::ui::Prompts::Restore(std::move(m_previousPrompts));
     m_dm.reset();
     BackupLogTest::TearDown();
   }
@@ -198,6 +198,7 @@ class BackupLogWindowTest : public BackupLogTest {
   }
   std::unique_ptr<data::TClt_DM1> m_dm;
   plat::ui::ScriptedPrompts* m_prompts = nullptr;
+  std::unique_ptr<plat::ui::Prompts> m_previousPrompts;
   std::unique_ptr<backup::TFrm_Clt_BakLog> m_window;
 };
 

@@ -95,12 +95,12 @@ class BackupCommandTest : public BackupManualTest {
     auto prompts = std::make_unique<ScriptedPrompts>();
     m_prompts = prompts.get();
     m_prompts->OnFailure([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
-    plat::ui::Prompts::Install(std::move(prompts));
+    m_previousPrompts = plat::ui::Prompts::Install(std::move(prompts));
     plat::Clock::SetFixed(kRequested);
   }
   void TearDown() override {
     WaitForWorkers();
-    plat::ui::Prompts::Install(nullptr);
+    plat::ui::Prompts::Restore(std::move(m_previousPrompts));
     m_dm.reset();
     BackupManualTest::TearDown();
   }
@@ -115,6 +115,7 @@ class BackupCommandTest : public BackupManualTest {
 
   std::unique_ptr<data::TClt_DM1> m_dm;
   ScriptedPrompts* m_prompts = nullptr;
+  std::unique_ptr<plat::ui::Prompts> m_previousPrompts;
   QWidget m_owner;
 };
 

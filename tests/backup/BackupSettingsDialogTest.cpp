@@ -81,7 +81,7 @@ class BackupSettingsDialogTest : public BackupTest {
     auto prompts = std::make_unique<ScriptedPrompts>();
     m_prompts = prompts.get();
     m_prompts->OnFailure([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
-    plat::ui::Prompts::Install(std::move(prompts));
+    m_previousPrompts = plat::ui::Prompts::Install(std::move(prompts));
     m_window = std::make_unique<backup::TFrm_Clt_BakCfg>();
     m_window->show();
     QApplication::setActiveWindow(m_window.get());
@@ -93,7 +93,7 @@ class BackupSettingsDialogTest : public BackupTest {
     backup::TransferSet::Install(backup::TransferTarget::Ftp, m_previous.ftp);
     backup::TransferSet::Install(backup::TransferTarget::Netdisk, m_previous.netdisk);
     EXPECT_EQ(m_prompts->Pending(), 0);
-    plat::ui::Prompts::Install(nullptr);
+    plat::ui::Prompts::Restore(std::move(m_previousPrompts));
     m_dm.reset();
     BackupTest::TearDown();
   }
@@ -110,6 +110,7 @@ class BackupSettingsDialogTest : public BackupTest {
   std::unique_ptr<data::TClt_DM1> m_dm;
   backup::TransferSet m_previous;
   ScriptedPrompts* m_prompts = nullptr;
+  std::unique_ptr<plat::ui::Prompts> m_previousPrompts;
   std::unique_ptr<backup::TFrm_Clt_BakCfg> m_window;
 };
 

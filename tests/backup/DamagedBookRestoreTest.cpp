@@ -161,10 +161,9 @@ TEST_F(DamagedBookRestoreTest, TheWindowRestoresTheChosenBackupAndCloses) {
     plat::fs::WriteWholeFile(
         data::DataFilePath() + QStringLiteral(".恢复前_2024030%1").arg(i) + QStringLiteral("080000"), "kept");
   }
-  auto prompts = std::make_unique<ScriptedPrompts>();
-  ScriptedPrompts* script = prompts.get();
+  ScriptedPrompts::Scope scope;
+  ScriptedPrompts* script = &*scope;
   script->OnFailure([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
-  plat::ui::Prompts::Install(std::move(prompts));
   const QVector<backup::StartArchive> archives =
       backup::ListStartArchives({AppPath(QStringLiteral("自动备份数据/"))});
   ASSERT_EQ(archives.size(), 1);
@@ -206,7 +205,6 @@ TEST_F(DamagedBookRestoreTest, TheWindowRestoresTheChosenBackupAndCloses) {
   EXPECT_FALSE(closableSeen) << "the restore's overlay had an X";
   EXPECT_EQ(data::KeptBooks().size(), data::kKeptBooksLimit);
   EXPECT_TRUE(DataFileSound());
-  plat::ui::Prompts::Install(nullptr);
 }
 
 // Without a backup the window says where to put one, and to make the folder

@@ -49,7 +49,7 @@ class RestoreWindowTest : public BackupTest {
     auto prompts = std::make_unique<ScriptedPrompts>();
     m_prompts = prompts.get();
     m_prompts->OnFailure([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
-    plat::ui::Prompts::Install(std::move(prompts));
+    m_previousPrompts = plat::ui::Prompts::Install(std::move(prompts));
     m_previousHook = backup::SetRelaunchHook([this] {
       ++m_relaunches;
       return true;
@@ -66,7 +66,7 @@ class RestoreWindowTest : public BackupTest {
     Wait();
     m_window.reset();
     backup::SetRelaunchHook(m_previousHook);
-    plat::ui::Prompts::Install(nullptr);
+    plat::ui::Prompts::Restore(std::move(m_previousPrompts));
     m_dm.reset();
     plat::Clock::Reset();
     BackupTest::TearDown();
@@ -92,6 +92,7 @@ class RestoreWindowTest : public BackupTest {
 
   std::unique_ptr<data::TClt_DM1> m_dm;
   ScriptedPrompts* m_prompts = nullptr;
+  std::unique_ptr<plat::ui::Prompts> m_previousPrompts;
   backup::RelaunchHook m_previousHook;
   int m_relaunches = 0;
   QString m_zip;
@@ -291,7 +292,8 @@ TEST_F(RestoreWindowTest, ARestoreWaitsForItsTurnAtTheBookAndCannotBeLeft) {
   auto prompts = std::make_unique<HolderAtAnswer>();
   HolderAtAnswer* answer = prompts.get();
   answer->OnFailure([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
-  plat::ui::Prompts::Install(std::move(prompts));
+  // The fixture's script stays alive (its TearDown puts back what it replaced).
+  const std::unique_ptr<plat::ui::Prompts> fixtureScript = plat::ui::Prompts::Install(std::move(prompts));
   plat::Clock::SetFixed(kKeptAt);
   answer->ExpectOkCancel(kWarning, Answer::Ok)
       .ExpectInfo(QStringLiteral("恢复成功！") + data::KeptBookText(KeptAsRestored(), 0) +

@@ -16,7 +16,7 @@ if [ -z "${PROGRAM_TEST_INNER:-}" ]; then
   export ZORAVIN_APPBASEDIR=$work/data XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/home
   export XDG_CONFIG_HOME=$work/config PROGRAM_TEST_INNER=1
   unset QT_QPA_PLATFORM
-  exec xvfb-run -a -n 360 -s "-screen 0 1280x800x24" "$0" "$program" "$install"
+  exec sh "$(dirname "$0")/../support/with_xvfb.sh" "-screen 0 1280x800x24" "$0" "$program" "$install"
 fi
 
 shots=${BILL_SCREENSHOTS:-}

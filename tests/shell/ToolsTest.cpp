@@ -69,7 +69,7 @@ class ToolsTest : public shelltest::ShellTest {
   }
   void TearDown() override {
     WaitForWorkers();
-    plat::ui::Prompts::Install(std::move(m_previous));
+    plat::ui::Prompts::Restore(std::move(m_previous));
     ShellTest::TearDown();
   }
 

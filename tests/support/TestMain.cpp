@@ -91,8 +91,20 @@ void RefuseUnexpectedBoxes() {
   refusing->OnFailure([](const QString& failure) {
     ADD_FAILURE() << "a box no test expected was shown: " << failure.toStdString();
   });
-  plat::ui::Prompts::Install(std::move(refusing));
+  plat::ui::Prompts::Install(std::move(refusing)).reset();  // the Qt dialogs, when there were any
 }
+
+// A case that puts the Qt dialogs back in force (Prompts::Install(nullptr) in
+// place of putting back what Install returned) would leave every later case
+// of the program to meet real boxes, which wait for a click until ctest's
+// limit: it fails, and the refusing prompts are put back for the next case.
+class RealBoxesLeftInForce : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    if (dynamic_cast<plat::ui::ScriptedPrompts*>(&plat::ui::Prompts::Current()) != nullptr) return;
+    ADD_FAILURE() << "this case left the real boxes in force: put back what Prompts::Install returned";
+    RefuseUnexpectedBoxes();
+  }
+};
 
 // Scripted prompts whose surprises fail the case; at its end every expected
 // prompt must have been shown.
@@ -119,6 +131,7 @@ int main(int argc, char** argv) {
   testsupport::SetPromptsStarter(&StartScriptedPrompts);
   RefuseUnexpectedBoxes();
   ::testing::UnitTest::GetInstance()->listeners().Append(new WorkerLeftRunning);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new RealBoxesLeftInForce);
   const int result = RUN_ALL_TESTS();
   // Workers left by a failed case end before the application object goes.
   WaitForWorkers(60000);

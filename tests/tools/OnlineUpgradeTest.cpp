@@ -269,7 +269,7 @@ TEST_F(UpgradeWindowTest, AVerifiedDownloadHandsOverAndATamperedOneIsRefused) {
   EXPECT_EQ(prompts->Pending(), 0);
   EXPECT_TRUE(UpgraderKept());
   EXPECT_FALSE(data::UpgradeCancelled);
-  plat::ui::Prompts::Install(std::move(previous));
+  plat::ui::Prompts::Restore(std::move(previous));
   Close(w);
 }
 

@@ -7,8 +7,10 @@
 set -euo pipefail
 script=$1
 build=$2
+# An X server of its own for the cashier's starts (it picks its own display).
+with_xvfb="$(cd "$(dirname "$0")" && pwd)/../support/with_xvfb.sh"
 [ "$(id -u)" = 0 ] || { echo "the install script installs as root"; exit 77; }
-for tool in desktop-file-validate setpriv xvfb-run xdotool; do
+for tool in desktop-file-validate setpriv Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing" >&2; exit 1; }
 done
 work=$(mktemp -d)
@@ -86,10 +88,7 @@ wait "$started" 2>/dev/null
 echo "$said"
 START
 export share
-# The servers of each test begin at a display number of their own: two
-# tests that look for a free one from the same number at the same moment
-# can both take it, and a client of one then reaches the other's server.
-xvfb-run -a -n 240 -s "-ac -screen 0 800x600x24" sh -c '
+sh "$with_xvfb" "-ac -screen 0 800x600x24" sh -c '
   bash first-start.sh "$1" "$2" > readable.txt 2>&1
   cp -r cashier/data cashier-seeded 2>/dev/null
   rm -rf cashier/data

@@ -7,6 +7,8 @@ set -euo pipefail
 script=$1
 # The built program, for a start by another account during an upgrade (optional).
 built=${2:-}
+# An X server of its own for the other account's starts (it picks its own display).
+with_xvfb="$(cd "$(dirname "$0")" && pwd)/../support/with_xvfb.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -272,7 +274,7 @@ if [ "$(id -u)" = 0 ] && [ -n "$built" ]; then
   # is held with a box before it takes the account's single-instance lock,
   # where the same start outside an upgrade takes it. (The spy stands in for
   # cp, which copies each new file beside its place.)
-  for tool in xvfb-run xdotool; do command -v "$tool" >/dev/null || fail "$tool is missing"; done
+  for tool in Xvfb xdotool; do command -v "$tool" >/dev/null || fail "$tool is missing"; done
   fresh_install held
   cp "$built" held/bin/zoravin-cashier
   mkdir account && chown nobody:nogroup account
@@ -310,10 +312,7 @@ exec $(command -v cp) "\$@"
 SPY
   chmod +x spy-cp/cp
   export run
-  # The servers of each test begin at a display number of their own: two
-  # tests that look for a free one from the same number at the same moment
-  # can both take it, and a client of one then reaches the other's server.
-  xvfb-run -a -n 180 -s "-ac -screen 0 800x600x24" sh -c '
+  sh "$with_xvfb" "-ac -screen 0 800x600x24" sh -c '
     bash other-start.sh "$PWD/held" > before.txt 2>&1
     PATH="$PWD/spy-cp:$PATH" sh "$run" "$PWD/held" > held.txt 2>&1
   ' || fail "held: $(cat held.txt 2>/dev/null)"

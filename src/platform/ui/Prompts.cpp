@@ -40,6 +40,8 @@ std::unique_ptr<Prompts> Prompts::Install(std::unique_ptr<Prompts> prompts) {
   return previous;
 }
 
+void Prompts::Restore(std::unique_ptr<Prompts> previous) { Install(std::move(previous)).reset(); }
+
 void Prompt::Info(const QString& text, const QString& title) {
   const QString shown = ShownTextForm(text, TextKind::Statement);
   OnGui([&](Prompts& p) { p.Info(shown, title); });

@@ -52,8 +52,11 @@ class Prompts {
 
   // The implementation in force (the Qt dialogs unless another was installed).
   static Prompts& Current();
-  // Puts `prompts` in force and returns the one it replaces; nullptr goes back to the Qt dialogs.
-  static std::unique_ptr<Prompts> Install(std::unique_ptr<Prompts> prompts);
+  // Puts `prompts` in force and returns the one it replaces, to be put back
+  // with Restore; nullptr goes back to the Qt dialogs.
+  [[nodiscard]] static std::unique_ptr<Prompts> Install(std::unique_ptr<Prompts> prompts);
+  // Puts back what Install returned; the implementation it ends is deleted.
+  static void Restore(std::unique_ptr<Prompts> previous);
 };
 
 // Calls of the implementation in force with the system's titles. Callable from

@@ -253,6 +253,6 @@ ScriptedPrompts::Scope::Scope() {
   m_previous = Prompts::Install(std::move(script));
 }
 
-ScriptedPrompts::Scope::~Scope() { Prompts::Install(std::move(m_previous)); }
+ScriptedPrompts::Scope::~Scope() { Prompts::Restore(std::move(m_previous)); }
 
 }  // namespace plat::ui

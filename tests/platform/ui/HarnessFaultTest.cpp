@@ -51,6 +51,12 @@ TEST(HarnessFault, DISABLED_M_ShowsABoxNoOneExpects) {
   EXPECT_EQ(plat::ui::Prompt::Question(QStringLiteral("是否继续？")), plat::ui::Answer::No);
 }
 
+// Ends with the Qt dialogs in force instead of what Install returned: it fails,
+// and a box of a later case is refused, not shown for a click that never comes.
+TEST(HarnessFault, DISABLED_R_LeavesTheRealBoxesInForce) { plat::ui::Prompts::Install(nullptr).reset(); }
+
+TEST(HarnessFault, DISABLED_S_ShowsABoxAfterThat) { plat::ui::Prompt::Info(QStringLiteral("恢复成功！")); }
+
 TEST(HarnessFault, DISABLED_C_LaterCaseRuns) {
   g_laterCaseRan = true;
   SUCCEED();
