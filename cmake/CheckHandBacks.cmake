@@ -5,7 +5,8 @@
 # references to the worker's variables. Fails, naming each file, when code
 # outside platform/ui crosses to the GUI thread itself (SynchronizeCall,
 # TThread::Synchronize, a blocking invokeMethod), when a worker body (a
-# function or closure taking a HandBack&) queues a call itself
+# function or closure taking a HandBack&, or a name the tree gives it with
+# "using X = …HandBack;" or "typedef …HandBack X;") queues a call itself
 # (QTimer::singleShot, QMetaObject::invokeMethod: the worker does not wait for
 # it), or when a step given to Post, Deliver or Ask (through "." or "->")
 # refers to the worker's variables: a capture by reference (also inside a
@@ -18,7 +19,8 @@
 # outlive it, in a comment starting "Not a hand-back:" right above it. No
 # method is called or connected by its name in a string
 # (QMetaObject::invokeMethod(obj, "Slot"), SIGNAL(...), SLOT(...)) outside
-# platform/ui. The
+# platform/ui, and invokeMethod is given a member pointer or a lambda written
+# in the call, never a name or a functor in a variable. The
 # engine's table hand-back (ui/common/TableHandBack.cpp) is the one crossing of
 # its own.
 #
@@ -35,6 +37,25 @@ set(_ws "[ \t\r\n]*")
 set(_queued "(QTimer::singleShot|QMetaObject::invokeMethod)${_ws}[(]")
 # A step wrapped in a std::function{...} or (...).
 set(_wrap "(std::function<[^>]*>${_ws}[{(])?")
+
+# The hand-back's type and the other names the tree gives it.
+set(_handback "HandBack")
+foreach(_file ${_files})
+  file(READ ${_file} _text)
+  string(REGEX MATCHALL "using${_ws}${_id}${_ws}=${_ws}[A-Za-z0-9_:]*HandBack${_ws};" _usings "${_text}")
+  string(REGEX MATCHALL "typedef${_ws}[A-Za-z0-9_:]*HandBack${_ws}${_id}${_ws};" _typedefs "${_text}")
+  foreach(_alias ${_usings})
+    if(_alias MATCHES "^using${_ws}(${_id})")
+      string(APPEND _handback "|${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  foreach(_alias ${_typedefs})
+    if(_alias MATCHES "(${_id})${_ws};$")
+      string(APPEND _handback "|${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+endforeach()
+set(_handback_ref "(^|[^A-Za-z0-9_])(${_handback})${_ws}&")
 
 # The text of the worker bodies in <text> (functions and closures taking a
 # HandBack&), without the steps they hand back, into <out>.
@@ -66,7 +87,7 @@ function(_worker_bodies text out)
         endif()
         string(APPEND _bodies "${_tok}")
       endif()
-    elseif(_tok MATCHES "HandBack&")
+    elseif(_tok MATCHES "${_handback_ref}")
       set(_armed TRUE)
     elseif(_armed AND _tok STREQUAL "{")
       set(_braces 1)
@@ -93,12 +114,14 @@ foreach(_file ${_files})
   # or a slot taken away breaks it without a word from the compiler.
   if("${_text}" MATCHES "QMetaObject::invokeMethod${_ws}[(]([^,;\"(){}]|[(][^()]*[)])*,${_ws}\"")
     list(APPEND _faults "${_rel} calls a method by its name in a string (QMetaObject::invokeMethod): name it by its pointer")
+  elseif("${_text}" MATCHES "QMetaObject::invokeMethod${_ws}[(]([^,;\"(){}]|[(][^()]*[)])*,${_ws}[^&[ \t\r\n]")
+    list(APPEND _faults "${_rel} gives QMetaObject::invokeMethod a name or a functor in a variable: name the method by its pointer or write the lambda in the call")
   endif()
   if("${_text}" MATCHES "[^A-Za-z0-9_](SLOT|SIGNAL)${_ws}[(]")
     list(APPEND _faults "${_rel} connects by a name in a string (${CMAKE_MATCH_1}()): name it by its pointer")
   endif()
   # A worker that queues a call does not wait for it: it hands it back.
-  if("${_text}" MATCHES "HandBack&" AND "${_text}" MATCHES "${_queued}")
+  if("${_text}" MATCHES "${_handback_ref}" AND "${_text}" MATCHES "${_queued}")
     _worker_bodies("${_text}" _bodies)
     if("${_bodies}" MATCHES "${_queued}")
       list(APPEND _faults "${_rel} queues a call from a worker (${CMAKE_MATCH_1}) instead of handing it back")
