@@ -184,6 +184,7 @@ function(_app_write_layer_map)
   string(APPEND _text "set(WIDGET_MODULES ${APP_WIDGET_MODULES})\n")
   string(REPLACE ";" "|" _exceptions "${APP_LAYER_EXCEPTIONS}")
   string(APPEND _text "set(EXCEPTIONS [[${_exceptions}]])\n")
+  string(APPEND _text "set(FILE_CIRCLES_KEPT ${APP_FILE_CIRCLES_KEPT})\n")
   # The header names of the widget modules, with and without an ending
   # (<QWidget>, <qwidget.h>), less those a module without widgets also has.
   _app_module_headers(_headers ${APP_WIDGET_MODULES})
@@ -239,7 +240,7 @@ function(_app_write_layer_map)
            COMMAND ${CMAKE_COMMAND} -DMAP=${_fixture}/layer_map.cmake -DFIXTURE=${_fixture}
                    -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
   set_tests_properties(layer_map_finds_faults PROPERTIES FAIL_REGULAR_EXPRESSION "ui_lib links [A-Za-z0-9_:]+:|Good"
-    PASS_REGULAR_EXPRESSION "13 fault.*engine_lib links Qt6::Widgets.*engine_lib links plat_ui_lib.*engine_lib links ui_lib.*engine_lib, ui_lib use each other [(]engine_lib links ui_lib, ui_lib links engine_lib[)].*engine_lib/Bad.cpp includes \"../plat_ui_lib/Prompts.h\".*engine_lib/Bad.cpp includes \"ui_lib/Window.h\".*engine_lib/Bad.cpp includes <QWidget>.*engine_lib/Bad.cpp includes <QtWidgets/qwidget.h>.*engine_lib/Bad.cpp includes <qpushbutton.h>.*engine_lib/Bad.cpp includes <ui_lib/Window.h>.*engine_lib/Weak.cpp declares a weak symbol.*stray_lib [(]src/stray[)] is a library not made by app_library.*win_a, win_b use each other [(]win_a links win_b, win_b/B.cpp includes \"win_a/A.h\"[)]")
+    PASS_REGULAR_EXPRESSION "15 fault.*engine_lib links Qt6::Widgets.*engine_lib links plat_ui_lib.*engine_lib links ui_lib.*engine_lib, ui_lib use each other [(]engine_lib links ui_lib, ui_lib links engine_lib[)].*engine_lib/Bad.cpp includes \"../plat_ui_lib/Prompts.h\".*engine_lib/Bad.cpp includes \"ui_lib/Window.h\".*engine_lib/Bad.cpp includes <QWidget>.*engine_lib/Bad.cpp includes <QtWidgets/qwidget.h>.*engine_lib/Bad.cpp includes <qpushbutton.h>.*engine_lib/Bad.cpp includes <ui_lib/Window.h>.*engine_lib/Loop, engine_lib/Ring include each other [(]engine_lib/Loop.cpp includes \"engine_lib/Ring.h\", engine_lib/Ring.cpp includes \"engine_lib/Loop.h\"[)].*engine_lib/Weak.cpp declares a weak symbol.*stray_lib [(]src/stray[)] is a library not made by app_library.*win_a, win_b use each other [(]win_a links win_b, win_b/B.cpp includes \"win_a/A.h\"[)].*win_b holds no files that include each other")
   # What the text check cannot see, the linker does: an engine library calling
   # a widget library by a declaration of its own, through a macro-named header
   # or an .inl file fails its link check (cmake/LinkCheck.cmake).

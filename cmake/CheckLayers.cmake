@@ -6,7 +6,10 @@
 # of a library it may not reach (as the compiler finds it: "..", <...> and
 # "..." alike) or a header of a widget module (<QWidget>, <QtWidgets/qwidget.h>),
 # when libraries use each other (by links or includes, around a circle of any
-# length), when a file of a library declares a weak symbol, or when a library
+# length), when files of a library include each other (a file pair X.h and
+# X.cpp counting as one, around a circle of any length; libraries named in
+# FILE_CIRCLES_KEPT excepted, and named when they no longer hold such a
+# circle), when a file of a library declares a weak symbol, or when a library
 # under src/ was not made by app_library. The map is written at configure time from
 # cmake/Layers.cmake and the targets (see _app_write_layer_map).
 cmake_minimum_required(VERSION 3.25)
@@ -106,6 +109,30 @@ macro(_use lib target how)
   endif()
 endmacro()
 
+# A file pair (X.h and X.cpp, and so on) by its path without the ending, and
+# the variable name that stands for it.
+macro(_unit path out)
+  string(REGEX REPLACE "[.][A-Za-z]+$" "" ${out} "${path}")
+endmacro()
+
+# A file of a library includes a file of the same library: their pairs
+# meet, the first include that says so kept to name it.
+macro(_use_file from to how)
+  _unit(${from} _uf)
+  _unit(${to} _ut)
+  if(NOT _uf STREQUAL _ut)
+    string(MAKE_C_IDENTIFIER "${_uf}" _kf)
+    string(MAKE_C_IDENTIFIER "${_ut}" _kt)
+    if(NOT _ut IN_LIST _file_uses_${_kf})
+      list(APPEND _file_uses_${_kf} ${_ut})
+      set(_file_how_${_kf}_${_kt} "${how}")
+    endif()
+    if(NOT _uf IN_LIST _units_${_lib})
+      list(APPEND _units_${_lib} ${_uf})
+    endif()
+  endif()
+endmacro()
+
 foreach(_stray ${UNLAYERED})
   string(REPLACE "@" ";" _parts "${_stray}")
   list(GET _parts 0 _name)
@@ -194,6 +221,8 @@ foreach(_lib ${LIBRARIES})
         _owner(${_path} _target)
         if(_target AND NOT _target STREQUAL _lib)
           _use(${_lib} ${_target} "${_shown} includes ${_written}")
+        elseif(_target)
+          _use_file(${_f} ${_path} "${_shown} includes ${_written}")
         endif()
         if(_target AND NOT LAYER_${_target} IN_LIST _allowed)
           _fault(${_lib} ${_target}
@@ -250,6 +279,65 @@ foreach(_lib ${LIBRARIES})
   list(GET _members 0 _first)
   list(GET _members 1 _second)
   _fault(${_first} ${_second} "${_names} use each other (${_how}): a library uses only what stands below it")
+endforeach()
+
+# Files of a library that include each other, directly or around a circle:
+# neither can be read, changed or tested without the other.
+foreach(_lib ${LIBRARIES})
+  set(_circles FALSE)
+  set(_seen)
+  foreach(_u ${_units_${_lib}})
+    string(MAKE_C_IDENTIFIER "${_u}" _k)
+    set(_reach)
+    set(_queue ${_file_uses_${_k}})
+    while(_queue)
+      list(POP_FRONT _queue _next)
+      if(NOT _next IN_LIST _reach)
+        list(APPEND _reach ${_next})
+        string(MAKE_C_IDENTIFIER "${_next}" _kn)
+        list(APPEND _queue ${_file_uses_${_kn}})
+      endif()
+    endwhile()
+    set(_file_reach_${_k} ${_reach})
+  endforeach()
+  foreach(_u ${_units_${_lib}})
+    string(MAKE_C_IDENTIFIER "${_u}" _k)
+    if(_u IN_LIST _seen OR NOT _u IN_LIST _file_reach_${_k})
+      continue()
+    endif()
+    set(_circles TRUE)
+    set(_members ${_u})
+    foreach(_other ${_file_reach_${_k}})
+      string(MAKE_C_IDENTIFIER "${_other}" _ko)
+      if(NOT _other STREQUAL _u AND _u IN_LIST _file_reach_${_ko})
+        list(APPEND _members ${_other})
+      endif()
+    endforeach()
+    list(SORT _members)
+    list(APPEND _seen ${_members})
+    if(_lib IN_LIST FILE_CIRCLES_KEPT)
+      continue()
+    endif()
+    set(_how)
+    set(_names)
+    foreach(_a ${_members})
+      string(MAKE_C_IDENTIFIER "${_a}" _ka)
+      file(RELATIVE_PATH _shown ${SOURCE_ROOT} ${_a})
+      list(APPEND _names ${_shown})
+      foreach(_b ${_file_uses_${_ka}})
+        if(_b IN_LIST _members)
+          string(MAKE_C_IDENTIFIER "${_b}" _kb)
+          list(APPEND _how "${_file_how_${_ka}_${_kb}}")
+        endif()
+      endforeach()
+    endforeach()
+    list(JOIN _names ", " _names)
+    list(JOIN _how ", " _how)
+    _fault(${_lib} files "${_names} include each other (${_how}): a file uses only what stands below it")
+  endforeach()
+  if(_lib IN_LIST FILE_CIRCLES_KEPT AND NOT _circles)
+    _fault(${_lib} kept "${_lib} holds no files that include each other: take it off the kept circles of cmake/Layers.cmake")
+  endif()
 endforeach()
 
 if(_faults)

@@ -41,6 +41,13 @@ set(APP_WIDGET_MODULES Widgets PrintSupport Charts PdfWidgets MultimediaWidgets)
 # docs/ARCHITECTURE.md. Empty: every library keeps to its layer.
 set(APP_LAYER_EXCEPTIONS)
 
+# Libraries whose files still include each other around a circle (a file pair
+# X.h and X.cpp counting as one): a factory header that names what it makes,
+# a window and the page it opens. In every other library the files use each
+# other one way only, as the libraries do; the check names a library here
+# that no longer holds such a circle.
+set(APP_FILE_CIRCLES_KEPT plat_dataset plat_os plat_sheet plat_ui plat_grid plat_report shell bills printing backup)
+
 # The layer of library <name> into <out>; empty when it has none.
 function(app_layer_of name out)
   set(_layer)

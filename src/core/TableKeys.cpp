@@ -1,6 +1,29 @@
 #include "core/TableKeys.h"
 
+#include "core/ErrorLog.h"
+#include "platform/db/Connection.h"
+#include "platform/db/RawHandle.h"
+#include "platform/db/Sqlite.h"
+
 namespace core {
+namespace {
+
+// The highest key `table` holds (its rowid: every keyed table's key column
+// is its INTEGER PRIMARY KEY); 0 for an empty table or a name of no table.
+qint64 HighestKeyHeld(sqlite3* db, const QString& table) {
+  sqlite3_stmt* raw = nullptr;
+  const QByteArray sql = "SELECT max(rowid) FROM main." + plat::db::QuotedIdentifier(table).toUtf8();
+  if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(raw);
+    return 0;  // no such table: the counter alone says
+  }
+  const plat::db::UniqueStatement stmt(raw);
+  const int rc = sqlite3_step(stmt.get());
+  if (rc != SQLITE_ROW) plat::db::ThrowEngineError(db, rc, QString::fromUtf8(sql));
+  return sqlite3_column_int64(stmt.get(), 0);
+}
+
+}  // namespace
 
 int GetNextTableKey(const QString& tableName, plat::db::Query& readQuery, plat::db::Query& writeQuery) {
   return ReserveTableKeys(tableName, 1, readQuery, writeQuery);
@@ -13,20 +36,37 @@ int ReserveTableKeys(const QString& tableName, int count, plat::db::Query& readQ
   readQuery.Bind(1, tableName);
   readQuery.Open();
 
-  int key = 1;
+  const bool counted = !readQuery.Data().IsEmpty();
+  const qint64 counter = counted ? readQuery.FieldByName(QStringLiteral("maxkey")).AsLargeInt() : 0;
+  qint64 key = counter + 1;
+  // A counter behind its table (its page put back as it was some saves
+  // earlier, a row written past it by hand) would hand out keys the table
+  // holds and fail every save: the keys go on past the highest one held, and
+  // the counter with them.
+  const qint64 held = HighestKeyHeld(writeQuery.OwnConnection().Handle(), tableName);
+  if (held >= key) {
+    if (counted)
+      WriteErrorLog(QStringLiteral("TableKeys_10000"),
+                    QStringLiteral("the key counter of %1 stood at %2 while the table holds keys up to %3: "
+                                   "keys go on from %4")
+                        .arg(tableName)
+                        .arg(counter)
+                        .arg(held)
+                        .arg(held + 1));
+    key = held + 1;
+  }
   writeQuery.Close();
-  if (readQuery.Data().IsEmpty()) {
+  if (!counted) {
     writeQuery.SetSQL(QStringLiteral("insert into xt_tablekey(tablename,maxkey)values(?,?)"));
     writeQuery.Bind(1, tableName);
-    writeQuery.Bind(2, count);
+    writeQuery.Bind(2, key + count - 1);
   } else {
-    key = readQuery.FieldByName(QStringLiteral("maxkey")).AsInteger() + 1;
-    writeQuery.SetSQL(QStringLiteral("update xt_tablekey set maxkey=maxkey+? where tablename=?"));
-    writeQuery.Bind(1, count);
+    writeQuery.SetSQL(QStringLiteral("update xt_tablekey set maxkey=? where tablename=?"));
+    writeQuery.Bind(1, key + count - 1);
     writeQuery.Bind(2, tableName);
   }
   writeQuery.ExecSQL();
-  return key;
+  return int(key);
 }
 
 void AdvanceTableKey(const QString& tableName, plat::db::Query& readQuery, plat::db::Query& writeQuery) {

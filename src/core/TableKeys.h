@@ -6,6 +6,10 @@
 // counter moves exactly when the caller commits, and no two transactions can
 // receive the same key. Errors are not caught here; they reach the caller,
 // whose rollback removes the counter change with everything else it wrote.
+// A counter behind its table (its page put back as it was some saves earlier,
+// which no check sees) would hand out keys the table holds: the keys then go
+// on past the highest key held, the counter is mended with them and the error
+// log says so.
 #include <QString>
 
 #include "platform/db/Query.h"

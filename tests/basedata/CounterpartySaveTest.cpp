@@ -52,7 +52,8 @@ class CounterpartySaveTest : public DictionaryItemTest {
 };
 
 TEST_F(CounterpartySaveTest, InsertWithEmptyCodeGetsTheNextCodeAndReadsTheRowBack) {
-  // A stored row with an empty code must not block an empty code box (it is generated).
+  // A stored row with an empty code must not block an empty code box (it is
+  // generated). It was written past the key counter: the key goes on past it.
   Exec({"insert into aa_company(companyid,tablecode,name,useflag) values (9,'','空编号',0)"});
   const QString result =
       SaveCounterparty(Insert({"O'Brien & Co", "OBC", "", 7, "备注'一", true}, 0), m_stored);
@@ -60,13 +61,13 @@ TEST_F(CounterpartySaveTest, InsertWithEmptyCodeGetsTheNextCodeAndReadsTheRowBac
   EXPECT_EQ(
       Rows("select "
            "companyid,tablecode,name,namecode,companytypeid,remark,useflag,startdate,updatetime,updateop "
-           "from aa_company where companyid=3"),
-      QStringList({"3,DW0003,O'Brien & Co,OBC,7,备注'一,1,2024-03-05,2024-03-05 14:07:31,管理员"}));
-  EXPECT_EQ(Rows("select maxkey from xt_tablekey where tablename='aa_company'"), QStringList({"3"}));
+           "from aa_company where companyid=10"),
+      QStringList({"10,DW0003,O'Brien & Co,OBC,7,备注'一,1,2024-03-05,2024-03-05 14:07:31,管理员"}));
+  EXPECT_EQ(Rows("select maxkey from xt_tablekey where tablename='aa_company'"), QStringList({"10"}));
   ASSERT_EQ(m_stored.RecordCount(), 1);
   EXPECT_EQ(m_stored.FieldByName("tablecode").AsString(), "DW0003");
   EXPECT_EQ(m_stored.FieldByName("by_companytype").AsString(), "客户");
-  EXPECT_EQ(m_stored.FieldByName("companyid").AsInteger(), 3);
+  EXPECT_EQ(m_stored.FieldByName("companyid").AsInteger(), 10);
 }
 
 TEST_F(CounterpartySaveTest, InsertWithoutCategoryLeavesTheColumnOut) {

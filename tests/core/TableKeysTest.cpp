@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <latch>
 #include <set>
 #include <thread>
@@ -8,8 +9,12 @@
 #include "CoreFixture.h"
 #include "core/TableKeys.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionPool.h"
 #include "platform/db/Query.h"
+#include "platform/db/RawHandle.h"
 #include "platform/db/TransactionGuard.h"
+#include "support/DbRows.h"
+#include "support/StalePage.h"
 
 namespace coretest {
 namespace {
@@ -22,6 +27,29 @@ class TableKeysTest : public CoreTest {
  protected:
   QStringList Counter(const QString& table) {
     return Rows(QStringLiteral("select maxkey from xt_tablekey where tablename='%1'").arg(table));
+  }
+  // A department saved as the editors save one: its key from the counter.
+  int SaveDepartment(const QString& name) {
+    Connection connection(m_def);
+    TransactionGuard transaction(connection);
+    Query read(connection), write(connection);
+    const int key = core::GetNextTableKey(QStringLiteral("aa_department"), read, write);
+    write.Close();
+    write.SetSQL(QStringLiteral("insert into aa_department(departmentid,name) values(?,?)"));
+    write.Bind(1, key);
+    write.Bind(2, name);
+    write.ExecSQL();
+    transaction.Commit();
+    return key;
+  }
+  // Every committed page in the file, the log emptied, no handle open.
+  void Checkpoint() {
+    {
+      Connection connection(m_def);
+      plat::db::ExecDirect(connection.Handle(), "PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0));
+    plat::db::ConnectionPool::instance().SetActive(true);
   }
 };
 
@@ -71,6 +99,40 @@ TEST_F(TableKeysTest, DatabaseErrorsReachTheCallerAndItsRollbackUndoesEverything
   Exec({QStringLiteral("drop table xt_tablekey")});
   TransactionGuard transaction(connection);
   EXPECT_THROW(core::GetNextTableKey(QStringLiteral("xt_log"), read, write), std::exception);
+}
+
+// The counters' page put back as it was some saves earlier (a lost write no
+// check sees: the counters' index covers their names, not their values): the
+// counter hands out keys the table holds. The save goes on past them, the
+// counter is mended and the error log says so.
+TEST_F(TableKeysTest, AStaleCounterGoesOnPastTheKeysItsTableHolds) {
+  const int first = SaveDepartment(QStringLiteral("一部"));
+  Checkpoint();
+  const QString older = m_app->DataFile() + QStringLiteral(".older");
+  ASSERT_TRUE(QFile::copy(m_app->DataFile(), older));
+  int last = first;
+  for (int i = 2; i <= 5; ++i) last = SaveDepartment(QStringLiteral("%1部").arg(i));
+  Checkpoint();
+  testsupport::PutBackRootPage(m_app->DataFile(), older, testsupport::FactoryPassword(),
+                               QStringLiteral("xt_tablekey"));
+  plat::db::ConnectionPool::instance().SetActive(true);
+  ASSERT_EQ(Counter(QStringLiteral("aa_department")), QStringList{QString::number(first)})
+      << "the stale counter";
+
+  EXPECT_EQ(SaveDepartment(QStringLiteral("新部门")), last + 1);
+  EXPECT_EQ(Counter(QStringLiteral("aa_department")), QStringList{QString::number(last + 1)});
+  EXPECT_EQ(SaveDepartment(QStringLiteral("又一部门")), last + 2);
+  const QStringList log = LogEntries();
+  ASSERT_EQ(log.size(), 1) << log.join('\n').toStdString();
+  EXPECT_TRUE(log[0].contains(QStringLiteral("aa_department"))) << log[0].toStdString();
+
+  // Keys taken several at once go past them alike.
+  Connection connection(m_def);
+  TransactionGuard transaction(connection);
+  Query read(connection), write(connection);
+  EXPECT_EQ(core::ReserveTableKeys(QStringLiteral("aa_department"), 3, read, write), last + 3);
+  transaction.Commit();
+  EXPECT_EQ(Counter(QStringLiteral("aa_department")), QStringList{QString::number(last + 5)});
 }
 
 TEST_F(TableKeysTest, EightThreadsSavingAtOnceNeverShareAKey) {

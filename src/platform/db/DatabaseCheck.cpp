@@ -11,7 +11,7 @@
 #include "platform/base/AppException.h"
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/EngineError.h"
-#include "platform/db/IndexAgreement.h"
+#include "platform/db/IndexComparison.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/OnePassCheck.h"
 #include "platform/db/RawHandle.h"

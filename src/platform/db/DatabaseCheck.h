@@ -17,7 +17,7 @@ enum class CheckDepth {
   Open,       // opens with the key and holds the required tables
   Length,     // and its length is whole pages, as many as its header counts
   Quick,      // and PRAGMA quick_check: every page read, every b-tree walked
-  Integrity,  // and every index compared with its table's rows (IndexAgreement.h)
+  Integrity,  // and every index compared with its table's rows (IndexComparison.h)
 };
 
 struct IndexAgreement;

@@ -1,6 +1,6 @@
 #pragma once
 // The reads behind the comparison of indexes with their tables
-// (IndexAgreement.h): the plan of a table's indexes, one read of its rows,
+// (IndexComparison.h): the plan of a table's indexes, one read of its rows,
 // one of each index in its own order, each folded into counts and sums of
 // hashes; polled for a stop, and telling a damaged page (noted) from a stop
 // outside the file (raised).

@@ -11,7 +11,7 @@
 #include "DbFixture.h"
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/EngineError.h"
-#include "platform/db/IndexAgreement.h"
+#include "platform/db/IndexComparison.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/RawHandle.h"
 #include "support/StalePage.h"
