@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -457,6 +458,45 @@ TEST_F(CompactionRecovery, ALogThatCannotGoWithTheKeptCopyLeavesTheBookAsItWas) 
   EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath()));
   EXPECT_TRUE(QFile::exists(Temp())) << "the new file is left where it was";
   ASSERT_TRUE(QDir(kept + QStringLiteral("-wal")).removeRecursively());
+  data::RemoveDatabaseFile(Temp());
+  data::OpenConnectionPool();
+  EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_log where opcontent='只在日志里'")),
+            QStringList{"50"});
+}
+
+// The log goes beside the kept copy before the last move; a move that then
+// fails gives it back to the book, whose rows it alone holds, before the kept
+// copy goes with its side files.
+TEST_F(CompactionRecovery, ALastMoveThatFailsGivesTheBookBackItsLog) {
+  const QString book = m_app->DataFile();
+  const auto [fileBefore, log] = RowsInTheLogAlone();
+  ASSERT_FALSE(log.isEmpty());
+  plat::fs::WriteWholeFile(book + QStringLiteral("-wal"), log);
+  plat::fs::WriteWholeFile(Temp(), fileBefore);
+  const QDateTime at(QDate(2026, 1, 5), QTime(9, 0));
+  const QString kept = data::KeptBookPath(data::KeepReplaced::Damaged, at);
+  bool logBesideTheKeptCopy = false;
+  {
+    data::BookReplacement replacement(std::chrono::milliseconds(0), data::PoolAtTake::NotOpen);
+    ASSERT_EQ(replacement.Take(), QString());
+    data::BookReplacementPlan plan;
+    plan.newFile = Temp();
+    plan.keep = data::KeepReplaced::Damaged;
+    plan.keptAt = at;
+    plan.move = [&](const QString&, const QString&) {
+      logBesideTheKeptCopy = plat::fs::ReadWholeFile(kept + QStringLiteral("-wal")) == log;
+      errno = EIO;
+      return false;
+    };
+    EXPECT_FALSE(replacement.Replace(plan));
+    EXPECT_EQ(replacement.Failure(), data::ReplacementFailure::Move);
+  }
+  EXPECT_TRUE(logBesideTheKeptCopy) << "the move failed with the log beside the kept copy";
+  ASSERT_TRUE(QFile::exists(book + QStringLiteral("-wal"))) << "the log is back beside the book";
+  EXPECT_EQ(plat::fs::ReadWholeFile(book + QStringLiteral("-wal")), log);
+  EXPECT_FALSE(QFile::exists(kept));
+  EXPECT_FALSE(QFile::exists(kept + QStringLiteral("-wal")));
+  EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath()));
   data::RemoveDatabaseFile(Temp());
   data::OpenConnectionPool();
   EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_log where opcontent='只在日志里'")),
