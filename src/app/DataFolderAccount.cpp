@@ -17,12 +17,24 @@ QString AccountName(uid_t uid) {
   return entry != nullptr ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid);
 }
 
-// "rwxr-xr-x" of a mode.
+// A mode as `ls -l` shows it: "rwxr-xr-x", the set-uid, set-gid and sticky
+// bits in the execute places ("rwxrwsr-x" for 2775; a capital where the
+// execute bit is off: "rw-r-Sr--").
 QString PermissionText(mode_t mode) {
   const char marks[] = "rwxrwxrwx";
   QString text;
   for (int bit = 0; bit < 9; ++bit) {
     text += (mode & (0400 >> bit)) != 0 ? QLatin1Char(marks[bit]) : QLatin1Char('-');
+  }
+  const struct {
+    mode_t special;
+    int place;
+    char mark;
+  } specials[] = {{S_ISUID, 2, 's'}, {S_ISGID, 5, 's'}, {S_ISVTX, 8, 't'}};
+  for (const auto& s : specials) {
+    if ((mode & s.special) == 0) continue;
+    const bool executable = text[s.place] == QLatin1Char('x');
+    text[s.place] = QLatin1Char(executable ? s.mark : char(s.mark - 'a' + 'A'));
   }
   return text;
 }
@@ -132,7 +144,18 @@ QString DataFolderAccountRefusal(const QString& folder, const QStringList& files
   for (const QString& name : files) {
     const QString path = folder + QLatin1Char('/') + name;
     struct stat file {};
-    if (::stat(QFile::encodeName(path).constData(), &file) != 0 || MayWrite(file, account)) continue;
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0) continue;
+    // A file of another account stays that account's to change (it may give
+    // itself the write at any time), whatever its permission says now.
+    if (file.st_uid != account.uid && MayWrite(file, account)) {
+      return QStringLiteral(
+                 "数据文件【%1】属于账户【%2】（权限 "
+                 "%3），该账户可以改动其中的数据，本账户【%4】不能使用它！\n"
+                 "数据文件夹中的文件都应属于本账户：请由管理员执行%5后再启动本软件！")
+          .arg(QDir::toNativeSeparators(path), AccountName(file.st_uid), PermissionText(file.st_mode), me,
+               handOver);
+    }
+    if (MayWrite(file, account)) continue;
     const QString command = file.st_uid == account.uid
                                 ? QStringLiteral("执行【chmod -R u+w \"%1\"】").arg(shown)
                                 : QStringLiteral("由管理员执行") + handOver;
@@ -145,21 +168,59 @@ QString DataFolderAccountRefusal(const QString& folder, const QStringList& files
   return QString();
 }
 
+QString KeepFilesPrivate(const QString& folder, const QStringList& files, const AccountIds& account) {
+  for (const QString& name : files) {
+    const QString path = folder + QLatin1Char('/') + name;
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat file {};
+    if (::lstat(encoded.constData(), &file) != 0 || !S_ISREG(file.st_mode)) continue;
+    if (file.st_uid != account.uid || (file.st_mode & (S_IRWXG | S_IRWXO | S_ISUID | S_ISGID)) == 0) continue;
+    // The engine gives the log it makes beside a book the book's permission.
+    if (::chmod(encoded.constData(), file.st_mode & S_IRWXU) == 0) continue;
+    if ((file.st_mode & (S_IWGRP | S_IWOTH)) == 0) continue;  // others may read it, no more
+    return QStringLiteral(
+               "数据文件【%1】（属于本账户【%2】，权限 %3）其他账户也可以写入，本软件不能使用它！\n"
+               "请执行【chmod go-rwx \"%1\"】后再启动本软件！")
+        .arg(QDir::toNativeSeparators(path), AccountName(account.uid), PermissionText(file.st_mode));
+  }
+  return QString();
+}
+
 QString FactoryFilesRefusal(const QString& installDir, const QStringList& entries,
                             const AccountIds& account) {
-  for (const QString& entry : entries) {
-    struct stat info {};
-    const QString path = FirstUnreadable(installDir + QLatin1Char('/') + entry, account, info);
-    if (path.isEmpty()) continue;
-    const QString shown = QDir::toNativeSeparators(installDir);
+  const QString me = AccountName(account.uid);
+  const auto refusal = [&me](const QString& path, const struct stat& info, const QString& command) {
     return QStringLiteral(
                "本软件的出厂文件【%1】本账户【%2】不能读取（属于账户【%3】，权限 "
                "%4），不能为本账户建立数据文件夹！\n"
-               "请由管理员执行【sudo chmod -R a+rX \"%5\"】后再启动本软件！")
-        .arg(QDir::toNativeSeparators(path), AccountName(account.uid), AccountName(info.st_uid),
-             PermissionText(info.st_mode), shown);
+               "请由管理员执行【%5】后再启动本软件！")
+        .arg(QDir::toNativeSeparators(path), me, AccountName(info.st_uid), PermissionText(info.st_mode),
+             command);
+  };
+  // The factory folder also holds install.ini (the database password, for
+  // the installation's group alone): what the administrator is told to run
+  // opens the entries that are copied and leaves that file as it is.
+  struct stat folder {};
+  if (::stat(QFile::encodeName(installDir).constData(), &folder) == 0 && !Grants(folder, account, S_IXUSR)) {
+    return refusal(installDir, folder,
+                   QStringLiteral("sudo chmod a+rx \"%1\"").arg(QDir::toNativeSeparators(installDir)));
   }
-  return QString();
+  QString first;
+  struct stat firstInfo {};
+  QStringList opened;
+  for (const QString& entry : entries) {
+    struct stat info {};
+    const QString top = installDir + QLatin1Char('/') + entry;
+    const QString path = FirstUnreadable(top, account, info);
+    if (path.isEmpty()) continue;
+    if (first.isEmpty()) {
+      first = path;
+      firstInfo = info;
+    }
+    opened << QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(top));
+  }
+  if (first.isEmpty()) return QString();
+  return refusal(first, firstInfo, QStringLiteral("sudo chmod -R a+rX ") + opened.join(QLatin1Char(' ')));
 }
 
 }  // namespace app

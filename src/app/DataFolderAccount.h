@@ -25,18 +25,28 @@ struct AccountIds {
 };
 
 // "" when `folder` belongs to `account`, no other account may write it, and
-// `account` may write each of `files` (names in the folder; a file not there
-// yet counts as writable); else what the operator reads: the folder or file,
-// its owner and permission, and what to do (one command for the whole folder).
+// each of `files` (names in the folder; one not there yet passes) belongs to
+// `account` and takes its writes; else what the operator reads: the folder
+// or file, its owner and permission, and what to do (one command for the
+// whole folder).
 QString DataFolderAccountRefusal(const QString& folder, const QStringList& files,
                                  const AccountIds& account = AccountIds::Current());
+
+// Gives each of `files` (names in `folder`) that `account` owns and others
+// may read or write its owner's permission alone (0600 for a book): the
+// engine gives the log it makes beside a book the book's permission. "" when
+// every such file is so now; else what the operator reads for the first one
+// others may still write (a file system that keeps no permission).
+QString KeepFilesPrivate(const QString& folder, const QStringList& files,
+                         const AccountIds& account = AccountIds::Current());
 
 // "" when `account` may read every one of `entries` (files or folder trees,
 // relative to `installDir`; one that is not there counts as readable); else
 // what the operator reads: the first file or folder it may not read, its
-// owner and permission, and what the administrator runs. A first start that
-// could copy only part of the factory files would lay out a data folder that
-// is never filled again.
+// owner and permission, and what the administrator runs: a command for the
+// entries it may not read alone, which leaves the folder's install.ini the
+// installation group's. A first start that could copy only part of the
+// factory files would lay out a data folder that is never filled again.
 QString FactoryFilesRefusal(const QString& installDir, const QStringList& entries,
                             const AccountIds& account = AccountIds::Current());
 

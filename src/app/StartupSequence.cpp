@@ -57,11 +57,22 @@ BookLookedHook& TheBookLookedHook() {
   return hook;
 }
 
+BookLookedHook& TheBookHoldHook() {
+  static BookLookedHook hook;
+  return hook;
+}
+
 }  // namespace
 
 BookLookedHook SetBookLookedHook(BookLookedHook hook) {
   BookLookedHook previous = std::move(TheBookLookedHook());
   TheBookLookedHook() = std::move(hook);
+  return previous;
+}
+
+BookLookedHook SetBookHoldHook(BookLookedHook hook) {
+  BookLookedHook previous = std::move(TheBookHoldHook());
+  TheBookHoldHook() = std::move(hook);
   return previous;
 }
 
@@ -80,6 +91,7 @@ StartupOutcome StartupSequence::Run() {
   if (!CheckInstallationLayout()) return StartupOutcome::DataFolderInInstallation;
   if (!CheckDataFolderAccount()) return StartupOutcome::DataFolderOfAnotherAccount;
   if (!SeedDataFolder()) return StartupOutcome::FactoryFilesUnreadable;
+  if (!KeepBookFilesPrivate()) return StartupOutcome::DataFolderOfAnotherAccount;
   if (!CheckDataFolderWritable()) return StartupOutcome::DataFolderReadOnly;
   // The upgrader restarts the program once every file is in place. An upgrade
   // another account started holds this start too: it would run the files
@@ -230,9 +242,30 @@ bool StartupSequence::CheckDataFolderWritable() {
 // A folder or a book file of another account would fail later as a database
 // that does not open; it is named now with its owner and permission.
 bool StartupSequence::CheckDataFolderAccount() {
-  const QString refusal =
-      DataFolderAccountRefusal(m_appBaseDir, {data::DataFileName(), data::GridCfgFileName(),
-                                              data::UpdateCfgFileName(), QStringLiteral("config.ini")});
+  const QString refusal = DataFolderAccountRefusal(m_appBaseDir, BookFiles());
+  if (refusal.isEmpty()) return true;
+  plat::ui::Prompt::Info(refusal);
+  return false;
+}
+
+// The database files with their logs, and the settings: each to be kept as
+// the folder they are in is, this account's alone.
+QStringList StartupSequence::BookFiles() {
+  QStringList files;
+  for (const QString& book : {data::DataFileName(), data::GridCfgFileName(), data::UpdateCfgFileName()}) {
+    files << book << book + QStringLiteral("-wal") << book + QStringLiteral("-shm")
+          << book + QStringLiteral("-journal");
+  }
+  files << QStringLiteral("config.ini");
+  return files;
+}
+
+// Other accounts may not change what this account's program reads and
+// writes: a book file others may write (a copy made under another umask, one
+// from a disk without permissions) gets its owner's permission alone before
+// anything opens it, and so does the log the engine makes beside it.
+bool StartupSequence::KeepBookFilesPrivate() {
+  const QString refusal = KeepFilesPrivate(m_appBaseDir, BookFiles());
   if (refusal.isEmpty()) return true;
   plat::ui::Prompt::Info(refusal);
   return false;
@@ -301,6 +334,7 @@ void StartupSequence::ResolveInterruptedCompaction() {
 // tables. The handles stay in the pool.
 StartupSequence::EngineCheck StartupSequence::DatabaseEngineFailure() {
   EngineCheck check;
+  if (TheBookHoldHook()) TheBookHoldHook()();
   check.failure = data::DataFileStartFailure(check.damaged, &check.busy);
   check.shown = QStringLiteral("数据文件无法打开，") + plat::ui::kDetailInErrorLog;
   if (!check.failure.isEmpty()) return check;

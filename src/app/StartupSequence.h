@@ -8,6 +8,7 @@
 // finish; then the check of every page of the book runs in the background.
 // Every refusal is an information box titled "提示"; the program then ends.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -55,6 +56,9 @@ enum class StartupOutcome {
 // the previous hook.
 using BookLookedHook = std::function<void()>;
 BookLookedHook SetBookLookedHook(BookLookedHook hook);
+// Called on the start's worker after the first look for another program's
+// replacement and before the data file is held for its own look.
+BookLookedHook SetBookHoldHook(BookLookedHook hook);
 
 class StartupSequence {
  public:
@@ -78,6 +82,8 @@ class StartupSequence {
   bool CheckDatabaseFiles();
   bool CheckDataFolderWritable();
   bool CheckDataFolderAccount();
+  static QStringList BookFiles();
+  bool KeepBookFilesPrivate();
   bool CheckInstallationLayout();
   bool SeedDataFolder();
   static void ResolveInterruptedCompaction();

@@ -2,6 +2,7 @@
 // the one-time pass of a restart, the menu entry setting, the login leading to
 // the main window, and the company prompt.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -254,7 +255,7 @@ TEST_F(StartupTest, ADataFolderOfAnotherAccountIsRefusedByName) {
   EXPECT_TRUE(
       app::DataFolderAccountRefusal(m_app->Path(), {})
           .startsWith(
-              QStringLiteral("数据文件夹【%1】属于账户【4242】（权限 rwxrwxr-x）").arg(m_app->Path())));
+              QStringLiteral("数据文件夹【%1】属于账户【4242】（权限 rwxrwsr-x）").arg(m_app->Path())));
   ASSERT_EQ(::chown(folder.constData(), ::geteuid(), ::getegid()), 0);
 }
 
@@ -614,6 +615,57 @@ TEST_F(StartupTest, AReplacementBegunBetweenTheLookAndTheOpenIsToldAsOne) {
   EXPECT_EQ(m_loginsShown, 0);
   EXPECT_EQ(plat::fs::ReadWholeFile(m_app->DataFile()), book);
   EXPECT_EQ((*m_prompts)->Pending(), 0);
+}
+
+// A replacement another program begins after the start's first look and
+// before its hold of the book for the length check: the hold cannot be had,
+// and the start says who has the book, as at the first look.
+TEST_F(StartupTest, AReplacementBegunBetweenTheLookAndTheHoldIsToldAsOne) {
+  std::unique_ptr<testsupport::BookLockInChild> replacing;
+  const QString dataFile = m_app->DataFile();
+  const app::BookLookedHook previous = app::SetBookHoldHook([this, &replacing, dataFile] {
+    if (replacing) return;  // the damaged-book way out looks again
+    replacing = std::make_unique<testsupport::BookLockInChild>(dataFile);
+    (*m_prompts)->ExpectInfo(data::BookReplacedElsewhereText(replacing->Pid()));
+  });
+  const auto restore = qScopeGuard([&previous] { app::SetBookHoldHook(previous); });
+  StartupOutcome outcome = StartupOutcome::MainWindowShown;
+  {
+    app::StartupSequence startup(m_app->Path());
+    outcome = startup.Run();
+  }
+  ASSERT_TRUE(replacing);
+  ASSERT_TRUE(replacing->Held());
+  EXPECT_EQ(outcome, StartupOutcome::BookBeingReplaced);
+  EXPECT_EQ(replacing->End(), "exit 0");
+  EXPECT_EQ(m_loginsShown, 0);
+  EXPECT_EQ((*m_prompts)->Pending(), 0);
+}
+
+// A book, a log and a settings file others may write (a copy made under
+// umask 000): the start gives each its owner's permission alone before the
+// book opens, and the log the engine then makes beside the book is as
+// private. Before, the engine made that log 0666 as well.
+TEST_F(StartupTest, BookFilesOthersMayWriteAreMadePrivateBeforeTheBookOpens) {
+  const QString wal = m_app->DataFile() + QStringLiteral("-wal");
+  const QString config = ConfigPath();
+  plat::fs::WriteWholeFile(config, "[Other]\n");
+  for (const QString& path : {m_app->DataFile(), config}) {
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+  }
+  QFile::remove(wal);
+  QFile::remove(m_app->DataFile() + QStringLiteral("-shm"));
+  LeaveLogin();
+  {
+    app::StartupSequence startup(m_app->Path());
+    EXPECT_EQ(startup.Run(), StartupOutcome::NoLogin);
+    ASSERT_TRUE(QFile::exists(wal)) << "the engine made no log";
+  }
+  for (const QString& path : {m_app->DataFile(), config, wal}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode_t(0600)) << path.toStdString();
+  }
 }
 
 // ---- the one-time pass of a restart ---------------------------------------------------------
