@@ -1,5 +1,6 @@
 #include "backup/RestoreArchiveCheck.h"
 
+#include <QSet>
 #include <QStorageInfo>
 #include <cmath>
 #include <optional>
@@ -67,6 +68,7 @@ bool CheckDirectory(const plat::archive::ZipReader& reader, const QString& shown
     return false;
   }
   QStringList dataNames;
+  QSet<QString> styles;
   QString archiveInside;
   bool listable = false;
   for (int i = 0; i < reader.FileCount(); ++i) {
@@ -75,9 +77,21 @@ bool CheckDirectory(const plat::archive::ZipReader& reader, const QString& shown
     if (!IsListedName(name)) continue;
     listable = true;
     // Names the extraction refuses (leaving the staging folder, links) stage nothing.
-    if (IsDataFileName(name) && !plat::archive::SafeEntryPath(name).isEmpty() && !reader.IsLink(i)) {
+    const QString staged = plat::archive::SafeEntryPath(name);
+    if (staged.isEmpty() || reader.IsLink(i)) continue;
+    if (IsDataFileName(name)) {
       dataNames << name;
+      continue;
     }
+    // A style named twice extracts the later entry over the earlier one: the
+    // list would show one style and the restore would write the other.
+    if (styles.contains(staged)) {
+      refuse(prefix + QStringLiteral("中的打印样式【") + name +
+                 QStringLiteral("】出现了不止一次，备份文件已被篡改或损坏！"),
+             QString());
+      return false;
+    }
+    styles.insert(staged);
   }
   // A backup of this program holds one data file. Two (one name twice, the
   // same name in another case, or two names) leave open which is the book,

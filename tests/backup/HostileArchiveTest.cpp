@@ -187,6 +187,37 @@ TEST_F(HostileArchiveTest, ADataFileNamedTwiceIsRefusedBeforeAnythingIsReplaced)
   EXPECT_EQ(FilesBelow(Staging()), QStringList());
 }
 
+// The backup's own archive with a second entry of one of its styles: the
+// extraction would write the later entry over the style the list shows.
+TEST_F(HostileArchiveTest, AStyleNamedTwiceIsRefusedBeforeAnythingIsStaged) {
+  const QString folder = Scratch(QStringLiteral("unpacked"));
+  plat::archive::ZipReader(m_zip).ExtractZipFile(folder);
+  std::vector<LibEntry> entries;
+  for (const QString& f : FilesBelow(folder)) {
+    entries.push_back({f.toUtf8(), ReadHostile(folder + QLatin1Char('/') + f)});
+  }
+  ASSERT_EQ(entries.size(), 2u) << "the data file and the style";
+  entries.push_back({QStringLiteral("Print/收入甲.fr3").toUtf8(), "evil"});
+  const QString twice = Scratch(QStringLiteral("twice.zip"));
+  WriteLib(twice, entries);
+  QByteArray bytes = ReadHostile(twice);
+  const QByteArray placeholder = QStringLiteral("Print/收入甲.fr3").toUtf8();
+  ASSERT_EQ(bytes.count(placeholder), 2) << "one name in the local header, one in the directory";
+  bytes.replace(placeholder, QStringLiteral("Print/收入单.fr3").toUtf8());
+  Write(twice, bytes);
+  ASSERT_EQ(plat::archive::ZipReader(twice).FileCount(), 3);
+
+  MakeFile(QStringLiteral("Print/收入单.fr3"), "current style");
+  ExpectRefused(twice, QStringLiteral("备份文件【twice.zip】中的打印样式【Print/收入单.fr3】出现了不止一次，"
+                                      "备份文件已被篡改或损坏！"));
+  EXPECT_EQ(ReadHostile(AppPath(QStringLiteral("Print/收入单.fr3"))), QByteArray("current style"));
+  // The same archive with its two styles under names of their own lists both.
+  WriteLib(twice, entries);
+  const ArchiveCheckResult r = CheckBackupFile(twice);
+  EXPECT_TRUE(r.message.isEmpty()) << r.message.toStdString();
+  EXPECT_EQ(r.entries.size(), 3);
+}
+
 // A backup of this program holds one data file. An archive of two (the same
 // name in another case extracts to two files; two names) is refused from its
 // directory, and a list of two handed to the restore replaces nothing.
