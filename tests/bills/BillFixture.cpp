@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <utility>
 
 #include "bills/TFrm_AA_ModalAdd1.h"
 #include "bills/TFrm_SS_SaleInfo1.h"
@@ -29,7 +30,8 @@ BoxLoopScope::~BoxLoopScope() {
 }
 
 void BoxLoopPrompts::Info(const QString& text, const QString& title) {
-  if (whileShown) whileShown();
+  // Once: the click it stands for may bring a box of its own.
+  if (whileShown) std::exchange(whileShown, nullptr)();
   QCoreApplication::processEvents();
   ScriptedPrompts::Info(text, title);
 }

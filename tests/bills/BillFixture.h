@@ -26,7 +26,7 @@ namespace billtest {
 
 // Scripted prompts whose information box, like a real one, runs the window's
 // events while it is shown: `whileShown` stands for what reaches the window
-// meanwhile (a click queued behind the box).
+// meanwhile (a click queued behind the box), run at the next box only.
 class BoxLoopPrompts : public plat::ui::ScriptedPrompts {
  public:
   BoxLoopPrompts();
