@@ -9,6 +9,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "bills/AmountBoxEdit.h"
 #include "bills/BillSaveRequest.h"
 #include "core/SaveFailure.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -39,7 +40,7 @@ QDateEdit* DatePicker(const QString& name, QWidget* parent) {
 }
 
 QLineEdit* AmountBox(const QString& name, QWidget* parent) {
-  auto* box = Named(new QLineEdit(parent), name);
+  auto* box = Named(new AmountBoxEdit(parent), name);
   box->setValidator(new QRegularExpressionValidator(
       QRegularExpression(QStringLiteral("-?[0-9,]{0,18}(\\.[0-9]{0,8})?")), box));
   QFont bold = box->font();

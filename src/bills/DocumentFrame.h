@@ -38,7 +38,8 @@ W* Named(W* widget, const QString& name) {
 QLabel* FieldLabel(const QString& name, const QString& caption, QWidget* parent);
 QDateEdit* DatePicker(const QString& name, QWidget* parent);
 // The bold amount box. It takes an amount only: a typed letter or a second
-// decimal point must never be read as 0 and saved.
+// decimal point must never be read as 0 and saved. What is typed into its
+// shown zero replaces it (AmountBoxEdit).
 QLineEdit* AmountBox(const QString& name, QWidget* parent);
 // The big underlined title of the document.
 QLabel* DocumentTitle(const QString& text, QWidget* parent);

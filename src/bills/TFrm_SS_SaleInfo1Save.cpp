@@ -57,10 +57,12 @@ void TFrm_SS_SaleInfo1::BitBtn1Click() {
   }
   // A bill of nothing is mostly a save nobody meant (an untouched new bill, a
   // second click): the operator says so first. An edit that keeps an amount
-  // of 0 is not asked again.
+  // of 0 is not asked again. Enter answers 否: a double click's second click
+  // meets the next, empty bill with this question.
   const bool becomesZero = EditMode == 0 || RowFloat(FDM_Master1, "t_amt") != 0;
   if (BillAmount == 0 && becomesZero &&
-      plat::ui::Prompt::Question(ZeroAmountQuestion(LabelName(Label5->text()))) != plat::ui::Answer::Yes) {
+      plat::ui::Prompt::QuestionDefaultNo(ZeroAmountQuestion(LabelName(Label5->text()))) !=
+          plat::ui::Answer::Yes) {
     return;
   }
   // A typed name is linked by the save to the counterparty of that name. One

@@ -1,5 +1,6 @@
 #include "tools/ImportCells.h"
 
+#include <QStringList>
 #include <cmath>
 
 #include "platform/base/AppException.h"
@@ -11,8 +12,30 @@ ImportCellReader SheetCellReader(const plat::sheet::SheetSource& sheet, int reco
   return [&sheet, record](const QString& column) {
     if (sheet.WithoutValue(record, column))
       throw plat::FileError(FormulaWithoutValueText(sheet.CellPlace(record, column)));
-    return sheet.CellText(record, column);
+    QString text = sheet.CellText(record, column);
+    if (IsSpreadsheetErrorValue(text))
+      throw plat::FileError(ErrorValueText(sheet.CellPlace(record, column), ImportCellText(text)));
+    return text;
   };
+}
+
+bool IsSpreadsheetErrorValue(const QString& cell) {
+  // Excel's and WPS's error values; LibreOffice writes its own errors as these too.
+  static const QStringList errors = {
+      QStringLiteral("#NULL!"),  QStringLiteral("#DIV/0!"),   QStringLiteral("#VALUE!"),
+      QStringLiteral("#REF!"),   QStringLiteral("#NAME?"),    QStringLiteral("#NUM!"),
+      QStringLiteral("#N/A"),    QStringLiteral("#SPILL!"),   QStringLiteral("#CALC!"),
+      QStringLiteral("#FIELD!"), QStringLiteral("#BLOCKED!"), QStringLiteral("#GETTING_DATA"),
+  };
+  const QString text = ImportCellText(cell);
+  return text.startsWith(QLatin1Char('#')) && errors.contains(text, Qt::CaseInsensitive);
+}
+
+QString ErrorValueText(const QString& place, const QString& value) {
+  return QStringLiteral("单元格") + place + QStringLiteral("的值【") + value +
+         QStringLiteral(
+             "】是公式无法计算时的错误值：请用电子表格程序（Excel、WPS表格等）改正该单元格，"
+             "保存后再导入！");
 }
 
 QString FormulaWithoutValueText(const QString& place) {

@@ -9,11 +9,20 @@ namespace tools {
 
 // The reader of one record's cells of `sheet` as the rows use them. A cell
 // holding a formula whose result the workbook does not hold raises FileError
-// (FormulaWithoutValueText): it is no empty cell, and its row is refused.
+// (FormulaWithoutValueText): it is no empty cell, and its row is refused; so
+// does a cell holding a spreadsheet's error value (ErrorValueText).
 ImportCellReader SheetCellReader(const plat::sheet::SheetSource& sheet, int record);
 
 // The refusal of a row whose cell at `place` ("D5") is such a formula.
 QString FormulaWithoutValueText(const QString& place);
+
+// True for the text a spreadsheet keeps for a formula it could not compute
+// ("#DIV/0!", "#NAME?", "#N/A"…), blanks around it ignored. Such a cell is
+// neither a text nor an amount: the reader refuses its row
+// (ErrorValueText), in whatever column it stands.
+bool IsSpreadsheetErrorValue(const QString& cell);
+// The refusal of a row whose cell at `place` holds the error value `value`.
+QString ErrorValueText(const QString& place, const QString& value);
 
 // The cell text as a row uses it: characters up to U+0020 removed at both ends.
 QString ImportCellText(const QString& raw);

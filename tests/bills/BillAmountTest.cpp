@@ -208,6 +208,42 @@ TEST_F(BillAmountTest, AmountsThatCannotBeKeptAreRefusedAtEveryDecimalsSetting) 
   EXPECT_EQ(Rows("select saleid,t_amt from ss_sale order by saleid"), before);
 }
 
+// The shown "0.00" of a new bill or invoice gives way to what is typed,
+// wherever the focus came to it: at the open, after a save, by a click at
+// its start.
+TEST_F(BillAmountTest, TypedDigitsTakeThePlaceOfTheShownZero) {
+  auto typeInto = [](QLineEdit* box, bool clickAtStart) {
+    EXPECT_EQ(box->text(), "0.00");
+    if (clickAtStart) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, box->height() / 2));
+    QTest::keyClicks(box, "1234.56");
+    EXPECT_EQ(box->text(), "1234.56");
+  };
+  auto window = OpenAdd(0);
+  bills::TFrm_SS_SaleInfo1* frame = window->BillFrame;
+  for (const bool click : {false, false, true}) {
+    SCOPED_TRACE(click ? "bill, clicked" : "bill");
+    typeInto(frame->Edit4, click);
+    frame->Box_JSFS->SetText("销售收入");
+    frame->Box_JSZH->SetText("现金");
+    QSignalSpy shown(frame, &bills::TFrm_SS_SaleInfo1::BillShown);
+    frame->BitBtn1->click();
+    ASSERT_TRUE(WaitFor([&] { return shown.count() > 0 && window->ActiveWorkers() == 0; }));
+  }
+  EXPECT_EQ(Rows("select count(*) from ss_sale where t_amt=1234.56"), QStringList{"3"});
+
+  auto dialog = OpenInvoice(0, 0, 0, 0);
+  for (const bool click : {false, true}) {
+    SCOPED_TRACE(click ? "invoice, clicked" : "invoice");
+    typeInto(dialog->Edit4, click);
+    dialog->Box_Company->SetText("甲公司");
+    dialog->Box_Company->SetTag(1);
+    dialog->Box_Invoice->SetText("专用发票");
+    Save(dialog.get());
+    ASSERT_TRUE(WaitFor([&] { return dialog->ActiveWorkers() == 0 && dialog->Edit4->text() == "0.00"; }));
+  }
+  EXPECT_EQ(Rows("select count(*) from ss_invoicebill where t_amt=1234.56"), QStringList{"2"});
+}
+
 TEST_F(BillAmountTest, AnInvoiceKeepsItsAmountAsTypedAndThroughAnUnchangedSave) {
   const Case cases[] = {
       {0, "100.13", "100.13"}, {1, "99.56", "99.56"}, {2, "100.126", ""},

@@ -128,7 +128,8 @@ TEST_F(BillEntryRulesTest, TheWindowAndTheImportRefuseTheSameBillsWithTheSameMes
     if (message.isEmpty()) {
       // A bill of 0 is saved once the operator says so; the import takes it as it is.
       if (QString::fromUtf8(c.amount) == "0")
-        Prompts().ExpectQuestion(QStringLiteral("支出金额为0，是否仍要保存？"), plat::ui::Answer::Yes);
+        Prompts().ExpectQuestionDefaultNo(QStringLiteral("支出金额为0，是否仍要保存？"),
+                                          plat::ui::Answer::Yes);
       // The import below took the code the window showed: the save says which code the bill got.
       const QString shown = frame->Edit1->text();
       if (Rows("select count(*) from ss_sale where billcode='" + shown + "'") != QStringList{"0"}) {

@@ -1,6 +1,8 @@
 #include "BillFixture.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <utility>
 
 #include "bills/TFrm_AA_ModalAdd1.h"
 #include "bills/TFrm_SS_SaleInfo1.h"
@@ -11,6 +13,28 @@
 using testsupport::ProgramSetup;
 
 namespace billtest {
+
+BoxLoopPrompts::BoxLoopPrompts() {
+  OnFailure([](const QString& failure) { ADD_FAILURE() << failure.toStdString(); });
+}
+
+BoxLoopScope::BoxLoopScope() {
+  auto prompts = std::make_unique<BoxLoopPrompts>();
+  m_prompts = prompts.get();
+  m_previous = plat::ui::Prompts::Install(std::move(prompts));
+}
+
+BoxLoopScope::~BoxLoopScope() {
+  EXPECT_EQ(m_prompts->Pending(), 0) << "an expected box was not shown";
+  plat::ui::Prompts::Install(std::move(m_previous));
+}
+
+void BoxLoopPrompts::Info(const QString& text, const QString& title) {
+  // Once: the click it stands for may bring a box of its own.
+  if (whileShown) std::exchange(whileShown, nullptr)();
+  QCoreApplication::processEvents();
+  ScriptedPrompts::Info(text, title);
+}
 
 BillTest::BillTest()
     : ProgramTest(ProgramSetup(QStringLiteral("billtest"))

@@ -14,6 +14,7 @@
 #include <memory>
 #include <ostream>
 
+#include "platform/ui/ScriptedPrompts.h"
 #include "support/ProgramTest.h"
 #include "support/QtPrinters.h"
 
@@ -22,6 +23,31 @@ class TFrm_AA_ModalAdd1;
 }
 
 namespace billtest {
+
+// Scripted prompts whose information box, like a real one, runs the window's
+// events while it is shown: `whileShown` stands for what reaches the window
+// meanwhile (a click queued behind the box), run at the next box only.
+class BoxLoopPrompts : public plat::ui::ScriptedPrompts {
+ public:
+  BoxLoopPrompts();
+  void Info(const QString& text, const QString& title) override;
+  std::function<void()> whileShown;
+};
+
+// BoxLoopPrompts in force for the scope's lifetime; the prompts before come back after.
+class BoxLoopScope {
+ public:
+  BoxLoopScope();
+  ~BoxLoopScope();
+  BoxLoopScope(const BoxLoopScope&) = delete;
+  BoxLoopScope& operator=(const BoxLoopScope&) = delete;
+  BoxLoopPrompts& operator*() const { return *m_prompts; }
+  BoxLoopPrompts* operator->() const { return m_prompts; }
+
+ private:
+  BoxLoopPrompts* m_prompts;
+  std::unique_ptr<plat::ui::Prompts> m_previous;
+};
 
 // Rows() joins columns by "|" and shows NULL as "<null>".
 class BillTest : public testsupport::ProgramTest {

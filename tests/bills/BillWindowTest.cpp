@@ -34,6 +34,7 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RunModal.h"
 #include "platform/ui/WorkerHost.h"
+#include "records/BillCode.h"
 #include "settings/SettingsValues.h"
 #include "shell/ShellGlobals.h"
 #include "ui/common/DisplaySettings.h"
@@ -151,8 +152,38 @@ TEST_F(BillWindowTest, ASecondClickWhileTheNextBillLoadsSavesNothing) {
   EXPECT_NE(frame->Edit1->text(), proposed);
 }
 
-// A bill of amount 0 is saved only when the operator says so: 否 keeps it in
-// the window, 是 saves it. An edit that keeps a stored 0 asks nothing.
+// A code another bill took meanwhile is told in a box. A click that reaches
+// the window while the box is shown (a real box runs the window's events)
+// meets a disabled 保存: the bill is saved once.
+TEST_F(BillWindowTest, ASecondClickWhileTheStoredCodeIsToldSavesNothing) {
+  auto window = OpenAdd(0);
+  bills::TFrm_SS_SaleInfo1* frame = window->BillFrame;
+  const QString proposed = frame->Edit1->text();
+  Exec({"insert into ss_sale(saleid,billtype,billcode,billdate,actdate,t_amt,billstate) values(9,0,'" +
+        proposed + "','2024-03-05','2024-03-05',1,0)"});
+  const QString stored = records::FetchNextBillCode(records::kBillConfigIncome);
+  frame->Edit4->setText("777.77");
+  frame->Box_JSFS->SetText("销售收入");
+  frame->Box_JSZH->SetText("现金");
+  BoxLoopScope box;
+  bool enabledAtBox = true;
+  box->whileShown = [&] {
+    enabledAtBox = frame->BitBtn1->isEnabled();
+    frame->BitBtn1->click();
+  };
+  box->ExpectInfo("单据已保存，单据编号为【" + stored + "】，不是开单时显示的【" + proposed +
+                  "】（编号规则已更改或该编号已被使用）！");
+  QSignalSpy shown(frame, &bills::TFrm_SS_SaleInfo1::BillShown);
+  frame->BitBtn1->click();
+  ASSERT_TRUE(WaitFor([&] { return shown.count() > 0 && window->ActiveWorkers() == 0; }));
+  EXPECT_FALSE(enabledAtBox);
+  EXPECT_EQ(Rows("select billcode from ss_sale where t_amt=777.77"), QStringList{stored});
+}
+
+// A bill of amount 0 is saved only when the operator says so: 否 (the
+// default, for the second click of a double click) keeps it in the window, 是
+// saves it. An edit that keeps a stored 0 asks nothing; one that makes a
+// stored amount 0 asks again.
 TEST_F(BillWindowTest, ABillOfNothingIsSavedOnlyWhenTheOperatorSaysSo) {
   for (const int type : {0, 1}) {
     SCOPED_TRACE(type);
@@ -162,13 +193,13 @@ TEST_F(BillWindowTest, ABillOfNothingIsSavedOnlyWhenTheOperatorSaysSo) {
     frame->Box_JSZH->SetText("现金");
     frame->Edit3->setText("零元");
     const QString question = type == 0 ? "收入金额为0，是否仍要保存？" : "支出金额为0，是否仍要保存？";
-    Prompts().ExpectQuestion(question, plat::ui::Answer::No);
+    Prompts().ExpectQuestionDefaultNo(question, plat::ui::Answer::No);
     frame->BitBtn1->click();
     EXPECT_EQ(Prompts().Pending(), 0);
     EXPECT_EQ(window->ActiveWorkers(), 0) << "no save started";
     EXPECT_EQ(frame->Edit3->text(), "零元");
     EXPECT_EQ(Rows("select count(*) from ss_sale where m_summary='零元'"), QStringList{"0"});
-    Prompts().ExpectQuestion(question, plat::ui::Answer::Yes);
+    Prompts().ExpectQuestionDefaultNo(question, plat::ui::Answer::Yes);
     Save(frame, window.get());
     EXPECT_EQ(Rows("select t_amt,cnamt from ss_sale where m_summary='零元'"), QStringList{"0|零元整"});
 
@@ -179,6 +210,17 @@ TEST_F(BillWindowTest, ABillOfNothingIsSavedOnlyWhenTheOperatorSaysSo) {
     Save(edit->BillFrame, edit.get());
     EXPECT_EQ(Rows("select t_amt from ss_sale where m_summary='零元已核'"), QStringList{"0"});
     Exec({"delete from ss_sale where saleid=" + QString::number(id)});
+
+    // A stored 500.00 (or 80.00) typed down to 0: asked, and 否 stores nothing.
+    auto nonZero = OpenEdit(type == 0 ? 1 : 3, type, 0);
+    nonZero->show();
+    nonZero->BillFrame->Edit4->setText("0");
+    Prompts().ExpectQuestionDefaultNo(question, plat::ui::Answer::No);
+    nonZero->BillFrame->BitBtn1->click();
+    EXPECT_EQ(Prompts().Pending(), 0);
+    EXPECT_EQ(nonZero->ActiveWorkers(), 0) << "no save started";
+    EXPECT_EQ(Rows("select t_amt from ss_sale where saleid in (1,3) order by saleid"),
+              (QStringList{"500", "80"}));
   }
 }
 

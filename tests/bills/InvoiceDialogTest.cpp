@@ -17,6 +17,7 @@
 #include "core/Rights.h"
 #include "platform/ui/DateSectionKeys.h"
 #include "platform/ui/PopupEdit.h"
+#include "records/BillCode.h"
 #include "settings/SettingsValues.h"
 
 namespace billtest {
@@ -107,6 +108,31 @@ TEST_F(InvoiceDialogTest, ASecondClickWhileTheNextInvoiceLoadsSavesNothing) {
             QStringList{proposed + "|777.77|once"});
   EXPECT_TRUE(dialog->BitBtn1->isEnabled());
   EXPECT_NE(dialog->Edit1->text(), proposed);
+}
+
+// A code another invoice took meanwhile is told in a box. A click that
+// reaches the dialog while the box is shown meets a disabled 保存: the invoice
+// is saved once.
+TEST_F(InvoiceDialogTest, ASecondClickWhileTheStoredCodeIsToldSavesNothing) {
+  auto dialog = OpenInvoice(0, 0, 0, 0);
+  const QString proposed = dialog->Edit1->text();
+  Exec({"insert into ss_invoicebill(invoicebillid,billtype,billcode,billdate,t_amt,billstate) values(9,0,'" +
+        proposed + "','2024-03-05',1,0)"});
+  const QString stored = records::FetchNextBillCode(records::kBillConfigIssuedInvoice);
+  Fill(dialog.get(), "777.77", "once");
+  BoxLoopScope box;
+  bool enabledAtBox = true;
+  box->whileShown = [&] {
+    enabledAtBox = dialog->BitBtn1->isEnabled();
+    dialog->BitBtn1->click();
+  };
+  box->ExpectInfo("单据已保存，单据编号为【" + stored + "】，不是开单时显示的【" + proposed +
+                  "】（编号规则已更改或该编号已被使用）！");
+  QSignalSpy shown(dialog.get(), &bills::TFrm_SS_InvoiceInfo1::InvoiceShown);
+  dialog->BitBtn1->click();
+  ASSERT_TRUE(WaitFor([&] { return shown.count() > 0 && dialog->ActiveWorkers() == 0; }));
+  EXPECT_FALSE(enabledAtBox);
+  EXPECT_EQ(Rows("select billcode from ss_invoicebill where m_remark='once'"), QStringList{stored});
 }
 
 TEST_F(InvoiceDialogTest, RefusalsAndAFailedSaveKeepTheEnteredInvoice) {

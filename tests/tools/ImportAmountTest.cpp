@@ -59,5 +59,32 @@ TEST_F(ImportTest, AFormulaWithoutItsResultRefusesItsRowByName) {
   EXPECT_EQ(Rows(QStringLiteral("select m_summary,t_amt from ss_sale")), (QStringList{"普通,12.5"}));
 }
 
+// A cell holding the error value of a formula the spreadsheet could not
+// compute is neither a text nor an amount: its row is refused naming the cell
+// and the value, in an amount column and in a text column alike, and nothing
+// of it is stored; in a column the import does not take it stays unread.
+TEST_F(ImportTest, AnErrorValueRefusesItsRowByNameInEveryColumn) {
+  const QString refusal = QStringLiteral(
+      "导入失败！第(%1)笔收入单！单元格%2的值【%3】是公式无法计算时的错误值：请用电子表格程序（Excel、"
+      "WPS表格等）改正该单元格，保存后再导入！");
+  const RunResult run =
+      RunImport(tools::kImportIncomeBills, {{"收入金额", "收入类别", "收入账户", "摘要", "合计"},
+                                            {"#e:1/0|#DIV/0!", "服务收入", "现金", "除零", ""},
+                                            {"12.5", "服务收入", "现金", "#e:FOO()|#NAME?", ""},
+                                            {"10", "#e:\"a\"+1|#VALUE!", "现金", "值", ""},
+                                            {"10", "服务收入", "#e:A1+#REF!|#REF!", "引用", ""},
+                                            {"10", "服务收入", "现金", "#e:NA()|#N/A", ""},
+                                            {"#e:SQRT(-1)|#NUM!", "服务收入", "现金", "负数开方", ""},
+                                            {"10", "服务收入", "现金", "#e:A1 B1|#NULL!", ""},
+                                            {"20", "服务收入", "现金", "正常", "#e:1/0|#DIV/0!"}});
+  EXPECT_EQ(run.failed, (QStringList{refusal.arg(1).arg("A2", "#DIV/0!"), refusal.arg(2).arg("D3", "#NAME?"),
+                                     refusal.arg(3).arg("B4", "#VALUE!"), refusal.arg(4).arg("C5", "#REF!"),
+                                     refusal.arg(5).arg("D6", "#N/A"), refusal.arg(6).arg("A7", "#NUM!"),
+                                     refusal.arg(7).arg("D8", "#NULL!")}));
+  EXPECT_EQ(run.imported.size(), 1);
+  EXPECT_EQ(Rows(QStringLiteral("select m_summary,t_amt,jsfs_name,jszh_name from ss_sale")),
+            (QStringList{"正常,20,服务收入,现金"}));
+}
+
 }  // namespace
 }  // namespace importtest

@@ -1,9 +1,12 @@
 #include "ImportFixture.h"
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <QFile>
 #include <atomic>
+#include <functional>
+#include <list>
 
 #include "core/Globals.h"
 #include "data/ConnectionDefinitions.h"
@@ -17,11 +20,49 @@
 
 namespace importtest {
 
+namespace {
+
+// The part `name` of the package `z`, `edit`ed; its new bytes are kept in
+// `held` until the package is closed.
+void EditPart(zip_t* z, const char* name, const std::function<void(QByteArray&)>& edit,
+              std::list<QByteArray>& held) {
+  zip_stat_t stat;
+  zip_file_t* file = zip_stat(z, name, 0, &stat) == 0 ? zip_fopen(z, name, 0) : nullptr;
+  if (file == nullptr) throw std::runtime_error("a part is missing from the workbook");
+  QByteArray* xml = &held.emplace_back(qsizetype(stat.size), '\0');
+  const zip_int64_t read = zip_fread(file, xml->data(), stat.size);
+  zip_fclose(file);
+  if (read != zip_int64_t(stat.size)) throw std::runtime_error("cannot read a part of the workbook");
+  edit(*xml);
+  zip_source_t* source = zip_source_buffer(z, xml->constData(), zip_uint64_t(xml->size()), 0);
+  if (zip_file_add(z, name, source, ZIP_FL_OVERWRITE) < 0) throw std::runtime_error("cannot write a part");
+}
+
+// libxlsxwriter writes a formula's result as a text (t="str") and asks for
+// every formula to be computed on opening; a spreadsheet program that could
+// not compute one keeps its error value (t="e") and asks for nothing: the
+// package is rewritten so.
+void MarkTextResultsAsErrors(const QString& path) {
+  int error = 0;
+  zip_t* z = zip_open(QFile::encodeName(path).constData(), 0, &error);
+  if (z == nullptr) throw std::runtime_error("cannot open the workbook");
+  std::list<QByteArray> held;
+  EditPart(
+      z, "xl/worksheets/sheet1.xml", [](QByteArray& xml) { xml.replace(" t=\"str\"><f>", " t=\"e\"><f>"); },
+      held);
+  EditPart(
+      z, "xl/workbook.xml", [](QByteArray& xml) { xml.replace(" fullCalcOnLoad=\"1\"", ""); }, held);
+  if (zip_close(z) != 0) throw std::runtime_error("cannot write the workbook");
+}
+
+}  // namespace
+
 void WriteXlsx(const QString& path, const SheetRows& rows, const QString& sheetName) {
   lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
   lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.toUtf8().constData());
   lxw_format* date = workbook_add_format(book);
   format_set_num_format(date, "yyyy-mm-dd");
+  bool errors = false;
   for (int r = 0; r < rows.size(); ++r) {
     for (int c = 0; c < rows[r].size(); ++c) {
       const QString& cell = rows[r][c];
@@ -31,12 +72,19 @@ void WriteXlsx(const QString& path, const SheetRows& rows, const QString& sheetN
         worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), cell.mid(3).toDouble(), date);
       } else if (cell.startsWith(QLatin1String("#f:"))) {
         worksheet_write_formula(sheet, lxw_row_t(r), lxw_col_t(c), cell.mid(3).toUtf8().constData(), nullptr);
+      } else if (cell.startsWith(QLatin1String("#e:"))) {
+        const QStringList formulaAndError = cell.mid(3).split(QLatin1Char('|'));
+        worksheet_write_formula_str(sheet, lxw_row_t(r), lxw_col_t(c),
+                                    formulaAndError.value(0).toUtf8().constData(), nullptr,
+                                    formulaAndError.value(1).toUtf8().constData());
+        errors = true;
       } else if (!cell.isEmpty()) {
         worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), cell.toUtf8().constData(), nullptr);
       }
     }
   }
   if (workbook_close(book) != LXW_NO_ERROR) throw std::runtime_error("cannot write the workbook");
+  if (errors) MarkTextResultsAsErrors(path);
 }
 
 void WriteXls(const QString& path, const SheetRows& rows, const QString& sheetName) {

@@ -22,7 +22,9 @@ namespace importtest {
 // A sheet's rows, the first the header. A cell "#n:<number>" is written as a
 // number, "#d:<serial>" as a date-formatted number, "#f:<formula>" as a
 // formula the workbook holds no result for (as generators write them: 0,
-// computed when a spreadsheet program opens it); any other as text.
+// computed when a spreadsheet program opens it), "#e:<formula>|<error>" (.xlsx
+// only) as a formula whose result is that error value, as a spreadsheet
+// program keeps one it could not compute; any other as text.
 using SheetRows = QList<QStringList>;
 
 void WriteXlsx(const QString& path, const SheetRows& rows,
