@@ -49,7 +49,11 @@ class BackupExitTest : public BackupTest {
     MakeFile(QStringLiteral("old/old.zip"), "old archive");
     ExecData({QStringLiteral("insert into xt_baklog(baklogid,accountname,bakdate,bakfile,operator) values "
                              "(7,'退出备份','2023-01-01 10:00:00','%1','出纳')")
-                  .arg(AppPath(QStringLiteral("old/old.zip")))});
+                  .arg(AppPath(QStringLiteral("old/old.zip"))),
+              // Its key taken as the program takes keys: the counter stands at it.
+              QStringLiteral("update xt_tablekey set maxkey=7 where tablename='xt_baklog'"),
+              QStringLiteral("insert into xt_tablekey(tablename,maxkey) select 'xt_baklog',7 "
+                             "where not exists (select 1 from xt_tablekey where tablename='xt_baklog')")});
   }
 };
 
