@@ -20,7 +20,7 @@
 #include "core/QueryToMemTable.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/fs/Files.h"

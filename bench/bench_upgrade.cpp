@@ -25,8 +25,8 @@
 #include "book/DataCompaction.h"
 #include "core/Globals.h"
 #include "data/ConnectionDefinitions.h"
-#include "data/DataFileUpgrade.h"
 #include "data/InstallSettings.h"
+#include "datamodule/DataFileUpgrade.h"
 #include "platform/db/CipherPageSize.h"
 
 namespace {

@@ -18,7 +18,7 @@ set(APP_LAYER_engine core settings data_core book records report_statements)
 set(APP_LAYER_widgets plat_ui plat_grid plat_report plat_chart)
 # What every window shares: the data module, the common list and editor
 # windows, the login and start-up, the main window and its form registry.
-set(APP_LAYER_ui data ui_common app shell)
+set(APP_LAYER_ui datamodule ui_common app shell)
 # The windows of the program, one library per subsystem.
 set(APP_LAYER_windows tools bills basedata reports printing backup attachments)
 

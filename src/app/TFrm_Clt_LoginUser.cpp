@@ -25,7 +25,7 @@
 #include "app/WindowHooks.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
-#include "data/DataFileUpgrade.h"
+#include "datamodule/DataFileUpgrade.h"
 #include "platform/fs/Files.h"
 #include "platform/os/DesktopEntry.h"
 #include "platform/os/Shell.h"

@@ -11,7 +11,7 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "data/ConnectionDefinitions.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/fs/Files.h"
 #include "platform/rtl/Delphi.h"
 

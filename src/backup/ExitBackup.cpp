@@ -11,7 +11,7 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "data/ConfigFile.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/base/Clock.h"
 #include "platform/fs/Files.h"
 

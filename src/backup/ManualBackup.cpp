@@ -6,7 +6,7 @@
 #include "backup/ExitBackup.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 
 namespace backup {
 

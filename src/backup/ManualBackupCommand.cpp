@@ -11,7 +11,7 @@
 #include "book/BookStepGate.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/HandBack.h"
 #include "platform/ui/Prompts.h"

@@ -1,7 +1,7 @@
 #include "backup/NetdiskService.h"
 
 #include "data/InstallSettings.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 
 namespace backup {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "data/ConfigFile.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/base/AppException.h"
 #include "platform/base/Clock.h"
 #include "platform/rtl/Delphi.h"

@@ -26,7 +26,7 @@
 #include "core/Globals.h"
 #include "data/ConfigFile.h"
 #include "data/InstallSettings.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/base/Clock.h"
 #include "platform/net/HttpClient.h"
 #include "platform/os/Shell.h"

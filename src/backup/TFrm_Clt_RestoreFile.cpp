@@ -20,7 +20,7 @@
 #include "book/BookStepGate.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/fs/Files.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/TMyAnonymousProcedure.h"

@@ -4,7 +4,7 @@
 
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/base/AppException.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/report/TfrxReport.h"

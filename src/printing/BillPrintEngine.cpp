@@ -9,7 +9,7 @@
 #include "core/Globals.h"
 #include "core/OperationLog.h"
 #include "core/QueryToMemTable.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/base/AppException.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"

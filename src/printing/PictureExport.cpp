@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "core/ErrorLog.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/base/Clock.h"
 #include "platform/fs/Files.h"
 #include "platform/report/ExportFilter.h"

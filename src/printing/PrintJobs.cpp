@@ -6,7 +6,7 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/report/TfrxReport.h"
 #include "platform/ui/HandBack.h"

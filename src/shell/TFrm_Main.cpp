@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/Globals.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/os/IdleSource.h"
 #include "platform/ui/MdiChildWindow.h"

@@ -9,7 +9,7 @@
 #include "core/RightCatalogue.h"
 #include "core/Rights.h"
 #include "data/InstallSettings.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/fs/Files.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/MdiChildWindow.h"

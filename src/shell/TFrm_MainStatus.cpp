@@ -8,7 +8,7 @@
 #include <numeric>
 
 #include "core/Globals.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/base/Clock.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/MdiHost.h"

@@ -12,7 +12,7 @@
 #include "backup/BackupLogList.h"
 #include "backup/TFrm_Clt_BakLog.h"
 #include "core/Globals.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/ScriptedPrompts.h"

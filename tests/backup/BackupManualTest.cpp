@@ -10,7 +10,7 @@
 #include "backup/ManualBackupCommand.h"
 #include "book/BookStepGate.h"
 #include "data/ConfigFile.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/base/Clock.h"
 #include "platform/base/OperatorWords.h"
 #include "platform/ui/ScriptedPrompts.h"

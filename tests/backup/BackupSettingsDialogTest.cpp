@@ -19,7 +19,7 @@
 #include "core/Globals.h"
 #include "data/ConfigFile.h"
 #include "data/InstallSettings.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/net/LocalFileServer.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/RunModal.h"

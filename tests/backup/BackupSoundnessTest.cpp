@@ -18,7 +18,7 @@
 #include "backup/RestoreArchiveCheck.h"
 #include "core/Globals.h"
 #include "data/ConnectionDefinitions.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/archive/ZipWriter.h"
 #include "platform/base/AppException.h"
 #include "platform/db/CipherPageSize.h"

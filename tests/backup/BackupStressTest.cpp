@@ -24,7 +24,7 @@
 #include "core/Globals.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/archive/ZipReader.h"
 #include "platform/base/Clock.h"
 #include "platform/db/Connection.h"

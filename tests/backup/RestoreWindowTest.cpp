@@ -19,7 +19,7 @@
 #include "book/BookStepGate.h"
 #include "core/Globals.h"
 #include "data/ConfigFile.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/WaitOverlay.h"

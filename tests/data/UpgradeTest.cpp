@@ -5,7 +5,7 @@
 #include "DataFixture.h"
 #include "core/Globals.h"
 #include "data/ConnectionDefinitions.h"
-#include "data/DatabaseUpgrade.h"
+#include "datamodule/DatabaseUpgrade.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/ui/ScriptedPrompts.h"

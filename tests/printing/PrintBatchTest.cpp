@@ -9,7 +9,7 @@
 #include "bills/TFrm_SS_SaleInfo1.h"
 #include "bills/TFrm_SS_SaleQuery1.h"
 #include "core/Globals.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/grid/DataControllerFacade.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/report/PreviewDialog.h"

@@ -8,7 +8,7 @@
 #include "PrintFixture.h"
 #include "app/AppPaths.h"
 #include "core/Globals.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/report/DesignerDialog.h"
 #include "platform/report/ExportFilter.h"

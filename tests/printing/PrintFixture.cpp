@@ -8,7 +8,7 @@
 #include <QThread>
 
 #include "core/Globals.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/fs/Files.h"
 #include "platform/ui/RunModal.h"
 #include "records/AmountDigits.h"

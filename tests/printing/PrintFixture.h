@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "support/InstalledProgramTest.h"
 

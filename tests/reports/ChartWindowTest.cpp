@@ -13,7 +13,7 @@
 
 #include "DimensionFixture.h"
 #include "ReportWindowProbe.h"
-#include "data/DataModuleStyles.h"
+#include "datamodule/DataModuleStyles.h"
 #include "platform/base/Clock.h"
 #include "platform/chart/SeriesChart.h"
 #include "platform/dataset/MemTable.h"

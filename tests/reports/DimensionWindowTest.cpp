@@ -17,7 +17,7 @@
 #include "ReportWindowProbe.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
-#include "data/DataModuleStyles.h"
+#include "datamodule/DataModuleStyles.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/PopupEdit.h"
 #include "reports/TFrm_RE_SaleDetail3.h"

@@ -10,7 +10,7 @@
 
 #include "ReportWindowProbe.h"
 #include "StatsFixture.h"
-#include "data/DataModuleStyles.h"
+#include "datamodule/DataModuleStyles.h"
 #include "platform/grid/BandHeaderView.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GroupingProxy.h"

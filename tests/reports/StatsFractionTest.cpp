@@ -7,7 +7,7 @@
 
 #include "ReportWindowProbe.h"
 #include "StatsFixture.h"
-#include "data/DataModuleStyles.h"
+#include "datamodule/DataModuleStyles.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/grid/DataGrid.h"
 #include "reports/CategoryStatement.h"

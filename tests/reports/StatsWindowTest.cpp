@@ -16,7 +16,7 @@
 #include "StatsFixture.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
-#include "data/DataModuleStyles.h"
+#include "datamodule/DataModuleStyles.h"
 #include "platform/dataset/MemTableListener.h"
 #include "platform/grid/BandHeaderView.h"
 #include "platform/grid/DataGrid.h"

@@ -7,8 +7,8 @@
 
 #include "core/Globals.h"
 #include "core/TableInstall.h"
-#include "data/TClt_DM1.h"
 #include "data/UpdateGlobals.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/ui/MdiHost.h"
 #include "platform/ui/RunModal.h"
 #include "platform/ui/WorkerRegistry.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "../data/DataFixture.h"
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/os/IdleSource.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/ScriptedPrompts.h"

@@ -19,8 +19,8 @@
 #include <memory>
 
 #include "data/InstallSettings.h"
-#include "data/TClt_DM1.h"
 #include "data/UpdateGlobals.h"
+#include "datamodule/TClt_DM1.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/net/LocalFileServer.h"
 #include "platform/ui/ScriptedPrompts.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ReportFixture.h"
-#include "data/ReportEngineLink.h"
 #include "data/ReportFunctions.h"
+#include "datamodule/ReportEngineLink.h"
 #include "platform/base/AppException.h"
 #include "platform/base/Clock.h"
 #include "platform/report/Expression.h"

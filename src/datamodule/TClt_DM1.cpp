@@ -1,4 +1,4 @@
-#include "data/TClt_DM1.h"
+#include "datamodule/TClt_DM1.h"
 
 #include <QDir>
 
@@ -7,12 +7,12 @@
 #include "core/Globals.h"
 #include "data/ConfigFile.h"
 #include "data/ConnectionDefinitions.h"
-#include "data/DataModuleStyles.h"
 #include "data/InstallSettings.h"
-#include "data/ReportEngineLink.h"
 #include "data/UpdateGlobals.h"
 #include "data/UpgradeOutcome.h"
 #include "data/VersionStatus.h"
+#include "datamodule/DataModuleStyles.h"
+#include "datamodule/ReportEngineLink.h"
 #include "platform/archive/ZipWriter.h"
 #include "platform/base/Clock.h"
 #include "platform/db/ConnectionPool.h"

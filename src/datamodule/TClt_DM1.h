@@ -17,7 +17,7 @@
 #include <mutex>
 
 #include "data/BackupSettings.h"
-#include "data/ReportComponents.h"
+#include "datamodule/ReportComponents.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/net/HttpClient.h"
 #include "platform/report/TfrxReport.h"

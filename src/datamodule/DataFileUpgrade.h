@@ -26,7 +26,7 @@
 #include <QString>
 
 #include "book/CompactExport.h"
-#include "data/DatabaseUpgrade.h"
+#include "datamodule/DatabaseUpgrade.h"
 
 namespace data {
 

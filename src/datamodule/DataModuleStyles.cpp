@@ -1,4 +1,4 @@
-#include "data/DataModuleStyles.h"
+#include "datamodule/DataModuleStyles.h"
 
 #include <QColor>
 

@@ -1,4 +1,4 @@
-#include "data/DatabaseUpgrade.h"
+#include "datamodule/DatabaseUpgrade.h"
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"

@@ -1,4 +1,4 @@
-#include "data/DataFileUpgrade.h"
+#include "datamodule/DataFileUpgrade.h"
 
 #include <QFileInfo>
 #include <QStorageInfo>

@@ -2,7 +2,7 @@
 // Hands the data module's template-function registrations and its one
 // user-function hook to the report engine's report object, so that templates
 // can call AmtToCN, NumToCN, AmtToNum and DefineDataSort.
-#include "data/ReportComponents.h"
+#include "datamodule/ReportComponents.h"
 
 namespace plat::report {
 class TfrxReport;

@@ -1,4 +1,4 @@
-#include "data/ReportEngineLink.h"
+#include "datamodule/ReportEngineLink.h"
 
 #include "platform/report/TfrxReport.h"
 
