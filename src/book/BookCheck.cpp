@@ -50,6 +50,21 @@ void NoteCheckedWhole(const std::optional<plat::fs::FileIdentity>& file) {
   g_checkedWhole = file;
 }
 
+// The book the start found with a log of an earlier run beside it (frames
+// its file may not hold): a check never copies that log into the file, which
+// may be the damaged one it is looking for.
+std::optional<plat::fs::FileIdentity> g_foundWithLog;
+
+void NoteFoundWithLog(const std::optional<plat::fs::FileIdentity>& file) {
+  const std::lock_guard<std::mutex> lock(g_checkedWholeMutex);
+  g_foundWithLog = file;
+}
+
+bool FoundWithLog(const QString& path) {
+  const std::lock_guard<std::mutex> lock(g_checkedWholeMutex);
+  return g_foundWithLog && g_foundWithLog == plat::fs::IdentityAt(path);
+}
+
 struct PageCheckBooking {
   PageCheckBooking() { ++g_pageChecks; }
   ~PageCheckBooking() { --g_pageChecks; }
@@ -129,6 +144,9 @@ QString DataFileStartFailure(bool& damaged, bool* busy) {
   const QString shm = path + QStringLiteral("-shm");
   const bool hadWal = QFile::exists(wal);
   const bool hadShm = QFile::exists(shm);
+  // A log longer than its header holds frames of an earlier run.
+  constexpr qint64 kLogHeaderBytes = 32;
+  NoteFoundWithLog(QFileInfo(wal).size() > kLogHeaderBytes ? plat::fs::IdentityAt(path) : std::nullopt);
   // A -journal beside the book is a write cut short (a kill while a book was
   // switched to WAL, or in a save of rollback-journal mode). A read-only handle
   // cannot roll it back, so it is the engine's to roll back on a read-write
@@ -209,11 +227,12 @@ bool BeginRead(sqlite3* db) {
 // stop. The pass reads the file alone, so it runs only where the file holds
 // all the book shows (its log copied in), on one core, beside the
 // operator's work; anything it finds amiss is read again by the engine's
-// check, which names it.
+// check, which names it. A log the book was found with at the start is not
+// copied in: the engine reads the book through it.
 bool CheckedInOnePass(sqlite3* db, const QString& path, const QByteArray& password,
                       const std::function<bool()>& stopped) {
   bool whole = BeginRead(db) && plat::db::LogCopiedIn(db);
-  if (!whole) {
+  if (!whole && !FoundWithLog(path)) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     whole = plat::db::CopyLogIn(path, password) && BeginRead(db) && plat::db::LogCopiedIn(db);
   }

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "book/BookCheck.h"
 #include "book/BookReplacement.h"
@@ -19,6 +20,7 @@
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/RawHandle.h"
 #include "platform/db/Sqlite.h"
+#include "platform/fs/FileIdentity.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/WriteFailure.h"
 #include "platform/os/FreedMemory.h"
@@ -90,7 +92,7 @@ void CheckCopy(sqlite3* db, bool fromTables) {
 // handle of its own that is closed on return.
 void WriteCompactedCopy(const QString& dataPath, const QString& copyPath, const QByteArray& password,
                         std::chrono::milliseconds wait, const CompactionProgress& progress, bool fromTables,
-                        const std::function<void(qint64 needed)>& room,
+                        bool keepLog, const std::function<void(qint64 needed)>& room,
                         const std::function<void()>& leaving) {
   {
     Handle db(plat::db::OpenKeyedHandle(dataPath, password, plat::db::OpenMode::ReadWrite, DataFileTables()));
@@ -127,17 +129,30 @@ void WriteCompactedCopy(const QString& dataPath, const QString& copyPath, const 
       throw;
     }
     plat::db::ExecDirect(db.get(), "DETACH DATABASE c");
-    // The book as this handle leaves it: it wrote nothing to it, and still
-    // holds the engine's exclusive lock on it until its close.
+    if (!keepLog) {
+      // The book as this handle leaves it: it wrote nothing to it, and still
+      // holds the engine's exclusive lock on it until its close.
+      leaving();
+      return;
+    }
+    // A book that is kept beside the new one keeps its log too (it goes
+    // with the kept copy): the close copies nothing into it, and a step that
+    // fails leaves the book and its log as they were. The exclusive lock
+    // goes with the next read, and the close keeps the log.
+    plat::db::ExecDirect(db.get(), "PRAGMA main.locking_mode=NORMAL");
+    ScalarInt(db.get(), QStringLiteral("SELECT count(*) FROM main.sqlite_master"));
     leaving();
+    plat::db::CloseKeepingLog(db.release());
   }
 }
 
 // The copy made ready to take the data file's name, once the book is held again.
-void ReadyCompactedCopy(const QString& dataPath, const QString& copyPath, const QByteArray& password) {
+void ReadyCompactedCopy(const QString& dataPath, const QString& copyPath, const QByteArray& password,
+                        bool keepLog) {
   // The last handle on a file ends its write-ahead log and removes it: a log
-  // still there means another connection holds the data file open.
-  if (Exists(dataPath + QStringLiteral("-wal"))) {
+  // still there means another connection holds the data file open (unless
+  // the copy's handle kept it for the kept copy).
+  if (!keepLog && Exists(dataPath + QStringLiteral("-wal"))) {
     throw plat::DbError(QStringLiteral("the data file is in use"));
   }
   plat::fs::DeleteFile(dataPath + QStringLiteral("-shm"));
@@ -167,6 +182,7 @@ QString CompactDataFile(const CompactionOptions& options) {
   BookReplacement book(options.waitForConnections);
   bool copyStarted = false;
   bool replaced = false;
+  std::optional<plat::fs::FileIdentity> ownCopy;  // the temp.mdb this run made
   try {
     const QByteArray password = DatabasePassword();
     const QString inUse = book.Take();
@@ -186,6 +202,7 @@ QString CompactDataFile(const CompactionOptions& options) {
     // The engine creates no files here: an empty file is an empty database to it.
     copyStarted = true;
     plat::fs::WriteWholeFile(copyPath, QByteArray());
+    ownCopy = plat::fs::IdentityAt(copyPath);
     step(CompactionStep::CopyStarted);
     const CompactionProgress copyProgress =
         options.onProgress ? CompactionProgress([&options](const QString& what, int permille) {
@@ -203,12 +220,13 @@ QString CompactDataFile(const CompactionOptions& options) {
       refusal = kCompactFailed + kCompactUntouched + shortfall;
       throw plat::FileError(QStringLiteral("not enough room for the compacted copy: ") + shortfall);
     };
+    const bool keepLog = options.keepReplaced != KeepReplaced::No;
     const QString held = book.Look([&] {
       WriteCompactedCopy(dataPath, copyPath, password, options.waitForConnections, copyProgress,
-                         options.rebuildIndexes, room, [&book] { book.LookLeft(); });
+                         options.rebuildIndexes, keepLog, room, [&book] { book.LookLeft(); });
     });
     if (!held.isEmpty()) throw plat::DbError(QStringLiteral("the data file is in use: ") + held);
-    ReadyCompactedCopy(dataPath, copyPath, password);
+    ReadyCompactedCopy(dataPath, copyPath, password, keepLog);
     if (options.onProgress) options.onProgress(kWritingText, kCheckShare);
     QFile::setPermissions(copyPath, QFile::permissions(dataPath));
     if (!SyncFile(copyPath)) throw plat::FileError(QStringLiteral("cannot flush %1").arg(copyPath));
@@ -255,7 +273,10 @@ QString CompactDataFile(const CompactionOptions& options) {
     core::WriteErrorLog(kCompactLogCode, core::ExceptionText(e));
     // Until the copy has taken the data file's name, the work files this run
     // made are spare; files of an earlier run are the recovery's to judge.
-    if (!replaced && Exists(dataPath) && book.Held() && copyStarted) RemoveDatabaseFile(copyPath);
+    // Its own copy goes also when the book is no longer held (another
+    // program's work file would be another file).
+    const bool own = ownCopy && plat::fs::IdentityAt(copyPath) == ownCopy;
+    if (!replaced && Exists(dataPath) && copyStarted && (book.Held() || own)) RemoveDatabaseFile(copyPath);
   }
   // The copy's sorting and page caches (a hundred megabytes and more for a
   // large book) were freed with its handle, but the heap of the thread that

@@ -719,4 +719,91 @@ TEST_F(BookRepair, TheBookItReplacesIsKeptUnderADatedName) {
   EXPECT_FALSE(QFile::exists(data::SetAsidePath()));
 }
 
+// A book cut short by one whole page, with the log of a run killed before
+// its last close beside it (rows only the log holds). The check after the
+// login read the book by copying the log into the damaged file first, and the
+// repair's copy folded the rest in with its close: the repair answered
+// "修复失败！数据文件未作改动。" over a file it had changed, left its copy
+// temp.mdb and logged another program at work. Until a restore, or a repair
+// that succeeds, the book and its log stay byte for byte.
+TEST_F(BookRepair, ADamagedBookAndTheLogOfAKilledRunStayAsTheyAre) {
+  const struct {
+    const char* name;
+    const char* lastPages;  // what the book's last pages hold, made before the log
+  } cases[] = {{"the last page a table's", nullptr},
+               {"the last page an index's", "create index ix_log_content on xt_log(opcontent)"}};
+  CloseBook();
+  const QString book = data::DataFilePath();
+  const QString wal = book + QStringLiteral("-wal");
+  const QByteArray sound = plat::fs::ReadWholeFile(book);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::db::ClearWriteRefusals();
+    plat::fs::WriteWholeFile(book, sound);
+    data::RemoveDatabaseSideFiles(book);
+    for (const QString& kept : data::KeptBooks()) data::RemoveDatabaseFile(kept);
+    if (c.lastPages) {
+      OpenBook();
+      ExecData({QString::fromUtf8(c.lastPages)});
+      CloseBook();
+    }
+    QByteArray file = plat::fs::ReadWholeFile(book);
+    QByteArray log;
+    {
+      plat::db::UniqueHandle db(
+          plat::db::OpenKeyedHandle(book, data::DatabasePassword(), plat::db::OpenMode::ReadWrite));
+      plat::db::ExecDirect(db.get(), "PRAGMA wal_autocheckpoint=0");
+      for (int i = 5000; i < 5020; ++i) {
+        plat::db::ExecDirect(db.get(), QByteArray("insert into aa_remark(remarkid,name) values(") +
+                                           QByteArray::number(i) + ",'只在日志里')");
+      }
+      log = plat::fs::ReadWholeFile(wal);
+    }
+    ASSERT_FALSE(log.isEmpty());
+    // The file as the killed run left it, one page short, and its log beside it.
+    file.chop(4096);
+    plat::fs::WriteWholeFile(book, file);
+    data::RemoveDatabaseSideFiles(book);
+    plat::fs::WriteWholeFile(wal, log);
+
+    // The start, and the pool's handle the program keeps open on the book.
+    bool damaged = false;
+    EXPECT_EQ(data::DataFileStartFailure(damaged), QString());
+    OpenBook();
+    EXPECT_EQ(DataRows(QStringLiteral("select count(*) from aa_remark where name='只在日志里'")),
+              QStringList{"20"});
+    const QString told = data::CheckDataFilePages();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("数据检查发现数据文件已损坏："))) << told.toStdString();
+    EXPECT_EQ(plat::fs::ReadWholeFile(book), file) << "the check changed the book";
+    ASSERT_TRUE(QFile::exists(wal)) << "the check took the log into the book";
+    EXPECT_EQ(plat::fs::ReadWholeFile(wal), log);
+
+    const qsizetype logged = LogEntries().size();
+    const QString repaired = data::RepairDamagedBook(damaged);
+    EXPECT_TRUE(damaged);
+
+    CloseBook();
+    const QString lines = LogEntries().mid(logged).join(QLatin1Char('\n'));
+    if (repaired.startsWith(QStringLiteral("修复失败！"))) {
+      EXPECT_EQ(plat::fs::ReadWholeFile(book), file) << repaired.toStdString();
+      ASSERT_TRUE(QFile::exists(wal)) << repaired.toStdString();
+      EXPECT_EQ(plat::fs::ReadWholeFile(wal), log);
+    } else {
+      // Written anew with every row the log held; the book as it was kept beside it with its log.
+      EXPECT_TRUE(repaired.startsWith(QStringLiteral("修复成功！"))) << repaired.toStdString();
+      OpenBook();
+      EXPECT_EQ(DataRows(QStringLiteral("select count(*) from aa_remark where name='只在日志里'")),
+                QStringList{"20"});
+      CloseBook();
+      const QStringList kept = data::KeptBooks();
+      ASSERT_EQ(kept.size(), 1);
+      EXPECT_EQ(plat::fs::ReadWholeFile(kept[0]), file);
+      EXPECT_EQ(plat::fs::ReadWholeFile(kept[0] + QStringLiteral("-wal")), log);
+    }
+    EXPECT_FALSE(QFile::exists(data::CompactedCopyPath())) << "a work file is left";
+    EXPECT_FALSE(lines.contains(QStringLiteral("changed while it was looked at"))) << lines.toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("in use"))) << lines.toStdString();
+  }
+}
+
 }  // namespace

@@ -89,7 +89,12 @@ bool ConnectionPool::CloseAll(std::chrono::milliseconds waitForCheckedOut) {
     m_cv.notify_all();
     if (!drained) return false;
   }
-  for (sqlite3* db : toClose) sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  // The log is copied in and emptied, but for a book that takes no writes
+  // (damaged): it and its log stay as they are.
+  for (sqlite3* db : toClose) {
+    if (!HandleWritesRefused(db))
+      sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  }
   CloseHandles(toClose);
   return true;
 }

@@ -1,12 +1,29 @@
 #include "platform/db/RawHandle.h"
 
+#include "platform/db/ReadHold.h"
 #include "platform/db/WriteBarrier.h"
 
 namespace plat::db {
 
 void CloseHandle(sqlite3* db) noexcept {
   if (!db) return;
+  if (ReleaseWriteGuard(db)) {
+    CloseKeepingLog(db);
+    return;
+  }
+  sqlite3_close_v2(db);
+}
+
+void CloseKeepingLog(sqlite3* db) noexcept {
+  if (!db) return;
   ReleaseWriteGuard(db);
+  ReadHold hold;
+  try {
+    const char* file = sqlite3_db_filename(db, "main");
+    if (file != nullptr && *file != '\0') hold.Take(QString::fromUtf8(file));
+  } catch (...) {
+    // Not held: the close may copy the log in, as any close does.
+  }
   sqlite3_close_v2(db);
 }
 

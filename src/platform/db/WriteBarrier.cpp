@@ -190,12 +190,12 @@ void GuardWrites(sqlite3* db, const QString& path) {
   sqlite3_commit_hook(db, &OnCommit, guard);
 }
 
-void ReleaseWriteGuard(sqlite3* db) noexcept {
+bool ReleaseWriteGuard(sqlite3* db) noexcept {
   Guard* guard = nullptr;
   {
     const std::lock_guard<std::mutex> lock(g_mutex);
     const auto it = g_guards.find(db);
-    if (it == g_guards.end()) return;
+    if (it == g_guards.end()) return false;
     guard = it->second;
     g_guards.erase(it);
     // With no handle left on the path, the next one opened there takes its
@@ -204,7 +204,31 @@ void ReleaseWriteGuard(sqlite3* db) noexcept {
     if (book != g_books.end() && --book->second.guards <= 0) g_books.erase(book);
   }
   sqlite3_commit_hook(db, nullptr, nullptr);
+  bool refused = false;
+  try {
+    refused = !ReplacedRefusal(guard->path).isEmpty() || !RefusalFor(guard->path, guard->opened).isEmpty();
+  } catch (...) {
+    // Out of memory: the close goes on as any other.
+  }
   delete guard;
+  return refused;
+}
+
+bool HandleWritesRefused(sqlite3* db) noexcept {
+  QByteArray path;
+  FileId opened{};
+  {
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    const auto it = g_guards.find(db);
+    if (it == g_guards.end()) return false;
+    path = it->second->path;
+    opened = it->second->opened;
+  }
+  try {
+    return !ReplacedRefusal(path).isEmpty() || !RefusalFor(path, opened).isEmpty();
+  } catch (...) {
+    return false;
+  }
 }
 
 QString TakeRefusalReason() { return std::exchange(t_refusal, QString()); }

@@ -45,8 +45,12 @@ void ClearWriteRefusals();
 
 // Gives a handle opened on `path` the commit hook; the file's identity is taken now.
 void GuardWrites(sqlite3* db, const QString& path);
-// Removes the hook of a handle about to be closed (nothing when it has none).
-void ReleaseWriteGuard(sqlite3* db) noexcept;
+// Removes the hook of a handle about to be closed (nothing when it has
+// none). True when its book takes no writes: its close writes nothing into
+// it either (CloseKeepingLog).
+bool ReleaseWriteGuard(sqlite3* db) noexcept;
+// Whether the book of a guarded handle takes no writes now (false for a handle without a guard).
+bool HandleWritesRefused(sqlite3* db) noexcept;
 // The reason the last commit on this thread was refused by a hook; cleared by the call.
 QString TakeRefusalReason();
 
