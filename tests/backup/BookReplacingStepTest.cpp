@@ -3,6 +3,10 @@
 // book, the end of 初始化数据 and the upgrade's rewrite), as one table: against
 // another program's start, without hard links, killed at each move, and on a
 // full disk.
+#include <sys/mount.h>
+
+#include <cstring>
+
 #include "RestoreEngineFixture.h"
 
 namespace backuptest {
@@ -454,6 +458,101 @@ TEST_F(RestoreEngineTest, ADiskFilledWhileAStepRunsLeavesTheBookAsItWasAndNamesT
     ASSERT_TRUE(QFile::remove(filler));
     EXPECT_TRUE(RowsOf(data::DataFilePath()) == before) << "the book's rows changed";
     plat::db::ConnectionPool::instance().SetActive(true);
+  }
+}
+
+// The room a step asks for counts every copy it writes: a restore's staged
+// file from another file system (the staging folder on a mount of its own),
+// and where the data folder makes no hard links the whole book, which is
+// then set aside by a copy. Refused, the step names what it needs and what
+// there is, and leaves no staged file behind. Before, the restore without
+// links answered "无法保留当前数据文件（磁盘空间不足）" and kept its staged
+// file until the next start, and the compaction and 初始化数据 passed their
+// check and then ran out of room with a bare "磁盘空间不足！".
+TEST_F(RestoreEngineTest, EveryCopyAStepWritesIsInTheRoomItAsksFor) {
+  if (qEnvironmentVariableIsEmpty(testsupport::kMountedFolderEnv)) {
+    QTemporaryDir folder;
+    const testsupport::MountedRun run = testsupport::RunWithTmpfs(
+        folder.path(), QStringLiteral("size=40m"),
+        QStringLiteral("RestoreEngineTest.EveryCopyAStepWritesIsInTheRoomItAsksFor"),
+        {QStringLiteral("TMPDIR=") + folder.path()});
+    EXPECT_MOUNTED_RUN_PASSED(run);
+    return;
+  }
+  // A book of mostly free pages: its file is several times the pages in use. Its size.
+  const auto book = [this] {
+    FillWithLogRows(*this);
+    ExecData({QStringLiteral("delete from xt_log where logid>=1000")});
+    EXPECT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+    const qint64 size = QFileInfo(data::DataFilePath()).size();
+    plat::db::ConnectionPool::instance().SetActive(true);
+    return size;
+  };
+  const QString filler = qEnvironmentVariable(testsupport::kMountedFolderEnv) + QStringLiteral("/filler");
+  const QString staging = QDir(Staging()).absolutePath();
+  // The staging folder on a file system of its own (a tmpfs with room).
+  const auto stagingElsewhere = [&staging] {
+    QDir().mkpath(staging);
+    return ::mount("tmpfs", QFile::encodeName(staging).constData(), "tmpfs", 0, "size=16m") == 0;
+  };
+  // The backup is staged before the disk is filled; its data file's size.
+  ArchiveCheckResult staged;
+  const auto stage = [this, &staged] {
+    staged = CheckBackupFile(m_zip);
+    return staged.entries.isEmpty() ? qint64(0) : QFileInfo(staged.entries.first().stagedPath).size();
+  };
+  const auto restore = [&staged] {
+    return staged.message.isEmpty() ? RestoreFiles(staged.entries) : staged.message;
+  };
+  const struct {
+    const char* name;
+    bool links;
+    bool stagedElsewhere;
+    std::function<qint64()> free;  // enough for what the step wrote before, not for every copy
+    std::function<QString()> run;
+    QString refusal;
+  } cases[] = {
+      {"a restore without hard links", false, false, [&] { return stage(), book() / 2; }, restore,
+       backup::kRestoreFailedPrefix + QStringLiteral("磁盘空间不足：恢复需要")},
+      {"a compaction without hard links", false, false, [&] { return book() / 2; },
+       [] { return data::CompactDataFile(); },
+       data::kCompactFailed + data::kCompactUntouched + QStringLiteral("磁盘空间不足：压缩需要")},
+      {"the end of 初始化数据 without hard links", false, false, [&] { return book() * 3 / 2; },
+       [] { return tools::RunInitData(false, false, tools::DefaultInitDataRoutines()); },
+       tools::kInitRefused + QStringLiteral("磁盘空间不足：初始化数据需要")},
+      {"a restore whose staged file lies on another file system", true, true, [&] { return stage() / 2; },
+       restore, backup::kRestoreFailedPrefix + QStringLiteral("磁盘空间不足：恢复需要")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.stagedElsewhere) {
+      ASSERT_TRUE(stagingElsewhere()) << std::strerror(errno);
+    }
+    std::optional<testsupport::HardLinksRefused> noLinks;
+    if (!c.links) noLinks.emplace();
+    const qint64 room = c.free();
+    const QStringList before = Dump();
+    const qint64 free = LeaveFree(filler, room);
+    const QString said = c.run();
+    EXPECT_TRUE(said.startsWith(c.refusal)) << said.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("需要 \\d+\\.\\d MB，可用 \\d+\\.\\d MB！$"))
+                    .match(said)
+                    .hasMatch())
+        << said.toStdString();
+    // Nothing it wrote stays: no staged data file, no work file.
+    EXPECT_EQ(QDir(staging).entryList({QStringLiteral("*_data.bak")}, QDir::Files), QStringList());
+    EXPECT_FALSE(QFile::exists(data::CompactedCopyPath()));
+    EXPECT_GE(data::DataFolderFreeBytes(), free - 64 * 1024);
+    noLinks.reset();
+    ASSERT_TRUE(QFile::remove(filler));
+    EXPECT_TRUE(Dump() == before) << "the book's rows changed";
+    if (c.stagedElsewhere) {
+      // With room the staged file is copied in and restored.
+      stage();
+      EXPECT_EQ(restore(), QString());
+      EXPECT_TRUE(Dump() == m_atBackup) << "the backup's rows are restored";
+      ASSERT_EQ(::umount2(QFile::encodeName(staging).constData(), MNT_DETACH), 0);
+    }
   }
 }
 
