@@ -24,6 +24,7 @@
 #include "platform/archive/ZipWriter.h"
 #include "platform/base/AppException.h"
 #include "platform/db/DatabaseCheck.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/IndexAgreement.h"
 #include "platform/db/Snapshot.h"
 #include "platform/db/Sqlite.h"
@@ -122,6 +123,8 @@ class SnapshotEntry {
                                 QStringLiteral("。本次备份未保存，原有的备份都保留着。\n") +
                                 data::DamageWayOutAfterLogin(damage));
       }
+      // The storage failed the check, not the copy: said as the storage's failure.
+      if (!plat::db::StorageFailureCause(e).isEmpty()) throw;
       throw plat::DbError(kSnapshotCheckFailed + text);
     } catch (const std::exception& e) {
       throw plat::DbError(kSnapshotCheckFailed + core::ExceptionText(e));
@@ -238,17 +241,26 @@ QString WriteBackupArchive(const BackupJob& job, const QString& configuredFolder
   PrepareStaging(staging, job.archivePath);
   const QString stagedName = BackupNames(job.operatorName, job.kind, job.time).StagedDataFileName();
   const QString staged = staging + stagedName;
-  plat::archive::WriteZipArchive(job.archivePath, [&](plat::archive::ZipStreamWriter& writer) {
-    SnapshotEntry snapshot(writer, staged, stagedName);
-    snapshot.Take();
-    if (SnapshotHook()) SnapshotHook()(staged);
-    snapshot.Check();
-    snapshot.Finish();
-    // Done with: removed before the archive is flushed, so that the disk is
-    // not kept busy writing out a copy that is thrown away.
-    RemoveInBackground(staged);
-    if (job.withPrintStyles == 1) AddPrintStyles(writer, staging);
-  });
+  try {
+    plat::archive::WriteZipArchive(job.archivePath, [&](plat::archive::ZipStreamWriter& writer) {
+      SnapshotEntry snapshot(writer, staged, stagedName);
+      snapshot.Take();
+      if (SnapshotHook()) SnapshotHook()(staged);
+      snapshot.Check();
+      snapshot.Finish();
+      // Done with: removed before the archive is flushed, so that the disk is
+      // not kept busy writing out a copy that is thrown away.
+      RemoveInBackground(staged);
+      if (job.withPrintStyles == 1) AddPrintStyles(writer, staging);
+    });
+  } catch (const plat::AppException& e) {
+    // The engine's failure of the storage (opening the book, settling or
+    // checking its copy in the staging folder) without words of its own: a
+    // full disk is said as the copy's own failure says it, whichever call met it.
+    const QString cause = plat::db::StorageFailureCause(e);
+    if (!e.Shown().isEmpty() || cause.isEmpty()) throw;
+    throw plat::DbError(e.Message(), 0, QStringLiteral("无法复制数据文件：") + cause + QStringLiteral("！"));
+  }
   return InsertBackupLogRow(job);
 }
 

@@ -168,7 +168,8 @@ void RestorePrintStyle(const RestoreEntry& entry, const QString& printFolder) {
 }
 
 // Replaces the data file with the staged one, through the book's owner that
-// the caller took.
+// the caller took. Refused or failed, the staged data file is removed (a
+// second try stages the backup again).
 void ReplaceDataFile(const RestoreEntry& entry, const QByteArray& password, const RestoreOptions& options,
                      data::BookReplacement& book, RestoreOutcome& outcome) {
   const QString& staged = entry.stagedPath;
@@ -187,13 +188,14 @@ void ReplaceDataFile(const RestoreEntry& entry, const QByteArray& password, cons
     copyStarted = true;
     data::RemoveDatabaseFile(copyPath);
     // The staged file lies beside the data file: it is renamed, not copied a
-    // second time; a failure below gives it back to the staging folder.
+    // second time.
     moved = QFile::rename(staged, copyPath);
-    if (!moved) {
-      // From another file system: a copy, which needs the book's room.
-      const QString shortfall = data::RoomShortfall(QStringLiteral("恢复"), QFileInfo(staged).size());
-      if (!shortfall.isEmpty()) Refuse(shortfall, QStringLiteral("no room to copy ") + staged);
-    }
+    // The room the step still needs: a staged file from another file system
+    // is copied, and where the data folder makes no hard links the book is
+    // set aside by a copy of its whole file.
+    const qint64 needed = (moved ? 0 : QFileInfo(staged).size()) + data::SetAsideBytes();
+    const QString shortfall = data::RoomShortfall(QStringLiteral("恢复"), needed);
+    if (!shortfall.isEmpty()) Refuse(shortfall, QStringLiteral("no room to restore ") + staged);
     if (!moved && !plat::fs::CopyFileReplace(staged, copyPath)) {
       Refuse(QStringLiteral("无法写入数据文件夹，请检查磁盘空间和权限！"),
              QStringLiteral("cannot write ") + copyPath);
@@ -273,13 +275,11 @@ void ReplaceDataFile(const RestoreEntry& entry, const QByteArray& password, cons
     outcome.removedOlder = book.RemovedOlder();
     step(RestoreStep::Finished);
   } catch (...) {
-    if (!replaced) {
-      if (moved) {
-        data::RemoveDatabaseSideFiles(copyPath);
-        if (!QFile::rename(copyPath, staged)) data::RemoveDatabaseFile(copyPath);
-      } else if (copyStarted) {
-        data::RemoveDatabaseFile(copyPath);
-      }
+    // A data file staged is as large as the book: it goes at once, not at
+    // the next check or start, and with it the room it takes.
+    if (!replaced && copyStarted) {
+      data::RemoveDatabaseFile(copyPath);
+      data::RemoveDatabaseFile(staged);
     }
     throw;
   }

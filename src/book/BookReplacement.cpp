@@ -197,6 +197,12 @@ QString RoomShortfall(const QString& what, qint64 needed) {
 
 qint64 DataFolderFreeBytes() { return FreeSpaceOf(DataFilePath()); }
 
+qint64 SetAsideBytes() {
+  const QFileInfo book(DataFilePath());
+  if (!book.exists() || HardLinksMade(book.absolutePath())) return 0;
+  return book.size();
+}
+
 qint64 LiveBookBytes(sqlite3* db) {
   const qint64 pages = plat::db::QueryScalarText(db, "PRAGMA main.page_count").toLongLong() -
                        plat::db::QueryScalarText(db, "PRAGMA main.freelist_count").toLongLong();

@@ -71,6 +71,10 @@ using ReplacementProgress = std::function<void(const QString& what, int permille
 // "磁盘空间不足：<what>需要 N MB，可用 M MB！" when the data folder has less
 // than `needed` bytes free ("" when it has them, or its room cannot be told).
 QString RoomShortfall(const QString& what, qint64 needed);
+// The room the book's second name takes while a step replaces it: none where
+// the data folder's file system makes hard links, else the whole data file
+// (its copy). Counted in the room of every step that replaces the book.
+qint64 SetAsideBytes();
 // The free bytes of the data folder's file system; -1 when it cannot be told.
 qint64 DataFolderFreeBytes();
 // The bytes of the pages the book open on `db` ("main") holds data in: what

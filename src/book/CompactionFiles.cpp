@@ -114,6 +114,18 @@ bool SetAside(const QString& dataPath, const QString& bakPath, int heldFd, const
   return false;
 }
 
+bool HardLinksMade(const QString& folder) {
+  const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.link-probe-%1").arg(::getpid()));
+  const QByteArray linked = probe + ".2";
+  const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return true;
+  ::close(fd);
+  const bool made = ::link(probe.constData(), linked.constData()) == 0;
+  if (made) ::unlink(linked.constData());
+  ::unlink(probe.constData());
+  return made;
+}
+
 bool SyncFile(const QString& path) { return plat::fs::SyncFile(path); }
 
 }  // namespace data

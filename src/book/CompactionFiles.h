@@ -31,6 +31,10 @@ using SetAsideProgress = std::function<void(int permille)>;
 // failure, with no `bakPath` left behind.
 bool SetAside(const QString& dataPath, const QString& bakPath, int heldFd = -1,
               const SetAsideProgress& progress = {});
+// Whether the file system of `folder` makes hard links (a link of a probe
+// file made and removed there); true when that cannot be told (no file can
+// be made there: the step fails before it comes to the second name).
+bool HardLinksMade(const QString& folder);
 // Flushes a file's contents to the disk. False on failure.
 bool SyncFile(const QString& path);
 

@@ -212,10 +212,11 @@ QString CompactDataFile(const CompactionOptions& options) {
     // The copy's reading handle holds the engine's exclusive lock from its
     // BEGIN EXCLUSIVE on and lets it go with its close: the book is held
     // again at once, before anything else is done, until the copy has its name.
-    // The copy needs the room of the book's pages in use: a run that cannot
-    // have it is refused before the copy is written.
+    // The copy needs the room of the book's pages in use, and the old book's
+    // second name that of its whole file where it is a copy: a run that
+    // cannot have both is refused before the copy is written.
     const auto room = [&options, &refusal](qint64 needed) {
-      const QString shortfall = RoomShortfall(options.stepName, needed);
+      const QString shortfall = RoomShortfall(options.stepName, needed + SetAsideBytes());
       if (shortfall.isEmpty()) return;
       refusal = kCompactFailed + kCompactUntouched + shortfall;
       throw plat::FileError(QStringLiteral("not enough room for the compacted copy: ") + shortfall);

@@ -71,7 +71,9 @@ struct CompactionOptions {
 // a connection still open fails the run before any file is touched, and the
 // compacted copy replaces the book through BookReplacement::Replace (the
 // journal, a second name of the same file, one atomic rename; bak goes only
-// after that). The copy's room (the book's pages in use) is asked for first. A data file that
+// after that). The copy's room (the book's pages in use, and the whole book
+// where the data folder makes no hard links and the old book is set aside by
+// a copy) is asked for first. A data file that
 // is empty or lacks the factory tables is refused and left as it is. The
 // connection definitions are registered again before the call returns,
 // whatever the result; errors of that registration pass on.

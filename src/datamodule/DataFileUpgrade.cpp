@@ -31,12 +31,13 @@ constexpr qint64 kSpaceMargin = 4 * 1024 * 1024;
 
 QString Megabytes(qint64 bytes) { return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + " MB"; }
 
-// The rewrite makes a whole copy of the book beside it: "" when the data
+// The rewrite makes a whole copy of the book beside it (and a second one of
+// the old book where the data folder makes no hard links): "" when the data
 // folder's disk has room for it, else the shortage in the operator's words.
 QString SpaceShortage() {
   const QString file = DataFilePath();
-  const qint64 needed =
-      QFileInfo(file).size() + QFileInfo(file + QStringLiteral("-wal")).size() + kSpaceMargin;
+  const qint64 needed = QFileInfo(file).size() + QFileInfo(file + QStringLiteral("-wal")).size() +
+                        SetAsideBytes() + kSpaceMargin;
   const QStorageInfo storage(core::AppBaseDir.Get());
   const qint64 available = storage.bytesAvailable();
   if (available < 0 || available >= needed) return QString();

@@ -1,5 +1,7 @@
 #include "tools/DataMaintenance.h"
 
+#include <algorithm>
+
 #include "book/BookCheck.h"
 #include "book/BookRepair.h"
 #include "book/BookReplacement.h"
@@ -23,6 +25,11 @@ const QString kRewritingTablesText = QStringLiteral("正在重写数据表......
 // Thousandths of the repair: the check, then the tables, then the compaction.
 constexpr int kRepairCheckShare = 100;
 constexpr int kRepairTablesShare = 500;
+// The most the log of the repair's walk holds of a book of `bytes` in use:
+// every table's copy and the table written again with its indexes (about
+// twice the book at most; 1.3 to 1.8 times measured), the log's own frame
+// heads, and a margin for its index and the freelist's pages.
+qint64 WalkLogBytes(qint64 bytes) { return 2 * bytes + bytes / 32 + (qint64(1) << 20); }
 
 // Another running program that has the book open keeps the repair from
 // putting the rewritten book in its place: the repair is refused before it
@@ -157,17 +164,28 @@ void WalkTables(int mode, const MaintenanceOptions& options) {
   }
   read.Close();
   write.Close();
-  connection.Commit();
+  // The repair's walk is undone once every table went out and back: the
+  // compaction after it writes every row anew from its table into a new book
+  // (every index built again), and the book stays as it was, in size too,
+  // until that book takes its name.
+  if (mode == kRepairTables) {
+    connection.Rollback();
+  } else {
+    connection.Commit();
+  }
   connection.Close();
   if (options.committed) options.committed();
 }
 
-// The compaction after a repair, on a file no handle of this routine holds.
+// The compaction after a repair, on a file no handle of this routine holds:
+// the book written anew from its tables' rows. Its failures are the repair's
+// ("修复失败！"): the operator pressed 修复数据, not 压缩数据.
 QString CompactAfterRepair(const MaintenanceOptions& options) {
   try {
     data::CompactionOptions compaction;
     compaction.onProgress = StretchedProgress(options.progress, kRepairTablesShare, 1000);
-    // The book as the walk left it (the same rows) stays beside the new one.
+    compaction.rebuildIndexes = true;
+    // The book as it was before the repair stays beside the new one.
     compaction.keepReplaced = data::KeepReplaced::Repair;
     QString kept;
     compaction.onKept = [&kept](const QString& keptAs, int removedOlder) {
@@ -176,19 +194,13 @@ QString CompactAfterRepair(const MaintenanceOptions& options) {
     compaction.stepName = QStringLiteral("修复");
     const QString result = options.compact ? options.compact(compaction) : data::CompactDataFile(compaction);
     if (result == data::kCompactDone) return kRepairDone + kept;
-    // The compaction left the file as it found it, but the tables were
-    // rewritten before it (the same rows): "未作改动" would not be true.
-    const QString untouched = data::kCompactFailed + data::kCompactUntouched;
-    if (result.startsWith(untouched)) return kRepairNotCompacted + result.mid(untouched.size());
-    // The compaction's cause, under the repair's name.
-    return result.startsWith(data::kCompactFailed) && result != data::kCompactFailed
-               ? kRepairFailed + result.mid(data::kCompactFailed.size())
-               : result;
+    // The compaction's cause (the book as it was, when it says so), under the repair's name.
+    return result.startsWith(data::kCompactFailed) ? kRepairFailed + result.mid(data::kCompactFailed.size())
+                                                   : kRepairFailed;
   } catch (const std::exception& e) {
-    // The repair is committed; only the compaction broke off (or the pool
-    // did not open the book again after it).
+    // The pool did not open the book again after it.
     core::WriteErrorLog(data::kCompactLogCode, core::ExceptionText(e));
-    return data::kCompactFailed;
+    return kRepairFailed;
   }
 }
 
@@ -217,8 +229,10 @@ QString RunDataMaintenance(int mode, const MaintenanceOptions& options) {
     }
   }
   if (mode == kRepairTables) {
-    // The walk's log, the compacted copy and the book kept beside it: about
-    // three books, asked for before anything is written.
+    // Asked for before anything is written: the walk's log (the pages of
+    // every table's copy and of the table written again, undone and given
+    // back before the compaction), or the compaction's new book and the old
+    // one's copy where the data folder makes no hard links, whichever is more.
     qint64 bytes = 0;
     try {
       plat::db::Connection connection(core::DbPoolName.Get());
@@ -228,7 +242,8 @@ QString RunDataMaintenance(int mode, const MaintenanceOptions& options) {
     } catch (const std::exception& e) {
       return FailureText(mode, e);
     }
-    const QString shortfall = data::RoomShortfall(QStringLiteral("修复"), 3 * bytes);
+    const QString shortfall = data::RoomShortfall(
+        QStringLiteral("修复"), std::max(WalkLogBytes(bytes), bytes + data::SetAsideBytes()));
     if (!shortfall.isEmpty()) {
       core::WriteErrorLog(data::kRepairLogCode, QStringLiteral("not enough room to repair: ") + shortfall);
       return kRepairFailed + QStringLiteral("数据文件未作改动。详细信息：") + shortfall;
@@ -240,7 +255,11 @@ QString RunDataMaintenance(int mode, const MaintenanceOptions& options) {
     TruncateLog();
     return FailureText(mode, e);
   }
-  if (mode == kRepairTables) result = CompactAfterRepair(options);
+  if (mode == kRepairTables) {
+    // The undone walk's log is given back before the compaction needs the room.
+    TruncateLog();
+    result = CompactAfterRepair(options);
+  }
   return result;
 }
 

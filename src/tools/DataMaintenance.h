@@ -7,9 +7,11 @@
 //
 //   0  key counters in xt_tablekey rebuilt from the largest stored keys
 //   1  mnemonic codes (namecode) of the base-data tables recomputed
-//   2  every table rewritten through a tmp_ copy, then the file compacted;
-//      a damaged book is written anew from its rows instead, or the
-//      tables whose rows cannot be read are named (data/BookRepair.h)
+//   2  every table copied out to a tmp_ table and back in one transaction,
+//      which is then undone, and the book written anew from its tables'
+//      rows by the compaction (every index built again); a damaged book is
+//      written anew from its rows at once, or the tables whose rows cannot
+//      be read are named (data/BookRepair.h)
 //   3  base data erased          (answers the empty text on success)
 //   4  business data erased and balances set back (empty text on success)
 #include <QString>
@@ -25,10 +27,6 @@ inline const QString kRepairDone = QStringLiteral("修复成功！");
 inline const QString kRepairFailed = QStringLiteral("修复失败！");
 // Followed by the refusal of data::HeldByAnotherProgram.
 inline const QString kRepairRefused = QStringLiteral("【修复数据】没有进行，数据文件未作改动。详细信息：");
-// The tables were rewritten (every row as it was) but the compaction after
-// them was refused; followed by why.
-inline const QString kRepairNotCompacted =
-    QStringLiteral("压缩失败！【修复数据】已重写数据表（记录没有改变），但没能压缩数据文件。详细信息：");
 inline const QString kBaseEraseFailed = QStringLiteral("初始化基础失败！详情：");
 inline const QString kBusinessEraseFailed = QStringLiteral("初始化业务失败！详情：");
 
@@ -45,7 +43,7 @@ struct MaintenanceOptions {
   // (its part of the bar, the replaced book kept); the data module's own when empty.
   std::function<QString(const data::CompactionOptions&)> compact;
   // Progress: called on the worker after each table's work, still inside the
-  // run's transaction, and once the transaction is committed.
+  // run's transaction, and once the transaction is committed (undone, in a repair).
   std::function<void(const QString& table)> tableDone;
   std::function<void()> committed;
   // The repair's stage and the part of the whole run done (0 to 1000), on
@@ -57,9 +55,11 @@ struct MaintenanceOptions {
 // Runs the mode over the data file (core::DbPoolName) and answers its text.
 // A failure rolls back everything the run changed. A repair while another
 // running program has the book open is refused at once (kRepairRefused),
-// before the check, and again before the tables are rewritten. After a repair the
-// routine's own connection is closed before the compaction, and a compaction
-// that fails is what the answer says ("压缩失败！"). The book the repair's
+// before the check, and again before the tables are rewritten. A repair asks
+// first for the room it writes (the walk's log, or the new book and the old
+// one's copy where the data folder makes no hard links), and its walk leaves
+// the book as it was: a compaction that then fails answers "修复失败！" and
+// its cause, the book untouched ("数据文件未作改动。详细信息：…"). The book the repair's
 // compaction replaced is kept beside the new one as "<data file>.修复前_" and
 // its stamp (data::KeepReplaced::Repair, within data::kKeptBooksLimit), and
 // "修复成功！" is followed by data::KeptBookText.

@@ -67,11 +67,13 @@ QString RunInitData(bool base, bool business, const InitDataRoutines& routines) 
     const QString inUse = routines.inUse();
     if (!inUse.isEmpty()) return kInitRefused + inUse;
   }
-  // The compaction at the end rewrites the book beside itself: its room is
+  // The compaction at the end rewrites the book beside itself (and copies
+  // the old one where the data folder makes no hard links): its room is
   // asked for before anything is erased.
   const QFileInfo book(data::DataFilePath());
   const QString shortfall = data::RoomShortfall(
-      QStringLiteral("初始化数据"), book.size() + QFileInfo(book.filePath() + QStringLiteral("-wal")).size());
+      QStringLiteral("初始化数据"),
+      book.size() + QFileInfo(book.filePath() + QStringLiteral("-wal")).size() + data::SetAsideBytes());
   if (!shortfall.isEmpty()) return kInitRefused + shortfall;
   if (base || business) {
     const QString backedUp = routines.backup ? routines.backup() : QStringLiteral("备份功能不可用");

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "BackupFixture.h"
+#include "backup/BackupArchive.h"
 #include "backup/ManualBackup.h"
 #include "backup/ManualBackupCommand.h"
 #include "book/BookStepGate.h"
@@ -13,9 +14,12 @@
 #include "datamodule/TClt_DM1.h"
 #include "platform/base/Clock.h"
 #include "platform/base/OperatorWords.h"
+#include "platform/db/ConnectionPool.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/WaitOverlay.h"
 #include "platform/ui/WorkerRegistry.h"
+#include "support/MissingTool.h"
+#include "support/MountNamespace.h"
 
 namespace backuptest {
 namespace {
@@ -87,6 +91,63 @@ TEST_F(BackupManualTest, FailuresSayWhyAndLeaveNoTrace) {
 }
 
 // The command, with the data module, scripted prompts and a window to cover.
+// A data folder on a disk with little room left (a tmpfs in a mount
+// namespace, filled up to each of a range of sizes): whichever write meets
+// the full disk (the copy into the staging folder, the engine settling it,
+// the archive), the operator reads it in the program's words, never the
+// engine's ("disk I/O error (…/T_Zip/…_data.bak)"), and nothing of the run
+// stays.
+TEST_F(BackupManualTest, AFullDiskIsSaidInTheOperatorsWordsWhicheverWriteMeetsIt) {
+  if (qEnvironmentVariableIsEmpty(testsupport::kMountedFolderEnv)) {
+    QTemporaryDir folder;
+    const testsupport::MountedRun run = testsupport::RunWithTmpfs(
+        folder.path(), QStringLiteral("size=24m"),
+        QStringLiteral("BackupManualTest.AFullDiskIsSaidInTheOperatorsWordsWhicheverWriteMeetsIt"),
+        {QStringLiteral("TMPDIR=") + folder.path()});
+    EXPECT_MOUNTED_RUN_PASSED(run);
+    return;
+  }
+  // A book of a few megabytes, its log checkpointed.
+  QStringList rows;
+  for (int i = 1000; i < 3000; ++i) {
+    rows << QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(%1,'出纳','%2')")
+                .arg(i)
+                .arg(QString(600, QLatin1Char('a' + i % 26)));
+  }
+  ExecData(rows);
+  ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+  const qint64 book = QFileInfo(m_app->DataFile()).size();
+  plat::db::ConnectionPool::instance().SetActive(true);
+  const QString filler = qEnvironmentVariable(testsupport::kMountedFolderEnv) + QStringLiteral("/filler");
+  const QString archive = m_scratch.filePath(QStringLiteral("backup.zip"));
+  data::BackupSettings s = DefaultSettings();
+  s.BakWithPrintStyles = 0;
+  int succeeded = 0;
+  for (qint64 room = 0; room <= 3 * book; room += book / 16) {
+    QFile fill(filler);
+    ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
+    const QByteArray block(64 * 1024, 'f');
+    while (fill.write(block) == block.size() && fill.flush()) {
+    }
+    fill.resize(std::max<qint64>(0, fill.size() - room));
+    fill.close();
+    SCOPED_TRACE("room " + std::to_string(room) + " of a book of " + std::to_string(book));
+    const QString said = Run(archive, s).Text();
+    ASSERT_TRUE(QFile::remove(filler));
+    if (said == QStringLiteral("备份成功！")) {
+      ++succeeded;
+      QFile::remove(archive);
+      continue;
+    }
+    EXPECT_TRUE(said.startsWith(QStringLiteral("备份失败！详细信息：")) &&
+                said.contains(QStringLiteral("磁盘空间不足")))
+        << said.toStdString();
+    EXPECT_FALSE(QFile::exists(archive));
+    EXPECT_EQ(QDir(backup::StagingFolder()).entryList(QDir::Files), QStringList());
+  }
+  EXPECT_GT(succeeded, 0) << "with room for the copy and the archive the backup is made";
+}
+
 class BackupCommandTest : public BackupManualTest {
  protected:
   void SetUp() override {

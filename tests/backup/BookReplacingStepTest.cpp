@@ -3,6 +3,10 @@
 // book, the end of 初始化数据 and the upgrade's rewrite), as one table: against
 // another program's start, without hard links, killed at each move, and on a
 // full disk.
+#include <sys/mount.h>
+
+#include <cstring>
+
 #include "RestoreEngineFixture.h"
 
 namespace backuptest {
@@ -324,7 +328,9 @@ TEST_P(BookReplacingStep, OnAFullDiskTheBookStaysAsItWasAndTheCauseIsNamed) {
   bool done = false;
   // The last room also holds the upgrade's margin for the copy's journal and indexes.
   const qint64 enough = (asked + 1) * book + 5 * 1024 * 1024;
-  for (const qint64 room : {qint64(0), book / 2, asked * book - book / 4, enough}) {
+  std::vector<qint64> rooms = {0, book / 2, asked * book - book / 4};
+  for (size_t i = 0; i < rooms.size(); ++i) {
+    const qint64 room = rooms[i];
     const qint64 free = LeaveFree(filler, room);
     SCOPED_TRACE("free " + std::to_string(free) + " of a book of " + std::to_string(book));
     done = GetParam().run(*this);
@@ -337,6 +343,16 @@ TEST_P(BookReplacingStep, OnAFullDiskTheBookStaysAsItWasAndTheCauseIsNamed) {
     if (room > 0 && room < asked * book) {
       EXPECT_TRUE(m_said.contains(QStringLiteral("需要")))
           << "the shortfall is told: " << m_said.toStdString();
+    }
+    // What it asks for is what it writes: with that room (and a little for
+    // the error log's lines) it does its work. Before, a sound book's repair
+    // asked for three books and ran out of room between that and three and a half.
+    if (i + 1 == rooms.size() && rooms.size() == 3) {
+      const QRegularExpressionMatch ask =
+          QRegularExpression(QStringLiteral("需要约?\\s*(\\d+\\.\\d)\\s*MB")).match(m_said);
+      rooms.push_back(ask.hasMatch() && !ask.captured(1).isEmpty()
+                          ? qint64(ask.captured(1).toDouble() * 1024 * 1024) + 256 * 1024
+                          : enough);
     }
     ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
     EXPECT_FALSE(QFile::exists(data::CompactedCopyPath()));
@@ -363,7 +379,9 @@ TEST_P(BookReplacingStep, OnAFullDiskTheBookStaysAsItWasAndTheCauseIsNamed) {
 // operator's words; the engine's ("database or disk is full") goes to the
 // error log. Before, the compaction answered "压缩失败！" alone, the repair
 // "修复失败！" with no cause and the disk left at 0 bytes free by the walk's
-// log, and 初始化数据 showed the engine's words.
+// log, and 初始化数据 showed the engine's words; then the repair whose
+// compaction ran out of room answered "压缩失败！【修复数据】已重写数据表…",
+// the book grown by the pages its walk had added.
 TEST_F(RestoreEngineTest, ADiskFilledWhileAStepRunsLeavesTheBookAsItWasAndNamesTheCause) {
   if (qEnvironmentVariableIsEmpty(testsupport::kMountedFolderEnv)) {
     QTemporaryDir folder;
@@ -415,15 +433,16 @@ TEST_F(RestoreEngineTest, ADiskFilledWhileAStepRunsLeavesTheBookAsItWasAndNamesT
          options.tableDone = [&fill](const QString&) { fill(); };
          return tools::RunDataMaintenance(tools::kRepairTables, options);
        },
-       tools::kRepairFailed + untouched},
+       // the walk, or the compaction's room after it
+       tools::kRepairFailed + QStringLiteral("数据文件未作改动。详细信息：磁盘空间不足")},
       {"the compaction of a sound book's repair",
        [&] {
          tools::MaintenanceOptions options;
          options.compact = fillAtCopy;
          return tools::RunDataMaintenance(tools::kRepairTables, options);
        },
-       // the tables were rewritten (the same rows) before the compaction ran out of room
-       tools::kRepairNotCompacted + QStringLiteral("磁盘空间不足！")},
+       // the repair's own answer: the operator did not press 压缩数据
+       tools::kRepairFailed + untouched},
       {"the business erase of 初始化数据",
        [&] {
          fill();
@@ -435,10 +454,12 @@ TEST_F(RestoreEngineTest, ADiskFilledWhileAStepRunsLeavesTheBookAsItWasAndNamesT
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
     const QStringList before = RowsOf(data::DataFilePath());
+    const qint64 size = QFileInfo(data::DataFilePath()).size();
     plat::db::ConnectionPool::instance().SetActive(true);
     freeWhenFull = -1;
     const qsizetype logged = LogEntries().size();
-    EXPECT_EQ(c.run(), c.answer);
+    const QString said = c.run();
+    EXPECT_TRUE(said.startsWith(c.answer)) << said.toStdString();
     ASSERT_GE(freeWhenFull, 0) << "the disk was filled while the step ran";
     // The log a rolled-back walk grew is cut back at once, not when the pool next closes.
     EXPECT_LT(QFileInfo(data::DataFilePath() + QStringLiteral("-wal")).size(), 64 * 1024);
@@ -453,7 +474,103 @@ TEST_F(RestoreEngineTest, ADiskFilledWhileAStepRunsLeavesTheBookAsItWasAndNamesT
     EXPECT_GT(LogEntries().size(), logged);
     ASSERT_TRUE(QFile::remove(filler));
     EXPECT_TRUE(RowsOf(data::DataFilePath()) == before) << "the book's rows changed";
+    EXPECT_EQ(QFileInfo(data::DataFilePath()).size(), size) << "the book is as it was in size too";
     plat::db::ConnectionPool::instance().SetActive(true);
+  }
+}
+
+// The room a step asks for counts every copy it writes: a restore's staged
+// file from another file system (the staging folder on a mount of its own),
+// and where the data folder makes no hard links the whole book, which is
+// then set aside by a copy. Refused, the step names what it needs and what
+// there is, and leaves no staged file behind. Before, the restore without
+// links answered "无法保留当前数据文件（磁盘空间不足）" and kept its staged
+// file until the next start, and the compaction and 初始化数据 passed their
+// check and then ran out of room with a bare "磁盘空间不足！".
+TEST_F(RestoreEngineTest, EveryCopyAStepWritesIsInTheRoomItAsksFor) {
+  if (qEnvironmentVariableIsEmpty(testsupport::kMountedFolderEnv)) {
+    QTemporaryDir folder;
+    const testsupport::MountedRun run = testsupport::RunWithTmpfs(
+        folder.path(), QStringLiteral("size=40m"),
+        QStringLiteral("RestoreEngineTest.EveryCopyAStepWritesIsInTheRoomItAsksFor"),
+        {QStringLiteral("TMPDIR=") + folder.path()});
+    EXPECT_MOUNTED_RUN_PASSED(run);
+    return;
+  }
+  // A book of mostly free pages: its file is several times the pages in use. Its size.
+  const auto book = [this] {
+    FillWithLogRows(*this);
+    ExecData({QStringLiteral("delete from xt_log where logid>=1000")});
+    EXPECT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+    const qint64 size = QFileInfo(data::DataFilePath()).size();
+    plat::db::ConnectionPool::instance().SetActive(true);
+    return size;
+  };
+  const QString filler = qEnvironmentVariable(testsupport::kMountedFolderEnv) + QStringLiteral("/filler");
+  const QString staging = QDir(Staging()).absolutePath();
+  // The staging folder on a file system of its own (a tmpfs with room).
+  const auto stagingElsewhere = [&staging] {
+    QDir().mkpath(staging);
+    return ::mount("tmpfs", QFile::encodeName(staging).constData(), "tmpfs", 0, "size=16m") == 0;
+  };
+  // The backup is staged before the disk is filled; its data file's size.
+  ArchiveCheckResult staged;
+  const auto stage = [this, &staged] {
+    staged = CheckBackupFile(m_zip);
+    return staged.entries.isEmpty() ? qint64(0) : QFileInfo(staged.entries.first().stagedPath).size();
+  };
+  const auto restore = [&staged] {
+    return staged.message.isEmpty() ? RestoreFiles(staged.entries) : staged.message;
+  };
+  const struct {
+    const char* name;
+    bool links;
+    bool stagedElsewhere;
+    std::function<qint64()> free;  // enough for what the step wrote before, not for every copy
+    std::function<QString()> run;
+    QString refusal;
+  } cases[] = {
+      {"a restore without hard links", false, false, [&] { return stage(), book() / 2; }, restore,
+       backup::kRestoreFailedPrefix + QStringLiteral("磁盘空间不足：恢复需要")},
+      {"a compaction without hard links", false, false, [&] { return book() / 2; },
+       [] { return data::CompactDataFile(); },
+       data::kCompactFailed + data::kCompactUntouched + QStringLiteral("磁盘空间不足：压缩需要")},
+      {"the end of 初始化数据 without hard links", false, false, [&] { return book() * 3 / 2; },
+       [] { return tools::RunInitData(false, false, tools::DefaultInitDataRoutines()); },
+       tools::kInitRefused + QStringLiteral("磁盘空间不足：初始化数据需要")},
+      {"a restore whose staged file lies on another file system", true, true, [&] { return stage() / 2; },
+       restore, backup::kRestoreFailedPrefix + QStringLiteral("磁盘空间不足：恢复需要")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.stagedElsewhere) {
+      ASSERT_TRUE(stagingElsewhere()) << std::strerror(errno);
+    }
+    std::optional<testsupport::HardLinksRefused> noLinks;
+    if (!c.links) noLinks.emplace();
+    const qint64 room = c.free();
+    const QStringList before = Dump();
+    const qint64 free = LeaveFree(filler, room);
+    const QString said = c.run();
+    EXPECT_TRUE(said.startsWith(c.refusal)) << said.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("需要 \\d+\\.\\d MB，可用 \\d+\\.\\d MB！$"))
+                    .match(said)
+                    .hasMatch())
+        << said.toStdString();
+    // Nothing it wrote stays: no staged data file, no work file.
+    EXPECT_EQ(QDir(staging).entryList({QStringLiteral("*_data.bak")}, QDir::Files), QStringList());
+    EXPECT_FALSE(QFile::exists(data::CompactedCopyPath()));
+    EXPECT_GE(data::DataFolderFreeBytes(), free - 64 * 1024);
+    noLinks.reset();
+    ASSERT_TRUE(QFile::remove(filler));
+    EXPECT_TRUE(Dump() == before) << "the book's rows changed";
+    if (c.stagedElsewhere) {
+      // With room the staged file is copied in and restored.
+      stage();
+      EXPECT_EQ(restore(), QString());
+      EXPECT_TRUE(Dump() == m_atBackup) << "the backup's rows are restored";
+      ASSERT_EQ(::umount2(QFile::encodeName(staging).constData(), MNT_DETACH), 0);
+    }
   }
 }
 
@@ -464,7 +581,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplacingStep{"compaction", false, data::KeepReplaced::No, 1, &SoundBook, &Compaction},
         ReplacingStep{"repair_of_a_damaged_book", false, data::KeepReplaced::Repair, 1, &StaleIndex,
                       &RepairOfADamagedBook},
-        ReplacingStep{"repair_of_a_sound_book", false, data::KeepReplaced::Repair, 3, &SoundBook,
+        ReplacingStep{"repair_of_a_sound_book", false, data::KeepReplaced::Repair, 2, &SoundBook,
                       &RepairOfASoundBook},
         ReplacingStep{"end_of_init_data", false, data::KeepReplaced::No, 1, &KeysRefreshed, &InitDataEnd},
         ReplacingStep{"upgrade_rewrite", false, data::KeepReplaced::No, 1, &EarlierPages, &Upgrade},

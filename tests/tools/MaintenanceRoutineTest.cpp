@@ -183,25 +183,25 @@ TEST_F(MaintenanceTest, RepairAnswersWhatTheCompactionReallyDid) {
     std::function<QString(Compaction)> compact;
     QString expected;
   };
+  // Each answer is the repair's: the operator pressed 修复数据, not 压缩数据.
   const QList<Case> cases = {
       {"compaction refused", [](Compaction) { return QStringLiteral("压缩失败！"); },
-       QStringLiteral("压缩失败！")},
+       QStringLiteral("修复失败！")},
       {"rename fails",
        [](Compaction given) {
          data::CompactionOptions failing = given;
          failing.moveFile = [](const QString&, const QString&) { return false; };
          return data::CompactDataFile(failing);
        },
-       QStringLiteral("压缩失败！")},
+       QStringLiteral("修复失败！")},
       {"compaction throws", [](Compaction) -> QString { throw std::runtime_error("pool"); },
-       QStringLiteral("压缩失败！")},
-      // The tables were rewritten before it: the file is not "未作改动".
+       QStringLiteral("修复失败！")},
+      // The walk was undone: the book is as it was.
       {"compaction refused before it touched the file",
        [](Compaction) {
          return data::kCompactFailed + data::kCompactUntouched + QStringLiteral("有程序打开");
        },
-       QStringLiteral(
-           "压缩失败！【修复数据】已重写数据表（记录没有改变），但没能压缩数据文件。详细信息：有程序打开")},
+       QStringLiteral("修复失败！数据文件未作改动。详细信息：有程序打开")},
       {"compaction done", [](Compaction) { return QStringLiteral("压缩成功！"); },
        QStringLiteral("修复成功！")},
   };

@@ -44,6 +44,12 @@ QString WriteFailureCause(int systemError) {
 
 QString FileWriteFailureText(const QString& path, int systemError) {
   QString cause = WriteFailureCause(systemError);
+  // A file that could not be made in a folder that is there: the folder
+  // says why (a full disk makes the library's temporary file fail so).
+  if ((systemError == ENOENT || systemError == ENOTDIR) && QFileInfo(path).absoluteDir().exists()) {
+    const QString folder = FolderWriteFailure(QFileInfo(path).absolutePath());
+    if (!folder.isEmpty()) cause = folder;
+  }
   if (cause.isEmpty()) {
     const QFileInfo info(path);
     cause = info.exists() && !info.isWritable() ? QStringLiteral("文件为只读")
