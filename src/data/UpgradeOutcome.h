@@ -36,8 +36,9 @@ inline const QString kUpgraderChangedText = QStringLiteral(
     "升级程序文件在校验之后被改动过，升级程序没有启动，没有改动任何文件；"
     "请确认数据文件夹只有本账户能写入后用【在线升级】重新下载");
 inline const QString kSharedTempFolderText = QStringLiteral(
-    "临时文件夹其他账户也可以改动，升级程序没有启动，没有改动任何文件；"
-    "请把环境变量 TMPDIR 设为只有本账户能写入的文件夹后用【在线升级】重新升级");
+    "临时文件夹（或它所在的某一级文件夹）其他账户也可以改动，升级程序没有启动，没有改动任何文件；"
+    "请把环境变量 TMPDIR 设为只有本账户能写入、所在各级文件夹也只有本账户或管理员能改动的文件夹后"
+    "用【在线升级】重新升级");
 inline const QString kUpgraderNotStartedText =
     QStringLiteral("系统不能启动升级程序，没有改动任何文件；请重新启动电脑后用【在线升级】重新升级");
 

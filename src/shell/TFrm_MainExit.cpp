@@ -170,7 +170,8 @@ void TFrm_Main::FinishExit() {
     const QString upgrader = data::UpdaterPath.Get();
     const bool scheduled = plat::os::Shell::Instance().StartDetachedAfterExit(
         upgrader, {data::InstallFolder()}, output, [folder, upgrader](qint64 pid, const QString& failure) {
-          data::NoteUpgraderStarted(folder, upgrader, pid, failure);
+          // A start meanwhile finds the running upgrader by the script its shell reads.
+          data::NoteUpgraderStarted(folder, pid > 0 ? plat::os::kUpgraderScriptPath : upgrader, pid, failure);
         });
     // Renamed over or removed since the download checked it: nothing runs,
     // and the next start says why.

@@ -281,7 +281,7 @@ TEST_F(MainWindowTest, AnUpgraderThatNoLongerVerifiesAtTheExitIsToldAtTheNextSta
       (data::kUpgradeFailedPrefix + data::kUpgraderChangedText).toUtf8()));
   QStringList logged;
   const QDir logs(core::ErrorLogFolder());
-  for (const QString& name : logs.entryList({QStringLiteral("????-??-??.txt")}, QDir::Files, QDir::Name))
+  for (const QString& name : logs.entryList({QStringLiteral("2*.txt")}, QDir::Files, QDir::Name))
     logged << testsupport::ErrorLogEntries(logs.filePath(name));
   EXPECT_TRUE(!logged.isEmpty() && logged.last().contains(QStringLiteral("[upgrade_10005]")))
       << logged.join(QLatin1Char('|')).toStdString();

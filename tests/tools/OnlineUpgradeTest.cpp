@@ -326,7 +326,7 @@ TEST_F(UpgradeWindowTest, AnUpgraderChangedWhileTheHandOverIsReadIsToldAndOffere
     EXPECT_EQ(w->BitBtn1->text(), "立即升级(&U)") << c.what;
     QStringList logged;
     const QDir logs(core::ErrorLogFolder());
-    for (const QString& name : logs.entryList({QStringLiteral("????-??-??.txt")}, QDir::Files, QDir::Name))
+    for (const QString& name : logs.entryList({QStringLiteral("2*.txt")}, QDir::Files, QDir::Name))
       logged << testsupport::ErrorLogEntries(logs.filePath(name));
     EXPECT_TRUE(!logged.isEmpty() && logged.last().contains(QStringLiteral("[upgrade_10006]")))
         << c.what << ": " << logged.join(QLatin1Char('|')).toStdString();
