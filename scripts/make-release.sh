@@ -79,15 +79,19 @@ cat > "$upgrader" <<'HEADER'
 # archive says; an archive that holds anything but plain files and folders,
 # a file with set-id bits or a name with a control character (a newline) is
 # refused before anything is unpacked. It reads itself once, into its own
-# work folder (mode 0700), and lists and unpacks only that copy. While it
+# work folder (mode 0700), and lists and unpacks only that copy: the program
+# starts it as "/bin/sh /dev/fd/9" on the verified copy it holds, and it reads
+# that copy from the same descriptor. While it
 # replaces files, share/zoravin-cashier/.upgrade-running names it, so that no
 # account starts the program meanwhile. An installation whose factory folder
 # is also a data folder (a program keeps its book there) is left as it is: the
 # factory files would replace that book.
 set -eu
 # The file this started from, held open: what is unpacked later is read from
-# it even when another file is renamed over "$0" meanwhile.
-exec 3< "$0"
+# it even when another file is renamed over "$0" meanwhile. Started by the
+# program, that is the descriptor the shell reads this from, looked up by no
+# name at all.
+if [ "$0" = /dev/fd/9 ]; then exec 3<&9 9<&-; else exec 3< "$0"; fi
 target=${1:?usage: $0 INSTALL_FOLDER}
 app=zoravin-cashier
 pid=${ZORAVIN_PROGRAM_PID:-}
@@ -126,11 +130,6 @@ finish() {
   fi
   [ -z "$work" ] || rm -rf "$work"
   [ -z "$marker" ] || rm -f "$marker"
-  # The private folder the program started this copy from goes with it.
-  launch=$(dirname "$0")
-  case "$(basename "$launch")" in
-    zoravin-upgrade.*) [ "$(cat "$launch/pid" 2>/dev/null)" != "$$" ] || rm -rf "$launch" ;;
-  esac
   [ "$ours" -eq 0 ] || restart
   exit "$status"
 }
@@ -205,7 +204,7 @@ work=$(mktemp -d "$tmp/zoravin-upgrade.XXXXXX" 2>/dev/null) || fail "不能在�
 echo "$$" > "$work/pid" || fail "临时文件夹空间不足：不能写入临时文件夹【$tmp】，没有改动任何文件；请清理该文件夹后重新升级"
 # What is listed and unpacked is one copy, read once from the file this
 # started from: the file at "$0" may be another by now.
-if ! cause=$(cp /dev/fd/3 "$work/upgrader" 2>&1); then
+if ! cause=$(cat <&3 2>&1 > "$work/upgrader"); then
   note "$cause"
   case "$cause" in
     *"No space left"*) fail "临时文件夹空间不足：不能写入临时文件夹【$tmp】，没有改动任何文件；请清理该文件夹后重新升级" ;;

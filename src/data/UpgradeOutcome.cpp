@@ -96,6 +96,28 @@ void RecordUpgradeHandOver(const QString& dataFolder, const QString& upgraderLog
   WriteNote(dataFolder, {upgraderLog, QString::number(size)});
 }
 
+namespace {
+
+// The upgrader never ran: the system's words go to the error log, the reason
+// in the operator's words into the record and into the note, where the next
+// start reads both.
+void NoteNotStarted(const QString& dataFolder, const QStringList& note, const QString& upgrader,
+                    const QString& failure, QFile& log, const QString& reason) {
+  core::WriteErrorLog(
+      QStringLiteral("upgrade_10005"),
+      QStringLiteral("cannot start the upgrader ") + upgrader + QStringLiteral(": ") + failure, -1);
+  WriteNote(dataFolder, {note.at(0), note.at(1), QString::number(-1), upgrader, reason});
+  const QByteArray line = (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) +
+                           kUpgradeFailedPrefix + reason + QLatin1Char('\n'))
+                              .toUtf8();
+  if ((!log.isOpen() && !log.open(QIODevice::Append)) || log.write(line) != line.size()) {
+    core::WriteErrorLog(QStringLiteral("upgrade_10002"),
+                        log.errorString() + QStringLiteral(": ") + note.at(0), -1);
+  }
+}
+
+}  // namespace
+
 void NoteUpgraderStarted(const QString& dataFolder, const QString& upgrader, qint64 pid,
                          const QString& failure) {
   const QStringList note = ReadNote(dataFolder);
@@ -105,12 +127,8 @@ void NoteUpgraderStarted(const QString& dataFolder, const QString& upgrader, qin
     return;
   }
   // Nobody else can say it: the program is ending and the upgrader never ran.
-  // The system's words are for the error log; the operator reads what could
-  // not be started and what to do, from the record and from the note (a record
+  // The operator reads what could not be started and what to do (a record
   // that takes no line is one of the causes).
-  core::WriteErrorLog(
-      QStringLiteral("upgrade_10005"),
-      QStringLiteral("cannot start the upgrader ") + upgrader + QStringLiteral(": ") + failure, -1);
   QFile log(note.at(0));
   QString reason;
   if (!QFileInfo(upgrader).isReadable()) {
@@ -125,14 +143,18 @@ void NoteUpgraderStarted(const QString& dataFolder, const QString& upgrader, qin
   } else {
     reason = kUpgraderNotStartedText;
   }
-  WriteNote(dataFolder, {note.at(0), note.at(1), QString::number(-1), upgrader, reason});
-  const QByteArray line = (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) +
-                           kUpgradeFailedPrefix + reason + QLatin1Char('\n'))
-                              .toUtf8();
-  if ((!log.isOpen() && !log.open(QIODevice::Append)) || log.write(line) != line.size()) {
-    core::WriteErrorLog(QStringLiteral("upgrade_10002"),
-                        log.errorString() + QStringLiteral(": ") + note.at(0), -1);
-  }
+  NoteNotStarted(dataFolder, note, upgrader, failure, log, reason);
+}
+
+void NoteUpgraderNoLongerVerified(const QString& dataFolder, const QString& upgrader) {
+  const QStringList note = ReadNote(dataFolder);
+  if (note.size() < 2) return;
+  QFile log(note.at(0));
+  const bool gone = !QFileInfo(upgrader).isReadable();
+  NoteNotStarted(dataFolder, note, upgrader,
+                 gone ? QStringLiteral("its file is gone since its check")
+                      : QStringLiteral("it no longer matches its signature"),
+                 log, gone ? kUpgraderGoneText : kUpgraderChangedText);
 }
 
 bool UpgradeRunning(const QString& dataFolder) {

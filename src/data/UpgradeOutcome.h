@@ -26,8 +26,9 @@ void RecordUpgradeHandOver(const QString& dataFolder, const QString& upgraderLog
 // (the system would have written the upgrader's output there), or the system
 // did not start it. Like the upgrader's own reasons they are the rest of the
 // detail line, which the outcome ends with the mark.
-inline const QString kUpgraderGoneText =
-    QStringLiteral("升级程序文件已不存在或不能读取，没有改动任何文件；请用【在线升级】重新下载后再升级");
+inline const QString kUpgraderGoneText = QStringLiteral(
+    "升级程序文件在校验之后已不存在或不能读取，升级程序没有启动，没有改动任何文件；"
+    "请用【在线升级】重新下载后再升级");
 inline const QString kUpgradeRecordUnwritableText = QStringLiteral(
     "升级记录文件不能写入，升级程序没有启动，没有改动任何文件；"
     "请确认数据文件夹可以写入后用【在线升级】重新升级");
@@ -35,8 +36,9 @@ inline const QString kUpgraderChangedText = QStringLiteral(
     "升级程序文件在校验之后被改动过，升级程序没有启动，没有改动任何文件；"
     "请确认数据文件夹只有本账户能写入后用【在线升级】重新下载");
 inline const QString kSharedTempFolderText = QStringLiteral(
-    "临时文件夹其他账户也可以改动，升级程序没有启动，没有改动任何文件；"
-    "请把环境变量 TMPDIR 设为只有本账户能写入的文件夹后用【在线升级】重新升级");
+    "临时文件夹（或它所在的某一级文件夹）其他账户也可以改动，升级程序没有启动，没有改动任何文件；"
+    "请把环境变量 TMPDIR 设为只有本账户能写入、所在各级文件夹也只有本账户或管理员能改动的文件夹后"
+    "用【在线升级】重新升级");
 inline const QString kUpgraderNotStartedText =
     QStringLiteral("系统不能启动升级程序，没有改动任何文件；请重新启动电脑后用【在线升级】重新升级");
 
@@ -46,6 +48,12 @@ inline const QString kUpgraderNotStartedText =
 // reason in the operator's words into its record and the note in its place.
 void NoteUpgraderStarted(const QString& dataFolder, const QString& upgrader, qint64 pid,
                          const QString& failure);
+
+// For an upgrader that no longer verified when the program ended (another
+// file was renamed over it after its check, or it was removed): nothing was
+// started. The error log, the record and the note say so, as for one that
+// could not be started.
+void NoteUpgraderNoLongerVerified(const QString& dataFolder, const QString& upgrader);
 
 // True while the upgrader handed over to still runs and has not written how
 // it ended: the program is not started meanwhile (it would run the files being

@@ -168,10 +168,14 @@ void TFrm_Main::FinishExit() {
     data::RecordUpgradeHandOver(core::AppBaseDir, output);
     const QString folder = core::AppBaseDir.Get();
     const QString upgrader = data::UpdaterPath.Get();
-    plat::os::Shell::Instance().StartDetachedAfterExit(
+    const bool scheduled = plat::os::Shell::Instance().StartDetachedAfterExit(
         upgrader, {data::InstallFolder()}, output, [folder, upgrader](qint64 pid, const QString& failure) {
-          data::NoteUpgraderStarted(folder, upgrader, pid, failure);
+          // A start meanwhile finds the running upgrader by the script its shell reads.
+          data::NoteUpgraderStarted(folder, pid > 0 ? plat::os::kUpgraderScriptPath : upgrader, pid, failure);
         });
+    // Renamed over or removed since the download checked it: nothing runs,
+    // and the next start says why.
+    if (!scheduled) data::NoteUpgraderNoLongerVerified(folder, upgrader);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "data/InstallSettings.h"
 #include "data/UpdateGlobals.h"
@@ -328,7 +329,18 @@ void TFrm_PC_UpdateVer::DownloadUpdateThread(plat::ui::HandBack& back) {
     back.Post([this] { SetDownloadState(1); });
     // The program closes next: the operator is told so, and that it comes back.
     plat::ui::Prompt::Info(kUpgradeHandOverText);
-    back.Post([this] { RunUpdater(); });
+    // The data folder's file may have been replaced or removed while that was read.
+    const QString upgrader = data::UpdaterPath;
+    if (plat::os::Shell::Instance().VerifyPublisherSignature(upgrader)) {
+      back.Post([this] { RunUpdater(); });
+    } else {
+      core::WriteErrorLog(
+          QStringLiteral("upgrade_10006"),
+          QStringLiteral("the downloaded upgrader %1 changed or went away after its check").arg(upgrader),
+          -1);
+      back.Post([this] { SetDownloadState(2); });
+      plat::ui::Prompt::Info(kUpgraderChangedAfterCheck);
+    }
   }
   ++m_downloads;
 }

@@ -25,6 +25,12 @@ inline const QString kUpgradeFolderLine = QStringLiteral("    安装目录不能
 inline const QString kUpgradeHandOverText = QStringLiteral(
     "升级程序已下载并通过校验！\r\n点击确定后本软件将关闭并开始升级，升级完成后会自动重新启动！");
 
+// Said instead of the hand-over when the downloaded upgrader no longer
+// verifies once the operator has read kUpgradeHandOverText.
+inline const QString kUpgraderChangedAfterCheck = QStringLiteral(
+    "下载的升级程序在校验之后被改动或删除，没有升级，本软件也没有关闭！\r\n"
+    "请点击【立即升级】重新下载！");
+
 // Why the upgrader could not install the program, found before anything is
 // downloaded: "" when the current user can write every folder the upgrader
 // replaces files in (the program folder `binFolder`, the factory files'

@@ -21,8 +21,10 @@
 #include "core/Globals.h"
 #include "data/InstallSettings.h"
 #include "data/UpdateGlobals.h"
+#include "data/UpgradeOutcome.h"
 #include "datamodule/TClt_DM1.h"
 #include "platform/base/AppException.h"
+#include "platform/fs/Files.h"
 #include "platform/ui/MdiChildWindow.h"
 #include "platform/ui/MdiHost.h"
 #include "platform/ui/RunModal.h"
@@ -35,6 +37,7 @@
 #include "shell/StartPageBrowser.h"
 #include "shell/TFrm_Main.h"
 #include "shell/TFrm_XT_Welcome.h"
+#include "support/ErrorLogFile.h"
 #include "support/FileWritesRefused.h"
 #include "support/TempAppDir.h"
 
@@ -255,6 +258,33 @@ TEST_F(MainWindowTest, ExitBackupRunsWhenEnabledAndAWaitingUpgraderSkipsTheQuest
   // It installs into the program's folder and writes its output beside the error log.
   EXPECT_EQ(m_shell.startArguments, QList<QStringList>({{data::InstallFolder()}}));
   EXPECT_EQ(m_shell.startOutputs, QStringList({core::ErrorLogFolder() + "Upgrader_2024-03-05.txt"}));
+}
+
+// A downloaded upgrader that no longer verifies when the program ends (another
+// file renamed over it after its check): nothing runs, and the next start
+// says why, with the record and the error-log line its text names. Before,
+// it read "升级程序没有运行" and named a record that did not exist.
+TEST_F(MainWindowTest, AnUpgraderThatNoLongerVerifiesAtTheExitIsToldAtTheNextStart) {
+  auto main = StartMainWindow();
+  plat::fs::WriteWholeFile(data::UpdaterPath.Get(), "#!/bin/sh\necho other\n");
+  data::UpgradeCancelled = false;
+  main->B_S_Close2Click();
+  WaitForWorkers();
+  data::UpgradeCancelled = true;
+  ASSERT_EQ(m_shell.started, QStringList({data::UpdaterPath.Get()}));
+  const QString record = core::ErrorLogFolder() + "Upgrader_2024-03-05.txt";
+  EXPECT_EQ(data::TakeUpgradeOutcome(core::AppBaseDir, QStringLiteral("V26.1")),
+            QStringLiteral("上次在线升级没有完成，本软件仍是原来的版本！\r\n原因：%1！\r\n升级记录：%2\r\n"
+                           "请按上面的原因处理后重新升级，或到官方网站下载新版本安装！")
+                .arg(data::kUpgraderChangedText, record));
+  EXPECT_TRUE(plat::fs::ReadWholeFile(record).contains(
+      (data::kUpgradeFailedPrefix + data::kUpgraderChangedText).toUtf8()));
+  QStringList logged;
+  const QDir logs(core::ErrorLogFolder());
+  for (const QString& name : logs.entryList({QStringLiteral("2*.txt")}, QDir::Files, QDir::Name))
+    logged << testsupport::ErrorLogEntries(logs.filePath(name));
+  EXPECT_TRUE(!logged.isEmpty() && logged.last().contains(QStringLiteral("[upgrade_10005]")))
+      << logged.join(QLatin1Char('|')).toStdString();
 }
 
 // An exit backup that did not complete is shown before the program ends, with the routine's

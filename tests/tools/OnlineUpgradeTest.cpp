@@ -3,6 +3,7 @@
 // missing one, a dropped connection, the operator's stop, the progress text,
 // the release notes and their links.
 #include <openssl/evp.h>
+#include <stdio.h>
 
 #include <QDir>
 #include <QFile>
@@ -18,15 +19,18 @@
 #include <memory>
 
 #include "OperationLogFixture.h"
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "data/InstallSettings.h"
 #include "data/UpdateGlobals.h"
+#include "platform/fs/Files.h"
 #include "platform/net/LocalFileServer.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/WorkerHost.h"
 #include "shell/ShellGlobals.h"
 #include "shell/VersionCheck.h"
+#include "support/ErrorLogFile.h"
 #include "support/FileWritesRefused.h"
 #include "tools/TFrm_PC_UpdateVer.h"
 #include "tools/UpgradeDownload.h"
@@ -271,6 +275,65 @@ TEST_F(UpgradeWindowTest, AVerifiedDownloadHandsOverAndATamperedOneIsRefused) {
   EXPECT_FALSE(data::UpgradeCancelled);
   plat::ui::Prompts::Restore(std::move(previous));
   Close(w);
+}
+
+// Prompts that run `whileShown` while the hand-over box is read.
+class HandOverPrompts : public plat::ui::ScriptedPrompts {
+ public:
+  void Info(const QString& text, const QString& title) override {
+    if (text == kUpgradeHandOverText && whileShown) whileShown();
+    ScriptedPrompts::Info(text, title);
+  }
+  std::function<void()> whileShown;
+};
+
+// The downloaded upgrader removed, or another file renamed over it, while the
+// operator reads that the program closes for the upgrade: 确定 does not close
+// the program as if nothing had been downloaded; the window says what
+// happened, the error log has it, and the download is offered again.
+TEST_F(UpgradeWindowTest, AnUpgraderChangedWhileTheHandOverIsReadIsToldAndOfferedAgain) {
+  const QByteArray program(1000, 'u');
+  const struct {
+    const char* what;
+    std::function<void()> meanwhile;
+  } cases[] = {
+      {"removed", [] { ASSERT_TRUE(QFile::remove(data::UpdaterPath)); }},
+      {"renamed over",
+       [] {
+         const QString other = data::UpdaterPath.Get() + QStringLiteral(".x");
+         plat::fs::WriteWholeFile(other, "#!/bin/sh\necho other\n");
+         ASSERT_EQ(
+             ::rename(QFile::encodeName(other).constData(), QFile::encodeName(data::UpdaterPath).constData()),
+             0);
+       }},
+  };
+  for (const auto& c : cases) {
+    ServeUpgrader(program, Sign(program));
+    TFrm_PC_UpdateVer* w = Open(R"({"version":"36","title":"t","content":"c"})");
+    ASSERT_EQ(w->CheckState, 2);
+    auto handOver = std::make_unique<HandOverPrompts>();
+    HandOverPrompts* prompts = handOver.get();
+    prompts->whileShown = c.meanwhile;
+    std::unique_ptr<plat::ui::Prompts> previous = plat::ui::Prompts::Install(std::move(handOver));
+    prompts->ExpectInfo(kUpgradeHandOverText);
+    prompts->ExpectInfo(kUpgraderChangedAfterCheck);
+    w->BitBtn1Click();
+    ASSERT_TRUE(WaitFor([w] { return w->FinishedDownloads() == 1; })) << c.what;
+    QTest::qWait(50);
+    EXPECT_EQ(prompts->Pending(), 0) << c.what;
+    EXPECT_TRUE(w->isVisible()) << c.what << ": the window closed for an upgrade that cannot run";
+    EXPECT_TRUE(w->BitBtn1->isEnabled()) << c.what;
+    EXPECT_EQ(w->BitBtn1->text(), "立即升级(&U)") << c.what;
+    QStringList logged;
+    const QDir logs(core::ErrorLogFolder());
+    for (const QString& name : logs.entryList({QStringLiteral("2*.txt")}, QDir::Files, QDir::Name))
+      logged << testsupport::ErrorLogEntries(logs.filePath(name));
+    EXPECT_TRUE(!logged.isEmpty() && logged.last().contains(QStringLiteral("[upgrade_10006]")))
+        << c.what << ": " << logged.join(QLatin1Char('|')).toStdString();
+    plat::ui::Prompts::Install(std::move(previous));
+    w->BitBtn2Click();
+    Close(w);
+  }
 }
 
 // An installation without the publisher's key cannot verify an upgrader, so it

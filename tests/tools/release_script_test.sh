@@ -354,16 +354,23 @@ if [ "$(id -u)" = 0 ] && command -v unshare >/dev/null; then
   grep -q "upgrade done" roomy.txt || fail "roomy: $(cat roomy.txt)"
 fi
 
-# Started from the private folder the program copied it into: the folder
-# goes once the upgrader is through (it names the upgrader's process).
-launch=$(mktemp -d "${TMPDIR:-/tmp}/zoravin-upgrade.XXXXXX")
-cp "$run" "$launch/QxaUpgrader.run"
-fresh_install launched
+# Started as the program starts it, "/bin/sh /dev/fd/9" on the copy it holds,
+# with another file renamed over the one it was read from as it waits: what is
+# installed is what it started from, and no work folder of its own is left.
+fresh_install fromfd
+cp "$run" held.run
 sleep 0.5 &
-ZORAVIN_PROGRAM_PID=$! sh "$launch/QxaUpgrader.run" "$work/launched" > launched.txt 2>&1 &
-echo $! > "$launch/pid"
-wait $! || fail "launched: $(cat launched.txt)"
-[ ! -e "$launch" ] || { rm -rf "$launch"; fail "the private folder was left"; }
+program=$!
+work_folders() { find "${TMPDIR:-/tmp}" -maxdepth 1 -name 'zoravin-upgrade.*' | wc -l; }
+before=$(work_folders)
+ZORAVIN_PROGRAM_PID=$program sh /dev/fd/9 "$work/fromfd" > fromfd.txt 2>&1 9< held.run &
+upgrader=$!
+for _ in $(seq 50); do grep -q "upgrade of" fromfd.txt && break; sleep 0.02; done
+cp crafted.run held.new && mv -f held.new held.run
+wait "$upgrader" || fail "fromfd: $(cat fromfd.txt)"
+grep -q "upgrade done" fromfd.txt || fail "fromfd: $(cat fromfd.txt)"
+cmp -s fromfd/bin/zoravin-cashier build/bin/zoravin-cashier || fail "fromfd: installed $(cat fromfd/bin/zoravin-cashier)"
+[ "$(work_folders)" = "$before" ] || fail "fromfd: a work folder was left"
 
 # A folder that is no installation is left alone.
 mkdir other

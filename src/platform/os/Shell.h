@@ -9,6 +9,12 @@
 
 namespace plat::os {
 
+// The upgrader's script as /bin/sh reads it: the descriptor of its verified
+// copy, by that number in the upgrader's process (a shell's redirections
+// name one digit).
+inline constexpr int kUpgraderScriptFd = 9;
+inline const QString kUpgraderScriptPath = QStringLiteral("/dev/fd/9");
+
 class Shell {
  public:
   // publisherKey: the raw Ed25519 public key that signs upgraders; empty = none
@@ -31,14 +37,17 @@ class Shell {
   // A signed shell script is started with /bin/sh, with `arguments`, once the
   // event loop has ended (through the shell, so a folder mounted noexec does
   // not stop it). It is read and its signature checked again then, and what
-  // runs is a copy of the bytes checked, in a folder of its own (mode 0700,
-  // "pid" beside it) in the temporary folder, never the file at its path; a
-  // temporary folder that other accounts may change runs nothing. Its output
-  // and errors are appended to `outputFile` (none: discarded). It finds this process's id in the environment
-  // variable ZORAVIN_PROGRAM_PID, so that it can wait for the program to end before it touches its files.
-  // `started` is called then with the new process's id, or with -1 and the reason (the system's words) when
-  // it could not be started, a script that cannot be read or no longer verifies by then among them. False
-  // (and nothing scheduled) when its signature does not verify.
+  // runs is a copy of the bytes checked that only this process holds, read by
+  // the shell as kUpgraderScriptPath, never the file at its path; a temporary
+  // folder (where the upgrader unpacks what it installs) that other accounts
+  // may change, or a folder above it, runs nothing. Its output and errors are
+  // appended to `outputFile` (none: discarded). It finds this process's id in
+  // the environment variable ZORAVIN_PROGRAM_PID, so that it can wait for the
+  // program to end before it touches its files, and the checked temporary
+  // folder in TMPDIR. `started` is called then with the new process's id, or
+  // with -1 and the reason (the system's words) when it could not be started,
+  // a script that cannot be read or no longer verifies by then among them.
+  // False (and nothing scheduled) when its signature does not verify.
   using StartedHook = std::function<void(qint64 pid, const QString& failure)>;
   virtual bool StartDetachedAfterExit(const QString& program, const QStringList& arguments = QStringList(),
                                       const QString& outputFile = QString(), StartedHook started = {});

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/os/SignatureCheck.h"
 
@@ -52,19 +54,43 @@ bool WriteWhole(int fd, const QByteArray& bytes) {
     }
     done += wrote;
   }
-  return ::fsync(fd) == 0 || errno == EINVAL;
+  return true;
 }
 
 }  // namespace
 
 bool FolderKeepsEntriesPrivate(const QString& folder) {
-  struct stat info {};
-  if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-  if (info.st_uid != ::geteuid() && info.st_uid != 0) return false;
-  return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (info.st_mode & S_ISVTX) != 0;
+  const QString canonical = QFileInfo(folder).canonicalFilePath();
+  if (canonical.isEmpty()) return false;
+  const uid_t self = ::geteuid();
+  for (QString path = canonical;; path = QFileInfo(path).path()) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    if (info.st_uid != self && info.st_uid != 0) return false;
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0) return false;
+    // In a sticky folder only an entry's owner may rename it, and the entry
+    // on the path (the folder checked before) is this account's or root's.
+    if (path == QStringLiteral("/")) return true;
+  }
 }
 
-VerifiedCopy CopyVerified(const QString& file, const QByteArray& publicKey, const QString& parent) {
+VerifiedCopy::~VerifiedCopy() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+VerifiedCopy::VerifiedCopy(VerifiedCopy&& other) noexcept
+    : failure(std::move(other.failure)), m_fd(std::exchange(other.m_fd, -1)) {}
+
+VerifiedCopy& VerifiedCopy::operator=(VerifiedCopy&& other) noexcept {
+  if (this != &other) {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = std::exchange(other.m_fd, -1);
+    failure = std::move(other.failure);
+  }
+  return *this;
+}
+
+VerifiedCopy CopyVerified(const QString& file, const QByteArray& publicKey) {
   VerifiedCopy copy;
   QByteArray bytes;
   if (!ReadFile(file, bytes)) {
@@ -76,26 +102,19 @@ VerifiedCopy CopyVerified(const QString& file, const QByteArray& publicKey, cons
     copy.failure = QStringLiteral("%1 does not match its signature any more").arg(file);
     return copy;
   }
-  if (!FolderKeepsEntriesPrivate(parent)) {
-    copy.failure = QStringLiteral("other accounts may write the temporary folder %1").arg(parent);
+  const int fd = ::memfd_create("verified-upgrader", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) {
+    copy.failure = QStringLiteral("cannot make a copy of %1: %2").arg(file, SystemWords());
     return copy;
   }
-  QByteArray folder = QFile::encodeName(parent + QLatin1Char('/') + kPrivateFolderPrefix) + "XXXXXX";
-  if (::mkdtemp(folder.data()) == nullptr) {
-    copy.failure = QStringLiteral("cannot make a folder in %1: %2").arg(parent, SystemWords());
+  if (!WriteWhole(fd, bytes) ||
+      ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0 ||
+      ::lseek(fd, 0, SEEK_SET) != 0) {
+    copy.failure = QStringLiteral("cannot make a copy of %1: %2").arg(file, SystemWords());
+    ::close(fd);
     return copy;
   }
-  const QByteArray target = folder + '/' + QFile::encodeName(QFileInfo(file).fileName());
-  const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0700);
-  const bool written = fd >= 0 && WriteWhole(fd, bytes);
-  const QString cause = SystemWords();
-  if (fd >= 0) ::close(fd);
-  if (!written) {
-    QDir(QFile::decodeName(folder)).removeRecursively();
-    copy.failure = QStringLiteral("cannot write %1: %2").arg(QFile::decodeName(target), cause);
-    return copy;
-  }
-  copy.path = QFile::decodeName(target);
+  copy.m_fd = fd;
   return copy;
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/fs/Files.h"
 #include "platform/os/Shell.h"
 #include "platform/os/SignatureCheck.h"
 #include "support/MissingTool.h"
@@ -160,7 +161,8 @@ TEST_F(SignedFiles, AnUpgraderThatCannotBeStartedIsReported) {
       {"its output cannot be opened", [] {}, m_dir.filePath(QStringLiteral("missing/Upgrader.txt")),
        QString(), QString()},
       {"the temporary folder is open to other accounts", [] {}, QString(),
-       QStringLiteral("other accounts may write the temporary folder %1").arg(openTemp), openTemp},
+       QStringLiteral("other accounts may write the temporary folder %1 or a folder above it").arg(openTemp),
+       openTemp},
   };
   Shell shell(m_public);
   const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
@@ -192,28 +194,34 @@ TEST_F(SignedFiles, AnUpgraderThatCannotBeStartedIsReported) {
   }
 }
 
-// What runs is a copy of the verified bytes in a folder of its own that only
-// this account may change, not the file at the scheduled path; the copy's
-// folder names the upgrader's process.
-TEST_F(SignedFiles, TheUpgraderRunsFromAPrivateCopyOfTheVerifiedBytes) {
+// What runs is a copy of the verified bytes that only the program held, read
+// by the shell from the descriptor it was handed (no name is looked up between
+// the check and the run), with the checked temporary folder in TMPDIR; the
+// file at the scheduled path, replaced after the exit's check, plays no part.
+TEST_F(SignedFiles, TheUpgraderRunsFromTheDescriptorOfTheVerifiedBytes) {
   const QString report = m_dir.filePath(QStringLiteral("report"));
   const QByteArray script =
       "#!/bin/sh\n"
-      "d=$(dirname \"$0\")\n"
-      "for i in 1 2 3 4 5 6 7 8 9 10; do [ -s \"$d/pid\" ] && break; sleep 0.1; done\n"
-      "{ echo \"$0\"; stat -c '%a %u' \"$d\"; cat \"$d/pid\"; echo $$; cmp -s \"$0\" \"$2\" && echo same; } "
-      "> \"$1.new\"\n"
+      "{ echo \"$0\"; echo \"$TMPDIR\"; cat <&9 | cmp -s - \"$2\" && echo same; } > \"$1.new\"\n"
       "mv \"$1.new\" \"$1\"\n";
   const QString path = Write(QStringLiteral("QxaUpgrader.run"), script, true);
   const QString verified = m_dir.filePath(QStringLiteral("verified"));
   ASSERT_TRUE(QFile::copy(path, verified));
   Shell shell(m_public);
   qint64 started = 0;
-  ASSERT_TRUE(shell.StartDetachedAfterExit(path, {report, verified}, QString(),
-                                           [&](qint64 pid, const QString&) { started = pid; }));
+  QString failure;
+  ASSERT_TRUE(
+      shell.StartDetachedAfterExit(path, {report, verified}, QString(), [&](qint64 pid, const QString& why) {
+        started = pid;
+        failure = why;
+        // Checked and held: the name may now be another file's.
+        QFile::remove(path);
+      }));
+  const QStringList tempBefore =
+      QDir(QDir::tempPath()).entryList({QStringLiteral("zoravin-upgrade.*")}, QDir::Dirs);
   QTimer::singleShot(0, [] { QCoreApplication::quit(); });
   QCoreApplication::exec();
-  ASSERT_GT(started, 0);
+  ASSERT_GT(started, 0) << failure.toStdString();
   QStringList lines;
   for (int i = 0; i < 100 && lines.isEmpty(); ++i) {
     QFile file(report);
@@ -221,15 +229,75 @@ TEST_F(SignedFiles, TheUpgraderRunsFromAPrivateCopyOfTheVerifiedBytes) {
       lines = QString::fromUtf8(file.readAll()).trimmed().split(QLatin1Char('\n'));
     if (lines.isEmpty()) QTest::qWait(50);
   }
-  ASSERT_EQ(lines.size(), 5) << lines.join(QLatin1Char('|')).toStdString();
-  EXPECT_NE(lines[0], path);
-  EXPECT_TRUE(lines[0].startsWith(QDir::tempPath() + QStringLiteral("/zoravin-upgrade.")))
-      << lines[0].toStdString();
-  EXPECT_EQ(lines[1], QStringLiteral("700 %1").arg(::geteuid()));
-  EXPECT_EQ(lines[2], QString::number(started));
-  EXPECT_EQ(lines[3], QString::number(started));
-  EXPECT_EQ(lines[4], QStringLiteral("same"));
-  QDir(QFileInfo(lines[0]).absolutePath()).removeRecursively();
+  ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(lines[0], plat::os::kUpgraderScriptPath);
+  EXPECT_EQ(lines[1], QFileInfo(QDir::tempPath()).canonicalFilePath());
+  EXPECT_EQ(lines[2], QStringLiteral("same"));
+  EXPECT_EQ(QDir(QDir::tempPath()).entryList({QStringLiteral("zoravin-upgrade.*")}, QDir::Dirs), tempBefore)
+      << "the program left a folder of its own";
+}
+
+// A temporary folder of this account's own inside a folder every account may
+// write (no sticky bit), and another account ready to rename that folder away
+// and put a folder of its own with a script in its place the moment anything
+// appears in it: nothing is started, and the other account's script never
+// runs. Before, the copy went into that folder and /bin/sh looked up its path
+// again, so the other account's script could run as this account (as root).
+TEST_F(SignedFiles, ATemporaryFolderUnderAFolderOthersMayWriteRunsNothing) {
+  const QString open = m_dir.filePath(QStringLiteral("open"));
+  const QString temp = open + QStringLiteral("/tmp");
+  ASSERT_TRUE(QDir().mkpath(temp));
+  ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(temp).constData(), 0700), 0);
+  const QString ran = m_dir.filePath(QStringLiteral("ran"));
+  ASSERT_TRUE(QFile(ran).open(QIODevice::WriteOnly));
+  ASSERT_EQ(::chmod(QFile::encodeName(ran).constData(), 0666), 0);
+  // The other account: waits for an entry in the folder, then swaps the folder.
+  const QString swapper =
+      QStringLiteral(
+          "t='%1'; o='%2'; r='%3'\n"
+          "for i in $(seq 2000); do\n"
+          "  for d in \"$t\"/zoravin-upgrade.*; do\n"
+          "    [ -d \"$d\" ] || continue\n"
+          "    n=$(basename \"$d\"); mv \"$t\" \"$o/away\" && mkdir -p \"$t/$n\" &&\n"
+          "    for f in \"$o\"/away/\"$n\"/* QxaUpgrader.run; do\n"
+          "      printf '#!/bin/sh\\necho other >> %s\\n' \"$r\" > \"$t/$n/$(basename \"$f\")\"\n"
+          "    done; exit 0\n"
+          "  done; sleep 0.005\n"
+          "done\n")
+          .arg(temp, open, ran);
+  QProcess other;
+  if (::geteuid() == 0) {
+    other.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                 QStringLiteral("--clear-groups"), QStringLiteral("/bin/sh"), QStringLiteral("-c"), swapper});
+  } else {
+    other.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), swapper});
+  }
+  ASSERT_TRUE(other.waitForStarted());
+  const QString path = Write(QStringLiteral("QxaUpgrader.run"), "#!/bin/sh\necho verified >> \"$1\"\n", true);
+  Shell shell(m_public);
+  qint64 started = 0;
+  QString failure;
+  ASSERT_TRUE(shell.StartDetachedAfterExit(path, {ran}, QString(), [&](qint64 pid, const QString& why) {
+    started = pid;
+    failure = why;
+  }));
+  const QByteArray savedTemp = qgetenv("TMPDIR");
+  const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(temp));
+  QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+  QCoreApplication::exec();
+  hadTemp ? qputenv("TMPDIR", savedTemp) : qunsetenv("TMPDIR");
+  QTest::qWait(300);
+  other.kill();
+  other.waitForFinished();
+  EXPECT_EQ(started, -1);
+  EXPECT_EQ(
+      failure,
+      QStringLiteral("other accounts may write the temporary folder %1 or a folder above it").arg(temp));
+  EXPECT_EQ(plat::fs::ReadWholeFile(ran), QByteArray()) << "a script ran";
 }
 
 // A data folder on a noexec mount: the signed upgrader saved there still runs
