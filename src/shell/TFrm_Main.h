@@ -233,6 +233,10 @@ class TFrm_Main : public QMainWindow {
   static constexpr int kStatusPanelGap = 6;
   bool m_shown = false;
   QString m_statusTexts[5];  // the panels' whole texts
+  // Wakes at the next midnight (and at least once a minute, for a clock set
+  // by hand): the status bar's day follows the date.
+  QTimer* m_dayTimer = nullptr;
+  void FollowToday();
   bool m_exiting = false;
   // The turn a tool command took, handed to its worker when it starts.
   data::BookStepGate::Ticket m_stepTicket;
