@@ -103,7 +103,7 @@ class TFrm_Main : public QMainWindow {
   static void ClearTempFolder();
 
   // The open list of what an import of `importKind` stores (往来单位目录 for
-  // counterparties, 收入查询 or 支出查询 for bills) shows what the book now
+  // counterparties, 收入查询 or 支出查询 and 往来单位目录 for bills) shows what the book now
   // holds. The wizard asks for it whenever a run ends, while it stays open.
   void ReloadImportedLists(int importKind);
 
