@@ -11,11 +11,13 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <utility>
 
+#include "basedata/ListRowsWatch.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/PagedQuery.h"
@@ -49,7 +51,12 @@ W* Named(W* widget, const QString& name) {
 
 }  // namespace
 
-DirectoryListWindow::DirectoryListWindow(QWidget* owner) : QWidget(owner) {}
+DirectoryListWindow::DirectoryListWindow(QWidget* owner) : QWidget(owner) {
+  m_followEditor = new QTimer(this);
+  m_followEditor->setSingleShot(true);
+  m_followEditor->setInterval(0);
+  connect(m_followEditor, &QTimer::timeout, this, &DirectoryListWindow::FollowEditorRows);
+}
 
 DirectoryListWindow::~DirectoryListWindow() = default;
 
@@ -362,17 +369,50 @@ void DirectoryListWindow::NewQuery() { SpBtFirstClick(); }
 
 void DirectoryListWindow::SpBtAddClick() {
   if (!CheckRight(core::kRightAdd)) return;
-  // The editor is modal and writes each record it saves into the list.
-  const int before = FDM_Master1.Active() ? FDM_Master1.RecordCount() : 0;
-  OpenEditor(0);
-  const int after = FDM_Master1.Active() ? FDM_Master1.RecordCount() : 0;
-  RowsJoinedList(after - before);
+  RunEditor(0);
 }
 
 void DirectoryListWindow::SpBtEditClick() {
   if (!CheckRight(core::kRightModify)) return;
   if (ListEmpty()) return;
-  OpenEditor(1);
+  RunEditor(1);
+}
+
+void DirectoryListWindow::RunEditor(int editMode) {
+  // The editor is modal and writes each record it saves into the list: the
+  // counts and the state filter follow each one while it is still open.
+  m_editorRows = FDM_Master1.Active() ? FDM_Master1.RecordCount() : 0;
+  {
+    const ListRowsWatch watch(FDM_Master1, [this] { m_followEditor->start(); });
+    OpenEditor(editMode);
+  }
+  m_followEditor->stop();
+  FollowEditorRows();
+}
+
+void DirectoryListWindow::FollowEditorRows() {
+  if (!FDM_Master1.Active() || FDM_Master1.State() != plat::db::DataSetState::Browse) return;
+  const int count = FDM_Master1.RecordCount();
+  if (count > m_editorRows) RowsJoinedList(count - m_editorRows);
+  // A record saved stopped (or taken back) leaves a list of the other state.
+  int removed = 0;
+  if (!RadioButton1->isChecked() && FDM_Master1.FindField(QStringLiteral("useflag")) != nullptr) {
+    const bool shownStopped = RadioButton3->isChecked();
+    FDM_Master1.DisableControls();
+    FDM_Master1.First();
+    while (!FDM_Master1.Eof()) {
+      if (FDM_Master1.FieldByName(QStringLiteral("useflag")).AsBoolean() != shownStopped) {
+        FDM_Master1.Delete();
+        ++removed;
+      } else {
+        FDM_Master1.Next();
+      }
+    }
+    FDM_Master1.First();
+    FDM_Master1.EnableControls();
+  }
+  m_editorRows = FDM_Master1.RecordCount();
+  if (removed > 0) RowsLeftList(FDM_Master1, removed);
 }
 
 void DirectoryListWindow::SpBtDeleteClick() {

@@ -30,6 +30,7 @@ class QLineEdit;
 class QMenu;
 class QRadioButton;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -196,6 +197,13 @@ class DirectoryListWindow : public QWidget, public plat::ui::WorkerHost, public 
   int m_rightModule = 0;
   bool m_built = false;
   bool m_listAfterTree = false;  // the tree's load ends with a load of the list
+  // The editor of `editMode` run modally, the list following what it saves.
+  void RunEditor(int editMode);
+  // The rows the editor wrote since the last look joined the counts; those
+  // whose stop flag no longer fits the state shown left the list.
+  void FollowEditorRows();
+  int m_editorRows = 0;              // the list's rows at the last look
+  QTimer* m_followEditor = nullptr;  // a look once the editor's change is done
 };
 
 }  // namespace basedata

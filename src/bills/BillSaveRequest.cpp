@@ -14,7 +14,9 @@ void AddAmountBlock(ColumnValueLists& lists, double amount) {
 }
 
 DocumentSaveRun SaveRun(const BillSave& save) {
-  return {.builder = records::SaveRequestBuilder::Bill(save.saleType == 0 ? 0 : 1),
+  records::SaveRequestBuilder builder = records::SaveRequestBuilder::Bill(save.saleType == 0 ? 0 : 1);
+  builder.CodeDay(save.codeDay);
+  return {.builder = builder,
           .editMode = save.editMode,
           .id = save.saleId,
           .billCode = save.bill.billCode,

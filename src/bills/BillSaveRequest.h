@@ -4,6 +4,7 @@
 // columns that differ from the row loaded when its window opened, and nothing
 // at all when none differs. Library code: runs on the frame's save worker
 // with values read on the window thread beforehand.
+#include <QDate>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -35,6 +36,7 @@ struct BillSave {
   QString operatorName;
   int operatorId = 0;
   QList<records::SaveAttachment> attachments;  // staged for a new bill
+  QDate codeDay;                               // the day a made code is of; invalid: the day of the save
 };
 
 // The request of a save, or an empty object for an edit with nothing to send.

@@ -12,6 +12,7 @@
 #include "bills/AmountBoxEdit.h"
 #include "bills/BillSaveRequest.h"
 #include "core/SaveFailure.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Prompts.h"
@@ -176,11 +177,32 @@ void RunSaveSteps(plat::ui::HandBack& back, const std::function<void(bool show)>
   back.Post([after, saved] { after(saved); });
 }
 
-void TellStoredCode(const QString& shown, const QString& stored) {
+QDate DayOfNewDocument(const QDate& preparedDay, QDateEdit* billDate, QDateEdit* actDate) {
+  const QDate today = plat::Clock::Today();
+  if (!preparedDay.isValid() || preparedDay == today) return QDate();
+  if (billDate->date() != preparedDay || actDate->date() != preparedDay) return QDate();
+  const QString format = QStringLiteral("yyyy-MM-dd");
+  if (plat::ui::Prompt::Question(QStringLiteral("本单开单时是") + preparedDay.toString(format) +
+                                 QStringLiteral("，现在已是") + today.toString(format) +
+                                 QStringLiteral("，是否把本单的日期和编号改为今天？")) !=
+      plat::ui::Answer::Yes) {
+    return preparedDay;
+  }
+  billDate->setDate(today);
+  actDate->setDate(today);
+  return today;
+}
+
+void TellStoredCode(const QString& shown, const QString& stored, const QDate& shownDay, QDate codeDay) {
   if (shown.isEmpty() || stored.isEmpty() || shown == stored) return;
+  if (!codeDay.isValid()) codeDay = plat::Clock::Today();
+  const QString cause =
+      shownDay.isValid() && codeDay != shownDay
+          ? QStringLiteral("开单后日期已变为") + codeDay.toString(QStringLiteral("yyyy-MM-dd"))
+          : QStringLiteral("编号规则已更改或该编号已被使用");
   plat::ui::Prompt::Info(QStringLiteral("单据已保存，单据编号为【") + stored +
-                         QStringLiteral("】，不是开单时显示的【") + shown +
-                         QStringLiteral("】（编号规则已更改或该编号已被使用）！"));
+                         QStringLiteral("】，不是开单时显示的【") + shown + QStringLiteral("】（") + cause +
+                         QStringLiteral("）！"));
 }
 
 bool ShowSaveRefusal(const QString& reply, QWidget* save) {

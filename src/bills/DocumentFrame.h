@@ -3,6 +3,7 @@
 // named controls, the amount box, the lookup panels and the lookups both
 // offer, the Enter chain, the bill date and code settings, and the steps of
 // their workers (load and save).
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -117,11 +118,19 @@ struct SavedDocument {
 void RunSaveSteps(plat::ui::HandBack& back, const std::function<void(bool show)>& overlay,
                   const QString& what, int id, const std::function<SavedDocument()>& save,
                   const std::function<void(const SavedDocument& saved)>& after);
+// The day a new document put on screen on `preparedDay` is saved for. When
+// the day has turned since and both its dates still show that day, the
+// operator is asked: 是 moves both dates to today, 否 keeps them. Answers the
+// day its code is to be made for: the day its dates then show, or an invalid
+// day (the day of the save) when the day has not turned or the operator chose
+// other dates.
+QDate DayOfNewDocument(const QDate& preparedDay, QDateEdit* billDate, QDateEdit* actDate);
 // After a new document was saved under `stored`: when the code shown on the
-// form (`shown`, the proposed one left as it was) differs, because the
-// numbering rule changed or another document took it meanwhile, the operator
-// is told the code it carries.
-void TellStoredCode(const QString& shown, const QString& stored);
+// form (`shown`, the proposed one left as it was) differs, the operator is
+// told the code it carries and why: the day turned since it was shown
+// (`shownDay`, the code then made for `codeDay`, invalid for today), the
+// numbering rule changed or another document took it meanwhile.
+void TellStoredCode(const QString& shown, const QString& stored, const QDate& shownDay, QDate codeDay);
 // A reply that refused the save ("" saved and "no" nothing to save do not)
 // is shown, and answers true: the entered document then stays for another
 // try, and `save` (the form's save button, disabled while it saved) is

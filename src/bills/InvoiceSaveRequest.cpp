@@ -18,7 +18,9 @@ bool StillEditable(int invoiceId) {
 }
 
 DocumentSaveRun SaveRun(const InvoiceSave& save) {
-  return {.builder = records::SaveRequestBuilder::Invoice(save.kind == 0 ? 0 : 1),
+  records::SaveRequestBuilder builder = records::SaveRequestBuilder::Invoice(save.kind == 0 ? 0 : 1);
+  builder.CodeDay(save.codeDay);
+  return {.builder = builder,
           .editMode = save.editMode,
           .id = save.invoiceId,
           .billCode = save.invoice.billCode,

@@ -4,6 +4,7 @@
 // attachments; a saved invoice sends only the columns that differ from the row
 // loaded when the dialog opened, and nothing at all when none differs. Library
 // code: runs on the dialog's save worker with values read on the window thread.
+#include <QDate>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -43,6 +44,7 @@ struct InvoiceSave {
   InvoiceInput loaded;
   QString operatorName;
   QList<records::SaveAttachment> attachments;  // staged for a new invoice
+  QDate codeDay;                               // the day a made code is of; invalid: the day of the save
 };
 
 // The request of a save, or an empty object for an edit with nothing to send.

@@ -311,6 +311,7 @@ void TFrm_SS_InvoiceInfo1::ShowNewInvoice(const QString& code) {
   invoice.actDate = today;
   invoice.billCode = code;
   m_proposedCode = code;
+  m_preparedDay = today;
   invoice.operatorName = core::CurrentStaffName;
   invoice.handlerName = settings::DefaultHandlerName.Get();
   invoice.categoryName = settings::DefaultInvoiceTypeName.Get();

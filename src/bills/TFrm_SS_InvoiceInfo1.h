@@ -9,6 +9,7 @@
 // dialog and reads BillSaved afterwards (1 once a saved invoice was saved).
 // Every value a worker needs is read on the window thread before it starts;
 // every step a worker hands back is skipped once the dialog has gone.
+#include <QDate>
 #include <QDialog>
 #include <QList>
 #include <functional>
@@ -118,7 +119,7 @@ class TFrm_SS_InvoiceInfo1 : public QDialog, public plat::ui::WorkerHost {
   void ShowDialogWaitOverlay(bool show, const QString& text);
   void StartWorker(plat::ui::WorkerBody body);
   void SaveInvoice();
-  void AfterSave(const SavedDocument& saved, const QString& shownCode);
+  void AfterSave(const SavedDocument& saved, const QString& shownCode, const QDate& codeDay);
   void OpenLookup(plat::ui::PopupEdit* box);
   QWidget* NextInChain(QWidget* from) const;
 
@@ -128,6 +129,8 @@ class TFrm_SS_InvoiceInfo1 : public QDialog, public plat::ui::WorkerHost {
   // The code shown for a new document: left as it is, the save makes the code
   // by the numbering rule in force then (the rule may have changed meanwhile).
   QString m_proposedCode;
+  // The day the new document was put on screen: its dates and proposed code are of that day.
+  QDate m_preparedDay;
   // AmountFormat from the settings as they are now.
   const QString& CurrentAmountFormat();
 };

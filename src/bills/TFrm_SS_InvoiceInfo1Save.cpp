@@ -48,6 +48,9 @@ void TFrm_SS_InvoiceInfo1::BitBtn1Click() {
 }
 
 void TFrm_SS_InvoiceInfo1::SaveInvoice() {
+  // A new invoice left on screen past midnight: the operator says which day it is for.
+  const QDate codeDay =
+      EditMode == 0 ? DayOfNewDocument(m_preparedDay, DateTimePicker1, DateTimePicker2) : QDate();
   // Everything the worker sends is read here, on the window thread.
   InvoiceSave save;
   save.editMode = EditMode;
@@ -59,10 +62,11 @@ void TFrm_SS_InvoiceInfo1::SaveInvoice() {
   save.loaded = LoadedDocument(EditMode, FDM_Master1, &InvoiceInputFromRow);
   save.operatorName = core::CurrentStaffName;
   save.attachments = FDM_File;
+  save.codeDay = codeDay;
   // A code left as proposed is made by the save: the form says so when it differs.
   const QString shownCode = EditMode == 0 && save.invoice.billCode.isEmpty() ? m_proposedCode : QString();
   BitBtn1->setEnabled(false);
-  StartWorker([this, save, shownCode](plat::ui::HandBack& back) {
+  StartWorker([this, save, shownCode, codeDay](plat::ui::HandBack& back) {
     RunSaveSteps(
         back, [this](bool show) { ShowDialogWaitOverlay(show, show ? core::WaitTextSaving : QString()); },
         QStringLiteral("invoice save worker"), save.invoiceId,
@@ -70,11 +74,12 @@ void TFrm_SS_InvoiceInfo1::SaveInvoice() {
           const InvoiceSaveResult result = SaveInvoiceBill(save);
           return SavedDocument{result.reply, result.invoiceId, result.billCode};
         },
-        [this, shownCode](const SavedDocument& saved) { AfterSave(saved, shownCode); });
+        [this, shownCode, codeDay](const SavedDocument& saved) { AfterSave(saved, shownCode, codeDay); });
   });
 }
 
-void TFrm_SS_InvoiceInfo1::AfterSave(const SavedDocument& saved, const QString& shownCode) {
+void TFrm_SS_InvoiceInfo1::AfterSave(const SavedDocument& saved, const QString& shownCode,
+                                     const QDate& codeDay) {
   // 保存 stays disabled until the next new invoice is on screen (PrepareInvoiceDialog).
   const QString& reply = saved.reply;
   if (ShowSaveRefusal(reply, BitBtn1)) {
@@ -89,7 +94,7 @@ void TFrm_SS_InvoiceInfo1::AfterSave(const SavedDocument& saved, const QString& 
     return;
   }
   InvoiceBillId = saved.id;
-  TellStoredCode(shownCode, saved.code);
+  TellStoredCode(shownCode, saved.code, m_preparedDay, codeDay);
   emit SaveFinished(reply);
   PrepareInvoiceDialog();
 }

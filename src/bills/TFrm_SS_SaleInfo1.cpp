@@ -516,6 +516,7 @@ void TFrm_SS_SaleInfo1::ShowNewBill(const QString& code) {
   bill.actDate = today;
   bill.billCode = code;
   m_proposedCode = code;
+  m_preparedDay = today;
   bill.operatorName = core::CurrentStaffName;
   bill.categoryName =
       SaleType == 0 ? settings::DefaultIncomeTypeName.Get() : settings::DefaultExpenseTypeName.Get();

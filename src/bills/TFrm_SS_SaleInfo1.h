@@ -6,6 +6,7 @@
 //
 // Every value a worker needs is read on the window thread before it starts;
 // every step a worker hands back is skipped once the frame has gone.
+#include <QDate>
 #include <QList>
 #include <QSize>
 #include <QWidget>
@@ -149,7 +150,7 @@ class TFrm_SS_SaleInfo1 : public QWidget {
   void ShowOverlay(bool show, const QString& text, int focusMode);
   void StartWorker(plat::ui::WorkerBody body);
   void SaveBill();
-  void AfterSave(const SavedDocument& saved, const QString& shownCode);
+  void AfterSave(const SavedDocument& saved, const QString& shownCode, const QDate& codeDay);
   void CompanyChanged();
   void OpenLookup(plat::ui::PopupEdit* box);
   QWidget* NextInChain(QWidget* from) const;
@@ -163,6 +164,8 @@ class TFrm_SS_SaleInfo1 : public QWidget {
   // The code shown for a new document: left as it is, the save makes the code
   // by the numbering rule in force then (the rule may have changed meanwhile).
   QString m_proposedCode;
+  // The day the new document was put on screen: its dates and proposed code are of that day.
+  QDate m_preparedDay;
   // AmountFormat from the settings as they are now.
   const QString& CurrentAmountFormat();
 };

@@ -87,6 +87,9 @@ void TFrm_SS_SaleInfo1::BitBtn1Click() {
 }
 
 void TFrm_SS_SaleInfo1::SaveBill() {
+  // A new bill left on screen past midnight: the operator says which day it is for.
+  const QDate codeDay =
+      EditMode == 0 ? DayOfNewDocument(m_preparedDay, DateTimePicker1, DateTimePicker2) : QDate();
   // Everything the worker sends is read here, on the window thread.
   BillSave save;
   save.editMode = EditMode;
@@ -99,10 +102,11 @@ void TFrm_SS_SaleInfo1::SaveBill() {
   save.operatorName = core::CurrentStaffName;
   save.operatorId = core::CurrentStaffId;
   save.attachments = FDM_File;
+  save.codeDay = codeDay;
   // A code left as proposed is made by the save: the form says so when it differs.
   const QString shownCode = EditMode == 0 && save.bill.billCode.isEmpty() ? m_proposedCode : QString();
   BitBtn1->setEnabled(false);
-  StartWorker([this, save, shownCode](plat::ui::HandBack& back) {
+  StartWorker([this, save, shownCode, codeDay](plat::ui::HandBack& back) {
     RunSaveSteps(
         back, [this](bool show) { ShowOverlay(show, show ? core::WaitTextSaving : QString(), 0); },
         QStringLiteral("bill save worker"), save.saleId,
@@ -110,11 +114,12 @@ void TFrm_SS_SaleInfo1::SaveBill() {
           const BillSaveResult result = SaveSaleBill(save);
           return SavedDocument{result.reply, result.saleId, result.billCode};
         },
-        [this, shownCode](const SavedDocument& saved) { AfterSave(saved, shownCode); });
+        [this, shownCode, codeDay](const SavedDocument& saved) { AfterSave(saved, shownCode, codeDay); });
   });
 }
 
-void TFrm_SS_SaleInfo1::AfterSave(const SavedDocument& saved, const QString& shownCode) {
+void TFrm_SS_SaleInfo1::AfterSave(const SavedDocument& saved, const QString& shownCode,
+                                  const QDate& codeDay) {
   // 保存 stays disabled until the next new bill is on screen (PrepareBillFrame).
   const QString& reply = saved.reply;
   if (ShowSaveRefusal(reply, BitBtn1)) {
@@ -128,7 +133,7 @@ void TFrm_SS_SaleInfo1::AfterSave(const SavedDocument& saved, const QString& sho
     return;
   }
   SaleId = saved.id;
-  TellStoredCode(shownCode, saved.code);
+  TellStoredCode(shownCode, saved.code, m_preparedDay, codeDay);
   if (CheckBox1->isEnabled() && CheckBox1->isChecked() && BoxPrintStyle->count() > 0) {
     PrintSavedBill(SaleId, BoxPrintStyle->currentData().toInt());
   }

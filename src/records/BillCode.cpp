@@ -300,8 +300,8 @@ QString SerialText(qint64 serial, int width) {
 
 }  // namespace
 
-QString MakeBillCode(int billconfigid, plat::db::Query& query) {
-  const QDate today = plat::Clock::Today();
+QString MakeBillCode(int billconfigid, plat::db::Query& query, const QDate& day) {
+  const QDate today = day.isValid() ? day : plat::Clock::Today();
   const NumberingRule rule = ReadRule(billconfigid, query);
   const int width = int(rule.startNo.size());
   QString rowFilter = QStringLiteral(" 1=1");

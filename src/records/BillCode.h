@@ -4,6 +4,7 @@
 // optional date part (today's local date from plat::Clock), an optional
 // department mark, a separator and a serial of a given width. The next serial
 // continues the largest stored code of the rule's table.
+#include <QDate>
 #include <QString>
 
 namespace plat::db {
@@ -32,8 +33,9 @@ enum BillConfigKind : int {
 // bills it steps over); when the serials after it are taken (codes typed by
 // hand), the code follows the end of that run. Throws
 // (AppException and kin) when the rule row is missing or a statement fails, so
-// the caller's save fails and rolls back; nothing is logged here.
-QString MakeBillCode(int billconfigid, plat::db::Query& query);
+// the caller's save fails and rolls back; nothing is logged here. The date
+// part is of `day`, today (plat::Clock) when it is invalid.
+QString MakeBillCode(int billconfigid, plat::db::Query& query, const QDate& day = QDate());
 
 // The code MakeBillCode would give now, on a private connection of the data
 // database, for showing in a new document. Empty when it cannot be made.

@@ -40,7 +40,7 @@ void CreateReferences(SaveRun& run, int id) {
 void InsertMaster(SaveRun& run) {
   CheckDuplicate(run);
   if (run.code.isEmpty() || CodeTaken(run)) {
-    run.code = run.services.makeBillCode(run.head.m_billid, run.lookup);
+    run.code = run.services.makeBillCode(run.head.m_billid, run.lookup, run.head.m_codeday);
   }
   const int key = core::GetNextTableKey(run.head.m_tbname, run.lookup, run.statement);
   run.statement.Close();

@@ -63,6 +63,7 @@ SaveRequestHead ReadSaveRequestHead(const QJsonObject& request) {
       !plat::rtl::TryStrToInt(count, head.picfilecnt)) {
     head.picfilecnt = 0;
   }
+  head.m_codeday = QDate::fromString(request.value(QStringLiteral("m_codeday")).toString(), Qt::ISODate);
   return head;
 }
 

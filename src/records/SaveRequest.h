@@ -3,6 +3,7 @@
 // write one record in one transaction (master row, detail rows, attachments).
 // Integer keys may be sent as JSON numbers or as strings of digits; the engine
 // reads every value as its text first.
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -53,6 +54,7 @@ struct SaveRequestHead {
   int d_tbcnt = 0;
   QString m_checkfld;
   int picfilecnt = 0;  // optional: absent or not a whole number counts as 0
+  QDate m_codeday;     // optional: the day a made code is of; absent or invalid: the day of the save
 };
 
 // Reads the master keys in the engine's order. SaveRequestError when one of

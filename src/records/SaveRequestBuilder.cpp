@@ -82,6 +82,11 @@ SaveRequestBuilder& SaveRequestBuilder::Update(int id, const QString& setList, c
   return *this;
 }
 
+SaveRequestBuilder& SaveRequestBuilder::CodeDay(const QDate& day) {
+  if (day.isValid()) m_request.insert(QStringLiteral("m_codeday"), day.toString(Qt::ISODate));
+  return *this;
+}
+
 SaveRequestBuilder& SaveRequestBuilder::CheckCondition(const QString& condition) {
   m_request.insert(QStringLiteral("m_checkfld"), condition);
   return *this;

@@ -10,6 +10,7 @@
 //                      .Insert(fields.FieldList(), fields.ValueList(), code)
 //                      .AddAttachment(file)
 //                      .Build();
+#include <QDate>
 #include <QJsonObject>
 #include <QString>
 
@@ -60,6 +61,10 @@ class SaveRequestBuilder {
   SaveRequestBuilder& Update(int id, const QString& setList, const QString& code);
   // Master data: the condition that must match no row for the save to go on.
   SaveRequestBuilder& CheckCondition(const QString& condition);
+  // A new document whose code the save makes: the day its code is made for
+  // (the date part of the numbering rule). Without it, or with an invalid
+  // day, the code is of the day the save runs.
+  SaveRequestBuilder& CodeDay(const QDate& day);
 
   // The next detail table; table may be null (no changes).
   SaveRequestBuilder& AddDetailTable(plat::db::MemTable* table, const QString& tableName,

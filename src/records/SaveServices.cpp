@@ -9,7 +9,7 @@ namespace records {
 
 const SaveServices& DefaultSaveServices() {
   static const SaveServices services{
-      [](int ruleId, plat::db::Query& lookup) { return MakeBillCode(ruleId, lookup); },
+      [](int ruleId, plat::db::Query& lookup, const QDate& day) { return MakeBillCode(ruleId, lookup, day); },
       [](int id, int kind, plat::db::Connection& connection) {
         AutoCreateBillReferences(id, kind, connection);
       },

@@ -5,6 +5,7 @@
 // or queries and raises on failure, so the save rolls back as a whole.
 // DefaultSaveServices() binds the program's routines; a test may replace one
 // (for example with a step that fails) and keep the others.
+#include <QDate>
 #include <QString>
 #include <functional>
 
@@ -14,9 +15,9 @@
 namespace records {
 
 struct SaveServices {
-  // Next code of the numbering rule (an xt_billconfig row), read through the
-  // save's lookup query; writes nothing.
-  std::function<QString(int ruleId, plat::db::Query& lookup)> makeBillCode;
+  // Next code of the numbering rule (an xt_billconfig row) for `day` (invalid:
+  // today), read through the save's lookup query; writes nothing.
+  std::function<QString(int ruleId, plat::db::Query& lookup, const QDate& day)> makeBillCode;
   // Counterparty and dictionary rows named by the saved bill (kind 0, ss_sale)
   // or invoice (kind 1, ss_invoicebill) that do not exist yet.
   std::function<void(int id, int kind, plat::db::Connection& connection)> autoCreateBillReferences;

@@ -54,6 +54,9 @@ TFrm_Main::TFrm_Main(QWidget* owner) : QMainWindow(owner) {
   LockTM->setInterval(kLockIntervalMs);
   connect(LockTM, &QTimer::timeout, this, &TFrm_Main::LockTMTimer);
   m_idle = plat::os::MakeDesktopIdleSource();
+  m_dayTimer = new QTimer(this);
+  m_dayTimer->setSingleShot(true);
+  connect(m_dayTimer, &QTimer::timeout, this, &TFrm_Main::FollowToday);
 
   ReloadFlag = 0;
   BillPrintFields = MakeBillPrintFields();

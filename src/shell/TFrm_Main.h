@@ -103,7 +103,7 @@ class TFrm_Main : public QMainWindow {
   static void ClearTempFolder();
 
   // The open list of what an import of `importKind` stores (往来单位目录 for
-  // counterparties, 收入查询 or 支出查询 for bills) shows what the book now
+  // counterparties, 收入查询 or 支出查询 and 往来单位目录 for bills) shows what the book now
   // holds. The wizard asks for it whenever a run ends, while it stays open.
   void ReloadImportedLists(int importKind);
 
@@ -233,6 +233,10 @@ class TFrm_Main : public QMainWindow {
   static constexpr int kStatusPanelGap = 6;
   bool m_shown = false;
   QString m_statusTexts[5];  // the panels' whole texts
+  // Wakes at the next midnight (and at least once a minute, for a clock set
+  // by hand): the status bar's day follows the date.
+  QTimer* m_dayTimer = nullptr;
+  void FollowToday();
   bool m_exiting = false;
   // The turn a tool command took, handed to its worker when it starts.
   data::BookStepGate::Ticket m_stepTicket;

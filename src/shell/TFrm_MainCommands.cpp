@@ -172,12 +172,15 @@ void TFrm_Main::RunImport(const QString& name, int importKind) {
 }
 
 void TFrm_Main::ReloadImportedLists(int importKind) {
-  static const QHash<int, QString> importedLists = {
-      {1, QStringLiteral("往来单位目录")}, {2, QStringLiteral("收入查询")}, {3, QStringLiteral("支出查询")}};
-  const QString caption = importedLists.value(importKind);
+  // A bill import also creates the counterparties its bills name.
+  const QString companies = QStringLiteral("往来单位目录");
+  static const QHash<int, QStringList> importedLists = {{1, {companies}},
+                                                        {2, {QStringLiteral("收入查询"), companies}},
+                                                        {3, {QStringLiteral("支出查询"), companies}}};
+  const QStringList captions = importedLists.value(importKind);
   for (plat::ui::MdiChildWindow* child : MdiHost1->Children()) {
     auto* list = dynamic_cast<ui::PagedList*>(child->Form());
-    if (list != nullptr && child->Form()->windowTitle() == caption) list->ReloadFromBook();
+    if (list != nullptr && captions.contains(child->Form()->windowTitle())) list->ReloadFromBook();
   }
 }
 

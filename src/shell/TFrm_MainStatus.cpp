@@ -1,4 +1,5 @@
 // The main window's caption and status bar, and the clicks on its panels.
+#include <QDateTime>
 #include <QEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -57,10 +58,20 @@ void TFrm_Main::ShowStartupStatus() {
   }
   setWindowTitle(MainCaption(settings::CustomSoftName));
   SetStatusText(1, DataFolderPanelText(core::AppBaseDir));
-  SetStatusText(2, TodayPanelText(plat::Clock::Today()));
   SetStatusText(3, OperatorPanelText(core::CurrentStaffName, core::CurrentRightLevel));
   SetStatusText(4, WebsitePanelText(core::WebsiteUrl));
+  FollowToday();
   if (!m_exiting) LockTM->start();
+}
+
+void TFrm_Main::FollowToday() {
+  const QDateTime now = plat::Clock::Now();
+  const QString today = TodayPanelText(now.date());
+  if (m_statusTexts[2] != today) SetStatusText(2, today);
+  constexpr qint64 kLongestWaitMs = 60 * 1000;
+  const qint64 toMidnight = now.msecsTo(QDateTime(now.date().addDays(1), QTime(0, 0)));
+  // A little past midnight, so that the day read then is the new one.
+  m_dayTimer->start(int(std::clamp<qint64>(toMidnight + 20, 20, kLongestWaitMs)));
 }
 
 void TFrm_Main::SetStatusText(int panel, const QString& text) {

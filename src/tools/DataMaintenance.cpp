@@ -81,9 +81,10 @@ QString FailureText(int mode, const std::exception& failure) {
   const QString message = core::ExceptionText(failure);
   core::WriteErrorLog(kMaintenanceLogCode, message);
   const QString cause = plat::db::StorageFailureCause(failure);
+  // A cause that is a whole sentence (a book refusing saves says its way out) has its mark.
+  const QString mark = cause.endsWith(u'！') ? QString() : QStringLiteral("！");
   const QString untouched =
-      cause.isEmpty() ? QString()
-                      : QStringLiteral("数据文件未作改动。详细信息：") + cause + QStringLiteral("！");
+      cause.isEmpty() ? QString() : QStringLiteral("数据文件未作改动。详细信息：") + cause + mark;
   switch (mode) {
     case kRefreshKeys:
     case kRefreshNameCodes:

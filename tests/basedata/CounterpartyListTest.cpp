@@ -3,6 +3,7 @@
 // selected category, and deleting ticked rows that no bill names.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -237,6 +238,44 @@ TEST_F(CounterpartyListTest, AddStartsWithTheSelectedCategoryAndAppendsTheRow) {
     e->close();
   });
   m_list->SpBtAddClick();
+}
+
+// The list shows what its editor stores as it stores it: the first row
+// saved into an empty list is counted at once, and a counterparty stopped in
+// the editor leaves the 正常 list.
+TEST_F(CounterpartyListTest, TheListAndItsCountsFollowWhatTheEditorSaves) {
+  Exec({"delete from aa_company"});
+  OpenList();
+  EXPECT_EQ(Paging(), "----- 总记录：0 总页数：0 当前页：1");
+  QString whileOpen;
+  DriveModals([&](QDialog* dialog) {
+    auto* e = qobject_cast<basedata::TFrm_AA_CompanyEdit1*>(dialog);
+    ASSERT_NE(e, nullptr);
+    e->Edit1->setText("己公司");
+    e->BitBtn1->click();  // 保存新增: the editor stays for the next one
+    EXPECT_TRUE(Settle(e));
+    whileOpen = Paging();
+    e->close();
+  });
+  m_list->SpBtAddClick();
+  EXPECT_TRUE(WaitFor([this] { return !m_list->Busy(); }));
+  EXPECT_EQ(whileOpen, "----- 总记录：1 总页数：1 当前页：1");
+  EXPECT_EQ(Paging(), "----- 总记录：1 总页数：1 当前页：1");
+  EXPECT_EQ(Ids(), QStringList({"6"}));
+
+  DriveModals([&](QDialog* dialog) {
+    auto* e = qobject_cast<basedata::TFrm_AA_CompanyEdit1*>(dialog);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(WaitFor([e] { return e->Edit1->text() == "己公司"; }));
+    e->CheckBox1->setChecked(true);
+    e->BitBtn2->click();
+    EXPECT_TRUE(Settle(e));
+  });
+  m_list->SpBtEditClick();
+  EXPECT_TRUE(WaitFor([this] { return !m_list->Busy(); }));
+  EXPECT_EQ(Rows("select useflag from aa_company where name='己公司'"), QStringList({"1"}));
+  EXPECT_EQ(Ids(), QStringList());
+  EXPECT_EQ(Paging(), "----- 总记录：0 总页数：0 当前页：1");
 }
 
 TEST_F(CounterpartyListTest, ClosingDuringALoadDropsItsLateSteps) {

@@ -25,6 +25,7 @@
 #include "bills/TFrm_SS_SaleQuery1.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
+#include "platform/base/Clock.h"
 #include "platform/grid/DataControllerFacade.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridView.h"
@@ -178,6 +179,55 @@ TEST_F(BillWindowTest, ASecondClickWhileTheStoredCodeIsToldSavesNothing) {
   ASSERT_TRUE(WaitFor([&] { return shown.count() > 0 && window->ActiveWorkers() == 0; }));
   EXPECT_FALSE(enabledAtBox);
   EXPECT_EQ(Rows("select billcode from ss_sale where t_amt=777.77"), QStringList{stored});
+}
+
+// A new bill put on screen before midnight and saved after it: the operator
+// says which day it is for, and its dates and code are of that one day. 否
+// keeps the day it was opened on (and its proposed code); 是 moves both dates
+// and the code to the new day, and the box says why the code is not the one
+// shown.
+TEST_F(BillWindowTest, ABillOpenedBeforeMidnightIsSavedForTheDayTheOperatorSays) {
+  const QString question = "本单开单时是2024-03-05，现在已是2024-03-06，是否把本单的日期和编号改为今天？";
+  for (const bool today : {false, true}) {
+    SCOPED_TRACE(today ? "today" : "the day it was opened");
+    plat::Clock::SetFixed(QDateTime(QDate(2024, 3, 5), QTime(23, 58)));
+    auto window = OpenAdd(0);
+    bills::TFrm_SS_SaleInfo1* frame = window->BillFrame;
+    const QString proposed = frame->Edit1->text();
+    EXPECT_TRUE(proposed.contains("20240305")) << proposed.toStdString();
+    frame->Edit4->setText("66");
+    frame->Box_JSFS->SetText("销售收入");
+    frame->Box_JSZH->SetText("现金");
+    plat::Clock::SetFixed(QDateTime(QDate(2024, 3, 6), QTime(0, 2)));
+    Prompts().ExpectQuestion(question, today ? plat::ui::Answer::Yes : plat::ui::Answer::No);
+    const QString next = records::FetchNextBillCode(records::kBillConfigIncome);
+    if (today) {
+      Prompts().ExpectInfo("单据已保存，单据编号为【" + next + "】，不是开单时显示的【" + proposed +
+                           "】（开单后日期已变为2024-03-06）！");
+    }
+    Save(frame, window.get());
+    EXPECT_EQ(Prompts().Pending(), 0);
+    EXPECT_EQ(Rows("select billcode,billdate,actdate from ss_sale where t_amt=66"),
+              QStringList{today ? next + "|2024-03-06|2024-03-06" : proposed + "|2024-03-05|2024-03-05"});
+    Exec({"delete from ss_sale where t_amt=66"});
+    EXPECT_TRUE(WaitFor([&] { return window->ActiveWorkers() == 0; }));
+  }
+  // The operator who picked the dates is not asked.
+  plat::Clock::SetFixed(QDateTime(QDate(2024, 3, 5), QTime(23, 58)));
+  auto window = OpenAdd(0);
+  bills::TFrm_SS_SaleInfo1* frame = window->BillFrame;
+  frame->Edit4->setText("67");
+  frame->Box_JSFS->SetText("销售收入");
+  frame->Box_JSZH->SetText("现金");
+  frame->DateTimePicker1->setDate(QDate(2024, 3, 4));
+  plat::Clock::SetFixed(QDateTime(QDate(2024, 3, 6), QTime(0, 2)));
+  const QString proposed = frame->Edit1->text();
+  const QString next = records::FetchNextBillCode(records::kBillConfigIncome);
+  Prompts().ExpectInfo("单据已保存，单据编号为【" + next + "】，不是开单时显示的【" + proposed +
+                       "】（开单后日期已变为2024-03-06）！");
+  Save(frame, window.get());
+  EXPECT_EQ(Rows("select billdate,actdate from ss_sale where t_amt=67"),
+            QStringList{"2024-03-04|2024-03-05"});
 }
 
 // A bill of amount 0 is saved only when the operator says so: 否 (the

@@ -86,7 +86,9 @@ TEST_F(FailureTest, OnlyTheExactAbortMarkerStaysOutOfTheErrorLog) {
   int lines = 0;
   for (const Case& c : cases) {
     records::SaveServices services = records::DefaultSaveServices();
-    services.makeBillCode = [&](int, plat::db::Query&) -> QString { throw plat::AppException(c.text); };
+    services.makeBillCode = [&](int, plat::db::Query&, const QDate&) -> QString {
+      throw plat::AppException(c.text);
+    };
     const SaveReply reply = SaveReply::FromJson(records::ExecuteSaveRequest(LinkedBill(), services));
     EXPECT_EQ(reply.msg, QStringLiteral("保存失败！"));
     lines += c.lines;

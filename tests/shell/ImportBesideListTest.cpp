@@ -114,4 +114,40 @@ TEST_F(ImportBesideListTest, TheOpenDirectoryShowsWhatARunStoredWhileTheWizardSt
             (QStringList{"导入乙公司,0", "导入甲公司,90"}));
 }
 
+// A bill import names a counterparty the book does not hold yet: the bill
+// creates it, and the directory open beside the wizard lists it at once.
+TEST_F(ImportBesideListTest, TheOpenDirectoryShowsTheCounterpartyABillImportCreated) {
+  tools::RegisterImportWizard();
+  shell::FormRegistry::RegisterTabWindow(QStringLiteral("TFrm_AA_CompanyList"),
+                                         [](QWidget* owner) { return new TFrm_AA_CompanyList(owner); });
+  RegisterStubForms();
+  auto main = StartMainWindow();
+  main->B_B_CustomerListClick();
+  auto* list = qobject_cast<TFrm_AA_CompanyList*>(main->MdiHost1->ActiveChild()->Form());
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(Settle(*list));
+  const QStringList before = Names(*list);
+  const QString path = WriteWorkbook(
+      {{"收入金额", "收入类别", "收入账户", "往来单位"}, {"10", "服务收入", "现金", "导入新单位"}});
+  bool ran = false;
+  plat::ui::SetModalDriver([&](QDialog* dialog) {
+    auto* wizard = qobject_cast<TFrm_AA_InputData1*>(dialog);
+    if (wizard == nullptr) return 0;
+    ran = true;
+    wizard->show();
+    wizard->OpenWorkbook(path);
+    EXPECT_TRUE(Settle(*wizard));
+    wizard->BitBtn2->click();  // to the mapping
+    EXPECT_TRUE(Settle(*wizard));
+    wizard->BitBtn2->click();  // the run
+    EXPECT_TRUE(Settle(*wizard));
+    EXPECT_TRUE(Settle(*list));
+    EXPECT_EQ(Names(*list), before + QStringList({"导入新单位"}));
+    return 0;
+  });
+  main->B_Y_Input_SRClick();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(DataRows("select count(*) from aa_company where name='导入新单位'"), QStringList{"1"});
+}
+
 }  // namespace

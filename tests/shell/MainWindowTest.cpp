@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -24,6 +25,7 @@
 #include "data/UpgradeOutcome.h"
 #include "datamodule/TClt_DM1.h"
 #include "platform/base/AppException.h"
+#include "platform/base/Clock.h"
 #include "platform/fs/Files.h"
 #include "platform/ui/MdiChildWindow.h"
 #include "platform/ui/MdiHost.h"
@@ -39,6 +41,7 @@
 #include "shell/TFrm_XT_Welcome.h"
 #include "support/ErrorLogFile.h"
 #include "support/FileWritesRefused.h"
+#include "support/PumpUntil.h"
 #include "support/TempAppDir.h"
 
 namespace {
@@ -98,6 +101,21 @@ TEST_F(MainWindowTest, FirstShowLoadsSettingsOpensTheStartPageAndArmsTheLock) {
   EXPECT_EQ(shell::BillPrintFields.Get().count(QStringLiteral(" as ")), 39);
   EXPECT_TRUE(shell::BillPrintFields.Get().startsWith(
       QStringLiteral("IIF(a.billtype=0,'收入单','支出单') as 单据类型,a.billdate as 开单日期")));
+}
+
+// Left open past midnight, the status bar says the new day.
+TEST_F(MainWindowTest, TheStatusBarFollowsTheDayPastMidnight) {
+  const QDateTime beforeMidnight(QDate(2024, 3, 5), QTime(23, 59, 59, 900));
+  plat::Clock::SetFixed(beforeMidnight);
+  auto main = StartMainWindow();
+  EXPECT_EQ(Panel(*main, 2), QStringLiteral("今天是：2024-03-05 星期二 甲辰年(龙) 正月廿五"));
+  // From now on the clock runs.
+  QElapsedTimer running;
+  running.start();
+  plat::Clock::SetSource([beforeMidnight, running] { return beforeMidnight.addMSecs(running.elapsed()); });
+  EXPECT_TRUE(testsupport::PumpUntil(
+      [&] { return Panel(*main, 2).startsWith(QStringLiteral("今天是：2024-03-06 星期三")); }, 5000))
+      << Panel(*main, 2).toStdString();
 }
 
 TEST_F(MainWindowTest, TheDataFolderPanelShowsTheWholeFolderOrShortensItInTheMiddle) {

@@ -316,6 +316,20 @@ TEST_F(MaintenanceTest, RepairMendsAStaleIndexOfABookUnderTheWriteBarrier) {
   plat::db::ClearWriteRefusals();
 }
 
+// A book that takes no saves refuses both refreshes with its own way out, said once.
+TEST_F(MaintenanceTest, RefreshesOnABookRefusingSavesEndTheirTextWithOneMark) {
+  plat::db::RefuseWrites(data::DataFilePath(), data::DamagedBookRefusal());
+  for (const int mode : {tools::kRefreshKeys, tools::kRefreshNameCodes}) {
+    SCOPED_TRACE(mode);
+    const QString result = RunDataMaintenance(mode);
+    EXPECT_TRUE(result.startsWith(QStringLiteral("刷新失败！数据文件未作改动。详细信息：")))
+        << result.toStdString();
+    EXPECT_TRUE(result.endsWith(QStringLiteral("备份！"))) << result.toStdString();
+    EXPECT_FALSE(result.contains(QStringLiteral("！！"))) << result.toStdString();
+  }
+  plat::db::ClearWriteRefusals();
+}
+
 // A repair beside another running program that has the book open could not
 // put the rewritten book in its place: it is refused before it checks or
 // writes anything (or, when the program came while the book was checked,

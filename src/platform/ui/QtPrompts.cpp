@@ -18,7 +18,7 @@ namespace plat::ui {
 namespace {
 
 QString PlainLines(const QString& text) {
-  QString lines = WithoutOwnWordsMarks(text);
+  QString lines = KeptWholeInLines(WithoutOwnWordsMarks(text));
   lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return lines;
 }

@@ -7,6 +7,8 @@
 namespace plat::ui {
 namespace {
 
+constexpr QChar kWordJoiner(0x2060);
+
 std::mutex& DetailHookMutex() {
   static std::mutex mutex;
   return mutex;
@@ -228,6 +230,30 @@ QString DetailInOwnWords(const QString& detail, bool* forLog) {
   }
   if (forLog != nullptr) *forLog = replaced;
   return replaced ? shown + detail.mid(from) : detail;
+}
+
+QString KeptWholeInLines(const QString& text) {
+  static const QRegularExpression size(QStringLiteral(R"((\d) (B|KB|MB|GB|TB)(?![A-Za-z]))"));
+  QString shown = text;
+  shown.replace(size, QStringLiteral("\\1\u00A0\\2"));
+  static const QRegularExpression named(QStringLiteral("【([^【】]*)】"));
+  QString joined;
+  qsizetype from = 0;
+  for (auto it = named.globalMatch(shown); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    const QString inside = m.captured(1);
+    if (!inside.contains(QLatin1Char('/')) && !inside.contains(QLatin1Char('\\'))) continue;
+    QString whole;
+    for (qsizetype i = 0; i < inside.size(); ++i) {
+      const QChar c = inside.at(i);
+      if (i > 0 && !c.isLowSurrogate() && c != kWordJoiner && inside.at(i - 1) != kWordJoiner)
+        whole += kWordJoiner;
+      whole += c;
+    }
+    joined += shown.mid(from, m.capturedStart(1) - from) + whole;
+    from = m.capturedEnd(1);
+  }
+  return joined + shown.mid(from);
 }
 
 QString ShownTextForm(const QString& text, TextKind kind) {

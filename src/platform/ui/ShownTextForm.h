@@ -36,6 +36,12 @@ QString DetailInOwnWords(const QString& detail, bool* forLog = nullptr);
 using plat::OperatorWords;
 using plat::WithoutOwnWordsMarks;
 
+// The text as a box lays it out in lines: a size never breaks from its unit
+// ("0.4 MB" keeps a no-break space), and a path named in 【…】 never breaks
+// inside (a word joiner, U+2060, between its characters, as kept books'
+// names have): the operator reads each whole on one line.
+QString KeptWholeInLines(const QString& text);
+
 // Receives each detail taken out of a shown text, "详细信息：" and all. Empty: dropped.
 void SetDetailLogHook(std::function<void(const QString& detail)> hook);
 

@@ -5,12 +5,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <atomic>
 
 #include "platform/ui/DelphiFilter.h"
@@ -119,6 +121,43 @@ TEST(QtPromptsTest, BoxesCarryTheirTitleTextButtonsAndAnswers) {
     QtPrompts prompts;
     EXPECT_EQ(c.ask(prompts), c.expected);
     EXPECT_TRUE(sawBox);
+  }
+}
+
+// However narrow its lines, a box never breaks a size from its unit nor a
+// path named in 【…】: each stays whole on one line.
+TEST(QtPromptsTest, ABoxKeepsSizesAndNamedPathsWholeOnALine) {
+  const QString path =
+      QStringLiteral("/home/cashier/出纳/自动备份数据/26.1_管理员_初始化前备份_20240305090000.zip");
+  const QString text = QStringLiteral("磁盘空间不足：备份需要 1234.5 MB，可用 0.4 MB！无法写入文件【") +
+                       path + QStringLiteral("】，请检查该文件夹后再试！");
+  QStringList lines;
+  DriverScope driver([&](QDialog* dialog) {
+    auto* label = dialog->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label == nullptr) return static_cast<int>(QDialog::Rejected);
+    // Laid out as the label lays out its text, at any width from narrow to wide.
+    for (const int width : {60, 90, 140, 200, 320}) {
+      QTextLayout layout(label->text(), label->font());
+      QTextOption option;
+      option.setWrapMode(QTextOption::WordWrap);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << label->text().mid(line.textStart(), line.textLength()).remove(QChar(0x2060));
+      }
+      layout.endLayout();
+    }
+    return static_cast<int>(QDialog::Accepted);
+  });
+  QtPrompts().Info(text, QStringLiteral("提示"));
+  ASSERT_FALSE(lines.isEmpty());
+  const QString joined = lines.join(QString());
+  EXPECT_TRUE(joined.contains(QStringLiteral("0.4\u00A0MB"))) << "the text is the box's own";
+  for (const QString& line : lines) {
+    EXPECT_FALSE(line.startsWith(QStringLiteral("MB"))) << line.toStdString();
+    EXPECT_FALSE(line.trimmed().endsWith(QStringLiteral("0.4"))) << line.toStdString();
+    if (line.contains(QStringLiteral("cashier"))) EXPECT_TRUE(line.contains(path)) << line.toStdString();
   }
 }
 
