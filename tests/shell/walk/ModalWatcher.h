@@ -33,6 +33,10 @@ class ModalWatcher : public QObject {
  public:
   explicit ModalWatcher(QObject* parent = nullptr);
 
+  // A box's words without the marks that keep a size or a path whole on a
+  // line (a no-break space before the unit, word joiners inside 【…】).
+  static QString Words(const QString& boxText);
+
   void SetCloseBy(CloseBy how) { m_closeBy = how; }
   // A message box with exactly this text is answered with the button of this caption.
   void Answer(const QString& text, const QString& buttonCaption) { m_answers.insert(text, buttonCaption); }
