@@ -591,55 +591,42 @@ TEST_F(StartupTest, ABookAnotherProgramIsReplacingIsToldAtOnceAndItsWorkFilesSta
   EXPECT_TRUE(QFile::exists(AppPath(QStringLiteral("T_Zip/staged.bak"))));
 }
 
-// A replacement another program begins after the look passed and before the
-// book opens: the open meets its lock and the start says so, as it does for
-// one met at the look, instead of calling the engine missing.
-TEST_F(StartupTest, AReplacementBegunBetweenTheLookAndTheOpenIsToldAsOne) {
+// A replacement another program begins after the start's first look: before
+// its hold of the book for the length check (the hold cannot be had), or
+// after that look and before the book opens (the open meets its lock). The
+// start says who has the book, as it does for one met at the first look,
+// instead of calling the engine missing, and the book stays as it is.
+TEST_F(StartupTest, AReplacementBegunAfterTheFirstLookIsToldAsOne) {
+  const struct {
+    const char* what;
+    app::BookLookedHook (*setHook)(app::BookLookedHook);
+  } cases[] = {
+      {"between the first look and the hold", &app::SetBookHoldHook},
+      {"between the hold's look and the open", &app::SetBookLookedHook},
+  };
   const QByteArray book = plat::fs::ReadWholeFile(m_app->DataFile());
-  std::unique_ptr<testsupport::BookLockInChild> replacing;
   const QString dataFile = m_app->DataFile();
-  const app::BookLookedHook previous = app::SetBookLookedHook([this, &replacing, dataFile] {
-    replacing = std::make_unique<testsupport::BookLockInChild>(dataFile);
-    (*m_prompts)->ExpectInfo(data::BookReplacedElsewhereText(replacing->Pid()));
-  });
-  const auto restore = qScopeGuard([&previous] { app::SetBookLookedHook(previous); });
-  StartupOutcome outcome = StartupOutcome::MainWindowShown;
-  {
-    app::StartupSequence startup(m_app->Path());
-    outcome = startup.Run();
+  for (const auto& c : cases) {
+    std::unique_ptr<testsupport::BookLockInChild> replacing;
+    const app::BookLookedHook previous = c.setHook([this, &replacing, dataFile] {
+      if (replacing) return;
+      replacing = std::make_unique<testsupport::BookLockInChild>(dataFile);
+      (*m_prompts)->ExpectInfo(data::BookReplacedElsewhereText(replacing->Pid()));
+    });
+    const auto restore = qScopeGuard([&previous, &c] { c.setHook(previous); });
+    StartupOutcome outcome = StartupOutcome::MainWindowShown;
+    {
+      app::StartupSequence startup(m_app->Path());
+      outcome = startup.Run();
+    }
+    ASSERT_TRUE(replacing) << c.what;
+    ASSERT_TRUE(replacing->Held()) << c.what;
+    EXPECT_EQ(outcome, StartupOutcome::BookBeingReplaced) << c.what;
+    EXPECT_EQ(replacing->End(), "exit 0") << c.what;
+    EXPECT_EQ(m_loginsShown, 0) << c.what;
+    EXPECT_EQ(plat::fs::ReadWholeFile(m_app->DataFile()), book) << c.what;
+    EXPECT_EQ((*m_prompts)->Pending(), 0) << c.what;
   }
-  ASSERT_TRUE(replacing);
-  ASSERT_TRUE(replacing->Held());
-  EXPECT_EQ(outcome, StartupOutcome::BookBeingReplaced);
-  EXPECT_EQ(replacing->End(), "exit 0");
-  EXPECT_EQ(m_loginsShown, 0);
-  EXPECT_EQ(plat::fs::ReadWholeFile(m_app->DataFile()), book);
-  EXPECT_EQ((*m_prompts)->Pending(), 0);
-}
-
-// A replacement another program begins after the start's first look and
-// before its hold of the book for the length check: the hold cannot be had,
-// and the start says who has the book, as at the first look.
-TEST_F(StartupTest, AReplacementBegunBetweenTheLookAndTheHoldIsToldAsOne) {
-  std::unique_ptr<testsupport::BookLockInChild> replacing;
-  const QString dataFile = m_app->DataFile();
-  const app::BookLookedHook previous = app::SetBookHoldHook([this, &replacing, dataFile] {
-    if (replacing) return;  // the damaged-book way out looks again
-    replacing = std::make_unique<testsupport::BookLockInChild>(dataFile);
-    (*m_prompts)->ExpectInfo(data::BookReplacedElsewhereText(replacing->Pid()));
-  });
-  const auto restore = qScopeGuard([&previous] { app::SetBookHoldHook(previous); });
-  StartupOutcome outcome = StartupOutcome::MainWindowShown;
-  {
-    app::StartupSequence startup(m_app->Path());
-    outcome = startup.Run();
-  }
-  ASSERT_TRUE(replacing);
-  ASSERT_TRUE(replacing->Held());
-  EXPECT_EQ(outcome, StartupOutcome::BookBeingReplaced);
-  EXPECT_EQ(replacing->End(), "exit 0");
-  EXPECT_EQ(m_loginsShown, 0);
-  EXPECT_EQ((*m_prompts)->Pending(), 0);
 }
 
 // A book, a log and a settings file others may write (a copy made under

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
@@ -27,6 +29,7 @@
 #include "platform/base/AppException.h"
 #include "platform/base/Clock.h"
 #include "platform/fs/Files.h"
+#include "platform/os/Shell.h"
 #include "platform/ui/MdiChildWindow.h"
 #include "platform/ui/MdiHost.h"
 #include "platform/ui/RunModal.h"
@@ -303,6 +306,37 @@ TEST_F(MainWindowTest, AnUpgraderThatNoLongerVerifiesAtTheExitIsToldAtTheNextSta
     logged << testsupport::ErrorLogEntries(logs.filePath(name));
   EXPECT_TRUE(!logged.isEmpty() && logged.last().contains(QStringLiteral("[upgrade_10005]")))
       << logged.join(QLatin1Char('|')).toStdString();
+}
+
+// The upgrader handed over to runs as the shell reads its verified copy: a
+// start meanwhile finds it by that and is held until it is through.
+TEST_F(MainWindowTest, AStartWhileTheHandedOverUpgraderRunsIsHeld) {
+  // A shell that starts the script as the real one does, from descriptor 9.
+  class DescriptorShell : public plat::os::Shell {
+   public:
+    bool StartDetachedAfterExit(const QString& program, const QStringList&, const QString&,
+                                StartedHook started) override {
+      running.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("exec /bin/sh %1 9< '%2'").arg(plat::os::kUpgraderScriptPath, program)});
+      running.waitForStarted();
+      started(running.processId(), QString());
+      return true;
+    }
+    QProcess running;
+  } shell;
+  plat::os::Shell::SetInstance(&shell);
+  const auto restore = qScopeGuard([this] { plat::os::Shell::SetInstance(&m_shell); });
+  auto main = StartMainWindow();
+  plat::fs::WriteWholeFile(data::UpdaterPath.Get(), "sleep 30\n");
+  data::UpgradeCancelled = false;
+  main->B_S_Close2Click();
+  WaitForWorkers();
+  data::UpgradeCancelled = true;
+  EXPECT_TRUE(data::UpgradeRunning(core::AppBaseDir));
+  shell.running.kill();
+  shell.running.waitForFinished();
+  EXPECT_FALSE(data::UpgradeRunning(core::AppBaseDir));
 }
 
 // An exit backup that did not complete is shown before the program ends, with the routine's
