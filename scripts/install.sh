@@ -126,18 +126,18 @@ refuse_data_folder() {
   fi
 }
 
-# The account whose home folder holds the prefix, as "uid:gid home": the
+# The account whose home folder holds the path $1, as "uid:gid home": the
 # home is a folder of its own, the deepest one when homes nest; empty for a
-# prefix outside every home.
+# path outside every home.
 home_account() {
   getent passwd | while IFS=: read -r _ _ uid gid _ home _; do
     [ -n "$home" ] && [ "$home" != / ] && [ -d "$home" ] || continue
     [ "$(stat -c %u "$home")" = "$uid" ] || continue
     home=$(realpath -m "$home")
-    case "$prefix/" in "$home/"*) printf '%s %s:%s %s\n' "${#home}" "$uid" "$gid" "$home" ;; esac
+    case "$1/" in "$home/"*) printf '%s %s:%s %s\n' "${#home}" "$uid" "$gid" "$home" ;; esac
   done | sort -n | tail -1 | cut -d' ' -f2-
 }
-account=$(home_account)
+account=$(home_account "$prefix")
 owner_of_home=${account%% *}
 home=${account#* }
 
@@ -267,9 +267,12 @@ sed -e "s|@EXEC@|$(exec_value "$prefix/bin/$app" | sed 's/[|&\\]/\\&/g')|" \
 put_file "$resources/$app.svg" "$prefix/$icon" 0644
 # The menus' entry of another installation (its TryExec names another program
 # that is there) stays: the menus start that one, this one starts from its own.
+# In the machine's menus an entry that starts a program under a home is no
+# installation's: the account could put any program in its place.
 shown="$menu/applications/$app.desktop" listed=1
 other=$(sed -n 's/^TryExec=//p' "$shown" 2>/dev/null | head -1)
-if [ -n "$menu" ] && [ -n "$other" ] && [ "$other" != "$prefix/bin/$app" ] && [ -x "$other" ]; then
+if [ -n "$menu" ] && [ -n "$other" ] && [ "$other" != "$prefix/bin/$app" ] && [ -x "$other" ] \
+  && { [ -n "$account" ] || [ -z "$(home_account "$other")" ]; }; then
   echo "kept: $shown starts $other, another installation; this one's entry is $prefix/$entry"
   listed=0
 elif [ -n "$menu" ]; then

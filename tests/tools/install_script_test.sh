@@ -107,14 +107,19 @@ fi
 grep -qF "sudo" nobody.txt || fail "$(cat nobody.txt)"
 [ ! -e "$work/by-nobody" ] || fail "written: $(find "$work/by-nobody")"
 
+# An account with a home of its own.
+useradd --no-create-home --home-dir "$work/acct" --shell /usr/sbin/nologin "$account"
+mkdir acct && chown "$account:" acct
+
 # An install under umask 077 into a prefix with a blank, whose share folder
 # another account made beforehand and may write: every folder and file with
-# its own mode and root as owner, the settings with the group's. The menus
-# hold an entry whose program is gone: it is replaced.
+# its own mode and root as owner, the settings with the group's. The
+# machine's menus hold an entry that starts a program under that account's
+# home (as an earlier install of the account's copy left it): it is replaced.
 prefix="$work/opt dir/$app"
 mkdir -p "$prefix/share/$app" && chown -R nobody:nogroup "$prefix" && chmod 0777 "$prefix/share/$app"
-mkdir -p menus/applications
-printf '[Desktop Entry]\nType=Application\nTryExec=%s\n' "$work/gone/bin/$app" > menus/applications/$app.desktop
+mkdir -p menus/applications acct/bin && printf '#!/bin/sh\n' > acct/bin/$app && chmod 0755 acct/bin/$app
+printf '[Desktop Entry]\nType=Application\nTryExec=%s\n' "$work/acct/bin/$app" > menus/applications/$app.desktop
 (umask 077 && install_as_root --build "$build" --prefix "$prefix") > opt.txt 2>&1 || fail "$(cat opt.txt)"
 share="$prefix/share/$app"
 # Every folder root's and 0755, every file root's.
@@ -201,8 +206,7 @@ cmp -s "$icon" "menus/icons/hicolor/scalable/apps/$app.svg" || fail "the second'
 # One account's own copy under its home, installed with sudo: the entry goes
 # into that account's menus, never the machine's, and every folder made in
 # the home (~/.local, its menus) is the account's; the program is root's.
-useradd --no-create-home --home-dir "$work/acct" --shell /usr/sbin/nologin "$account"
-mkdir acct && chown "$account:" acct
+rm -r acct/bin
 own="$work/acct/.local/opt/$app"
 install_as_root --build "$build" --prefix "$own" > own.txt 2>&1 || fail "$(cat own.txt)"
 mine="$work/acct/.local/share/applications/$app.desktop"
