@@ -18,15 +18,22 @@
 # The desktop entry (share/applications/zoravin-cashier.desktop) and the icon
 # (share/icons/hicolor/scalable/apps/zoravin-cashier.svg) go under the prefix
 # too. When the prefix's share/ is not a folder the desktop's menus read, the
-# two are also put into the menus' folder: the first folder of $XDG_DATA_DIRS
-# (/usr/local/share when unset) for root, ~/.local/share for any other account.
+# two are also put into the menus' folder: for a prefix under an account's
+# home (one account's own copy, as ~/.local/opt/zoravin-cashier) that
+# account's ~/.local/share, else the first folder of $XDG_DATA_DIRS
+# (/usr/local/share when unset), which every account's menus read. An entry
+# there that starts another installation's program is kept as it is.
 #
-# Every folder and file gets its own mode (folders and the program 0755, the
-# factory files 0644) whatever the umask. The installation's share folder is
-# never an account's data folder: a layout where it would be one (a prefix of
-# ~/.local puts it at ~/.local/share/zoravin-cashier, the default data folder)
-# is refused before anything is written. --uninstall removes what an install
-# put there and leaves every account's data folder as it is.
+# It runs as root (sudo), also for one account's copy. Every folder it makes or
+# reuses in the prefix and every file it puts there gets root as owner and its
+# own mode (folders and the program 0755, the factory files 0644) whatever the
+# umask; folders it makes in an account's home above the prefix and in its
+# menus are that account's. The installation's share folder is never an
+# account's data folder: a layout where it would be one (a prefix of ~/.local
+# puts it at ~/.local/share/zoravin-cashier, the default data folder), or a
+# folder holding what only a data folder holds, is refused before anything is
+# written. --uninstall removes what an install put there and leaves every
+# account's data folder as it is.
 set -eu
 
 app=zoravin-cashier
@@ -44,9 +51,14 @@ if [ "$uninstall" -eq 0 ] && [ -z "$build" ]; then
   echo "usage: $0 --build DIR [--prefix DIR] [--group NAME] | --uninstall [--prefix DIR]" >&2
   exit 2
 fi
+if [ "$(id -u)" != 0 ]; then
+  echo "refused: the install runs as root (sudo $0 ...): the installation and install.ini become root's" >&2
+  exit 1
+fi
 resources=$(cd "$(dirname "$0")/../resources/desktop" && pwd)
 umask 022
 prefix=$(realpath -m "$prefix")
+[ -z "$build" ] || build=$(realpath -m "$build")
 share="$prefix/share/$app"
 entry="share/applications/$app.desktop"
 icon="share/icons/hicolor/scalable/apps/$app.svg"
@@ -63,10 +75,26 @@ data_folders() {
   getent passwd | cut -d: -f6 | sed "s|\$|/.local/share/$app|"
 }
 
+# The first book below `share` that is not a factory book: one that
+# factory.sha256 beside the books does not list with its checksum (a folder
+# without that list is no installation's since the books have one, unless its
+# books are those of the build being installed).
+foreign_book() {
+  (cd "$share" 2>/dev/null && find . -name '*.mdb' -print) | sed 's|^\./||' | while IFS= read -r b; do
+    sum=$(sha256sum < "$share/$b" 2>/dev/null | cut -d' ' -f1)
+    if [ -n "$sum" ] && grep -qxF "$sum  $b" "$share/factory.sha256" 2>/dev/null; then continue; fi
+    if [ -n "$build" ] && cmp -s "$share/$b" "$build/share/$app/$b"; then continue; fi
+    printf '%s\n' "$b"
+    break
+  done
+}
+
 # Says why `share` cannot be the installation's share folder and ends, when
 # it is a data folder, lies in one or holds one, or holds what only a data
 # folder holds (the program's settings, its error logs, a download of the
-# upgrader): an install there would overwrite a book with the factory one.
+# upgrader, the backups' work folder and archives, a book's log, a book that
+# is not the factory one): an install there would overwrite a book with the
+# factory one, an uninstall would delete it.
 refuse_data_folder() {
   harm=$1
   data_folders | while IFS= read -r d; do
@@ -81,29 +109,54 @@ refuse_data_folder() {
     echo "or give that account another data folder (ZORAVIN_APPBASEDIR) first" >&2
     exit 1
   done || exit 1
-  for f in config.ini ErrorLog QxaUpgrader.run UpgradeHandOver.txt; do
-    if [ -e "$share/$f" ]; then
-      echo "refused: $share holds $f, so a program uses it as its data folder; $harm" >&2
-      echo "move that data folder elsewhere (ZORAVIN_APPBASEDIR) or install into another prefix" >&2
-      exit 1
-    fi
-  done
-}
-
-# The folder the desktop's menus read entries and icons from, when the
-# prefix's own share/ is not one of them; empty when it is.
-menu_folder() {
-  home_share="${XDG_DATA_HOME:-${HOME:-/nonexistent}/.local/share}"
-  dirs="${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
-  for d in $(printf '%s' "$dirs" | tr ':' ' ') "$home_share"; do
-    [ "$(realpath -m "$d")" != "$prefix/share" ] || return 0
-  done
-  if [ "$(id -u)" = 0 ]; then
-    printf '%s\n' "${dirs%%:*}"
-  else
-    printf '%s\n' "$home_share"
+  found=$(cd "$share" 2>/dev/null && find . \( -name config.ini -o -name ErrorLog -o -name QxaUpgrader.run \
+    -o -name UpgradeHandOver.txt -o -name T_Zip -o -name 自动备份数据 -o -name '*.mdb-wal' \
+    -o -name '*.mdb-journal' -o -name '*.mdb-shm' \) -print -quit | sed 's|^\./||') || found=""
+  if [ -n "$found" ]; then
+    echo "refused: $share holds $found, so a program uses it as its data folder; $harm" >&2
+    echo "move that data folder elsewhere (ZORAVIN_APPBASEDIR) or install into another prefix" >&2
+    exit 1
+  fi
+  found=$(foreign_book)
+  if [ -n "$found" ]; then
+    echo "refused: $share holds $found, which is not a factory book, so a program uses it as its data folder; $harm" >&2
+    echo "move that data folder elsewhere (ZORAVIN_APPBASEDIR) or install into another prefix" >&2
+    echo "(a factory book of an installation older than $share/factory.sha256 may be deleted by hand)" >&2
+    exit 1
   fi
 }
+
+# The account whose home folder holds the path $1, as "uid:gid home": the
+# home is a folder of its own, the deepest one when homes nest; empty for a
+# path outside every home.
+home_account() {
+  getent passwd | while IFS=: read -r _ _ uid gid _ home _; do
+    [ -n "$home" ] && [ "$home" != / ] && [ -d "$home" ] || continue
+    [ "$(stat -c %u "$home")" = "$uid" ] || continue
+    home=$(realpath -m "$home")
+    case "$1/" in "$home/"*) printf '%s %s:%s %s\n' "${#home}" "$uid" "$gid" "$home" ;; esac
+  done | sort -n | tail -1 | cut -d' ' -f2-
+}
+account=$(home_account "$prefix")
+owner_of_home=${account%% *}
+home=${account#* }
+
+# The folder the desktop's menus read entries and icons from, when the
+# prefix's own share/ is not one of them; empty when it is. A copy under an
+# account's home shows in that account's menus alone.
+menu_folder() {
+  if [ -n "$account" ]; then
+    [ "$home/.local/share" = "$prefix/share" ] || printf '%s\n' "$home/.local/share"
+    return 0
+  fi
+  dirs="${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
+  for d in $(printf '%s' "$dirs" | tr ':' ' '); do
+    [ "$(realpath -m "$d")" != "$prefix/share" ] || return 0
+  done
+  printf '%s\n' "${dirs%%:*}"
+}
+# Who the menus' folders and copies belong to: the home's account, or root.
+menu_owner=${owner_of_home:-0:0}
 
 # Tells the desktop's caches that the entries or icons of these share folders
 # changed; a missing tool is no fault.
@@ -115,6 +168,10 @@ refresh_menus() {
     if command -v gtk-update-icon-cache >/dev/null; then
       gtk-update-icon-cache -q -t "$d/icons/hicolor" 2>/dev/null || true
     fi
+    # The caches in an account's menus are the account's, as the folders are.
+    [ "$d" != "${menu:-}" ] || for f in "$d/applications/mimeinfo.cache" "$d/icons/hicolor/icon-theme.cache"; do
+      [ ! -f "$f" ] || chown "$menu_owner" "$f"
+    done
   done
 }
 
@@ -156,9 +213,16 @@ if ! getent group "$group" >/dev/null; then
   groupadd --system "$group"
 fi
 
-# Each folder on the way gets mode 0755, whatever the umask made of it.
+# Makes folder $2 and the missing ones above it, each with mode 0755 and the
+# owner $1; folders already there stay as they are.
+make_path() {
+  [ -d "$2" ] || { make_path "$1" "$(dirname "$2")" && mkdir "$2" && chmod 0755 "$2" && chown "$1" "$2"; }
+}
+# A folder of the installation: made or reused, it is root's with mode 0755,
+# whoever made it before and whatever mode it was given since.
 make_folder() {
-  mkdir -p "$1"
+  make_path 0:0 "$1"
+  chown 0:0 "$1"
   chmod 0755 "$1"
 }
 # Copies file $1 to $2 with mode $3, written beside its place and renamed over
@@ -174,6 +238,7 @@ stopped_at() {
   exit 1
 }
 
+make_path "${owner_of_home:-0:0}" "$(dirname "$prefix")"
 make_folder "$prefix"
 for d in bin share "share/$app" share/applications share/icons share/icons/hicolor \
   share/icons/hicolor/scalable share/icons/hicolor/scalable/apps; do
@@ -200,14 +265,27 @@ sed -e "s|@EXEC@|$(exec_value "$prefix/bin/$app" | sed 's/[|&\\]/\\&/g')|" \
   "$resources/$app.desktop.in" > "$prefix/$entry.new" || stopped_at "$prefix/$entry"
 { chmod 0644 "$prefix/$entry.new" && mv -f "$prefix/$entry.new" "$prefix/$entry"; } || stopped_at "$prefix/$entry"
 put_file "$resources/$app.svg" "$prefix/$icon" 0644
-if [ -n "$menu" ]; then
-  for d in applications icons/hicolor/scalable/apps; do
-    [ -d "$menu/$d" ] || { mkdir -p "$menu/$d" && chmod 0755 "$menu/$d"; }
+# The menus' entry of another installation (its TryExec names another program
+# that is there) stays: the menus start that one, this one starts from its own.
+# In the machine's menus an entry that starts a program under a home is no
+# installation's: the account could put any program in its place.
+shown="$menu/applications/$app.desktop" listed=1
+other=$(sed -n 's/^TryExec=//p' "$shown" 2>/dev/null | head -1)
+if [ -n "$menu" ] && [ -n "$other" ] && [ "$other" != "$prefix/bin/$app" ] && [ -x "$other" ] \
+  && { [ -n "$account" ] || [ -z "$(home_account "$other")" ]; }; then
+  echo "kept: $shown starts $other, another installation; this one's entry is $prefix/$entry"
+  listed=0
+elif [ -n "$menu" ]; then
+  for d in applications icons icons/hicolor icons/hicolor/scalable icons/hicolor/scalable/apps; do
+    if [ -n "$account" ]; then make_path "$menu_owner" "$menu/$d"; else make_folder "$menu/$d"; fi
   done
-  put_file "$prefix/$entry" "$menu/applications/$app.desktop" 0644
+  put_file "$prefix/$entry" "$shown" 0644
   put_file "$prefix/$icon" "$menu/icons/hicolor/scalable/apps/$app.svg" 0644
+  chown "$menu_owner" "$shown" "$menu/icons/hicolor/scalable/apps/$app.svg"
 fi
-refresh_menus "${menu:-$prefix/share}"
 echo "installed into $prefix; install.ini is readable by the group $group"
 echo "add each cashier's account with: usermod -aG $group <account>  (then log in again)"
-echo "the desktop entry is ${menu:-$prefix/share}/applications/$app.desktop (the menus list it under Office)"
+if [ "$listed" = 1 ]; then
+  refresh_menus "${menu:-$prefix/share}"
+  echo "the desktop entry is ${menu:-$prefix/share}/applications/$app.desktop (the menus list it under Office)"
+fi

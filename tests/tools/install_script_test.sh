@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The install script: every folder and file with its own mode under any umask,
-# so that a cashier's first start gets every factory file; a desktop entry the
-# validator passes and an icon, in the menus' folder too; an install or an
-# uninstall that never writes into a data folder; an uninstall that leaves
-# every account's data folder as it is.
+# The install script: every folder and file with its own mode and root as its
+# owner under any umask, so that a cashier's first start gets every factory
+# file; a desktop entry the validator passes and an icon, in the menus' folder
+# too, never over another installation's and for a copy under a home in that
+# account's menus only; an install or an uninstall that never writes into a
+# data folder; an uninstall that leaves every account's data folder as it is.
 set -euo pipefail
 script=$1
 build=$2
@@ -20,8 +21,13 @@ cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 app=zoravin-cashier
 group=zoravin-install-test
-cleanup_group() { getent group "$group" >/dev/null && groupdel "$group" || true; }
+account=zoravin-install-acct
+cleanup_group() {
+  getent passwd "$account" >/dev/null && userdel "$account" || true
+  getent group "$group" >/dev/null && groupdel "$group" || true
+}
 trap 'rm -rf "$work"; cleanup_group' EXIT
+cleanup_group # what a run that was killed left
 mkdir home menus
 # This account's data home and the menus' folder belong to the test.
 install_as_root() { HOME=$work/home XDG_DATA_HOME= XDG_DATA_DIRS=$work/menus sh "$script" --group "$group" "$@"; }
@@ -47,12 +53,81 @@ fi
 grep -q "holds config.ini" local2.txt || fail "$(cat local2.txt)"
 cmp -s home/.local/share/$app/TP_datacfg26.1.mdb book-before || fail "the book was replaced"
 
-# An install under umask 077 into a prefix with a blank: every folder and
-# file with its own mode, the settings with the group's.
+# The whole state of a folder: every entry with its owner and mode, every
+# file with its checksum.
+state() { (cd "$1" && find . -printf '%p %U %m\n' | sort && find . -type f -exec sha256sum {} + | sort); }
+
+# A prefix inside this account's data folder: its share folder lies in the
+# data folder. The install writes nothing there, and the uninstall of an
+# installation found there removes nothing.
+mkdir -p acct-data && cp home/.local/share/$app/TP_datacfg26.1.mdb acct-data/
+inside="$work/acct-data/programs"
+if ZORAVIN_APPBASEDIR=$work/acct-data install_as_root --build "$build" --prefix "$inside" > inside.txt 2>&1; then
+  fail "installed into a data folder: $(cat inside.txt)"
+fi
+grep -qF "refused: $inside/share/$app is (or holds, or lies in) the data folder $work/acct-data;" inside.txt \
+  || fail "$(cat inside.txt)"
+[ ! -e "$inside" ] || fail "written into the data folder: $(find "$inside")"
+mkdir -p "$inside/bin" "$inside/share/$app/Print" && echo "a program" > "$inside/bin/$app"
+echo "a style of the account" > "$inside/share/$app/Print/mine.fr3"
+state acct-data > inside-before.txt
+if ZORAVIN_APPBASEDIR=$work/acct-data install_as_root --uninstall --prefix "$inside" > uninside.txt 2>&1; then
+  fail "removed from a data folder: $(cat uninside.txt)"
+fi
+grep -qF "refused: $inside/share/$app is (or holds, or lies in) the data folder $work/acct-data;" uninside.txt \
+  || fail "$(cat uninside.txt)"
+state acct-data | cmp -s - inside-before.txt || fail "the data folder changed: $(find acct-data)"
+
+# A share folder holding what only a data folder holds, even without its
+# settings and error logs: the backups' work folder and archives, a book's
+# log, a book that is not the factory one (beside the factory books'
+# checksums, or alone). The install and the uninstall refuse it, and nothing
+# in it changes.
+for mark in T_Zip 自动备份数据 book-log changed-book book-alone; do
+  p="$work/data-as-share/$mark"
+  s="$p/share/$app"
+  mkdir -p "$s" && cp -r "$build/share/$app/." "$s/"
+  case $mark in
+    T_Zip | 自动备份数据) mkdir "$s/$mark" && echo "an exit backup" > "$s/$mark/20261227180000.zip" ;;
+    book-log) echo "rows of the log" > "$s/TP_datacfg26.1.mdb-wal" ;;
+    changed-book) echo "five bills" >> "$s/TP_datacfg26.1.mdb" ;;
+    book-alone) rm "$s/factory.sha256" && echo "five bills" >> "$s/TP_datacfg26.1.mdb" ;;
+  esac
+  state "$p" > mark-before.txt
+  if install_as_root --build "$build" --prefix "$p" > mark.txt 2>&1; then fail "$mark: installed over: $(cat mark.txt)"; fi
+  grep -qF "refused: $s holds" mark.txt || fail "$mark: $(cat mark.txt)"
+  if install_as_root --uninstall --prefix "$p" > mark.txt 2>&1; then fail "$mark: removed: $(cat mark.txt)"; fi
+  grep -qF "refused: $s holds" mark.txt || fail "$mark: uninstall: $(cat mark.txt)"
+  state "$p" | cmp -s - mark-before.txt || fail "$mark: the folder changed"
+done
+
+# Only root installs: the installation and install.ini become root's.
+if setpriv --reuid=nobody --regid=nogroup --clear-groups sh "$script" --group "$group" --build "$build" \
+  --prefix "$work/by-nobody" > nobody.txt 2>&1; then
+  fail "installed as another account: $(cat nobody.txt)"
+fi
+grep -qF "sudo" nobody.txt || fail "$(cat nobody.txt)"
+[ ! -e "$work/by-nobody" ] || fail "written: $(find "$work/by-nobody")"
+
+# An account with a home of its own.
+useradd --no-create-home --home-dir "$work/acct" --shell /usr/sbin/nologin "$account"
+mkdir acct && chown "$account:" acct
+
+# An install under umask 077 into a prefix with a blank, whose share folder
+# another account made beforehand and may write: every folder and file with
+# its own mode and root as owner, the settings with the group's. The
+# machine's menus hold an entry that starts a program under that account's
+# home (as an earlier install of the account's copy left it): it is replaced.
 prefix="$work/opt dir/$app"
+mkdir -p "$prefix/share/$app" && chown -R nobody:nogroup "$prefix" && chmod 0777 "$prefix/share/$app"
+mkdir -p menus/applications acct/bin && printf '#!/bin/sh\n' > acct/bin/$app && chmod 0755 acct/bin/$app
+printf '[Desktop Entry]\nType=Application\nTryExec=%s\n' "$work/acct/bin/$app" > menus/applications/$app.desktop
 (umask 077 && install_as_root --build "$build" --prefix "$prefix") > opt.txt 2>&1 || fail "$(cat opt.txt)"
 share="$prefix/share/$app"
-[ -z "$(find "$prefix" -type d ! -perm 0755)" ] || fail "folders: $(find "$prefix" -type d ! -perm 0755 -ls)"
+# Every folder root's and 0755, every file root's.
+owned() { [ -z "$(find "$prefix" \( -type d ! -perm 0755 \) -o ! -user root)" ] \
+  || fail "$1: $(find "$prefix" \( -type d ! -perm 0755 \) -o ! -user root -ls)"; }
+owned "first install"
 [ "$(stat -c %a "$prefix/bin/$app")" = 755 ] || fail "program: $(stat -c %a "$prefix/bin/$app")"
 [ -z "$(find "$prefix" -type f ! -perm 0644 ! -path "$prefix/bin/$app" ! -path "$share/install.ini")" ] \
   || fail "files: $(find "$prefix" -type f ! -perm 0644 -ls)"
@@ -115,9 +190,43 @@ head -c 200 "$icon" | grep -q "<svg" || fail "no icon at $icon"
 cmp -s "$entry" "menus/applications/$app.desktop" || fail "no entry in the menus' folder"
 cmp -s "$icon" "menus/icons/hicolor/scalable/apps/$app.svg" || fail "no icon in the menus' folder"
 
-# A new version over it keeps the installation's settings.
+# A second installation beside the first: the menus keep the first one's
+# entry, and the second one's uninstall leaves that entry alone.
+second="$work/srv/$app"
+install_as_root --build "$build" --prefix "$second" > second.txt 2>&1 || fail "$(cat second.txt)"
+cmp -s "$entry" "menus/applications/$app.desktop" \
+  || fail "the menus' entry was replaced: $(grep ^TryExec "menus/applications/$app.desktop")"
+grep -qF "menus/applications/$app.desktop starts $prefix/bin/$app" second.txt || fail "$(cat second.txt)"
+install_as_root --uninstall --prefix "$second" > unsecond.txt 2>&1 || fail "$(cat unsecond.txt)"
+[ ! -e "$second" ] || fail "left: $(find "$second")"
+cmp -s "$entry" "menus/applications/$app.desktop" || fail "the second's uninstall removed the first one's entry"
+cmp -s "$icon" "menus/icons/hicolor/scalable/apps/$app.svg" || fail "the second's uninstall removed the icon"
+
+# One account's own copy under its home, installed with sudo: the entry goes
+# into that account's menus, never the machine's, and every folder made in
+# the home (~/.local, its menus) is the account's; the program is root's.
+rm -r acct/bin
+own="$work/acct/.local/opt/$app"
+install_as_root --build "$build" --prefix "$own" > own.txt 2>&1 || fail "$(cat own.txt)"
+mine="$work/acct/.local/share/applications/$app.desktop"
+grep -qxF "TryExec=$own/bin/$app" "$mine" || fail "the account's menus: $(cat own.txt; ls -lR acct | head -30)"
+cmp -s "$own/share/icons/hicolor/scalable/apps/$app.svg" "$work/acct/.local/share/icons/hicolor/scalable/apps/$app.svg" \
+  || fail "no icon in the account's menus"
+cmp -s "$entry" "menus/applications/$app.desktop" || fail "the machine's menus got the account's entry"
+[ -z "$(find acct -path "acct/.local/opt/$app" -prune -o ! -user "$account" -print)" ] \
+  || fail "in the home: $(find acct -path "acct/.local/opt/$app" -prune -o ! -user "$account" -ls)"
+[ -z "$(find "$own" ! -user root)" ] || fail "the account's copy: $(find "$own" ! -user root -ls)"
+install_as_root --uninstall --prefix "$own" > unown.txt 2>&1 || fail "$(cat unown.txt)"
+[ ! -e "$mine" ] && [ ! -e "$own" ] || fail "left: $(find acct)"
+cmp -s "$entry" "menus/applications/$app.desktop" || fail "the account's uninstall removed the machine's entry"
+
+# A new version over it keeps the installation's settings, and gives the
+# folders changed since (bin/ made 0700 by hand, a style folder given to an
+# account) root and 0755 again.
 printf '[Install]\nDbPassword=mine\n' > "$share/install.ini"
+chmod 0700 "$prefix/bin" && chown nobody "$share/Print" && chmod 0775 "$share/Print"
 install_as_root --build "$build" --prefix "$prefix" > again.txt 2>&1 || fail "$(cat again.txt)"
+owned "second install"
 grep -q "DbPassword=mine" "$share/install.ini" || fail "install.ini replaced"
 # A file that cannot be written (the disk is full) stops the install there:
 # the file stays as it was, no half-written copy lies beside it, and the
