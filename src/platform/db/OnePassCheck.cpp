@@ -35,6 +35,10 @@ struct TableLayout {
   TableWork work;
   std::vector<int> fields;   // per covered column: its field, or -1 where the column is the rowid
   std::vector<int> notNull;  // the fields of its NOT NULL columns (the rowid aside)
+  // Per field: whether a record too short to hold it reads a value there
+  // (the column's default), not NULL.
+  std::vector<char> defaulted;
+  int coveredNeeded = 0;  // the fields a record must hold for its indexes' columns
   int fieldsNeeded = 0;
   std::vector<char>
       wanted;  // per field up to fieldsNeeded: whether a covered or NOT NULL column stands there
@@ -92,10 +96,15 @@ class RowHashes final : public TreeVisitor {
 
   bool WantsRecords() const override { return true; }
   bool Entry(qint64 rowid, const unsigned char* record, qint64 size) override {
+    int held = 0;
     const RecordRead read =
-        ReadRecordFields(record, size, m_table.fieldsNeeded, m_fields.data(), m_table.wanted);
-    if (read == RecordRead::Broken) damage = BrokenLine(m_table.work.table, rowid);
-    if (read != RecordRead::Held) return false;
+        ReadRecordFields(record, size, m_table.fieldsNeeded, m_fields.data(), m_table.wanted, &held);
+    if (read == RecordRead::Broken) {
+      damage = BrokenLine(m_table.work.table, rowid);
+      return false;
+    }
+    // A row stored before its table gained a column an index covers.
+    if (held < m_table.coveredNeeded) return false;
     for (size_t f = 0; f < m_fields.size(); ++f) {
       if (m_table.wanted[f] && m_fields[f].storedNaN) {
         damage = NaNLine(m_table.work.table, rowid);
@@ -104,7 +113,8 @@ class RowHashes final : public TreeVisitor {
     }
     // A NULL in a NOT NULL column: the engine's check names it.
     for (const int field : m_table.notNull) {
-      if (m_fields[size_t(field)].type == SQLITE_NULL) return false;
+      if (field >= held ? !m_table.defaulted[size_t(field)] : m_fields[size_t(field)].type == SQLITE_NULL)
+        return false;
     }
     for (size_t c = 0; c < m_values.size(); ++c) {
       const int field = m_table.fields[c];
@@ -230,14 +240,20 @@ bool LayOut(sqlite3* db, TableLayout& table) {
     if (sqlite3_column_int(info.get(), 5) != 0 && ReadsAsRowid(db, table.work.table, name)) continue;
     table.notNull.push_back(field);
     table.fieldsNeeded = std::max(table.fieldsNeeded, field + 1);
+    table.defaulted.resize(size_t(table.fieldsNeeded), 0);
+    const bool noDefault = sqlite3_column_type(info.get(), 4) == SQLITE_NULL ||
+                           ColumnText(info.get(), 4).compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
+    table.defaulted[size_t(field)] = noDefault ? 0 : 1;
   }
   for (const QString& column : table.work.columns) {
     const auto found = fields.constFind(column);
     if (found == fields.cend()) return false;
     const int field = ReadsAsRowid(db, table.work.table, column) ? -1 : found.value();
     table.fields.push_back(field);
-    table.fieldsNeeded = std::max(table.fieldsNeeded, field + 1);
+    table.coveredNeeded = std::max(table.coveredNeeded, field + 1);
   }
+  table.fieldsNeeded = std::max(table.fieldsNeeded, table.coveredNeeded);
+  table.defaulted.resize(size_t(table.fieldsNeeded), 0);
   table.wanted.assign(size_t(table.fieldsNeeded), 0);
   for (const int field : table.fields) {
     if (field >= 0) table.wanted[size_t(field)] = 1;
@@ -338,7 +354,6 @@ bool PlanTrees(sqlite3* db, quint32 pages, std::vector<TableLayout>& tables, std
       if (tree.plan == nullptr) return false;
       ++indexesFound;
     } else {
-      if (!names.contains(name)) return false;
       tree.table = tableByName.value(name);
     }
     trees.push_back(tree);

@@ -94,8 +94,8 @@ RecordRead ReadRecordFields(const unsigned char* record, qint64 size, int count,
 }
 
 RecordRead ReadRecordFields(const unsigned char* record, qint64 size, int count, RecordField* fields,
-                            const std::vector<char>& wanted) {
-  return ReadFields(record, size, count, fields, nullptr, wanted.data());
+                            const std::vector<char>& wanted, int* held) {
+  return ReadFields(record, size, count, fields, held, wanted.data());
 }
 
 }  // namespace plat::db

@@ -37,6 +37,6 @@ RecordRead ReadRecordFields(const unsigned char* record, qint64 size, int count,
 // The same, with only the fields `wanted` marks (of the first `count`)
 // decoded: the others are passed over.
 RecordRead ReadRecordFields(const unsigned char* record, qint64 size, int count, RecordField* fields,
-                            const std::vector<char>& wanted);
+                            const std::vector<char>& wanted, int* held = nullptr);
 
 }  // namespace plat::db

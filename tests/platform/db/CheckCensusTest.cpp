@@ -45,7 +45,7 @@ using testsupport::PageKind;
 
 // Tables beside the bills of MakeBook: one without an index in trees of
 // three levels at 1 KiB, one whose NOT NULL columns no index covers, empty
-// ones with and without an index.
+// ones with and without an index, and the planner's statistics.
 const QString kCensusTables = QStringLiteral(
     "CREATE TABLE plainlog(id INTEGER PRIMARY KEY, body TEXT);"
     "CREATE TABLE fee(id INTEGER PRIMARY KEY, amt REAL NOT NULL, note TEXT NOT NULL, k INTEGER NOT NULL,"
@@ -58,7 +58,9 @@ const QString kCensusTables = QStringLiteral(
     "% 26)),"
     " 1, 90) FROM i;"
     "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<150) "
-    "INSERT INTO fee SELECT x, x * 0.75, 'fee ' || x, x * 3, x % 2, CASE WHEN x % 2 = 0 THEN x END FROM i;");
+    "INSERT INTO fee SELECT x, x * 0.75, 'fee ' || x, x * 3, x % 2, CASE WHEN x % 2 = 0 THEN x END FROM i;"
+    // The planner's statistics, a table of the engine's own, as the program keeps them.
+    "ANALYZE;");
 
 // Saves after the older copy is taken: the pages they change, put back, are
 // the lost writes.
