@@ -223,23 +223,24 @@ bool BeginRead(sqlite3* db) {
          SQLITE_OK;
 }
 
-// True when one pass over the book's file found it sound, or was asked to
-// stop. The pass reads the file alone, so it runs only where the file holds
-// all the book shows (its log copied in), on one core, beside the
-// operator's work; anything it finds amiss is read again by the engine's
-// check, which names it. A log the book was found with at the start is not
-// copied in: the engine reads the book through it.
-bool CheckedInOnePass(sqlite3* db, const QString& path, const QByteArray& password,
-                      const std::function<bool()>& stopped) {
+// What one pass over the book's file found. The pass reads the file alone,
+// so it runs only where the file holds all the book shows (its log copied
+// in), on one core, beside the operator's work; anything it finds amiss is
+// read again by the engine's check, which names it (what the engine never
+// writes, `damage`, stands whatever that check finds). A log the book was
+// found with at the start is not copied in: the engine reads the book
+// through it.
+plat::db::OnePass CheckedInOnePass(sqlite3* db, const QString& path, const QByteArray& password,
+                                   const std::function<bool()>& stopped, QString& damage) {
   bool whole = BeginRead(db) && plat::db::LogCopiedIn(db);
   if (!whole && !FoundWithLog(path)) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     whole = plat::db::CopyLogIn(path, password) && BeginRead(db) && plat::db::LogCopiedIn(db);
   }
   const plat::db::OnePass pass =
-      whole ? plat::db::OnePassCheck(db, path, password, 1, stopped) : plat::db::OnePass::NotShown;
+      whole ? plat::db::OnePassCheck(db, path, password, 1, stopped, &damage) : plat::db::OnePass::NotShown;
   sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-  return pass != plat::db::OnePass::NotShown;
+  return pass;
 }
 }  // namespace
 
@@ -255,14 +256,20 @@ QString CheckDataFilePages(const QString& path, const QByteArray& password,
     sqlite3_progress_handler(
         db.get(), 1000, [](void* arg) { return (*static_cast<const std::function<bool()>*>(arg))() ? 1 : 0; },
         const_cast<std::function<bool()>*>(&stopped));
-    if (CheckedInOnePass(db.get(), path, password, stopped)) return QString();
+    QString damage;
+    const plat::db::OnePass pass = CheckedInOnePass(db.get(), path, password, stopped, damage);
+    if (pass == plat::db::OnePass::Sound || pass == plat::db::OnePass::Stopped) return QString();
     int rc = SQLITE_OK;
     // Indexes are compared with their tables too: a page written back as it
     // was saves earlier (a lost write) reads and walks as sound. Rows an
     // index lists that its table lost are told apart from damage of the
     // indexes alone.
-    verdict = plat::db::PageCheckVerdict(db.get(), plat::db::CheckDepth::Integrity, rc, &agreement)
-                  .join(QLatin1Char('\n'));
+    QStringList lines = plat::db::PageCheckVerdict(db.get(), plat::db::CheckDepth::Integrity, rc, &agreement);
+    if (!damage.isEmpty() && rc == SQLITE_OK) {
+      if (lines == QStringList{QStringLiteral("ok")}) lines.clear();
+      lines << damage;
+    }
+    verdict = lines.join(QLatin1Char('\n'));
     if ((rc & 0xff) == SQLITE_INTERRUPT) return QString();
     if (rc != SQLITE_OK && plat::db::CheckStoppedOutsideFile(rc)) {
       core::WriteErrorLog(QStringLiteral("Main_10003"), verdict);

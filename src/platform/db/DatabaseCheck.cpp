@@ -16,10 +16,21 @@
 #include "platform/db/OnePassCheck.h"
 #include "platform/db/RawHandle.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/StrictCheck.h"
 
 namespace plat::db {
 namespace {
 QStringList QuickCheckLines(sqlite3* db, int& rc);
+
+// What integrity_check finds beyond the page check and the comparison (rows
+// holding NULL in a NOT NULL column, an index without a tree), after the
+// lines found before (in place of an "ok").
+void AddStrictLines(sqlite3* db, QStringList& lines) {
+  const QStringList nulls = StrictCheckLines(db);
+  if (nulls.isEmpty()) return;
+  if (lines == QStringList{QStringLiteral("ok")}) lines.clear();
+  lines << nulls;
+}
 
 // A log of no more than its header holds no frames.
 constexpr qint64 kWalHeaderSize = 32;
@@ -56,7 +67,13 @@ void CheckDatabaseFile(const QString& path, const QByteArray& password, const QS
     // Frames of a log, or a journal to roll back, are read by the engine alone.
     const bool wholeInFile = QFileInfo(path + QStringLiteral("-wal")).size() <= kWalHeaderSize &&
                              QFileInfo(path + QStringLiteral("-journal")).size() == 0;
-    if (wholeInFile && PassesOnePassCheck(db.get(), path, password, ComparisonWorkers())) {
+    // What the pass found that the engine never writes refuses the file
+    // whatever the engine's check below finds.
+    QString damage;
+    const OnePass pass = wholeInFile
+                             ? OnePassCheck(db.get(), path, password, ComparisonWorkers(), {}, &damage)
+                             : OnePass::NotShown;
+    if (pass == OnePass::Sound) {
       if (found != nullptr) *found = IndexAgreement{};
       return;
     }
@@ -81,8 +98,16 @@ void CheckDatabaseFile(const QString& path, const QByteArray& password, const QS
     compare.join();
     if (found != nullptr) *found = agreement;
     const bool pagesSound = rc == SQLITE_OK && verdict == QStringList{QStringLiteral("ok")};
-    if (pagesSound && compareFailure) std::rethrow_exception(compareFailure);
+    if (pagesSound && compareFailure) {
+      if (damage.isEmpty()) std::rethrow_exception(compareFailure);
+      throw DbError(damage, SQLITE_CORRUPT);
+    }
     if (pagesSound && !agreement.Agrees()) verdict = agreement.Lines();
+    if (pagesSound) AddStrictLines(db.get(), verdict);
+    if (!damage.isEmpty() && rc == SQLITE_OK) {
+      if (verdict == QStringList{QStringLiteral("ok")}) verdict.clear();
+      verdict << damage;
+    }
   } else {
     verdict = PageCheckVerdict(db.get(), depth, rc);
   }
@@ -111,6 +136,7 @@ QStringList PageCheckVerdict(sqlite3* db, CheckDepth depth, int& rc, IndexAgreem
       lines << found.Lines();
     }
     if (agreement != nullptr) *agreement = std::move(found);
+    if (pagesSound) AddStrictLines(db, lines);
   } catch (const DbError& e) {
     rc = e.EngineCode() == SQLITE_OK ? SQLITE_ERROR : e.EngineCode();
     lines << e.Message();

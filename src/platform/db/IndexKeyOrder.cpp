@@ -102,11 +102,18 @@ int IndexKeyOrder::Compare(const Value& a, const Value& b, Collation collation) 
           return a.bytes.size() < b.bytes.size() ? -1 : (a.bytes.size() > b.bytes.size() ? 1 : 0);
         }
         case Collation::RTrim: {
-          size_t na = a.bytes.size();
-          size_t nb = b.bytes.size();
-          while (na > 0 && a.bytes[na - 1] == ' ') --na;
-          while (nb > 0 && b.bytes[nb - 1] == ' ') --nb;
-          return CompareBytes(a.bytes.data(), na, b.bytes.data(), nb);
+          // As the engine this program links compares: byte by byte over
+          // the shorter text, then equal only where what either holds
+          // beyond it is blanks alone, else the shorter first. ("x " sorts
+          // after "x" followed by a tab, "x" before it.)
+          const size_t n = std::min(a.bytes.size(), b.bytes.size());
+          const int r = std::memcmp(a.bytes.data(), b.bytes.data(), n);
+          if (r != 0) return r;
+          const auto blanks = [n](const std::string& text) {
+            return std::all_of(text.begin() + std::ptrdiff_t(n), text.end(), [](char c) { return c == ' '; });
+          };
+          if (blanks(a.bytes) && blanks(b.bytes)) return 0;
+          return a.bytes.size() < b.bytes.size() ? -1 : (a.bytes.size() > b.bytes.size() ? 1 : 0);
         }
         case Collation::Binary:
           break;

@@ -30,13 +30,30 @@ constexpr qint64 kLockByteOffset = 0x40000000;
 constexpr int kUtf8 = 1;
 
 // A table whose rows its indexes are compared with, and where each column
-// they cover stands in its records.
+// they cover, and each column declared NOT NULL, stands in its records.
 struct TableLayout {
   TableWork work;
-  std::vector<int> fields;  // per covered column: its field, or -1 where the column is the rowid
+  std::vector<int> fields;   // per covered column: its field, or -1 where the column is the rowid
+  std::vector<int> notNull;  // the fields of its NOT NULL columns (the rowid aside)
+  // Per field: whether a record too short to hold it reads a value there
+  // (the column's default), not NULL.
+  std::vector<char> defaulted;
+  int coveredNeeded = 0;  // the fields a record must hold for its indexes' columns
   int fieldsNeeded = 0;
-  std::vector<char> wanted;  // per field up to fieldsNeeded: whether a covered column stands there
+  std::vector<char>
+      wanted;  // per field up to fieldsNeeded: whether a covered or NOT NULL column stands there
+  bool Read() const { return !work.plans.empty() || !notNull.empty(); }
 };
+
+QString NaNLine(const QString& tree, qint64 rowid) {
+  return QStringLiteral("a real that is not a number stored in %1 (rowid %2)").arg(tree).arg(rowid);
+}
+
+QString BrokenLine(const QString& table, qint64 rowid) {
+  return QStringLiteral("a record of table %1 whose fields do not end where it does (rowid %2)")
+      .arg(table)
+      .arg(rowid);
+}
 
 struct Tree {
   quint32 root = 0;
@@ -57,6 +74,7 @@ struct Part {
   std::vector<IndexKeyOrder::Value> last;
   qint64 firstRowid = 0;
   qint64 lastRowid = 0;
+  QString damage;  // what the walk found that the engine never writes
 };
 
 quint64 FieldHash(const RecordField& field) {
@@ -74,9 +92,30 @@ class RowHashes final : public TreeVisitor {
   qint64 rows = 0;
   std::vector<quint64> sums;  // per index of the table
 
+  QString damage;
+
   bool WantsRecords() const override { return true; }
   bool Entry(qint64 rowid, const unsigned char* record, qint64 size) override {
-    if (!ReadRecordFields(record, size, m_table.fieldsNeeded, m_fields.data(), m_table.wanted)) return false;
+    int held = 0;
+    const RecordRead read =
+        ReadRecordFields(record, size, m_table.fieldsNeeded, m_fields.data(), m_table.wanted, &held);
+    if (read == RecordRead::Broken) {
+      damage = BrokenLine(m_table.work.table, rowid);
+      return false;
+    }
+    // A row stored before its table gained a column an index covers.
+    if (held < m_table.coveredNeeded) return false;
+    for (size_t f = 0; f < m_fields.size(); ++f) {
+      if (m_table.wanted[f] && m_fields[f].storedNaN) {
+        damage = NaNLine(m_table.work.table, rowid);
+        return false;
+      }
+    }
+    // A NULL in a NOT NULL column: the engine's check names it.
+    for (const int field : m_table.notNull) {
+      if (field >= held ? !m_table.defaulted[size_t(field)] : m_fields[size_t(field)].type == SQLITE_NULL)
+        return false;
+    }
     for (size_t c = 0; c < m_values.size(); ++c) {
       const int field = m_table.fields[c];
       m_values[c] = field < 0 ? AgreementValueHash(SQLITE_INTEGER, rowid, 0, nullptr, 0)
@@ -99,7 +138,8 @@ class RowHashes final : public TreeVisitor {
 class EntryHashes final : public TreeVisitor {
  public:
   explicit EntryHashes(const IndexPlan& plan)
-      : m_order(plan.collations, plan.descending, plan.unique),
+      : m_name(plan.name),
+        m_order(plan.collations, plan.descending, plan.unique),
         m_keys(int(plan.columns.size())),
         m_fields(size_t(m_keys + 1)),
         m_values(size_t(m_keys)) {
@@ -109,12 +149,18 @@ class EntryHashes final : public TreeVisitor {
   bool WantsRecords() const override { return true; }
   bool Entry(qint64, const unsigned char* record, qint64 size) override {
     int held = 0;
-    if (!ReadRecordFields(record, size, m_keys + 1, m_fields.data(), true, &held) || held != m_keys + 1)
-      return false;
+    const RecordRead read = ReadRecordFields(record, size, m_keys + 1, m_fields.data(), &held);
+    if (read == RecordRead::Broken)
+      damage = QStringLiteral("an entry of index %1 whose fields do not end where it does").arg(m_name);
+    if (read != RecordRead::Held || held != m_keys + 1) return false;
     const RecordField& rowid = m_fields[size_t(m_keys)];
     if (rowid.type != SQLITE_INTEGER) return false;
     for (int c = 0; c < m_keys; ++c) {
       const RecordField& field = m_fields[size_t(c)];
+      if (field.storedNaN) {
+        damage = NaNLine(m_name, rowid.integer);
+        return false;
+      }
       m_values[size_t(c)] = FieldHash(field);
       IndexKeyOrder::Value& key = m_order.Slot(c);
       key.type = field.type;
@@ -137,6 +183,7 @@ class EntryHashes final : public TreeVisitor {
   }
 
   void Into(Part& part) const {
+    part.damage = damage;
     part.count = entries;
     part.sums = {sum};
     part.first = first;
@@ -151,8 +198,10 @@ class EntryHashes final : public TreeVisitor {
   quint64 sum = 0;
   std::vector<IndexKeyOrder::Value> first;
   qint64 firstRowid = 0;
+  QString damage;
 
  private:
+  QString m_name;
   IndexKeyOrder m_order;
   int m_keys;
   std::vector<RecordField> m_fields;
@@ -175,31 +224,91 @@ bool ReadsAsRowid(sqlite3* db, const QString& table, const QString& column) {
   return rowid;
 }
 
-// Where the columns a table's indexes cover stand in its records.
+// Where the columns a table's indexes cover, and its NOT NULL columns, stand
+// in its records.
 bool LayOut(sqlite3* db, TableLayout& table) {
   QHash<QString, int> fields;
   // cid, name, type, notnull, dflt_value, pk
   UniqueStatement info = PrepareStatement(
       db, QStringLiteral("PRAGMA main.table_info(") + QuotedIdentifier(table.work.table) + QLatin1Char(')'));
-  while (sqlite3_step(info.get()) == SQLITE_ROW)
-    fields.insert(ColumnText(info.get(), 1), sqlite3_column_int(info.get(), 0));
+  while (sqlite3_step(info.get()) == SQLITE_ROW) {
+    const int field = sqlite3_column_int(info.get(), 0);
+    const QString name = ColumnText(info.get(), 1);
+    fields.insert(name, field);
+    if (sqlite3_column_int(info.get(), 3) == 0) continue;
+    // Only a column of the primary key can be the rowid.
+    if (sqlite3_column_int(info.get(), 5) != 0 && ReadsAsRowid(db, table.work.table, name)) continue;
+    table.notNull.push_back(field);
+    table.fieldsNeeded = std::max(table.fieldsNeeded, field + 1);
+    table.defaulted.resize(size_t(table.fieldsNeeded), 0);
+    const bool noDefault = sqlite3_column_type(info.get(), 4) == SQLITE_NULL ||
+                           ColumnText(info.get(), 4).compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
+    table.defaulted[size_t(field)] = noDefault ? 0 : 1;
+  }
   for (const QString& column : table.work.columns) {
     const auto found = fields.constFind(column);
     if (found == fields.cend()) return false;
     const int field = ReadsAsRowid(db, table.work.table, column) ? -1 : found.value();
     table.fields.push_back(field);
-    table.fieldsNeeded = std::max(table.fieldsNeeded, field + 1);
+    table.coveredNeeded = std::max(table.coveredNeeded, field + 1);
   }
+  table.fieldsNeeded = std::max(table.fieldsNeeded, table.coveredNeeded);
+  table.defaulted.resize(size_t(table.fieldsNeeded), 0);
   table.wanted.assign(size_t(table.fieldsNeeded), 0);
   for (const int field : table.fields) {
     if (field >= 0) table.wanted[size_t(field)] = 1;
   }
+  for (const int field : table.notNull) table.wanted[size_t(field)] = 1;
   return true;
+}
+
+// The collations the engine defines itself.
+bool EngineCollation(const QString& name) {
+  for (const char* known : {"BINARY", "NOCASE", "RTRIM"}) {
+    if (name.compare(QLatin1String(known), Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+// A column of the table, or a key of one of its indexes, in a collation the
+// engine does not define: every statement that compares it fails. Its line,
+// or an empty text.
+QString UnknownCollation(sqlite3* db, const TableLayout& table) {
+  for (const IndexPlan& plan : table.work.plans) {
+    for (const QString& collation : plan.collations) {
+      if (!EngineCollation(collation))
+        return QStringLiteral("no such collation sequence: %1 (index %2)").arg(collation, plan.name);
+    }
+  }
+  const QByteArray name = table.work.table.toUtf8();
+  UniqueStatement info = PrepareStatement(
+      db, QStringLiteral("PRAGMA main.table_info(") + QuotedIdentifier(table.work.table) + QLatin1Char(')'));
+  while (sqlite3_step(info.get()) == SQLITE_ROW) {
+    const QByteArray column = ColumnText(info.get(), 1).toUtf8();
+    const char* collation = nullptr;
+    if (sqlite3_table_column_metadata(db, "main", name.constData(), column.constData(), nullptr, &collation,
+                                      nullptr, nullptr, nullptr) == SQLITE_OK &&
+        collation != nullptr && !EngineCollation(QString::fromUtf8(collation))) {
+      return QStringLiteral("no such collation sequence: %1 (table %2)")
+          .arg(QString::fromUtf8(collation), table.work.table);
+    }
+  }
+  return QString();
+}
+
+// Whether an index is kept in RTRIM order, which this pass leaves to the
+// engine's check.
+bool TrimmedOrder(const IndexPlan& plan) {
+  for (const QString& collation : plan.collations) {
+    if (collation.compare(QLatin1String("RTRIM"), Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
 }
 
 // The trees of the file, each table's and index's with what its walk
 // compares; false when one has a form this check does not read.
-bool PlanTrees(sqlite3* db, quint32 pages, std::vector<TableLayout>& tables, std::vector<Tree>& trees) {
+bool PlanTrees(sqlite3* db, quint32 pages, std::vector<TableLayout>& tables, std::vector<Tree>& trees,
+               QString& damage) {
   const std::function<bool()> never;
   const QStringList names = TableNames(db);
   tables.reserve(size_t(names.size()));
@@ -210,11 +319,14 @@ bool PlanTrees(sqlite3* db, quint32 pages, std::vector<TableLayout>& tables, std
     table.work.table = name;
     IndexReads reads(db, never);
     if (!reads.Plan(table.work)) return false;
-    if (!table.work.plans.empty() && !LayOut(db, table)) return false;
+    damage = UnknownCollation(db, table);
+    if (!damage.isEmpty()) return false;
+    if (std::any_of(table.work.plans.begin(), table.work.plans.end(), TrimmedOrder)) return false;
+    if (!LayOut(db, table)) return false;
     tables.push_back(std::move(table));
   }
   for (const TableLayout& table : tables) {
-    if (table.work.plans.empty()) continue;
+    if (!table.Read()) continue;
     tableByName.insert(table.work.table, &table);
     for (const IndexPlan& plan : table.work.plans) planByName.insert(plan.name, &plan);
   }
@@ -235,8 +347,12 @@ bool PlanTrees(sqlite3* db, quint32 pages, std::vector<TableLayout>& tables, std
     roots.insert(quint32(root));
     Tree tree{quint32(root), index, nullptr, nullptr};
     if (index) {
+      // A row of an index no table of the engine's schema holds (its
+      // definition lost the constraint it stood for): the engine reads no
+      // tree there.
       tree.plan = planByName.value(name);
-      if (tree.plan != nullptr) ++indexesFound;
+      if (tree.plan == nullptr) return false;
+      ++indexesFound;
     } else {
       tree.table = tableByName.value(name);
     }
@@ -297,10 +413,12 @@ void WalkPart(TreeWalker& walker, const Tree& tree, Part& part) {
     part.leaves = walker.Walk(false, part.piece.page, part.piece.depth, part.piece.bounds, &rows);
     part.count = rows.rows;
     part.sums = rows.sums;
+    part.damage = rows.damage;
   } else {
     part.leaves = walker.Walk(tree.index, part.piece.page, part.piece.depth, part.piece.bounds, nullptr);
   }
   part.ok = part.leaves >= 0;
+  if (!part.ok && part.damage.isEmpty()) part.damage = walker.Damage();
 }
 
 // An index's entry an interior page of its root holds.
@@ -318,7 +436,7 @@ struct KeyWipe {
 };
 
 bool Walk(sqlite3* db, const QString& path, const QByteArray& password, int workers,
-          const std::function<bool()>& stop);
+          const std::function<bool()>& stop, QString& damage);
 
 }  // namespace
 
@@ -327,15 +445,20 @@ bool PassesOnePassCheck(sqlite3* db, const QString& path, const QByteArray& pass
 }
 
 OnePass OnePassCheck(sqlite3* db, const QString& path, const QByteArray& password, int workers,
-                     const std::function<bool()>& stop) {
-  const bool shown = Walk(db, path, password, workers, stop);
+                     const std::function<bool()>& stop, QString* damage) {
+  QString found;
+  const bool shown = Walk(db, path, password, workers, stop, found);
   if (stop && stop()) return OnePass::Stopped;
+  if (!found.isEmpty()) {
+    if (damage != nullptr) *damage = found;
+    return OnePass::Damaged;
+  }
   return shown ? OnePass::Sound : OnePass::NotShown;
 }
 
 namespace {
 bool Walk(sqlite3* db, const QString& path, const QByteArray& password, int workers,
-          const std::function<bool()>& stop) {
+          const std::function<bool()>& stop, QString& damage) {
   const int pageSize = CipherPageSize(db);
   if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return false;
   sqlite3_file* file = EngineFile(db);
@@ -357,7 +480,7 @@ bool Walk(sqlite3* db, const QString& path, const QByteArray& password, int work
   std::vector<TableLayout> tables;
   std::vector<Tree> trees;
   try {
-    if (!PlanTrees(db, pages, tables, trees)) return false;
+    if (!PlanTrees(db, pages, tables, trees, damage)) return false;
   } catch (const DbError&) {
     // Not shown sound: the engine's own check that follows meets the same
     // failure and names it.
@@ -378,7 +501,10 @@ bool Walk(sqlite3* db, const QString& path, const QByteArray& password, int work
     const Tree& tree = trees[size_t(t)];
     std::vector<TreePiece> pieces;
     bool leaf = false;
-    if (!splitter.Split(tree.index, tree.root, 0, RowidBounds{}, pieces, leaf)) return false;
+    if (!splitter.Split(tree.index, tree.root, 0, RowidBounds{}, pieces, leaf)) {
+      damage = splitter.Damage();
+      return false;
+    }
     if (leaf) {
       TreePiece root;
       root.page = tree.root;
@@ -396,7 +522,10 @@ bool Walk(sqlite3* db, const QString& path, const QByteArray& password, int work
   for (Part& part : parts) {
     if (part.piece.page == 0) {
       TakeEntry(trees[size_t(part.tree)], part);
-      if (!part.ok) return false;
+      if (!part.ok) {
+        damage = part.damage;
+        return false;
+      }
     } else {
       walks.push_back(&part);
     }
@@ -432,6 +561,12 @@ bool Walk(sqlite3* db, const QString& path, const QByteArray& password, int work
   for (int i = 1; i < count; ++i) threads.emplace_back(walk, false);
   walk(true);
   for (std::thread& thread : threads) thread.join();
+  for (const Part* part : walks) {
+    if (!part->damage.isEmpty()) {
+      damage = part->damage;
+      return false;
+    }
+  }
   if (failed) return false;
 
   // Every tree whole, every index listing exactly its table's rows.

@@ -11,9 +11,13 @@
 //
 // The pass only ever shows a file sound. Where it finds anything amiss, or
 // the file has a form it does not read (auto vacuum, a table without rowid,
-// an index of expressions or of part of the rows, a row stored before its
-// table gained a column), it answers NotShown and the caller runs the
-// engine's own check, which says what is wrong. The file must hold the
+// an index of expressions or of part of the rows or in RTRIM order, a row
+// stored before its table gained a column), it answers NotShown and the
+// caller runs the engine's own check, which says what is wrong. What the
+// engine never writes (a real whose bytes are not a number, which it reads
+// as NULL; a record whose fields do not end where it does; a collation it
+// does not define) the pass answers Damaged: the file is refused whatever the
+// engine's check finds, which then names what else is wrong. The file must hold the
 // book whole: no frames of a log, no journal, that it lacks (the caller
 // sees to that; LogCopiedIn.h for a book in use).
 //
@@ -32,6 +36,7 @@ namespace plat::db {
 enum class OnePass {
   Sound,     // every page, every tree and every index hold
   NotShown,  // something does not hold, or the file has a form not read here
+  Damaged,   // the file holds what the engine never writes (`damage` says what)
   Stopped,   // `stop` answered true
 };
 
@@ -41,9 +46,10 @@ enum class OnePass {
 // are read through the engine's own file of each handle, below the cipher:
 // no descriptor of this program is opened or closed on the file (closing
 // one would drop the locks the engine holds on it). `stop` is polled
-// between the parts of the walk.
+// between the parts of the walk. `damage` (when given) receives a line in
+// the engine's manner for an answer Damaged.
 OnePass OnePassCheck(sqlite3* db, const QString& path, const QByteArray& password, int workers,
-                     const std::function<bool()>& stop = {});
+                     const std::function<bool()>& stop = {}, QString* damage = nullptr);
 
 // True when OnePassCheck finds the file sound.
 bool PassesOnePassCheck(sqlite3* db, const QString& path, const QByteArray& password, int workers);

@@ -1,5 +1,6 @@
 #include "platform/db/RecordFields.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/db/BtreePage.h"
@@ -7,6 +8,9 @@
 
 namespace plat::db {
 namespace {
+
+// The engine takes a record whose header is longer than this for damage.
+constexpr quint64 kLongestHeader = 98307;
 
 // The bytes of a value of serial type `type`, -1 for the types the format reserves.
 qint64 ValueBytes(quint64 type) {
@@ -23,6 +27,7 @@ qint64 BigEndian(const unsigned char* p, int bytes) {
 
 // Sets what the field's type reads (the rest of `field` is not looked at).
 void Decode(quint64 type, const unsigned char* p, qint64 bytes, RecordField& field) {
+  field.storedNaN = false;
   switch (type) {
     case 0:
       field.type = SQLITE_NULL;
@@ -30,7 +35,8 @@ void Decode(quint64 type, const unsigned char* p, qint64 bytes, RecordField& fie
     case 7: {
       const quint64 bits = quint64(BigEndian(p, 8));
       std::memcpy(&field.real, &bits, sizeof bits);
-      field.type = SQLITE_FLOAT;
+      field.storedNaN = std::isnan(field.real);
+      field.type = field.storedNaN ? SQLITE_NULL : SQLITE_FLOAT;
       break;
     }
     case 8:
@@ -54,40 +60,42 @@ void Decode(quint64 type, const unsigned char* p, qint64 bytes, RecordField& fie
 }  // namespace
 
 namespace {
-bool ReadFields(const unsigned char* record, qint64 size, int count, RecordField* fields, bool all, int* held,
-                const char* wanted) {
+RecordRead ReadFields(const unsigned char* record, qint64 size, int count, RecordField* fields, int* held,
+                      const char* wanted) {
   const unsigned char* end = record + size;
   quint64 headerBytes = 0;
   const int n = ReadVarint(record, end, headerBytes);
-  if (n == 0 || headerBytes < quint64(n) || headerBytes > quint64(size)) return false;
+  if (n == 0 || headerBytes < quint64(n) || headerBytes > quint64(size) || headerBytes > kLongestHeader)
+    return RecordRead::Broken;
   const unsigned char* header = record + n;
   const unsigned char* headerEnd = record + headerBytes;
   const unsigned char* body = headerEnd;
   int field = 0;
-  while (header < headerEnd && (all || field < count)) {
+  while (header < headerEnd) {
     quint64 type = 0;
     const int m = ReadVarint(header, headerEnd, type);
-    if (m == 0) return false;
+    if (m == 0) return RecordRead::Broken;
     header += m;
     const qint64 bytes = ValueBytes(type);
-    if (bytes < 0 || bytes > end - body) return false;
+    if (bytes < 0 || bytes > end - body) return RecordRead::Broken;
     if (field < count && (wanted == nullptr || wanted[field])) Decode(type, body, bytes, fields[field]);
     body += bytes;
     ++field;
   }
   if (held != nullptr) *held = field;
-  return field >= count;
+  if (body != end) return RecordRead::Broken;
+  return field >= count ? RecordRead::Held : RecordRead::Short;
 }
 }  // namespace
 
-bool ReadRecordFields(const unsigned char* record, qint64 size, int count, RecordField* fields, bool all,
-                      int* held) {
-  return ReadFields(record, size, count, fields, all, held, nullptr);
+RecordRead ReadRecordFields(const unsigned char* record, qint64 size, int count, RecordField* fields,
+                            int* held) {
+  return ReadFields(record, size, count, fields, held, nullptr);
 }
 
-bool ReadRecordFields(const unsigned char* record, qint64 size, int count, RecordField* fields,
-                      const std::vector<char>& wanted) {
-  return ReadFields(record, size, count, fields, false, nullptr, wanted.data());
+RecordRead ReadRecordFields(const unsigned char* record, qint64 size, int count, RecordField* fields,
+                            const std::vector<char>& wanted, int* held) {
+  return ReadFields(record, size, count, fields, held, wanted.data());
 }
 
 }  // namespace plat::db

@@ -1,6 +1,8 @@
 #pragma once
 // The fields of a record as the file format stores them: a header of
-// serial types, then the values. Every length is checked against the record.
+// serial types, then the values. Every length is checked against the record,
+// and the values end where the record does (as the engine holds them when
+// it reads a record's last field).
 #include <QtGlobal>
 #include <vector>
 
@@ -14,17 +16,27 @@ struct RecordField {
   double real = 0;
   const char* bytes = nullptr;  // of a text or a blob, in the record
   int size = 0;
+  // A real whose bytes are not a number: the engine reads it as NULL (type
+  // says so), and never stores one itself.
+  bool storedNaN = false;
+};
+
+// How a record read.
+enum class RecordRead {
+  Held,    // it holds together and at least the fields asked for
+  Short,   // it holds fewer fields than asked for (a row stored before its table gained a column)
+  Broken,  // its header or its values do not hold together: no record the engine writes
 };
 
 // Reads the first `count` fields of the record of `size` bytes at `record`
-// into `fields`. With `all` the rest of the header is read too and `held`
-// receives how many fields the record holds. False when the record does
-// not hold together or holds fewer than `count` fields.
-bool ReadRecordFields(const unsigned char* record, qint64 size, int count, RecordField* fields,
-                      bool all = false, int* held = nullptr);
+// into `fields`; the rest of the header is read too (`held` receives how
+// many fields the record holds). Broken when a length reaches out of the
+// record or the values do not end where it does.
+RecordRead ReadRecordFields(const unsigned char* record, qint64 size, int count, RecordField* fields,
+                            int* held = nullptr);
 // The same, with only the fields `wanted` marks (of the first `count`)
 // decoded: the others are passed over.
-bool ReadRecordFields(const unsigned char* record, qint64 size, int count, RecordField* fields,
-                      const std::vector<char>& wanted);
+RecordRead ReadRecordFields(const unsigned char* record, qint64 size, int count, RecordField* fields,
+                            const std::vector<char>& wanted, int* held = nullptr);
 
 }  // namespace plat::db

@@ -24,6 +24,11 @@ bool BoundChild(const RowidBounds& parent, const BtreeCell* cell, RowidBounds& c
   return true;
 }
 
+QString ChildZeroLine(quint32 page) {
+  return QStringLiteral("page %1 leads to page 0 (an empty table's root taken for an interior page)")
+      .arg(page);
+}
+
 }  // namespace
 
 PageMarks::PageMarks(quint32 pages) : m_pages(pages), m_bits(new std::atomic<quint64>[pages / 64 + 1]) {
@@ -99,8 +104,12 @@ int TreeWalker::Walk(bool index, quint32 page, int depth, const RowidBounds& bou
     for (int i = 0; i < cells; ++i) {
       const BtreeCell& cell = tree.Cell(i);
       if (!index) {
-        // Rowids ascend, within what the parents allow.
-        if (!left.Holds(cell.rowid)) return -1;
+        // Rowids ascend, within what the parents allow: the engine's check
+        // of a leaf does not see it, and writes no other leaf.
+        if (!left.Holds(cell.rowid)) {
+          m_damage = QStringLiteral("rowid %1 out of order in page %2").arg(cell.rowid).arg(page);
+          return -1;
+        }
         left.hasLow = true;
         left.low = cell.rowid;
       }
@@ -108,13 +117,21 @@ int TreeWalker::Walk(bool index, quint32 page, int depth, const RowidBounds& bou
     }
     return depth;
   }
+  // The engine leaves no interior page without a cell but the first (whose
+  // child may not fit beside the file's header).
+  if (cells == 0 && page != 1) return -1;
   int leaves = -1;
   RowidBounds child = bounds;
   for (int i = 0; i <= cells; ++i) {
     const bool right = i == cells;
     const BtreeCell cell = right ? BtreeCell{} : tree.Cell(i);
     if (!index && !BoundChild(bounds, right ? nullptr : &cell, child)) return -1;
-    const int reached = Walk(index, right ? tree.RightChild() : cell.child, depth + 1, child, visitor);
+    const quint32 next = right ? tree.RightChild() : cell.child;
+    if (next == 0) {
+      m_damage = ChildZeroLine(page);
+      return -1;
+    }
+    const int reached = Walk(index, next, depth + 1, child, visitor);
     if (reached < 0 || (leaves >= 0 && reached != leaves)) return -1;
     leaves = reached;
     if (right) break;
@@ -139,8 +156,8 @@ bool TreeWalker::Split(bool index, quint32 page, int depth, const RowidBounds& b
   if (!tree.Read(buffer.data(), page, m_usable) || tree.Table() == index) return false;
   leaf = tree.Leaf();
   if (leaf) return true;
-  if (!m_marks.Mark(page)) return false;
   const int cells = tree.Cells();
+  if ((cells == 0 && page != 1) || !m_marks.Mark(page)) return false;
   RowidBounds child = bounds;
   for (int i = 0; i <= cells; ++i) {
     const bool right = i == cells;
@@ -148,6 +165,11 @@ bool TreeWalker::Split(bool index, quint32 page, int depth, const RowidBounds& b
     if (!index && !BoundChild(bounds, right ? nullptr : &cell, child)) return false;
     TreePiece sub;
     sub.page = right ? tree.RightChild() : cell.child;
+    // No page 0 (a piece without a page is an index's own entry).
+    if (sub.page == 0) {
+      m_damage = ChildZeroLine(page);
+      return false;
+    }
     sub.depth = depth + 1;
     sub.bounds = child;
     pieces.push_back(std::move(sub));

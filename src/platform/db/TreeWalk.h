@@ -6,6 +6,7 @@
 // rowids, under the bounds their parents set; every leaf of a tree lies as
 // deep; overflow chains are as long as their records; the free list holds
 // as many pages as the file's header counts.
+#include <QString>
 #include <QtGlobal>
 #include <atomic>
 #include <memory>
@@ -79,6 +80,10 @@ class TreeWalker {
   // `count`.
   bool WalkFreeList(quint32 trunk, quint32 count);
 
+  // What a walk that failed met that the engine never writes (a child
+  // pointer to page 0), in the engine's manner; else empty.
+  const QString& Damage() const { return m_damage; }
+
  private:
   const unsigned char* Load(quint32 page, int depth);
   // The record of a cell whose record continues on overflow pages: the
@@ -94,6 +99,7 @@ class TreeWalker {
   std::vector<BtreePage> m_trees;                   // the same pages, read
   std::vector<unsigned char> m_overflowPage;
   std::vector<unsigned char> m_record;
+  QString m_damage;
 };
 
 }  // namespace plat::db

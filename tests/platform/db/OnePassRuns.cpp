@@ -69,7 +69,7 @@ void PrintTo(Answer answer, std::ostream* os) { *os << Describe({answer, {}}); }
 
 OnePass RunOnePass(const QString& path, int workers, const QByteArray& password,
                    const QByteArray& handlePassword, const std::function<void()>& afterOpen) {
-  constexpr int kTrue = 10, kFalse = 11, kThrew = 12, kNoHandle = 13;
+  constexpr int kTrue = 10, kFalse = 11, kThrew = 12, kNoHandle = 13, kDamaged = 15;
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) return {Answer::Crashed, QStringLiteral("no pipe")};
   std::fflush(nullptr);
@@ -90,8 +90,10 @@ OnePass RunOnePass(const QString& path, int workers, const QByteArray& password,
     }
     if (afterOpen) afterOpen();
     try {
-      const bool passed = plat::db::PassesOnePassCheck(db.get(), path, password, workers);
-      ::_exit(passed ? kTrue : kFalse);
+      const plat::db::OnePass pass = plat::db::OnePassCheck(db.get(), path, password, workers);
+      ::_exit(pass == plat::db::OnePass::Sound     ? kTrue
+              : pass == plat::db::OnePass::Damaged ? kDamaged
+                                                   : kFalse);
     } catch (const std::exception& e) {
       tell(e.what());
       ::_exit(kThrew);
@@ -117,6 +119,8 @@ OnePass RunOnePass(const QString& path, int workers, const QByteArray& password,
       return {Answer::Passed, {}};
     case kFalse:
       return {Answer::Refused, {}};
+    case kDamaged:
+      return {Answer::Refused, {}, true};
     case kThrew:
       return {Answer::Threw, QString::fromUtf8(told)};
     case kNoHandle:

@@ -39,14 +39,15 @@ enum class Answer { Passed, Refused, Threw, Crashed, Hung, NoHandle };
 
 struct OnePass {
   Answer answer = Answer::Crashed;
-  QString detail;  // the exception's text, the signal
+  QString detail;        // the exception's text, the signal
+  bool damaged = false;  // refused as holding what the engine never writes
 };
 
 // "true", "false", or how the run failed to answer.
 std::string Describe(const OnePass& run);
 void PrintTo(Answer answer, std::ostream* os);
 
-// PassesOnePassCheck on `path` with `password`, on a read-only handle keyed
+// OnePassCheck on `path` with `password`, on a read-only handle keyed
 // with `handlePassword`, in a child process: its answer, or how it failed
 // to give one. `afterOpen` runs in the child once the handle is open.
 OnePass RunOnePass(const QString& path, int workers, const QByteArray& password = kPassword,
