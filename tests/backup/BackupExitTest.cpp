@@ -49,7 +49,9 @@ class BackupExitTest : public BackupTest {
     MakeFile(QStringLiteral("old/old.zip"), "old archive");
     ExecData({QStringLiteral("insert into xt_baklog(baklogid,accountname,bakdate,bakfile,operator) values "
                              "(7,'退出备份','2023-01-01 10:00:00','%1','出纳')")
-                  .arg(AppPath(QStringLiteral("old/old.zip")))});
+                  .arg(AppPath(QStringLiteral("old/old.zip"))),
+              // The key counter as the program leaves it beside the row.
+              QStringLiteral("insert or replace into xt_tablekey(tablename,maxkey) values('xt_baklog',7)")});
   }
 };
 

@@ -56,7 +56,8 @@ class ToolsTest : public shelltest::ShellTest {
     m_previous = plat::ui::Prompts::Install(std::move(prompts));
     shell::ShellRoutines routines = shell::FormRegistry::Routines();
     m_realCompaction = routines.CompactData;
-    routines.RunDataMaintenance = [this](int mode, const shell::ShellRoutines::Progress&) {
+    routines.RunDataMaintenance = [this](int mode, const shell::ShellRoutines::Progress&,
+                                         const shell::ShellRoutines::Ask&) {
       m_modes << mode;
       return mode == 2 ? QStringLiteral("修复成功！") : QStringLiteral("刷新成功！");
     };
@@ -223,7 +224,8 @@ TEST_F(ToolsTest, WhileTheRepairRunsNoOtherStepOnTheBookNorTheExitStarts) {
   std::atomic<bool> finish{false};
   int manualBackups = 0;
   shell::ShellRoutines routines = shell::FormRegistry::Routines();
-  routines.RunDataMaintenance = [&started, &finish](int, const shell::ShellRoutines::Progress& progress) {
+  routines.RunDataMaintenance = [&started, &finish](int, const shell::ShellRoutines::Progress& progress,
+                                                    const shell::ShellRoutines::Ask&) {
     progress(QStringLiteral("正在重写数据表......"), 300);
     started = true;
     while (!finish) std::this_thread::sleep_for(std::chrono::milliseconds(2));
