@@ -63,7 +63,9 @@ ValueNames NamesInBook(const QString& path) {
       *tried = true;
       try {
         handle->reset(plat::db::OpenKeyedHandle(path, DatabasePassword(), plat::db::OpenMode::ReadOnly));
-      } catch (const std::exception&) {
+      } catch (const std::exception& e) {
+        // The rows are named by their keys then; why the book did not open is logged.
+        core::WriteErrorLog(QStringLiteral("Main_10003"), core::ExceptionText(e));
         return QString();
       }
     }

@@ -218,6 +218,32 @@ TEST_F(ToolsTest, NoToTheQuestionBeforeAStepOnTheWholeBookLeavesTheBookAsItWas) 
 // backup) without the repair's result ever shown. Now the overlay stays, and
 // each command on the book and the exit are refused, naming the repair, until
 // its result was read.
+// The repair asks from its worker before it writes a book anew over rows
+// whose last saved side it cannot tell: the question is the operator's, 否
+// its default, and the answer reaches the repair.
+TEST_F(ToolsTest, TheRepairsQuestionFromItsWorkerIsTheOperatorsWithNoAsItsDefault) {
+  shell::ShellRoutines routines = shell::FormRegistry::Routines();
+  routines.RunDataMaintenance = [](int, const shell::ShellRoutines::Progress&,
+                                   const shell::ShellRoutines::Ask& ask) {
+    return ask(QStringLiteral("是否按账上的内容修复？"))
+               ? QStringLiteral("修复成功！已按账上的内容重建索引！")
+               : QStringLiteral("【修复数据】没有进行！");
+  };
+  shell::FormRegistry::SetRoutines(routines);
+  auto main = StartMainWindow();
+  for (const auto& [answer, result] :
+       {std::pair{plat::ui::Answer::No, "【修复数据】没有进行！"},
+        std::pair{plat::ui::Answer::Yes, "修复成功！已按账上的内容重建索引！"}}) {
+    m_observer->ExpectQuestion(data::RepairQuestion(data::BookBytes()), plat::ui::Answer::Yes);
+    m_observer->ExpectQuestionDefaultNo(QStringLiteral("是否按账上的内容修复？"), answer);
+    m_observer->ExpectInfo(QString::fromUtf8(result));
+    main->B_T_XfsjClick();
+    WaitForWorkers();
+  }
+  EXPECT_EQ(m_observer->Pending(), 0);
+  EXPECT_TRUE(m_observer->Failures().isEmpty()) << m_observer->Failures().join('\n').toStdString();
+}
+
 TEST_F(ToolsTest, WhileTheRepairRunsNoOtherStepOnTheBookNorTheExitStarts) {
   RegisterStubForms();
   std::atomic<bool> started{false};
