@@ -15,6 +15,8 @@
 namespace data {
 namespace {
 
+const QString kDamagedPages = QStringLiteral("数据文件中有页面已损坏");
+
 // At most this many names are listed in one line; the rest are counted.
 constexpr int kNamesShown = 3;
 
@@ -160,7 +162,7 @@ BookDamage DescribeBookDamage(const QString& engineText) {
   } else if (pageProblems > 0) {
     // One damaged page makes the engine report the pages it cannot reach
     // after it as well: a count would mislead.
-    damage.what = QStringLiteral("数据文件中有页面已损坏");
+    damage.what = kDamagedPages;
   } else if (!tables.isEmpty()) {
     QStringList words;
     for (const QString& table : tables) words << TableRowWord(table);
@@ -200,9 +202,12 @@ BookDamage DescribeBookDamage(const QString& engineText, const plat::db::IndexAg
     damage.rowsChanged = !agreement.changed.isEmpty();
     damage.indexesOnly = false;
     damage.inDoubt = false;
-  } else if (doubt.rows > 0 && !damage.rowsLost && damage.what != QStringLiteral("数据文件中有页面已损坏")) {
+  } else if (doubt.rows > 0 && !damage.rowsLost) {
+    // Damaged pages beside them are named first; the rows in doubt still
+    // keep the repair from writing the book anew unasked.
+    const QString pages = damage.what == kDamagedPages ? damage.what + QStringLiteral("，另") : QString();
     damage.what =
-        QStringLiteral("有 ") +
+        pages + QStringLiteral("有 ") +
         DoubtHead((doubt.atLeast ? QStringLiteral("超过") : QString()) + QString::number(doubt.rows)) +
         QStringLiteral("：") + doubt.found;
     damage.stands = doubt.stands;

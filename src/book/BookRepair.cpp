@@ -163,6 +163,14 @@ QString RepairDamagedBook(bool& damaged, const CompactionOptions& options, const
                                : QStringLiteral("修复失败！数据文件中有记录已丢失，不能修复：")) +
            damage.what + QStringLiteral("。\n数据文件未作改动。") + kRestoreWayOut;
   }
+  const QVector<UnreadableTable> unreadable = UnreadableTables(path, password);
+  if (!unreadable.isEmpty()) {
+    QStringList logged;
+    for (const UnreadableTable& table : unreadable)
+      logged << TableLine(table, QStringLiteral("【") + table.name + QStringLiteral("】"));
+    core::WriteErrorLog(kRepairLogCode, logged.join(QStringLiteral("; ")));
+    return UnreadableText(unreadable);
+  }
   // Which side of the rows in doubt was saved last only the operator can
   // know: the book is written anew from its tables when asked to, told first
   // what will stand then.
@@ -182,14 +190,6 @@ QString RepairDamagedBook(bool& damaged, const CompactionOptions& options, const
     core::WriteErrorLog(
         kRepairLogCode,
         QStringLiteral("rows in doubt: the operator asked for the indexes to be rebuilt from the tables"));
-  }
-  const QVector<UnreadableTable> unreadable = UnreadableTables(path, password);
-  if (!unreadable.isEmpty()) {
-    QStringList logged;
-    for (const UnreadableTable& table : unreadable)
-      logged << TableLine(table, QStringLiteral("【") + table.name + QStringLiteral("】"));
-    core::WriteErrorLog(kRepairLogCode, logged.join(QStringLiteral("; ")));
-    return UnreadableText(unreadable);
   }
   // Every row reads: the book is written anew from its rows, every index built again.
   CompactionOptions rebuild = options;
