@@ -116,7 +116,7 @@ class SnapshotEntry {
       if (e.EngineCode() == SQLITE_CORRUPT || e.EngineCode() == SQLITE_NOTADB) {
         // The operator reads what is damaged in a line; the engine's text and
         // the path go to the error log with the failure.
-        const data::BookDamage damage = data::DescribeBookDamage(text, agreement);
+        const data::BookDamage damage = data::DescribeBookDamage(text, agreement, m_staged);
         throw plat::DbError(kSnapshotCheckFailed + text + QStringLiteral(" (") + m_staged + QLatin1Char(')'),
                             e.EngineCode(),
                             kSnapshotCheckFailed + QStringLiteral("数据文件已损坏：") + damage.what +

@@ -131,7 +131,11 @@ QString DamagedDataFileText(const QString& cause) {
 QString DamagedBookRefusal() { return DamagedBookRefusal(BookDamage()); }
 
 QString DamagedBookRefusal(const BookDamage& damage) {
-  return QStringLiteral("数据文件已损坏，本软件不再保存数据！") + DamageWayOutAfterLogin(damage);
+  // What the check found is named as its notice names it.
+  if (damage.what.isEmpty())
+    return QStringLiteral("数据文件已损坏，本软件不再保存数据！") + DamageWayOutAfterLogin(damage);
+  return QStringLiteral("数据文件已损坏：") + damage.what + QStringLiteral("。本软件不再保存数据！") +
+         DamageWayOutAfterLogin(damage);
 }
 
 QString DataFileStartFailure(bool& damaged, bool* busy) {
@@ -289,7 +293,7 @@ QString CheckDataFilePages(const QString& path, const QByteArray& password,
 
 QString RefuseDamagedBook(const QString& path, const QString& verdict,
                           const plat::db::IndexAgreement& agreement) {
-  const BookDamage damage = LogBookDamage(QStringLiteral("Main_10003"), verdict, agreement);
+  const BookDamage damage = LogBookDamage(QStringLiteral("Main_10003"), verdict, agreement, path);
   plat::db::RefuseWrites(path, DamagedBookRefusal(damage));
   return QStringLiteral("数据检查发现数据文件已损坏：") + damage.what + QStringLiteral("。\n") +
          DamageWayOutAfterLogin(damage) + QStringLiteral("\n在恢复或修复之前，本软件不再保存任何数据！");

@@ -64,10 +64,12 @@ QString CheckDataFilePages(const QString& path, const QByteArray& password,
 QString RefuseDamagedBook(const QString& path, const QString& verdict,
                           const plat::db::IndexAgreement& agreement);
 
-// The refusal a book under the write barrier answers to every save, with the
-// way out that fits what the check found (DamageWayOutAfterLogin): a book
-// that lost rows is sent to 【恢复数据】 alone. Without a finding, the repair
-// first and the restore when it cannot help.
+// The refusal a book under the write barrier answers to every save: what the
+// check found, named as its notice names it ("数据文件已损坏：收入单有 2 条记录与
+// 账上所列不符（单号 …）。本软件不再保存数据！"), and the way out that fits it
+// (DamageWayOutAfterLogin): a book that lost rows is sent to 【恢复数据】
+// alone. Without a finding, the repair first and the restore when it cannot
+// help.
 QString DamagedBookRefusal();
 QString DamagedBookRefusal(const BookDamage& damage);
 

@@ -2,13 +2,20 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <memory>
 
 #include "book/BookTableWords.h"
 #include "core/ErrorLog.h"
+#include "data/InstallSettings.h"
 #include "platform/db/IndexAgreement.h"
+#include "platform/db/KeyedHandle.h"
+#include "platform/db/RawHandle.h"
+#include "platform/db/Sqlite.h"
 
 namespace data {
 namespace {
+
+const QString kDamagedPages = QStringLiteral("数据文件中有页面已损坏");
 
 // At most this many names are listed in one line; the rest are counted.
 constexpr int kNamesShown = 3;
@@ -41,6 +48,51 @@ QString FailureLine(const QString& text) {
   return QString();
 }
 
+// The head of the rows in doubt, before they are named.
+QString DoubtHead(const QString& rows) {
+  return QStringLiteral("%1 条记录账上与索引中不一致，不能确定哪一处是最后保存的内容").arg(rows);
+}
+
+// The names the keys of a book stand for, read from the book at `path` on a
+// read-only handle of its own (opened at the first key asked for); "" where
+// the book does not say.
+ValueNames NamesInBook(const QString& path) {
+  auto handle = std::make_shared<plat::db::UniqueHandle>();
+  auto tried = std::make_shared<bool>(false);
+  return [path, handle, tried](const QString& column, const QVariant& value) -> QString {
+    if (!column.endsWith(QLatin1String("id")) || value.toLongLong() == 0) return QString();
+    if (!*tried) {
+      *tried = true;
+      try {
+        handle->reset(plat::db::OpenKeyedHandle(path, DatabasePassword(), plat::db::OpenMode::ReadOnly));
+      } catch (const std::exception& e) {
+        // The rows are named by their keys then; why the book did not open is logged.
+        core::WriteErrorLog(QStringLiteral("Main_10003"), core::ExceptionText(e));
+        return QString();
+      }
+    }
+    if (!*handle) return QString();
+    // A bill's invoice by its code; any other key by the name of its row.
+    const QString stem = column.chopped(2);
+    const bool invoice = column == QLatin1String("invoicebillid");
+    const QString sql =
+        invoice
+            ? QStringLiteral("SELECT billcode FROM ss_invoicebill WHERE invoicebillid=?1")
+            : QStringLiteral("SELECT name FROM ") + plat::db::QuotedIdentifier(QStringLiteral("aa_") + stem) +
+                  QStringLiteral(" WHERE ") + plat::db::QuotedIdentifier(column) + QStringLiteral("=?1");
+    sqlite3_stmt* raw = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(handle->get(), text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(raw);
+      return QString();
+    }
+    const plat::db::UniqueStatement stmt(raw);
+    sqlite3_bind_int64(stmt.get(), 1, value.toLongLong());
+    if (sqlite3_step(stmt.get()) != SQLITE_ROW) return QString();
+    return plat::db::ColumnText(stmt.get(), 0);
+  };
+}
+
 }  // namespace
 
 BookDamage DescribeBookDamage(const QString& engineText) {
@@ -57,7 +109,9 @@ BookDamage DescribeBookDamage(const QString& engineText) {
       QStringLiteral("^table (\\S+) lacks (\\d+) rows listed in its indexes"));
   static const QRegularExpression changedLine(
       QStringLiteral("^table (\\S+) holds (more than )?(\\d+) rows otherwise than its indexes list them"));
-  QStringList indexes, tables, lost;
+  static const QRegularExpression doubtLine(
+      QStringLiteral("^table (\\S+) and one of its indexes differ at (more than )?(\\d+) rows"));
+  QStringList indexes, tables, lost, doubts;
   int pageProblems = 0;
   bool changed = false;
   for (const QString& raw : engineText.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -77,6 +131,13 @@ BookDamage DescribeBookDamage(const QString& engineText) {
       changed = true;
       continue;
     }
+    m = doubtLine.match(line);
+    if (m.hasMatch()) {
+      doubts << TableRowWord(m.captured(1)) +
+                    QStringLiteral("有%1 %2 条记录")
+                        .arg(m.capturedLength(2) > 0 ? QStringLiteral("超过") : QString(), m.captured(3));
+      continue;
+    }
     m = indexLine.match(line);
     if (m.hasMatch()) {
       if (!indexes.contains(m.captured(1))) indexes << m.captured(1);
@@ -94,10 +155,14 @@ BookDamage DescribeBookDamage(const QString& engineText) {
     damage.what = lost.join(QStringLiteral("、"));
     damage.rowsLost = true;
     damage.rowsChanged = changed;
+  } else if (!doubts.isEmpty() && pageProblems == 0) {
+    damage.what = doubts.join(QStringLiteral("、")) +
+                  QStringLiteral("账上与索引中不一致，不能确定哪一处是最后保存的内容");
+    damage.inDoubt = true;
   } else if (pageProblems > 0) {
     // One damaged page makes the engine report the pages it cannot reach
     // after it as well: a count would mislead.
-    damage.what = QStringLiteral("数据文件中有页面已损坏");
+    damage.what = kDamagedPages;
   } else if (!tables.isEmpty()) {
     QStringList words;
     for (const QString& table : tables) words << TableRowWord(table);
@@ -120,28 +185,49 @@ BookDamage LogBookDamage(const QString& code, const QString& engineText) {
   return DescribeBookDamage(engineText);
 }
 
-BookDamage DescribeBookDamage(const QString& engineText, const plat::db::IndexAgreement& agreement) {
+BookDamage DescribeBookDamage(const QString& engineText, const plat::db::IndexAgreement& agreement,
+                              const QString& bookPath) {
   BookDamage damage = DescribeBookDamage(engineText);
   QStringList words;
   for (const QString& part : {LostRowsWords(agreement), ChangedRowsWords(agreement)}) {
     if (!part.isEmpty()) words << part;
   }
+  const DoubtWords doubt =
+      DoubtfulRowsWords(agreement, bookPath.isEmpty() ? ValueNames() : NamesInBook(bookPath));
   if (!words.isEmpty()) {
+    // The stale side is known for these rows; the rows in doubt beside them are named too.
+    if (doubt.rows > 0) words << DoubtHead(QString::number(doubt.rows)) + QStringLiteral("：") + doubt.found;
     damage.what = words.join(QStringLiteral("、"));
     damage.rowsLost = true;
     damage.rowsChanged = !agreement.changed.isEmpty();
+    damage.indexesOnly = false;
+    damage.inDoubt = false;
+  } else if (doubt.rows > 0 && !damage.rowsLost) {
+    // Damaged pages beside them are named first; the rows in doubt still
+    // keep the repair from writing the book anew unasked.
+    const QString pages = damage.what == kDamagedPages ? damage.what + QStringLiteral("，另") : QString();
+    damage.what =
+        pages + QStringLiteral("有 ") +
+        DoubtHead((doubt.atLeast ? QStringLiteral("超过") : QString()) + QString::number(doubt.rows)) +
+        QStringLiteral("：") + doubt.found;
+    damage.stands = doubt.stands;
+    damage.inDoubt = true;
     damage.indexesOnly = false;
   }
   return damage;
 }
 
 BookDamage LogBookDamage(const QString& code, const QString& engineText,
-                         const plat::db::IndexAgreement& agreement) {
+                         const plat::db::IndexAgreement& agreement, const QString& bookPath) {
   core::WriteErrorLog(code, engineText);
-  return DescribeBookDamage(engineText, agreement);
+  return DescribeBookDamage(engineText, agreement, bookPath);
 }
 
 QString DamageWayOutAfterLogin(const BookDamage& damage) {
+  if (damage.inDoubt)
+    return QStringLiteral(
+        "请用【恢复数据】恢复最近一次的备份；确认账上的内容是最后保存的内容时，也可以用【修复数据】按账上的内"
+        "容重建索引！");
   if (damage.rowsChanged)
     return QStringLiteral("【修复数据】找不回最后保存的记录，请用【恢复数据】恢复最近一次的备份！");
   if (damage.rowsLost)

@@ -137,7 +137,7 @@ QVector<UnreadableTable> UnreadableTables(const QString& path, const QByteArray&
   return unreadable;
 }
 
-QString RepairDamagedBook(bool& damaged, const CompactionOptions& options) {
+QString RepairDamagedBook(bool& damaged, const CompactionOptions& options, const RepairConsent& consent) {
   damaged = false;
   const QString path = DataFilePath();
   QByteArray password;
@@ -154,7 +154,7 @@ QString RepairDamagedBook(bool& damaged, const CompactionOptions& options) {
   }
   if (verdict == QStringLiteral("ok")) return QString();
   damaged = true;
-  const BookDamage damage = LogBookDamage(kRepairLogCode, verdict, agreement);
+  const BookDamage damage = LogBookDamage(kRepairLogCode, verdict, agreement, path);
   // Rows an index lists that its table no longer reaches would be gone from
   // a book written anew from the tables, and rows a stale table holds as they
   // were saves earlier would come back so: only a backup brings them back.
@@ -170,6 +170,26 @@ QString RepairDamagedBook(bool& damaged, const CompactionOptions& options) {
       logged << TableLine(table, QStringLiteral("【") + table.name + QStringLiteral("】"));
     core::WriteErrorLog(kRepairLogCode, logged.join(QStringLiteral("; ")));
     return UnreadableText(unreadable);
+  }
+  // Which side of the rows in doubt was saved last only the operator can
+  // know: the book is written anew from its tables when asked to, told first
+  // what will stand then.
+  if (damage.inDoubt) {
+    const QString question =
+        QStringLiteral("数据检查发现数据文件已损坏：") + damage.what +
+        QStringLiteral("。\n按账上的内容修复后：") + damage.stands +
+        QStringLiteral(
+            "；索引中的内容不再保留。\n这些是否都是最后保存的内容，是否按账上的内容修复？\n"
+            "选“否”则数据文件不作改动，可用【恢复数据】恢复最近一次的备份。");
+    if (!consent || !consent(question)) {
+      core::WriteErrorLog(kRepairLogCode, QStringLiteral("rows in doubt: the indexes were not rebuilt from "
+                                                         "the tables without the operator asking for it"));
+      return QStringLiteral("【修复数据】没有进行，数据文件未作改动：") + damage.what +
+             QStringLiteral("。\n") + DamageWayOutAfterLogin(damage);
+    }
+    core::WriteErrorLog(
+        kRepairLogCode,
+        QStringLiteral("rows in doubt: the operator asked for the indexes to be rebuilt from the tables"));
   }
   // Every row reads: the book is written anew from its rows, every index built again.
   CompactionOptions rebuild = options;
@@ -194,6 +214,10 @@ QString RepairDamagedBook(bool& damaged, const CompactionOptions& options) {
   }
   core::WriteErrorLog(kRepairLogCode,
                       QStringLiteral("the book was written anew from its tables and passes the check"));
+  if (damage.inDoubt) {
+    return QStringLiteral("修复成功！已按账上的内容重建索引：") + damage.stands +
+           QStringLiteral("。数据检查通过，可以继续保存数据！") + keptText;
+  }
   return QStringLiteral("修复成功！") + damage.what +
          QStringLiteral("，已从数据表重建，数据检查通过，可以继续保存数据！") + keptText;
 }

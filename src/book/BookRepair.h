@@ -7,6 +7,7 @@
 // backup. Worker threads only.
 #include <QString>
 #include <QVector>
+#include <functional>
 
 #include "book/DataCompaction.h"
 
@@ -40,8 +41,14 @@ QVector<UnreadableTable> UnreadableTables(const QString& path, const QByteArray&
 // differs from it at a row): indexes rebuilt from it would bring back what
 // the saves since changed or deleted. The operator reads what was lost or
 // which rows differ ("收入单少了 16 条记录", "收入单有 2 条记录与账上所列不符
-// （单号 …）") and is sent to 【恢复数据】. The
-// engine's text, table and index names go to the error log.
-QString RepairDamagedBook(bool& damaged, const CompactionOptions& options = {});
+// （单号 …）") and is sent to 【恢复数据】. Where a table and one of its
+// indexes differ and nothing shows which side the book last saved (a table
+// with one index, a column one index alone covers), the book is written anew
+// only when `consent`, asked on the worker with what will stand afterwards
+// (the table's side), answers true; else it is left as it was. The engine's
+// text, table and index names go to the error log.
+using RepairConsent = std::function<bool(const QString& question)>;
+QString RepairDamagedBook(bool& damaged, const CompactionOptions& options = {},
+                          const RepairConsent& consent = {});
 
 }  // namespace data

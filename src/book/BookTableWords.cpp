@@ -75,6 +75,66 @@ QString RowWord(const QString& table, const QHash<QString, QVariant>& values, in
   return QString::fromUtf8(entry.word);
 }
 
+// The operator's words for the columns the indexes cover.
+constexpr std::array<std::pair<const char*, const char*>, 22> kColumnWords{{
+    {"companyid", "往来单位"},
+    {"invoicebillid", "关联发票"},
+    {"departmentid", "部门"},
+    {"staffid", "员工"},
+    {"name", "名称"},
+    {"tablecode", "编号"},
+    {"billcode", "单号"},
+    {"billdate", "开单日期"},
+    {"actdate", "记账日期"},
+    {"billtype", "单据类型"},
+    {"billstate", "单据状态"},
+    {"t_amt", "金额"},
+    {"jszh_name", "结算账户"},
+    {"jsfs_name", "结算方式"},
+    {"fplb_no", "发票号码"},
+    {"cfgkey", "设置项"},
+    {"typeflag", "设置类别"},
+    {"bakdate", "备份时间"},
+    {"opdate", "操作时间"},
+    {"billid", "单据"},
+    {"referbilltype", "所属单据类型"},
+    {"refermasterid", "所属单据"},
+}};
+
+// At most this many rows in doubt are named; "等" and the count follow.
+constexpr int kDoubtsShown = 5;
+
+QString ColumnWord(const QString& column) {
+  for (const auto& [name, word] : kColumnWords) {
+    if (column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return QString::fromUtf8(word);
+  }
+  return column;
+}
+
+// A value as the operator reads it: the name its key stands for, the text.
+QString ShownValue(const QString& column, const QVariant& value, const ValueNames& names) {
+  if (!value.isValid() || value.isNull()) return QStringLiteral("空");
+  if (names) {
+    const QString named = names(column, value);
+    if (!named.isEmpty()) return named;
+  }
+  return value.toString();
+}
+
+// Which row it is: its kind and its bill code or name ("收入单 单号 SR-1",
+// "部门【销售部】").
+QString RowName(const QString& table, const QHash<QString, QVariant>& values, qint64 rowid) {
+  int rank = 0;
+  const QString word = RowWord(table, values, rank);
+  const QString code = values.value(QStringLiteral("billcode")).toString();
+  if (!code.isEmpty()) return word + QStringLiteral(" 单号 ") + code;
+  for (const char* column : {"name", "tablecode", "cfgkey"}) {
+    const QString text = values.value(QString::fromLatin1(column)).toString();
+    if (!text.isEmpty()) return word + QStringLiteral("【") + text + QStringLiteral("】");
+  }
+  return word + QStringLiteral("（编号 %1）").arg(rowid);
+}
+
 }  // namespace
 
 QString TableRowWord(const QString& table, const QHash<QString, QVariant>& values) {
@@ -139,6 +199,62 @@ QString ChangedRowsWords(const plat::db::IndexAgreement& agreement) {
     parts << part;
   }
   return parts.join(QStringLiteral("、"));
+}
+
+DoubtWords DoubtfulRowsWords(const plat::db::IndexAgreement& agreement, const ValueNames& names) {
+  DoubtWords words;
+  QStringList found, stands;
+  for (const plat::db::ChangedRows& table : agreement.doubtful) {
+    words.atLeast = words.atLeast || !table.complete;
+    for (const plat::db::ChangedRow& row : table.rows) {
+      ++words.rows;
+      if (found.size() >= kDoubtsShown) continue;
+      // The row is named by what the table holds of it, else by what the index lists.
+      QHash<QString, QVariant> values = row.listed;
+      for (auto it = row.held.cbegin(); it != row.held.cend(); ++it) values.insert(it.key(), it.value());
+      const QString who = RowName(table.table, values, row.rowid);
+      if (row.listed.isEmpty()) {
+        found << who + QStringLiteral("：账上有，索引中没有");
+        stands << who + QStringLiteral("将保留");
+        continue;
+      }
+      if (row.held.isEmpty()) {
+        found << who + QStringLiteral("：账上没有，索引中有");
+        stands << who + QStringLiteral("将不再保留");
+        continue;
+      }
+      QStringList differs, kept;
+      QStringList columns = row.listed.keys();
+      columns.sort();
+      for (const QString& column : columns) {
+        const QVariant held = row.held.value(column);
+        const QVariant listed = row.listed.value(column);
+        if (held == listed && held.isNull() == listed.isNull()) continue;
+        const QString heldText = ShownValue(column, held, names);
+        const QString listedText = ShownValue(column, listed, names);
+        differs << ColumnWord(column) + QStringLiteral("：账上为【") + heldText +
+                       QStringLiteral("】，索引中为【") + listedText + QStringLiteral("】");
+        kept << ColumnWord(column) + QStringLiteral("将为【") + heldText + QStringLiteral("】");
+      }
+      if (differs.isEmpty()) {
+        found << who + QStringLiteral("：账上与索引中不一致");
+        stands << who + QStringLiteral("将按账上的内容保留");
+        continue;
+      }
+      // A bill's code stands apart from the words after it.
+      const QString of = who.back().isLetterOrNumber() ? QStringLiteral(" 的") : QStringLiteral("的");
+      found << who + of + differs.join(QStringLiteral("，"));
+      stands << who + of + kept.join(QStringLiteral("，"));
+    }
+  }
+  const QString more = words.rows > found.size()
+                           ? QStringLiteral("等%1 %2 条记录")
+                                 .arg(words.atLeast ? QStringLiteral("超过") : QString())
+                                 .arg(words.rows)
+                           : QString();
+  words.found = found.join(QStringLiteral("；")) + more;
+  words.stands = stands.join(QStringLiteral("；")) + more;
+  return words;
 }
 
 QString LostRowsWords(const plat::db::IndexAgreement& agreement) {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace plat::db {
 struct IndexAgreement;
@@ -29,5 +30,23 @@ QString LostRowsWords(const plat::db::IndexAgreement& agreement);
 // the stale side: its rows as they were some saves earlier), in one line:
 // "收入单有 2 条记录与账上所列不符（单号 SR-1、SR-2）"; "" when none.
 QString ChangedRowsWords(const plat::db::IndexAgreement& agreement);
+
+// What a key of `column` stands for as the operator knows it (the name of
+// the counterparty a `companyid` holds); "" when unknown.
+using ValueNames = std::function<QString(const QString& column, const QVariant& value)>;
+
+// The rows where a table and one of its indexes differ and nothing shows
+// which side was saved last, each named with what both sides hold.
+struct DoubtWords {
+  // "部门【销售部】：账上有，索引中没有；收入单 单号 SR-1 的往来单位：账上为【甲公司】，
+  // 索引中为【乙公司】"
+  QString found;
+  // What stands once the indexes are rebuilt from the tables (the table's
+  // side): "部门【销售部】将保留；收入单 单号 SR-1 的往来单位将为【甲公司】"
+  QString stands;
+  qint64 rows = 0;
+  bool atLeast = false;  // more rows differ than were kept
+};
+DoubtWords DoubtfulRowsWords(const plat::db::IndexAgreement& agreement, const ValueNames& names = {});
 
 }  // namespace data

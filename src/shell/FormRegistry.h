@@ -34,9 +34,13 @@ struct ShellRoutines {
   std::function<void()> StartManualBackup;
   // What long work is doing and the part of it done (0 to 1000), on its own thread.
   using Progress = std::function<void(const QString& step, int permille)>;
+  // A question to the operator from long work, on its own thread: true for 是
+  // (its default is 否).
+  using Ask = std::function<bool(const QString& question)>;
   // Data maintenance: 0 refresh keys, 1 refresh pinyin codes, 2 repair (with
-  // its progress; may be empty). Returns the result text.
-  std::function<QString(int mode, const Progress& progress)> RunDataMaintenance;
+  // its progress and its question over rows it cannot tell the last saved
+  // side of; either may be empty). Returns the result text.
+  std::function<QString(int mode, const Progress& progress, const Ask& ask)> RunDataMaintenance;
   // The clock refresh and the compaction (with its progress); the data
   // module's routines unless replaced.
   std::function<QString()> SyncClock;

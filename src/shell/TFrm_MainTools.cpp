@@ -14,6 +14,7 @@
 #include "core/RightCatalogue.h"
 #include "core/Rights.h"
 #include "platform/os/Shell.h"
+#include "platform/ui/HandBack.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/TMySyncProcedure.h"
 #include "shell/FormRegistry.h"
@@ -56,6 +57,16 @@ ShellRoutines::Progress BarOf(TFrm_Main* main) {
     shown->step = step;
     shown->percent = permille / 10;
     plat::ui::TMySyncProcedure2<QString, int>(main, &TFrm_Main::ShowWaitProgress, step, permille).Sync();
+  };
+}
+
+// A question of long work to the operator, asked on the window's thread;
+// 否 is its default, and its answer when the window is gone.
+ShellRoutines::Ask QuestionOf(TFrm_Main* main) {
+  return [main](const QString& question) {
+    return plat::ui::HandBack(plat::ui::WindowGuard(main))
+        .Ask([question] { return plat::ui::Prompt::QuestionDefaultNo(question) == plat::ui::Answer::Yes; },
+             false);
   };
 }
 
@@ -132,9 +143,10 @@ void TFrm_Main::MaintenanceThread() {
   if (!turn) turn = data::BookStepGate::TryTake(StepOfMode(mode));
   const auto maintain = FormRegistry::Routines().RunDataMaintenance;
   const ShellRoutines::Progress bar = mode == kRepairMode ? BarOf(this) : ShellRoutines::Progress();
+  const ShellRoutines::Ask ask = mode == kRepairMode ? QuestionOf(this) : ShellRoutines::Ask();
   RunToolThread(
       kProcessing, mode == kRepairMode ? kRepairFailed : kRefreshFailed,
-      [maintain, mode, bar] { return maintain(mode, bar); }, turn);
+      [maintain, mode, bar, ask] { return maintain(mode, bar, ask); }, turn);
 }
 
 void TFrm_Main::CompactThread() {

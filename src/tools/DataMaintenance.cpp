@@ -219,7 +219,7 @@ QString RunDataMaintenance(int mode, const MaintenanceOptions& options) {
       data::CompactionOptions rewrite;
       rewrite.onProgress = StretchedProgress(options.progress, kRepairCheckShare, 1000);
       rewrite.stepName = QStringLiteral("修复");
-      const QString mended = data::RepairDamagedBook(damaged, rewrite);
+      const QString mended = data::RepairDamagedBook(damaged, rewrite, options.consent);
       if (damaged) return mended;
       // A program that opened the book while it was checked is met before the tables are rewritten.
       if (const QString refused = RepairRefusal(); !refused.isEmpty()) return refused;

@@ -50,6 +50,10 @@ struct MaintenanceOptions {
   // the worker: the check, the tables rewritten (in step with their rows),
   // then the compaction's own stages.
   data::CompactionProgress progress;
+  // The operator's answer, on the worker, to the repair's question over rows
+  // whose last saved side the book cannot tell (data::RepairDamagedBook);
+  // without it such a book is left as it was.
+  std::function<bool(const QString& question)> consent;
 };
 
 // Runs the mode over the data file (core::DbPoolName) and answers its text.

@@ -16,9 +16,11 @@ namespace tools {
 
 void RegisterWindows() {
   shell::ShellRoutines routines = shell::FormRegistry::Routines();
-  routines.RunDataMaintenance = [](int mode, const shell::ShellRoutines::Progress& progress) {
+  routines.RunDataMaintenance = [](int mode, const shell::ShellRoutines::Progress& progress,
+                                   const shell::ShellRoutines::Ask& ask) {
     MaintenanceOptions options;
     options.progress = progress;
+    options.consent = ask;
     return RunDataMaintenance(mode, options);
   };
   shell::FormRegistry::SetRoutines(routines);

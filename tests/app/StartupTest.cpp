@@ -31,6 +31,7 @@
 #include "app/TFrm_Clt_LoginUser.h"
 #include "app/WindowHooks.h"
 #include "book/BookCheck.h"
+#include "book/BookDamage.h"
 #include "book/BookReplacement.h"
 #include "core/Globals.h"
 #include "data/InstallSettings.h"
@@ -126,13 +127,15 @@ class StartupTest : public AppTest {
       QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
   }
-  // A save is refused as a damaged book's.
+  // A save is refused as a damaged book's, naming what the notice names.
   void ExpectSavesRefused() {
     try {
       Exec({QStringLiteral("insert into xt_log(logid,op_name) values(1,'出纳')")});
       ADD_FAILURE() << "a save went through";
     } catch (const plat::db::WriteRefused& e) {
-      EXPECT_EQ(plat::db::StorageFailureCause(e), data::DamagedBookRefusal());
+      EXPECT_EQ(plat::db::StorageFailureCause(e),
+                QStringLiteral("数据文件已损坏：数据文件中有页面已损坏。本软件不再保存数据！") +
+                    data::DamageWayOutAfterLogin(data::BookDamage()));
     }
   }
 

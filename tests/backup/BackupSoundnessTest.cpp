@@ -370,6 +370,30 @@ TEST_F(BackupSoundnessTest, AnIndexPageAsItWasSavesEarlierIsNeverBackedUp) {
   }
 }
 
+// A department deleted, the departments' page then put back as it was: the
+// table and its one index differ and nothing shows which was saved last. No
+// archive keeps such a book, and the refusal names the row and what each
+// side holds, as the check after the login does.
+TEST_F(BackupSoundnessTest, RowsInDoubtAreNamedWithBothSidesAndNeverBackedUp) {
+  ExecData({QStringLiteral("insert into aa_department(departmentid,name) values(942,'销售部')")});
+  PutBackStalePage(QStringLiteral("aa_department"),
+                   QStringLiteral("delete from aa_department where departmentid=%1+901"));
+  const QString target = Target();
+  const backup::ManualBackupResult manual = Run(target);
+  EXPECT_FALSE(manual.ok);
+  EXPECT_EQ(
+      manual.Text(),
+      QStringLiteral(
+          "备份失败！详细信息：备份的数据文件未通过检查：数据文件已损坏：有 1 条记录账上与索引中不一致，"
+          "不能确定哪一处是最后保存的内容：部门【销售部】：账上有，索引中没有。本次备份未保存，原有的备份都保"
+          "留着。\n"
+          "请用【恢复数据】恢复最近一次的备份；确认账上的内容是最后保存的内容时，也可以用【修复数据】"
+          "按账上的内容重建索引！"));
+  EXPECT_FALSE(QFile::exists(target));
+  EXPECT_TRUE(LogEntries().join(QString()).contains(
+      QStringLiteral("table aa_department and one of its indexes differ")));
+}
+
 TEST_F(BackupSoundnessTest, EveryCopyThatDidNotGoIsNamed) {
   struct Case {
     const char* name;

@@ -148,17 +148,7 @@ TEST_F(TableKeysTest, EightThreadsSavingAtOnceNeverShareAKey) {
       start.arrive_and_wait();
       for (int i = 0; i < kSaves; ++i) {
         try {
-          Connection connection(m_def);
-          TransactionGuard transaction(connection);
-          Query read(connection), write(connection);
-          const int key = core::GetNextTableKey(QStringLiteral("aa_department"), read, write);
-          write.Close();
-          write.SetSQL(QStringLiteral("insert into aa_department(departmentid,name) values(?,?)"));
-          write.Bind(1, key);
-          write.Bind(2, QStringLiteral("T%1-%2").arg(t).arg(i));
-          write.ExecSQL();
-          transaction.Commit();
-          keys[t].push_back(key);
+          keys[t].push_back(SaveDepartment(QStringLiteral("T%1-%2").arg(t).arg(i)));
         } catch (const std::exception&) {
           ++failures[t];
         }

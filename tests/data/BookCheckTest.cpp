@@ -39,6 +39,12 @@
 
 namespace {
 
+// What every save answers on a book the check refused: what the notice names, and the way out.
+QString Refusal(const QString& what, const QString& wayOut) {
+  return QStringLiteral("数据文件已损坏：") + what + QStringLiteral("。本软件不再保存数据！") + wayOut;
+}
+const QString kDamagedPage = QStringLiteral("数据文件中有页面已损坏");
+
 class BookCheck : public datatest::DataTest {
  protected:
   void SetUp() override {
@@ -107,7 +113,7 @@ TEST_F(BookCheck, ADamagedPageIsSaidLoggedAndTheBookTakesNoMoreSaves) {
   EXPECT_TRUE(log[0].contains(QStringLiteral("[Main_10003]"))) << log[0].toStdString();
 
   const QByteArray before = plat::fs::ReadWholeFile(data::DataFilePath());
-  EXPECT_EQ(SaveFailure(), data::DamagedBookRefusal());
+  EXPECT_EQ(SaveFailure(), Refusal(kDamagedPage, data::DamageWayOutAfterLogin(data::BookDamage())));
   // The planner statistics leave it alone too.
   EXPECT_FALSE(data::PlannerStatistics::Ensure());
   plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0));
@@ -144,6 +150,8 @@ TEST_F(BookCheck, APageAsItWasSavesEarlierIsToldOnlyWhenTheBookDisagreesWithItse
     ExecData({QStringLiteral("drop table if exists probe_a"),
               QStringLiteral("create table probe_a(id integer primary key, owner integer, note text)"),
               QStringLiteral("create index ix_probe_owner on probe_a(owner)"),
+              // A second index lists every row: which side is stale is known.
+              QStringLiteral("create index ix_probe_id_owner on probe_a(id, owner)"),
               QStringLiteral("insert into probe_a(id,owner,note) values(1,1,'first')")});
     const QString path = data::DataFilePath();
     const QString older = path + QStringLiteral(".older");
@@ -165,7 +173,7 @@ TEST_F(BookCheck, APageAsItWasSavesEarlierIsToldOnlyWhenTheBookDisagreesWithItse
                                   QStringLiteral("。\n") + wayOut))
           << told.toStdString();
       EXPECT_TRUE(LogEntries().join(QString()).contains(QStringLiteral("ix_probe_owner")));
-      EXPECT_EQ(SaveFailure(), QStringLiteral("数据文件已损坏，本软件不再保存数据！") + wayOut);
+      EXPECT_EQ(SaveFailure(), Refusal(QString::fromUtf8(c.told), wayOut));
     } else {
       EXPECT_EQ(told, QString());
       EXPECT_EQ(SaveFailure(), QString());
@@ -440,6 +448,17 @@ INSTANTIATE_TEST_SUITE_P(
             QStringLiteral("table ss_sale reaches 2 rows: wrong # of entries (1) in index ix_ss_sale_code\n"
                            "table ss_sale holds 2 rows otherwise than its indexes list them: rowid 1, 2"),
             QStringLiteral("收入单和支出单有 2 条记录与账上所列不符"), false, true},
+        // A table and one index that differ where nothing shows the stale side
+        // (the start's cause, where the rows are not at hand): never damage of
+        // the indexes alone, which the repair would rebuild unasked.
+        DamageCase{
+            "rows in doubt",
+            QStringLiteral("entries of table aa_department differ from those in index "
+                           "ix_aa_department_name\n"
+                           "table aa_department and one of its indexes differ at 1 rows, either side may "
+                           "be stale: rowid 901"),
+            QStringLiteral("部门有 1 条记录账上与索引中不一致，不能确定哪一处是最后保存的内容"), false,
+            false},
         // Entries against what an index declares are rebuilt from the table.
         DamageCase{"order or uniqueness an index declares",
                    QStringLiteral("entries out of order in index ix_ss_sale_code\n"
@@ -502,7 +521,9 @@ class BookRepair : public BookCheck {
   // and the index no longer matches its table.
   void MakeAStaleIndex() {
     ExecData({QStringLiteral("create table t_small(id integer primary key, name text)"),
-              QStringLiteral("create index ix_small_name on t_small(name)")});
+              QStringLiteral("create index ix_small_name on t_small(name)"),
+              // A second index lists every row: the stale side is known to be the index.
+              QStringLiteral("create index ix_small_id_name on t_small(id, name)")});
     ExecData({QStringLiteral("insert into t_small values(1,'一'),(2,'二')")});
     CloseBook();
     ASSERT_FALSE(QFile::exists(data::DataFilePath() + QStringLiteral("-wal"))) << "every page is in the file";
@@ -526,7 +547,12 @@ class BookRepair : public BookCheck {
     const QString bill = QStringLiteral(
         "insert into ss_sale(saleid,billtype,billcode,billdate,actdate,t_amt) "
         "values(%1,%2,'SR-%1','2024-03-05','2024-03-05',%1.25)");
-    ExecData({bill.arg(1).arg(0), bill.arg(2).arg(1)});
+    PutBackPage(QStringLiteral("ss_sale"), {bill.arg(1).arg(0), bill.arg(2).arg(1)}, later);
+  }
+  // The root page of `name` as it was after the saves `first`, before the
+  // saves `later` (a lost write).
+  void PutBackPage(const QString& name, const QStringList& first, const QStringList& later) {
+    ExecData(first);
     Checkpoint();
     CloseBook();
     const QString older = data::DataFilePath() + QStringLiteral(".older");
@@ -536,8 +562,7 @@ class BookRepair : public BookCheck {
     ExecData(later);
     Checkpoint();
     CloseBook();
-    testsupport::PutBackRootPage(data::DataFilePath(), older, data::DatabasePassword(),
-                                 QStringLiteral("ss_sale"));
+    testsupport::PutBackRootPage(data::DataFilePath(), older, data::DatabasePassword(), name);
     QFile::remove(older);
     OpenBook();
   }
@@ -596,7 +621,7 @@ TEST_F(BookRepair, RowsATableLostOrHoldsAsTheyWereAreNamedAndNeverWrittenAway) {
         << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("请用【恢复数据】恢复最近一次的备份"))) << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("重建索引"))) << told.toStdString();
-    EXPECT_EQ(SaveFailure(), QStringLiteral("数据文件已损坏，本软件不再保存数据！") + c.wayOut);
+    EXPECT_EQ(SaveFailure(), Refusal(c.told, c.wayOut));
     CloseBook();
     const QByteArray before = plat::fs::ReadWholeFile(data::DataFilePath());
     OpenBook();
@@ -612,12 +637,96 @@ TEST_F(BookRepair, RowsATableLostOrHoldsAsTheyWereAreNamedAndNeverWrittenAway) {
     }
     const QString log = LogEntries().join(QLatin1Char('\n'));
     EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
-    EXPECT_EQ(SaveFailure(), QStringLiteral("数据文件已损坏，本软件不再保存数据！") + c.wayOut);
+    EXPECT_EQ(SaveFailure(), Refusal(c.told, c.wayOut));
     CloseBook();
     EXPECT_EQ(plat::fs::ReadWholeFile(data::DataFilePath()), before);
     plat::fs::WriteWholeFile(data::DataFilePath(), sound);
     plat::db::ClearWriteRefusals();
     OpenBook();
+  }
+}
+
+// A table and its one index, or a column one index alone covers, that
+// disagree show nothing of which side was saved last: a department deleted
+// and a bill's counterparty changed, each table's page then put back as it
+// was. The check after the login, every refused save and the repair name the
+// rows and what each side holds; the repair writes the book anew from its
+// tables only when the operator, told what will stand, asks it to.
+TEST_F(BookRepair, RowsInDoubtAreNamedWithBothSidesAndRebuiltOnlyOnConsent) {
+  const QString company =
+      QStringLiteral("insert into aa_company(companyid,tablecode,name,useflag) values(%1,'%2','%3',0)");
+  const QString bill = QStringLiteral(
+      "insert into ss_sale(saleid,billtype,billcode,billdate,actdate,t_amt,companyid) "
+      "values(1,0,'SR-1','2024-03-05','2024-03-05',1.25,901)");
+  ExecData({company.arg(901).arg(QStringLiteral("DW0901"), QStringLiteral("甲公司")),
+            company.arg(902).arg(QStringLiteral("DW0902"), QStringLiteral("乙公司"))});
+  struct Case {
+    const char* what;
+    QString page;
+    QStringList first, later;
+    QString found;   // what each side holds
+    QString stands;  // what stands once the book is written anew from its tables
+    QString check;   // the table's side afterwards
+    QString held;
+  };
+  const Case cases[] = {
+      {"a department deleted",
+       QStringLiteral("aa_department"),
+       {QStringLiteral("insert into aa_department(departmentid,name) values(901,'销售部')")},
+       {QStringLiteral("delete from aa_department where departmentid=901")},
+       QStringLiteral("部门【销售部】：账上有，索引中没有"),
+       QStringLiteral("部门【销售部】将保留"),
+       QStringLiteral("select name from aa_department indexed by ix_aa_department_name where name='销售部'"),
+       QStringLiteral("销售部")},
+      {"a bill's counterparty changed",
+       QStringLiteral("ss_sale"),
+       {bill},
+       {QStringLiteral("update ss_sale set companyid=902 where saleid=1")},
+       QStringLiteral("收入单 单号 SR-1 的往来单位：账上为【甲公司】，索引中为【乙公司】"),
+       QStringLiteral("收入单 单号 SR-1 的往来单位将为【甲公司】"),
+       QStringLiteral("select companyid from ss_sale indexed by ix_ss_sale_company where saleid=1"),
+       QStringLiteral("901")},
+  };
+  const QString wayOut = QStringLiteral(
+      "请用【恢复数据】恢复最近一次的备份；确认账上的内容是最后保存的内容时，也可以用【修复数据】按账上的内容"
+      "重建索引！");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::db::ClearWriteRefusals();
+    PutBackPage(c.page, c.first, c.later);
+    const QString what =
+        QStringLiteral("有 1 条记录账上与索引中不一致，不能确定哪一处是最后保存的内容：") + c.found;
+    EXPECT_EQ(data::CheckDataFilePages(), QStringLiteral("数据检查发现数据文件已损坏：") + what +
+                                              QStringLiteral("。\n") + wayOut +
+                                              QStringLiteral("\n在恢复或修复之前，本软件不再保存任何数据！"));
+    EXPECT_EQ(SaveFailure(), Refusal(what, wayOut));
+    CloseBook();
+    const QByteArray before = plat::fs::ReadWholeFile(data::DataFilePath());
+    OpenBook();
+
+    bool damaged = false;
+    QString question;
+    const QString declined = data::RepairDamagedBook(damaged, {}, [&question](const QString& asked) {
+      question = asked;
+      return false;
+    });
+    EXPECT_TRUE(damaged);
+    EXPECT_TRUE(question.contains(what)) << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("按账上的内容修复后：") + c.stands))
+        << question.toStdString();
+    EXPECT_EQ(declined, QStringLiteral("【修复数据】没有进行，数据文件未作改动：") + what +
+                            QStringLiteral("。\n") + wayOut);
+    CloseBook();
+    EXPECT_EQ(plat::fs::ReadWholeFile(data::DataFilePath()), before);
+    OpenBook();
+
+    const QString mended = data::RepairDamagedBook(damaged, {}, [](const QString&) { return true; });
+    EXPECT_TRUE(mended.startsWith(QStringLiteral("修复成功！已按账上的内容重建索引：") + c.stands +
+                                  QStringLiteral("。数据检查通过")))
+        << mended.toStdString();
+    EXPECT_EQ(DataRows(c.check), QStringList{c.held});
+    EXPECT_EQ(data::CheckDataFilePages(), QString());
+    EXPECT_EQ(SaveFailure(), QString());
   }
 }
 
@@ -675,7 +784,7 @@ TEST_F(BookRepair, RowsThatCannotBeReadAreNamedAndTheBookIsLeftAsItWas) {
                   .hasMatch())
       << result.toStdString();
   EXPECT_TRUE(result.endsWith(QStringLiteral("请用【恢复数据】恢复最近一次的备份！")));
-  EXPECT_EQ(SaveFailure(), data::DamagedBookRefusal());
+  EXPECT_EQ(SaveFailure(), Refusal(kDamagedPage, data::DamageWayOutAfterLogin(data::BookDamage())));
   CloseBook();
   EXPECT_EQ(plat::fs::ReadWholeFile(data::DataFilePath()), before);
 }

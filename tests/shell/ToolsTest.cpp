@@ -56,7 +56,8 @@ class ToolsTest : public shelltest::ShellTest {
     m_previous = plat::ui::Prompts::Install(std::move(prompts));
     shell::ShellRoutines routines = shell::FormRegistry::Routines();
     m_realCompaction = routines.CompactData;
-    routines.RunDataMaintenance = [this](int mode, const shell::ShellRoutines::Progress&) {
+    routines.RunDataMaintenance = [this](int mode, const shell::ShellRoutines::Progress&,
+                                         const shell::ShellRoutines::Ask&) {
       m_modes << mode;
       return mode == 2 ? QStringLiteral("修复成功！") : QStringLiteral("刷新成功！");
     };
@@ -217,13 +218,40 @@ TEST_F(ToolsTest, NoToTheQuestionBeforeAStepOnTheWholeBookLeavesTheBookAsItWas) 
 // backup) without the repair's result ever shown. Now the overlay stays, and
 // each command on the book and the exit are refused, naming the repair, until
 // its result was read.
+// The repair asks from its worker before it writes a book anew over rows
+// whose last saved side it cannot tell: the question is the operator's, 否
+// its default, and the answer reaches the repair.
+TEST_F(ToolsTest, TheRepairsQuestionFromItsWorkerIsTheOperatorsWithNoAsItsDefault) {
+  shell::ShellRoutines routines = shell::FormRegistry::Routines();
+  routines.RunDataMaintenance = [](int, const shell::ShellRoutines::Progress&,
+                                   const shell::ShellRoutines::Ask& ask) {
+    return ask(QStringLiteral("是否按账上的内容修复？"))
+               ? QStringLiteral("修复成功！已按账上的内容重建索引！")
+               : QStringLiteral("【修复数据】没有进行！");
+  };
+  shell::FormRegistry::SetRoutines(routines);
+  auto main = StartMainWindow();
+  for (const auto& [answer, result] :
+       {std::pair{plat::ui::Answer::No, "【修复数据】没有进行！"},
+        std::pair{plat::ui::Answer::Yes, "修复成功！已按账上的内容重建索引！"}}) {
+    m_observer->ExpectQuestion(data::RepairQuestion(data::BookBytes()), plat::ui::Answer::Yes);
+    m_observer->ExpectQuestionDefaultNo(QStringLiteral("是否按账上的内容修复？"), answer);
+    m_observer->ExpectInfo(QString::fromUtf8(result));
+    main->B_T_XfsjClick();
+    WaitForWorkers();
+  }
+  EXPECT_EQ(m_observer->Pending(), 0);
+  EXPECT_TRUE(m_observer->Failures().isEmpty()) << m_observer->Failures().join('\n').toStdString();
+}
+
 TEST_F(ToolsTest, WhileTheRepairRunsNoOtherStepOnTheBookNorTheExitStarts) {
   RegisterStubForms();
   std::atomic<bool> started{false};
   std::atomic<bool> finish{false};
   int manualBackups = 0;
   shell::ShellRoutines routines = shell::FormRegistry::Routines();
-  routines.RunDataMaintenance = [&started, &finish](int, const shell::ShellRoutines::Progress& progress) {
+  routines.RunDataMaintenance = [&started, &finish](int, const shell::ShellRoutines::Progress& progress,
+                                                    const shell::ShellRoutines::Ask&) {
     progress(QStringLiteral("正在重写数据表......"), 300);
     started = true;
     while (!finish) std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -380,7 +380,7 @@ TEST_F(InitDataDialogTest, TheMainWindowsCommandsReachTheRoutineAndTheDialogForA
   tools::RegisterWindows();
   const shell::ShellRoutines routines = shell::FormRegistry::Routines();
   ASSERT_TRUE(routines.RunDataMaintenance);
-  EXPECT_EQ(routines.RunDataMaintenance(tools::kRefreshNameCodes, {}), tools::kRefreshDone);
+  EXPECT_EQ(routines.RunDataMaintenance(tools::kRefreshNameCodes, {}, {}), tools::kRefreshDone);
   const shell::ModalDialogRunner runner =
       shell::FormRegistry::ModalDialog(QStringLiteral("TFrm_Clt_InitData"));
   ASSERT_TRUE(runner);

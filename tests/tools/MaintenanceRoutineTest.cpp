@@ -13,6 +13,7 @@
 #include "data/ConnectionDefinitions.h"
 #include "data/InstallSettings.h"
 #include "platform/db/ConnectionPool.h"
+#include "platform/db/DatabaseCheck.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/WriteBarrier.h"
@@ -274,14 +275,12 @@ TEST_F(MaintenanceTest, RepairFailingOnATableRollsBackAndDoesNotCompact) {
 // of the table walk was refused. An index that no longer matches its table
 // (a page of it as it was some saves earlier) is mended now, and the book
 // takes saves again.
-// An index of the small table t_small written back as it was before three
-// more rows were saved: it lists 2 of the table's 5 rows.
-void MakeStaleIndex(const std::function<void(const QStringList&)>& exec,
-                    const std::function<QStringList(const QString&)>& rows) {
-  exec({QStringLiteral("create table t_small(id integer primary key, name text)"),
-        QStringLiteral("create index ix_small_name on t_small(name)"),
-        QStringLiteral("insert into t_small values(1,'一'),(2,'二')")});
-  const qint64 page = rows(QStringLiteral("select rootpage from sqlite_master where name='ix_small_name'"))
+// The root page of table or index `name` put back as it was before the
+// statements `later` (a lost write).
+void PutBackPage(const std::function<void(const QStringList&)>& exec,
+                 const std::function<QStringList(const QString&)>& rows, const QString& name,
+                 const QStringList& later) {
+  const qint64 page = rows(QStringLiteral("select rootpage from sqlite_master where name='%1'").arg(name))
                           .value(0)
                           .toLongLong();
   auto& pool = plat::db::ConnectionPool::instance();
@@ -289,12 +288,25 @@ void MakeStaleIndex(const std::function<void(const QStringList&)>& exec,
   ASSERT_TRUE(pool.CloseAll(std::chrono::milliseconds(0)));
   const QByteArray older = pageAt(plat::fs::ReadWholeFile(data::DataFilePath()));
   pool.SetActive(true);
-  exec({QStringLiteral("insert into t_small values(3,'三'),(4,'四'),(5,'五')")});
+  exec(later);
   ASSERT_TRUE(pool.CloseAll(std::chrono::milliseconds(0)));
   QByteArray whole = plat::fs::ReadWholeFile(data::DataFilePath());
   whole.replace((page - 1) * 4096, 4096, older);
   plat::fs::WriteWholeFile(data::DataFilePath(), whole);
   pool.SetActive(true);
+}
+
+// An index of the small table t_small written back as it was before three
+// more rows were saved: it lists 2 of the table's 5 rows. A second index
+// lists all five, so the stale side is known to be the index.
+void MakeStaleIndex(const std::function<void(const QStringList&)>& exec,
+                    const std::function<QStringList(const QString&)>& rows) {
+  exec({QStringLiteral("create table t_small(id integer primary key, name text)"),
+        QStringLiteral("create index ix_small_name on t_small(name)"),
+        QStringLiteral("create index ix_small_id_name on t_small(id, name)"),
+        QStringLiteral("insert into t_small values(1,'一'),(2,'二')")});
+  PutBackPage(exec, rows, QStringLiteral("ix_small_name"),
+              {QStringLiteral("insert into t_small values(3,'三'),(4,'四'),(5,'五')")});
 }
 
 // The data file and its write-ahead log, byte for byte.
@@ -328,6 +340,60 @@ TEST_F(MaintenanceTest, RefreshesOnABookRefusingSavesEndTheirTextWithOneMark) {
     EXPECT_FALSE(result.contains(QStringLiteral("！！"))) << result.toStdString();
   }
   plat::db::ClearWriteRefusals();
+}
+
+// A department deleted, then the departments' page put back as it was: the
+// table holds it, its one index does not, and nothing shows which side was
+// saved last. The repair says so and writes the book anew only when the
+// operator, told that the department will stay, asks it to; never a bare
+// "修复成功！".
+TEST_F(MaintenanceTest, RowsInDoubtAreRebuiltFromTheTableOnlyWhenTheOperatorAsksForIt) {
+  Exec({QStringLiteral("insert into aa_department(departmentid,name) values(901,'销售部')")});
+  PutBackPage([this](const QStringList& s) { Exec(s); }, [this](const QString& sql) { return Rows(sql); },
+              QStringLiteral("aa_department"),
+              {QStringLiteral("delete from aa_department where departmentid=901")});
+  const QString found = QStringLiteral("部门【销售部】：账上有，索引中没有");
+  const QByteArray before = BookBytesOnDisk();
+  struct Case {
+    const char* what;
+    bool asked;  // a question can be put to the operator
+    bool yes;
+  };
+  for (const Case c : {Case{"no one to ask", false, false}, Case{"the operator answers 否", true, false}}) {
+    SCOPED_TRACE(c.what);
+    tools::MaintenanceOptions options;
+    QStringList questions;
+    if (c.asked) {
+      options.consent = [&questions, &c](const QString& question) {
+        questions << question;
+        return c.yes;
+      };
+    }
+    const QString result = RunDataMaintenance(tools::kRepairTables, options);
+    EXPECT_TRUE(result.startsWith(QStringLiteral("【修复数据】没有进行，数据文件未作改动：")))
+        << result.toStdString();
+    EXPECT_TRUE(result.contains(found)) << result.toStdString();
+    EXPECT_EQ(questions.size(), c.asked ? 1 : 0);
+    EXPECT_EQ(BookBytesOnDisk(), before);
+  }
+
+  tools::MaintenanceOptions options;
+  QString question;
+  options.consent = [&question](const QString& asked) {
+    question = asked;
+    return true;
+  };
+  const QString result = RunDataMaintenance(tools::kRepairTables, options);
+  EXPECT_TRUE(question.contains(found)) << question.toStdString();
+  EXPECT_TRUE(question.contains(QStringLiteral("按账上的内容修复后：部门【销售部】将保留")))
+      << question.toStdString();
+  EXPECT_TRUE(result.startsWith(QStringLiteral("修复成功！已按账上的内容重建索引：部门【销售部】将保留。")))
+      << result.toStdString();
+  EXPECT_EQ(Rows(QStringLiteral("select count(*) from aa_department indexed by ix_aa_department_name "
+                                "where name='销售部'")),
+            QStringList{"1"});
+  EXPECT_NO_THROW(plat::db::CheckDatabaseFile(data::DataFilePath(), data::DatabasePassword(),
+                                              data::DataFileTables(), plat::db::CheckDepth::Integrity));
 }
 
 // A repair beside another running program that has the book open could not

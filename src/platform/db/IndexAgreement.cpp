@@ -20,6 +20,12 @@ qint64 IndexAgreement::ChangedRowCount() const {
   return rows;
 }
 
+qint64 IndexAgreement::DoubtfulRowCount() const {
+  qint64 rows = 0;
+  for (const ChangedRows& table : doubtful) rows += table.rows.size();
+  return rows;
+}
+
 QStringList IndexAgreement::Lines() const {
   QStringList lines;
   for (const IndexDisagreement& index : disagreeing) {
@@ -52,6 +58,13 @@ QStringList IndexAgreement::Lines() const {
   }
   for (const ChangedRows& table : changed) {
     lines << QStringLiteral("table %1 holds %2%3 rows otherwise than its indexes list them: rowid %4")
+                 .arg(table.table, table.complete ? QString() : QStringLiteral("more than "))
+                 .arg(table.rows.size())
+                 .arg(rowids(table.rows));
+  }
+  for (const ChangedRows& table : doubtful) {
+    lines << QStringLiteral(
+                 "table %1 and one of its indexes differ at %2%3 rows, either side may be stale: rowid %4")
                  .arg(table.table, table.complete ? QString() : QStringLiteral("more than "))
                  .arg(table.rows.size())
                  .arg(rowids(table.rows));

@@ -65,6 +65,12 @@ struct IndexAgreement {
   QVector<LostRows> lost;
   // Tables that are the stale side of a disagreement with their indexes.
   QVector<ChangedRows> changed;
+  // Rows where a table and one of its indexes differ and nothing shows which
+  // side the book last saved: the table has that one index, or no other of
+  // its indexes covers a column where they differ (`listed` empty: the index
+  // does not list the row; `held` empty: the table does not reach it). A
+  // stale page of the table and one of the index leave the same picture.
+  QVector<ChangedRows> doubtful;
   QVector<IndexDeclarationFault> declarationFaults;
   // Tables that could not be read to their end (their indexes are compared
   // only for lost rows).
@@ -75,16 +81,19 @@ struct IndexAgreement {
   QStringList otherProblems;
 
   bool Agrees() const {
-    return disagreeing.isEmpty() && lost.isEmpty() && changed.isEmpty() && declarationFaults.isEmpty() &&
-           otherProblems.isEmpty();
+    return disagreeing.isEmpty() && lost.isEmpty() && changed.isEmpty() && doubtful.isEmpty() &&
+           declarationFaults.isEmpty() && otherProblems.isEmpty();
   }
   qint64 LostRowCount() const;
   qint64 ChangedRowCount() const;
+  qint64 DoubtfulRowCount() const;
   // One line per problem, in the engine's manner, for the error log and for
   // the damage's description: "wrong # of entries in index X", "entries of
   // table T differ from those in index X", "table T lacks N rows listed in
   // its indexes: rowid a, b, …", "table T holds N rows otherwise than its
-  // indexes list them: rowid a, b, …", "entries out of order in index X",
+  // indexes list them: rowid a, b, …", "table T and one of its indexes
+  // differ at N rows, either side may be stale: rowid a, b, …", "entries out
+  // of order in index X",
   // "non-unique entry in index X".
   QStringList Lines() const;
 };

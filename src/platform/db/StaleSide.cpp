@@ -18,6 +18,10 @@ struct Difference {
   ChangedRow row;
   int indexes = 0;
   int lastIndex = -1;
+  // Of the one index that differs there (when only one does): the columns
+  // whose values differ; empty when it does not list the row at all.
+  QStringList columns;
+  const IndexPlan* plan = nullptr;
 };
 using Differences = std::map<qint64, Difference>;
 // A row indexes list that the table does not reach, and how many list it.
@@ -25,7 +29,21 @@ struct Listed {
   MissingRow row;
   int indexes = 0;
   int lastIndex = -1;
+  const IndexPlan* plan = nullptr;
 };
+
+// Whether an index of the table other than `plan` covers one of `columns`:
+// agreeing with the table there, it shows the table's side is the one last
+// saved.
+bool AnotherIndexCovers(const TableWork& work, const IndexPlan* plan, const QStringList& columns) {
+  for (const IndexPlan& other : work.plans) {
+    if (other.name == plan->name) continue;
+    for (const QString& column : columns) {
+      if (other.columns.contains(column)) return true;
+    }
+  }
+  return false;
+}
 
 // The values of `columns` on the statement's row, from its column `first`
 // on, where `into` holds none yet.
@@ -85,14 +103,18 @@ void StaleSide::Find(const TableWork& work, const QVector<const IndexPlan*>& ind
         sqlite3_bind_int64(held.get(), 1, rowid);
         const int step = sqlite3_step(held.get());
         if (step == SQLITE_ROW) {
-          bool same = true;
-          for (int c = 0; c < count && same; ++c)
-            same = AgreementValueHash(held.get(), plan->positions[c]) == AgreementValueHash(stmt.get(), c);
-          if (!same) {
+          QStringList differing;
+          for (int c = 0; c < count; ++c) {
+            if (AgreementValueHash(held.get(), plan->positions[c]) != AgreementValueHash(stmt.get(), c))
+              differing << plan->columns[c];
+          }
+          if (!differing.isEmpty()) {
             if (Note(found, i, rowid)) {
               Difference& d = found[rowid];
               Merge(d.row.listed, plan->columns, stmt.get(), 0);
               Merge(d.row.held, columns, held.get(), 0);
+              d.columns = differing;
+              d.plan = plan;
             } else {
               complete = false;
             }
@@ -108,6 +130,7 @@ void StaleSide::Find(const TableWork& work, const QVector<const IndexPlan*>& ind
       if (lost.lastIndex != i) {
         lost.lastIndex = i;
         ++lost.indexes;
+        lost.plan = plan;
       }
       Merge(lost.row.values, plan->columns, stmt.get(), 0);
     }
@@ -125,7 +148,10 @@ void StaleSide::Find(const TableWork& work, const QVector<const IndexPlan*>& ind
       while (next != listed.cend() && *next < rowid) ++next;
       if (next != listed.cend() && *next == rowid) continue;
       if (Note(found, i, rowid)) {
-        Merge(found[rowid].row.held, columns, rows.get(), 1);
+        Difference& d = found[rowid];
+        Merge(d.row.held, columns, rows.get(), 1);
+        d.columns.clear();
+        d.plan = plan;
       } else {
         complete = false;
       }
@@ -133,10 +159,34 @@ void StaleSide::Find(const TableWork& work, const QVector<const IndexPlan*>& ind
     m_reads.Ended(rc);  // the rows before a damaged page still count
   }
   const auto alike = [](const auto& entry) { return entry.second.indexes > 1; };
-  const bool stale = (tableIndexes == 1 && !missing.empty()) ||
-                     std::any_of(missing.cbegin(), missing.cend(), alike) ||
+  const bool stale = std::any_of(missing.cbegin(), missing.cend(), alike) ||
                      std::any_of(found.cbegin(), found.cend(), alike);
-  if (!stale) return;
+  if (!stale) {
+    // Where one index alone differs from the table, another index shows the
+    // table's side is the one last saved when it lists the rows the table
+    // reaches (every index lists every row) or covers a column that differs;
+    // else nothing shows which side is stale.
+    ChangedRows doubtful;
+    doubtful.table = table;
+    doubtful.complete = complete;
+    for (auto& entry : missing) {
+      if (tableIndexes > 1) continue;
+      ChangedRow row;
+      row.rowid = entry.first;
+      row.listed = std::move(entry.second.row.values);
+      doubtful.rows << std::move(row);
+    }
+    for (auto& entry : found) {
+      const Difference& d = entry.second;
+      const bool shown = d.columns.isEmpty() ? tableIndexes > 1 : AnotherIndexCovers(work, d.plan, d.columns);
+      if (!shown) doubtful.rows << std::move(entry.second.row);
+    }
+    if (doubtful.rows.isEmpty()) return;
+    std::sort(doubtful.rows.begin(), doubtful.rows.end(),
+              [](const ChangedRow& a, const ChangedRow& b) { return a.rowid < b.rowid; });
+    into.doubtful << std::move(doubtful);
+    return;
+  }
   if (!missing.empty()) {
     LostRows lost;
     lost.table = table;

@@ -28,7 +28,10 @@ const QString kBillsBook = QStringLiteral(
     "CREATE TABLE note(k TEXT PRIMARY KEY, v TEXT) WITHOUT ROWID;"
     "CREATE INDEX ix_note_v ON note(v);"
     "INSERT INTO note VALUES('a','1');"
-    "INSERT INTO bill VALUES(1,0,'SR-1',5.0,x'00ff'),(2,1,NULL,12.35,NULL);");
+    "INSERT INTO bill VALUES(1,0,'SR-1',5.0,x'00ff'),(2,1,NULL,12.35,NULL);"
+    "CREATE TABLE dept(id INTEGER PRIMARY KEY, name TEXT);"
+    "CREATE INDEX ix_dept_name ON dept(name);"
+    "INSERT INTO dept VALUES(1,'一部'),(2,'二部');");
 
 struct StaleCase {
   const char* what;
@@ -38,6 +41,7 @@ struct StaleCase {
   int disagreeing;            // indexes that do not agree with their table
   qint64 changedRows = 0;     // rows the table, the stale side, holds otherwise than its indexes list
   int declarationFaults = 0;  // indexes whose entries break their declared order or uniqueness
+  qint64 doubtfulRows = 0;    // rows where the table and one index differ and nothing shows the stale side
 };
 
 void PrintTo(const StaleCase& c, std::ostream* os) { *os << c.what; }
@@ -96,6 +100,7 @@ TEST_P(IndexAgreementTest, FindsWhatTheEnginesFullCheckFindsAndTellsLostRowsApar
   EXPECT_EQ(found.disagreeing.size(), c.disagreeing) << found.Lines().join('\n').toStdString();
   EXPECT_EQ(found.ChangedRowCount(), c.changedRows) << found.Lines().join('\n').toStdString();
   EXPECT_EQ(found.declarationFaults.size(), c.declarationFaults) << found.Lines().join('\n').toStdString();
+  EXPECT_EQ(found.DoubtfulRowCount(), c.doubtfulRows) << found.Lines().join('\n').toStdString();
   // Shared among handles of their own, the reads of a file at rest find the same.
   const plat::db::IndexAgreement shared = plat::db::CompareIndexesOfFile(
       [this] {
@@ -105,6 +110,7 @@ TEST_P(IndexAgreementTest, FindsWhatTheEnginesFullCheckFindsAndTellsLostRowsApar
       3);
   EXPECT_EQ(shared.Lines(), found.Lines());
   EXPECT_EQ(shared.ChangedRowCount(), found.ChangedRowCount());
+  EXPECT_EQ(shared.DoubtfulRowCount(), found.DoubtfulRowCount());
   // Exactly where the engine's own full check finds fault, the comparison does.
   const bool sound = EngineVerdict() == QStringList{QStringLiteral("ok")};
   EXPECT_EQ(found.Agrees(), sound) << EngineVerdict().join('\n').toStdString();
@@ -131,8 +137,19 @@ INSTANTIATE_TEST_SUITE_P(
         // An index's page as it was: every bill is still in the table.
         StaleCase{"index page stale", "ix_bill_kind_code", kSixteenBills, 0, 1},
         // The table's page as it was before two amounts changed: as many
-        // entries as rows, the values differ; no row is lost.
-        StaleCase{"table page stale, values changed", "bill", "UPDATE bill SET amt = amt + 1", 0, 1},
+        // entries as rows, the values differ; no row is lost. The one index
+        // that covers the amounts differs alone, as it would had its own
+        // page been put back: nothing shows which side is stale.
+        StaleCase{"table page stale, values changed", "bill", "UPDATE bill SET amt = amt + 1", 0, 1, 0, 0, 2},
+        StaleCase{"index page stale, values changed", "ix_bill_amt", "UPDATE bill SET amt = amt + 1", 0, 1, 0,
+                  0, 2},
+        // A table with one index: whichever page is stale, the same picture.
+        StaleCase{"one index's table page stale after a delete", "dept", "DELETE FROM dept WHERE id=2", 0, 1,
+                  0, 0, 1},
+        StaleCase{"one index's table page stale after an insert", "dept", "INSERT INTO dept VALUES(3,'三部')",
+                  0, 1, 0, 0, 1},
+        StaleCase{"the one index's page stale after an insert", "ix_dept_name",
+                  "INSERT INTO dept VALUES(3,'三部')", 0, 1, 0, 0, 1},
         // A page the book's later saves left alone.
         StaleCase{"stale page that was not changed since", "ix_bill_amt",
                   "UPDATE bill SET code = 'X' WHERE id=2", 0, 0},
