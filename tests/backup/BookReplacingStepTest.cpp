@@ -535,6 +535,20 @@ TEST_F(RestoreEngineTest, EveryCopyAStepWritesIsInTheRoomItAsksFor) {
       {"a compaction without hard links", false, false, [&] { return book() / 2; },
        [] { return data::CompactDataFile(); },
        data::kCompactFailed + data::kCompactUntouched + QStringLiteral("磁盘空间不足：压缩需要")},
+      // Room for the walk's log (twice the pages in use and a megabyte), not for the whole book's copy.
+      {"the repair of a sound book without hard links", false, false,
+       [&] {
+         const qint64 file = book();
+         plat::db::Connection connection(core::DbPoolName.Get());
+         connection.Open();
+         const qint64 live = data::LiveBookBytes(connection.Handle());
+         connection.Close();
+         const qint64 room = 2 * live + live / 32 + (qint64(1) << 20) + 64 * 1024;
+         EXPECT_LT(room, live + file);
+         return room;
+       },
+       [] { return tools::RunDataMaintenance(tools::kRepairTables); },
+       tools::kRepairFailed + QStringLiteral("数据文件未作改动。详细信息：磁盘空间不足：修复需要")},
       {"the end of 初始化数据 without hard links", false, false, [&] { return book() * 3 / 2; },
        [] { return tools::RunInitData(false, false, tools::DefaultInitDataRoutines()); },
        tools::kInitRefused + QStringLiteral("磁盘空间不足：初始化数据需要")},
