@@ -56,9 +56,10 @@ bool DataFolderHasNoRoom(const QString& folder) {
   return plat::fs::FolderWriteFailure(folder) == plat::fs::WriteFailureCause(ENOSPC);
 }
 
-QString NoRoomNotice(const QString& folder) {
-  const QStorageInfo storage(folder);
-  const qint64 free = storage.isValid() ? std::max<qint64>(storage.bytesAvailable(), 0) : 0;
+namespace {
+
+// The program's own files in the folder that may be deleted, one line each with its size.
+QStringList OwnFilesToFree(const QString& folder) {
   QStringList lines;
   for (const QString& kept : data::KeptBooks()) {
     lines << QStringLiteral("【%1】 %2").arg(QFileInfo(kept).fileName(), Size(QFileInfo(kept).size()));
@@ -74,14 +75,38 @@ QString NoRoomNotice(const QString& folder) {
     for (const QFileInfo& backup : backups) bytes += backup.size();
     lines << QStringLiteral("【自动备份数据】中较早的 %1 份备份 %2").arg(backups.size()).arg(Size(bytes));
   }
-  QString text = QStringLiteral(
-                     "数据文件夹所在的磁盘空间已满（可用 %1）：可以查看数据，也可以备份到其他磁盘，"
-                     "但腾出空间之前保存会失败！")
-                     .arg(Size(free));
+  return lines;
+}
+
+QString FreeText(const QString& folder) {
+  const QStorageInfo storage(folder);
+  return Size(storage.isValid() ? std::max<qint64>(storage.bytesAvailable(), 0) : 0);
+}
+
+QString WithOwnFiles(QString text, const QString& folder) {
+  const QStringList lines = OwnFilesToFree(folder);
   if (!lines.isEmpty()) {
     text += QStringLiteral("\n本软件的这些文件可以删除，以腾出空间：\n") + lines.join(QLatin1Char('\n'));
   }
   return text;
+}
+
+}  // namespace
+
+QString NoRoomNotice(const QString& folder) {
+  return WithOwnFiles(
+      QStringLiteral("数据文件夹所在的磁盘空间已满（可用 %1）：可以查看数据，也可以备份到其他磁盘，"
+                     "但腾出空间之前保存会失败！")
+          .arg(FreeText(folder)),
+      folder);
+}
+
+QString NoRoomToOpenText(const QString& folder) {
+  return WithOwnFiles(
+      QStringLiteral("数据文件夹所在的磁盘空间已满（可用 %1），本软件打不开数据文件：请先腾出至少 "
+                     "1 MB 的空间，再启动本软件！")
+          .arg(FreeText(folder)),
+      folder);
 }
 
 }  // namespace app

@@ -27,5 +27,9 @@ qint64 GiveUpRoomReserve(const QString& folder);
 // "….恢复前_/….修复前_/….损坏_", the staging folder T_Zip, the older backups in
 // 自动备份数据), and that saves fail until there is room.
 QString NoRoomNotice(const QString& folder);
+// What a start says when even the engine found no room to open the book (no
+// reserve was there to give up): the room left, to make at least 1 MB, and
+// the program's own files that may be deleted.
+QString NoRoomToOpenText(const QString& folder);
 
 }  // namespace app

@@ -155,6 +155,11 @@ StartupOutcome StartupSequence::Run() {
     delete login;
     // The cause tells a damaged or foreign data file from a missing engine.
     core::WriteErrorLog(QStringLiteral("Main_10001"), engine.failure);
+    // A disk without the little room the engine needs to open the book.
+    if (m_noRoom && !engine.busy) {
+      plat::ui::Prompt::Info(NoRoomToOpenText(m_appBaseDir));
+      return StartupOutcome::NoRoomToOpen;
+    }
     // A replacement another program began after the first look.
     if (engine.busy) {
       plat::ui::Prompt::Info(data::BookReplacedElsewhereText(data::BookReplacedElsewhere()));

@@ -44,6 +44,8 @@ enum class StartupOutcome {
   DataFolderOfAnotherAccount,  // the folder or a book file belongs to another account (DataFolderAccount.h)
   DataModuleFailed,  // "系统启动失败！详细信息：" + the message when in the program's words
   EngineMissing,  // "当前操作系统未安装数据库引擎！详细信息：" + which file did not open
+  NoRoomToOpen,   // the data folder's disk has not the room the engine needs to open the book
+                  // (DataFolderRoom.h NoRoomToOpenText)
   DataFileDamaged,    // the data file is damaged: the headline, the way out and the cause
   BookBeingReplaced,  // another program restores, compacts or repairs the book
                       // (data::BookReplacedElsewhereText)

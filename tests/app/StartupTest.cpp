@@ -668,7 +668,8 @@ TEST_F(StartupTest, ADataFolderThatTakesNoWriteEndsTheStartNamingTheFolder) {
 // namespace) takes writes again once room is made: the start reaches the
 // login and says how much room is left and which of the program's own files
 // can go, with their sizes; the book reads, and a save fails in the
-// operator's words until there is room. Before, the start was refused as
+// operator's words until there is room. A disk filled before any start kept
+// the reserve is told as such. Before, the start was refused as
 // "数据文件夹不能写入：… 原因：磁盘空间不足！" until files were deleted by hand.
 TEST_F(StartupTest, AStartOnAFullDiskReachesTheLoginAndSaysWhatCanBeFreed) {
   if (qEnvironmentVariableIsEmpty(testsupport::kMountedFolderEnv)) {
@@ -689,6 +690,26 @@ TEST_F(StartupTest, AStartOnAFullDiskReachesTheLoginAndSaysWhatCanBeFreed) {
   const auto unmount =
       qScopeGuard([&runtime] { ::umount2(QFile::encodeName(runtime).constData(), MNT_DETACH); });
   qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+  const QString filler = qEnvironmentVariable(testsupport::kMountedFolderEnv) + QStringLiteral("/filler");
+  const auto fillTheDisk = [&filler] {
+    QFile fill(filler);
+    ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'f');
+    while (fill.write(block) == block.size() && fill.flush()) {
+    }
+  };
+  // Before any start kept a reserve the engine cannot open the book: the
+  // start says so and what to do, not that the engine is missing.
+  fillTheDisk();
+  (*m_prompts)
+      ->ExpectInfo(
+          QStringLiteral("数据文件夹所在的磁盘空间已满（可用 0.0 MB），本软件打不开数据文件：请先腾出至少 "
+                         "1 MB 的空间，再启动本软件！"));
+  {
+    app::StartupSequence startup(m_app->Path());
+    EXPECT_EQ(startup.Run(), StartupOutcome::NoRoomToOpen);
+  }
+  ASSERT_TRUE(QFile::remove(filler));
   // A start with room keeps the reserve that a start on a full disk gives up.
   LeaveLogin();
   {
@@ -707,14 +728,7 @@ TEST_F(StartupTest, AStartOnAFullDiskReachesTheLoginAndSaysWhatCanBeFreed) {
     ASSERT_TRUE(older.open(QIODevice::ReadWrite));
     older.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
   }
-  const QString filler = qEnvironmentVariable(testsupport::kMountedFolderEnv) + QStringLiteral("/filler");
-  {
-    QFile fill(filler);
-    ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
-    const QByteArray block(4096, 'f');
-    while (fill.write(block) == block.size() && fill.flush()) {
-    }
-  }
+  fillTheDisk();
   ASSERT_FALSE(plat::fs::FolderWriteFailure(m_app->Path()).isEmpty()) << "the disk is full";
   (*m_prompts)
       ->ExpectInfo(
