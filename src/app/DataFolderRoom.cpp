@@ -78,12 +78,10 @@ QStringList OwnFilesToFree(const QString& folder) {
   return lines;
 }
 
-QString FreeText(const QString& folder) {
+// `head` with the room left for its %1, then the program's own files that may go.
+QString WithOwnFiles(const QString& head, const QString& folder) {
   const QStorageInfo storage(folder);
-  return Size(storage.isValid() ? std::max<qint64>(storage.bytesAvailable(), 0) : 0);
-}
-
-QString WithOwnFiles(QString text, const QString& folder) {
+  QString text = head.arg(Size(storage.isValid() ? std::max<qint64>(storage.bytesAvailable(), 0) : 0));
   const QStringList lines = OwnFilesToFree(folder);
   if (!lines.isEmpty()) {
     text += QStringLiteral("\n本软件的这些文件可以删除，以腾出空间：\n") + lines.join(QLatin1Char('\n'));
@@ -91,22 +89,17 @@ QString WithOwnFiles(QString text, const QString& folder) {
   return text;
 }
 
+const QString kBookOpensText = QStringLiteral(
+    "数据文件夹所在的磁盘空间已满（可用 "
+    "%1）：可以查看数据，也可以备份到其他磁盘，但腾出空间之前保存会失败！");
+const QString kBookDoesNotOpenText = QStringLiteral(
+    "数据文件夹所在的磁盘空间已满（可用 %1），本软件打不开数据文件：请先腾出至少 1 MB "
+    "的空间，再启动本软件！");
+
 }  // namespace
 
-QString NoRoomNotice(const QString& folder) {
-  return WithOwnFiles(
-      QStringLiteral("数据文件夹所在的磁盘空间已满（可用 %1）：可以查看数据，也可以备份到其他磁盘，"
-                     "但腾出空间之前保存会失败！")
-          .arg(FreeText(folder)),
-      folder);
-}
+QString NoRoomNotice(const QString& folder) { return WithOwnFiles(kBookOpensText, folder); }
 
-QString NoRoomToOpenText(const QString& folder) {
-  return WithOwnFiles(
-      QStringLiteral("数据文件夹所在的磁盘空间已满（可用 %1），本软件打不开数据文件：请先腾出至少 "
-                     "1 MB 的空间，再启动本软件！")
-          .arg(FreeText(folder)),
-      folder);
-}
+QString NoRoomToOpenText(const QString& folder) { return WithOwnFiles(kBookDoesNotOpenText, folder); }
 
 }  // namespace app

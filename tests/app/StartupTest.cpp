@@ -691,16 +691,9 @@ TEST_F(StartupTest, AStartOnAFullDiskReachesTheLoginAndSaysWhatCanBeFreed) {
       qScopeGuard([&runtime] { ::umount2(QFile::encodeName(runtime).constData(), MNT_DETACH); });
   qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
   const QString filler = qEnvironmentVariable(testsupport::kMountedFolderEnv) + QStringLiteral("/filler");
-  const auto fillTheDisk = [&filler] {
-    QFile fill(filler);
-    ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
-    const QByteArray block(4096, 'f');
-    while (fill.write(block) == block.size() && fill.flush()) {
-    }
-  };
   // Before any start kept a reserve the engine cannot open the book: the
   // start says so and what to do, not that the engine is missing.
-  fillTheDisk();
+  ASSERT_TRUE(testsupport::FillDiskLeaving(filler));
   (*m_prompts)
       ->ExpectInfo(
           QStringLiteral("数据文件夹所在的磁盘空间已满（可用 0.0 MB），本软件打不开数据文件：请先腾出至少 "
@@ -728,7 +721,7 @@ TEST_F(StartupTest, AStartOnAFullDiskReachesTheLoginAndSaysWhatCanBeFreed) {
     ASSERT_TRUE(older.open(QIODevice::ReadWrite));
     older.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
   }
-  fillTheDisk();
+  ASSERT_TRUE(testsupport::FillDiskLeaving(filler));
   ASSERT_FALSE(plat::fs::FolderWriteFailure(m_app->Path()).isEmpty()) << "the disk is full";
   (*m_prompts)
       ->ExpectInfo(

@@ -129,13 +129,7 @@ TEST_F(BackupManualTest, AFullDiskIsSaidInTheOperatorsWordsWhicheverWriteMeetsIt
   s.BakWithPrintStyles = 0;
   int succeeded = 0;
   for (qint64 room = 0; room <= 3 * book; room += book / 16) {
-    QFile fill(filler);
-    ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
-    const QByteArray block(64 * 1024, 'f');
-    while (fill.write(block) == block.size() && fill.flush()) {
-    }
-    fill.resize(std::max<qint64>(0, fill.size() - room));
-    fill.close();
+    ASSERT_TRUE(testsupport::FillDiskLeaving(filler, room));
     SCOPED_TRACE("room " + std::to_string(room) + " of a book of " + std::to_string(book));
     const QString said = Run(archive, s).Text();
     ASSERT_TRUE(QFile::remove(filler));
@@ -175,14 +169,7 @@ TEST_F(BackupManualTest, ABackupToAnotherDiskNeedsNoRoomInTheDataFolder) {
   const auto unmount = qScopeGuard([&other] { ::umount2(QFile::encodeName(other).constData(), MNT_DETACH); });
   // Room for the backup log's row, not for the copy of the book.
   const QString filler = qEnvironmentVariable(testsupport::kMountedFolderEnv) + QStringLiteral("/filler");
-  {
-    QFile fill(filler);
-    ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
-    const QByteArray block(64 * 1024, 'f');
-    while (fill.write(block) == block.size() && fill.flush()) {
-    }
-    fill.resize(std::max<qint64>(0, fill.size() - 256 * 1024));
-  }
+  ASSERT_TRUE(testsupport::FillDiskLeaving(filler, 256 * 1024));
   ASSERT_LT(QStorageInfo(m_app->Path()).bytesAvailable(), QFileInfo(m_app->DataFile()).size());
   const QString archive = other + QStringLiteral("/backup.zip");
   data::BackupSettings s = DefaultSettings();

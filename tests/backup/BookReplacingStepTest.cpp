@@ -283,16 +283,7 @@ void FillWithLogRows(RestoreEngineTest& t) {
 // Leaves `free` bytes (rounded to whole 4 KiB blocks) of the file system
 // holding `filler`, which takes the rest; the free bytes it then has.
 qint64 LeaveFree(const QString& filler, qint64 free) {
-  QFile file(filler);
-  if (!file.open(QIODevice::ReadWrite)) return -1;
-  file.seek(file.size());
-  const QByteArray block(64 * 1024, 'f');
-  while (file.write(block) == block.size() && file.flush()) {
-  }
-  file.flush();
-  file.resize(std::max<qint64>(0, file.size() - (free + 4095) / 4096 * 4096));
-  file.close();
-  return data::DataFolderFreeBytes();
+  return testsupport::FillDiskLeaving(filler, free) ? data::DataFolderFreeBytes() : -1;
 }
 
 // On a disk too full for it (the data folder on a small tmpfs, filled up to a

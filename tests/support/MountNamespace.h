@@ -24,6 +24,11 @@ struct MountedRun {
 MountedRun RunWithTmpfs(const QString& mountPoint, const QString& options, const QString& gtestFilter,
                         const QStringList& environment = {});
 
+// Inside the case: fills the mounted disk with the file `filler` (made or
+// grown) until `leave` bytes are left free, rounded up to its 4 KiB blocks.
+// False when the file cannot be written.
+bool FillDiskLeaving(const QString& filler, qint64 leave = 0);
+
 }  // namespace testsupport
 
 // In the outer case: skips (or fails under CI, where root and util-linux are
