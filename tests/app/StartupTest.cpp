@@ -672,15 +672,7 @@ TEST_F(StartupTest, ADataFolderThatTakesNoWriteEndsTheStartNamingTheFolder) {
 // the reserve is told as such. Before, the start was refused as
 // "数据文件夹不能写入：… 原因：磁盘空间不足！" until files were deleted by hand.
 TEST_F(StartupTest, AStartOnAFullDiskReachesTheLoginAndSaysWhatCanBeFreed) {
-  if (qEnvironmentVariableIsEmpty(testsupport::kMountedFolderEnv)) {
-    QTemporaryDir folder;
-    const testsupport::MountedRun run = testsupport::RunWithTmpfs(
-        folder.path(), QStringLiteral("size=24m"),
-        QStringLiteral("StartupTest.AStartOnAFullDiskReachesTheLoginAndSaysWhatCanBeFreed"),
-        {QStringLiteral("TMPDIR=") + folder.path()});
-    EXPECT_MOUNTED_RUN_PASSED(run);
-    return;
-  }
+  RUN_AGAIN_ON_TMPFS("size=24m");
   ASSERT_TRUE(m_app->Path().startsWith(qEnvironmentVariable(testsupport::kMountedFolderEnv)));
   // The account's runtime folder (the one-copy lock) lies on a file system of its own, as /run/user does.
   const QString runtime = m_userDir.path() + QStringLiteral("/run");

@@ -103,15 +103,7 @@ TEST_F(BackupManualTest, FailuresSayWhyAndLeaveNoTrace) {
 // engine's ("disk I/O error (…/T_Zip/…_data.bak)"), and nothing of the run
 // stays.
 TEST_F(BackupManualTest, AFullDiskIsSaidInTheOperatorsWordsWhicheverWriteMeetsIt) {
-  if (qEnvironmentVariableIsEmpty(testsupport::kMountedFolderEnv)) {
-    QTemporaryDir folder;
-    const testsupport::MountedRun run = testsupport::RunWithTmpfs(
-        folder.path(), QStringLiteral("size=24m"),
-        QStringLiteral("BackupManualTest.AFullDiskIsSaidInTheOperatorsWordsWhicheverWriteMeetsIt"),
-        {QStringLiteral("TMPDIR=") + folder.path()});
-    EXPECT_MOUNTED_RUN_PASSED(run);
-    return;
-  }
+  RUN_AGAIN_ON_TMPFS("size=24m");
   // A book of a few megabytes, its log checkpointed.
   QStringList rows;
   for (int i = 1000; i < 3000; ++i) {
@@ -152,15 +144,7 @@ TEST_F(BackupManualTest, AFullDiskIsSaidInTheOperatorsWordsWhicheverWriteMeetsIt
 // archive, the backup is made and nothing of the run stays on either disk.
 // Before, it was staged in T_Zip and failed "无法复制数据文件：磁盘空间不足！".
 TEST_F(BackupManualTest, ABackupToAnotherDiskNeedsNoRoomInTheDataFolder) {
-  if (qEnvironmentVariableIsEmpty(testsupport::kMountedFolderEnv)) {
-    QTemporaryDir folder;
-    const testsupport::MountedRun run = testsupport::RunWithTmpfs(
-        folder.path(), QStringLiteral("size=24m"),
-        QStringLiteral("BackupManualTest.ABackupToAnotherDiskNeedsNoRoomInTheDataFolder"),
-        {QStringLiteral("TMPDIR=") + folder.path()});
-    EXPECT_MOUNTED_RUN_PASSED(run);
-    return;
-  }
+  RUN_AGAIN_ON_TMPFS("size=24m");
   MakeFile(QStringLiteral("Print/a.fr3"));
   const QString other = m_scratch.filePath(QStringLiteral("stick"));
   QDir().mkpath(other);

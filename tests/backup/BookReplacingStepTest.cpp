@@ -295,16 +295,7 @@ qint64 LeaveFree(const QString& filler, qint64 free) {
 // the repair answered without a cause, and a sound book's repair left the
 // disk at 0 bytes free with its log.
 TEST_P(BookReplacingStep, OnAFullDiskTheBookStaysAsItWasAndTheCauseIsNamed) {
-  if (qEnvironmentVariableIsEmpty(testsupport::kMountedFolderEnv)) {
-    QTemporaryDir folder;
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const testsupport::MountedRun run = testsupport::RunWithTmpfs(
-        folder.path(), QStringLiteral("size=40m"),
-        QString::fromUtf8(info->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(info->name()),
-        {QStringLiteral("TMPDIR=") + folder.path()});
-    EXPECT_MOUNTED_RUN_PASSED(run);
-    return;
-  }
+  RUN_AGAIN_ON_TMPFS("size=40m");
   ASSERT_TRUE(m_app->Path().startsWith(qEnvironmentVariable(testsupport::kMountedFolderEnv)));
   FillWithLogRows(*this);
   Arrange();
@@ -374,15 +365,7 @@ TEST_P(BookReplacingStep, OnAFullDiskTheBookStaysAsItWasAndTheCauseIsNamed) {
 // compaction ran out of room answered "压缩失败！【修复数据】已重写数据表…",
 // the book grown by the pages its walk had added.
 TEST_F(RestoreEngineTest, ADiskFilledWhileAStepRunsLeavesTheBookAsItWasAndNamesTheCause) {
-  if (qEnvironmentVariableIsEmpty(testsupport::kMountedFolderEnv)) {
-    QTemporaryDir folder;
-    const testsupport::MountedRun run = testsupport::RunWithTmpfs(
-        folder.path(), QStringLiteral("size=40m"),
-        QStringLiteral("RestoreEngineTest.ADiskFilledWhileAStepRunsLeavesTheBookAsItWasAndNamesTheCause"),
-        {QStringLiteral("TMPDIR=") + folder.path()});
-    EXPECT_MOUNTED_RUN_PASSED(run);
-    return;
-  }
+  RUN_AGAIN_ON_TMPFS("size=40m");
   FillWithLogRows(*this);
   const QString filler = qEnvironmentVariable(testsupport::kMountedFolderEnv) + QStringLiteral("/filler");
   qint64 freeWhenFull = -1;
@@ -479,15 +462,7 @@ TEST_F(RestoreEngineTest, ADiskFilledWhileAStepRunsLeavesTheBookAsItWasAndNamesT
 // file until the next start, and the compaction and 初始化数据 passed their
 // check and then ran out of room with a bare "磁盘空间不足！".
 TEST_F(RestoreEngineTest, EveryCopyAStepWritesIsInTheRoomItAsksFor) {
-  if (qEnvironmentVariableIsEmpty(testsupport::kMountedFolderEnv)) {
-    QTemporaryDir folder;
-    const testsupport::MountedRun run = testsupport::RunWithTmpfs(
-        folder.path(), QStringLiteral("size=40m"),
-        QStringLiteral("RestoreEngineTest.EveryCopyAStepWritesIsInTheRoomItAsksFor"),
-        {QStringLiteral("TMPDIR=") + folder.path()});
-    EXPECT_MOUNTED_RUN_PASSED(run);
-    return;
-  }
+  RUN_AGAIN_ON_TMPFS("size=40m");
   // A book of mostly free pages: its file is several times the pages in use. Its size.
   const auto book = [this] {
     FillWithLogRows(*this);

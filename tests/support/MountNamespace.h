@@ -6,6 +6,7 @@
 // kMountedFolderEnv and is skipped without it. Needs root (CI runs as root).
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace testsupport {
 
@@ -38,4 +39,21 @@ bool FillDiskLeaving(const QString& filler, qint64 leave = 0);
   do {                                                                            \
     if (!(run).available) SKIP_OR_FAIL_MISSING_TOOL() << (run).why.toStdString(); \
     EXPECT_TRUE((run).passed) << (run).output.toStdString();                      \
+  } while (false)
+
+// At the head of a case that runs on a tmpfs mounted with `options` (a
+// literal, "size=40m"): outside the namespace it runs itself again there,
+// with TMPDIR on the tmpfs, reports that run and returns.
+#define RUN_AGAIN_ON_TMPFS(options)                                                                          \
+  do {                                                                                                       \
+    if (qEnvironmentVariableIsEmpty(testsupport::kMountedFolderEnv)) {                                       \
+      QTemporaryDir mountPoint_;                                                                             \
+      const ::testing::TestInfo* info_ = ::testing::UnitTest::GetInstance()->current_test_info();            \
+      const testsupport::MountedRun run_ = testsupport::RunWithTmpfs(                                        \
+          mountPoint_.path(), QStringLiteral(options),                                                       \
+          QString::fromUtf8(info_->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(info_->name()), \
+          {QStringLiteral("TMPDIR=") + mountPoint_.path()});                                                 \
+      EXPECT_MOUNTED_RUN_PASSED(run_);                                                                       \
+      return;                                                                                                \
+    }                                                                                                        \
   } while (false)
