@@ -5,6 +5,7 @@
 
 #include "app/AppPaths.h"
 #include "app/DataFolderAccount.h"
+#include "app/DataFolderRoom.h"
 #include "app/ExplorerMenuEntry.h"
 #include "app/ProgramUpgradeWatch.h"
 #include "app/StartupGlobals.h"
@@ -166,6 +167,11 @@ StartupOutcome StartupSequence::Run() {
     delete login;
     // The cause tells a damaged or foreign data file from a missing engine.
     core::WriteErrorLog(QStringLiteral("Main_10001"), engine.failure);
+    // A disk without the little room the engine needs to open the book.
+    if (m_noRoom && !engine.busy) {
+      plat::ui::Prompt::Info(NoRoomToOpenText(m_appBaseDir));
+      return StartupOutcome::NoRoomToOpen;
+    }
     // A replacement another program began after the first look.
     if (engine.busy) {
       plat::ui::Prompt::Info(data::BookReplacedElsewhereText(data::BookReplacedElsewhere()));
@@ -174,6 +180,8 @@ StartupOutcome StartupSequence::Run() {
     plat::ui::Prompt::Info(kEngineMissingText + kDetailsText + engine.shown);
     return StartupOutcome::EngineMissing;
   }
+  // Told once the data module emptied the staging folder: what is left to free.
+  if (m_noRoom) plat::ui::Prompt::Info(NoRoomNotice(m_appBaseDir));
   plat::ui::RunModal(login);
   plat::ui::ReleaseWindow(login);
   if (!core::LoginOk) return StartupOutcome::NoLogin;
@@ -234,7 +242,18 @@ bool StartupSequence::CheckSingleInstance(StartupOutcome& refused) {
 // with a database failure later. Nothing can be logged there.
 bool StartupSequence::CheckDataFolderWritable() {
   const QString cause = plat::fs::FolderWriteFailure(m_appBaseDir);
-  if (cause.isEmpty()) return true;
+  if (cause.isEmpty()) {
+    KeepRoomReserve(m_appBaseDir);
+    return true;
+  }
+  // A folder whose disk has no room takes writes again once room is made:
+  // the start gives up the reserve the engine needs to open the book, goes
+  // on and says so before the login.
+  if (DataFolderHasNoRoom(m_appBaseDir)) {
+    m_noRoom = true;
+    GiveUpRoomReserve(m_appBaseDir);
+    return true;
+  }
   plat::ui::Prompt::Info(plat::fs::DataFolderNotWritableText(m_appBaseDir, cause));
   return false;
 }

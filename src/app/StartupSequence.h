@@ -35,15 +35,18 @@ enum class StartupOutcome {
   UpgradeRunning,  // kUpgradeRunningText (or kInstallationUpgradeRunningText): an online upgrade
                    // is replacing the program's files
   RestartPassFailed,  // "系统启动失败！详细信息：无法写入配置文件，…": the one-time pass could not be reset
-  DataFileMissing,             // "数据文件丢失！"
-  GridFileMissing,             // "表格文件丢失！"
-  UpdateFileMissing,           // "更新文件丢失！"
-  DataFolderReadOnly,          // "数据文件夹不能写入：" + the folder + the cause
-  DataFolderInInstallation,    // the data folder is the installation's factory folder (AppPaths.h)
-  FactoryFilesUnreadable,      // a first start cannot read every factory file (DataFolderAccount.h)
+  DataFileMissing,           // "数据文件丢失！"
+  GridFileMissing,           // "表格文件丢失！"
+  UpdateFileMissing,         // "更新文件丢失！"
+  DataFolderReadOnly,        // "数据文件夹不能写入：" + the folder + the cause (a full disk is not
+                             // one: the start goes on, DataFolderRoom.h)
+  DataFolderInInstallation,  // the data folder is the installation's factory folder (AppPaths.h)
+  FactoryFilesUnreadable,    // a first start cannot read every factory file (DataFolderAccount.h)
   DataFolderOfAnotherAccount,  // the folder or a book file belongs to another account (DataFolderAccount.h)
   DataModuleFailed,  // "系统启动失败！详细信息：" + the message when in the program's words
   EngineMissing,  // "当前操作系统未安装数据库引擎！详细信息：" + which file did not open
+  NoRoomToOpen,   // the data folder's disk has not the room the engine needs to open the book
+                  // (DataFolderRoom.h NoRoomToOpenText)
   DataFileDamaged,    // the data file is damaged: the headline, the way out and the cause
   BookBeingReplaced,  // another program restores, compacts or repairs the book
                       // (data::BookReplacedElsewhereText)
@@ -102,6 +105,7 @@ class StartupSequence {
 
   QString m_appBaseDir;
   QString m_seedFrom;
+  bool m_noRoom = false;  // the data folder's disk has no room left (DataFolderRoom.h)
   std::unique_ptr<plat::os::InstanceLock> m_lock;
   std::unique_ptr<data::TClt_DM1> m_dataModule;
   std::unique_ptr<QWidget> m_mainWindow;

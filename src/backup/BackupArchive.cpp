@@ -1,11 +1,14 @@
 #include "backup/BackupArchive.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -33,17 +36,46 @@
 namespace backup {
 namespace {
 
-// Empties the staging folder on every way out.
+// Empties the staging folder on every way out (one of this run's own goes whole).
 struct StagingCleanup {
   QString folder;
+  bool ownFolder = false;
   ~StagingCleanup() {
     try {
-      if (plat::fs::DirectoryExists(folder)) plat::fs::EmptyFolder(folder);
+      if (ownFolder) {
+        QDir(folder).removeRecursively();
+      } else if (plat::fs::DirectoryExists(folder)) {
+        plat::fs::EmptyFolder(folder);
+      }
     } catch (...) {
       // Nothing may leave a destructor; the folder is emptied again before the next use.
     }
   }
 };
+
+// The device of the file system holding `folder`; -1 when it cannot be told.
+qint64 DeviceOf(const QString& folder) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(folder).constData(), &st) == 0 ? qint64(st.st_dev) : -1;
+}
+
+// Where a run stages the copy of the book (and the styles): T_Zip; but where
+// the data folder's disk has not the room for the copy and the archive goes
+// to another disk that has room for both, a folder of this run beside the
+// archive: a backup to another disk needs no room in the data folder.
+QString StagingFolderFor(const QString& archivePath) {
+  const QString staging = StagingFolder();
+  const QString book = data::DataFilePath();
+  const qint64 copy = QFileInfo(book).size() + QFileInfo(book + QStringLiteral("-wal")).size() + (1 << 20);
+  const QString target = QFileInfo(archivePath).absolutePath();
+  const QStorageInfo here(core::AppBaseDir.Get());
+  const QStorageInfo there(target);
+  if (!here.isValid() || !there.isValid() || here.bytesAvailable() >= copy) return staging;
+  const qint64 device = DeviceOf(target);
+  if (device < 0 || device == DeviceOf(core::AppBaseDir.Get()) || there.bytesAvailable() < 2 * copy)
+    return staging;
+  return target + QStringLiteral("/.T_Zip-%1/").arg(QCoreApplication::applicationPid());
+}
 
 QString Absolute(const QString& path) {
   const QFileInfo info(path);
@@ -236,8 +268,8 @@ QString WriteBackupArchive(const BackupJob& job, const QString& configuredFolder
     throw plat::FileError(refused);
   }
   if (job.withPrintStyles == 1) CheckPrintStyleCount();
-  const QString staging = StagingFolder();
-  StagingCleanup cleanup{staging};
+  const QString staging = StagingFolderFor(job.archivePath);
+  StagingCleanup cleanup{staging, staging != StagingFolder()};
   PrepareStaging(staging, job.archivePath);
   const QString stagedName = BackupNames(job.operatorName, job.kind, job.time).StagedDataFileName();
   const QString staged = staging + stagedName;

@@ -21,7 +21,9 @@ namespace backup {
 // take.
 inline constexpr int kMaxBackupEntries = 10000;
 
-// AppBaseDir + "/T_Zip/": the one staging folder of backups and restores.
+// AppBaseDir + "/T_Zip/": the staging folder of backups and restores (a
+// backup to another disk stages beside its archive while the data folder's
+// disk has not the room for the copy of the book).
 QString StagingFolder();
 // Held by whoever fills or empties the staging folder (a backup, a restore).
 std::mutex& StagingFolderMutex();
@@ -43,7 +45,9 @@ bool InsideStagingFolder(const QString& path);
 // name and puts it in place of any old file only when it is whole and on the
 // disk; inserts the log row; and always empties the staging folder before it
 // returns. Raises when the target is refused (RefusedBackupTarget), or the
-// snapshot, its check or the archive fails: then a file at archivePath is as
+// snapshot, its check or the archive fails (a full disk, or another failure
+// of the storage the engine meets, said as the copy's: "无法复制数据文件：磁盘空间不足！"):
+// then a file at archivePath is as
 // it was, no row is written and nothing is pruned; a failed check names the
 // damage. Otherwise returns InsertBackupLogRow's text: "" when the row was
 // written, else that the archive is there but not logged (it then stays).

@@ -2,6 +2,7 @@
 // the one-time pass of a restart, the menu entry setting, the login leading to
 // the main window, and the company prompt.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,12 +20,14 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <ostream>
 
 #include "AppFixture.h"
 #include "app/DataFolderAccount.h"
+#include "app/DataFolderRoom.h"
 #include "app/ExplorerMenuEntry.h"
 #include "app/ProgramUpgradeWatch.h"
 #include "app/StartupSequence.h"
@@ -46,6 +49,7 @@
 #include "platform/db/Sqlite.h"
 #include "platform/db/WriteBarrier.h"
 #include "platform/fs/Files.h"
+#include "platform/fs/WriteFailure.h"
 #include "platform/os/DesktopEntry.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/SingleInstance.h"
@@ -56,6 +60,8 @@
 #include "support/BookLockInChild.h"
 #include "support/FileWritesRefused.h"
 #include "support/GroupProcess.h"
+#include "support/MissingTool.h"
+#include "support/MountNamespace.h"
 #include "support/PageSizeCopy.h"
 #include "support/TempAppDir.h"
 
@@ -698,6 +704,86 @@ TEST_F(StartupTest, ADataFolderThatTakesNoWriteEndsTheStartNamingTheFolder) {
   EXPECT_EQ(
       plat::os::IniFile(ConfigPath()).ReadInteger(QStringLiteral("Other"), QStringLiteral("VodaRedo"), -1),
       1);
+}
+
+// A data folder whose disk has no byte left (a full tmpfs in a mount
+// namespace) takes writes again once room is made: the start reaches the
+// login and says how much room is left and which of the program's own files
+// can go, with their sizes; the book reads, and a save fails in the
+// operator's words until there is room. A disk filled before any start kept
+// the reserve is told as such. Before, the start was refused as
+// "数据文件夹不能写入：… 原因：磁盘空间不足！" until files were deleted by hand.
+TEST_F(StartupTest, AStartOnAFullDiskReachesTheLoginAndSaysWhatCanBeFreed) {
+  RUN_AGAIN_ON_TMPFS("size=24m");
+  ASSERT_TRUE(m_app->Path().startsWith(qEnvironmentVariable(testsupport::kMountedFolderEnv)));
+  // The account's runtime folder (the one-copy lock) lies on a file system of its own, as /run/user does.
+  const QString runtime = m_userDir.path() + QStringLiteral("/run");
+  QDir().mkpath(runtime);
+  ASSERT_EQ(::mount("tmpfs", QFile::encodeName(runtime).constData(), "tmpfs", 0, "size=1m,mode=0700"), 0)
+      << std::strerror(errno);
+  const auto unmount =
+      qScopeGuard([&runtime] { ::umount2(QFile::encodeName(runtime).constData(), MNT_DETACH); });
+  qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+  const QString filler = qEnvironmentVariable(testsupport::kMountedFolderEnv) + QStringLiteral("/filler");
+  // Before any start kept a reserve the engine cannot open the book: the
+  // start says so and what to do, not that the engine is missing.
+  ASSERT_TRUE(testsupport::FillDiskLeaving(filler));
+  (*m_prompts)
+      ->ExpectInfo(
+          QStringLiteral("数据文件夹所在的磁盘空间已满（可用 0.0 MB），本软件打不开数据文件：请先腾出至少 "
+                         "1 MB 的空间，再启动本软件！"));
+  {
+    app::StartupSequence startup(m_app->Path());
+    EXPECT_EQ(startup.Run(), StartupOutcome::NoRoomToOpen);
+  }
+  ASSERT_TRUE(QFile::remove(filler));
+  // A start with room keeps the reserve that a start on a full disk gives up.
+  LeaveLogin();
+  {
+    app::StartupSequence startup(m_app->Path());
+    ASSERT_EQ(startup.Run(), StartupOutcome::NoLogin);
+  }
+  ASSERT_EQ(QFileInfo(app::RoomReservePath(m_app->Path())).size(), app::kRoomReserveBytes);
+  // The program's own files beside the book: a kept book and two backups.
+  const QString kept = AppPath(testsupport::DataFileName() + QStringLiteral(".恢复前_20240301080000"));
+  plat::fs::WriteWholeFile(kept, QByteArray(3 << 20, 'k'));
+  QDir().mkpath(AppPath(QStringLiteral("自动备份数据")));
+  plat::fs::WriteWholeFile(AppPath(QStringLiteral("自动备份数据/older.zip")), QByteArray(1 << 20, 'o'));
+  plat::fs::WriteWholeFile(AppPath(QStringLiteral("自动备份数据/newest.zip")), QByteArray(1 << 20, 'n'));
+  {
+    QFile older(AppPath(QStringLiteral("自动备份数据/older.zip")));
+    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+    older.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
+  }
+  ASSERT_TRUE(testsupport::FillDiskLeaving(filler));
+  ASSERT_FALSE(plat::fs::FolderWriteFailure(m_app->Path()).isEmpty()) << "the disk is full";
+  (*m_prompts)
+      ->ExpectInfo(
+          QStringLiteral("数据文件夹所在的磁盘空间已满（可用 1.0 MB）：可以查看数据，也可以备份到其他磁盘，"
+                         "但腾出空间之前保存会失败！\n本软件的这些文件可以删除，以腾出空间：\n【") +
+          testsupport::DataFileName() +
+          QStringLiteral(".恢复前_20240301080000】 3.0 MB\n【自动备份数据】中较早的 1 份备份 1.0 MB"));
+  LeaveLogin();
+  {
+    app::StartupSequence startup(m_app->Path());
+    EXPECT_EQ(startup.Run(), StartupOutcome::NoLogin);
+  }
+  EXPECT_EQ(m_loginsShown, 2);
+  EXPECT_EQ((*m_prompts)->Pending(), 0);
+  EXPECT_FALSE(QFile::exists(app::RoomReservePath(m_app->Path())));
+  // The book reads; a save is refused for the room, in the operator's words.
+  EXPECT_FALSE(Rows(QStringLiteral("select count(*) from aa_staff")).isEmpty());
+  try {
+    Exec({QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(1,'出纳','%1')")
+              .arg(QString(2 << 20, QLatin1Char('x')))});
+    ADD_FAILURE() << "a save went through on a full disk";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(plat::db::StorageFailureCause(e), QStringLiteral("磁盘空间不足")) << e.what();
+  }
+  // Deleting the program's own kept book makes room: saves go through again.
+  ASSERT_TRUE(QFile::remove(kept));
+  Exec({QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(1,'出纳','有空间了')")});
+  EXPECT_EQ(Rows(QStringLiteral("select opcontent from xt_log where logid=1")), QStringList{"有空间了"});
 }
 
 // ---- the menu entry ---------------------------------------------------------------------------

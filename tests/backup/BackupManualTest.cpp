@@ -1,9 +1,14 @@
 // The manual backup routine and its ribbon command.
+#include <sys/mount.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
+#include <QStorageInfo>
 #include <QWidget>
+#include <cstring>
 
 #include "BackupFixture.h"
 #include "backup/BackupArchive.h"
@@ -98,15 +103,7 @@ TEST_F(BackupManualTest, FailuresSayWhyAndLeaveNoTrace) {
 // engine's ("disk I/O error (…/T_Zip/…_data.bak)"), and nothing of the run
 // stays.
 TEST_F(BackupManualTest, AFullDiskIsSaidInTheOperatorsWordsWhicheverWriteMeetsIt) {
-  if (qEnvironmentVariableIsEmpty(testsupport::kMountedFolderEnv)) {
-    QTemporaryDir folder;
-    const testsupport::MountedRun run = testsupport::RunWithTmpfs(
-        folder.path(), QStringLiteral("size=24m"),
-        QStringLiteral("BackupManualTest.AFullDiskIsSaidInTheOperatorsWordsWhicheverWriteMeetsIt"),
-        {QStringLiteral("TMPDIR=") + folder.path()});
-    EXPECT_MOUNTED_RUN_PASSED(run);
-    return;
-  }
+  RUN_AGAIN_ON_TMPFS("size=24m");
   // A book of a few megabytes, its log checkpointed.
   QStringList rows;
   for (int i = 1000; i < 3000; ++i) {
@@ -124,13 +121,7 @@ TEST_F(BackupManualTest, AFullDiskIsSaidInTheOperatorsWordsWhicheverWriteMeetsIt
   s.BakWithPrintStyles = 0;
   int succeeded = 0;
   for (qint64 room = 0; room <= 3 * book; room += book / 16) {
-    QFile fill(filler);
-    ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
-    const QByteArray block(64 * 1024, 'f');
-    while (fill.write(block) == block.size() && fill.flush()) {
-    }
-    fill.resize(std::max<qint64>(0, fill.size() - room));
-    fill.close();
+    ASSERT_TRUE(testsupport::FillDiskLeaving(filler, room));
     SCOPED_TRACE("room " + std::to_string(room) + " of a book of " + std::to_string(book));
     const QString said = Run(archive, s).Text();
     ASSERT_TRUE(QFile::remove(filler));
@@ -146,6 +137,36 @@ TEST_F(BackupManualTest, AFullDiskIsSaidInTheOperatorsWordsWhicheverWriteMeetsIt
     EXPECT_EQ(QDir(backup::StagingFolder()).entryList(QDir::Files), QStringList());
   }
   EXPECT_GT(succeeded, 0) << "with room for the copy and the archive the backup is made";
+}
+
+// A data folder whose disk has no room for the copy of the book, and a
+// backup to another disk (a tmpfs of its own): the copy is staged beside the
+// archive, the backup is made and nothing of the run stays on either disk.
+// Before, it was staged in T_Zip and failed "无法复制数据文件：磁盘空间不足！".
+TEST_F(BackupManualTest, ABackupToAnotherDiskNeedsNoRoomInTheDataFolder) {
+  RUN_AGAIN_ON_TMPFS("size=24m");
+  MakeFile(QStringLiteral("Print/a.fr3"));
+  const QString other = m_scratch.filePath(QStringLiteral("stick"));
+  QDir().mkpath(other);
+  ASSERT_EQ(::mount("tmpfs", QFile::encodeName(other).constData(), "tmpfs", 0, "size=16m"), 0)
+      << std::strerror(errno);
+  const auto unmount = qScopeGuard([&other] { ::umount2(QFile::encodeName(other).constData(), MNT_DETACH); });
+  // Room for the backup log's row, not for the copy of the book.
+  const QString filler = qEnvironmentVariable(testsupport::kMountedFolderEnv) + QStringLiteral("/filler");
+  ASSERT_TRUE(testsupport::FillDiskLeaving(filler, 256 * 1024));
+  ASSERT_LT(QStorageInfo(m_app->Path()).bytesAvailable(), QFileInfo(m_app->DataFile()).size());
+  const QString archive = other + QStringLiteral("/backup.zip");
+  data::BackupSettings s = DefaultSettings();
+
+  EXPECT_EQ(Run(archive, s).Text(), QStringLiteral("备份成功！"));
+
+  ASSERT_TRUE(QFile::remove(filler));
+  EXPECT_EQ(ArchiveNames(archive), (QStringList{QStringLiteral("26.1_出纳_手动备份_20240305083005_data.bak"),
+                                                QStringLiteral("Print/a.fr3")}));
+  EXPECT_EQ(QDir(other).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("backup.zip")});
+  EXPECT_NE(CheckStagedDataFile(archive).left(1), QStringLiteral("<"));
+  EXPECT_EQ(QDir(backup::StagingFolder()).entryList(QDir::Files), QStringList());
 }
 
 class BackupCommandTest : public BackupManualTest {

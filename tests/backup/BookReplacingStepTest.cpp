@@ -283,16 +283,7 @@ void FillWithLogRows(RestoreEngineTest& t) {
 // Leaves `free` bytes (rounded to whole 4 KiB blocks) of the file system
 // holding `filler`, which takes the rest; the free bytes it then has.
 qint64 LeaveFree(const QString& filler, qint64 free) {
-  QFile file(filler);
-  if (!file.open(QIODevice::ReadWrite)) return -1;
-  file.seek(file.size());
-  const QByteArray block(64 * 1024, 'f');
-  while (file.write(block) == block.size() && file.flush()) {
-  }
-  file.flush();
-  file.resize(std::max<qint64>(0, file.size() - (free + 4095) / 4096 * 4096));
-  file.close();
-  return data::DataFolderFreeBytes();
+  return testsupport::FillDiskLeaving(filler, free) ? data::DataFolderFreeBytes() : -1;
 }
 
 // On a disk too full for it (the data folder on a small tmpfs, filled up to a
@@ -304,16 +295,7 @@ qint64 LeaveFree(const QString& filler, qint64 free) {
 // the repair answered without a cause, and a sound book's repair left the
 // disk at 0 bytes free with its log.
 TEST_P(BookReplacingStep, OnAFullDiskTheBookStaysAsItWasAndTheCauseIsNamed) {
-  if (qEnvironmentVariableIsEmpty(testsupport::kMountedFolderEnv)) {
-    QTemporaryDir folder;
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const testsupport::MountedRun run = testsupport::RunWithTmpfs(
-        folder.path(), QStringLiteral("size=40m"),
-        QString::fromUtf8(info->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(info->name()),
-        {QStringLiteral("TMPDIR=") + folder.path()});
-    EXPECT_MOUNTED_RUN_PASSED(run);
-    return;
-  }
+  RUN_AGAIN_ON_TMPFS("size=40m");
   ASSERT_TRUE(m_app->Path().startsWith(qEnvironmentVariable(testsupport::kMountedFolderEnv)));
   FillWithLogRows(*this);
   Arrange();
@@ -383,15 +365,7 @@ TEST_P(BookReplacingStep, OnAFullDiskTheBookStaysAsItWasAndTheCauseIsNamed) {
 // compaction ran out of room answered "压缩失败！【修复数据】已重写数据表…",
 // the book grown by the pages its walk had added.
 TEST_F(RestoreEngineTest, ADiskFilledWhileAStepRunsLeavesTheBookAsItWasAndNamesTheCause) {
-  if (qEnvironmentVariableIsEmpty(testsupport::kMountedFolderEnv)) {
-    QTemporaryDir folder;
-    const testsupport::MountedRun run = testsupport::RunWithTmpfs(
-        folder.path(), QStringLiteral("size=40m"),
-        QStringLiteral("RestoreEngineTest.ADiskFilledWhileAStepRunsLeavesTheBookAsItWasAndNamesTheCause"),
-        {QStringLiteral("TMPDIR=") + folder.path()});
-    EXPECT_MOUNTED_RUN_PASSED(run);
-    return;
-  }
+  RUN_AGAIN_ON_TMPFS("size=40m");
   FillWithLogRows(*this);
   const QString filler = qEnvironmentVariable(testsupport::kMountedFolderEnv) + QStringLiteral("/filler");
   qint64 freeWhenFull = -1;
@@ -488,15 +462,7 @@ TEST_F(RestoreEngineTest, ADiskFilledWhileAStepRunsLeavesTheBookAsItWasAndNamesT
 // file until the next start, and the compaction and 初始化数据 passed their
 // check and then ran out of room with a bare "磁盘空间不足！".
 TEST_F(RestoreEngineTest, EveryCopyAStepWritesIsInTheRoomItAsksFor) {
-  if (qEnvironmentVariableIsEmpty(testsupport::kMountedFolderEnv)) {
-    QTemporaryDir folder;
-    const testsupport::MountedRun run = testsupport::RunWithTmpfs(
-        folder.path(), QStringLiteral("size=40m"),
-        QStringLiteral("RestoreEngineTest.EveryCopyAStepWritesIsInTheRoomItAsksFor"),
-        {QStringLiteral("TMPDIR=") + folder.path()});
-    EXPECT_MOUNTED_RUN_PASSED(run);
-    return;
-  }
+  RUN_AGAIN_ON_TMPFS("size=40m");
   // A book of mostly free pages: its file is several times the pages in use. Its size.
   const auto book = [this] {
     FillWithLogRows(*this);
@@ -535,6 +501,20 @@ TEST_F(RestoreEngineTest, EveryCopyAStepWritesIsInTheRoomItAsksFor) {
       {"a compaction without hard links", false, false, [&] { return book() / 2; },
        [] { return data::CompactDataFile(); },
        data::kCompactFailed + data::kCompactUntouched + QStringLiteral("磁盘空间不足：压缩需要")},
+      // Room for the walk's log (twice the pages in use and a megabyte), not for the whole book's copy.
+      {"the repair of a sound book without hard links", false, false,
+       [&] {
+         const qint64 file = book();
+         plat::db::Connection connection(core::DbPoolName.Get());
+         connection.Open();
+         const qint64 live = data::LiveBookBytes(connection.Handle());
+         connection.Close();
+         const qint64 room = 2 * live + live / 32 + (qint64(1) << 20) + 64 * 1024;
+         EXPECT_LT(room, live + file);
+         return room;
+       },
+       [] { return tools::RunDataMaintenance(tools::kRepairTables); },
+       tools::kRepairFailed + QStringLiteral("数据文件未作改动。详细信息：磁盘空间不足：修复需要")},
       {"the end of 初始化数据 without hard links", false, false, [&] { return book() * 3 / 2; },
        [] { return tools::RunInitData(false, false, tools::DefaultInitDataRoutines()); },
        tools::kInitRefused + QStringLiteral("磁盘空间不足：初始化数据需要")},

@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace testsupport {
 
@@ -51,6 +54,20 @@ MountedRun RunWithTmpfs(const QString& mountPoint, const QString& options, const
                run.output.contains(QStringLiteral("[  PASSED  ] 1 test")) &&
                !run.output.contains(QStringLiteral("[  SKIPPED ]"));
   return run;
+}
+
+bool FillDiskLeaving(const QString& filler, qint64 leave) {
+  QFile file(filler);
+  if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) return false;
+  // Large blocks first, then the last few the large ones could not take.
+  for (const int size : {64 * 1024, 4096}) {
+    const QByteArray block(size, 'f');
+    while (file.write(block) == block.size()) {
+    }
+  }
+  const qint64 written = QFileInfo(filler).size();
+  file.close();
+  return QFile::resize(filler, std::max<qint64>(0, written - (leave + 4095) / 4096 * 4096));
 }
 
 }  // namespace testsupport

@@ -6,6 +6,7 @@
 // kMountedFolderEnv and is skipped without it. Needs root (CI runs as root).
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace testsupport {
 
@@ -24,6 +25,11 @@ struct MountedRun {
 MountedRun RunWithTmpfs(const QString& mountPoint, const QString& options, const QString& gtestFilter,
                         const QStringList& environment = {});
 
+// Inside the case: fills the mounted disk with the file `filler` (made or
+// grown) until `leave` bytes are left free, rounded up to its 4 KiB blocks.
+// False when the file cannot be written.
+bool FillDiskLeaving(const QString& filler, qint64 leave = 0);
+
 }  // namespace testsupport
 
 // In the outer case: skips (or fails under CI, where root and util-linux are
@@ -33,4 +39,21 @@ MountedRun RunWithTmpfs(const QString& mountPoint, const QString& options, const
   do {                                                                            \
     if (!(run).available) SKIP_OR_FAIL_MISSING_TOOL() << (run).why.toStdString(); \
     EXPECT_TRUE((run).passed) << (run).output.toStdString();                      \
+  } while (false)
+
+// At the head of a case that runs on a tmpfs mounted with `options` (a
+// literal, "size=40m"): outside the namespace it runs itself again there,
+// with TMPDIR on the tmpfs, reports that run and returns.
+#define RUN_AGAIN_ON_TMPFS(options)                                                                          \
+  do {                                                                                                       \
+    if (qEnvironmentVariableIsEmpty(testsupport::kMountedFolderEnv)) {                                       \
+      QTemporaryDir mountPoint_;                                                                             \
+      const ::testing::TestInfo* info_ = ::testing::UnitTest::GetInstance()->current_test_info();            \
+      const testsupport::MountedRun run_ = testsupport::RunWithTmpfs(                                        \
+          mountPoint_.path(), QStringLiteral(options),                                                       \
+          QString::fromUtf8(info_->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(info_->name()), \
+          {QStringLiteral("TMPDIR=") + mountPoint_.path()});                                                 \
+      EXPECT_MOUNTED_RUN_PASSED(run_);                                                                       \
+      return;                                                                                                \
+    }                                                                                                        \
   } while (false)
