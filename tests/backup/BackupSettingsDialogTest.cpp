@@ -129,6 +129,27 @@ TEST_F(BackupSettingsDialogTest, ShowsTheFileAndFocusesTheLocalFolder) {
   }
 }
 
+// Made smaller than its content, as a screen at a large scale factor makes
+// it (1920x1080 at 2x leaves about 960x500), the dialog keeps every row at its
+// height and scrolls: the copyright line and the web link never lie over 保存
+// and 退出.
+TEST_F(BackupSettingsDialogTest, OnAScreenTooSmallTheContentScrollsInsteadOfLyingOverItself) {
+  backup::TFrm_Clt_BakCfg& w = *m_window;
+  w.setMinimumSize(494, 420);
+  w.resize(494, 420);
+  QApplication::processEvents();
+  const QList<QWidget*> bottom{w.BitBtn1, w.BitBtn2, w.LB_CopyRight_S, w.LB_OfficialURL};
+  auto placed = [&w](QWidget* widget) { return QRect(widget->mapTo(&w, QPoint(0, 0)), widget->size()); };
+  for (QWidget* widget : bottom) {
+    EXPECT_GE(widget->height(), widget->minimumSizeHint().height()) << widget->objectName().toStdString();
+    for (QWidget* other : bottom) {
+      if (other != widget)
+        EXPECT_FALSE(placed(widget).intersects(placed(other)))
+            << widget->objectName().toStdString() << " over " << other->objectName().toStdString();
+    }
+  }
+}
+
 TEST_F(BackupSettingsDialogTest, EnterMovesAlongTheFieldsAndNumbersAreNormalisedOnLeaving) {
   backup::TFrm_Clt_BakCfg& w = *m_window;
   const QList<QPair<QWidget*, QWidget*>> order{
