@@ -23,6 +23,7 @@
 #include "platform/net/LocalFileServer.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/RunModal.h"
+#include "platform/ui/ScreenFit.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/WaitOverlay.h"
 #include "shell/FormRegistry.h"
@@ -125,6 +126,9 @@ TEST_F(BackupSettingsDialogTest, ShowsTheFileAndFocusesTheLocalFolder) {
   EXPECT_TRUE(w.Edit_OldPath->hasFocus());
   EXPECT_EQ(w.LB_OfficialURL->text(), core::WebsiteUrl);
   if (qEnvironmentVariableIsSet("BACKUP_SETTINGS_SCREENSHOT")) {
+    // As the program shows it on the screen of the run.
+    plat::ui::ScreenFit::Fit(w);
+    QApplication::processEvents();
     w.grab().save(qEnvironmentVariable("BACKUP_SETTINGS_SCREENSHOT"));
   }
 }

@@ -135,6 +135,11 @@ TEST(QtPromptsTest, ABoxKeepsSizesAndNamedPathsWholeOnALine) {
   DriverScope driver([&](QDialog* dialog) {
     auto* label = dialog->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     if (label == nullptr) return static_cast<int>(QDialog::Rejected);
+    if (qEnvironmentVariableIsSet("PROMPT_SCREENSHOT")) {
+      dialog->show();
+      QApplication::processEvents();
+      dialog->grab().save(qEnvironmentVariable("PROMPT_SCREENSHOT"));
+    }
     // Laid out as the label lays out its text, at any width from narrow to wide.
     for (const int width : {60, 90, 140, 200, 320}) {
       QTextLayout layout(label->text(), label->font());
