@@ -33,6 +33,10 @@ class ModalWatcher : public QObject {
  public:
   explicit ModalWatcher(QObject* parent = nullptr);
 
+  // A box's text as the operator reads it: without the marks that keep a
+  // size or a path whole on its line (a no-break space, word joiners).
+  static QString AsRead(QString shown);
+
   void SetCloseBy(CloseBy how) { m_closeBy = how; }
   // A message box with exactly this text is answered with the button of this caption.
   void Answer(const QString& text, const QString& buttonCaption) { m_answers.insert(text, buttonCaption); }
