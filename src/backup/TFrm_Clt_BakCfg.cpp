@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -97,8 +98,16 @@ void TFrm_Clt_BakCfg::BuildLayout() {
   bevel->setFrameShape(QFrame::HLine);
   bevel->setFixedHeight(2);
   root->addWidget(bevel);
-  auto* grid = new QWidget(this);
-  root->addWidget(grid, 1);
+  // On a screen too small for the dialog (a large scale factor) its content
+  // scrolls instead of lying squeezed over itself.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("ContentScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  root->addWidget(scroll, 1);
+  auto* grid = new QWidget(scroll);
+  scroll->setWidget(grid);
   auto* g = new QGridLayout(grid);
   g->setContentsMargins(0, 0, 0, 0);
   g->setHorizontalSpacing(6);

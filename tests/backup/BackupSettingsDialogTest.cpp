@@ -23,6 +23,7 @@
 #include "platform/net/LocalFileServer.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/RunModal.h"
+#include "platform/ui/ScreenFit.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/WaitOverlay.h"
 #include "shell/FormRegistry.h"
@@ -126,7 +127,31 @@ TEST_F(BackupSettingsDialogTest, ShowsTheFileAndFocusesTheLocalFolder) {
   EXPECT_TRUE(w.Edit_OldPath->hasFocus());
   EXPECT_EQ(w.LB_OfficialURL->text(), core::WebsiteUrl);
   if (qEnvironmentVariableIsSet("BACKUP_SETTINGS_SCREENSHOT")) {
+    // As the program shows it on the screen of the run.
+    plat::ui::ScreenFit::Fit(w);
+    QApplication::processEvents();
     w.grab().save(qEnvironmentVariable("BACKUP_SETTINGS_SCREENSHOT"));
+  }
+}
+
+// Made smaller than its content, as a screen at a large scale factor makes
+// it (1920x1080 at 2x leaves about 960x500), the dialog keeps every row at its
+// height and scrolls: the copyright line and the web link never lie over 保存
+// and 退出.
+TEST_F(BackupSettingsDialogTest, OnAScreenTooSmallTheContentScrollsInsteadOfLyingOverItself) {
+  backup::TFrm_Clt_BakCfg& w = *m_window;
+  w.setMinimumSize(494, 420);
+  w.resize(494, 420);
+  QApplication::processEvents();
+  const QList<QWidget*> bottom{w.BitBtn1, w.BitBtn2, w.LB_CopyRight_S, w.LB_OfficialURL};
+  auto placed = [&w](QWidget* widget) { return QRect(widget->mapTo(&w, QPoint(0, 0)), widget->size()); };
+  for (QWidget* widget : bottom) {
+    EXPECT_GE(widget->height(), widget->minimumSizeHint().height()) << widget->objectName().toStdString();
+    for (QWidget* other : bottom) {
+      if (other != widget)
+        EXPECT_FALSE(placed(widget).intersects(placed(other)))
+            << widget->objectName().toStdString() << " over " << other->objectName().toStdString();
+    }
   }
 }
 

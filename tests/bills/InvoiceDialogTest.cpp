@@ -15,6 +15,7 @@
 #include "bills/TFrm_SS_InvoiceInfo1.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/DateSectionKeys.h"
 #include "platform/ui/PopupEdit.h"
 #include "records/BillCode.h"
@@ -133,6 +134,21 @@ TEST_F(InvoiceDialogTest, ASecondClickWhileTheStoredCodeIsToldSavesNothing) {
   ASSERT_TRUE(WaitFor([&] { return shown.count() > 0 && dialog->ActiveWorkers() == 0; }));
   EXPECT_FALSE(enabledAtBox);
   EXPECT_EQ(Rows("select billcode from ss_invoicebill where m_remark='once'"), QStringList{stored});
+}
+
+// An invoice put on screen before midnight and saved after it is saved for
+// the day the operator says: 否 keeps the day it was opened on, dates and code.
+TEST_F(InvoiceDialogTest, AnInvoiceOpenedBeforeMidnightKeepsItsDayWhenTheOperatorSaysSo) {
+  plat::Clock::SetFixed(QDateTime(QDate(2024, 3, 5), QTime(23, 58)));
+  auto dialog = OpenInvoice(0, 0, 0, 0);
+  const QString proposed = dialog->Edit1->text();
+  Fill(dialog.get(), "55", "午夜");
+  plat::Clock::SetFixed(QDateTime(QDate(2024, 3, 6), QTime(0, 2)));
+  Prompts().ExpectQuestion("本单开单时是2024-03-05，现在已是2024-03-06，是否把本单的日期和编号改为今天？",
+                           plat::ui::Answer::No);
+  Save(dialog.get());
+  EXPECT_EQ(Rows("select billcode,billdate,actdate from ss_invoicebill where m_remark='午夜'"),
+            QStringList{proposed + "|2024-03-05|2024-03-05"});
 }
 
 TEST_F(InvoiceDialogTest, RefusalsAndAFailedSaveKeepTheEnteredInvoice) {

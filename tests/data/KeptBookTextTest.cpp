@@ -7,7 +7,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QStorageInfo>
-#include <QTextLayout>
 
 #include "DataFixture.h"
 #include "book/BookReplacement.h"
@@ -17,6 +16,7 @@
 #include "support/MissingTool.h"
 #include "support/MountNamespace.h"
 #include "support/QtPrinters.h"
+#include "support/WrappedLines.h"
 
 namespace {
 
@@ -62,16 +62,9 @@ TEST_F(KeptBookLine, TheNameNeverWrapsInsideItsBrackets) {
   const int nameWidth = QFontMetrics(font).horizontalAdvance(name);
   QStringList splitAt;
   for (int width = nameWidth / 3; width <= 3 * nameWidth; width += 7) {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-      line.setLineWidth(width);
-      if (line.textStart() > open + 1 && line.textStart() <= close) splitAt << QString::number(width);
+    for (const auto& [start, length] : testsupport::WrappedLines(text, font, width)) {
+      if (start > open + 1 && start <= close) splitAt << QString::number(width);
     }
-    layout.endLayout();
   }
   EXPECT_TRUE(splitAt.isEmpty()) << "the name wraps at widths "
                                  << splitAt.join(QStringLiteral(", ")).toStdString();

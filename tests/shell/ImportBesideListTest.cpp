@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <functional>
 
 #include "ShellFixture.h"
 #include "basedata/TFrm_AA_CompanyList.h"
@@ -61,6 +62,42 @@ class ImportBesideListTest : public shelltest::ShellTest {
       names << rows.Value(r, rows.FieldIndex("name")).toString();
     return names;
   }
+  // The directory opened by its ribbon command, its first load done.
+  TFrm_AA_CompanyList* OpenDirectory(shell::TFrm_Main& main) {
+    tools::RegisterImportWizard();
+    shell::FormRegistry::RegisterTabWindow(QStringLiteral("TFrm_AA_CompanyList"),
+                                           [](QWidget* owner) { return new TFrm_AA_CompanyList(owner); });
+    main.B_B_CustomerListClick();
+    auto* list = qobject_cast<TFrm_AA_CompanyList*>(main.MdiHost1->ActiveChild()->Form());
+    EXPECT_NE(list, nullptr);
+    if (list != nullptr) EXPECT_TRUE(Settle(*list));
+    return list;
+  }
+  // The wizard the ribbon command `open` shows runs the workbook at `path`
+  // with the map it proposes; `whileOpen` looks at the directory once the
+  // run has ended, the wizard still showing its results.
+  void RunWizard(const std::function<void()>& open, const QString& path, TFrm_AA_CompanyList& list,
+                 const std::function<void()>& whileOpen) {
+    bool ran = false;
+    plat::ui::SetModalDriver([&](QDialog* dialog) {
+      auto* wizard = qobject_cast<TFrm_AA_InputData1*>(dialog);
+      if (wizard == nullptr) return 0;
+      ran = true;
+      wizard->show();
+      wizard->OpenWorkbook(path);
+      EXPECT_TRUE(Settle(*wizard));
+      wizard->BitBtn2->click();  // to the mapping
+      EXPECT_TRUE(Settle(*wizard));
+      wizard->BitBtn2->click();  // the run
+      EXPECT_TRUE(Settle(*wizard));
+      EXPECT_EQ(wizard->PageControl1->currentIndex(), 2);
+      EXPECT_TRUE(Settle(list));
+      whileOpen();
+      return 0;
+    });
+    open();
+    EXPECT_TRUE(ran);
+  }
   static QStringList TreeNames(TFrm_AA_CompanyList& list) {
     QStringList names;
     for (QTreeWidgetItemIterator it(list.TreeView1); *it != nullptr; ++it) names << (*it)->text(0);
@@ -72,15 +109,10 @@ class ImportBesideListTest : public shelltest::ShellTest {
 // beside it lists the imported counterparties and its tree the category
 // written meanwhile (by the category window) that the sheet names.
 TEST_F(ImportBesideListTest, TheOpenDirectoryShowsWhatARunStoredWhileTheWizardStaysOpen) {
-  tools::RegisterImportWizard();
-  shell::FormRegistry::RegisterTabWindow(QStringLiteral("TFrm_AA_CompanyList"),
-                                         [](QWidget* owner) { return new TFrm_AA_CompanyList(owner); });
   RegisterStubForms();
   auto main = StartMainWindow();
-  main->B_B_CustomerListClick();
-  auto* list = qobject_cast<TFrm_AA_CompanyList*>(main->MdiHost1->ActiveChild()->Form());
+  TFrm_AA_CompanyList* list = OpenDirectory(*main);
   ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(Settle(*list));
   const QStringList before = Names(*list);
   ASSERT_FALSE(TreeNames(*list).contains(QStringLiteral("新客户")));
 
@@ -90,26 +122,11 @@ TEST_F(ImportBesideListTest, TheOpenDirectoryShowsWhatARunStoredWhileTheWizardSt
   const QString path = WriteWorkbook({{"单位编号", "单位名称", "类别", "备注"},
                                       {"IMP-01", "导入甲公司", "新客户", ""},
                                       {"IMP-02", "导入乙公司", "", "表中"}});
-  bool ran = false;
-  plat::ui::SetModalDriver([&](QDialog* dialog) {
-    auto* wizard = qobject_cast<TFrm_AA_InputData1*>(dialog);
-    if (wizard == nullptr) return 0;
-    ran = true;
-    wizard->show();
-    wizard->OpenWorkbook(path);
-    EXPECT_TRUE(Settle(*wizard));
-    wizard->BitBtn2->click();  // to the mapping
-    EXPECT_TRUE(Settle(*wizard));
-    wizard->BitBtn2->click();  // the run
-    EXPECT_TRUE(Settle(*wizard));
-    EXPECT_EQ(wizard->PageControl1->currentIndex(), 2);
-    EXPECT_TRUE(Settle(*list));
-    EXPECT_EQ(Names(*list), before + QStringList({"导入甲公司", "导入乙公司"}));
-    EXPECT_TRUE(TreeNames(*list).contains(QStringLiteral("新客户")));
-    return 0;
-  });
-  main->B_B_CustomerInputClick();
-  EXPECT_TRUE(ran);
+  RunWizard([&] { main->B_B_CustomerInputClick(); }, path, *list,
+            [&] {
+              EXPECT_EQ(Names(*list), before + QStringList({"导入甲公司", "导入乙公司"}));
+              EXPECT_TRUE(TreeNames(*list).contains(QStringLiteral("新客户")));
+            });
   EXPECT_EQ(DataRows("select name,companytypeid from aa_company where tablecode like 'IMP-%' order by 1"),
             (QStringList{"导入乙公司,0", "导入甲公司,90"}));
 }
@@ -117,36 +134,15 @@ TEST_F(ImportBesideListTest, TheOpenDirectoryShowsWhatARunStoredWhileTheWizardSt
 // A bill import names a counterparty the book does not hold yet: the bill
 // creates it, and the directory open beside the wizard lists it at once.
 TEST_F(ImportBesideListTest, TheOpenDirectoryShowsTheCounterpartyABillImportCreated) {
-  tools::RegisterImportWizard();
-  shell::FormRegistry::RegisterTabWindow(QStringLiteral("TFrm_AA_CompanyList"),
-                                         [](QWidget* owner) { return new TFrm_AA_CompanyList(owner); });
   RegisterStubForms();
   auto main = StartMainWindow();
-  main->B_B_CustomerListClick();
-  auto* list = qobject_cast<TFrm_AA_CompanyList*>(main->MdiHost1->ActiveChild()->Form());
+  TFrm_AA_CompanyList* list = OpenDirectory(*main);
   ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(Settle(*list));
   const QStringList before = Names(*list);
   const QString path = WriteWorkbook(
       {{"收入金额", "收入类别", "收入账户", "往来单位"}, {"10", "服务收入", "现金", "导入新单位"}});
-  bool ran = false;
-  plat::ui::SetModalDriver([&](QDialog* dialog) {
-    auto* wizard = qobject_cast<TFrm_AA_InputData1*>(dialog);
-    if (wizard == nullptr) return 0;
-    ran = true;
-    wizard->show();
-    wizard->OpenWorkbook(path);
-    EXPECT_TRUE(Settle(*wizard));
-    wizard->BitBtn2->click();  // to the mapping
-    EXPECT_TRUE(Settle(*wizard));
-    wizard->BitBtn2->click();  // the run
-    EXPECT_TRUE(Settle(*wizard));
-    EXPECT_TRUE(Settle(*list));
-    EXPECT_EQ(Names(*list), before + QStringList({"导入新单位"}));
-    return 0;
-  });
-  main->B_Y_Input_SRClick();
-  EXPECT_TRUE(ran);
+  RunWizard([&] { main->B_Y_Input_SRClick(); }, path, *list,
+            [&] { EXPECT_EQ(Names(*list), before + QStringList({"导入新单位"})); });
   EXPECT_EQ(DataRows("select count(*) from aa_company where name='导入新单位'"), QStringList{"1"});
 }
 

@@ -367,15 +367,16 @@ TEST_F(RibbonCommandsTest, AnImportReloadsTheOpenListOfWhatItImported) {
   main->B_Y_SRCXClick();
   main->B_B_CustomerListClick();
   ASSERT_EQ(lists.size(), 2);
-  main->B_Y_Input_ZCClick();  // expense bills: no list of them is open
+  // Expense bills: no list of them is open; the counterparties they name may be new.
+  main->B_Y_Input_ZCClick();
   EXPECT_EQ(lists["收入查询"]->loads, 0);
-  EXPECT_EQ(lists["往来单位目录"]->loads, 0);
+  EXPECT_EQ(lists["往来单位目录"]->loads, 1);
   main->B_Y_Input_SRClick();
   EXPECT_EQ(lists["收入查询"]->loads, 1);
-  EXPECT_EQ(lists["往来单位目录"]->loads, 0);
+  EXPECT_EQ(lists["往来单位目录"]->loads, 2);
   main->B_B_CustomerInputClick();
   EXPECT_EQ(lists["收入查询"]->loads, 1);
-  EXPECT_EQ(lists["往来单位目录"]->loads, 1);
+  EXPECT_EQ(lists["往来单位目录"]->loads, 3);
 }
 
 }  // namespace

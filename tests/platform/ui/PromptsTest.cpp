@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextLayout>
 #include <atomic>
 
 #include "platform/ui/DelphiFilter.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/TFrm_Clt_ShowBillInfo.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/WorkerHost.h"
+#include "support/WrappedLines.h"
 
 namespace {
 
@@ -135,18 +135,15 @@ TEST(QtPromptsTest, ABoxKeepsSizesAndNamedPathsWholeOnALine) {
   DriverScope driver([&](QDialog* dialog) {
     auto* label = dialog->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     if (label == nullptr) return static_cast<int>(QDialog::Rejected);
+    if (qEnvironmentVariableIsSet("PROMPT_SCREENSHOT")) {
+      dialog->show();
+      QApplication::processEvents();
+      dialog->grab().save(qEnvironmentVariable("PROMPT_SCREENSHOT"));
+    }
     // Laid out as the label lays out its text, at any width from narrow to wide.
     for (const int width : {60, 90, 140, 200, 320}) {
-      QTextLayout layout(label->text(), label->font());
-      QTextOption option;
-      option.setWrapMode(QTextOption::WordWrap);
-      layout.setTextOption(option);
-      layout.beginLayout();
-      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        lines << label->text().mid(line.textStart(), line.textLength()).remove(QChar(0x2060));
-      }
-      layout.endLayout();
+      for (const auto& [start, length] : testsupport::WrappedLines(label->text(), label->font(), width))
+        lines << label->text().mid(start, length).remove(QChar(0x2060));
     }
     return static_cast<int>(QDialog::Accepted);
   });

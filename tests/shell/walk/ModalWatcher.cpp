@@ -60,7 +60,7 @@ void ModalWatcher::Poll() {
     m_attempts = 0;
     auto* box = qobject_cast<QMessageBox*>(modal);
     m_seen.append({QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(),
-                   box != nullptr ? Words(box->text()) : QString(), box != nullptr});
+                   box != nullptr ? AsRead(box->text()) : QString(), box != nullptr});
     if (m_onShown) m_onShown(modal);
   } else if (m_sinceAct.elapsed() < kRetryMs) {
     return;
@@ -77,17 +77,16 @@ void ModalWatcher::Poll() {
   Act(modal);
 }
 
-QString ModalWatcher::Words(const QString& boxText) {
-  QString words = boxText;
-  words.remove(QChar(0x2060));
-  words.replace(QChar(0x00A0), QLatin1Char(' '));
-  return words;
+QString ModalWatcher::AsRead(QString shown) {
+  shown.remove(QChar(0x2060));
+  shown.replace(QChar(0x00A0), QLatin1Char(' '));
+  return shown;
 }
 
 void ModalWatcher::Act(QWidget* modal) {
   QPointer<QWidget> target(modal);
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-    const QString caption = m_answers.value(Words(box->text()));
+    const QString caption = m_answers.value(AsRead(box->text()));
     for (QAbstractButton* button : box->buttons()) {
       if (!caption.isEmpty() && button->text() == caption) {
         QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);

@@ -33,9 +33,9 @@ class ModalWatcher : public QObject {
  public:
   explicit ModalWatcher(QObject* parent = nullptr);
 
-  // A box's words without the marks that keep a size or a path whole on a
-  // line (a no-break space before the unit, word joiners inside 【…】).
-  static QString Words(const QString& boxText);
+  // A box's text as the operator reads it: without the marks that keep a
+  // size or a path whole on its line (a no-break space, word joiners).
+  static QString AsRead(QString shown);
 
   void SetCloseBy(CloseBy how) { m_closeBy = how; }
   // A message box with exactly this text is answered with the button of this caption.

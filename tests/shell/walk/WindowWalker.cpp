@@ -327,9 +327,9 @@ WindowWalker::RepairBox WindowWalker::PressRepair(shell::TFrm_Main& main, const 
     if (!seen->since.isValid()) {
       for (QWidget* top : QApplication::topLevelWidgets()) {
         auto* box = qobject_cast<QMessageBox*>(top);
-        if (box != nullptr && box->isVisible() && ModalWatcher::Words(box->text()).startsWith(result)) {
+        if (box != nullptr && box->isVisible() && ModalWatcher::AsRead(box->text()).startsWith(result)) {
           seen->box = box;
-          seen->told.text = ModalWatcher::Words(box->text());
+          seen->told.text = ModalWatcher::AsRead(box->text());
           seen->told.owner = box->parentWidget();
           seen->since.start();
         }
@@ -413,7 +413,7 @@ void WindowWalker::RepairTheBook(shell::TFrm_Main& main) {
     const QStringList kept = data::KeptBooks();
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(told.text,
-              ModalWatcher::Words(QStringLiteral("修复成功！") + data::KeptBookText(kept.first(), 0)));
+              ModalWatcher::AsRead(QStringLiteral("修复成功！") + data::KeptBookText(kept.first(), 0)));
     const QStringList logged = NewLogLines();
     EXPECT_TRUE(logged.size() == 1 && logged.first().contains(QStringLiteral("the replaced book is kept as")))
         << logged.join(QLatin1Char('\n')).toStdString();
