@@ -132,6 +132,19 @@ int PruneKeptBooks(const QString& keep) {
 
 }  // namespace
 
+QString ReplacementCommand(KeepReplaced keep) {
+  switch (keep) {
+    case KeepReplaced::Damaged:
+    case KeepReplaced::Restore:
+      return QStringLiteral("恢复数据");
+    case KeepReplaced::Repair:
+      return QStringLiteral("修复数据");
+    case KeepReplaced::No:
+      break;
+  }
+  return QStringLiteral("压缩数据");
+}
+
 QString KeptBookText(const QString& keptPath, int removedOlder, const QString& what) {
   if (keptPath.isEmpty()) return QString();
   // A word joiner between every two characters: the name the operator looks
@@ -307,7 +320,9 @@ bool BookReplacement::Replace(const BookReplacementPlan& plan) {
     }
   }
   if (!WriteReplacementJournal({StepName(plan.keep), bookThere ? QFileInfo(aside).fileName() : QString(),
-                                plat::fs::IdentityAt(plan.newFile)})) {
+                                NewFileMarkOf(plan.newFile),
+                                plan.command.isEmpty() ? ReplacementCommand(plan.keep) : plan.command,
+                                plan.changedBefore})) {
     return Fail(ReplacementFailure::Journal, errno);
   }
   const SetAsideProgress copied =

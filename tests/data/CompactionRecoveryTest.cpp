@@ -396,7 +396,7 @@ TEST_F(CompactionRecovery, ACopyNoCheckPassedNeverTakesTheBooksName) {
       const QString other = AppPath(QStringLiteral("other.mdb"));
       plat::fs::WriteWholeFile(other, sound);
       ASSERT_TRUE(
-          data::WriteReplacementJournal({QStringLiteral("restore"), QString(), plat::fs::IdentityAt(other)}));
+          data::WriteReplacementJournal({QStringLiteral("restore"), QString(), data::NewFileMarkOf(other)}));
     }
     data::ResolveInterruptedCompaction(testsupport::FactoryPassword());
     EXPECT_EQ(plat::fs::ReadWholeFile(m_app->DataFile()), damaged);
@@ -418,7 +418,7 @@ TEST_F(CompactionRecovery, AKilledRestoreGivesTheBookBackItsLog) {
   plat::fs::WriteWholeFile(kept + QStringLiteral("-wal"), log);
   plat::fs::WriteWholeFile(Temp(), fileBefore);
   ASSERT_TRUE(data::WriteReplacementJournal(
-      {QStringLiteral("damaged"), QFileInfo(kept).fileName(), plat::fs::IdentityAt(Temp())}));
+      {QStringLiteral("damaged"), QFileInfo(kept).fileName(), data::NewFileMarkOf(Temp())}));
 
   EXPECT_EQ(data::ResolveInterruptedCompaction(testsupport::FactoryPassword()),
             RecoveryAction::UndidReplacement);
@@ -502,6 +502,123 @@ TEST_F(CompactionRecovery, ALastMoveThatFailsGivesTheBookBackItsLog) {
   EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_log where opcontent='只在日志里'")),
             QStringList{"50"});
 }
+
+// ---- leftovers a kill or a remount makes of a journaled step -----------------------------------
+
+// A restore's leftovers as a kill, a remount of a FAT or exFAT folder (the
+// device and inode of every file change) or a kill of the start's own
+// recovery leave them: the start puts the book back, removes every work file
+// and tells the operator in one line. Before, a journal whose new file had
+// another device or inode took the untouched book for a finished restore and
+// left the half-written copy of the kept name for good; a journal killed
+// before its rename stayed as book.replacing.new; and a kept name that was
+// the book's own file stayed as a kept book, changed by every save.
+struct JournaledLeftover {
+  const char* what;
+  void (*arrange)(const QString& book, const QString& kept, const QString& temp);
+  RecoveryAction action;
+  bool keptStays;  // the kept name is a copy of the replaced book and stays
+};
+
+void PrintTo(const JournaledLeftover& c, std::ostream* os) { *os << c.what; }
+
+// The restore's journal, its new file named by what a remount leaves of it.
+void JournalOfARestore(const QString& kept, const QString& temp, dev_t deviceShift, ino_t inodeShift) {
+  std::optional<data::NewFileMark> mark = data::NewFileMarkOf(temp);
+  ASSERT_TRUE(mark);
+  mark->file.device += deviceShift;
+  mark->file.inode += inodeShift;
+  ASSERT_TRUE(data::WriteReplacementJournal(
+      {QStringLiteral("restore"), QFileInfo(kept).fileName(), mark, QStringLiteral("恢复数据")}));
+}
+
+// Killed as the book was copied to its kept name (no hard links there).
+void KilledCopyingAside(const QString& book, const QString& kept, const QString& temp, dev_t device,
+                        ino_t inode) {
+  plat::fs::WriteWholeFile(temp, plat::fs::ReadWholeFile(book));
+  JournalOfARestore(kept, temp, device, inode);
+  plat::fs::WriteWholeFile(kept + QStringLiteral(".copying"), plat::fs::ReadWholeFile(book).left(8192));
+}
+
+class JournaledLeftovers : public CompactionRecovery,
+                           public ::testing::WithParamInterface<JournaledLeftover> {};
+
+TEST_P(JournaledLeftovers, TheBookIsPutBackEveryWorkFileGoesAndTheOperatorIsTold) {
+  const JournaledLeftover& c = GetParam();
+  const QString book = m_app->DataFile();
+  const QByteArray before = plat::fs::ReadWholeFile(book);
+  const QString kept =
+      data::KeptBookPath(data::KeepReplaced::Restore, QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
+  c.arrange(book, kept, Temp());
+  ASSERT_FALSE(HasFatalFailure());
+  QString told;
+  EXPECT_EQ(data::ResolveInterruptedCompaction(testsupport::FactoryPassword(), &told), c.action);
+  if (c.action == RecoveryAction::FinishedReplacement) {
+    EXPECT_EQ(told, QStringLiteral("上次的【恢复数据】已完成，") + data::KeptBookText(kept, 0));
+  } else {
+    EXPECT_EQ(told, QStringLiteral("上次的【恢复数据】没有完成，数据文件未作改动！"));
+    EXPECT_EQ(plat::fs::ReadWholeFile(book), before);
+  }
+  EXPECT_EQ(data::KeptBooks(), c.keptStays ? QStringList{kept} : QStringList());
+  EXPECT_FALSE(QFile::exists(kept + QStringLiteral(".copying")));
+  EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath() + QStringLiteral(".new")));
+  const QString log = LogEntries().join(QLatin1Char('\n'));
+  EXPECT_TRUE(log.contains(QStringLiteral("restore"))) << log.toStdString();
+  EXPECT_FALSE(log.contains(QStringLiteral("compaction"))) << log.toStdString();
+  ExpectNextStartFindsEveryRow();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JournaledLeftovers,
+    ::testing::Values(JournaledLeftover{"killed copying the kept name",
+                                        [](const QString& book, const QString& kept, const QString& temp) {
+                                          KilledCopyingAside(book, kept, temp, 0, 0);
+                                        },
+                                        RecoveryAction::UndidReplacement, false},
+                      JournaledLeftover{"the same after a USB stick moved to another port (another device)",
+                                        [](const QString& book, const QString& kept, const QString& temp) {
+                                          KilledCopyingAside(book, kept, temp, 7, 0);
+                                        },
+                                        RecoveryAction::UndidReplacement, false},
+                      JournaledLeftover{"the same after a remount (another device and inode)",
+                                        [](const QString& book, const QString& kept, const QString& temp) {
+                                          KilledCopyingAside(book, kept, temp, 7, 5);
+                                        },
+                                        RecoveryAction::UndidReplacement, false},
+                      JournaledLeftover{"killed before the last rename after a remount, the kept copy whole",
+                                        [](const QString& book, const QString& kept, const QString& temp) {
+                                          plat::fs::WriteWholeFile(temp, plat::fs::ReadWholeFile(book));
+                                          JournalOfARestore(kept, temp, 7, 5);
+                                          plat::fs::WriteWholeFile(kept, plat::fs::ReadWholeFile(book));
+                                        },
+                                        RecoveryAction::UndidReplacement, false},
+                      JournaledLeftover{
+                          "the start's recovery killed as it removed the kept name, one file with the book",
+                          [](const QString& book, const QString& kept, const QString& temp) {
+                            plat::fs::WriteWholeFile(temp, plat::fs::ReadWholeFile(book));
+                            JournalOfARestore(kept, temp, 0, 0);
+                            ASSERT_TRUE(QFile::link(book, kept));
+                            data::RemoveDatabaseFile(temp);
+                          },
+                          RecoveryAction::UndidReplacement, false},
+                      JournaledLeftover{"killed between the journal's write and its rename",
+                                        [](const QString&, const QString& kept, const QString& temp) {
+                                          plat::fs::WriteWholeFile(temp, QByteArray(4096, 'x'));
+                                          JournalOfARestore(kept, temp, 0, 0);
+                                          ASSERT_TRUE(QFile::rename(
+                                              data::ReplacementJournalPath(),
+                                              data::ReplacementJournalPath() + QStringLiteral(".new")));
+                                        },
+                                        RecoveryAction::RemovedWorkFiles, false},
+                      JournaledLeftover{"killed after the last rename",
+                                        [](const QString& book, const QString& kept, const QString& temp) {
+                                          plat::fs::WriteWholeFile(temp, plat::fs::ReadWholeFile(book));
+                                          JournalOfARestore(kept, temp, 0, 0);
+                                          plat::fs::WriteWholeFile(kept, plat::fs::ReadWholeFile(book));
+                                          data::RemoveDatabaseFile(temp);
+                                        },
+                                        RecoveryAction::FinishedReplacement, true}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // ---- the owner's hold through a look at the book -------------------------------------------
 
