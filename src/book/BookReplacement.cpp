@@ -321,7 +321,9 @@ bool BookReplacement::Replace(const BookReplacementPlan& plan) {
   }
   if (!WriteReplacementJournal({StepName(plan.keep), bookThere ? QFileInfo(aside).fileName() : QString(),
                                 NewFileMarkOf(plan.newFile),
-                                plan.command.isEmpty() ? ReplacementCommand(plan.keep) : plan.command,
+                                !plan.told               ? QString()
+                                : plan.command.isEmpty() ? ReplacementCommand(plan.keep)
+                                                         : plan.command,
                                 plan.changedBefore})) {
     return Fail(ReplacementFailure::Journal, errno);
   }

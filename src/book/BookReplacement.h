@@ -112,6 +112,9 @@ struct BookReplacementPlan {
   // Whether the step changed the book before it replaced it (the erase of
   // 初始化数据, the table rewrite of a sound book's repair).
   bool changedBefore = false;
+  // Whether the next start tells how a run cut short ended (the upgrade's
+  // rewrite is not told: the next start upgrades again).
+  bool told = true;
 };
 
 // The step a replacement that keeps the book as `keep` is, as the operator pressed it.

@@ -243,6 +243,7 @@ QString CompactDataFile(const CompactionOptions& options) {
     plan.progress = asideProgress;
     plan.command = options.command;
     plan.changedBefore = options.changedBefore;
+    plan.told = options.told;
     plan.onStage = [&step](ReplacementStage stage) {
       if (stage == ReplacementStage::SetAside) step(CompactionStep::SetAside);
       if (stage == ReplacementStage::Replaced) step(CompactionStep::Replaced);

@@ -63,6 +63,8 @@ struct CompactionOptions {
   QString command;
   // The step changed the book before this run (BookReplacementPlan::changedBefore).
   bool changedBefore = false;
+  // The next start tells how a run cut short ended (BookReplacementPlan::told).
+  bool told = true;
 };
 
 // Returns "压缩成功！" only when the compacted copy opens with the password,
