@@ -293,6 +293,8 @@ QString StartupSequence::ResolveInterruptedCompaction() {
   try {
     password = data::DatabasePassword();
   } catch (const std::exception&) {
+    // Without the installation's password nothing can be checked: the data
+    // module then reports the cause.
     return QString();
   }
   QString told;

@@ -84,16 +84,12 @@ class CompactionRecovery : public datatest::DataTest {
   RowsInTheLog RowsInTheLogAlone() {
     const QString book = m_app->DataFile();
     RowsInTheLog rows{plat::fs::ReadWholeFile(book), {}};
-    {
-      plat::db::UniqueHandle db(
-          plat::db::OpenKeyedHandle(book, testsupport::FactoryPassword(), plat::db::OpenMode::ReadWrite));
-      plat::db::ExecDirect(db.get(), "PRAGMA wal_autocheckpoint=0");
-      for (int i = 500; i < 550; ++i) {
-        plat::db::ExecDirect(db.get(), QByteArray("insert into xt_log(logid,op_name,opcontent) values(") +
-                                           QByteArray::number(i) + ",'出纳','只在日志里')");
-      }
-      rows.log = plat::fs::ReadWholeFile(book + QStringLiteral("-wal"));
+    QStringList inserts;
+    for (int i = 500; i < 550; ++i) {
+      inserts << QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(%1,'出纳','只在日志里')")
+                     .arg(i);
     }
+    rows.log = datatest::LogOfStatementsAlone(book, testsupport::FactoryPassword(), inserts);
     plat::fs::WriteWholeFile(book, rows.fileBefore);
     data::RemoveDatabaseSideFiles(book);
     return rows;
@@ -429,78 +425,66 @@ TEST_F(CompactionRecovery, AKilledRestoreGivesTheBookBackItsLog) {
             QStringList{"50"});
 }
 
-// The same log, where the kept copy's log would go already holding a folder
-// of that name: the log cannot go with the kept copy, and the book is not
-// replaced at all rather than losing the rows the log alone holds.
-TEST_F(CompactionRecovery, ALogThatCannotGoWithTheKeptCopyLeavesTheBookAsItWas) {
+// The same log, and a replacement that fails once the log should go beside
+// the kept copy: a folder of that name is in the way (the log cannot go, and
+// the book is not replaced at all), or the last move fails with the log
+// already there (it comes back before the kept copy goes with its side
+// files). Either way no row the log alone holds is lost.
+TEST_F(CompactionRecovery, AReplacementThatFailsWithTheLogBesideTheKeptCopyLeavesTheBookItsLog) {
+  const struct {
+    const char* name;
+    bool inTheWay;  // else the last move fails
+    data::ReplacementFailure failure;
+  } cases[] = {{"the kept copy's log in the way", true, data::ReplacementFailure::SetAside},
+               {"the last move fails", false, data::ReplacementFailure::Move}};
   const QString book = m_app->DataFile();
   const auto [fileBefore, log] = RowsInTheLogAlone();
   ASSERT_FALSE(log.isEmpty());
-  plat::fs::WriteWholeFile(book + QStringLiteral("-wal"), log);
-  plat::fs::WriteWholeFile(Temp(), fileBefore);
-  const QDateTime at(QDate(2026, 1, 5), QTime(9, 0));
-  const QString kept = data::KeptBookPath(data::KeepReplaced::Damaged, at);
-  ASSERT_TRUE(QDir().mkpath(kept + QStringLiteral("-wal/in-the-way")));
-
-  {
-    data::BookReplacement replacement(std::chrono::milliseconds(0), data::PoolAtTake::NotOpen);
-    ASSERT_EQ(replacement.Take(), QString());
-    data::BookReplacementPlan plan;
-    plan.newFile = Temp();
-    plan.keep = data::KeepReplaced::Damaged;
-    plan.keptAt = at;
-    EXPECT_FALSE(replacement.Replace(plan));
-    EXPECT_EQ(replacement.Failure(), data::ReplacementFailure::SetAside);
-    EXPECT_EQ(replacement.KeptAs(), QString());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::fs::WriteWholeFile(book + QStringLiteral("-wal"), log);
+    plat::fs::WriteWholeFile(Temp(), fileBefore);
+    const QDateTime at(QDate(2026, 1, 5), QTime(9, 0));
+    const QString kept = data::KeptBookPath(data::KeepReplaced::Damaged, at);
+    if (c.inTheWay) ASSERT_TRUE(QDir().mkpath(kept + QStringLiteral("-wal/in-the-way")));
+    bool logBesideTheKeptCopy = false;
+    {
+      data::BookReplacement replacement(std::chrono::milliseconds(0), data::PoolAtTake::NotOpen);
+      ASSERT_EQ(replacement.Take(), QString());
+      data::BookReplacementPlan plan;
+      plan.newFile = Temp();
+      plan.keep = data::KeepReplaced::Damaged;
+      plan.keptAt = at;
+      if (!c.inTheWay) {
+        plan.move = [&](const QString&, const QString&) {
+          logBesideTheKeptCopy = plat::fs::ReadWholeFile(kept + QStringLiteral("-wal")) == log;
+          errno = EIO;
+          return false;
+        };
+      }
+      EXPECT_FALSE(replacement.Replace(plan));
+      EXPECT_EQ(replacement.Failure(), c.failure);
+      EXPECT_EQ(replacement.KeptAs(), QString());
+    }
+    if (!c.inTheWay) EXPECT_TRUE(logBesideTheKeptCopy) << "the move failed with the log beside the kept copy";
+    ASSERT_TRUE(QFile::exists(book + QStringLiteral("-wal"))) << "the log is back beside the book";
+    EXPECT_EQ(plat::fs::ReadWholeFile(book + QStringLiteral("-wal")), log);
+    EXPECT_FALSE(QFile::exists(kept)) << "no kept copy of a book that was not replaced";
+    EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath()));
+    EXPECT_TRUE(QFile::exists(Temp())) << "the new file is left where it was";
+    if (c.inTheWay) {
+      ASSERT_TRUE(QDir(kept + QStringLiteral("-wal")).removeRecursively());
+    } else {
+      EXPECT_FALSE(QFile::exists(kept + QStringLiteral("-wal")));
+    }
+    data::RemoveDatabaseFile(Temp());
+    data::OpenConnectionPool();
+    EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_log where opcontent='只在日志里'")),
+              QStringList{"50"});
+    ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+    plat::fs::WriteWholeFile(book, fileBefore);
+    data::RemoveDatabaseSideFiles(book);
   }
-  EXPECT_EQ(plat::fs::ReadWholeFile(book + QStringLiteral("-wal")), log);
-  EXPECT_FALSE(QFile::exists(kept)) << "no kept copy of a book that was not replaced";
-  EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath()));
-  EXPECT_TRUE(QFile::exists(Temp())) << "the new file is left where it was";
-  ASSERT_TRUE(QDir(kept + QStringLiteral("-wal")).removeRecursively());
-  data::RemoveDatabaseFile(Temp());
-  data::OpenConnectionPool();
-  EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_log where opcontent='只在日志里'")),
-            QStringList{"50"});
-}
-
-// The log goes beside the kept copy before the last move; a move that then
-// fails gives it back to the book, whose rows it alone holds, before the kept
-// copy goes with its side files.
-TEST_F(CompactionRecovery, ALastMoveThatFailsGivesTheBookBackItsLog) {
-  const QString book = m_app->DataFile();
-  const auto [fileBefore, log] = RowsInTheLogAlone();
-  ASSERT_FALSE(log.isEmpty());
-  plat::fs::WriteWholeFile(book + QStringLiteral("-wal"), log);
-  plat::fs::WriteWholeFile(Temp(), fileBefore);
-  const QDateTime at(QDate(2026, 1, 5), QTime(9, 0));
-  const QString kept = data::KeptBookPath(data::KeepReplaced::Damaged, at);
-  bool logBesideTheKeptCopy = false;
-  {
-    data::BookReplacement replacement(std::chrono::milliseconds(0), data::PoolAtTake::NotOpen);
-    ASSERT_EQ(replacement.Take(), QString());
-    data::BookReplacementPlan plan;
-    plan.newFile = Temp();
-    plan.keep = data::KeepReplaced::Damaged;
-    plan.keptAt = at;
-    plan.move = [&](const QString&, const QString&) {
-      logBesideTheKeptCopy = plat::fs::ReadWholeFile(kept + QStringLiteral("-wal")) == log;
-      errno = EIO;
-      return false;
-    };
-    EXPECT_FALSE(replacement.Replace(plan));
-    EXPECT_EQ(replacement.Failure(), data::ReplacementFailure::Move);
-  }
-  EXPECT_TRUE(logBesideTheKeptCopy) << "the move failed with the log beside the kept copy";
-  ASSERT_TRUE(QFile::exists(book + QStringLiteral("-wal"))) << "the log is back beside the book";
-  EXPECT_EQ(plat::fs::ReadWholeFile(book + QStringLiteral("-wal")), log);
-  EXPECT_FALSE(QFile::exists(kept));
-  EXPECT_FALSE(QFile::exists(kept + QStringLiteral("-wal")));
-  EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath()));
-  data::RemoveDatabaseFile(Temp());
-  data::OpenConnectionPool();
-  EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_log where opcontent='只在日志里'")),
-            QStringList{"50"});
 }
 
 // ---- leftovers a kill or a remount makes of a journaled step -----------------------------------
