@@ -117,7 +117,7 @@ StartupOutcome StartupSequence::Run() {
     plat::ui::Prompt::Info(data::BookReplacedElsewhereText(holder));
     return StartupOutcome::BookBeingReplaced;
   }
-  ResolveInterruptedCompaction();
+  const QString stepCutShort = ResolveInterruptedCompaction();
 
   const struct {
     QString file;
@@ -195,6 +195,9 @@ StartupOutcome StartupSequence::Run() {
   bool upgraded = false;
   const QString upgradeOutcome = data::TakeUpgradeOutcome(m_appBaseDir, VersionLabelText(), &upgraded);
   if (upgraded) LogOnlineUpgrade();
+  // A restore, repair, compaction or 初始化数据 the last run did not see
+  // through: the operator learns how it ended before relying on it.
+  if (!stepCutShort.isEmpty()) plat::ui::Prompt::Info(stepCutShort);
   if (!upgradeOutcome.isEmpty()) plat::ui::Prompt::Info(upgradeOutcome);
   return StartupOutcome::MainWindowShown;
 }
@@ -337,14 +340,18 @@ bool StartupSequence::CreateDataModule() {
 // is settled before the data file is looked for (and left to another program
 // that holds the book: its work files may be in use). Without the installation's
 // password nothing can be checked: the data module then reports the cause.
-void StartupSequence::ResolveInterruptedCompaction() {
+QString StartupSequence::ResolveInterruptedCompaction() {
   QByteArray password;
   try {
     password = data::DatabasePassword();
   } catch (const std::exception&) {
-    return;
+    // Without the installation's password nothing can be checked: the data
+    // module then reports the cause.
+    return QString();
   }
-  data::ResolveInterruptedCompaction(password);
+  QString told;
+  data::ResolveInterruptedCompaction(password, &told);
+  return told;
 }
 
 // The data file first, on a read-only handle that writes nothing, so that a

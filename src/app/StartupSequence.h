@@ -89,7 +89,8 @@ class StartupSequence {
   bool KeepBookFilesPrivate();
   bool CheckInstallationLayout();
   bool SeedDataFolder();
-  static void ResolveInterruptedCompaction();
+  // The line the operator reads after the login of a step cut short ("" when none).
+  static QString ResolveInterruptedCompaction();
   static void ApplyExplorerMenuEntry();
   bool CreateDataModule();
   struct EngineCheck {

@@ -33,19 +33,29 @@ namespace {
 const QString kReplacementLogCode = QStringLiteral("ReplaceBook_10000");
 const QString kSettingAsideText = QStringLiteral("正在保留原数据文件......");
 
-QString KindMark(KeepReplaced kind) {
+// What each kind of replacement is called: the mark of its kept book's
+// name, its step in the journal and the command the operator pressed.
+struct KindNames {
+  const char* mark;
+  const char* step;
+  const char* command;
+};
+
+KindNames NamesOf(KeepReplaced kind) {
   switch (kind) {
     case KeepReplaced::Damaged:
-      return QStringLiteral(".损坏_");
+      return {".损坏_", "damaged", "恢复数据"};
     case KeepReplaced::Restore:
-      return QStringLiteral(".恢复前_");
+      return {".恢复前_", "restore", "恢复数据"};
     case KeepReplaced::Repair:
-      return QStringLiteral(".修复前_");
+      return {".修复前_", "repair", "修复数据"};
     case KeepReplaced::No:
       break;
   }
-  return QString();
+  return {"", "compaction", "压缩数据"};
 }
+
+QString KindMark(KeepReplaced kind) { return QString::fromUtf8(NamesOf(kind).mark); }
 
 // "<data file>.<mark>_<yyyymmddhhmmss>", the stamp read back for the order.
 const QRegularExpression& KeptNamePattern() {
@@ -79,19 +89,7 @@ FileStamp StampOfOpen(int fd) {
 }
 
 // The step a journal names for what a replacement keeps.
-QString StepName(KeepReplaced keep) {
-  switch (keep) {
-    case KeepReplaced::Damaged:
-      return QStringLiteral("damaged");
-    case KeepReplaced::Restore:
-      return QStringLiteral("restore");
-    case KeepReplaced::Repair:
-      return QStringLiteral("repair");
-    case KeepReplaced::No:
-      break;
-  }
-  return QStringLiteral("compaction");
-}
+QString StepName(KeepReplaced keep) { return QString::fromUtf8(NamesOf(keep).step); }
 
 // A size in MB with one decimal, rounded up for what is needed and down for
 // what is free, so that the two never read as if the space were enough.
@@ -131,6 +129,8 @@ int PruneKeptBooks(const QString& keep) {
 }
 
 }  // namespace
+
+QString ReplacementCommand(KeepReplaced keep) { return QString::fromUtf8(NamesOf(keep).command); }
 
 QString KeptBookText(const QString& keptPath, int removedOlder, const QString& what) {
   if (keptPath.isEmpty()) return QString();
@@ -313,7 +313,11 @@ bool BookReplacement::Replace(const BookReplacementPlan& plan) {
     }
   }
   if (!WriteReplacementJournal({StepName(plan.keep), bookThere ? QFileInfo(aside).fileName() : QString(),
-                                plat::fs::IdentityAt(plan.newFile)})) {
+                                NewFileMarkOf(plan.newFile),
+                                !plan.told               ? QString()
+                                : plan.command.isEmpty() ? ReplacementCommand(plan.keep)
+                                                         : plan.command,
+                                plan.changedBefore})) {
     return Fail(ReplacementFailure::Journal, errno);
   }
   const SetAsideProgress copied =

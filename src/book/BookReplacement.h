@@ -109,7 +109,20 @@ struct BookReplacementPlan {
   FileMove move;                 // the rename over the book; empty: data::ReplaceFile
   ReplacementProgress progress;  // the set-aside copy where links cannot be made
   std::function<void(ReplacementStage)> onStage;
+  // The step as the operator pressed it, for the next start's word on a step
+  // cut short ("上次的【恢复数据】没有完成…"); empty: the one `keep` names
+  // (恢复数据, 修复数据, else 压缩数据).
+  QString command;
+  // Whether the step changed the book before it replaced it (the erase of
+  // 初始化数据, the table rewrite of a sound book's repair).
+  bool changedBefore = false;
+  // Whether the next start tells how a run cut short ended (the upgrade's
+  // rewrite is not told: the next start upgrades again).
+  bool told = true;
 };
+
+// The step a replacement that keeps the book as `keep` is, as the operator pressed it.
+QString ReplacementCommand(KeepReplaced keep);
 
 // Whether this program has the book open when a replacement takes it.
 enum class PoolAtTake {

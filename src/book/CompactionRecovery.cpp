@@ -55,8 +55,7 @@ RecoveryAction LeftBusy(const QString& dataPath, qint64 holder) {
 }
 
 bool WorkFilesThere() {
-  return QFile::exists(CompactedCopyPath()) || QFile::exists(SetAsidePath()) ||
-         QFile::exists(ReplacementJournalPath());
+  return QFile::exists(CompactedCopyPath()) || QFile::exists(SetAsidePath()) || ReplacementJournalThere();
 }
 
 // The replaced book's second name a journal gives: bak, or a kept book's
@@ -74,42 +73,78 @@ void PutBackLog(const QString& aside) {
   if (QFile::exists(asideWal) && !QFile::exists(wal)) QFile::rename(asideWal, wal);
 }
 
+// The second name, and a copy of the book cut short on its way there.
 void RemoveAside(const QString& aside) {
   if (aside.isEmpty()) return;
   plat::fs::DeleteFile(aside + QStringLiteral(".copying"));
   RemoveDatabaseFile(aside);
 }
 
+// What the operator reads after the login of a step the start undid: the
+// book is as the step found it (or as its earlier work left it).
+QString UndoneText(const ReplacementJournal& journal) {
+  if (journal.command.isEmpty()) return QString();
+  return QStringLiteral("上次的【") + journal.command +
+         (journal.changedBefore ? QStringLiteral("】没有压缩数据文件，其余已完成！")
+                                : QStringLiteral("】没有完成，数据文件未作改动！"));
+}
+
+// ... and of one it found done: the new book in place, the replaced one kept.
+QString FinishedText(const ReplacementJournal& journal, const QString& kept) {
+  if (journal.command.isEmpty()) return QString();
+  const QString done = QStringLiteral("上次的【") + journal.command + QStringLiteral("】已完成");
+  if (kept.isEmpty()) return done + QStringLiteral("！");
+  return done + QStringLiteral("，") +
+         KeptBookText(kept, 0,
+                      journal.step == QLatin1String("damaged") ? QStringLiteral("损坏的数据文件")
+                                                               : QStringLiteral("原数据文件"));
+}
+
+void Tell(QString* told, const QString& text) {
+  if (told != nullptr) *told = text;
+}
+
 // The leftovers of a replacement its journal names. Its new file still
 // under the work name means the rename never went through: the book is as it
-// was, its second name and the new file go. Gone, it has the book's name: the
-// kept copy stays under its name, bak goes. A temp.mdb that is another file
-// than the one the journal vouches for passed no check and never takes the
-// book's name.
+// was, its second name and the new file go. So does a kept name that never
+// came to be (its copy cut short) or that is the book's own file (a recovery
+// killed as it undid the step): a kept name is a copy, or it goes. Else the
+// new file has the book's name: the kept copy stays under its name, bak
+// goes. A temp.mdb that is another file than the one the journal vouches for
+// passed no check and never takes the book's name.
 RecoveryAction SettleJournaled(const ReplacementJournal& journal, const QString& aside, Soundness data,
-                               const QByteArray& password, BookReplacement& book) {
+                               const QByteArray& password, BookReplacement& book, QString* told) {
   const QString dataPath = DataFilePath();
   const QString copyPath = CompactedCopyPath();
   const QString step = journal.step;
   const bool copyThere = QFile::exists(copyPath);
-  const bool newThere = copyThere && (!journal.newFile || plat::fs::IdentityAt(copyPath) == journal.newFile);
+  const bool newThere = copyThere && IsJournalsNewFile(journal, copyPath);
+  const bool kept = !aside.isEmpty() && aside != SetAsidePath();
+  const bool asideNoCopy = kept && (!QFile::exists(aside) || plat::fs::SameFile(aside, dataPath));
   RecoveryAction action = RecoveryAction::NoSoundFile;
-  if (QFile::exists(dataPath) && !newThere) {
-    if (aside == SetAsidePath()) RemoveAside(aside);
+  if (QFile::exists(dataPath) && !newThere && !asideNoCopy) {
+    if (kept) {
+      plat::fs::DeleteFile(aside + QStringLiteral(".copying"));
+    } else {
+      RemoveAside(aside);
+    }
     if (copyThere && data == Soundness::Sound) RemoveDatabaseFile(copyPath);
-    core::WriteErrorLog(kRecoveryLogCode,
-                        QStringLiteral("the %1 cut short had put its new file in place (%2)%3")
-                            .arg(step, dataPath,
-                                 aside.isEmpty() || aside == SetAsidePath()
-                                     ? QString()
-                                     : QStringLiteral("; the replaced book is kept as ") + aside));
+    core::WriteErrorLog(
+        kRecoveryLogCode,
+        QStringLiteral("the %1 cut short had put its new file in place (%2)%3")
+            .arg(step, dataPath,
+                 kept ? QStringLiteral("; the replaced book is kept as ") + aside : QString()));
+    Tell(told, FinishedText(journal, kept ? aside : QString()));
     action = RecoveryAction::FinishedReplacement;
   } else if (QFile::exists(dataPath)) {
-    RemoveDatabaseFile(copyPath);
+    // The second name first: killed after it, the next start finds the
+    // journal's new file and does the rest.
     RemoveAside(aside);
+    if (newThere || data == Soundness::Sound) RemoveDatabaseFile(copyPath);
     core::WriteErrorLog(kRecoveryLogCode,
                         QStringLiteral("the %1 cut short had not replaced the book; it is as it was (%2)")
                             .arg(step, dataPath));
+    Tell(told, UndoneText(journal));
     action = RecoveryAction::UndidReplacement;
   } else {
     // No book at the name at all: the one set aside, else the new file,
@@ -121,10 +156,12 @@ RecoveryAction SettleJournaled(const ReplacementJournal& journal, const QString&
     if (asideSound || copySound) RemoveDatabaseSideFiles(from);
     if ((asideSound || copySound) && book.PutInPlace(from)) {
       if (asideSound && newThere) RemoveDatabaseFile(copyPath);
+      plat::fs::DeleteFile(aside + QStringLiteral(".copying"));
       core::WriteErrorLog(
           kRecoveryLogCode,
           QStringLiteral("the data file of the %1 cut short was put back from %2").arg(step, from));
       action = asideSound ? RecoveryAction::RestoredSetAside : RecoveryAction::RestoredCopy;
+      Tell(told, asideSound ? UndoneText(journal) : FinishedText(journal, QString()));
       if (!book.TakeAgain().isEmpty()) {
         RemoveReplacementJournal();
         return LeftBusy(dataPath, book.Holder());
@@ -140,19 +177,7 @@ RecoveryAction SettleJournaled(const ReplacementJournal& journal, const QString&
   return action;
 }
 
-}  // namespace
-
-RecoveryAction ResolveInterruptedCompaction(const QByteArray& password) {
-  if (!WorkFilesThere()) return RecoveryAction::Nothing;
-  // No handle of this program has the book open yet: the hold is the lock alone.
-  BookReplacement book(std::chrono::milliseconds(0), PoolAtTake::NotOpen);
-  if (!book.Take().isEmpty()) return LeftBusy(DataFilePath(), book.Holder());
-  const RecoveryAction action = ResolveInterruptedCompaction(password, book);
-  book.Finish();
-  return action;
-}
-
-RecoveryAction ResolveInterruptedCompaction(const QByteArray& password, BookReplacement& book) {
+RecoveryAction Resolve(const QByteArray& password, BookReplacement& book, QString* told) {
   const QString dataPath = DataFilePath();
   const QString copyPath = CompactedCopyPath();
   const QString bakPath = SetAsidePath();
@@ -161,8 +186,7 @@ RecoveryAction ResolveInterruptedCompaction(const QByteArray& password, BookRepl
   const QString aside = journal ? JournaledAside(*journal) : QString();
   // The book is held: a log moved beside the kept copy goes back before the
   // look, which would otherwise start the book a new one.
-  const bool journaledCopy = journal && QFile::exists(copyPath) &&
-                             (!journal->newFile || plat::fs::IdentityAt(copyPath) == journal->newFile);
+  const bool journaledCopy = journal && QFile::exists(copyPath) && IsJournalsNewFile(*journal, copyPath);
   if (journaledCopy && !aside.isEmpty() && aside != bakPath) PutBackLog(aside);
 
   // The work files may be those of a restore or compaction another program
@@ -178,17 +202,24 @@ RecoveryAction ResolveInterruptedCompaction(const QByteArray& password, BookRepl
     return LeftBusy(dataPath, -1);
   }
   if (!held.isEmpty()) return LeftBusy(dataPath, book.Holder());
-  if (journal) return SettleJournaled(*journal, aside, data, password, book);
+  if (journal) return SettleJournaled(*journal, aside, data, password, book, told);
 
-  // Without a journal the work files are a compaction's cut short before its
-  // first move (or an older version's): temp.mdb passed no check that this
-  // program knows of and never takes the book's name.
+  // Without a journal the work files are those of a step cut short before
+  // its first move (or an older version's): temp.mdb passed no check that
+  // this program knows of and never takes the book's name. A journal written
+  // whole that a kill kept from its name names the step; nothing was moved.
+  const std::optional<ReplacementJournal> unnamed = ReadUnnamedReplacementJournal();
+  const QString what =
+      unnamed ? QStringLiteral("the %1 cut short before it set the book aside").arg(unnamed->step)
+              : QStringLiteral("a compaction, restore or repair cut short before it set the book aside");
   if (data == Soundness::Sound) {
     RemoveDatabaseFile(copyPath);
     RemoveDatabaseFile(bakPath);
-    core::WriteErrorLog(kRecoveryLogCode,
-                        QStringLiteral("removed the work files of an interrupted compaction (%1)")
-                            .arg(core::AppBaseDir.Get()));
+    RemoveReplacementJournal();
+    core::WriteErrorLog(
+        kRecoveryLogCode,
+        QStringLiteral("removed the work files of %1 (%2)").arg(what, core::AppBaseDir.Get()));
+    if (unnamed) Tell(told, UndoneText(*unnamed));
     return RecoveryAction::RemovedWorkFiles;
   }
   // A second name of the unsound book is no better than the book, and a
@@ -196,27 +227,43 @@ RecoveryAction ResolveInterruptedCompaction(const QByteArray& password, BookRepl
   const bool bakSound =
       !plat::fs::SameFile(bakPath, dataPath) && Sound(bakPath, password, OpenMode::ReadOnly);
   if (!bakSound) {
-    core::WriteErrorLog(
-        kRecoveryLogCode,
-        QStringLiteral("an interrupted compaction left no sound data file (%1)").arg(dataPath));
+    core::WriteErrorLog(kRecoveryLogCode,
+                        QStringLiteral("%1 left no sound data file (%2)").arg(what, dataPath));
     return RecoveryAction::NoSoundFile;
   }
   // The other work file goes first, while the book is still held: once the
   // sound one has the name, another program may take the book.
   RemoveDatabaseFile(copyPath);
   RemoveDatabaseSideFiles(bakPath);
+  RemoveReplacementJournal();
   if (!book.PutInPlace(bakPath)) {
     core::WriteErrorLog(kRecoveryLogCode, QStringLiteral("cannot move %1 over %2").arg(bakPath, dataPath));
     return RecoveryAction::NoSoundFile;
   }
-  core::WriteErrorLog(
-      kRecoveryLogCode,
-      QStringLiteral(
-          "the data file was restored from the set-aside file bak of an interrupted compaction (%1)")
-          .arg(dataPath));
+  core::WriteErrorLog(kRecoveryLogCode,
+                      QStringLiteral("the data file was restored from the set-aside file bak of %1 (%2)")
+                          .arg(what, dataPath));
+  if (unnamed) Tell(told, UndoneText(*unnamed));
   // The caller goes on with the file now at the name.
   if (!book.TakeAgain().isEmpty()) return LeftBusy(dataPath, book.Holder());
   return RecoveryAction::RestoredSetAside;
+}
+
+}  // namespace
+
+RecoveryAction ResolveInterruptedCompaction(const QByteArray& password, QString* told) {
+  if (told != nullptr) told->clear();
+  if (!WorkFilesThere()) return RecoveryAction::Nothing;
+  // No handle of this program has the book open yet: the hold is the lock alone.
+  BookReplacement book(std::chrono::milliseconds(0), PoolAtTake::NotOpen);
+  if (!book.Take().isEmpty()) return LeftBusy(DataFilePath(), book.Holder());
+  const RecoveryAction action = Resolve(password, book, told);
+  book.Finish();
+  return action;
+}
+
+RecoveryAction ResolveInterruptedCompaction(const QByteArray& password, BookReplacement& book) {
+  return Resolve(password, book, nullptr);
 }
 
 }  // namespace data

@@ -36,7 +36,12 @@ enum class RecoveryAction {
 // or compaction of another program uses the same names): the start's
 // recovery takes the book itself (BookReplacement, PoolAtTake::NotOpen), and
 // a book another program holds is Busy, whatever its work files.
-RecoveryAction ResolveInterruptedCompaction(const QByteArray& password);
+//
+// `told` (when given) receives the line the operator reads after the login
+// of a step cut short that the journal names: undone ("上次的【恢复数据】没有
+// 完成，数据文件未作改动！") or found done ("上次的【恢复数据】已完成，原数据
+// 文件已保留为【…】！"); "" when there is nothing to tell.
+RecoveryAction ResolveInterruptedCompaction(const QByteArray& password, QString* told = nullptr);
 
 // The same within a step of this program that holds the book through `book`
 // (a compaction or restore resolving the files of an earlier run first). The

@@ -242,6 +242,9 @@ QString CompactDataFile(const CompactionOptions& options) {
     plan.keep = options.keepReplaced;
     plan.move = options.moveFile;
     plan.progress = asideProgress;
+    plan.command = options.command;
+    plan.changedBefore = options.changedBefore;
+    plan.told = options.told;
     plan.onStage = [&step](ReplacementStage stage) {
       if (stage == ReplacementStage::SetAside) step(CompactionStep::SetAside);
       if (stage == ReplacementStage::Replaced) step(CompactionStep::Replaced);

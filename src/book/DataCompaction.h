@@ -57,6 +57,14 @@ struct CompactionOptions {
   QString stepName = QStringLiteral("压缩");
   // Told where the replaced book is kept and how many older kept books went.
   std::function<void(const QString& keptAs, int removedOlder)> onKept;
+  // The step as the operator pressed it, told at the next start when the
+  // run is cut short (BookReplacementPlan::command); empty: 压缩数据, or
+  // 修复数据 when the replaced book is kept for a repair.
+  QString command;
+  // The step changed the book before this run (BookReplacementPlan::changedBefore).
+  bool changedBefore = false;
+  // The next start tells how a run cut short ended (BookReplacementPlan::told).
+  bool told = true;
 };
 
 // Returns "压缩成功！" only when the compacted copy opens with the password,

@@ -1,5 +1,7 @@
 #include "book/ReplacementJournal.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QStringList>
 #include <cerrno>
@@ -15,31 +17,96 @@ namespace {
 const QString kStepKey = QStringLiteral("step=");
 const QString kAsideKey = QStringLiteral("aside=");
 const QString kFileKey = QStringLiteral("file=");
+const QString kCommandKey = QStringLiteral("command=");
+const QString kChangedKey = QStringLiteral("changed=");
 
 bool PlainName(const QString& name) {
   return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
          name != QLatin1String(".") && name != QLatin1String("..");
 }
 
+QString PartialPath() { return ReplacementJournalPath() + QStringLiteral(".new"); }
+
+// "device:inode:size:nanoseconds"; an earlier version wrote "device:inode".
+std::optional<NewFileMark> ReadMark(const QString& text) {
+  const QStringList parts = text.split(QLatin1Char(':'));
+  if (parts.size() != 2 && parts.size() != 4) return std::nullopt;
+  bool ok[4] = {false, false, true, true};
+  NewFileMark mark;
+  mark.file = {dev_t(parts.at(0).toULongLong(&ok[0])), ino_t(parts.at(1).toULongLong(&ok[1]))};
+  if (parts.size() == 4) {
+    mark.size = parts.at(2).toLongLong(&ok[2]);
+    mark.changedNs = parts.at(3).toLongLong(&ok[3]);
+  }
+  if (!ok[0] || !ok[1] || !ok[2] || !ok[3]) return std::nullopt;
+  return mark;
+}
+
+std::optional<ReplacementJournal> ReadJournalAt(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QStringList lines = QString::fromUtf8(file.read(64 * 1024)).split(QLatin1Char('\n'));
+  // Written whole and renamed into place: a journal without its end line is
+  // none of ours. An earlier version wrote the first three lines alone.
+  const qsizetype end = lines.indexOf(QStringLiteral("end"));
+  if (end != 3 && end != 5) return std::nullopt;
+  if (!lines.at(0).startsWith(kStepKey) || !lines.at(1).startsWith(kAsideKey) ||
+      !lines.at(2).startsWith(kFileKey))
+    return std::nullopt;
+  ReplacementJournal journal;
+  journal.step = lines.at(0).mid(kStepKey.size());
+  journal.aside = lines.at(1).mid(kAsideKey.size());
+  journal.newFile = ReadMark(lines.at(2).mid(kFileKey.size()));
+  if (end == 5) {
+    if (!lines.at(3).startsWith(kCommandKey) || !lines.at(4).startsWith(kChangedKey)) return std::nullopt;
+    journal.command = lines.at(3).mid(kCommandKey.size());
+    journal.changedBefore = lines.at(4).mid(kChangedKey.size()) == QLatin1String("1");
+  }
+  if (!PlainName(journal.aside)) return std::nullopt;
+  return journal;
+}
+
 }  // namespace
+
+std::optional<NewFileMark> NewFileMarkOf(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+  return NewFileMark{{st.st_dev, st.st_ino},
+                     qint64(st.st_size),
+                     qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+bool IsJournalsNewFile(const ReplacementJournal& journal, const QString& path) {
+  const std::optional<NewFileMark> there = NewFileMarkOf(path);
+  if (!there) return false;
+  if (!journal.newFile) return true;
+  const NewFileMark& named = *journal.newFile;
+  // A journal of an earlier version knows the device and inode alone.
+  if (named.size < 0) return there->file == named.file;
+  return there->size == named.size && (there->file == named.file || there->changedNs == named.changedNs);
+}
 
 QString ReplacementJournalPath() { return core::AppBaseDir.Get() + QStringLiteral("/book.replacing"); }
 
 bool WriteReplacementJournal(const ReplacementJournal& journal) {
   const QString path = ReplacementJournalPath();
-  const QString partial = path + QStringLiteral(".new");
-  const QString file =
-      journal.newFile
-          ? QStringLiteral("%1:%2").arg(quint64(journal.newFile->device)).arg(quint64(journal.newFile->inode))
-          : QString();
-  const QByteArray text = (kStepKey + journal.step + QLatin1Char('\n') + kAsideKey + journal.aside +
-                           QLatin1Char('\n') + kFileKey + file + QStringLiteral("\nend\n"))
-                              .toUtf8();
+  const QString partial = PartialPath();
+  const QString file = journal.newFile ? QStringLiteral("%1:%2:%3:%4")
+                                             .arg(quint64(journal.newFile->file.device))
+                                             .arg(quint64(journal.newFile->file.inode))
+                                             .arg(journal.newFile->size)
+                                             .arg(journal.newFile->changedNs)
+                                       : QString();
+  const QByteArray text =
+      (kStepKey + journal.step + QLatin1Char('\n') + kAsideKey + journal.aside + QLatin1Char('\n') +
+       kFileKey + file + QLatin1Char('\n') + kCommandKey + journal.command + QLatin1Char('\n') + kChangedKey +
+       (journal.changedBefore ? QLatin1Char('1') : QLatin1Char('0')) + QStringLiteral("\nend\n"))
+          .toUtf8();
   bool ok = false;
   {
-    QFile file(partial);
-    ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size() &&
-         file.flush();
+    QFile out(partial);
+    ok =
+        out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(text) == text.size() && out.flush();
   }
   ok = ok && plat::fs::SyncFile(partial);
   // Renamed over any journal at the name: no moment lacks one.
@@ -56,33 +123,19 @@ bool WriteReplacementJournal(const ReplacementJournal& journal) {
   return ok;
 }
 
-std::optional<ReplacementJournal> ReadReplacementJournal() {
-  QFile file(ReplacementJournalPath());
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QStringList lines = QString::fromUtf8(file.read(64 * 1024)).split(QLatin1Char('\n'));
-  // Written whole and renamed into place: a journal without its end line is none of ours.
-  if (lines.size() < 4 || lines.at(3) != QLatin1String("end")) return std::nullopt;
-  if (!lines.at(0).startsWith(kStepKey) || !lines.at(1).startsWith(kAsideKey) ||
-      !lines.at(2).startsWith(kFileKey))
-    return std::nullopt;
-  ReplacementJournal journal;
-  journal.step = lines.at(0).mid(kStepKey.size());
-  journal.aside = lines.at(1).mid(kAsideKey.size());
-  const QStringList identity = lines.at(2).mid(kFileKey.size()).split(QLatin1Char(':'));
-  bool deviceRead = false, inodeRead = false;
-  if (identity.size() == 2) {
-    const plat::fs::FileIdentity read{dev_t(identity.at(0).toULongLong(&deviceRead)),
-                                      ino_t(identity.at(1).toULongLong(&inodeRead))};
-    if (deviceRead && inodeRead) journal.newFile = read;
-  }
-  if (!PlainName(journal.aside)) return std::nullopt;
-  return journal;
+std::optional<ReplacementJournal> ReadReplacementJournal() { return ReadJournalAt(ReplacementJournalPath()); }
+
+std::optional<ReplacementJournal> ReadUnnamedReplacementJournal() { return ReadJournalAt(PartialPath()); }
+
+bool ReplacementJournalThere() {
+  return QFile::exists(ReplacementJournalPath()) || QFile::exists(PartialPath());
 }
 
 void RemoveReplacementJournal() {
   const QString path = ReplacementJournalPath();
-  QFile::remove(path + QStringLiteral(".new"));
-  if (QFile::exists(path) && QFile::remove(path)) plat::fs::SyncFolderOf(path);
+  const bool partial = QFile::exists(PartialPath()) && QFile::remove(PartialPath());
+  const bool whole = QFile::exists(path) && QFile::remove(path);
+  if (partial || whole) plat::fs::SyncFolderOf(path);
 }
 
 }  // namespace data

@@ -4,14 +4,23 @@
 // replaced book has beside the new one. The new file is always the work file
 // temp.mdb (CompactedCopyPath), and it is only ever named here once its check
 // passed. The next start's recovery reads it to tell a replacement's
-// leftovers from a compaction's copy cut short, and to know which kept copy
-// belongs to the step.
+// leftovers from a compaction's copy cut short, to know which kept copy
+// belongs to the step, and to tell the operator how the step ended.
 #include <QString>
 #include <optional>
 
 #include "platform/fs/FileIdentity.h"
 
 namespace data {
+
+// The new file as the journal knows it. Its device and inode do not survive
+// a remount of a FAT or exFAT folder (nor a USB stick on another port): its
+// length and last change, which the file system keeps, tell it then.
+struct NewFileMark {
+  plat::fs::FileIdentity file;
+  qint64 size = -1;
+  qint64 changedNs = 0;  // the last change, in nanoseconds since the epoch
+};
 
 struct ReplacementJournal {
   // What replaced the book: "compaction", "restore", "damaged" (the
@@ -21,9 +30,20 @@ struct ReplacementJournal {
   // the step runs: "bak", or its kept name; empty when there was no book.
   QString aside;
   // The new file the journal vouches for (its check passed): a temp.mdb that
-  // is another file is none of this step's.
-  std::optional<plat::fs::FileIdentity> newFile;
+  // is another file is none of this step's. None: any temp.mdb.
+  std::optional<NewFileMark> newFile;
+  // The step as the operator pressed it ("恢复数据", "初始化数据"); empty: not told.
+  QString command;
+  // Whether the step had changed the book before this replacement (the
+  // erase of 初始化数据, the table rewrite of a sound book's repair).
+  bool changedBefore = false;
 };
+
+// The mark of the file at `path`; none when nothing is there.
+std::optional<NewFileMark> NewFileMarkOf(const QString& path);
+// Whether the file at `path` is the new file the journal vouches for: the
+// same length, and the same device and inode or the same last change.
+bool IsJournalsNewFile(const ReplacementJournal& journal, const QString& path);
 
 // <AppBaseDir>/book.replacing
 QString ReplacementJournalPath();
@@ -34,7 +54,12 @@ bool WriteReplacementJournal(const ReplacementJournal& journal);
 // The journal at its name; none when absent or not one this program wrote.
 // An aside that is not a plain name beside the data file is refused.
 std::optional<ReplacementJournal> ReadReplacementJournal();
-// Removes the journal, durably.
+// A journal written whole under its own name that a kill kept from taking
+// the journal's (nothing was moved yet); none when there is no whole one.
+std::optional<ReplacementJournal> ReadUnnamedReplacementJournal();
+// Whether a journal, or a part of one, lies at either name.
+bool ReplacementJournalThere();
+// Removes the journal, and a part of one under its own name, durably.
 void RemoveReplacementJournal();
 
 }  // namespace data

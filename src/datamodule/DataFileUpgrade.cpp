@@ -171,6 +171,8 @@ DataFileUpgradeResult DataFileUpgrade::Run(const CompactionProgress& progress,
   if (earlierPages) {
     CompactionOptions options;
     options.onProgress = progress;
+    // A start that finds it cut short upgrades again, and says how that ends.
+    options.told = false;
     if (CompactDataFile(options) != kCompactDone) {
       // The compaction leaves the file as the scripts left it; a disk filled
       // meanwhile is named.

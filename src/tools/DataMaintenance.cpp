@@ -193,6 +193,7 @@ QString CompactAfterRepair(const MaintenanceOptions& options) {
       kept = data::KeptBookText(keptAs, removedOlder);
     };
     compaction.stepName = QStringLiteral("修复");
+    compaction.changedBefore = true;
     const QString result = options.compact ? options.compact(compaction) : data::CompactDataFile(compaction);
     if (result == data::kCompactDone) return kRepairDone + kept;
     // The compaction's cause (the book as it was, when it says so), under the repair's name.

@@ -51,7 +51,14 @@ QString DataFileHeldElsewhere() {
 }  // namespace
 
 InitDataRoutines DefaultInitDataRoutines() {
-  return {[](int mode) { return RunDataMaintenance(mode); }, [] { return data::CompactDataFile(); },
+  return {[](int mode) { return RunDataMaintenance(mode); },
+          [] {
+            // Its erase and key refresh are committed before the compaction.
+            data::CompactionOptions options;
+            options.command = QStringLiteral("初始化数据");
+            options.changedBefore = true;
+            return data::CompactDataFile(options);
+          },
           &BackupWithTheShellsRoutine, &WriteEraseLog, &DataFileHeldElsewhere};
 }
 

@@ -36,6 +36,8 @@
 #include "book/BookCheck.h"
 #include "book/BookDamage.h"
 #include "book/BookReplacement.h"
+#include "book/CompactionFiles.h"
+#include "book/ReplacementJournal.h"
 #include "core/Globals.h"
 #include "data/InstallSettings.h"
 #include "data/PlannerStatistics.h"
@@ -571,6 +573,52 @@ TEST_F(StartupTest, DataLeftOnlyUnderTheSetAsideNameIsPutBack) {
   EXPECT_TRUE(QFile::exists(m_app->DataFile()));
   EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("bak"))));
   EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("temp.mdb"))));
+}
+
+// A restore killed just before or just after its last move: the start puts
+// the book back, or finds the restored one in place with the old one kept,
+// and the operator reads which in one line after the login. Before, the
+// start said nothing: the operator who had pressed 恢复 went on believing the
+// book restored.
+TEST_F(StartupTest, ARestoreTheLastRunDidNotSeeThroughIsToldAfterTheLogin) {
+  const struct {
+    const char* what;
+    bool lastMoveDone;
+  } cases[] = {{"killed before its last move", false}, {"killed after its last move", true}};
+  const QString book = m_app->DataFile();
+  const QString temp = AppPath(QStringLiteral("temp.mdb"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString kept =
+        data::KeptBookPath(data::KeepReplaced::Restore, QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
+    plat::fs::WriteWholeFile(temp, plat::fs::ReadWholeFile(book));
+    ASSERT_TRUE(data::WriteReplacementJournal({QStringLiteral("restore"), QFileInfo(kept).fileName(),
+                                               data::NewFileMarkOf(temp), QStringLiteral("恢复数据")}));
+    if (c.lastMoveDone) {
+      plat::fs::WriteWholeFile(kept, plat::fs::ReadWholeFile(book));
+      ASSERT_TRUE(QFile::remove(temp));
+    } else {
+      ASSERT_TRUE(QFile::link(book, kept));
+    }
+    (*m_prompts)
+        ->ExpectInfo(c.lastMoveDone
+                         ? QStringLiteral("上次的【恢复数据】已完成，") + data::KeptBookText(kept, 0)
+                         : QStringLiteral("上次的【恢复数据】没有完成，数据文件未作改动！"));
+    LoginAs(QStringLiteral("管理员"), 1, QString());
+    CountCompanyPrompts();
+    {
+      app::StartupSequence startup(m_app->Path());
+      ASSERT_EQ(startup.Run(), StartupOutcome::MainWindowShown);
+      WaitForTheStartsWorkers();
+      EXPECT_EQ((*m_prompts)->Pending(), 0) << "told after the login";
+    }
+    EXPECT_EQ(data::KeptBooks(), c.lastMoveDone ? QStringList{kept} : QStringList());
+    EXPECT_FALSE(QFile::exists(temp));
+    EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath()));
+    EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("the restore cut short")))
+        << ErrorLogText().toStdString();
+    data::RemoveDatabaseFile(kept);
+  }
 }
 
 // Another program holds the book while it replaces it (a restore, a

@@ -38,6 +38,11 @@ struct ReplacingStep {
   int roomInBooks;
   void (*arrange)(RestoreEngineTest& t);
   bool (*run)(RestoreEngineTest& t);
+  // The step as the operator pressed it, told at the next start when a kill
+  // cut it short (nullptr: not told), and whether it changed the book before
+  // it replaced it.
+  const char* command;
+  bool changedBefore;
 };
 
 void PrintTo(const ReplacingStep& c, std::ostream* os) { *os << c.name; }
@@ -134,7 +139,8 @@ TEST_P(BookReplacingStep, AnotherProgramsStartMeanwhileLeavesTheBookAndTheWorkFi
   }
   EXPECT_TRUE(done);
   EXPECT_EQ(starts, (std::map<BookMove, std::string>{{BookMove::SettingAside, "exit 10"},
-                                                     {BookMove::TakingName, "exit 10"}}));
+                                                     {BookMove::TakingName, "exit 10"},
+                                                     {BookMove::NamingJournal, "exit 10"}}));
   EXPECT_EQ(Dump(), m_expected);
   // Once the step is done, a start finds nothing held.
   EXPECT_EQ(data::BookReplacedElsewhere(), 0);
@@ -196,18 +202,22 @@ QStringList RowsOf(const QString& path) {
   return rows;
 }
 
-// Killed as it sets the old book aside, just before and just after the new
-// file takes the book's name: the next start finds the book the step began
-// with, or the one it made with the replaced book kept whole under its name
-// when the step keeps it; and no work file. Before, the replaced book was
-// set aside as bak and renamed to its kept name only after the new file had
-// the book's: killed between, the next start took bak for a compaction's
-// leftover and deleted it.
+// Killed as its journal takes its name, as it sets the old book aside, just
+// before and just after the new file takes the book's name: the next start
+// finds the book the step began with, or the one it made with the replaced
+// book kept whole under its name when the step keeps it; no work file; and
+// it tells the operator in one line after the login whether the step was
+// done. Before, the replaced book was set aside as bak and renamed to its
+// kept name only after the new file had the book's: killed between, the next
+// start took bak for a compaction's leftover and deleted it; a kill at the
+// journal's rename left book.replacing.new for good; and the start said
+// nothing of the step it had undone or found done.
 TEST_P(BookReplacingStep, KilledAtEachMoveTheNextStartFindsEitherBookAndNoWorkFile) {
   Arrange();
   // Where the file system makes no hard links the replaced book is copied to its second name.
   for (const bool links : {true, false})
-    for (const BookMove killAt : {BookMove::SettingAside, BookMove::TakingName, BookMove::TookName}) {
+    for (const BookMove killAt :
+         {BookMove::NamingJournal, BookMove::SettingAside, BookMove::TakingName, BookMove::TookName}) {
       SCOPED_TRACE(std::string(links ? "" : "without hard links, ") + "killed at move " +
                    std::to_string(int(killAt)));
       GetParam().arrange(*this);
@@ -236,9 +246,11 @@ TEST_P(BookReplacingStep, KilledAtEachMoveTheNextStartFindsEitherBookAndNoWorkFi
       }
       EXPECT_EQ(testsupport::ChildEnd(child, std::chrono::seconds(40)), "killed");
       // What the next start does before it opens the data file.
-      data::ResolveInterruptedCompaction(testsupport::FactoryPassword());
+      QString told;
+      data::ResolveInterruptedCompaction(testsupport::FactoryPassword(), &told);
       EXPECT_FALSE(QFile::exists(data::SetAsidePath()));
       EXPECT_FALSE(QFile::exists(data::CompactedCopyPath()));
+      EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath() + QStringLiteral(".new")));
       // The damaged book a step began with is still its bytes; a sound one holds its rows.
       const bool asBegun = plat::fs::ReadWholeFile(data::DataFilePath()) == beforeBytes;
       data::OpenConnectionPool();
@@ -252,6 +264,22 @@ TEST_P(BookReplacingStep, KilledAtEachMoveTheNextStartFindsEitherBookAndNoWorkFi
       const bool replaced = killAt == BookMove::TookName;
       EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath()));
       const QStringList kept = data::KeptBooks();
+      const QString step = QStringLiteral("上次的【") + QString::fromUtf8(GetParam().command);
+      if (!GetParam().command) {
+        EXPECT_EQ(told, QString());
+      } else if (!replaced) {
+        EXPECT_EQ(told, step + (GetParam().changedBefore ? QStringLiteral("】没有压缩数据文件，其余已完成！")
+                                                         : QStringLiteral("】没有完成，数据文件未作改动！")));
+      } else if (GetParam().keeps == data::KeepReplaced::No) {
+        EXPECT_EQ(told, step + QStringLiteral("】已完成！"));
+      } else {
+        ASSERT_FALSE(kept.isEmpty());
+        EXPECT_EQ(told, step + QStringLiteral("】已完成，") +
+                            data::KeptBookText(kept.first(), 0,
+                                               GetParam().keeps == data::KeepReplaced::Damaged
+                                                   ? QStringLiteral("损坏的数据文件")
+                                                   : QStringLiteral("原数据文件")));
+      }
       if (!replaced || GetParam().keeps == data::KeepReplaced::No) {
         EXPECT_EQ(kept, keptBefore) << "no kept copy without a new book";
         continue;
@@ -556,17 +584,20 @@ TEST_F(RestoreEngineTest, EveryCopyAStepWritesIsInTheRoomItAsksFor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, BookReplacingStep,
-    ::testing::Values(
-        ReplacingStep{"restore", true, data::KeepReplaced::Restore, 0, &SoundBook, &Restore},
-        ReplacingStep{"compaction", false, data::KeepReplaced::No, 1, &SoundBook, &Compaction},
-        ReplacingStep{"repair_of_a_damaged_book", false, data::KeepReplaced::Repair, 1, &StaleIndex,
-                      &RepairOfADamagedBook},
-        ReplacingStep{"repair_of_a_sound_book", false, data::KeepReplaced::Repair, 2, &SoundBook,
-                      &RepairOfASoundBook},
-        ReplacingStep{"end_of_init_data", false, data::KeepReplaced::No, 1, &KeysRefreshed, &InitDataEnd},
-        ReplacingStep{"upgrade_rewrite", false, data::KeepReplaced::No, 1, &EarlierPages, &Upgrade},
-        ReplacingStep{"damaged_book_restore", true, data::KeepReplaced::Damaged, 0, &CutShort,
-                      &DamagedBookRestore}),
+    ::testing::Values(ReplacingStep{"restore", true, data::KeepReplaced::Restore, 0, &SoundBook, &Restore,
+                                    "恢复数据", false},
+                      ReplacingStep{"compaction", false, data::KeepReplaced::No, 1, &SoundBook, &Compaction,
+                                    "压缩数据", false},
+                      ReplacingStep{"repair_of_a_damaged_book", false, data::KeepReplaced::Repair, 1,
+                                    &StaleIndex, &RepairOfADamagedBook, "修复数据", false},
+                      ReplacingStep{"repair_of_a_sound_book", false, data::KeepReplaced::Repair, 2,
+                                    &SoundBook, &RepairOfASoundBook, "修复数据", false},
+                      ReplacingStep{"end_of_init_data", false, data::KeepReplaced::No, 1, &KeysRefreshed,
+                                    &InitDataEnd, "初始化数据", true},
+                      ReplacingStep{"upgrade_rewrite", false, data::KeepReplaced::No, 1, &EarlierPages,
+                                    &Upgrade, nullptr, false},
+                      ReplacingStep{"damaged_book_restore", true, data::KeepReplaced::Damaged, 0, &CutShort,
+                                    &DamagedBookRestore, "恢复数据", false}),
     [](const ::testing::TestParamInfo<ReplacingStep>& info) { return std::string(info.param.name); });
 
 }  // namespace

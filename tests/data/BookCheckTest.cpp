@@ -857,17 +857,11 @@ TEST_F(BookRepair, ADamagedBookAndTheLogOfAKilledRunStayAsTheyAre) {
       CloseBook();
     }
     QByteArray file = plat::fs::ReadWholeFile(book);
-    QByteArray log;
-    {
-      plat::db::UniqueHandle db(
-          plat::db::OpenKeyedHandle(book, data::DatabasePassword(), plat::db::OpenMode::ReadWrite));
-      plat::db::ExecDirect(db.get(), "PRAGMA wal_autocheckpoint=0");
-      for (int i = 5000; i < 5020; ++i) {
-        plat::db::ExecDirect(db.get(), QByteArray("insert into aa_remark(remarkid,name) values(") +
-                                           QByteArray::number(i) + ",'只在日志里')");
-      }
-      log = plat::fs::ReadWholeFile(wal);
+    QStringList inserts;
+    for (int i = 5000; i < 5020; ++i) {
+      inserts << QStringLiteral("insert into aa_remark(remarkid,name) values(%1,'只在日志里')").arg(i);
     }
+    const QByteArray log = datatest::LogOfStatementsAlone(book, data::DatabasePassword(), inserts);
     ASSERT_FALSE(log.isEmpty());
     // The file as the killed run left it, one page short, and its log beside it.
     file.chop(4096);

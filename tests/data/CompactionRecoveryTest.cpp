@@ -84,16 +84,12 @@ class CompactionRecovery : public datatest::DataTest {
   RowsInTheLog RowsInTheLogAlone() {
     const QString book = m_app->DataFile();
     RowsInTheLog rows{plat::fs::ReadWholeFile(book), {}};
-    {
-      plat::db::UniqueHandle db(
-          plat::db::OpenKeyedHandle(book, testsupport::FactoryPassword(), plat::db::OpenMode::ReadWrite));
-      plat::db::ExecDirect(db.get(), "PRAGMA wal_autocheckpoint=0");
-      for (int i = 500; i < 550; ++i) {
-        plat::db::ExecDirect(db.get(), QByteArray("insert into xt_log(logid,op_name,opcontent) values(") +
-                                           QByteArray::number(i) + ",'出纳','只在日志里')");
-      }
-      rows.log = plat::fs::ReadWholeFile(book + QStringLiteral("-wal"));
+    QStringList inserts;
+    for (int i = 500; i < 550; ++i) {
+      inserts << QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(%1,'出纳','只在日志里')")
+                     .arg(i);
     }
+    rows.log = datatest::LogOfStatementsAlone(book, testsupport::FactoryPassword(), inserts);
     plat::fs::WriteWholeFile(book, rows.fileBefore);
     data::RemoveDatabaseSideFiles(book);
     return rows;
@@ -396,7 +392,7 @@ TEST_F(CompactionRecovery, ACopyNoCheckPassedNeverTakesTheBooksName) {
       const QString other = AppPath(QStringLiteral("other.mdb"));
       plat::fs::WriteWholeFile(other, sound);
       ASSERT_TRUE(
-          data::WriteReplacementJournal({QStringLiteral("restore"), QString(), plat::fs::IdentityAt(other)}));
+          data::WriteReplacementJournal({QStringLiteral("restore"), QString(), data::NewFileMarkOf(other)}));
     }
     data::ResolveInterruptedCompaction(testsupport::FactoryPassword());
     EXPECT_EQ(plat::fs::ReadWholeFile(m_app->DataFile()), damaged);
@@ -418,7 +414,7 @@ TEST_F(CompactionRecovery, AKilledRestoreGivesTheBookBackItsLog) {
   plat::fs::WriteWholeFile(kept + QStringLiteral("-wal"), log);
   plat::fs::WriteWholeFile(Temp(), fileBefore);
   ASSERT_TRUE(data::WriteReplacementJournal(
-      {QStringLiteral("damaged"), QFileInfo(kept).fileName(), plat::fs::IdentityAt(Temp())}));
+      {QStringLiteral("damaged"), QFileInfo(kept).fileName(), data::NewFileMarkOf(Temp())}));
 
   EXPECT_EQ(data::ResolveInterruptedCompaction(testsupport::FactoryPassword()),
             RecoveryAction::UndidReplacement);
@@ -429,79 +425,184 @@ TEST_F(CompactionRecovery, AKilledRestoreGivesTheBookBackItsLog) {
             QStringList{"50"});
 }
 
-// The same log, where the kept copy's log would go already holding a folder
-// of that name: the log cannot go with the kept copy, and the book is not
-// replaced at all rather than losing the rows the log alone holds.
-TEST_F(CompactionRecovery, ALogThatCannotGoWithTheKeptCopyLeavesTheBookAsItWas) {
+// The same log, and a replacement that fails once the log should go beside
+// the kept copy: a folder of that name is in the way (the log cannot go, and
+// the book is not replaced at all), or the last move fails with the log
+// already there (it comes back before the kept copy goes with its side
+// files). Either way no row the log alone holds is lost.
+TEST_F(CompactionRecovery, AReplacementThatFailsWithTheLogBesideTheKeptCopyLeavesTheBookItsLog) {
+  const struct {
+    const char* name;
+    bool inTheWay;  // else the last move fails
+    data::ReplacementFailure failure;
+  } cases[] = {{"the kept copy's log in the way", true, data::ReplacementFailure::SetAside},
+               {"the last move fails", false, data::ReplacementFailure::Move}};
   const QString book = m_app->DataFile();
   const auto [fileBefore, log] = RowsInTheLogAlone();
   ASSERT_FALSE(log.isEmpty());
-  plat::fs::WriteWholeFile(book + QStringLiteral("-wal"), log);
-  plat::fs::WriteWholeFile(Temp(), fileBefore);
-  const QDateTime at(QDate(2026, 1, 5), QTime(9, 0));
-  const QString kept = data::KeptBookPath(data::KeepReplaced::Damaged, at);
-  ASSERT_TRUE(QDir().mkpath(kept + QStringLiteral("-wal/in-the-way")));
-
-  {
-    data::BookReplacement replacement(std::chrono::milliseconds(0), data::PoolAtTake::NotOpen);
-    ASSERT_EQ(replacement.Take(), QString());
-    data::BookReplacementPlan plan;
-    plan.newFile = Temp();
-    plan.keep = data::KeepReplaced::Damaged;
-    plan.keptAt = at;
-    EXPECT_FALSE(replacement.Replace(plan));
-    EXPECT_EQ(replacement.Failure(), data::ReplacementFailure::SetAside);
-    EXPECT_EQ(replacement.KeptAs(), QString());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::fs::WriteWholeFile(book + QStringLiteral("-wal"), log);
+    plat::fs::WriteWholeFile(Temp(), fileBefore);
+    const QDateTime at(QDate(2026, 1, 5), QTime(9, 0));
+    const QString kept = data::KeptBookPath(data::KeepReplaced::Damaged, at);
+    if (c.inTheWay) ASSERT_TRUE(QDir().mkpath(kept + QStringLiteral("-wal/in-the-way")));
+    bool logBesideTheKeptCopy = false;
+    {
+      data::BookReplacement replacement(std::chrono::milliseconds(0), data::PoolAtTake::NotOpen);
+      ASSERT_EQ(replacement.Take(), QString());
+      data::BookReplacementPlan plan;
+      plan.newFile = Temp();
+      plan.keep = data::KeepReplaced::Damaged;
+      plan.keptAt = at;
+      if (!c.inTheWay) {
+        plan.move = [&](const QString&, const QString&) {
+          logBesideTheKeptCopy = plat::fs::ReadWholeFile(kept + QStringLiteral("-wal")) == log;
+          errno = EIO;
+          return false;
+        };
+      }
+      EXPECT_FALSE(replacement.Replace(plan));
+      EXPECT_EQ(replacement.Failure(), c.failure);
+      EXPECT_EQ(replacement.KeptAs(), QString());
+    }
+    if (!c.inTheWay) EXPECT_TRUE(logBesideTheKeptCopy) << "the move failed with the log beside the kept copy";
+    ASSERT_TRUE(QFile::exists(book + QStringLiteral("-wal"))) << "the log is back beside the book";
+    EXPECT_EQ(plat::fs::ReadWholeFile(book + QStringLiteral("-wal")), log);
+    EXPECT_FALSE(QFile::exists(kept)) << "no kept copy of a book that was not replaced";
+    EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath()));
+    EXPECT_TRUE(QFile::exists(Temp())) << "the new file is left where it was";
+    if (c.inTheWay) {
+      ASSERT_TRUE(QDir(kept + QStringLiteral("-wal")).removeRecursively());
+    } else {
+      EXPECT_FALSE(QFile::exists(kept + QStringLiteral("-wal")));
+    }
+    data::RemoveDatabaseFile(Temp());
+    data::OpenConnectionPool();
+    EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_log where opcontent='只在日志里'")),
+              QStringList{"50"});
+    ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+    plat::fs::WriteWholeFile(book, fileBefore);
+    data::RemoveDatabaseSideFiles(book);
   }
-  EXPECT_EQ(plat::fs::ReadWholeFile(book + QStringLiteral("-wal")), log);
-  EXPECT_FALSE(QFile::exists(kept)) << "no kept copy of a book that was not replaced";
-  EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath()));
-  EXPECT_TRUE(QFile::exists(Temp())) << "the new file is left where it was";
-  ASSERT_TRUE(QDir(kept + QStringLiteral("-wal")).removeRecursively());
-  data::RemoveDatabaseFile(Temp());
-  data::OpenConnectionPool();
-  EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_log where opcontent='只在日志里'")),
-            QStringList{"50"});
 }
 
-// The log goes beside the kept copy before the last move; a move that then
-// fails gives it back to the book, whose rows it alone holds, before the kept
-// copy goes with its side files.
-TEST_F(CompactionRecovery, ALastMoveThatFailsGivesTheBookBackItsLog) {
+// ---- leftovers a kill or a remount makes of a journaled step -----------------------------------
+
+// A restore's leftovers as a kill, a remount of a FAT or exFAT folder (the
+// device and inode of every file change) or a kill of the start's own
+// recovery leave them: the start puts the book back, removes every work file
+// and tells the operator in one line. Before, a journal whose new file had
+// another device or inode took the untouched book for a finished restore and
+// left the half-written copy of the kept name for good; a journal killed
+// before its rename stayed as book.replacing.new; and a kept name that was
+// the book's own file stayed as a kept book, changed by every save.
+struct JournaledLeftover {
+  const char* what;
+  void (*arrange)(const QString& book, const QString& kept, const QString& temp);
+  RecoveryAction action;
+  bool keptStays;  // the kept name is a copy of the replaced book and stays
+};
+
+void PrintTo(const JournaledLeftover& c, std::ostream* os) { *os << c.what; }
+
+// The restore's journal, its new file named by what a remount leaves of it.
+void JournalOfARestore(const QString& kept, const QString& temp, dev_t deviceShift, ino_t inodeShift) {
+  std::optional<data::NewFileMark> mark = data::NewFileMarkOf(temp);
+  ASSERT_TRUE(mark);
+  mark->file.device += deviceShift;
+  mark->file.inode += inodeShift;
+  ASSERT_TRUE(data::WriteReplacementJournal(
+      {QStringLiteral("restore"), QFileInfo(kept).fileName(), mark, QStringLiteral("恢复数据")}));
+}
+
+// Killed as the book was copied to its kept name (no hard links there).
+void KilledCopyingAside(const QString& book, const QString& kept, const QString& temp, dev_t device,
+                        ino_t inode) {
+  plat::fs::WriteWholeFile(temp, plat::fs::ReadWholeFile(book));
+  JournalOfARestore(kept, temp, device, inode);
+  plat::fs::WriteWholeFile(kept + QStringLiteral(".copying"), plat::fs::ReadWholeFile(book).left(8192));
+}
+
+class JournaledLeftovers : public CompactionRecovery,
+                           public ::testing::WithParamInterface<JournaledLeftover> {};
+
+TEST_P(JournaledLeftovers, TheBookIsPutBackEveryWorkFileGoesAndTheOperatorIsTold) {
+  const JournaledLeftover& c = GetParam();
   const QString book = m_app->DataFile();
-  const auto [fileBefore, log] = RowsInTheLogAlone();
-  ASSERT_FALSE(log.isEmpty());
-  plat::fs::WriteWholeFile(book + QStringLiteral("-wal"), log);
-  plat::fs::WriteWholeFile(Temp(), fileBefore);
-  const QDateTime at(QDate(2026, 1, 5), QTime(9, 0));
-  const QString kept = data::KeptBookPath(data::KeepReplaced::Damaged, at);
-  bool logBesideTheKeptCopy = false;
-  {
-    data::BookReplacement replacement(std::chrono::milliseconds(0), data::PoolAtTake::NotOpen);
-    ASSERT_EQ(replacement.Take(), QString());
-    data::BookReplacementPlan plan;
-    plan.newFile = Temp();
-    plan.keep = data::KeepReplaced::Damaged;
-    plan.keptAt = at;
-    plan.move = [&](const QString&, const QString&) {
-      logBesideTheKeptCopy = plat::fs::ReadWholeFile(kept + QStringLiteral("-wal")) == log;
-      errno = EIO;
-      return false;
-    };
-    EXPECT_FALSE(replacement.Replace(plan));
-    EXPECT_EQ(replacement.Failure(), data::ReplacementFailure::Move);
+  const QByteArray before = plat::fs::ReadWholeFile(book);
+  const QString kept =
+      data::KeptBookPath(data::KeepReplaced::Restore, QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
+  c.arrange(book, kept, Temp());
+  ASSERT_FALSE(HasFatalFailure());
+  QString told;
+  EXPECT_EQ(data::ResolveInterruptedCompaction(testsupport::FactoryPassword(), &told), c.action);
+  if (c.action == RecoveryAction::FinishedReplacement) {
+    EXPECT_EQ(told, QStringLiteral("上次的【恢复数据】已完成，") + data::KeptBookText(kept, 0));
+  } else {
+    EXPECT_EQ(told, QStringLiteral("上次的【恢复数据】没有完成，数据文件未作改动！"));
+    EXPECT_EQ(plat::fs::ReadWholeFile(book), before);
   }
-  EXPECT_TRUE(logBesideTheKeptCopy) << "the move failed with the log beside the kept copy";
-  ASSERT_TRUE(QFile::exists(book + QStringLiteral("-wal"))) << "the log is back beside the book";
-  EXPECT_EQ(plat::fs::ReadWholeFile(book + QStringLiteral("-wal")), log);
-  EXPECT_FALSE(QFile::exists(kept));
-  EXPECT_FALSE(QFile::exists(kept + QStringLiteral("-wal")));
-  EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath()));
-  data::RemoveDatabaseFile(Temp());
-  data::OpenConnectionPool();
-  EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_log where opcontent='只在日志里'")),
-            QStringList{"50"});
+  EXPECT_EQ(data::KeptBooks(), c.keptStays ? QStringList{kept} : QStringList());
+  EXPECT_FALSE(QFile::exists(kept + QStringLiteral(".copying")));
+  EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath() + QStringLiteral(".new")));
+  const QString log = LogEntries().join(QLatin1Char('\n'));
+  EXPECT_TRUE(log.contains(QStringLiteral("restore"))) << log.toStdString();
+  EXPECT_FALSE(log.contains(QStringLiteral("compaction"))) << log.toStdString();
+  ExpectNextStartFindsEveryRow();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JournaledLeftovers,
+    ::testing::Values(JournaledLeftover{"killed copying the kept name",
+                                        [](const QString& book, const QString& kept, const QString& temp) {
+                                          KilledCopyingAside(book, kept, temp, 0, 0);
+                                        },
+                                        RecoveryAction::UndidReplacement, false},
+                      JournaledLeftover{"the same after a USB stick moved to another port (another device)",
+                                        [](const QString& book, const QString& kept, const QString& temp) {
+                                          KilledCopyingAside(book, kept, temp, 7, 0);
+                                        },
+                                        RecoveryAction::UndidReplacement, false},
+                      JournaledLeftover{"the same after a remount (another device and inode)",
+                                        [](const QString& book, const QString& kept, const QString& temp) {
+                                          KilledCopyingAside(book, kept, temp, 7, 5);
+                                        },
+                                        RecoveryAction::UndidReplacement, false},
+                      JournaledLeftover{"killed before the last rename after a remount, the kept copy whole",
+                                        [](const QString& book, const QString& kept, const QString& temp) {
+                                          plat::fs::WriteWholeFile(temp, plat::fs::ReadWholeFile(book));
+                                          JournalOfARestore(kept, temp, 7, 5);
+                                          plat::fs::WriteWholeFile(kept, plat::fs::ReadWholeFile(book));
+                                        },
+                                        RecoveryAction::UndidReplacement, false},
+                      JournaledLeftover{
+                          "the start's recovery killed as it removed the kept name, one file with the book",
+                          [](const QString& book, const QString& kept, const QString& temp) {
+                            plat::fs::WriteWholeFile(temp, plat::fs::ReadWholeFile(book));
+                            JournalOfARestore(kept, temp, 0, 0);
+                            ASSERT_TRUE(QFile::link(book, kept));
+                            data::RemoveDatabaseFile(temp);
+                          },
+                          RecoveryAction::UndidReplacement, false},
+                      JournaledLeftover{"killed between the journal's write and its rename",
+                                        [](const QString&, const QString& kept, const QString& temp) {
+                                          plat::fs::WriteWholeFile(temp, QByteArray(4096, 'x'));
+                                          JournalOfARestore(kept, temp, 0, 0);
+                                          ASSERT_TRUE(QFile::rename(
+                                              data::ReplacementJournalPath(),
+                                              data::ReplacementJournalPath() + QStringLiteral(".new")));
+                                        },
+                                        RecoveryAction::RemovedWorkFiles, false},
+                      JournaledLeftover{"killed after the last rename",
+                                        [](const QString& book, const QString& kept, const QString& temp) {
+                                          plat::fs::WriteWholeFile(temp, plat::fs::ReadWholeFile(book));
+                                          JournalOfARestore(kept, temp, 0, 0);
+                                          plat::fs::WriteWholeFile(kept, plat::fs::ReadWholeFile(book));
+                                          data::RemoveDatabaseFile(temp);
+                                        },
+                                        RecoveryAction::FinishedReplacement, true}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // ---- the owner's hold through a look at the book -------------------------------------------
 

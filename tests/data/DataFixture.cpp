@@ -12,11 +12,21 @@
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Query.h"
+#include "platform/db/RawHandle.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/os/ProtectedText.h"
 #include "support/DbRows.h"
 
 namespace datatest {
+
+QByteArray LogOfStatementsAlone(const QString& book, const QByteArray& password,
+                                const QStringList& statements) {
+  plat::db::UniqueHandle db(plat::db::OpenKeyedHandle(book, password, plat::db::OpenMode::ReadWrite));
+  plat::db::ExecDirect(db.get(), "PRAGMA wal_autocheckpoint=0");
+  for (const QString& statement : statements) plat::db::ExecDirect(db.get(), statement.toUtf8());
+  QFile log(book + QStringLiteral("-wal"));
+  return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
 
 void DataTest::SetUp() {
   static std::atomic<int> run{0};

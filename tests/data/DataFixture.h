@@ -21,6 +21,13 @@ struct UpgradeScript {
   const char* content;
 };
 
+// The log the statements leave beside the book at `book` when a run is
+// killed before its last close: written on a handle that copies nothing into
+// the file. The handle's close then copies them in; the caller puts the file
+// back as it wants it.
+QByteArray LogOfStatementsAlone(const QString& book, const QByteArray& password,
+                                const QStringList& statements);
+
 class DataTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -77,6 +77,14 @@ extern "C" int link(const char* from, const char* to) {
 extern "C" int rename(const char* from, const char* to) {
   using namespace testsupport;
   static const auto real = reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
+  if (g_watched && to != nullptr && QByteArray(to).endsWith("/book.replacing")) {
+    std::function<void(BookMove)> journal;
+    {
+      const std::lock_guard<std::mutex> lock(g_watchMutex);
+      journal = g_at;
+    }
+    if (journal) journal(BookMove::NamingJournal);
+  }
   const auto at = g_watched ? WatchOf(to, g_book) : std::function<void(BookMove)>();
   if (at) at(BookMove::TakingName);
   const int done = real(from, to);

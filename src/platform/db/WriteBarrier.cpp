@@ -227,6 +227,7 @@ bool HandleWritesRefused(sqlite3* db) noexcept {
   try {
     return !ReplacedRefusal(path).isEmpty() || !RefusalFor(path, opened).isEmpty();
   } catch (...) {
+    // Out of memory: the handle closes as any other.
     return false;
   }
 }
