@@ -193,7 +193,9 @@ QString CompactAfterRepair(const MaintenanceOptions& options) {
       kept = data::KeptBookText(keptAs, removedOlder);
     };
     compaction.stepName = QStringLiteral("修复");
-    compaction.changedBefore = true;
+    // The walk before it was undone: a kill before the last move leaves the
+    // book as it was, and the next start says so.
+    compaction.changedBefore = false;
     const QString result = options.compact ? options.compact(compaction) : data::CompactDataFile(compaction);
     if (result == data::kCompactDone) return kRepairDone + kept;
     // The compaction's cause (the book as it was, when it says so), under the repair's name.
