@@ -24,8 +24,11 @@ struct IndexAgreement;
 
 // Opens `path` read-only and checks it. DbError with the engine's text
 // (which may name the path) when it does not pass; nothing is written. At
-// Integrity the page check and the comparison of the indexes with their
-// tables read the file side by side on handles of their own: the page check
+// Integrity one pass over the file's pages (OnePassCheck.h) shows a sound
+// file sound; else the page check and the comparison of the indexes with
+// their tables read the file side by side on handles of their own, the
+// rows StrictCheck.h finds after them, and what the pass found that the
+// engine never writes refuses the file whatever they find: the page check
 // on one thread (a page cache of 1 MiB), the comparison's reads shared among
 // as many handles as there are cores, at most four (CompareIndexesOfFile; 2 MiB a handle, one
 // more handle to plan): at most 11 MiB of page cache in all. The file is
@@ -40,7 +43,8 @@ void CheckDatabaseFile(const QString& path, const QByteArray& password, const QS
 // compares every index with its table (CompareIndexesWithTables), which
 // tells the pages a lost write left as they were saves earlier, as PRAGMA
 // integrity_check does, in two ordered reads of the book and a page cache
-// of a few MiB. `rc` is the engine's code when the check itself stopped on
+// of a few MiB, then reads the rows integrity_check alone finds (NULLs in
+// NOT NULL columns, StrictCheck.h). `rc` is the engine's code when the check itself stopped on
 // a failure; the last row is then the engine's message. The rows indexes
 // list that their tables lost are looked up and named in the rows. With
 // `agreement` the comparison runs even on a book the page check found
