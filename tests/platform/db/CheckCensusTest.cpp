@@ -745,7 +745,9 @@ TEST_P(NamedDamageTest, IsNeverCalledSound) {
   ASSERT_GE(map.Depth(QStringLiteral("plainlog")), 3);
   ASSERT_TRUE(GetParam().damage(damaged, map, pages.UsableSize())) << "the book holds no place for it";
   const Verdicts v = Judge(damaged, 2);
-  if (GetParam().engineRefuses) EXPECT_FALSE(v.integrity && v.enginePath) << v.lines.toStdString();
+  if (GetParam().engineRefuses) {
+    EXPECT_FALSE(v.integrity && v.enginePath) << v.lines.toStdString();
+  }
   for (const int workers : {1, 3}) {
     const OnePass run = RunOnePass(damaged, workers);
     EXPECT_EQ(run.answer, Answer::Refused)
