@@ -33,7 +33,7 @@ struct ReplacementJournal {
   // is another file is none of this step's. None: any temp.mdb.
   std::optional<NewFileMark> newFile;
   // The step as the operator pressed it ("恢复数据", "初始化数据"); empty: not told.
-  QString command;
+  QString command{};
   // Whether the step had changed the book before this replacement (the
   // erase of 初始化数据, the table rewrite of a sound book's repair).
   bool changedBefore = false;

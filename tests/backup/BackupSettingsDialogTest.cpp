@@ -148,9 +148,10 @@ TEST_F(BackupSettingsDialogTest, OnAScreenTooSmallTheContentScrollsInsteadOfLyin
   for (QWidget* widget : bottom) {
     EXPECT_GE(widget->height(), widget->minimumSizeHint().height()) << widget->objectName().toStdString();
     for (QWidget* other : bottom) {
-      if (other != widget)
+      if (other != widget) {
         EXPECT_FALSE(placed(widget).intersects(placed(other)))
             << widget->objectName().toStdString() << " over " << other->objectName().toStdString();
+      }
     }
   }
 }

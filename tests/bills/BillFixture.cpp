@@ -26,7 +26,7 @@ BoxLoopScope::BoxLoopScope() {
 
 BoxLoopScope::~BoxLoopScope() {
   EXPECT_EQ(m_prompts->Pending(), 0) << "an expected box was not shown";
-  plat::ui::Prompts::Install(std::move(m_previous));
+  plat::ui::Prompts::Restore(std::move(m_previous));
 }
 
 void BoxLoopPrompts::Info(const QString& text, const QString& title) {

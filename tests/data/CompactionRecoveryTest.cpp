@@ -446,7 +446,9 @@ TEST_F(CompactionRecovery, AReplacementThatFailsWithTheLogBesideTheKeptCopyLeave
     plat::fs::WriteWholeFile(Temp(), fileBefore);
     const QDateTime at(QDate(2026, 1, 5), QTime(9, 0));
     const QString kept = data::KeptBookPath(data::KeepReplaced::Damaged, at);
-    if (c.inTheWay) ASSERT_TRUE(QDir().mkpath(kept + QStringLiteral("-wal/in-the-way")));
+    if (c.inTheWay) {
+      ASSERT_TRUE(QDir().mkpath(kept + QStringLiteral("-wal/in-the-way")));
+    }
     bool logBesideTheKeptCopy = false;
     {
       data::BookReplacement replacement(std::chrono::milliseconds(0), data::PoolAtTake::NotOpen);
@@ -466,7 +468,9 @@ TEST_F(CompactionRecovery, AReplacementThatFailsWithTheLogBesideTheKeptCopyLeave
       EXPECT_EQ(replacement.Failure(), c.failure);
       EXPECT_EQ(replacement.KeptAs(), QString());
     }
-    if (!c.inTheWay) EXPECT_TRUE(logBesideTheKeptCopy) << "the move failed with the log beside the kept copy";
+    if (!c.inTheWay) {
+      EXPECT_TRUE(logBesideTheKeptCopy) << "the move failed with the log beside the kept copy";
+    }
     ASSERT_TRUE(QFile::exists(book + QStringLiteral("-wal"))) << "the log is back beside the book";
     EXPECT_EQ(plat::fs::ReadWholeFile(book + QStringLiteral("-wal")), log);
     EXPECT_FALSE(QFile::exists(kept)) << "no kept copy of a book that was not replaced";

@@ -70,7 +70,9 @@ class ImportBesideListTest : public shelltest::ShellTest {
     main.B_B_CustomerListClick();
     auto* list = qobject_cast<TFrm_AA_CompanyList*>(main.MdiHost1->ActiveChild()->Form());
     EXPECT_NE(list, nullptr);
-    if (list != nullptr) EXPECT_TRUE(Settle(*list));
+    if (list != nullptr) {
+      EXPECT_TRUE(Settle(*list));
+    }
     return list;
   }
   // The wizard the ribbon command `open` shows runs the workbook at `path`

@@ -330,7 +330,7 @@ TEST_F(UpgradeWindowTest, AnUpgraderChangedWhileTheHandOverIsReadIsToldAndOffere
       logged << testsupport::ErrorLogEntries(logs.filePath(name));
     EXPECT_TRUE(!logged.isEmpty() && logged.last().contains(QStringLiteral("[upgrade_10006]")))
         << c.what << ": " << logged.join(QLatin1Char('|')).toStdString();
-    plat::ui::Prompts::Install(std::move(previous));
+    plat::ui::Prompts::Restore(std::move(previous));
     w->BitBtn2Click();
     Close(w);
   }

@@ -154,7 +154,9 @@ TEST(QtPromptsTest, ABoxKeepsSizesAndNamedPathsWholeOnALine) {
   for (const QString& line : lines) {
     EXPECT_FALSE(line.startsWith(QStringLiteral("MB"))) << line.toStdString();
     EXPECT_FALSE(line.trimmed().endsWith(QStringLiteral("0.4"))) << line.toStdString();
-    if (line.contains(QStringLiteral("cashier"))) EXPECT_TRUE(line.contains(path)) << line.toStdString();
+    if (line.contains(QStringLiteral("cashier"))) {
+      EXPECT_TRUE(line.contains(path)) << line.toStdString();
+    }
   }
 }
 
