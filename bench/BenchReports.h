@@ -12,7 +12,7 @@
 #include "platform/dataset/MemTable.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
-#include "reports/ReportStatement.h"
+#include "statements/ReportStatement.h"
 
 struct BenchReportData : BenchPooledFile {
   sqlite3* bare = nullptr;

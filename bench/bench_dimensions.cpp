@@ -13,8 +13,8 @@
 
 #include "BenchReports.h"
 #include "platform/db/Sqlite.h"
-#include "reports/DimensionStatement.h"
-#include "reports/MonthStatement.h"
+#include "statements/DimensionStatement.h"
+#include "statements/MonthStatement.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "BenchInterleaved.h"
 #include "BenchReports.h"
 #include "platform/db/Sqlite.h"
-#include "reports/CategoryStatement.h"
-#include "reports/LedgerStatement.h"
-#include "reports/SummaryStatement.h"
+#include "statements/CategoryStatement.h"
+#include "statements/LedgerStatement.h"
+#include "statements/SummaryStatement.h"
 
 namespace {
 

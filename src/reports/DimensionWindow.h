@@ -3,8 +3,8 @@
 // staff, departments, counterparties): the period, the member box with its
 // tick box, the zero filter, the bands member / 收入 / 支出, the amount
 // colours, the bill list behind a row and the export right of the window.
-#include "reports/DimensionStatement.h"
 #include "reports/ReportWindow.h"
+#include "statements/DimensionStatement.h"
 
 class QCheckBox;
 class QLabel;

@@ -2,8 +2,8 @@
 // The frame of the two ledgers (收支明细账 and 发票明细账): period,
 // counterparty, type, state (and for bills the refund flag) filters, each with
 // its own tick box, and grouping by the field chosen in "分组小计类型".
-#include "reports/LedgerStatement.h"
 #include "reports/ReportWindow.h"
+#include "statements/LedgerStatement.h"
 
 class QCheckBox;
 class QComboBox;

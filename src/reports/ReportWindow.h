@@ -14,8 +14,8 @@
 #include "platform/dataset/MemTable.h"
 #include "platform/grid/GridTypes.h"
 #include "platform/ui/WorkerHost.h"
-#include "reports/QuickDateRange.h"
-#include "reports/ReportStatement.h"
+#include "statements/QuickDateRange.h"
+#include "statements/ReportStatement.h"
 #include "ui/common/GridExport.h"
 #include "ui/common/LayoutColumns.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // 收支类别统计: income and expense totals per category, optionally per day,
 // in the bands 收支类别 / 收入 / 支出; a row opens the bills behind it.
-#include "reports/CategoryStatement.h"
 #include "reports/ReportWindow.h"
+#include "statements/CategoryStatement.h"
 
 class QCheckBox;
 

@@ -10,7 +10,7 @@
 #include "platform/ui/RunModal.h"
 #include "reports/AmountColours.h"
 #include "reports/DocumentViewers.h"
-#include "reports/LedgerStatement.h"
+#include "statements/LedgerStatement.h"
 
 namespace reports {
 

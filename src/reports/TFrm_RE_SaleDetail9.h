@@ -9,7 +9,7 @@
 #include <atomic>
 
 #include "platform/ui/WorkerHost.h"
-#include "reports/MonthStatement.h"
+#include "statements/MonthStatement.h"
 
 class QButtonGroup;
 class QCheckBox;

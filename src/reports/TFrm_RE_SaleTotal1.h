@@ -3,7 +3,7 @@
 // counterparty, in the bands 往来单位 / 期初 / 本期 / 期末 with their 收入 and
 // 支出 child bands.
 #include "reports/ReportWindow.h"
-#include "reports/SummaryStatement.h"
+#include "statements/SummaryStatement.h"
 
 class QCheckBox;
 

@@ -2,7 +2,7 @@
 // and the years the window offers.
 #include "DimensionFixture.h"
 #include "platform/dataset/MemTable.h"
-#include "reports/MonthStatement.h"
+#include "statements/MonthStatement.h"
 
 namespace statstest {
 

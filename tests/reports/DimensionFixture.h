@@ -6,7 +6,7 @@
 #include <QVariant>
 
 #include "StatsFixture.h"
-#include "reports/DimensionStatement.h"
+#include "statements/DimensionStatement.h"
 
 namespace plat::db {
 class MemTable;

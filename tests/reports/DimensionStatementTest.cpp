@@ -5,9 +5,9 @@
 #include "DimensionFixture.h"
 #include "data/PlannerStatistics.h"
 #include "platform/db/WriteBarrier.h"
-#include "reports/LedgerStatement.h"
-#include "reports/MonthStatement.h"
-#include "reports/SummaryStatement.h"
+#include "statements/LedgerStatement.h"
+#include "statements/MonthStatement.h"
+#include "statements/SummaryStatement.h"
 
 namespace statstest {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/base/Clock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
-#include "reports/ReportRun.h"
+#include "statements/ReportRun.h"
 #include "support/DbRows.h"
 
 namespace statstest {

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "platform/ui/ScriptedPrompts.h"
-#include "reports/ReportStatement.h"
+#include "statements/ReportStatement.h"
 #include "support/TempAppDir.h"
 
 namespace statstest {

@@ -10,12 +10,12 @@
 #include "datamodule/DataModuleStyles.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/grid/DataGrid.h"
-#include "reports/CategoryStatement.h"
-#include "reports/DimensionStatement.h"
-#include "reports/LedgerStatement.h"
-#include "reports/MonthStatement.h"
-#include "reports/SummaryStatement.h"
 #include "reports/TFrm_RE_SaleDetail2.h"
+#include "statements/CategoryStatement.h"
+#include "statements/DimensionStatement.h"
+#include "statements/LedgerStatement.h"
+#include "statements/MonthStatement.h"
+#include "statements/SummaryStatement.h"
 
 namespace statstest {
 namespace {

@@ -1,10 +1,10 @@
 // Quick ranges, and every statistics statement served by an index.
 #include "StatsFixture.h"
-#include "reports/CategoryStatement.h"
-#include "reports/DimensionStatement.h"
-#include "reports/LedgerStatement.h"
-#include "reports/MonthStatement.h"
-#include "reports/SummaryStatement.h"
+#include "statements/CategoryStatement.h"
+#include "statements/DimensionStatement.h"
+#include "statements/LedgerStatement.h"
+#include "statements/MonthStatement.h"
+#include "statements/SummaryStatement.h"
 
 namespace statstest {
 

@@ -10,11 +10,11 @@
 #include "platform/db/EngineError.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/TransactionGuard.h"
-#include "reports/CategoryStatement.h"
-#include "reports/LedgerStatement.h"
-#include "reports/MonthStatement.h"
-#include "reports/ReportRun.h"
-#include "reports/SummaryStatement.h"
+#include "statements/CategoryStatement.h"
+#include "statements/LedgerStatement.h"
+#include "statements/MonthStatement.h"
+#include "statements/ReportRun.h"
+#include "statements/SummaryStatement.h"
 
 namespace statstest {
 namespace {

@@ -9,7 +9,7 @@
 #include <QString>
 
 #include "platform/db/Connection.h"
-#include "reports/ReportStatement.h"
+#include "statements/ReportStatement.h"
 
 namespace reports {
 

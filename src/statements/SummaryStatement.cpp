@@ -1,4 +1,4 @@
-#include "reports/SummaryStatement.h"
+#include "statements/SummaryStatement.h"
 
 namespace reports {
 namespace {

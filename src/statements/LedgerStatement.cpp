@@ -1,4 +1,4 @@
-#include "reports/LedgerStatement.h"
+#include "statements/LedgerStatement.h"
 
 #include <QMap>
 #include <QSet>

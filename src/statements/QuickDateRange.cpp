@@ -1,6 +1,6 @@
-#include "reports/QuickDateRange.h"
+#include "statements/QuickDateRange.h"
 
-#include "reports/ReportStatement.h"
+#include "statements/ReportStatement.h"
 
 namespace reports {
 namespace {

@@ -1,4 +1,4 @@
-#include "reports/DimensionStatement.h"
+#include "statements/DimensionStatement.h"
 
 #include <QVariant>
 

@@ -7,8 +7,8 @@
 // a counterparty by its key.
 #include <QString>
 
-#include "reports/QuickDateRange.h"
-#include "reports/ReportStatement.h"
+#include "statements/QuickDateRange.h"
+#include "statements/ReportStatement.h"
 
 namespace reports {
 

@@ -1,4 +1,4 @@
-#include "reports/ReportStatement.h"
+#include "statements/ReportStatement.h"
 
 #include <QDate>
 #include <cmath>

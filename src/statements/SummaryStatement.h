@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "reports/QuickDateRange.h"
-#include "reports/ReportStatement.h"
+#include "statements/QuickDateRange.h"
+#include "statements/ReportStatement.h"
 
 namespace reports {
 

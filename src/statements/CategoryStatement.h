@@ -4,8 +4,8 @@
 // the category in use of that name.
 #include <QString>
 
-#include "reports/QuickDateRange.h"
-#include "reports/ReportStatement.h"
+#include "statements/QuickDateRange.h"
+#include "statements/ReportStatement.h"
 
 namespace reports {
 

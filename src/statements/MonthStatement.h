@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <array>
 
-#include "reports/ReportStatement.h"
+#include "statements/ReportStatement.h"
 
 namespace plat::db {
 class MemTable;

@@ -1,4 +1,4 @@
-#include "reports/ReportRun.h"
+#include "statements/ReportRun.h"
 
 #include "core/Globals.h"
 #include "core/QueryToMemTable.h"

@@ -1,4 +1,4 @@
-#include "reports/MonthStatement.h"
+#include "statements/MonthStatement.h"
 
 #include <QDate>
 

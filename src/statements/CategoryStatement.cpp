@@ -1,4 +1,4 @@
-#include "reports/CategoryStatement.h"
+#include "statements/CategoryStatement.h"
 
 #include "core/QueryToMemTable.h"
 
