@@ -156,7 +156,11 @@ own="${ZORAVIN_APPBASEDIR:-${XDG_DATA_HOME:-${HOME:-/nonexistent}/.local/share}/
 if [ "$(realpath -m "$own")" = "$(realpath -m "$target/share/$app")" ]; then
   fail "安装目录中的出厂文件夹【$target/share/$app】同时是本账户的数据文件夹，升级会用出厂文件替换其中的数据文件，没有改动任何文件；请把本软件重新安装到其他目录后再升级"
 fi
-for f in config.ini ErrorLog QxaUpgrader.run UpgradeHandOver.txt; do
+# What only a data folder holds: the settings, the error logs, the upgrader's
+# download and hand-over, the backups' work folder and archives, a book's log.
+for f in config.ini ErrorLog QxaUpgrader.run UpgradeHandOver.txt T_Zip 自动备份数据 \
+  "$target/share/$app"/*.mdb-wal "$target/share/$app"/*.mdb-shm "$target/share/$app"/*.mdb-journal; do
+  f=${f##*/}
   if [ -e "$target/share/$app/$f" ]; then
     fail "安装目录中的出厂文件夹【$target/share/$app】同时是数据文件夹（其中有【$f】），升级会用出厂文件替换其中的数据文件，没有改动任何文件；请把本软件重新安装到其他目录后再升级"
   fi

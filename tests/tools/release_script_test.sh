@@ -225,6 +225,15 @@ ln -s "$work/booked/share/zoravin-cashier" dhome/.local/share/zoravin-cashier
 if HOME=$work/dhome sh "$run" "$work/booked" > booked2.txt 2>&1; then fail "booked: installed into the data folder"; fi
 grep -q "同时是本账户的数据文件夹" booked2.txt || fail "booked2: $(cat booked2.txt)"
 cmp -s booked/share/zoravin-cashier/TP_datacfg26.1.mdb book-before || fail "booked2: the book was replaced"
+# Without settings or error logs: the backups' folders or a book's log mark a data folder too.
+rm dhome/.local/share/zoravin-cashier
+for mark in T_Zip 自动备份数据 TP_datacfg26.1.mdb-wal; do
+  mkdir -p "booked/share/zoravin-cashier/$mark"
+  if sh "$run" "$work/booked" > booked3.txt 2>&1; then fail "booked ($mark): installed"; fi
+  grep -q "同时是数据文件夹（其中有【$mark】）" booked3.txt || fail "booked ($mark): $(cat booked3.txt)"
+  cmp -s booked/share/zoravin-cashier/TP_datacfg26.1.mdb book-before || fail "booked ($mark): the book was replaced"
+  rm -rf "booked/share/zoravin-cashier/$mark"
+done
 
 # The upgrader's file replaced while it waits for the program to end, by
 # another account that may write its folder: what is installed is what it
