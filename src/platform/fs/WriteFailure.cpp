@@ -76,6 +76,11 @@ QString FolderWriteFailure(const QString& folder) {
 }
 
 QString DataFolderNotWritableText(const QString& folder, const QString& cause) {
+  // A folder on a full disk takes writes again once there is room: it is not
+  // called unwritable.
+  if (cause == WriteFailureCause(ENOSPC)) {
+    return QStringLiteral("数据文件夹所在的磁盘空间已满：%1\n腾出空间之前不能保存数据").arg(folder);
+  }
   return QStringLiteral("数据文件夹不能写入：%1\n原因：%2").arg(folder, cause);
 }
 

@@ -27,7 +27,8 @@ QString FileWriteFailureText(const QString& path, int systemError = 0);
 QString FolderWriteFailure(const QString& folder);
 
 // What the operator reads when the program's data folder takes no write:
-// "数据文件夹不能写入：<folder>\n原因：<cause>".
+// "数据文件夹不能写入：<folder>\n原因：<cause>"; on a full disk
+// "数据文件夹所在的磁盘空间已满：<folder>\n腾出空间之前不能保存数据".
 QString DataFolderNotWritableText(const QString& folder, const QString& cause);
 
 }  // namespace plat::fs

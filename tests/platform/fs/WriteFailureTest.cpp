@@ -37,6 +37,14 @@ TEST(WriteFailureTest, CausesInTheOperatorsWords) {
   EXPECT_EQ(plat::fs::WriteFailureCause(ENXIO), QStringLiteral("系统错误（错误码%1）").arg(ENXIO));
 }
 
+// A data folder on a full disk is told as one without room, not as one that takes no write.
+TEST(WriteFailureTest, AFullDataFolderIsToldAsFullNotAsUnwritable) {
+  EXPECT_EQ(plat::fs::DataFolderNotWritableText(QStringLiteral("/d"), plat::fs::WriteFailureCause(ENOSPC)),
+            QStringLiteral("数据文件夹所在的磁盘空间已满：/d\n腾出空间之前不能保存数据"));
+  EXPECT_EQ(plat::fs::DataFolderNotWritableText(QStringLiteral("/d"), plat::fs::WriteFailureCause(EROFS)),
+            QStringLiteral("数据文件夹不能写入：/d\n原因：磁盘或文件夹为只读"));
+}
+
 TEST(WriteFailureTest, AFileThatCannotBeWrittenIsNamedWithItsCause) {
   QTemporaryDir dir;
   const QString inMissing = dir.filePath(QStringLiteral("missing/a.txt"));
