@@ -122,7 +122,11 @@ RecoveryAction SettleJournaled(const ReplacementJournal& journal, const QString&
   const bool kept = !aside.isEmpty() && aside != SetAsidePath();
   const bool asideNoCopy = kept && (!QFile::exists(aside) || plat::fs::SameFile(aside, dataPath));
   RecoveryAction action = RecoveryAction::NoSoundFile;
-  if (QFile::exists(dataPath) && !newThere && !asideNoCopy) {
+  // A temp.mdb still there means the rename never went through, whether or
+  // not it still reads as the journal's file (a remount of a FAT stick may
+  // change its identity and its time): only a new file gone from its work
+  // name is taken for a finished replacement.
+  if (QFile::exists(dataPath) && !copyThere && !asideNoCopy) {
     if (kept) {
       plat::fs::DeleteFile(aside + QStringLiteral(".copying"));
     } else {
