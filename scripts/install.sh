@@ -18,17 +18,16 @@
 # The desktop entry (share/applications/zoravin-cashier.desktop) and the icon
 # (share/icons/hicolor/scalable/apps/zoravin-cashier.svg) go under the prefix
 # too. When the prefix's share/ is not a folder the desktop's menus read, the
-# two are also put into the menus' folder: for a prefix under an account's
-# home (one account's own copy, as ~/.local/opt/zoravin-cashier) that
-# account's ~/.local/share, else the first folder of $XDG_DATA_DIRS
-# (/usr/local/share when unset), which every account's menus read. An entry
+# two are also put into the menus' folder: the first folder of
+# $XDG_DATA_DIRS (/usr/local/share when unset), which every account's menus
+# read (root's own ~/.local/share for a prefix in root's home). An entry
 # there that starts another installation's program is kept as it is.
 #
-# It runs as root (sudo), also for one account's copy. Every folder it makes or
-# reuses in the prefix and every file it puts there gets root as owner and its
-# own mode (folders and the program 0755, the factory files 0644) whatever the
-# umask; folders it makes in an account's home above the prefix and in its
-# menus are that account's. The installation's share folder is never an
+# It runs as root (sudo), and never in another account's home, where that
+# account could put a link in place of what root writes or removes. Every
+# folder it makes or reuses in the prefix and every file it puts there gets
+# root as owner and its own mode (folders and the program 0755, the factory
+# files 0644) whatever the umask. The installation's share folder is never an
 # account's data folder: a layout where it would be one (a prefix of ~/.local
 # puts it at ~/.local/share/zoravin-cashier, the default data folder), or a
 # folder holding what only a data folder holds, is refused before anything is
@@ -105,7 +104,7 @@ refuse_data_folder() {
       *) case "$share/" in "$d/"*) ;; *) continue ;; esac ;;
     esac
     echo "refused: $share is (or holds, or lies in) the data folder $d; $harm" >&2
-    echo "install into another prefix (for one account: --prefix ~/.local/opt/$app)," >&2
+    echo "install into another prefix (the default /opt/$app)," >&2
     echo "or give that account another data folder (ZORAVIN_APPBASEDIR) first" >&2
     exit 1
   done || exit 1
@@ -140,6 +139,19 @@ home_account() {
 account=$(home_account "$prefix")
 owner_of_home=${account%% *}
 home=${account#* }
+# Root never installs into, or removes from, another account's home: that
+# account may put a link in place of any file or folder there before or while
+# root writes, and root would then write, give away or delete a file of its
+# choosing (/etc/shadow through install.ini, another installation's share).
+if [ -n "$account" ] && [ "${owner_of_home%%:*}" != 0 ]; then
+  echo "refused: $prefix lies in the home folder $home of another account, which could make root write or delete other files there" >&2
+  if [ "$uninstall" -eq 1 ]; then
+    echo "that account removes its copy itself (rm -r \"$prefix\" and its menu entry in ~/.local/share/applications)" >&2
+  else
+    echo "install into a prefix outside every home (the default /opt/$app) and let the account join the group $group" >&2
+  fi
+  exit 1
+fi
 
 # The folder the desktop's menus read entries and icons from, when the
 # prefix's own share/ is not one of them; empty when it is. A copy under an

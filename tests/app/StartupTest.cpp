@@ -297,7 +297,7 @@ TEST_F(StartupTest, ADataFolderThatIsTheInstallationsFactoryFolderIsRefused) {
             QStringLiteral(
                 "数据文件夹【%1】与本软件安装目录中的出厂文件夹【%2】是同一个文件夹（或一个在另一个之中），"
                 "重新安装或在线升级本软件时其中的数据文件会被出厂文件替换，本软件不能使用这个数据文件夹！\n"
-                "请把本软件重新安装到其他目录（例如安装命令的 --prefix ~/.local/opt/zoravin-cashier），"
+                "请把本软件重新安装到其他目录（例如安装命令的默认目录 /opt/zoravin-cashier），"
                 "或为本账户另设数据文件夹（环境变量 ZORAVIN_APPBASEDIR）并把该文件夹中已有的数据复制过去，"
                 "再启动本软件！")
                 .arg(m_app->Path(), c.install));

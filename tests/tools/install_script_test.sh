@@ -202,23 +202,25 @@ install_as_root --uninstall --prefix "$second" > unsecond.txt 2>&1 || fail "$(ca
 cmp -s "$entry" "menus/applications/$app.desktop" || fail "the second's uninstall removed the first one's entry"
 cmp -s "$icon" "menus/icons/hicolor/scalable/apps/$app.svg" || fail "the second's uninstall removed the icon"
 
-# One account's own copy under its home, installed with sudo: the entry goes
-# into that account's menus, never the machine's, and every folder made in
-# the home (~/.local, its menus) is the account's; the program is root's.
+# A copy under another account's home is refused before anything is written,
+# and so is its uninstall: that account could put a link in place of any file
+# or folder root writes or removes there (install.ini over /etc/shadow).
 rm -r acct/bin
 own="$work/acct/.local/opt/$app"
-install_as_root --build "$build" --prefix "$own" > own.txt 2>&1 || fail "$(cat own.txt)"
-mine="$work/acct/.local/share/applications/$app.desktop"
-grep -qxF "TryExec=$own/bin/$app" "$mine" || fail "the account's menus: $(cat own.txt; ls -lR acct | head -30)"
-cmp -s "$own/share/icons/hicolor/scalable/apps/$app.svg" "$work/acct/.local/share/icons/hicolor/scalable/apps/$app.svg" \
-  || fail "no icon in the account's menus"
-cmp -s "$entry" "menus/applications/$app.desktop" || fail "the machine's menus got the account's entry"
-[ -z "$(find acct -path "acct/.local/opt/$app" -prune -o ! -user "$account" -print)" ] \
-  || fail "in the home: $(find acct -path "acct/.local/opt/$app" -prune -o ! -user "$account" -ls)"
-[ -z "$(find "$own" ! -user root)" ] || fail "the account's copy: $(find "$own" ! -user root -ls)"
-install_as_root --uninstall --prefix "$own" > unown.txt 2>&1 || fail "$(cat unown.txt)"
-[ ! -e "$mine" ] && [ ! -e "$own" ] || fail "left: $(find acct)"
-cmp -s "$entry" "menus/applications/$app.desktop" || fail "the account's uninstall removed the machine's entry"
+mkdir -p "$own/share/$app" && chown -R "$account:" acct/.local
+ln -s /etc/shadow "$own/share/$app/install.ini"
+shadow_before=$(stat -c '%U:%G %a' /etc/shadow)
+listing() { find acct -printf '%p %u %m %l\n' | sort; }
+acct_before=$(listing)
+if install_as_root --build "$build" --prefix "$own" > own.txt 2>&1; then fail "installed into another account's home"; fi
+grep -q "lies in the home folder" own.txt || fail "own: $(cat own.txt)"
+if install_as_root --uninstall --prefix "$own" > unown.txt 2>&1; then fail "uninstalled in another account's home"; fi
+grep -q "removes its copy itself" unown.txt || fail "unown: $(cat unown.txt)"
+[ "$(stat -c '%U:%G %a' /etc/shadow)" = "$shadow_before" ] || fail "/etc/shadow changed: $(stat -c '%U:%G %a' /etc/shadow)"
+[ "$(listing)" = "$acct_before" ] || fail "the home changed: $(listing)"
+[ ! -e "acct/.local/share/applications/$app.desktop" ] || fail "an entry in the account's menus"
+cmp -s "$entry" "menus/applications/$app.desktop" || fail "the refused install changed the machine's entry"
+rm -rf acct/.local
 
 # A new version over it keeps the installation's settings, and gives the
 # folders changed since (bin/ made 0700 by hand, a style folder given to an
