@@ -287,7 +287,12 @@ QString CheckDataFilePages(const QString& path, const QByteArray& password,
     }
   }
   // A check asked to end answers nothing, whatever it had found by then.
-  if (verdict == QStringLiteral("ok") || stopped()) return QString();
+  if (stopped()) return QString();
+  if (verdict == QStringLiteral("ok")) {
+    // The book found with a log is sound: later checks may copy its log in.
+    if (FoundWithLog(path)) NoteFoundWithLog(std::nullopt);
+    return QString();
+  }
   return RefuseDamagedBook(path, verdict, agreement);
 }
 

@@ -1,6 +1,9 @@
 #include "core/TableKeys.h"
 
+#include <limits>
+
 #include "core/ErrorLog.h"
+#include "platform/base/AppException.h"
 #include "platform/db/Connection.h"
 #include "platform/db/RawHandle.h"
 #include "platform/db/Sqlite.h"
@@ -13,9 +16,13 @@ namespace {
 qint64 HighestKeyHeld(sqlite3* db, const QString& table) {
   sqlite3_stmt* raw = nullptr;
   const QByteArray sql = "SELECT max(rowid) FROM main." + plat::db::QuotedIdentifier(table).toUtf8();
-  if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK) {
+  const int prepared = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr);
+  if (prepared != SQLITE_OK) {
     sqlite3_finalize(raw);
-    return 0;  // no such table: the counter alone says
+    // No such table: the counter alone says. Anything else (a busy schema,
+    // no memory, a damaged one) is the engine's failure, never a key.
+    if (prepared == SQLITE_ERROR) return 0;
+    plat::db::ThrowEngineError(db, prepared, QString::fromUtf8(sql));
   }
   const plat::db::UniqueStatement stmt(raw);
   const int rc = sqlite3_step(stmt.get());
@@ -54,6 +61,16 @@ int ReserveTableKeys(const QString& tableName, int count, plat::db::Query& readQ
                         .arg(held)
                         .arg(held + 1));
     key = held + 1;
+  }
+  // Keys are int wherever the program holds them: past that a key would wrap.
+  if (key + count - 1 > std::numeric_limits<int>::max()) {
+    throw plat::DbError(
+        QStringLiteral("the keys of %1 would pass %2 (the counter stands at %3, the table holds %4)")
+            .arg(tableName)
+            .arg(std::numeric_limits<int>::max())
+            .arg(counter)
+            .arg(held),
+        SQLITE_FULL, QStringLiteral("记录的内部编号已用完，不能再保存新记录"));
   }
   writeQuery.Close();
   if (!counted) {

@@ -8,6 +8,7 @@
 
 #include "CoreFixture.h"
 #include "core/TableKeys.h"
+#include "platform/base/AppException.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/Query.h"
@@ -95,6 +96,13 @@ TEST_F(TableKeysTest, DatabaseErrorsReachTheCallerAndItsRollbackUndoesEverything
   }
   EXPECT_EQ(Counter(QStringLiteral("xt_log")), QStringList{QStringLiteral("0")});
   EXPECT_EQ(Counter(QStringLiteral("aa_company")), QStringList{QStringLiteral("0")});
+
+  // A table holding the highest key an int takes: the next would wrap, and is refused.
+  {
+    Exec({QStringLiteral("insert into aa_remark(remarkid,name) values(2147483647,'最后')")});
+    TransactionGuard transaction(connection);
+    EXPECT_THROW(core::GetNextTableKey(QStringLiteral("aa_remark"), read, write), plat::DbError);
+  }
 
   Exec({QStringLiteral("drop table xt_tablekey")});
   TransactionGuard transaction(connection);
