@@ -196,7 +196,9 @@ BookDamage DescribeBookDamage(const QString& engineText, const plat::db::IndexAg
       DoubtfulRowsWords(agreement, bookPath.isEmpty() ? ValueNames() : NamesInBook(bookPath));
   if (!words.isEmpty()) {
     // The stale side is known for these rows; the rows in doubt beside them are named too.
-    if (doubt.rows > 0) words << DoubtHead(QString::number(doubt.rows)) + QStringLiteral("：") + doubt.found;
+    if (doubt.rows > 0)
+      words << DoubtHead((doubt.atLeast ? QStringLiteral("超过") : QString()) + QString::number(doubt.rows)) +
+                   QStringLiteral("：") + doubt.found;
     damage.what = words.join(QStringLiteral("、"));
     damage.rowsLost = true;
     damage.rowsChanged = !agreement.changed.isEmpty();
