@@ -117,6 +117,13 @@ StartupOutcome StartupSequence::Run() {
     plat::ui::Prompt::Info(data::BookReplacedElsewhereText(holder));
     return StartupOutcome::BookBeingReplaced;
   }
+  // Only the start that goes on keeps or gives up the room reserve: one that
+  // is refused above leaves the running program's reserve alone.
+  if (m_noRoom) {
+    GiveUpRoomReserve(m_appBaseDir);
+  } else {
+    KeepRoomReserve(m_appBaseDir);
+  }
   const QString stepCutShort = ResolveInterruptedCompaction();
 
   const struct {
@@ -245,16 +252,12 @@ bool StartupSequence::CheckSingleInstance(StartupOutcome& refused) {
 // with a database failure later. Nothing can be logged there.
 bool StartupSequence::CheckDataFolderWritable() {
   const QString cause = plat::fs::FolderWriteFailure(m_appBaseDir);
-  if (cause.isEmpty()) {
-    KeepRoomReserve(m_appBaseDir);
-    return true;
-  }
+  if (cause.isEmpty()) return true;
   // A folder whose disk has no room takes writes again once room is made:
-  // the start gives up the reserve the engine needs to open the book, goes
-  // on and says so before the login.
+  // the start goes on (giving up the reserve once it is the one program on
+  // the book, SettleRoomReserve) and says so before the login.
   if (DataFolderHasNoRoom(m_appBaseDir)) {
     m_noRoom = true;
-    GiveUpRoomReserve(m_appBaseDir);
     return true;
   }
   plat::ui::Prompt::Info(plat::fs::DataFolderNotWritableText(m_appBaseDir, cause));
