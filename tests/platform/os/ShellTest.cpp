@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -207,6 +208,14 @@ TEST_F(SignedFiles, TheUpgraderRunsFromTheDescriptorOfTheVerifiedBytes) {
   const QString path = Write(QStringLiteral("QxaUpgrader.run"), script, true);
   const QString verified = m_dir.filePath(QStringLiteral("verified"));
   ASSERT_TRUE(QFile::copy(path, verified));
+  // A temporary folder of the case's own: an upgrader of another test running
+  // meanwhile makes its folders in the shared one.
+  const QTemporaryDir ownTemp(QDir::tempPath() + QStringLiteral("/shell-test-XXXXXX"));
+  ASSERT_TRUE(ownTemp.isValid());
+  const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+  const QByteArray savedTemp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(ownTemp.path()));
+  const auto restoreTemp = qScopeGuard([&] { hadTemp ? qputenv("TMPDIR", savedTemp) : qunsetenv("TMPDIR"); });
   Shell shell(m_public);
   qint64 started = 0;
   QString failure;
