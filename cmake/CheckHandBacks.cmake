@@ -29,7 +29,11 @@
 # or reference that reaches the step through a member or a call, and a capture
 # by [=] of such a pointer.
 cmake_minimum_required(VERSION 3.25)
-file(GLOB_RECURSE _files ${SOURCE_ROOT}/*.cpp ${SOURCE_ROOT}/*.h)
+# Every file a compiler may read: bodies and aliases stand in .hpp and .inc
+# files too.
+file(GLOB_RECURSE _files ${SOURCE_ROOT}/*.cpp ${SOURCE_ROOT}/*.cc ${SOURCE_ROOT}/*.cxx ${SOURCE_ROOT}/*.h
+     ${SOURCE_ROOT}/*.hh ${SOURCE_ROOT}/*.hpp ${SOURCE_ROOT}/*.hxx ${SOURCE_ROOT}/*.inc ${SOURCE_ROOT}/*.ipp
+     ${SOURCE_ROOT}/*.tpp)
 set(_faults)
 set(_call "(\\.|->)(Post|Deliver|Ask)[(]")
 set(_id "[A-Za-z_][A-Za-z0-9_]*")
@@ -38,23 +42,52 @@ set(_queued "(QTimer::singleShot|QMetaObject::invokeMethod)${_ws}[(]")
 # A step wrapped in a std::function{...} or (...).
 set(_wrap "(std::function<[^>]*>${_ws}[{(])?")
 
-# The hand-back's type and the other names the tree gives it.
+# The hand-back's type and the other names the tree gives it, read from every
+# file (an alias may stand in a header of its own): "using X = …HandBack;",
+# "typedef …HandBack X;", the same with a "&" (X is then a reference itself),
+# and a template alias of a reference ("template <class T> using R = T&;",
+# whose R<…HandBack> is one).
 set(_handback "HandBack")
+set(_handback_refs)
+set(_ref_templates)
 foreach(_file ${_files})
   file(READ ${_file} _text)
+  string(REGEX MATCHALL "template${_ws}<[^<>;]*>${_ws}using${_ws}${_id}${_ws}=${_ws}(const${_ws})?${_id}${_ws}&${_ws};"
+         _templates "${_text}")
+  foreach(_template ${_templates})
+    if(_template MATCHES "using${_ws}(${_id})${_ws}=")
+      list(APPEND _ref_templates ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
   string(REGEX MATCHALL
-         "(using${_ws}${_id}${_ws}=${_ws}[A-Za-z0-9_:]*HandBack|typedef${_ws}[A-Za-z0-9_:]*HandBack${_ws}${_id})${_ws};"
+         "(using${_ws}${_id}${_ws}=${_ws}[A-Za-z0-9_:]*HandBack${_ws}&?|typedef${_ws}[A-Za-z0-9_:]*HandBack${_ws}&?${_ws}${_id})${_ws};"
          _aliases "${_text}")
   foreach(_alias ${_aliases})
     # "using X = …" names X first, "typedef … X" last (the list has dropped the ";").
     if(_alias MATCHES "^using${_ws}(${_id})")
-      string(APPEND _handback "|${CMAKE_MATCH_1}")
+      set(_name ${CMAKE_MATCH_1})
     elseif(_alias MATCHES "(${_id})${_ws};?$")
-      string(APPEND _handback "|${CMAKE_MATCH_1}")
+      set(_name ${CMAKE_MATCH_1})
+    endif()
+    if(_alias MATCHES "HandBack${_ws}&")
+      list(APPEND _handback_refs ${_name})
+    else()
+      string(APPEND _handback "|${_name}")
     endif()
   endforeach()
 endforeach()
-set(_handback_ref "(^|[^A-Za-z0-9_])(${_handback})${_ws}&")
+# Matched against a text with a blank in front (CMake's expressions hold ten
+# groups at most: "(^|…)" would take one each time).
+set(_handback_ref "[^A-Za-z0-9_](${_handback})${_ws}&")
+if(_handback_refs)
+  list(JOIN _handback_refs "|" _names)
+  string(APPEND _handback_ref "|[^A-Za-z0-9_](${_names})([ \t\r\n]+[A-Za-z_]|[ \t\r\n]*[,)]|[ \t\r\n]*$)")
+endif()
+if(_ref_templates)
+  list(REMOVE_DUPLICATES _ref_templates)
+  list(JOIN _ref_templates "|" _names)
+  string(APPEND _handback_ref "|[^A-Za-z0-9_](${_names})${_ws}<[A-Za-z0-9_: \t\r\n]*(${_handback})${_ws}>")
+endif()
 
 # The text of the worker bodies in <text> (functions and closures taking a
 # HandBack&), without the steps they hand back, into <out>.
@@ -86,7 +119,7 @@ function(_worker_bodies text out)
         endif()
         string(APPEND _bodies "${_tok}")
       endif()
-    elseif(_tok MATCHES "${_handback_ref}")
+    elseif(" ${_tok}" MATCHES "${_handback_ref}")
       set(_armed TRUE)
     elseif(_armed AND _tok STREQUAL "{")
       set(_braces 1)
@@ -116,11 +149,17 @@ foreach(_file ${_files})
   elseif("${_text}" MATCHES "QMetaObject::invokeMethod${_ws}[(]([^,;\"(){}]|[(][^()]*[)])*,${_ws}[^&[ \t\r\n]")
     list(APPEND _faults "${_rel} gives QMetaObject::invokeMethod a name or a functor in a variable: name the method by its pointer or write the lambda in the call")
   endif()
+  # The same through the meta-object's tables: a method looked up by its name
+  # and called through QMetaMethod::invoke.
+  if("${_text}" MATCHES "indexOf(Method|Slot|Signal|Constructor)${_ws}[(]" OR
+     "${_text}" MATCHES "[^A-Za-z0-9_]method${_ws}[(][^;]*[)]${_ws}(\\.|->)invoke(OnGadget)?${_ws}[(]")
+    list(APPEND _faults "${_rel} calls a method by its name through the meta-object (QMetaMethod::invoke): name it by its pointer")
+  endif()
   if("${_text}" MATCHES "[^A-Za-z0-9_](SLOT|SIGNAL)${_ws}[(]")
     list(APPEND _faults "${_rel} connects by a name in a string (${CMAKE_MATCH_1}()): name it by its pointer")
   endif()
   # A worker that queues a call does not wait for it: it hands it back.
-  if("${_text}" MATCHES "${_handback_ref}" AND "${_text}" MATCHES "${_queued}")
+  if(" ${_text}" MATCHES "${_handback_ref}" AND "${_text}" MATCHES "${_queued}")
     _worker_bodies("${_text}" _bodies)
     if("${_bodies}" MATCHES "${_queued}")
       list(APPEND _faults "${_rel} queues a call from a worker (${CMAKE_MATCH_1}) instead of handing it back")

@@ -7,9 +7,8 @@
 # "..." alike) or a header of a widget module (<QWidget>, <QtWidgets/qwidget.h>),
 # when libraries use each other (by links or includes, around a circle of any
 # length), when files of a library include each other (a file pair X.h and
-# X.cpp counting as one, around a circle of any length; libraries named in
-# FILE_CIRCLES_KEPT excepted, and named when they no longer hold such a
-# circle), when a file of a library declares a weak symbol, or when a library
+# X.cpp counting as one, around a circle of any length; the circles named in
+# FILE_CIRCLES_KEPT excepted, and named when they are no longer one), when a file of a library declares a weak symbol, or when a library
 # under src/ was not made by app_library. The map is written at configure time from
 # cmake/Layers.cmake and the targets (see _app_write_layer_map).
 cmake_minimum_required(VERSION 3.25)
@@ -188,12 +187,17 @@ foreach(_lib ${LIBRARIES})
   string(MAKE_C_IDENTIFIER "${_dir}" _key)
   list(LENGTH _libs_in_${_key} _n)
   if(_n EQUAL 1)
-    file(GLOB _h ${_dir}/*.h)
+    file(GLOB _h ${_dir}/*.h ${_dir}/*.hh ${_dir}/*.hpp ${_dir}/*.hxx ${_dir}/*.inc ${_dir}/*.inl ${_dir}/*.ipp
+         ${_dir}/*.tpp)
     list(APPEND _files ${_h})
   endif()
   list(REMOVE_DUPLICATES _files)
 
-  foreach(_f ${_files})
+  # A file of ours that one of these includes and that belongs to the library
+  # (an .inc or .hpp beside them, a header no target lists) is read as well.
+  set(_queue ${_files})
+  while(_queue)
+    list(POP_FRONT _queue _f)
     file(RELATIVE_PATH _shown ${SOURCE_ROOT} ${_f})
     # A weak declaration links as nothing where the definition is missing, so
     # a call into a higher layer would pass the link check unseen.
@@ -216,6 +220,10 @@ foreach(_lib ${LIBRARIES})
       _included_file(${_f} ${_name} ${_quoted} _path)
       if(_path)
         _owner(${_path} _target)
+        if(_target STREQUAL _lib AND NOT _path IN_LIST _files)
+          list(APPEND _files ${_path})
+          list(APPEND _queue ${_path})
+        endif()
         if(_target AND NOT _target STREQUAL _lib)
           _use(${_lib} ${_target} "${_shown} includes ${_written}")
         elseif(_target)
@@ -232,7 +240,7 @@ foreach(_lib ${LIBRARIES})
         endif()
       endif()
     endforeach()
-  endforeach()
+  endwhile()
 endforeach()
 
 # Libraries that use each other, directly or around a circle (by a link or an
@@ -294,9 +302,11 @@ foreach(_lib ${LIBRARIES})
 endforeach()
 
 # Files of a library that include each other, directly or around a circle:
-# neither can be read, changed or tested without the other.
+# neither can be read, changed or tested without the other. The circles kept
+# for now are named one by one (their files without the ending, joined by
+# "+"): a new circle is a fault even in a library that holds a kept one.
+set(_kept_found)
 foreach(_lib ${LIBRARIES})
-  set(_circles FALSE)
   set(_seen)
   foreach(_u ${_units_${_lib}})
     _reach_from(_file_reach_${_u} _file_uses_ ${_file_uses_${_u}})
@@ -305,23 +315,26 @@ foreach(_lib ${LIBRARIES})
     if(_u IN_LIST _seen OR NOT _u IN_LIST _file_reach_${_u})
       continue()
     endif()
-    set(_circles TRUE)
     _circle_of(${_u} _file_reach_ _file_uses_ _file_how_ _members _how)
     list(APPEND _seen ${_members})
-    if(_lib IN_LIST FILE_CIRCLES_KEPT)
-      continue()
-    endif()
     set(_names)
     foreach(_a ${_members})
       file(RELATIVE_PATH _shown ${SOURCE_ROOT} ${_a})
       list(APPEND _names ${_shown})
     endforeach()
+    list(JOIN _names "+" _signature)
+    if(_signature IN_LIST FILE_CIRCLES_KEPT)
+      list(APPEND _kept_found ${_signature})
+      continue()
+    endif()
     list(JOIN _names ", " _names)
     list(JOIN _how ", " _how)
     _fault(${_lib} files "${_names} include each other (${_how}): a file uses only what stands below it")
   endforeach()
-  if(_lib IN_LIST FILE_CIRCLES_KEPT AND NOT _circles)
-    _fault(${_lib} kept "${_lib} holds no files that include each other: take it off the kept circles of cmake/Layers.cmake")
+endforeach()
+foreach(_kept ${FILE_CIRCLES_KEPT})
+  if(NOT _kept IN_LIST _kept_found)
+    _fault(kept ${_kept} "${_kept} no longer include each other: take them off the kept circles of cmake/Layers.cmake")
   endif()
 endforeach()
 

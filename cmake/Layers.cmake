@@ -41,12 +41,25 @@ set(APP_WIDGET_MODULES Widgets PrintSupport Charts PdfWidgets MultimediaWidgets)
 # docs/ARCHITECTURE.md. Empty: every library keeps to its layer.
 set(APP_LAYER_EXCEPTIONS)
 
-# Libraries whose files still include each other around a circle (a file pair
-# X.h and X.cpp counting as one): a factory header that names what it makes,
-# a window and the page it opens. In every other library the files use each
-# other one way only, as the libraries do; the check names a library here
-# that no longer holds such a circle.
-set(APP_FILE_CIRCLES_KEPT plat_dataset plat_os plat_sheet plat_ui plat_grid plat_report shell bills printing backup)
+# The circles of files that still include each other (a file pair X.h and
+# X.cpp counting as one; each named by its files without the ending, joined
+# by "+"): a factory header that names what it makes, a window and the page
+# it opens. Everywhere else the files use each other one way only, as the
+# libraries do: a new circle is named even in a library that holds one of
+# these, and the check names a circle here that is no longer one.
+set(APP_FILE_CIRCLES_KEPT
+  backup/BackupArchive+backup/BackupTarget
+  bills/BillSaveRequest+bills/DocumentSaveRun
+  platform/dataset/Field+platform/dataset/MemTable+platform/dataset/MemTableData
+  platform/grid/BandHeaderView+platform/grid/CellDelegate+platform/grid/CellHeights+platform/grid/DataControllerFacade+platform/grid/DataGrid+platform/grid/FooterBar+platform/grid/GridLook+platform/grid/GridSnapshot+platform/grid/GridStyles+platform/grid/GridView+platform/grid/IndicatorDelegate
+  platform/os/DBusIdleSource+platform/os/EventFilterIdleSource+platform/os/IdleSource+platform/os/X11IdleSource
+  platform/report/DesignerDialog+platform/report/DesignerItems+platform/report/PreviewDialog+platform/report/PropertyPanel+platform/report/ReportPreparer+platform/report/TemplateFile+platform/report/TfrxBand+platform/report/TfrxComponent+platform/report/TfrxMemoView+platform/report/TfrxPage+platform/report/TfrxReport+platform/report/TfrxViews
+  platform/sheet/SheetSource+platform/sheet/XlsSheetSource+platform/sheet/XlsxSheetSource
+  platform/ui/OverlayInputFilter+platform/ui/WaitOverlay
+  platform/ui/Prompts+platform/ui/QtPrompts
+  printing/PictureExport+printing/TFrm_Clt_FrxExport1
+  shell/TFrm_Main+shell/TFrm_XT_Welcome
+)
 
 # The layer of library <name> into <out>; empty when it has none.
 function(app_layer_of name out)

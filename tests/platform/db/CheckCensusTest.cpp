@@ -11,6 +11,8 @@
 // book (bench/check_census.sh runs thousands), CHECK_CENSUS_SEED another
 // seed. Each run of the pass is a child process of its own.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -52,6 +54,9 @@ const QString kCensusTables = QStringLiteral(
     " flag INTEGER NOT NULL, extra);"
     "CREATE TABLE nothing(id INTEGER PRIMARY KEY, name TEXT COLLATE NOCASE NOT NULL);"
     "CREATE INDEX ix_nothing_name ON nothing(name);"
+    "CREATE INDEX ix_nothing_name_id ON nothing(name COLLATE NOCASE, id);"
+    "CREATE TABLE gauge(id INTEGER PRIMARY KEY, reading REAL);"
+    "CREATE INDEX ix_gauge_reading ON gauge(reading);"
     "CREATE TABLE bare(id INTEGER PRIMARY KEY, v);"
     "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<1500) "
     "INSERT INTO plainlog SELECT x, 'log ' || x || ' ' || substr(replace(hex(zeroblob(60)), '0', char(65 + x "
@@ -59,6 +64,7 @@ const QString kCensusTables = QStringLiteral(
     " 1, 90) FROM i;"
     "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<150) "
     "INSERT INTO fee SELECT x, x * 0.75, 'fee ' || x, x * 3, x % 2, CASE WHEN x % 2 = 0 THEN x END FROM i;"
+    "INSERT INTO gauge VALUES(1, 2.25), (2, NULL), (3, 4.5);"
     // The planner's statistics, a table of the engine's own, as the program keeps them.
     "ANALYZE;");
 
@@ -595,6 +601,18 @@ const NamedCase kNamedCases[] = {
        return ReplaceBytes(path, map, "sqlite_master", "name TEXT COLLATE NOCASE NOT NULL",
                            "name TEXT COLLATE NOCASX NOT NULL");
      }},
+    {"a collation the engine does not define named in an index's own definition", true,
+     [](const QString& path, const BookPageMap& map, int) {
+       return ReplaceBytes(path, map, "sqlite_master", "ON nothing(name COLLATE NOCASE, id)",
+                           "ON nothing(name COLLATE NOCASX, id)");
+     }},
+    // The engine reads a stored NaN as NULL, which a nullable column may hold:
+    // the pass refuses what the engine never writes.
+    {"a real that is not a number in a nullable column one index covers", false,
+     [](const QString& path, const BookPageMap& map, int) {
+       return ReplaceBytes(path, map, "gauge", BigEndian(std::bit_cast<quint64>(2.25), 8),
+                           BigEndian(std::bit_cast<quint64>(std::numeric_limits<double>::quiet_NaN()), 8));
+     }},
     // The engine reads the entry without a complaint; the record no longer
     // ends where its fields do, which it never writes.
     {"an overflowing index entry's payload size changed by two", false,
@@ -736,6 +754,31 @@ class NamedDamageTest : public ::testing::TestWithParam<NamedCase> {
 
 QTemporaryDir* NamedDamageTest::s_books = nullptr;
 
+// What a named case finds wrong with the verdicts on its damaged book; empty
+// when the pass, the engine and the whole check refuse it as they should.
+QString NamedCaseFaults(const NamedCase& c, const QString& damaged) {
+  QStringList faults;
+  const Verdicts v = Judge(damaged, 2);
+  if (c.engineRefuses && v.integrity && v.enginePath)
+    faults << QStringLiteral("the engine's checks call it sound: ") + v.lines;
+  for (const int workers : {1, 3}) {
+    const OnePass run = RunOnePass(damaged, workers);
+    if (run.answer != Answer::Refused)
+      faults << QStringLiteral("workers %1: %2; %3")
+                    .arg(workers)
+                    .arg(QString::fromStdString(Describe(run)), v.lines);
+  }
+  try {
+    plat::db::CheckDatabaseFile(damaged, kPassword, {QStringLiteral("bill")},
+                                plat::db::CheckDepth::Integrity);
+    faults << QStringLiteral("CheckDatabaseFile passes it");
+  } catch (const plat::DbError&) {
+  }
+  return faults.join(QStringLiteral("\n"));
+}
+
+// Each case is judged in a child process of its own: a case that crashes the
+// check fails alone, and the cases after it still run.
 TEST_P(NamedDamageTest, IsNeverCalledSound) {
   const QString book = s_books->filePath(QStringLiteral("book.db"));
   const QString damaged = s_books->filePath(QStringLiteral("damaged.db"));
@@ -744,18 +787,35 @@ TEST_P(NamedDamageTest, IsNeverCalledSound) {
   const BookPageMap map(pages, testsupport::BookRoots(book, kPassword));
   ASSERT_GE(map.Depth(QStringLiteral("plainlog")), 3);
   ASSERT_TRUE(GetParam().damage(damaged, map, pages.UsableSize())) << "the book holds no place for it";
-  const Verdicts v = Judge(damaged, 2);
-  if (GetParam().engineRefuses) {
-    EXPECT_FALSE(v.integrity && v.enginePath) << v.lines.toStdString();
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipe[0]);
+    const QByteArray faults = NamedCaseFaults(GetParam(), damaged).toUtf8();
+    for (qsizetype at = 0; at < faults.size();) {
+      const ssize_t n = ::write(pipe[1], faults.constData() + at, size_t(faults.size() - at));
+      if (n <= 0) break;
+      at += n;
+    }
+    ::_exit(0);
   }
-  for (const int workers : {1, 3}) {
-    const OnePass run = RunOnePass(damaged, workers);
-    EXPECT_EQ(run.answer, Answer::Refused)
-        << "workers " << workers << ": " << Describe(run) << "; " << v.lines.toStdString();
+  ::close(pipe[1]);
+  QByteArray faults;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) faults.append(buffer, n);
+  ::close(pipe[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  if (WIFSIGNALED(status)) {
+    ADD_FAILURE() << "the check crashed on it (signal " << WTERMSIG(status) << ": "
+                  << ::strsignal(WTERMSIG(status)) << ")";
+  } else {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(faults.isEmpty()) << faults.toStdString();
   }
-  EXPECT_THROW(plat::db::CheckDatabaseFile(damaged, kPassword, {QStringLiteral("bill")},
-                                           plat::db::CheckDepth::Integrity),
-               plat::DbError);
   RemoveBook(damaged);
 }
 

@@ -8,8 +8,10 @@
 # library reaching down to the engine is allowed; two libraries of the window
 # layer that use each other (win_a links win_b, a file of win_b includes a
 # header of win_a) are not, nor are engine_lib and ui_lib, which link each
-# other. Two files of engine_lib include each other (Loop, Ring), and win_b
-# is kept as a library whose files may, though they do not.
+# other. Two files of engine_lib include each other (Loop, Ring) beside a
+# kept circle of two others (Kept, Pair); an .inc file no target lists
+# includes a widget library's header; and a circle of win_b is kept that is
+# none.
 set(SOURCE_ROOT ${FIXTURE}/src)
 set(LAYERS platform engine widgets ui windows)
 set(ALLOWS_engine platform engine)
@@ -19,13 +21,13 @@ set(ALLOWS_windows platform engine widgets ui windows)
 set(LAYERS_WITHOUT_WIDGETS platform engine)
 set(WIDGET_MODULES Widgets PrintSupport)
 set(EXCEPTIONS)
-set(FILE_CIRCLES_KEPT win_b)
+set(FILE_CIRCLES_KEPT engine_lib/Kept+engine_lib/Pair win_b/B+win_b/C)
 set(WIDGET_HEADERS QWidget QDialog qwidget.h qpushbutton.h)
 set(LIBRARIES engine_lib plat_ui_lib ui_lib win_a win_b)
 set(LAYER_engine_lib engine)
 set(DIR_engine_lib ${FIXTURE}/src/engine_lib)
 set(LINKS_engine_lib plat_ui_lib Qt6::Widgets Qt6::Core [[$<$<BOOL:1>:ui_lib>]])
-set(FILES_engine_lib ${FIXTURE}/src/engine_lib/Bad.cpp ${FIXTURE}/src/engine_lib/Good.cpp ${FIXTURE}/src/engine_lib/Weak.cpp ${FIXTURE}/src/engine_lib/Loop.cpp ${FIXTURE}/src/engine_lib/Ring.cpp)
+set(FILES_engine_lib ${FIXTURE}/src/engine_lib/Bad.cpp ${FIXTURE}/src/engine_lib/Good.cpp ${FIXTURE}/src/engine_lib/Weak.cpp ${FIXTURE}/src/engine_lib/Loop.cpp ${FIXTURE}/src/engine_lib/Ring.cpp ${FIXTURE}/src/engine_lib/Kept.cpp ${FIXTURE}/src/engine_lib/Pair.cpp)
 set(LAYER_plat_ui_lib widgets)
 set(DIR_plat_ui_lib ${FIXTURE}/src/plat_ui_lib)
 set(LINKS_plat_ui_lib Qt6::Widgets)

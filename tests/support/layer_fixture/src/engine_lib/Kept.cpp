@@ -1,0 +1,5 @@
+#include "engine_lib/Kept.h"
+
+#include "engine_lib/Pair.h"
+
+int KeptValue() { return PairValue() - 1; }

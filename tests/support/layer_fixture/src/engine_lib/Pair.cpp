@@ -1,0 +1,5 @@
+#include "engine_lib/Pair.h"
+
+#include "engine_lib/Kept.h"
+
+int PairValue() { return KeptValue() + 1; }
