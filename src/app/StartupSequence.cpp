@@ -14,6 +14,7 @@
 #include "app/WindowHooks.h"
 #include "book/BookCheck.h"
 #include "book/BookReplacement.h"
+#include "book/CompactionFiles.h"
 #include "book/CompactionRecovery.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
@@ -124,6 +125,7 @@ StartupOutcome StartupSequence::Run() {
   } else {
     KeepRoomReserve(m_appBaseDir);
   }
+  data::RemoveDeadLinkProbes(m_appBaseDir);
   const QString stepCutShort = ResolveInterruptedCompaction();
 
   const struct {

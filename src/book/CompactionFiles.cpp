@@ -1,11 +1,15 @@
 #include "book/CompactionFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -114,16 +118,62 @@ bool SetAside(const QString& dataPath, const QString& bakPath, int heldFd, const
   return false;
 }
 
-bool HardLinksMade(const QString& folder) {
-  const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.link-probe-%1").arg(::getpid()));
-  const QByteArray linked = probe + ".2";
-  const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return true;
+namespace {
+
+constexpr char kLinkProbePrefix[] = ".link-probe-";
+
+// A probe left by a run that is gone: a plain file of this account whose
+// lock nobody holds (a live probe holds one on its inode, its second name
+// included). Where the file system takes no locks, only a probe older than an
+// hour counts as left behind.
+bool ProbeLeftBehind(const QByteArray& path) {
+  struct stat st {};
+  if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool gone = false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    gone = true;
+  } else if (errno != EWOULDBLOCK) {
+    gone = st.st_ctime < ::time(nullptr) - 3600;
+  }
   ::close(fd);
+  return gone;
+}
+
+}  // namespace
+
+bool HardLinksMade(const QString& folder) {
+  // A name no other run can hold, even one with the same pid (a container or
+  // a sandboxed desktop repeats pids): a probe of another run is never taken
+  // for this one's, nor linked over.
+  QByteArray probe = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kLinkProbePrefix) +
+                                       QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
+  const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+  // No probe, no answer: counted as a folder without links, so that the room
+  // a step asks includes the set-aside copy.
+  if (fd < 0) return false;
+  ::flock(fd, LOCK_EX);
+  const QByteArray linked = probe + ".2";
   const bool made = ::link(probe.constData(), linked.constData()) == 0;
   if (made) ::unlink(linked.constData());
   ::unlink(probe.constData());
+  ::close(fd);
   return made;
+}
+
+int RemoveDeadLinkProbes(const QString& folder) {
+  const QByteArray base = QFile::encodeName(folder);
+  DIR* dir = ::opendir(base.constData());
+  if (!dir) return 0;
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (std::strncmp(entry->d_name, kLinkProbePrefix, sizeof(kLinkProbePrefix) - 1) != 0) continue;
+    const QByteArray path = base + '/' + entry->d_name;
+    if (ProbeLeftBehind(path) && ::unlink(path.constData()) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
 }
 
 bool SyncFile(const QString& path) { return plat::fs::SyncFile(path); }

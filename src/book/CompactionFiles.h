@@ -32,9 +32,12 @@ using SetAsideProgress = std::function<void(int permille)>;
 bool SetAside(const QString& dataPath, const QString& bakPath, int heldFd = -1,
               const SetAsideProgress& progress = {});
 // Whether the file system of `folder` makes hard links (a link of a probe
-// file made and removed there); true when that cannot be told (no file can
-// be made there: the step fails before it comes to the second name).
+// file made and removed there, under a name no other run can hold); false
+// when that cannot be told, so that a step asks room for a whole copy.
 bool HardLinksMade(const QString& folder);
+// Removes the link probes that runs which are gone left in `folder` (a kill
+// between the probe's two names); a live run's probe stays. How many went.
+int RemoveDeadLinkProbes(const QString& folder);
 // Flushes a file's contents to the disk. False on failure.
 bool SyncFile(const QString& path);
 
