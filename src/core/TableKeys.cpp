@@ -50,7 +50,13 @@ int ReserveTableKeys(const QString& tableName, int count, plat::db::Query& readQ
   // earlier, a row written past it by hand) would hand out keys the table
   // holds and fail every save: the keys go on past the highest one held, and
   // the counter with them.
-  const qint64 held = HighestKeyHeld(writeQuery.OwnConnection().Handle(), tableName);
+  // Once a transaction is enough: a counter that still reads as this
+  // transaction moved it stands past every key the table held then, and the
+  // keys since came from it (a save of many detail rows reads the table's
+  // highest key once, not once a row).
+  plat::db::Connection& connection = writeQuery.OwnConnection();
+  const bool heldBefore = counted && connection.KeyCounterMoved(tableName) == counter;
+  const qint64 held = heldBefore ? 0 : HighestKeyHeld(connection.Handle(), tableName);
   if (held >= key) {
     if (counted)
       WriteErrorLog(QStringLiteral("TableKeys_10000"),
@@ -69,7 +75,7 @@ int ReserveTableKeys(const QString& tableName, int count, plat::db::Query& readQ
             .arg(tableName)
             .arg(std::numeric_limits<int>::max())
             .arg(counter)
-            .arg(held),
+            .arg(heldBefore ? counter : held),
         SQLITE_FULL, QStringLiteral("记录的内部编号已用完，不能再保存新记录"));
   }
   writeQuery.Close();
@@ -83,6 +89,7 @@ int ReserveTableKeys(const QString& tableName, int count, plat::db::Query& readQ
     writeQuery.Bind(2, tableName);
   }
   writeQuery.ExecSQL();
+  connection.NoteKeyCounterMoved(tableName, key + count - 1);
   return int(key);
 }
 

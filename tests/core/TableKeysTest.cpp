@@ -112,35 +112,73 @@ TEST_F(TableKeysTest, DatabaseErrorsReachTheCallerAndItsRollbackUndoesEverything
 // The counters' page put back as it was some saves earlier (a lost write no
 // check sees: the counters' index covers their names, not their values): the
 // counter hands out keys the table holds. The save goes on past them, the
-// counter is mended and the error log says so.
+// counter is mended and the error log says so; one save behind (the likeliest
+// lost write: the counter hands out the very key the table holds last) as
+// much as four.
 TEST_F(TableKeysTest, AStaleCounterGoesOnPastTheKeysItsTableHolds) {
-  const int first = SaveDepartment(QStringLiteral("一部"));
-  Checkpoint();
-  const QString older = m_app->DataFile() + QStringLiteral(".older");
-  ASSERT_TRUE(QFile::copy(m_app->DataFile(), older));
-  int last = first;
-  for (int i = 2; i <= 5; ++i) last = SaveDepartment(QStringLiteral("%1部").arg(i));
-  Checkpoint();
-  testsupport::PutBackRootPage(m_app->DataFile(), older, testsupport::FactoryPassword(),
-                               QStringLiteral("xt_tablekey"));
-  plat::db::ConnectionPool::instance().SetActive(true);
-  ASSERT_EQ(Counter(QStringLiteral("aa_department")), QStringList{QString::number(first)})
-      << "the stale counter";
+  int logged = 0;
+  for (const int behind : {1, 4}) {
+    SCOPED_TRACE(behind);
+    const int first = SaveDepartment(QStringLiteral("一部%1").arg(behind));
+    Checkpoint();
+    const QString older = m_app->DataFile() + QStringLiteral(".older");
+    QFile::remove(older);
+    ASSERT_TRUE(QFile::copy(m_app->DataFile(), older));
+    int last = first;
+    for (int i = 1; i <= behind; ++i) last = SaveDepartment(QStringLiteral("%1部%2").arg(i).arg(behind));
+    Checkpoint();
+    testsupport::PutBackRootPage(m_app->DataFile(), older, testsupport::FactoryPassword(),
+                                 QStringLiteral("xt_tablekey"));
+    plat::db::ConnectionPool::instance().SetActive(true);
+    ASSERT_EQ(Counter(QStringLiteral("aa_department")), QStringList{QString::number(first)})
+        << "the stale counter";
 
-  EXPECT_EQ(SaveDepartment(QStringLiteral("新部门")), last + 1);
-  EXPECT_EQ(Counter(QStringLiteral("aa_department")), QStringList{QString::number(last + 1)});
-  EXPECT_EQ(SaveDepartment(QStringLiteral("又一部门")), last + 2);
-  const QStringList log = LogEntries();
-  ASSERT_EQ(log.size(), 1) << log.join('\n').toStdString();
-  EXPECT_TRUE(log[0].contains(QStringLiteral("aa_department"))) << log[0].toStdString();
+    EXPECT_EQ(SaveDepartment(QStringLiteral("新部门%1").arg(behind)), last + 1);
+    EXPECT_EQ(Counter(QStringLiteral("aa_department")), QStringList{QString::number(last + 1)});
+    EXPECT_EQ(SaveDepartment(QStringLiteral("又一部门%1").arg(behind)), last + 2);
+    const QStringList log = LogEntries();
+    ASSERT_EQ(log.size(), ++logged) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.last().contains(QStringLiteral("aa_department"))) << log.last().toStdString();
 
-  // Keys taken several at once go past them alike.
+    // Keys taken several at once go past them alike.
+    Connection connection(m_def);
+    TransactionGuard transaction(connection);
+    Query read(connection), write(connection);
+    EXPECT_EQ(core::ReserveTableKeys(QStringLiteral("aa_department"), 3, read, write), last + 3);
+    transaction.Commit();
+    EXPECT_EQ(Counter(QStringLiteral("aa_department")), QStringList{QString::number(last + 5)});
+  }
+}
+
+// Keys are int wherever the program holds them: a reservation whose last
+// key would pass 2^31-1 is refused whole, one that ends on it is not; and a
+// stale counter found by a transaction's first reservation is mended for
+// every one after it in the same transaction, which reads the table's
+// highest key no more.
+TEST_F(TableKeysTest, AReservationEndsAtTheLastKeyAnIntHoldsAndEachTransactionHoldsItsCounter) {
+  Exec({QStringLiteral("update xt_tablekey set maxkey=2147483644 where tablename='aa_remark'")});
   Connection connection(m_def);
-  TransactionGuard transaction(connection);
   Query read(connection), write(connection);
-  EXPECT_EQ(core::ReserveTableKeys(QStringLiteral("aa_department"), 3, read, write), last + 3);
+  {
+    TransactionGuard transaction(connection);
+    EXPECT_THROW(core::ReserveTableKeys(QStringLiteral("aa_remark"), 4, read, write), plat::DbError);
+  }
+  EXPECT_EQ(Counter(QStringLiteral("aa_remark")), QStringList{QStringLiteral("2147483644")});
+  {
+    TransactionGuard transaction(connection);
+    EXPECT_EQ(core::ReserveTableKeys(QStringLiteral("aa_remark"), 3, read, write), 2147483645);
+    EXPECT_THROW(core::GetNextTableKey(QStringLiteral("aa_remark"), read, write), plat::DbError);
+  }
+
+  Exec({QStringLiteral("update xt_tablekey set maxkey=3 where tablename='aa_department'"),
+        QStringLiteral("insert into aa_department(departmentid,name) values(1000,'手写')")});
+  TransactionGuard transaction(connection);
+  EXPECT_EQ(core::GetNextTableKey(QStringLiteral("aa_department"), read, write), 1001);
+  EXPECT_EQ(core::ReserveTableKeys(QStringLiteral("aa_department"), 2, read, write), 1002);
+  EXPECT_EQ(core::GetNextTableKey(QStringLiteral("aa_department"), read, write), 1004);
   transaction.Commit();
-  EXPECT_EQ(Counter(QStringLiteral("aa_department")), QStringList{QString::number(last + 5)});
+  EXPECT_EQ(Counter(QStringLiteral("aa_department")), QStringList{QStringLiteral("1004")});
+  EXPECT_EQ(LogEntries().size(), 1);
 }
 
 TEST_F(TableKeysTest, EightThreadsSavingAtOnceNeverShareAKey) {

@@ -31,6 +31,7 @@ void Connection::Open() {
 }
 
 void Connection::Close() {
+  m_keyCounters.clear();
   if (Connected()) ConnectionPool::instance().Checkin(m_lease);
 }
 
@@ -41,6 +42,7 @@ sqlite3* Connection::Handle() {
 
 void Connection::StartTransaction() {
   sqlite3* db = Handle();
+  m_keyCounters.clear();
   // The wait a save promises holds its handle's open too, when the open met a
   // lock (a new handle waited for the book), whether it opened here or just before.
   const std::chrono::milliseconds opened = std::exchange(m_openWait, std::chrono::milliseconds(0));
@@ -53,10 +55,25 @@ void Connection::StartTransaction() {
   WriterGate::BeginInLine(db, std::max(left, std::chrono::milliseconds(1)));
 }
 
-void Connection::Commit() { ExecDirect(Handle(), "COMMIT"); }
+void Connection::Commit() {
+  m_keyCounters.clear();
+  ExecDirect(Handle(), "COMMIT");
+}
 
 void Connection::Rollback() {
+  m_keyCounters.clear();
   if (InTransaction()) ExecDirect(m_lease.db, "ROLLBACK");
+}
+
+qint64 Connection::KeyCounterMoved(const QString& table) const {
+  // Outside a transaction (or after the engine ended one by itself) nothing
+  // moved here holds.
+  if (!InTransaction()) return -1;
+  return m_keyCounters.value(table, -1);
+}
+
+void Connection::NoteKeyCounterMoved(const QString& table, qint64 value) {
+  if (InTransaction()) m_keyCounters.insert(table, value);
 }
 
 bool Connection::InTransaction() const { return Connected() && !sqlite3_get_autocommit(m_lease.db); }

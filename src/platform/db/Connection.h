@@ -2,6 +2,7 @@
 // A private connection on a named definition: Open checks a physical handle
 // out of the pool, Close (and the destructor) rolls back what is still open
 // and gives the handle back. Used by one thread at a time.
+#include <QHash>
 #include <QString>
 #include <chrono>
 
@@ -43,9 +44,18 @@ class Connection {
   // The physical handle, opening the connection first when needed.
   sqlite3* Handle();
 
+  // The key counters this connection moved in its open transaction, by
+  // table, with the value each was given (core::ReserveTableKeys): a counter
+  // that still reads so was held against its table's highest key once this
+  // transaction, which is enough. -1 for a table not moved; forgotten when
+  // the transaction ends.
+  qint64 KeyCounterMoved(const QString& table) const;
+  void NoteKeyCounterMoved(const QString& table, qint64 value);
+
  private:
   ConnectionPool::Lease m_lease;
   std::chrono::milliseconds m_openWait{0};  // how long the last Open took, until a transaction counts it
+  QHash<QString, qint64> m_keyCounters;
 };
 
 }  // namespace plat::db
