@@ -159,7 +159,8 @@ TEST_F(MaintenanceTest, RepairKeepsEveryRowAndCompactsWithItsOwnConnectionClosed
 }
 
 // The repair rewrites the whole book: the operator sees its stage and the part
-// done move from the check through the tables to the compaction's end.
+// done move from the check through the compaction's stages to its end; no
+// walk of the tables comes between them.
 TEST_F(MaintenanceTest, RepairShowsItsStageAndThePartDoneFromCheckToEnd) {
   AddBusinessRows();
   QStringList stages;
@@ -172,14 +173,14 @@ TEST_F(MaintenanceTest, RepairShowsItsStageAndThePartDoneFromCheckToEnd) {
 
   EXPECT_TRUE(RunDataMaintenance(tools::kRepairTables, options).startsWith(QStringLiteral("修复成功！")));
 
-  ASSERT_GE(stages.size(), 3) << "the check, the tables, the compaction's stages";
+  ASSERT_GE(stages.size(), 3) << "the check, the compaction's stages";
   EXPECT_EQ(stages.first(), QStringLiteral("正在检查数据文件......"));
-  EXPECT_EQ(stages.at(1), QStringLiteral("正在重写数据表......"));
+  EXPECT_FALSE(stages.contains(QStringLiteral("正在重写数据表......"))) << stages.join(' ').toStdString();
   EXPECT_EQ(parts.first(), 0);
   EXPECT_EQ(parts.last(), 1000);
   EXPECT_TRUE(std::is_sorted(parts.begin(), parts.end())) << "the bar never goes back";
-  // The tables end half way; the compaction's own stages fill the rest.
-  EXPECT_TRUE(parts.contains(500));
+  // The check takes the first tenth; the compaction's own stages fill the rest.
+  EXPECT_TRUE(parts.contains(100));
 }
 
 TEST_F(MaintenanceTest, RepairAnswersWhatTheCompactionReallyDid) {
@@ -202,7 +203,7 @@ TEST_F(MaintenanceTest, RepairAnswersWhatTheCompactionReallyDid) {
        QStringLiteral("修复失败！")},
       {"compaction throws", [](Compaction) -> QString { throw std::runtime_error("pool"); },
        QStringLiteral("修复失败！")},
-      // The walk was undone: the book is as it was.
+      // Nothing was written to the book before the compaction: it is as it was.
       {"compaction refused before it touched the file",
        [](Compaction) {
          return data::kCompactFailed + data::kCompactUntouched + QStringLiteral("有程序打开");
@@ -228,9 +229,9 @@ TEST_F(MaintenanceTest, RepairAnswersWhatTheCompactionReallyDid) {
       << logged.join("").toStdString();
 }
 
-// The repair of a sound book replaces it too (the table walk, then the
-// compaction): the book it replaced is kept beside the new one under a dated
-// name, the answer names it, and only the newest few stay.
+// The repair of a sound book replaces it too (the compaction writes it anew):
+// the book it replaced is kept beside the new one under a dated name, the
+// answer names it, and only the newest few stay.
 TEST_F(MaintenanceTest, RepairOfASoundBookKeepsTheReplacedBookAndOnlyTheNewestFewStay) {
   AddBusinessRows();
   const QStringList before = Dump();
@@ -256,24 +257,29 @@ TEST_F(MaintenanceTest, RepairOfASoundBookKeepsTheReplacedBookAndOnlyTheNewestFe
   EXPECT_EQ(Dump(), before);
 }
 
-TEST_F(MaintenanceTest, RepairFailingOnATableRollsBackAndDoesNotCompact) {
-  // The copy name of aa_remark is taken: its first statement fails.
-  Exec({QStringLiteral("create table tmp_aa_remark(a INTEGER)")});
+// The repair of a sound book walks no table through a copy (the Part's
+// walk failed where a table of the copy's name stood, tmp_aa_remark here,
+// and answered "修复失败！"): the book is written anew by the compaction alone,
+// that table with the rest, and no walk's step is reported.
+TEST_F(MaintenanceTest, RepairOfASoundBookWalksNoTableThroughACopy) {
+  Exec({QStringLiteral("create table tmp_aa_remark(a INTEGER)"),
+        QStringLiteral("insert into tmp_aa_remark values(7)")});
+  const QStringList before = Dump();
   bool compacted = false;
   QStringList done;
   tools::MaintenanceOptions options;
-  options.compact = [&](const data::CompactionOptions&) {
+  options.compact = [&](const data::CompactionOptions& compaction) {
     compacted = true;
-    return QStringLiteral("压缩成功！");
+    EXPECT_TRUE(compaction.rebuildIndexes);
+    EXPECT_FALSE(compaction.changedBefore);
+    return data::CompactDataFile(compaction);
   };
   options.tableDone = [&](const QString& table) { done << table; };
 
-  EXPECT_EQ(RunDataMaintenance(tools::kRepairTables, options), QStringLiteral("修复失败！"));
-  EXPECT_FALSE(compacted);
-  EXPECT_TRUE(done.contains(QStringLiteral("aa_company")));  // earlier tables were rewritten ...
-  // ... and their copies undone with the rest: only the table made above remains.
-  EXPECT_EQ(Rows(QStringLiteral("select name from sqlite_master where name like 'tmp\\_%' escape '\\'")),
-            QStringList{"tmp_aa_remark"});
+  EXPECT_TRUE(RunDataMaintenance(tools::kRepairTables, options).startsWith(QStringLiteral("修复成功！")));
+  EXPECT_TRUE(compacted);
+  EXPECT_EQ(done, QStringList());
+  EXPECT_EQ(Dump(), before);
 }
 
 // 修复数据 on a book under the write barrier answered "修复失败！": every commit
