@@ -229,24 +229,47 @@ bool BeginRead(sqlite3* db) {
 
 // What one pass over the book's file found. The pass reads the file alone,
 // so it runs only where the file holds all the book shows (its log copied
-// in), on one core, beside the operator's work; anything it finds amiss is
-// read again by the engine's check, which names it (what the engine never
-// writes, `damage`, stands whatever that check finds). A log the book was
-// found with at the start is not copied in: the engine reads the book
-// through it.
-plat::db::OnePass CheckedInOnePass(sqlite3* db, const QString& path, const QByteArray& password,
+// in); anything it finds amiss is read again by the engine's check, which
+// names it (what the engine never writes, `damage`, stands whatever that
+// check finds). A log the book was found with at the start is not copied
+// in, nor that of a book that takes no writes: the engine reads the book
+// through it, and the file stays as it was until a restore or a repair.
+plat::db::OnePass CheckedInOnePass(sqlite3* db, const QString& path, const QByteArray& password, int workers,
                                    const std::function<bool()>& stopped, QString& damage) {
   bool whole = BeginRead(db) && plat::db::LogCopiedIn(db);
-  if (!whole && !FoundWithLog(path)) {
+  if (!whole && !FoundWithLog(path) && plat::db::WritesRefused(path).isEmpty()) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     whole = plat::db::CopyLogIn(path, password) && BeginRead(db) && plat::db::LogCopiedIn(db);
   }
-  const plat::db::OnePass pass =
-      whole ? plat::db::OnePassCheck(db, path, password, 1, stopped, &damage) : plat::db::OnePass::NotShown;
+  const plat::db::OnePass pass = whole ? plat::db::OnePassCheck(db, path, password, workers, stopped, &damage)
+                                       : plat::db::OnePass::NotShown;
   sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   return pass;
 }
 }  // namespace
+
+QStringList CheckedBookVerdict(sqlite3* db, const QString& path, const QByteArray& password,
+                               const std::function<bool()>& stop, int workers, int& rc,
+                               plat::db::IndexAgreement& agreement) {
+  rc = SQLITE_OK;
+  QString damage;
+  const plat::db::OnePass pass = CheckedInOnePass(db, path, password, workers, stop, damage);
+  if (pass == plat::db::OnePass::Sound) return {QStringLiteral("ok")};
+  if (pass == plat::db::OnePass::Stopped) {
+    rc = SQLITE_INTERRUPT;
+    return {QStringLiteral("interrupted")};
+  }
+  // Indexes are compared with their tables too: a page written back as it
+  // was saves earlier (a lost write) reads and walks as sound. Rows an
+  // index lists that its table lost are told apart from damage of the
+  // indexes alone.
+  QStringList lines = plat::db::PageCheckVerdict(db, plat::db::CheckDepth::Integrity, rc, &agreement);
+  if (!damage.isEmpty() && rc == SQLITE_OK) {
+    if (lines == QStringList{QStringLiteral("ok")}) lines.clear();
+    lines << damage;
+  }
+  return lines;
+}
 
 QString CheckDataFilePages(const QString& path, const QByteArray& password,
                            const std::function<bool()>& stop) {
@@ -260,20 +283,9 @@ QString CheckDataFilePages(const QString& path, const QByteArray& password,
     sqlite3_progress_handler(
         db.get(), 1000, [](void* arg) { return (*static_cast<const std::function<bool()>*>(arg))() ? 1 : 0; },
         const_cast<std::function<bool()>*>(&stopped));
-    QString damage;
-    const plat::db::OnePass pass = CheckedInOnePass(db.get(), path, password, stopped, damage);
-    if (pass == plat::db::OnePass::Sound || pass == plat::db::OnePass::Stopped) return QString();
     int rc = SQLITE_OK;
-    // Indexes are compared with their tables too: a page written back as it
-    // was saves earlier (a lost write) reads and walks as sound. Rows an
-    // index lists that its table lost are told apart from damage of the
-    // indexes alone.
-    QStringList lines = plat::db::PageCheckVerdict(db.get(), plat::db::CheckDepth::Integrity, rc, &agreement);
-    if (!damage.isEmpty() && rc == SQLITE_OK) {
-      if (lines == QStringList{QStringLiteral("ok")}) lines.clear();
-      lines << damage;
-    }
-    verdict = lines.join(QLatin1Char('\n'));
+    // On one core, beside the operator's work.
+    verdict = CheckedBookVerdict(db.get(), path, password, stopped, 1, rc, agreement).join(QLatin1Char('\n'));
     if ((rc & 0xff) == SQLITE_INTERRUPT) return QString();
     if (rc != SQLITE_OK && plat::db::CheckStoppedOutsideFile(rc)) {
       core::WriteErrorLog(QStringLiteral("Main_10003"), verdict);

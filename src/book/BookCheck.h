@@ -4,8 +4,11 @@
 // open. The data file is the one of ConnectionDefinitions.h.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
+
+struct sqlite3;
 
 namespace plat::db {
 class BookLock;
@@ -56,6 +59,21 @@ QString CheckDataFilePages(const std::function<bool()>& stop = {});
 // The same on a book at `path` keyed with `password`.
 QString CheckDataFilePages(const QString& path, const QByteArray& password,
                            const std::function<bool()>& stop);
+
+// The verdict the check after the login and 修复数据 judge a book by, on
+// `db`, a read-only handle open on the book at `path`: one problem a line,
+// "ok" when sound. First one pass over the book's file (plat::db::OnePassCheck
+// on `workers` threads) where the file holds what the handle sees (its log
+// copied in; a passive checkpoint copies it first, unless the book was found
+// with a log at the start or takes no writes); where the pass does not show
+// it sound, the engine's check (plat::db::PageCheckVerdict at Integrity,
+// `agreement` filled), with what the pass found that the engine never writes
+// (a stored NaN, rowids out of order or equal in a leaf) added to its lines.
+// `rc` is the engine's code when the check stopped (SQLITE_INTERRUPT when
+// `stop` ended it).
+QStringList CheckedBookVerdict(sqlite3* db, const QString& path, const QByteArray& password,
+                               const std::function<bool()>& stop, int workers, int& rc,
+                               plat::db::IndexAgreement& agreement);
 
 // What a check tells of the book at `path` it found damaged: `verdict` (the
 // engine's lines) goes to the error log ("Main_10003"), the book takes no

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "book/BookCheck.h"
 #include "book/BookDamage.h"
 #include "book/BookTableWords.h"
 #include "core/ErrorLog.h"
@@ -101,14 +102,21 @@ QString UnreadableText(const QVector<UnreadableTable>& tables) {
          QStringLiteral("\n数据文件未作改动。") + kRestoreWayOut;
 }
 
-// The verdict of the book: "ok" when sound. `agreement`: what comparing
-// every index with its table found, also on a book whose pages are damaged.
+// The threads of the pass over the book: the operator waits for the repair.
+constexpr int kCheckWorkers = 4;
+
+// The verdict of the book: "ok" when sound. It is judged as the check after
+// the login and the backup judge it: what only the pass over its pages finds
+// (a stored NaN, equal rowids in a leaf) is damage here too. `agreement`:
+// what comparing every index with its table found, also on a book whose
+// pages are damaged.
 QString Verdict(const QString& path, const QByteArray& password,
                 plat::db::IndexAgreement* agreement = nullptr) {
   Handle db(plat::db::OpenKeyedHandle(path, password, plat::db::OpenMode::ReadOnly, DataFileTables()));
   int rc = SQLITE_OK;
-  const QStringList verdict =
-      plat::db::PageCheckVerdict(db.get(), plat::db::CheckDepth::Integrity, rc, agreement);
+  plat::db::IndexAgreement found;
+  const QStringList verdict = CheckedBookVerdict(db.get(), path, password, {}, kCheckWorkers, rc, found);
+  if (agreement != nullptr) *agreement = std::move(found);
   // A check that stopped for a cause outside the file says nothing of the
   // book; any other stop is its damage.
   if (plat::db::CheckStoppedOutsideFile(rc)) throw plat::DbError(verdict.join(QLatin1Char('\n')), rc);
@@ -203,8 +211,12 @@ QString RepairDamagedBook(bool& damaged, const CompactionOptions& options, const
   };
   const QString compacted = CompactDataFile(rebuild);
   if (compacted != kCompactDone) {
-    return compacted == kCompactFailed ? QStringLiteral("修复失败！数据文件未作改动。") + kRestoreWayOut
-                                       : QStringLiteral("修复失败！") + compacted.mid(kCompactFailed.size());
+    // The rows did not go into a new book (two rows under one rowid, for
+    // one): what the check found is named with it.
+    return compacted == kCompactFailed
+               ? QStringLiteral("修复失败！") + damage.what +
+                     QStringLiteral("，无法从数据表重建。数据文件未作改动。") + kRestoreWayOut
+               : QStringLiteral("修复失败！") + compacted.mid(kCompactFailed.size());
   }
   const QString after = Verdict(path, password);
   if (after != QStringLiteral("ok")) {

@@ -1,7 +1,5 @@
 #include "tools/DataMaintenance.h"
 
-#include <algorithm>
-
 #include "book/BookCheck.h"
 #include "book/BookRepair.h"
 #include "book/BookReplacement.h"
@@ -21,15 +19,8 @@ namespace {
 
 const QString kMaintenanceLogCode = QStringLiteral("DataMaintenance_10000");
 const QString kCheckingBookText = QStringLiteral("正在检查数据文件......");
-const QString kRewritingTablesText = QStringLiteral("正在重写数据表......");
-// Thousandths of the repair: the check, then the tables, then the compaction.
+// Thousandths of the repair: the check, then the book written anew.
 constexpr int kRepairCheckShare = 100;
-constexpr int kRepairTablesShare = 500;
-// The most the log of the repair's walk holds of a book of `bytes` in use:
-// every table's copy and the table written again with its indexes (about
-// twice the book at most; 1.3 to 1.8 times measured), the log's own frame
-// heads, and a margin for its index and the freelist's pages.
-qint64 WalkLogBytes(qint64 bytes) { return 2 * bytes + bytes / 32 + (qint64(1) << 20); }
 
 // Another running program that has the book open keeps the repair from
 // putting the rewritten book in its place: the repair is refused before it
@@ -50,25 +41,11 @@ data::CompactionProgress StretchedProgress(const data::CompactionProgress& progr
   };
 }
 
-// Rows of each table, for a bar that moves in step with the work.
-QList<qint64> RowCounts(plat::db::Query& read, const QStringList& tables) {
-  QList<qint64> counts;
-  for (QString table : tables) {
-    table.remove(QLatin1Char('`'));
-    OpenSqlStatement(read, QStringLiteral("select count(*) as n from ") + table);
-    counts << read.FieldByName(QStringLiteral("n")).AsLargeInt();
-    read.Close();
-  }
-  return counts;
-}
-
 QString SuccessText(int mode) {
   switch (mode) {
     case kRefreshKeys:
     case kRefreshNameCodes:
       return kRefreshDone;
-    case kRepairTables:
-      return kRepairDone;
     default:
       return QString();
   }
@@ -89,8 +66,6 @@ QString FailureText(int mode, const std::exception& failure) {
     case kRefreshKeys:
     case kRefreshNameCodes:
       return kRefreshFailed + untouched;
-    case kRepairTables:
-      return kRepairFailed + untouched;
     case kEraseBase:
       return kBaseEraseFailed + (cause.isEmpty() ? message : cause) + QStringLiteral("\r\n！");
     case kEraseBusiness:
@@ -121,9 +96,6 @@ void RunMode(int mode, MaintenanceQueries q, const QString& table) {
     case kRefreshNameCodes:
       RefreshNameCodes(q, table);
       break;
-    case kRepairTables:
-      RepairTable(q, table);
-      break;
     case kEraseBase:
       EraseBaseTable(q, table);
       break;
@@ -145,46 +117,27 @@ void WalkTables(int mode, const MaintenanceOptions& options) {
   connection.StartTransaction();
   QStringList tables = ListDataTables(read);
   if (mode == kRefreshKeys) ExecSqlStatement(write, QStringLiteral("delete from xt_tablekey"));
-  const data::CompactionProgress bar =
-      mode == kRepairTables ? StretchedProgress(options.progress, kRepairCheckShare, kRepairTablesShare)
-                            : data::CompactionProgress();
-  const QList<qint64> rows = bar ? RowCounts(read, tables) : QList<qint64>();
-  qint64 total = 0;
-  for (qint64 n : rows) total += n + 1;
-  qint64 done = 0;
-  if (bar) bar(kRewritingTablesText, 0);
-  for (int i = 0; i < tables.size(); ++i) {
-    QString table = tables.at(i);
+  for (QString table : tables) {
     table.remove(QLatin1Char('`'));
     RunMode(mode, {read, write}, table);
     if (options.tableDone) options.tableDone(table);
-    if (bar) {
-      done += rows.at(i) + 1;
-      bar(kRewritingTablesText, int(done * 1000 / total));
-    }
   }
   read.Close();
   write.Close();
-  // The repair's walk is undone once every table went out and back: the
-  // compaction after it writes every row anew from its table into a new book
-  // (every index built again), and the book stays as it was, in size too,
-  // until that book takes its name.
-  if (mode == kRepairTables) {
-    connection.Rollback();
-  } else {
-    connection.Commit();
-  }
+  connection.Commit();
   connection.Close();
   if (options.committed) options.committed();
 }
 
-// The compaction after a repair, on a file no handle of this routine holds:
-// the book written anew from its tables' rows. Its failures are the repair's
-// ("修复失败！"): the operator pressed 修复数据, not 压缩数据.
+// The compaction of a sound book's repair, on a file no handle of this
+// routine holds: the book written anew from its tables' rows, every index
+// built again. It asks for its own room first (the book's pages in use, and
+// the whole book where the data folder makes no hard links). Its failures
+// are the repair's ("修复失败！"): the operator pressed 修复数据, not 压缩数据.
 QString CompactAfterRepair(const MaintenanceOptions& options) {
   try {
     data::CompactionOptions compaction;
-    compaction.onProgress = StretchedProgress(options.progress, kRepairTablesShare, 1000);
+    compaction.onProgress = StretchedProgress(options.progress, kRepairCheckShare, 1000);
     compaction.rebuildIndexes = true;
     // The book as it was before the repair stays beside the new one.
     compaction.keepReplaced = data::KeepReplaced::Repair;
@@ -193,8 +146,8 @@ QString CompactAfterRepair(const MaintenanceOptions& options) {
       kept = data::KeptBookText(keptAs, removedOlder);
     };
     compaction.stepName = QStringLiteral("修复");
-    // The walk before it was undone: a kill before the last move leaves the
-    // book as it was, and the next start says so.
+    // Nothing was written to the book before: a kill before the last move
+    // leaves it as it was, and the next start says so.
     compaction.changedBefore = false;
     const QString result = options.compact ? options.compact(compaction) : data::CompactDataFile(compaction);
     if (result == data::kCompactDone) return kRepairDone + kept;
@@ -208,61 +161,41 @@ QString CompactAfterRepair(const MaintenanceOptions& options) {
   }
 }
 
+// 修复数据. A damaged book takes no commit: it is mended by being written
+// anew from its rows, or the operator is told why it cannot be. A sound one
+// is written anew by the compaction alone: the Part's walk of every table
+// through a copy, committed or undone, rewrites nothing the compaction does
+// not write again, and asked for twice the book's room.
+QString RunRepair(const MaintenanceOptions& options) {
+  if (const QString refused = RepairRefusal(); !refused.isEmpty()) return refused;
+  bool damaged = false;
+  if (options.progress) options.progress(kCheckingBookText, 0);
+  try {
+    data::CompactionOptions rewrite;
+    rewrite.onProgress = StretchedProgress(options.progress, kRepairCheckShare, 1000);
+    rewrite.stepName = QStringLiteral("修复");
+    const QString mended = data::RepairDamagedBook(damaged, rewrite, options.consent);
+    if (damaged) return mended;
+    // A program that opened the book while it was checked is met before the book is written anew.
+    if (const QString refused = RepairRefusal(); !refused.isEmpty()) return refused;
+  } catch (const std::exception& e) {
+    core::WriteErrorLog(data::kRepairLogCode, core::ExceptionText(e));
+    // The check could not run (a lock held too long, a read error): the book is as it was.
+    return kRepairFailed + QStringLiteral("数据文件暂时无法检查，未作改动，请稍后再试！");
+  }
+  return CompactAfterRepair(options);
+}
+
 }  // namespace
 
 QString RunDataMaintenance(int mode, const MaintenanceOptions& options) {
-  QString result = SuccessText(mode);
-  // A damaged book takes no commit: it is mended by being written anew, or
-  // the operator is told why it cannot be.
-  if (mode == kRepairTables) {
-    if (const QString refused = RepairRefusal(); !refused.isEmpty()) return refused;
-    bool damaged = false;
-    if (options.progress) options.progress(kCheckingBookText, 0);
-    try {
-      data::CompactionOptions rewrite;
-      rewrite.onProgress = StretchedProgress(options.progress, kRepairCheckShare, 1000);
-      rewrite.stepName = QStringLiteral("修复");
-      const QString mended = data::RepairDamagedBook(damaged, rewrite, options.consent);
-      if (damaged) return mended;
-      // A program that opened the book while it was checked is met before the tables are rewritten.
-      if (const QString refused = RepairRefusal(); !refused.isEmpty()) return refused;
-    } catch (const std::exception& e) {
-      core::WriteErrorLog(data::kRepairLogCode, core::ExceptionText(e));
-      // The check could not run (a lock held too long, a read error): the book is as it was.
-      return kRepairFailed + QStringLiteral("数据文件暂时无法检查，未作改动，请稍后再试！");
-    }
-  }
-  if (mode == kRepairTables) {
-    // Asked for before anything is written: the walk's log (the pages of
-    // every table's copy and of the table written again, undone and given
-    // back before the compaction), or the compaction's new book and the old
-    // one's copy where the data folder makes no hard links, whichever is more.
-    qint64 bytes = 0;
-    try {
-      plat::db::Connection connection(core::DbPoolName.Get());
-      connection.Open();
-      bytes = data::LiveBookBytes(connection.Handle());
-      connection.Close();
-    } catch (const std::exception& e) {
-      return FailureText(mode, e);
-    }
-    const QString shortfall = data::RoomShortfall(
-        QStringLiteral("修复"), std::max(WalkLogBytes(bytes), bytes + data::SetAsideBytes()));
-    if (!shortfall.isEmpty()) {
-      core::WriteErrorLog(data::kRepairLogCode, QStringLiteral("not enough room to repair: ") + shortfall);
-      return kRepairFailed + QStringLiteral("数据文件未作改动。详细信息：") + shortfall;
-    }
-  }
+  if (mode == kRepairTables) return RunRepair(options);
+  const QString result = SuccessText(mode);
   try {
     WalkTables(mode, options);
   } catch (const std::exception& e) {
     TruncateLog();
     return FailureText(mode, e);
-  }
-  if (mode == kRepairTables) {
-    // The undone walk's log is given back before the compaction needs the room.
-    TruncateLog();
-    result = CompactAfterRepair(options);
   }
   return result;
 }

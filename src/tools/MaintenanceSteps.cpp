@@ -105,17 +105,6 @@ void RefreshNameCodes(MaintenanceQueries q, const QString& table) {
   }
 }
 
-void RepairTable(MaintenanceQueries q, const QString& table) {
-  if (table.contains(QStringLiteral("粘贴错误"))) return;
-  const QString copy = QStringLiteral("tmp_") + table;
-  ExecSqlStatement(q.write,
-                   QStringLiteral("create table ") + copy + QStringLiteral(" as select * from ") + table);
-  ExecSqlStatement(q.write, QStringLiteral("delete from ") + table);
-  ExecSqlStatement(q.write,
-                   QStringLiteral("Insert into ") + table + QStringLiteral(" select * from ") + copy);
-  ExecSqlStatement(q.write, QStringLiteral("drop table ") + copy);
-}
-
 void EraseBaseTable(MaintenanceQueries q, const QString& table) {
   if (table == QLatin1String("aa_picfile")) return;
   if (table == QLatin1String("aa_staff")) {

@@ -30,8 +30,6 @@ struct MaintenanceQueries {
 void RefreshTableKey(MaintenanceQueries q, const QString& table);
 // Mode 1: every row's namecode recomputed from its name.
 void RefreshNameCodes(MaintenanceQueries q, const QString& table);
-// Mode 2: the table copied out to tmp_<table>, emptied, copied back.
-void RepairTable(MaintenanceQueries q, const QString& table);
 // Mode 3: base data erased (staff rows kept without their department).
 void EraseBaseTable(MaintenanceQueries q, const QString& table);
 // Mode 4: business data erased, balances and stock figures set back.

@@ -71,7 +71,7 @@ bool Compaction(RestoreEngineTest& t) {
   return t.m_said == data::kCompactDone;
 }
 
-// 修复数据: a damaged book is written anew from its tables, a sound one walked and compacted.
+// 修复数据: a damaged book is written anew from its tables, a sound one compacted.
 bool RepairOfADamagedBook(RestoreEngineTest& t) {
   t.m_said = tools::RunDataMaintenance(tools::kRepairTables);
   return t.m_said.contains(QStringLiteral("已从数据表重建"));
@@ -356,7 +356,9 @@ TEST_P(BookReplacingStep, OnAFullDiskTheBookStaysAsItWasAndTheCauseIsNamed) {
     }
     // What it asks for is what it writes: with that room (and a little for
     // the error log's lines) it does its work. Before, a sound book's repair
-    // asked for three books and ran out of room between that and three and a half.
+    // asked for three books and ran out of room between that and three and a
+    // half; then it asked for twice the book (its walk's log) where the
+    // compaction after it needs one.
     if (i + 1 == rooms.size() && rooms.size() == 3) {
       const QRegularExpressionMatch ask =
           QRegularExpression(QStringLiteral("需要约?\\s*(\\d+\\.\\d)\\s*MB")).match(m_said);
@@ -381,6 +383,33 @@ TEST_P(BookReplacingStep, OnAFullDiskTheBookStaysAsItWasAndTheCauseIsNamed) {
     plat::db::ConnectionPool::instance().SetActive(true);
   }
   EXPECT_TRUE(done) << "with a book's room more than it asks for: " << m_said.toStdString();
+}
+
+// The repair of a sound book writes what its compaction writes, and asks for
+// that room alone: with room for the new book (and a little for the error
+// log) it does its work, the book as it was kept beside it. Before, it first
+// walked every table through a copy and asked for twice the book for that
+// walk's log, so a disk with room for the rewrite refused it.
+TEST_F(RestoreEngineTest, TheRepairOfASoundBookAsksForTheRoomOfItsCompactionAlone) {
+  RUN_AGAIN_ON_TMPFS("size=40m");
+  FillWithLogRows(*this);
+  const QStringList before = Dump();
+  qint64 live = 0;
+  {
+    plat::db::Connection connection(core::DbPoolName.Get());
+    connection.Open();
+    live = data::LiveBookBytes(connection.Handle());
+    connection.Close();
+  }
+  const QString filler = qEnvironmentVariable(testsupport::kMountedFolderEnv) + QStringLiteral("/filler");
+  const qint64 free = LeaveFree(filler, live + live / 8 + 256 * 1024);
+  ASSERT_LT(free, 2 * live);
+  const QString said = tools::RunDataMaintenance(tools::kRepairTables);
+  EXPECT_TRUE(said.startsWith(tools::kRepairDone + QStringLiteral("原数据文件已保留为")))
+      << said.toStdString();
+  ASSERT_TRUE(QFile::remove(filler));
+  EXPECT_EQ(data::KeptBooks().size(), 1);
+  EXPECT_TRUE(Dump() == before) << "the book's rows changed";
 }
 
 // A disk that another program fills while a step runs, after the step found
@@ -429,13 +458,13 @@ TEST_F(RestoreEngineTest, ADiskFilledWhileAStepRunsLeavesTheBookAsItWasAndNamesT
          return data::CompactDataFile(options);
        },
        data::kCompactFailed + untouched},
-      {"the walk of a sound book's repair",
+      {"a sound book's repair, the disk filled while the book is checked",
        [&] {
          tools::MaintenanceOptions options;
-         options.tableDone = [&fill](const QString&) { fill(); };
+         options.progress = [&fill](const QString&, int) { fill(); };
          return tools::RunDataMaintenance(tools::kRepairTables, options);
        },
-       // the walk, or the compaction's room after it
+       // the compaction's room, or the copy that runs out of it
        tools::kRepairFailed + QStringLiteral("数据文件未作改动。详细信息：磁盘空间不足")},
       {"the compaction of a sound book's repair",
        [&] {
@@ -529,7 +558,7 @@ TEST_F(RestoreEngineTest, EveryCopyAStepWritesIsInTheRoomItAsksFor) {
       {"a compaction without hard links", false, false, [&] { return book() / 2; },
        [] { return data::CompactDataFile(); },
        data::kCompactFailed + data::kCompactUntouched + QStringLiteral("磁盘空间不足：压缩需要")},
-      // Room for the walk's log (twice the pages in use and a megabyte), not for the whole book's copy.
+      // Room for the new book and half the old one's copy.
       {"the repair of a sound book without hard links", false, false,
        [&] {
          const qint64 file = book();
@@ -537,9 +566,7 @@ TEST_F(RestoreEngineTest, EveryCopyAStepWritesIsInTheRoomItAsksFor) {
          connection.Open();
          const qint64 live = data::LiveBookBytes(connection.Handle());
          connection.Close();
-         const qint64 room = 2 * live + live / 32 + (qint64(1) << 20) + 64 * 1024;
-         EXPECT_LT(room, live + file);
-         return room;
+         return live + file / 2;
        },
        [] { return tools::RunDataMaintenance(tools::kRepairTables); },
        tools::kRepairFailed + QStringLiteral("数据文件未作改动。详细信息：磁盘空间不足：修复需要")},
@@ -590,7 +617,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "压缩数据", false},
                       ReplacingStep{"repair_of_a_damaged_book", false, data::KeepReplaced::Repair, 1,
                                     &StaleIndex, &RepairOfADamagedBook, "修复数据", false},
-                      ReplacingStep{"repair_of_a_sound_book", false, data::KeepReplaced::Repair, 2,
+                      ReplacingStep{"repair_of_a_sound_book", false, data::KeepReplaced::Repair, 1,
                                     &SoundBook, &RepairOfASoundBook, "修复数据", false},
                       ReplacingStep{"end_of_init_data", false, data::KeepReplaced::No, 1, &KeysRefreshed,
                                     &InitDataEnd, "初始化数据", true},

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <bit>
+#include <limits>
 
 #include "MaintenanceFixture.h"
 #include "book/BookCheck.h"
@@ -16,9 +18,12 @@
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
+#include "platform/db/RawHandle.h"
+#include "platform/db/Sqlite.h"
 #include "platform/db/WriteBarrier.h"
 #include "platform/fs/Files.h"
 #include "support/BookHolder.h"
+#include "support/CipherPages.h"
 #include "support/ErrorLogFile.h"
 #include "tools/DataMaintenance.h"
 
@@ -154,7 +159,8 @@ TEST_F(MaintenanceTest, RepairKeepsEveryRowAndCompactsWithItsOwnConnectionClosed
 }
 
 // The repair rewrites the whole book: the operator sees its stage and the part
-// done move from the check through the tables to the compaction's end.
+// done move from the check through the compaction's stages to its end; no
+// walk of the tables comes between them.
 TEST_F(MaintenanceTest, RepairShowsItsStageAndThePartDoneFromCheckToEnd) {
   AddBusinessRows();
   QStringList stages;
@@ -167,14 +173,14 @@ TEST_F(MaintenanceTest, RepairShowsItsStageAndThePartDoneFromCheckToEnd) {
 
   EXPECT_TRUE(RunDataMaintenance(tools::kRepairTables, options).startsWith(QStringLiteral("修复成功！")));
 
-  ASSERT_GE(stages.size(), 3) << "the check, the tables, the compaction's stages";
+  ASSERT_GE(stages.size(), 3) << "the check, the compaction's stages";
   EXPECT_EQ(stages.first(), QStringLiteral("正在检查数据文件......"));
-  EXPECT_EQ(stages.at(1), QStringLiteral("正在重写数据表......"));
+  EXPECT_FALSE(stages.contains(QStringLiteral("正在重写数据表......"))) << stages.join(' ').toStdString();
   EXPECT_EQ(parts.first(), 0);
   EXPECT_EQ(parts.last(), 1000);
   EXPECT_TRUE(std::is_sorted(parts.begin(), parts.end())) << "the bar never goes back";
-  // The tables end half way; the compaction's own stages fill the rest.
-  EXPECT_TRUE(parts.contains(500));
+  // The check takes the first tenth; the compaction's own stages fill the rest.
+  EXPECT_TRUE(parts.contains(100));
 }
 
 TEST_F(MaintenanceTest, RepairAnswersWhatTheCompactionReallyDid) {
@@ -197,7 +203,7 @@ TEST_F(MaintenanceTest, RepairAnswersWhatTheCompactionReallyDid) {
        QStringLiteral("修复失败！")},
       {"compaction throws", [](Compaction) -> QString { throw std::runtime_error("pool"); },
        QStringLiteral("修复失败！")},
-      // The walk was undone: the book is as it was.
+      // Nothing was written to the book before the compaction: it is as it was.
       {"compaction refused before it touched the file",
        [](Compaction) {
          return data::kCompactFailed + data::kCompactUntouched + QStringLiteral("有程序打开");
@@ -223,9 +229,9 @@ TEST_F(MaintenanceTest, RepairAnswersWhatTheCompactionReallyDid) {
       << logged.join("").toStdString();
 }
 
-// The repair of a sound book replaces it too (the table walk, then the
-// compaction): the book it replaced is kept beside the new one under a dated
-// name, the answer names it, and only the newest few stay.
+// The repair of a sound book replaces it too (the compaction writes it anew):
+// the book it replaced is kept beside the new one under a dated name, the
+// answer names it, and only the newest few stay.
 TEST_F(MaintenanceTest, RepairOfASoundBookKeepsTheReplacedBookAndOnlyTheNewestFewStay) {
   AddBusinessRows();
   const QStringList before = Dump();
@@ -251,24 +257,29 @@ TEST_F(MaintenanceTest, RepairOfASoundBookKeepsTheReplacedBookAndOnlyTheNewestFe
   EXPECT_EQ(Dump(), before);
 }
 
-TEST_F(MaintenanceTest, RepairFailingOnATableRollsBackAndDoesNotCompact) {
-  // The copy name of aa_remark is taken: its first statement fails.
-  Exec({QStringLiteral("create table tmp_aa_remark(a INTEGER)")});
+// The repair of a sound book walks no table through a copy (the Part's
+// walk failed where a table of the copy's name stood, tmp_aa_remark here,
+// and answered "修复失败！"): the book is written anew by the compaction alone,
+// that table with the rest, and no walk's step is reported.
+TEST_F(MaintenanceTest, RepairOfASoundBookWalksNoTableThroughACopy) {
+  Exec({QStringLiteral("create table tmp_aa_remark(a INTEGER)"),
+        QStringLiteral("insert into tmp_aa_remark values(7)")});
+  const QStringList before = Dump();
   bool compacted = false;
   QStringList done;
   tools::MaintenanceOptions options;
-  options.compact = [&](const data::CompactionOptions&) {
+  options.compact = [&](const data::CompactionOptions& compaction) {
     compacted = true;
-    return QStringLiteral("压缩成功！");
+    EXPECT_TRUE(compaction.rebuildIndexes);
+    EXPECT_FALSE(compaction.changedBefore);
+    return data::CompactDataFile(compaction);
   };
   options.tableDone = [&](const QString& table) { done << table; };
 
-  EXPECT_EQ(RunDataMaintenance(tools::kRepairTables, options), QStringLiteral("修复失败！"));
-  EXPECT_FALSE(compacted);
-  EXPECT_TRUE(done.contains(QStringLiteral("aa_company")));  // earlier tables were rewritten ...
-  // ... and their copies undone with the rest: only the table made above remains.
-  EXPECT_EQ(Rows(QStringLiteral("select name from sqlite_master where name like 'tmp\\_%' escape '\\'")),
-            QStringList{"tmp_aa_remark"});
+  EXPECT_TRUE(RunDataMaintenance(tools::kRepairTables, options).startsWith(QStringLiteral("修复成功！")));
+  EXPECT_TRUE(compacted);
+  EXPECT_EQ(done, QStringList());
+  EXPECT_EQ(Dump(), before);
 }
 
 // 修复数据 on a book under the write barrier answered "修复失败！": every commit
@@ -326,6 +337,93 @@ TEST_F(MaintenanceTest, RepairMendsAStaleIndexOfABookUnderTheWriteBarrier) {
   EXPECT_NO_THROW(Exec({QStringLiteral("insert into t_small values(6,'六')")}))
       << "the repaired book takes saves";
   plat::db::ClearWriteRefusals();
+}
+
+// The root page of `name` decrypted, changed by `change` and encrypted again
+// with a valid checksum, the pool closed meanwhile.
+void ChangeRootPage(const std::function<QStringList(const QString&)>& rows, const QString& name,
+                    const std::function<void(QByteArray&)>& change) {
+  const qint64 page = rows(QStringLiteral("select rootpage from sqlite_master where name='%1'").arg(name))
+                          .value(0)
+                          .toLongLong();
+  ASSERT_GT(page, 1);
+  auto& pool = plat::db::ConnectionPool::instance();
+  ASSERT_TRUE(pool.CloseAll(std::chrono::milliseconds(0)));
+  {
+    testsupport::CipherPages pages(data::DataFilePath(), data::DatabasePassword());
+    QByteArray plain = pages.Read(page);
+    change(plain);
+    pages.Write(page, plain);
+  }
+  pool.SetActive(true);
+}
+
+// The eight bytes the engine stores for a real, most significant first.
+QByteArray RealBytes(double value) {
+  const auto bits = std::bit_cast<quint64>(value);
+  QByteArray bytes(8, '\0');
+  for (int i = 0; i < 8; ++i) bytes[i] = char((bits >> (56 - 8 * i)) & 0xff);
+  return bytes;
+}
+
+// What the engine never writes and reads as something else: a real whose
+// bytes are a NaN (read as NULL) in a row and in its index entry alike, and
+// two rows of one leaf under the same rowid. The engine's own check reads
+// both books as sound; the pass over the pages the backup judges by refuses
+// them, and so does the repair now: it says what it found and what became of
+// it, and keeps the book as it was where it cannot mend it. Before, both
+// answered "修复成功！" and the kept book, as of a sound book.
+TEST_F(MaintenanceTest, TheRepairJudgesTheBookAsTheBackupDoesAndSaysWhatItFound) {
+  Exec({QStringLiteral("create table t_amt(id integer primary key, amt real)"),
+        QStringLiteral("create index ix_t_amt_amt on t_amt(amt)"),
+        QStringLiteral("insert into t_amt values(1,1.5),(2,-1234.5678),(3,7.25)"),
+        QStringLiteral("create table t_twin(id integer primary key, name text)"),
+        QStringLiteral("insert into t_twin values(1,'一'),(2,'二'),(3,'三'),(4,'四'),(5,'五')")});
+  const auto rows = [this](const QString& sql) { return Rows(sql); };
+  const auto engineSound = [] {
+    plat::db::UniqueHandle db(plat::db::OpenKeyedHandle(data::DataFilePath(), data::DatabasePassword(),
+                                                        plat::db::OpenMode::ReadOnly));
+    int rc = SQLITE_OK;
+    return plat::db::PageCheckVerdict(db.get(), plat::db::CheckDepth::Integrity, rc) ==
+           QStringList{QStringLiteral("ok")};
+  };
+  {
+    // The least amount: read as NULL, its entry stays first in the index's order.
+    SCOPED_TRACE("a NaN in a row and its index entry");
+    const QByteArray stored = RealBytes(-1234.5678);
+    for (const QString& tree : {QStringLiteral("t_amt"), QStringLiteral("ix_t_amt_amt")}) {
+      ChangeRootPage(rows, tree, [&stored](QByteArray& plain) {
+        const qsizetype at = plain.indexOf(stored);
+        ASSERT_GE(at, 0);
+        plain.replace(at, stored.size(), RealBytes(std::numeric_limits<double>::quiet_NaN()));
+      });
+    }
+    ASSERT_TRUE(engineSound());
+    const QString result = RunDataMaintenance(tools::kRepairTables);
+    EXPECT_TRUE(result.startsWith(QStringLiteral("修复成功！数据文件中有页面已损坏，已从数据表重建")))
+        << result.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from t_amt where amt is null")), QStringList{"1"});
+    EXPECT_NO_THROW(plat::db::CheckDatabaseFile(data::DataFilePath(), data::DatabasePassword(),
+                                                data::DataFileTables(), plat::db::CheckDepth::Integrity));
+  }
+  {
+    SCOPED_TRACE("two rows of a leaf under one rowid");
+    // Each cell of the leaf: its payload's size, then its rowid, one byte each.
+    ChangeRootPage(rows, QStringLiteral("t_twin"), [](QByteArray& plain) {
+      const auto pointer = [&plain](int cell) {
+        return (quint8(plain[8 + 2 * cell]) << 8) | quint8(plain[9 + 2 * cell]);
+      };
+      ASSERT_EQ(quint8(plain[pointer(2) + 1]), 3);
+      plain[pointer(3) + 1] = char(3);
+    });
+    ASSERT_TRUE(engineSound());
+    const QByteArray before = BookBytesOnDisk();
+    const QString result = RunDataMaintenance(tools::kRepairTables);
+    EXPECT_TRUE(result.startsWith(QStringLiteral("修复失败！数据文件中有页面已损坏")))
+        << result.toStdString();
+    EXPECT_TRUE(result.contains(QStringLiteral("数据文件未作改动"))) << result.toStdString();
+    EXPECT_TRUE(BookBytesOnDisk() == before) << "the book was written";
+  }
 }
 
 // A book that takes no saves refuses both refreshes with its own way out, said once.

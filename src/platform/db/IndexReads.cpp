@@ -7,6 +7,7 @@
 #include "platform/base/AppException.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/TableRowid.h"
 
 namespace plat::db {
 namespace {
@@ -145,11 +146,7 @@ bool IndexReads::Plan(TableWork& work) {
   const QString& table = work.table;
   std::vector<IndexPlan>& plans = work.plans;
   QStringList& columns = work.columns;
-  const QString sql =
-      FirstColumnTexts(
-          m_db, QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type='table' AND name=?1"), table)
-          .value(0);
-  if (sql.contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive)) return false;
+  if (!HasRowid(m_db, table)) return false;
   // seq, name, unique, origin, partial
   UniqueStatement list = PrepareStatement(
       m_db, QStringLiteral("PRAGMA main.index_list(") + QuotedIdentifier(table) + QLatin1Char(')'));

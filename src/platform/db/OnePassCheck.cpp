@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <atomic>
@@ -224,6 +225,21 @@ bool ReadsAsRowid(sqlite3* db, const QString& table, const QString& column) {
   return rowid;
 }
 
+// Whether a column's default, as the table's definition writes it, is a
+// literal that is never NULL: a number, a text in single quotes or a blob.
+// The engine reads the default of any other form (an expression such as
+// CAST(NULL AS TEXT), -NULL or 1/0, a function, CURRENT_TIMESTAMP) in a row
+// stored before its table gained the column, and may read NULL there: a NOT
+// NULL column of such a default is left to the engine's check.
+bool ValueLiteral(const QString& written) {
+  // A number, signed or not; a text, a quote inside it doubled; a blob.
+  static const QRegularExpression literal(
+      QStringLiteral("\\A(?:%1|%2|%3)\\z")
+          .arg(QStringLiteral("[+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?"),
+               QStringLiteral("'(?:[^']|'')*'"), QStringLiteral("[xX]'(?:[0-9a-fA-F]{2})*'")));
+  return literal.match(written).hasMatch();
+}
+
 // Where the columns a table's indexes cover, and its NOT NULL columns, stand
 // in its records.
 bool LayOut(sqlite3* db, TableLayout& table) {
@@ -241,9 +257,8 @@ bool LayOut(sqlite3* db, TableLayout& table) {
     table.notNull.push_back(field);
     table.fieldsNeeded = std::max(table.fieldsNeeded, field + 1);
     table.defaulted.resize(size_t(table.fieldsNeeded), 0);
-    const bool noDefault = sqlite3_column_type(info.get(), 4) == SQLITE_NULL ||
-                           ColumnText(info.get(), 4).compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
-    table.defaulted[size_t(field)] = noDefault ? 0 : 1;
+    table.defaulted[size_t(field)] =
+        sqlite3_column_type(info.get(), 4) != SQLITE_NULL && ValueLiteral(ColumnText(info.get(), 4)) ? 1 : 0;
   }
   for (const QString& column : table.work.columns) {
     const auto found = fields.constFind(column);

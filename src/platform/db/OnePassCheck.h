@@ -12,7 +12,8 @@
 // The pass only ever shows a file sound. Where it finds anything amiss, or
 // the file has a form it does not read (auto vacuum, a table without rowid,
 // an index of expressions or of part of the rows or in RTRIM order, a row
-// stored before its table gained a column), it answers NotShown and the
+// stored before its table gained a column an index covers, or a NOT NULL
+// column whose default is not a plain literal), it answers NotShown and the
 // caller runs the engine's own check, which says what is wrong. What the
 // engine never writes (a real whose bytes are not a number, which it reads
 // as NULL; a record whose fields do not end where it does; a collation it

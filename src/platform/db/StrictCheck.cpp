@@ -4,6 +4,7 @@
 #include "platform/db/EngineError.h"
 #include "platform/db/RawHandle.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/TableRowid.h"
 
 namespace plat::db {
 
@@ -11,12 +12,8 @@ namespace {
 
 // The indexes of a rowid table that no row of the schema gives a tree.
 void IndexesWithoutTree(sqlite3* db, const QString& table, QStringList& lines) {
-  const QString sql =
-      FirstColumnTexts(
-          db, QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type='table' AND name=?1"), table)
-          .value(0);
   // A table without rowid is the tree of its primary key.
-  if (sql.contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive)) return;
+  if (!HasRowid(db, table)) return;
   UniqueStatement list = PrepareStatement(
       db, QStringLiteral("PRAGMA main.index_list(") + QuotedIdentifier(table) + QLatin1Char(')'));
   QStringList indexes;

@@ -583,6 +583,22 @@ bool ChangeFieldType(const QString& path, const BookPageMap& map, const char* ta
   return false;
 }
 
+// plainlog given the NOT NULL column c after its rows were stored, its
+// default `written` as the definition holds it: the engine adds the column
+// with a default that evaluates (`added`, which may be that default), then
+// reads `written` in every older row.
+bool AddNotNullColumn(const QString& path, const char* added, const char* written) {
+  CreateKeyedFile(
+      path, kPassword,
+      QStringLiteral("ALTER TABLE plainlog ADD COLUMN c TEXT NOT NULL DEFAULT %1;"
+                     "PRAGMA writable_schema=ON;"
+                     "UPDATE sqlite_master SET sql='CREATE TABLE plainlog(id INTEGER PRIMARY KEY, "
+                     "body TEXT, c TEXT NOT NULL DEFAULT %2)' WHERE name='plainlog';"
+                     "PRAGMA writable_schema=OFF;")
+          .arg(QLatin1String(added), QLatin1String(written)));
+  return true;
+}
+
 const NamedCase kNamedCases[] = {
     {"an empty table's root turned from a leaf into an interior page (its right child reads 0)", true,
      [](const QString& path, const BookPageMap& map, int) {
@@ -705,6 +721,24 @@ const NamedCase kNamedCases[] = {
          return true;
        }
        return false;
+     }},
+    // A NOT NULL column whose default reads NULL in the rows stored before
+    // it: the engine adds the first two itself.
+    {"a NOT NULL column added with the default CAST(NULL AS TEXT)", true,
+     [](const QString& path, const BookPageMap&, int) {
+       return AddNotNullColumn(path, "(CAST(NULL AS TEXT))", "(CAST(NULL AS TEXT))");
+     }},
+    {"a NOT NULL column added with the default -NULL", true,
+     [](const QString& path, const BookPageMap&, int) { return AddNotNullColumn(path, "-NULL", "-NULL"); }},
+    {"a NOT NULL column whose default is nullif(1,1)", true,
+     [](const QString& path, const BookPageMap&, int) {
+       return AddNotNullColumn(path, "'x'", "(nullif(1,1))");
+     }},
+    {"a NOT NULL column whose default is 1/0", true,
+     [](const QString& path, const BookPageMap&, int) { return AddNotNullColumn(path, "'x'", "(1/0)"); }},
+    {"a NOT NULL column whose default is CURRENT_TIMESTAMP", true,
+     [](const QString& path, const BookPageMap&, int) {
+       return AddNotNullColumn(path, "'x'", "CURRENT_TIMESTAMP");
      }},
     // The interior key raised past its parent's bound; the child right of
     // it emptied, so that no row lies outside the bounds the keys set.

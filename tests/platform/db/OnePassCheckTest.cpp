@@ -515,6 +515,19 @@ class CraftedBookTest : public OnePassCheckTest, public ::testing::WithParamInte
   ";"                                                                          \
   "CREATE INDEX ix_grown_c ON grown(c);"
 
+// Rows stored before the NOT NULL column c was added, no index over it.
+#define AGED(added)                                                            \
+  "CREATE TABLE aged(id INTEGER PRIMARY KEY, a);"                              \
+  "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<300) " \
+  "INSERT INTO aged SELECT x, x FROM i;"                                       \
+  "ALTER TABLE aged ADD COLUMN " added ";"
+
+// The same, the default then given in a form the engine refuses to add a
+// column with, which it reads in those rows all the same.
+#define AGED_READING(dflt)            \
+  AGED("c TEXT NOT NULL DEFAULT 'x'") \
+  WRITTEN_OVER("aged", "CREATE TABLE aged(id INTEGER PRIMARY KEY, a, c TEXT NOT NULL DEFAULT " dflt ")")
+
 TEST_P(CraftedBookTest, IsRefusedAsTheEngineRefusesIt) {
   const QString book = Path(QStringLiteral("book.db"));
   CreateKeyedFile(book, kPassword, QString::fromUtf8(GetParam().statements));
@@ -544,8 +557,70 @@ INSTANTIATE_TEST_SUITE_P(
                         WRITTEN_OVER("grown", "CREATE TABLE grown(id INTEGER PRIMARY KEY, a, c DEFAULT 7)")},
         CraftedCase{"a default taken from a column its old rows lack, the index holding it",
                     GROWN("c DEFAULT 7")
-                        WRITTEN_OVER("grown", "CREATE TABLE grown(id INTEGER PRIMARY KEY, a, c)")}),
+                        WRITTEN_OVER("grown", "CREATE TABLE grown(id INTEGER PRIMARY KEY, a, c)")},
+        // A NOT NULL column whose default reads NULL in the rows stored before
+        // it: the engine adds the first two itself.
+        CraftedCase{"a NOT NULL column added with the default CAST(NULL AS TEXT)",
+                    AGED("c TEXT NOT NULL DEFAULT (CAST(NULL AS TEXT))")},
+        CraftedCase{"a NOT NULL column added with the default -NULL", AGED("c TEXT NOT NULL DEFAULT -NULL")},
+        CraftedCase{"a NOT NULL column whose default is nullif(1,1)", AGED_READING("(nullif(1,1))")},
+        CraftedCase{"a NOT NULL column whose default is 1/0", AGED_READING("(1/0)")},
+        CraftedCase{"a NOT NULL column whose default is CURRENT_TIMESTAMP",
+                    AGED_READING("CURRENT_TIMESTAMP")}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// Rows stored before a NOT NULL column was added read its default, which the
+// pass tells from the definition where it is a literal: such a book passes
+// as the engine finds it sound.
+TEST_F(OnePassCheckTest, RowsOlderThanANotNullColumnPassWhereItsDefaultIsALiteral) {
+  const QString book = Path(QStringLiteral("book.db"));
+  QString statements = QStringLiteral(AGED("c INTEGER NOT NULL DEFAULT 0"));
+  int column = 0;
+  for (const char* literal : {"-1", "+7", "2.5e3", ".5", "''", "'a''b'", "x'00ff'", "'NULL'"}) {
+    statements += QStringLiteral("ALTER TABLE aged ADD COLUMN d%1 NOT NULL DEFAULT %2;")
+                      .arg(++column)
+                      .arg(QLatin1String(literal));
+  }
+  CreateKeyedFile(book, kPassword, statements);
+  const EngineVerdict engine = EngineCheck(book);
+  ASSERT_TRUE(engine.sound) << engine.lines.toStdString();
+  for (const int workers : {1, 3}) {
+    const OnePass run = RunOnePass(book, workers);
+    EXPECT_EQ(run.answer, Answer::Passed) << "workers " << workers << ": " << Describe(run);
+  }
+}
+
+// A table without rowid is the tree of its primary key, which the pass does
+// not read as a table: it hands the book to the engine's check, however the
+// definition spells the two words. Before, a comment or a line end between
+// them made the check of the backup read the table by rowid and refuse a
+// sound book ("no such column: rowid").
+TEST_F(OnePassCheckTest, ATableWithoutRowidIsLeftToTheEngineHoweverItsDefinitionSpellsIt) {
+  for (const char* spelled :
+       {"WITHOUT/**/ROWID", "without\n  rowid", "Without -- no rowid kept\nRowId", "WITHOUT\tROWID"}) {
+    SCOPED_TRACE(spelled);
+    const QString book = Path(QStringLiteral("book.db"));
+    RemoveBook(book);
+    CreateKeyedFile(
+        book, kPassword,
+        QStringLiteral("CREATE TABLE w(k TEXT PRIMARY KEY, v INTEGER NOT NULL) %1;"
+                       "CREATE INDEX ix_w_v ON w(v);"
+                       "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM i WHERE x<200) "
+                       "INSERT INTO w SELECT 'k' || x, x % 17 FROM i;")
+                .arg(QLatin1String(spelled)) +
+            QStringLiteral(BILLS));
+    const EngineVerdict engine = EngineCheck(book);
+    ASSERT_TRUE(engine.sound) << engine.lines.toStdString();
+    const OnePass run = RunOnePass(book, 2);
+    EXPECT_EQ(run.answer, Answer::Refused) << Describe(run);
+    EXPECT_FALSE(run.damaged);
+    try {
+      plat::db::CheckDatabaseFile(book, kPassword, {QStringLiteral("w")}, plat::db::CheckDepth::Integrity);
+    } catch (const plat::DbError& e) {
+      ADD_FAILURE() << "a sound book refused: " << e.Message().toStdString();
+    }
+  }
+}
 
 // The same definition saved into the log of a book another handle still
 // holds open, the frames not yet copied into the file: the file alone is
