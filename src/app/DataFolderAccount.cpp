@@ -1,7 +1,5 @@
 #include "app/DataFolderAccount.h"
 
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,13 +7,12 @@
 #include <QFile>
 #include <algorithm>
 
+#include "platform/fs/NewEntries.h"
+
 namespace app {
 namespace {
 
-QString AccountName(uid_t uid) {
-  const passwd* entry = ::getpwuid(uid);
-  return entry != nullptr ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid);
-}
+using plat::fs::AccountName;
 
 // A mode as `ls -l` shows it: "rwxr-xr-x", the set-uid, set-gid and sticky
 // bits in the execute places ("rwxrwsr-x" for 2775; a capital where the
@@ -52,28 +49,7 @@ bool Grants(const struct stat& info, const AccountIds& account, mode_t ownerBits
 
 bool MayWrite(const struct stat& info, const AccountIds& account) { return Grants(info, account, S_IWUSR); }
 
-// The group is the owner's own: no other account is a member of it, by the
-// group's list or as its primary group (a private group, as the systems that
-// give each account one and a umask of 002 make every new folder's group).
-bool GroupOfOwnerAlone(gid_t gid, uid_t owner) {
-  const group* entry = ::getgrgid(gid);
-  if (entry == nullptr) return false;
-  const passwd* self = ::getpwuid(owner);
-  const QByteArray ownerName = self != nullptr ? QByteArray(self->pw_name) : QByteArray();
-  for (char** member = entry->gr_mem; member != nullptr && *member != nullptr; ++member) {
-    if (ownerName != *member) return false;
-  }
-  bool alone = true;
-  ::setpwent();
-  while (const passwd* account = ::getpwent()) {
-    if (account->pw_gid == gid && account->pw_uid != owner) {
-      alone = false;
-      break;
-    }
-  }
-  ::endpwent();
-  return alone;
-}
+using plat::fs::GroupOfOwnerAlone;
 
 const QString kOwnFolderAdvice = QStringLiteral(
     "为本账户另设数据文件夹（环境变量 ZORAVIN_APPBASEDIR，不设时为本账户主目录下的 "

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -12,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <thread>
@@ -32,26 +32,11 @@
 #include "platform/db/Snapshot.h"
 #include "platform/db/Sqlite.h"
 #include "platform/fs/Files.h"
+#include "platform/fs/NewEntries.h"
+#include "platform/fs/WriteFailure.h"
 
 namespace backup {
 namespace {
-
-// Empties the staging folder on every way out (one of this run's own goes whole).
-struct StagingCleanup {
-  QString folder;
-  bool ownFolder = false;
-  ~StagingCleanup() {
-    try {
-      if (ownFolder) {
-        QDir(folder).removeRecursively();
-      } else if (plat::fs::DirectoryExists(folder)) {
-        plat::fs::EmptyFolder(folder);
-      }
-    } catch (...) {
-      // Nothing may leave a destructor; the folder is emptied again before the next use.
-    }
-  }
-};
 
 // The device of the file system holding `folder`; -1 when it cannot be told.
 qint64 DeviceOf(const QString& folder) {
@@ -59,22 +44,87 @@ qint64 DeviceOf(const QString& folder) {
   return ::stat(QFile::encodeName(folder).constData(), &st) == 0 ? qint64(st.st_dev) : -1;
 }
 
-// Where a run stages the copy of the book (and the styles): T_Zip; but where
-// the data folder's disk has not the room for the copy and the archive goes
-// to another disk that has room for both, a folder of this run beside the
-// archive: a backup to another disk needs no room in the data folder.
-QString StagingFolderFor(const QString& archivePath) {
-  const QString staging = StagingFolder();
+std::function<bool()>& BesideArchiveHook() {
+  static std::function<bool()> hook;
+  return hook;
+}
+
+// True where the data folder's disk has not the room for the copy of the
+// book and the archive goes to another disk that has room for both: a
+// backup to another disk needs no room in the data folder.
+bool StageBesideArchive(const QString& archivePath) {
+  if (BesideArchiveHook()) return BesideArchiveHook()();
   const QString book = data::DataFilePath();
   const qint64 copy = QFileInfo(book).size() + QFileInfo(book + QStringLiteral("-wal")).size() + (1 << 20);
   const QString target = QFileInfo(archivePath).absolutePath();
   const QStorageInfo here(core::AppBaseDir.Get());
   const QStorageInfo there(target);
-  if (!here.isValid() || !there.isValid() || here.bytesAvailable() >= copy) return staging;
+  if (!here.isValid() || !there.isValid() || here.bytesAvailable() >= copy) return false;
   const qint64 device = DeviceOf(target);
-  if (device < 0 || device == DeviceOf(core::AppBaseDir.Get()) || there.bytesAvailable() < 2 * copy)
-    return staging;
-  return target + QStringLiteral("/.T_Zip-%1/").arg(QCoreApplication::applicationPid());
+  return device >= 0 && device != DeviceOf(core::AppBaseDir.Get()) && there.bytesAvailable() >= 2 * copy;
+}
+
+// Where a run stages the copy of the book (and the styles): T_Zip, emptied
+// first (a run killed midway, or a restore check never closed, leaves files
+// there; an archive holds only what this run stages); or, beside the
+// archive, a folder this run makes new (0700, a name of its own: another
+// account that may write the archive's folder can neither foresee nor plant
+// it) and holds while it lasts. Emptied on every way out; one of this run's
+// own goes whole.
+class StagingPlace {
+ public:
+  explicit StagingPlace(const QString& archivePath) {
+    const QString archiveFolder = QFileInfo(archivePath).absolutePath();
+    // What a run killed midway left beside the target (ours alone, no run's in use).
+    plat::archive::RemovePartialArchives(archiveFolder);
+    if (StageBesideArchive(archivePath)) {
+      m_own = plat::fs::CreateNewFolder(archiveFolder, QStringLiteral(".T_Zip-"));
+      if (!m_own.Made()) {
+        const int error = m_own.error;
+        throw plat::FileError(
+            QStringLiteral("cannot make a staging folder in %1: %2")
+                .arg(archiveFolder, QString::fromLocal8Bit(std::strerror(error))),
+            QStringLiteral("无法复制数据文件：") + plat::fs::WriteFailureCause(error) + QStringLiteral("！"));
+      }
+      m_folder = m_own.Path();
+      return;
+    }
+    m_folder = StagingFolder();
+    if (plat::fs::DirectoryExists(m_folder)) plat::fs::EmptyFolder(m_folder);
+    plat::fs::MakePrivateFolder(m_folder);
+  }
+  ~StagingPlace() {
+    try {
+      if (m_own.Made()) {
+        plat::fs::EmptyFolder(m_folder);
+        ::rmdir(QFile::encodeName(m_folder).constData());
+      } else if (plat::fs::DirectoryExists(m_folder)) {
+        plat::fs::EmptyFolder(m_folder);
+      }
+    } catch (...) {
+      // Nothing may leave a destructor; the folder is emptied again before the next use.
+    }
+  }
+  StagingPlace(const StagingPlace&) = delete;
+  StagingPlace& operator=(const StagingPlace&) = delete;
+
+  const QString& Folder() const { return m_folder; }
+
+ private:
+  QString m_folder;
+  plat::fs::HeldEntry m_own;
+};
+
+// What is staged is the account's alone, as the book is: files 0600, folders
+// 0700 (the styles come with the mode of their copies).
+void KeepStagedPrivate(const QString& path) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISLNK(st.st_mode)) return;
+  ::chmod(QFile::encodeName(path).constData(), S_ISDIR(st.st_mode) ? 0700 : 0600);
+  if (!S_ISDIR(st.st_mode)) return;
+  for (const QString& name :
+       QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    KeepStagedPrivate(path + QLatin1Char('/') + name);
 }
 
 QString Absolute(const QString& path) {
@@ -124,8 +174,10 @@ class SnapshotEntry {
   void Take() {
     m_facts = plat::db::SnapshotDatabase(
         core::DbPoolName, m_staged, [this](qint64 size, std::shared_ptr<const std::atomic<qint64>> inPlace) {
+          KeepStagedPrivate(m_staged);
           m_streaming = std::async(std::launch::async, [this, size, inPlace] { Follow(size, inPlace); });
         });
+    KeepStagedPrivate(m_staged);
   }
 
   // Every page of the copy read, every b-tree walked and every index matched
@@ -202,15 +254,6 @@ class SnapshotEntry {
   std::future<void> m_streaming;
 };
 
-// Empties the staging folder (a run killed midway, or a restore check never
-// closed, leaves files there; an archive holds only what this run stages)
-// and removes what a run killed midway left beside the target.
-void PrepareStaging(const QString& staging, const QString& archivePath) {
-  if (plat::fs::DirectoryExists(staging)) plat::fs::EmptyFolder(staging);
-  plat::fs::ForceDirectories(staging);
-  plat::archive::RemovePartialArchives(QFileInfo(archivePath).absolutePath());
-}
-
 // A restore refuses an archive of more entries than kMaxBackupEntries (the
 // data file and the styles): a backup it would refuse is not written.
 void CheckPrintStyleCount() {
@@ -232,8 +275,10 @@ void CheckPrintStyleCount() {
 void AddPrintStyles(plat::archive::ZipStreamWriter& writer, const QString& staging) {
   const QString print = staging + QStringLiteral("Print/");
   plat::fs::CopyFolderTree(core::AppBaseDir.Get() + QStringLiteral("/Print/"), print);
-  if (plat::fs::DirectoryExists(print))
+  if (plat::fs::DirectoryExists(print)) {
+    KeepStagedPrivate(print);
     plat::archive::AddFolderContents(writer, print, QStringLiteral("Print/"));
+  }
 }
 
 }  // namespace
@@ -248,6 +293,12 @@ std::mutex& StagingFolderMutex() {
 std::mutex& BackupRunMutex() {
   static std::mutex mutex;
   return mutex;
+}
+
+std::function<bool()> SetStagingBesideArchiveHook(std::function<bool()> hook) {
+  std::function<bool()> previous = std::move(BesideArchiveHook());
+  BesideArchiveHook() = std::move(hook);
+  return previous;
 }
 
 StagedSnapshotHook SetStagedSnapshotHook(StagedSnapshotHook hook) {
@@ -268,9 +319,8 @@ QString WriteBackupArchive(const BackupJob& job, const QString& configuredFolder
     throw plat::FileError(refused);
   }
   if (job.withPrintStyles == 1) CheckPrintStyleCount();
-  const QString staging = StagingFolderFor(job.archivePath);
-  StagingCleanup cleanup{staging, staging != StagingFolder()};
-  PrepareStaging(staging, job.archivePath);
+  const StagingPlace place(job.archivePath);
+  const QString& staging = place.Folder();
   const QString stagedName = BackupNames(job.operatorName, job.kind, job.time).StagedDataFileName();
   const QString staged = staging + stagedName;
   try {

@@ -54,6 +54,11 @@ bool InsideStagingFolder(const QString& path);
 // `configuredFolder` (B_path) is a backup folder even inside the data folder.
 QString WriteBackupArchive(const BackupJob& job, const QString& configuredFolder = QString());
 
+// Called in place of the look at the data folder's room: true stages the
+// copy beside the archive, as where that disk is short of room; tests use
+// it. Returns the previous hook.
+std::function<bool()> SetStagingBesideArchiveHook(std::function<bool()> hook);
+
 // Called with the staged snapshot's path before it is checked; tests use it
 // to damage the snapshot. Returns the previous hook.
 using StagedSnapshotHook = std::function<void(const QString& stagedPath)>;

@@ -113,6 +113,10 @@ BackupConfigRefusal CheckBeforeSave(BackupConfigValues& v) {
     if (const QString refused = RefusedBackupFolder(v.localFolder); !refused.isEmpty()) {
       return {refused, BackupConfigField::LocalFolder};
     }
+    // Every backup into it would be refused (another account could swap the archives).
+    if (const std::optional<plat::fs::OpenFolder> open = plat::fs::FolderOpenToOthers(v.localFolder)) {
+      return {OpenBackupFolderText(v.localFolder, *open), BackupConfigField::LocalFolder};
+    }
   }
   v.retentionDays = NormalizeBackupNumber(BackupNumberField::RetentionDays, v.retentionDays);
   v.mailPort = NormalizeBackupNumber(BackupNumberField::MailPort, v.mailPort);

@@ -1,5 +1,7 @@
 #include "backup/BackupTarget.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -7,6 +9,7 @@
 #include "backup/BackupArchive.h"
 #include "core/Globals.h"
 #include "data/InstallSettings.h"
+#include "platform/base/OperatorWords.h"
 
 namespace backup {
 namespace {
@@ -79,7 +82,33 @@ QString RefusedBackupTarget(const QString& archivePath, const QString& configure
   const QString programFolder = ResolvedFolder(QCoreApplication::applicationDirPath());
   if (programFolder != base && Below(path, programFolder)) return refused;
   if (Below(path, ResolvedFolder(data::InstallDataDir()))) return refused;
+  const QString folder = QFileInfo(archivePath).absolutePath();
+  if (const std::optional<plat::fs::OpenFolder> open = plat::fs::FolderOpenToOthers(folder)) {
+    return OpenBackupFolderText(folder, *open);
+  }
+  uid_t holder = 0;
+  if (plat::fs::HolderOfName(archivePath, &holder) == plat::fs::NameHolder::AnotherAccount &&
+      holder != ::geteuid()) {
+    return plat::fs::NameOfAnotherAccountText(archivePath, holder);
+  }
   return QString();
+}
+
+QString OpenBackupFolderText(const QString& folder, const plat::fs::OpenFolder& open) {
+  const QString shown = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+  const QString where = QDir::toNativeSeparators(open.folder);
+  QString text = QStringLiteral("备份文件夹【%1】").arg(plat::OperatorWords(shown));
+  if (QFileInfo(folder).canonicalFilePath() != open.folder) {
+    text += QStringLiteral("所在的文件夹【%1】").arg(plat::OperatorWords(where));
+  }
+  text += open.ownedByOther ? QStringLiteral("属于其他账户（%1）").arg(plat::fs::AccountName(open.owner))
+                            : QStringLiteral("其他账户也可以写入");
+  text += QStringLiteral(
+      "，其中的备份文件可能被其他账户替换或删除，本软件不在这里备份！请选择只有本账户可以写入的文件夹");
+  if (!open.ownedByOther && open.owner == ::geteuid()) {
+    text += QStringLiteral("，或执行【chmod go-w \"%1\"】后再备份").arg(plat::OperatorWords(where));
+  }
+  return text + QStringLiteral("！");
 }
 
 QString RefusedBackupFolder(const QString& folder) {

@@ -14,6 +14,7 @@
 #include "datamodule/TClt_DM1.h"
 #include "platform/base/Clock.h"
 #include "platform/fs/Files.h"
+#include "platform/fs/NewEntries.h"
 
 namespace backup {
 namespace {
@@ -32,7 +33,8 @@ QString ExitBackupFolder(const QString& configuredFolder) {
                                                        : configuredFolder + QLatin1Char('/');
   }
   const QString folder = core::AppBaseDir.Get() + QStringLiteral("/自动备份数据/");
-  if (!plat::fs::DirectoryExists(folder)) plat::fs::ForceDirectories(folder);
+  // The account's alone, as the book is (an earlier version made it open to every account's reading).
+  plat::fs::MakePrivateFolder(folder);
   return folder;
 }
 

@@ -16,7 +16,8 @@ inline const QString kBackupFailed = QStringLiteral("备份失败！");
 
 // The folder the exit archive goes to: B_path when it names an existing folder
 // that RefusedBackupFolder does not refuse (a separator is added when it lacks one), else AppBaseDir +
-// "/自动备份数据/", which is created when missing. A missing B_path folder is never created.
+// "/自动备份数据/", which is created when missing and kept the account's alone (0700,
+// plat::fs::MakePrivateFolder). A missing B_path folder is never created.
 QString ExitBackupFolder(const QString& configuredFolder);
 
 // One exit backup of the data file (and of Print when B_print0 is 1) into

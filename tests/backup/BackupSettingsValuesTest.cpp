@@ -2,8 +2,11 @@
 // with the dialog's defaults, the save's checks in their order, the one-piece
 // write with protected secrets and the next planned backup time, and the copy
 // a test button runs on.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "BackupFixture.h"
 #include "backup/BackupConfigValues.h"
@@ -195,6 +198,29 @@ TEST_F(BackupSettingsValuesTest, TheProgramsOwnFoldersAreRefusedAsTheBackupFolde
                                                            : backup::kOwnFolderTargetRefused);
     }
   }
+}
+
+// A folder another account may change is refused at the save, as each
+// backup into it would be.
+TEST_F(BackupSettingsValuesTest, AFolderOthersCanWriteIsRefusedAsLocalFolder) {
+  QTemporaryDir scratch;
+  const QString open = scratch.filePath(QStringLiteral("share"));
+  ASSERT_TRUE(QDir().mkpath(open + QStringLiteral("/sticky")));
+  ::chmod(QFile::encodeName(open).constData(), 0777);
+  ::chmod(QFile::encodeName(open + QStringLiteral("/sticky")).constData(), 01777);
+  BackupConfigValues v = Complete();
+  v.localFolder = open + QLatin1Char('/');
+
+  const backup::BackupConfigRefusal r = backup::CheckBeforeSave(v);
+
+  EXPECT_EQ(r.field, BackupConfigField::LocalFolder);
+  EXPECT_TRUE(r.message.startsWith(QStringLiteral("备份文件夹【"))) << r.message.toStdString();
+  EXPECT_TRUE(r.message.contains(QStringLiteral("其他账户也可以写入"))) << r.message.toStdString();
+  v.localFolder = open + QStringLiteral("/sticky/");
+  EXPECT_TRUE(backup::CheckBeforeSave(v).message.contains(QStringLiteral("所在的文件夹")))
+      << "its path is open";
+  ::chmod(QFile::encodeName(open).constData(), 0755);
+  EXPECT_EQ(backup::CheckBeforeSave(v).message, QString()) << "a sticky folder keeps each entry to its owner";
 }
 
 TEST_F(BackupSettingsValuesTest, NumbersAreNormalisedInTheCheckOrder) {

@@ -91,9 +91,7 @@ qint64 ReadFull(int fd, char* data, qint64 size) {
 
 }  // namespace
 
-ZipStreamWriter::ZipStreamWriter(const QString& path, const QString& shownPath)
-    : m_path(path), m_shownPath(shownPath) {
-  m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+ZipStreamWriter::ZipStreamWriter(int fd, const QString& shownPath) : m_shownPath(shownPath), m_fd(fd) {
   if (m_fd < 0) FailSystem();
 }
 

@@ -14,9 +14,11 @@ namespace plat::archive {
 
 class ZipStreamWriter {
  public:
-  // Creates (or truncates) the file at `path`; failures name `shownPath`
-  // ("Cannot create file ...", the archive's final name). FileError when it cannot.
-  ZipStreamWriter(const QString& path, const QString& shownPath);
+  // Writes into `fd`, an empty file open for writing, which the writer takes
+  // over (Finish or the destructor closes it); failures name `shownPath`
+  // ("Cannot create file ...", the archive's final name). -1 raises the
+  // FileError of a file that cannot be created, from errno.
+  ZipStreamWriter(int fd, const QString& shownPath);
   ~ZipStreamWriter();
   ZipStreamWriter(const ZipStreamWriter&) = delete;
   ZipStreamWriter& operator=(const ZipStreamWriter&) = delete;
@@ -75,7 +77,6 @@ class ZipStreamWriter {
   [[noreturn]] void Fail(const QString& reason, int systemError = 0) const;
   [[noreturn]] void FailSystem() const;  // Fail with errno and its text
 
-  QString m_path;
   QString m_shownPath;
   // The entry whose head is still to come: its index, the head's length, the
   // checksum of the rest.

@@ -1,19 +1,22 @@
 #include "platform/archive/ZipWriter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
 #include <utility>
 #include <vector>
 
 #include "platform/archive/ZipStreamWriter.h"
 #include "platform/base/AppException.h"
 #include "platform/fs/Durable.h"
+#include "platform/fs/NewEntries.h"
 
 namespace plat::archive {
 namespace {
@@ -41,17 +44,27 @@ bool IsPartialArchiveName(const QString& name) {
   return pattern.match(name).hasMatch();
 }
 
+// The folders backups stage in beside their archives: ".T_Zip-" and six
+// random letters or digits (earlier versions: the process's number).
+bool IsStagingFolderName(const QString& name) {
+  static const QRegularExpression pattern(QStringLiteral("^\\.T_Zip-[A-Za-z0-9]{1,12}$"));
+  return pattern.match(name).hasMatch();
+}
+
+// The archive's failure to be made, as ZipStreamWriter says it, from errno.
+[[noreturn]] void CannotCreate(const QString& zipPath, int error) {
+  errno = error;
+  const ZipStreamWriter writer(-1, zipPath);  // raises
+  Fail(zipPath, QStringLiteral("The file could not be created."));
+}
+
 }  // namespace
 
 QString PartialArchivePath(const QString& zipPath) { return zipPath + QStringLiteral(".zoravin-partial"); }
 
 int RemovePartialArchives(const QString& folder) {
-  int removed = 0;
-  const QDir dir(folder);
-  for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-    if (IsPartialArchiveName(name) && QFile::remove(dir.filePath(name))) ++removed;
-  }
-  return removed;
+  return plat::fs::RemoveEndedRunsLeftovers(
+      folder, [](const QString& name) { return IsPartialArchiveName(name) || IsStagingFolderName(name); });
 }
 
 void AddFolderContents(ZipStreamWriter& writer, const QString& folder, const QString& prefix,
@@ -65,20 +78,29 @@ void AddFolderContents(ZipStreamWriter& writer, const QString& folder, const QSt
 }
 
 void WriteZipArchive(const QString& zipPath, const std::function<void(ZipStreamWriter& writer)>& fill) {
-  if (QFileInfo(zipPath).isDir()) Fail(zipPath, QStringLiteral("A folder has this name."));
-  const QString partial = PartialArchivePath(zipPath);
-  QFile::remove(partial);
+  const QFileInfo target(zipPath);
+  if (target.isDir()) Fail(zipPath, QStringLiteral("A folder has this name."));
+  // A name of this run alone, made new and never through a link: whatever
+  // another account put beside the archive is neither opened nor truncated.
+  plat::fs::HeldEntry partial =
+      plat::fs::CreateNewFile(target.absolutePath(), target.fileName() + QStringLiteral(".zoravin-partial."));
+  if (!partial.Made()) CannotCreate(zipPath, partial.error);
   try {
-    ZipStreamWriter writer(partial, zipPath);
+    // The writer closes its own descriptor; this run holds the file until it has its name.
+    ZipStreamWriter writer(::fcntl(partial.Fd(), F_DUPFD_CLOEXEC, 0), zipPath);
     fill(writer);
     writer.Finish();
-    // Replaces a file (or a link) of that name in one step; a link is replaced, never followed.
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(partial).toStdString(),
-                            QFile::encodeName(zipPath).toStdString(), ec);
-    if (ec) Fail(zipPath, QString::fromLocal8Bit(ec.message().c_str()));
+    uid_t holder = 0;
+    const int placed = plat::fs::PlaceFile(partial.Path(), zipPath, &holder);
+    if (placed == EEXIST) {
+      throw FileError(QStringLiteral("Cannot create file \"%1\". The name is held by account %2.")
+                          .arg(zipPath)
+                          .arg(holder),
+                      plat::fs::NameOfAnotherAccountText(zipPath, holder));
+    }
+    if (placed != 0) CannotCreate(zipPath, placed);
   } catch (...) {
-    QFile::remove(partial);
+    ::unlink(QFile::encodeName(partial.Path()).constData());
     throw;
   }
   if (!plat::fs::SyncFolderOf(zipPath)) {
