@@ -91,8 +91,9 @@ foreign_book() {
 # Says why `share` cannot be the installation's share folder and ends, when
 # it is a data folder, lies in one or holds one, or holds what only a data
 # folder holds (the program's settings, its error logs, a download of the
-# upgrader, the backups' work folder and archives, a book's log, a book that
-# is not the factory one): an install there would overwrite a book with the
+# upgrader, the backups' work folder and archives, a book's log, a book kept
+# by a restore, a repair or the damaged-book window, the journal of a book's
+# replacement, a book that is not the factory one): an install there would overwrite a book with the
 # factory one, an uninstall would delete it.
 refuse_data_folder() {
   harm=$1
@@ -110,7 +111,8 @@ refuse_data_folder() {
   done || exit 1
   found=$(cd "$share" 2>/dev/null && find . \( -name config.ini -o -name ErrorLog -o -name QxaUpgrader.run \
     -o -name UpgradeHandOver.txt -o -name T_Zip -o -name 自动备份数据 -o -name '*.mdb-wal' \
-    -o -name '*.mdb-journal' -o -name '*.mdb-shm' \) -print -quit | sed 's|^\./||') || found=""
+    -o -name '*.mdb-journal' -o -name '*.mdb-shm' -o -name '*.修复前_*' -o -name '*.恢复前_*' -o -name '*.损坏_*' \
+    -o -name book.replacing \) -print -quit | sed 's|^\./||') || found=""
   if [ -n "$found" ]; then
     echo "refused: $share holds $found, so a program uses it as its data folder; $harm" >&2
     echo "move that data folder elsewhere (ZORAVIN_APPBASEDIR) or install into another prefix" >&2

@@ -81,9 +81,10 @@ state acct-data | cmp -s - inside-before.txt || fail "the data folder changed: $
 # A share folder holding what only a data folder holds, even without its
 # settings and error logs: the backups' work folder and archives, a book's
 # log, a book that is not the factory one (beside the factory books'
-# checksums, or alone). The install and the uninstall refuse it, and nothing
+# checksums, or alone), a book kept by a restore, a repair or the start's
+# damaged-book window. The install and the uninstall refuse it, and nothing
 # in it changes.
-for mark in T_Zip 自动备份数据 book-log changed-book book-alone; do
+for mark in T_Zip 自动备份数据 book-log changed-book book-alone 恢复前_ 修复前_ 损坏_; do
   p="$work/data-as-share/$mark"
   s="$p/share/$app"
   mkdir -p "$s" && cp -r "$build/share/$app/." "$s/"
@@ -92,6 +93,7 @@ for mark in T_Zip 自动备份数据 book-log changed-book book-alone; do
     book-log) echo "rows of the log" > "$s/TP_datacfg26.1.mdb-wal" ;;
     changed-book) echo "five bills" >> "$s/TP_datacfg26.1.mdb" ;;
     book-alone) rm "$s/factory.sha256" && echo "five bills" >> "$s/TP_datacfg26.1.mdb" ;;
+    *_) echo "a kept book" > "$s/TP_datacfg26.1.mdb.${mark}20261227180000" ;;
   esac
   state "$p" > mark-before.txt
   if install_as_root --build "$build" --prefix "$p" > mark.txt 2>&1; then fail "$mark: installed over: $(cat mark.txt)"; fi
