@@ -23,16 +23,22 @@
 # read (root's own ~/.local/share for a prefix in root's home). An entry
 # there that starts another installation's program is kept as it is.
 #
-# It runs as root (sudo), and never in another account's home, where that
-# account could put a link in place of what root writes or removes. Every
-# folder it makes or reuses in the prefix and every file it puts there gets
-# root as owner and its own mode (folders and the program 0755, the factory
-# files 0644) whatever the umask. The installation's share folder is never an
-# account's data folder: a layout where it would be one (a prefix of ~/.local
-# puts it at ~/.local/share/zoravin-cashier, the default data folder), or a
-# folder holding what only a data folder holds, is refused before anything is
-# written. --uninstall removes what an install put there and leaves every
-# account's data folder as it is.
+# It runs as root (sudo), and never in another account's home, nor where
+# another account could have put a link in place of what root writes, gives
+# to the group or removes, or a file that every cashier's new data folder
+# would take as the installation's: every folder on the prefix's path and on
+# the menus' folder's path, and every folder, file and spare name it writes
+# (the whole share folder), is root's and no other account can write in it,
+# or the install is refused before anything is written. Files are written
+# under a spare name removed first and made new, then renamed into place.
+# Every folder it makes or reuses in the prefix and every file it puts there
+# gets its own mode (folders and the program 0755, the factory files 0644)
+# whatever the umask. The installation's share folder is never an account's
+# data folder: a layout where it would be one (a prefix of ~/.local puts it at
+# ~/.local/share/zoravin-cashier, the default data folder), or a folder
+# holding what only a data folder holds (a book kept by a restore or a repair
+# too), is refused before anything is written. --uninstall removes what an
+# install put there and leaves every account's data folder as it is.
 set -eu
 
 app=zoravin-cashier
@@ -155,6 +161,101 @@ if [ -n "$account" ] && [ "${owner_of_home%%:*}" != 0 ]; then
   exit 1
 fi
 
+# The name of the account with user id $1.
+account_name() {
+  getent passwd "$1" | cut -d: -f1 | grep . || echo "of user id $1"
+}
+
+# Says why root cannot trust entry $2 (not following a link) and so never
+# writes, gives away or deletes through it, nothing when it can: one of
+# another account, a folder that another account can write in (unless it is
+# $1 = "above" the installation and sticky, as /tmp), a link or a file where
+# a folder belongs, a folder where a file belongs, a file with other names.
+entry_distrust() {
+  [ -e "$2" ] || [ -L "$2" ] || return 0
+  # shellcheck disable=SC2046 # the four fields of stat, split on purpose
+  set -- "$1" "$2" $(stat -c '%u %g %h %A' -- "$2")
+  if [ "$3" != 0 ]; then
+    echo "$2 belongs to the account $(account_name "$3"), not root"
+  elif [ "$1" = file ]; then
+    if [ -d "$2" ] && [ ! -L "$2" ]; then echo "$2 is a folder where install.sh puts a file"
+    elif [ -f "$2" ] && [ ! -L "$2" ] && [ "$5" -gt 1 ]; then echo "$2 has other names too ($5 hard links)"; fi
+  elif [ -L "$2" ] || [ ! -d "$2" ]; then
+    echo "$2 is not a folder of its own (a link or a file stands there)"
+  else
+    case $6 in
+      ?????????[tT]) [ "$1" = above ] && return 0 ;;
+    esac
+    case $6 in
+      ????????w?) echo "every account can write in $2 ($6)" ;;
+      ?????w????) [ "$4" = 0 ] || echo "the group $(getent group "$4" | cut -d: -f1) can write in $2 ($6)" ;;
+    esac
+  fi
+}
+
+# The folders above $1 that exist, from / down.
+folders_above() {
+  p=$1
+  while [ "$p" != / ]; do
+    p=$(dirname "$p")
+    [ ! -d "$p" ] || printf '%s\n' "$p"
+  done | tac
+}
+
+# Says why root cannot trust the installation at the prefix, nothing when it
+# can: every folder on its path and on the menus' folder's path, every
+# folder, file and spare name (.new) install.sh writes or removes, and every
+# entry of the share folder (what lies there goes into every new data
+# folder) is root's and no other account can write in it; install.ini is a
+# file of its own.
+installation_distrust() {
+  {
+    folders_above "$prefix" | sed 's/^/above /'
+    for d in "" bin share "share/$app" share/applications share/icons share/icons/hicolor \
+      share/icons/hicolor/scalable share/icons/hicolor/scalable/apps; do
+      printf 'folder %s\n' "$prefix${d:+/$d}"
+    done
+    for f in "bin/$app" "$entry" "$icon"; do
+      printf 'file %s\nfile %s.new\n' "$prefix/$f" "$prefix/$f"
+    done
+    if [ -n "$menu" ]; then
+      folders_above "$menu" | sed 's/^/above /' && printf 'above %s\n' "$menu"
+      for d in applications icons icons/hicolor icons/hicolor/scalable icons/hicolor/scalable/apps; do
+        printf 'folder %s\n' "$menu/$d"
+      done
+      for f in "applications/$app.desktop" "icons/hicolor/scalable/apps/$app.svg"; do
+        printf 'file %s\nfile %s.new\n' "$menu/$f" "$menu/$f"
+      done
+    fi
+  } | while read -r kind p; do
+    why=$(entry_distrust "$kind" "$p")
+    [ -z "$why" ] || { printf '%s\n' "$why"; break; }
+  done
+  # Below the share folder, the first entry that is not root's alone.
+  if [ -d "$share" ] && [ ! -L "$share" ]; then
+    p=$(find "$share" -mindepth 1 \( ! -uid 0 -o -type f -links +1 -o -name "$(printf '*\n*')" \
+      -o -type d \( -perm -0002 -o -perm -0020 ! -gid 0 \) \) -print -quit)
+    if [ -n "$p" ]; then
+      if [ -d "$p" ] && [ ! -L "$p" ]; then why=$(entry_distrust folder "$p"); else why=$(entry_distrust file "$p"); fi
+      printf '%s\n' "${why:-"$p has a line break in its name"}"
+    fi
+  fi
+  if [ -e "$share/install.ini" ] || [ -L "$share/install.ini" ]; then
+    [ -f "$share/install.ini" ] && [ ! -L "$share/install.ini" ] || echo "$share/install.ini is not a file of its own"
+  fi
+}
+
+# Ends when root cannot trust the installation: another account could have
+# put there a link that root would write, give away or delete through, or a
+# file that every new data folder would take as the installation's.
+refuse_distrust() {
+  why=$(installation_distrust | head -1)
+  [ -n "$why" ] || return 0
+  echo "refused: $why; another account could put a link there that root would write, give away or delete through, or a file that every cashier's new data folder takes as the installation's" >&2
+  echo "look through it and remove what the installation does not hold (or make it root's alone), or install into another prefix (the default /opt/$app)" >&2
+  exit 1
+}
+
 # The folder the desktop's menus read entries and icons from, when the
 # prefix's own share/ is not one of them; empty when it is. A copy under an
 # account's home shows in that account's menus alone.
@@ -167,7 +268,7 @@ menu_folder() {
   for d in $(printf '%s' "$dirs" | tr ':' ' '); do
     [ "$(realpath -m "$d")" != "$prefix/share" ] || return 0
   done
-  printf '%s\n' "${dirs%%:*}"
+  realpath -m "${dirs%%:*}"
 }
 # Who the menus' folders and copies belong to: the home's account, or root.
 menu_owner=${owner_of_home:-0:0}
@@ -196,15 +297,44 @@ exec_value() {
 }
 
 menu=$(menu_folder)
+# The menus' folder whose entry starts one of the installations.
+menus=${menu:-$prefix/share}
+shown="$menus/applications/$app.desktop"
+shown_icon="$menus/icons/hicolor/scalable/apps/$app.svg"
+# What this run writes before it puts it in place, private to it.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+case $prefix in *"
+"*) echo "refused: the prefix holds a line break" >&2; exit 1 ;; esac
+
+# Writes standard input into file $1 with mode $2: into a spare name that is
+# removed first and made new (never through what stood there), then renamed
+# over $1.
+write_file() {
+  rm -f "$1.new" && (set -C && cat > "$1.new") && chmod "$2" "$1.new" && mv -fT "$1.new" "$1"
+}
+# Copies file $1 to $2 with mode $3; a copy that fails (a full disk) leaves $2
+# as it was and nothing beside it.
+put_file() {
+  write_file "$2" "$3" < "$1" || stopped_at "$2"
+}
+# Ends an install that could not write file $1.
+stopped_at() {
+  rm -f "$1.new"
+  echo "stopped: $1 was not replaced; the files before it are the new ones, the rest are as they were" >&2
+  echo "mend the cause above and run the install again" >&2
+  exit 1
+}
 
 if [ "$uninstall" -eq 1 ]; then
   [ -e "$prefix/bin/$app" ] || [ -d "$share" ] || { echo "no installation at $prefix" >&2; exit 1; }
+  refuse_distrust
   refuse_data_folder "removing it would delete its book"
   rm -f "$prefix/bin/$app" "$prefix/$entry" "$prefix/$icon"
   rm -rf "$share"
   # The menus' copies go only when they start this installation's program.
-  if [ -n "$menu" ] && grep -qxF "TryExec=$prefix/bin/$app" "$menu/applications/$app.desktop" 2>/dev/null; then
-    rm -f "$menu/applications/$app.desktop" "$menu/icons/hicolor/scalable/apps/$app.svg"
+  if [ -n "$menu" ] && grep -qxF "TryExec=$prefix/bin/$app" "$shown" 2>/dev/null; then
+    rm -f "$shown" "$shown_icon"
   fi
   # The folders of a prefix of its own (as the default one) go once empty;
   # those of a shared prefix (/usr/local) stay.
@@ -214,13 +344,14 @@ if [ "$uninstall" -eq 1 ]; then
       rmdir "$prefix/$d" 2>/dev/null || true
     done
   fi
-  refresh_menus "${menu:-$prefix/share}"
+  refresh_menus "$menus"
   echo "removed the installation at $prefix; every account's data folder is kept as it is"
   exit 0
 fi
 
 [ -x "$build/bin/$app" ] || { echo "no program at $build/bin/$app" >&2; exit 1; }
 [ -f "$build/share/$app/install.ini" ] || { echo "no factory files at $build/share/$app" >&2; exit 1; }
+refuse_distrust
 refuse_data_folder "an install would replace its book with the factory one"
 
 if ! getent group "$group" >/dev/null; then
@@ -228,28 +359,17 @@ if ! getent group "$group" >/dev/null; then
 fi
 
 # Makes folder $2 and the missing ones above it, each with mode 0755 and the
-# owner $1; folders already there stay as they are.
+# owner $1; folders already there stay as they are. A folder made meanwhile
+# by another account fails the mkdir.
 make_path() {
   [ -d "$2" ] || { make_path "$1" "$(dirname "$2")" && mkdir "$2" && chmod 0755 "$2" && chown "$1" "$2"; }
 }
-# A folder of the installation: made or reused, it is root's with mode 0755,
-# whoever made it before and whatever mode it was given since.
+# A folder of the installation: made or reused, it is root's with mode 0755
+# whatever mode it was given since.
 make_folder() {
   make_path 0:0 "$1"
   chown 0:0 "$1"
   chmod 0755 "$1"
-}
-# Copies file $1 to $2 with mode $3, written beside its place and renamed over
-# it; a copy that fails (a full disk) leaves $2 as it was and nothing beside it.
-put_file() {
-  { cp "$1" "$2.new" && chmod "$3" "$2.new" && mv -f "$2.new" "$2"; } || stopped_at "$2"
-}
-# Ends an install that could not write file $1.
-stopped_at() {
-  rm -f "$1.new"
-  echo "stopped: $1 was not replaced; the files before it are the new ones, the rest are as they were" >&2
-  echo "mend the cause above and run the install again" >&2
-  exit 1
 }
 
 make_path "${owner_of_home:-0:0}" "$(dirname "$prefix")"
@@ -276,14 +396,14 @@ chmod 0640 "$share/install.ini"
 # The desktop entry starts the installed program; the menus find it by its name.
 sed -e "s|@EXEC@|$(exec_value "$prefix/bin/$app" | sed 's/[|&\\]/\\&/g')|" \
   -e "s|@TRYEXEC@|$(printf '%s' "$prefix/bin/$app" | sed 's/[|&\\]/\\&/g')|" \
-  "$resources/$app.desktop.in" > "$prefix/$entry.new" || stopped_at "$prefix/$entry"
-{ chmod 0644 "$prefix/$entry.new" && mv -f "$prefix/$entry.new" "$prefix/$entry"; } || stopped_at "$prefix/$entry"
+  "$resources/$app.desktop.in" > "$work/entry" || stopped_at "$prefix/$entry"
+put_file "$work/entry" "$prefix/$entry" 0644
 put_file "$resources/$app.svg" "$prefix/$icon" 0644
 # The menus' entry of another installation (its TryExec names another program
 # that is there) stays: the menus start that one, this one starts from its own.
 # In the machine's menus an entry that starts a program under a home is no
 # installation's: the account could put any program in its place.
-shown="$menu/applications/$app.desktop" listed=1
+listed=1
 other=$(sed -n 's/^TryExec=//p' "$shown" 2>/dev/null | head -1)
 if [ -n "$menu" ] && [ -n "$other" ] && [ "$other" != "$prefix/bin/$app" ] && [ -x "$other" ] \
   && { [ -n "$account" ] || [ -z "$(home_account "$other")" ]; }; then
@@ -294,12 +414,12 @@ elif [ -n "$menu" ]; then
     if [ -n "$account" ]; then make_path "$menu_owner" "$menu/$d"; else make_folder "$menu/$d"; fi
   done
   put_file "$prefix/$entry" "$shown" 0644
-  put_file "$prefix/$icon" "$menu/icons/hicolor/scalable/apps/$app.svg" 0644
-  chown "$menu_owner" "$shown" "$menu/icons/hicolor/scalable/apps/$app.svg"
+  put_file "$prefix/$icon" "$shown_icon" 0644
+  chown "$menu_owner" "$shown" "$shown_icon"
 fi
 echo "installed into $prefix; install.ini is readable by the group $group"
 echo "add each cashier's account with: usermod -aG $group <account>  (then log in again)"
 if [ "$listed" = 1 ]; then
-  refresh_menus "${menu:-$prefix/share}"
-  echo "the desktop entry is ${menu:-$prefix/share}/applications/$app.desktop (the menus list it under Office)"
+  refresh_menus "$menus"
+  echo "the desktop entry is $menus/applications/$app.desktop (the menus list it under Office)"
 fi

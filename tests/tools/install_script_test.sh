@@ -4,14 +4,15 @@
 # file; a desktop entry the validator passes and an icon, in the menus' folder
 # too, never over another installation's and for a copy under a home in that
 # account's menus only; an install or an uninstall that never writes into a
-# data folder; an uninstall that leaves every account's data folder as it is.
+# data folder, nor where another account could have put a link; an
+# uninstall that leaves every account's data folder as it is.
 set -euo pipefail
 script=$1
 build=$2
 # An X server of its own for the cashier's starts (it picks its own display).
 with_xvfb="$(cd "$(dirname "$0")" && pwd)/../support/with_xvfb.sh"
 [ "$(id -u)" = 0 ] || { echo "the install script installs as root"; exit 77; }
-for tool in desktop-file-validate setpriv Xvfb xdotool; do
+for tool in desktop-file-validate setpriv Xvfb xdotool unshare; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing" >&2; exit 1; }
 done
 work=$(mktemp -d)
@@ -115,13 +116,51 @@ grep -qF "sudo" nobody.txt || fail "$(cat nobody.txt)"
 useradd --no-create-home --home-dir "$work/acct" --shell /usr/sbin/nologin "$account"
 mkdir acct && chown "$account:" acct
 
+# A prefix where another account could have put links or files: its folder
+# made by that account beforehand (links at the program's spare name, at
+# install.ini and at a style's spare name, and a style of its own), a folder
+# of that account above it, a style of that account in a prefix of root's, a
+# style folder every account can write in. The install and the uninstall
+# refuse it naming what is not root's alone, and nothing changes there nor in
+# the files the links lead to.
+echo "a root secret" > root-secret && echo "another root secret" > root-secret2 && chmod 0600 root-secret root-secret2
+echo "the account's own file" > their-file && chown nobody:nogroup their-file
+secrets() { stat -c '%n %U %G %a' root-secret root-secret2 their-file && sha256sum root-secret root-secret2 their-file; }
+for plant in their-prefix their-parent their-style open-folder; do
+  p="$work/planted/$plant/zc5"
+  s="$p/share/$app"
+  mkdir -p "$p/bin" "$s/Print"
+  case $plant in
+    their-prefix)
+      ln -s "$work/their-file" "$p/bin/$app.new"
+      ln -s "$work/root-secret" "$s/install.ini"
+      ln -s "$work/root-secret2" "$s/Print/ss_sale_s1.fr3.new"
+      echo "a style of the account" > "$s/Print/extra.fr3"
+      chown -hR nobody:nogroup "$p"
+      named="$p belongs to the account nobody" ;;
+    their-parent) chown nobody:nogroup "$work/planted/$plant" && named="$work/planted/$plant belongs to the account nobody" ;;
+    their-style) echo "a style" > "$s/Print/extra.fr3" && chown nobody "$s/Print/extra.fr3" \
+      && named="$s/Print/extra.fr3 belongs to the account nobody" ;;
+    open-folder) chmod 0777 "$s/Print" && named="every account can write in $s/Print" ;;
+  esac
+  planted_before=$(state "$work/planted/$plant"; secrets)
+  if install_as_root --build "$build" --prefix "$p" > planted.txt 2>&1; then fail "$plant: installed: $(cat planted.txt)"; fi
+  grep -qF "refused: $named" planted.txt || fail "$plant: $(cat planted.txt)"
+  if [ "$plant" = their-prefix ]; then
+    if install_as_root --uninstall --prefix "$p" > planted.txt 2>&1; then fail "$plant: removed: $(cat planted.txt)"; fi
+    grep -qF "refused: $named" planted.txt || fail "$plant: uninstall: $(cat planted.txt)"
+  fi
+  [ "$(state "$work/planted/$plant"; secrets)" = "$planted_before" ] || fail "$plant: changed: $(secrets; find "$p" -ls)"
+done
+rm -rf planted
+
 # An install under umask 077 into a prefix with a blank, whose share folder
-# another account made beforehand and may write: every folder and file with
-# its own mode and root as owner, the settings with the group's. The
-# machine's menus hold an entry that starts a program under that account's
-# home (as an earlier install of the account's copy left it): it is replaced.
+# root made beforehand with a mode of its own: every folder and file with its
+# own mode and root as owner, the settings with the group's. The machine's
+# menus hold an entry that starts a program under that account's home (as an
+# earlier install of the account's copy left it): it is replaced.
 prefix="$work/opt dir/$app"
-mkdir -p "$prefix/share/$app" && chown -R nobody:nogroup "$prefix" && chmod 0777 "$prefix/share/$app"
+mkdir -p "$prefix/share/$app" && chmod 0700 "$prefix/share/$app"
 mkdir -p menus/applications acct/bin && printf '#!/bin/sh\n' > acct/bin/$app && chmod 0755 acct/bin/$app
 printf '[Desktop Entry]\nType=Application\nTryExec=%s\n' "$work/acct/bin/$app" > menus/applications/$app.desktop
 (umask 077 && install_as_root --build "$build" --prefix "$prefix") > opt.txt 2>&1 || fail "$(cat opt.txt)"
@@ -225,24 +264,32 @@ cmp -s "$entry" "menus/applications/$app.desktop" || fail "the refused install c
 rm -rf acct/.local
 
 # A new version over it keeps the installation's settings, and gives the
-# folders changed since (bin/ made 0700 by hand, a style folder given to an
-# account) root and 0755 again.
+# folders changed since (bin/ made 0700 by hand, a style folder opened to
+# root's group) 0755 again.
 printf '[Install]\nDbPassword=mine\n' > "$share/install.ini"
-chmod 0700 "$prefix/bin" && chown nobody "$share/Print" && chmod 0775 "$share/Print"
+chmod 0700 "$prefix/bin" && chmod 0775 "$share/Print"
 install_as_root --build "$build" --prefix "$prefix" > again.txt 2>&1 || fail "$(cat again.txt)"
 owned "second install"
 grep -q "DbPassword=mine" "$share/install.ini" || fail "install.ini replaced"
-# A file that cannot be written (the disk is full) stops the install there:
-# the file stays as it was, no half-written copy lies beside it, and the
-# message names it.
-stuck=$(cd "$share" && find Print -type f -printf '%P\n' | head -1)
-stuck="$share/Print/$stuck"
-echo "the old style" > "$stuck"
-ln -s /dev/full "$stuck.new"
-if install_as_root --build "$build" --prefix "$prefix" > full.txt 2>&1; then fail "installed onto a full disk"; fi
+# A file that cannot be written (the style folder's disk is full) stops the
+# install there: the file stays as it was, no half-written copy lies beside
+# it, and the message names it.
+stuck="$share/Print/$(cd "$build/share/$app" && find . -type f -path './Print/*' -printf '%f\n' | head -1)"
+export build prefix stuck script group work
+unshare --mount sh -c '
+  mount -t tmpfs -o size=64k,mode=0755 tmpfs "$(dirname "$stuck")" || exit 97
+  echo "the old style" > "$stuck"
+  head -c 1048576 /dev/zero > "$(dirname "$stuck")/filler" 2>/dev/null
+  HOME=$work/home XDG_DATA_HOME= XDG_DATA_DIRS=$work/menus sh "$script" --group "$group" --build "$build" \
+    --prefix "$prefix" > full.txt 2>&1 && exit 98
+  [ "$(cat "$stuck")" = "the old style" ] || exit 96
+  [ -z "$(find "$(dirname "$stuck")" -name "*.new")" ] || exit 95
+' || code=$?
+[ "${code:-0}" != 97 ] || fail "could not mount a tmpfs"
+[ "${code:-0}" != 98 ] || fail "installed onto a full disk: $(cat full.txt)"
+[ "${code:-0}" != 96 ] || fail "the file was changed"
+[ "${code:-0}" = 0 ] || fail "left beside it ($code)"
 grep -qF "stopped: $stuck was not replaced" full.txt || fail "full disk: $(cat full.txt)"
-[ "$(cat "$stuck")" = "the old style" ] || fail "the file was changed"
-[ ! -e "$stuck.new" ] && [ ! -L "$stuck.new" ] || fail "left beside it: $(ls -l "$stuck.new")"
 grep -q "DbPassword=mine" "$share/install.ini" || fail "install.ini replaced"
 
 # The uninstall removes what the install put there, in the menus' folder too;
