@@ -21,7 +21,10 @@
 # two are also put into the menus' folder: the first folder of
 # $XDG_DATA_DIRS (/usr/local/share when unset), which every account's menus
 # read (root's own ~/.local/share for a prefix in root's home). An entry
-# there that starts another installation's program is kept as it is.
+# there that starts another installation's program is kept as it is; the
+# menus' folder lists the installations that put their entry there
+# (applications/zoravin-cashier.installations), and the uninstall of the one
+# the menus start puts in the entry of another one still there.
 #
 # It runs as root (sudo), and never in another account's home, nor where
 # another account could have put a link in place of what root writes, gives
@@ -38,7 +41,8 @@
 # ~/.local/share/zoravin-cashier, the default data folder), or a folder
 # holding what only a data folder holds (a book kept by a restore or a repair
 # too), is refused before anything is written. --uninstall removes what an
-# install put there and leaves every account's data folder as it is.
+# install put there, the folders it made too (share/zoravin-cashier/
+# installed-folders), and leaves every account's data folder as it is.
 set -eu
 
 app=zoravin-cashier
@@ -215,7 +219,7 @@ installation_distrust() {
       share/icons/hicolor/scalable share/icons/hicolor/scalable/apps; do
       printf 'folder %s\n' "$prefix${d:+/$d}"
     done
-    for f in "bin/$app" "$entry" "$icon"; do
+    for f in "bin/$app" "$entry" "$icon" "share/applications/$app.installations"; do
       printf 'file %s\nfile %s.new\n' "$prefix/$f" "$prefix/$f"
     done
     if [ -n "$menu" ]; then
@@ -223,7 +227,7 @@ installation_distrust() {
       for d in applications icons icons/hicolor icons/hicolor/scalable icons/hicolor/scalable/apps; do
         printf 'folder %s\n' "$menu/$d"
       done
-      for f in "applications/$app.desktop" "icons/hicolor/scalable/apps/$app.svg"; do
+      for f in "applications/$app.desktop" "icons/hicolor/scalable/apps/$app.svg" "applications/$app.installations"; do
         printf 'file %s\nfile %s.new\n' "$menu/$f" "$menu/$f"
       done
     fi
@@ -297,13 +301,17 @@ exec_value() {
 }
 
 menu=$(menu_folder)
-# The menus' folder whose entry starts one of the installations.
+# The menus' folder whose entry starts one of the installations, and the list
+# of the installations that put theirs there: when the one listed goes, the
+# entry of another one still there takes its place.
 menus=${menu:-$prefix/share}
+installations="$menus/applications/$app.installations"
 shown="$menus/applications/$app.desktop"
 shown_icon="$menus/icons/hicolor/scalable/apps/$app.svg"
-# What this run writes before it puts it in place, private to it.
+# What this run made (the folders), private to it.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+: > "$work/made"
 case $prefix in *"
 "*) echo "refused: the prefix holds a line break" >&2; exit 1 ;; esac
 
@@ -326,26 +334,70 @@ stopped_at() {
   exit 1
 }
 
+# The other installations listed for these menus that are still there.
+other_installations() {
+  grep -vxF "$prefix" "$installations" 2>/dev/null | while IFS= read -r other; do
+    [ ! -e "$other/bin/$app" ] || printf '%s\n' "$other"
+  done
+}
+# The installation whose entry and icon go into the menus once this one's
+# left them: the first one listed that is still there and that root trusts.
+next_listed() {
+  other_installations | while IFS= read -r other; do
+    [ -x "$other/bin/$app" ] && [ -f "$other/$entry" ] && [ -f "$other/$icon" ] || continue
+    [ -z "$(home_account "$other")" ] || continue
+    [ -z "$(prefix="$other" share="$other/share/$app" menu="" installation_distrust | head -1)" ] || continue
+    printf '%s\n' "$other"
+    break
+  done
+}
+
 if [ "$uninstall" -eq 1 ]; then
   [ -e "$prefix/bin/$app" ] || [ -d "$share" ] || { echo "no installation at $prefix" >&2; exit 1; }
   refuse_distrust
   refuse_data_folder "removing it would delete its book"
+  # The folders the install made, read before its share folder goes.
+  made=$(cat "$share/installed-folders" 2>/dev/null || true)
+  listed=$(sed -n 's/^TryExec=//p' "$shown" 2>/dev/null | head -1)
   rm -f "$prefix/bin/$app" "$prefix/$entry" "$prefix/$icon"
   rm -rf "$share"
   # The menus' copies go only when they start this installation's program.
-  if [ -n "$menu" ] && grep -qxF "TryExec=$prefix/bin/$app" "$shown" 2>/dev/null; then
+  if [ -n "$menu" ] && [ "$listed" = "$prefix/bin/$app" ]; then
     rm -f "$shown" "$shown_icon"
   fi
-  # The folders of a prefix of its own (as the default one) go once empty;
-  # those of a shared prefix (/usr/local) stay.
-  if [ "$(basename "$prefix")" = "$app" ]; then
-    for d in bin share/applications share/icons/hicolor/scalable/apps share/icons/hicolor/scalable \
-      share/icons/hicolor share/icons share ""; do
-      rmdir "$prefix/$d" 2>/dev/null || true
-    done
+  if [ -f "$installations" ]; then
+    other_installations | write_file "$installations" 0644 || true
   fi
+  # Another installation that the menus did not list while this one was
+  # there is listed now.
+  next=""
+  if [ "$listed" = "$prefix/bin/$app" ] && [ ! -e "$shown" ]; then
+    next=$(next_listed)
+    if [ -n "$next" ]; then
+      put_file "$next/$entry" "$shown" 0644
+      put_file "$next/$icon" "$shown_icon" 0644
+    fi
+  fi
+  [ -s "$installations" ] || rm -f "$installations"
+  # The folders the install made go once empty, the deepest first, and so do
+  # those of a prefix of its own (as the default one, also when an older
+  # install made it); the folders of a shared prefix (/usr/local) stay.
+  {
+    printf '%s\n' "$made"
+    if [ "$(basename "$prefix")" = "$app" ]; then
+      for d in bin share/applications share/icons/hicolor/scalable/apps share/icons/hicolor/scalable \
+        share/icons/hicolor share/icons share ""; do
+        printf '%s\n' "$prefix${d:+/$d}"
+      done
+    fi
+  } | grep '^/' | awk '{ print length($0) " " $0 }' | sort -rn | cut -d' ' -f2- | while IFS= read -r d; do
+    rmdir "$d" 2>/dev/null || true
+  done
   refresh_menus "$menus"
   echo "removed the installation at $prefix; every account's data folder is kept as it is"
+  if [ -n "$next" ]; then
+    echo "the menus now list the installation at $next ($shown)"
+  fi
   exit 0
 fi
 
@@ -359,10 +411,13 @@ if ! getent group "$group" >/dev/null; then
 fi
 
 # Makes folder $2 and the missing ones above it, each with mode 0755 and the
-# owner $1; folders already there stay as they are. A folder made meanwhile
-# by another account fails the mkdir.
+# owner $1, and notes each one it made; folders already there stay as they
+# are. A folder made meanwhile by another account fails the mkdir.
 make_path() {
-  [ -d "$2" ] || { make_path "$1" "$(dirname "$2")" && mkdir "$2" && chmod 0755 "$2" && chown "$1" "$2"; }
+  [ -d "$2" ] || {
+    make_path "$1" "$(dirname "$2")" && mkdir "$2" && chmod 0755 "$2" && chown "$1" "$2" \
+      && printf '%s\n' "$2" >> "$work/made"
+  }
 }
 # A folder of the installation: made or reused, it is root's with mode 0755
 # whatever mode it was given since.
@@ -417,6 +472,12 @@ elif [ -n "$menu" ]; then
   put_file "$prefix/$icon" "$shown_icon" 0644
   chown "$menu_owner" "$shown" "$shown_icon"
 fi
+# This installation among those that put their entry into these menus.
+{ other_installations; printf '%s\n' "$prefix"; } > "$work/installations"
+put_file "$work/installations" "$installations" 0644
+# The folders made for this installation, for its uninstall.
+{ cat "$share/installed-folders" 2>/dev/null || true; cat "$work/made"; } | awk '!seen[$0]++' > "$work/folders"
+put_file "$work/folders" "$share/installed-folders" 0644
 echo "installed into $prefix; install.ini is readable by the group $group"
 echo "add each cashier's account with: usermod -aG $group <account>  (then log in again)"
 if [ "$listed" = 1 ]; then

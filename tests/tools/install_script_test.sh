@@ -5,7 +5,9 @@
 # too, never over another installation's and for a copy under a home in that
 # account's menus only; an install or an uninstall that never writes into a
 # data folder, nor where another account could have put a link; an
-# uninstall that leaves every account's data folder as it is.
+# uninstall that leaves every account's data folder as it is, removes the
+# folders the install made and gives the menus to another installation still
+# there.
 set -euo pipefail
 script=$1
 build=$2
@@ -292,15 +294,28 @@ unshare --mount sh -c '
 grep -qF "stopped: $stuck was not replaced" full.txt || fail "full disk: $(cat full.txt)"
 grep -q "DbPassword=mine" "$share/install.ini" || fail "install.ini replaced"
 
-# The uninstall removes what the install put there, in the menus' folder too;
-# every data folder stays as it is, this account's and the cashier's.
+# The uninstall removes what the install put there; every data folder stays
+# as it is, this account's and the cashier's. A second installation, into a
+# folder shared with another program, kept this one's menu entry: the menus
+# now list it, and the uninstall says so. Its own uninstall then removes the
+# menus' entry and the folders its install made, and leaves the other
+# program's.
+two="$work/shared"
+mkdir -p "$two/bin" && echo "another program" > "$two/bin/other-tool"
+install_as_root --build "$build" --prefix "$two" > two.txt 2>&1 || fail "$(cat two.txt)"
+grep -qF "kept: $work/menus/applications/$app.desktop starts $prefix/bin/$app" two.txt || fail "$(cat two.txt)"
 cp -r cashier/data cashier-before
 install_as_root --uninstall --prefix "$prefix" > uninstall.txt 2>&1 || fail "$(cat uninstall.txt)"
 [ ! -e "$prefix" ] || fail "left: $(find "$prefix")"
-[ ! -e "menus/applications/$app.desktop" ] && [ ! -e "menus/icons/hicolor/scalable/apps/$app.svg" ] \
-  || fail "left in the menus' folder: $(find menus -type f)"
+cmp -s "$two/share/applications/$app.desktop" "menus/applications/$app.desktop" || fail "the second lost its menu entry"
+cmp -s "$two/share/icons/hicolor/scalable/apps/$app.svg" "menus/icons/hicolor/scalable/apps/$app.svg" \
+  || fail "the second lost its icon"
+grep -qF "the menus now list the installation at $two" uninstall.txt || fail "$(cat uninstall.txt)"
 diff -r cashier-before cashier/data > /dev/null || fail "the cashier's data folder changed"
 cmp -s home/.local/share/$app/TP_datacfg26.1.mdb book-before || fail "this account's book changed"
+install_as_root --uninstall --prefix "$two" > untwo.txt 2>&1 || fail "$(cat untwo.txt)"
+[ "$(find "$two" | sort)" = "$(printf '%s\n' "$two" "$two/bin" "$two/bin/other-tool")" ] || fail "left: $(find "$two")"
+[ -z "$(find menus -name "$app*")" ] || fail "left in the menus' folder: $(find menus -name "$app*")"
 # An uninstall of a prefix whose share folder is a data folder removes nothing.
 mkdir -p "$work/home/.local/bin" && cp "$build/bin/$app" "$work/home/.local/bin/"
 if install_as_root --uninstall --prefix "$work/home/.local" > unlocal.txt 2>&1; then fail "removed a data folder"; fi
