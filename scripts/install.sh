@@ -40,7 +40,10 @@
 # data folder: a layout where it would be one (a prefix of ~/.local puts it at
 # ~/.local/share/zoravin-cashier, the default data folder), or a folder
 # holding what only a data folder holds (a book kept by a restore or a repair
-# too), is refused before anything is written. --uninstall removes what an
+# too, or a book holding records), is refused before anything is written. A
+# factory book of an older build (no factory.sha256 lists it) is told by what
+# it is, with the sqlcipher tool: it opens with the installation's key and
+# holds no bill, invoice or operation log row. --uninstall removes what an
 # install put there, the folders it made too (share/zoravin-cashier/
 # installed-folders), and leaves every account's data folder as it is.
 set -eu
@@ -84,16 +87,81 @@ data_folders() {
   getent passwd | cut -d: -f6 | sed "s|\$|/.local/share/$app|"
 }
 
-# The first book below `share` that is not a factory book: one that
-# factory.sha256 beside the books does not list with its checksum (a folder
-# without that list is no installation's since the books have one, unless its
-# books are those of the build being installed).
+# The installation's database password, from the install.ini beside the books.
+install_key() {
+  sed -n '/^\[Install\]/,/^\[/s/^DbPassword=//p' "$share/install.ini" 2>/dev/null | tr -d '\r' | head -1
+}
+
+# Reads the copy "$work/book" of a book keyed with the installation's password
+# at cipher page size $1: prints "check", what the engine's check finds
+# ("ok"), "rows", then "<table> <count>" of each table that holds an
+# account's records, and "end"; a table that is not there prints nothing.
+book_rows() {
+  quoted=$(install_key | sed "s/'/''/g")
+  {
+    printf "PRAGMA key='%s';\nPRAGMA cipher_compatibility = 3;\nPRAGMA cipher_page_size = %s;\n" "$quoted" "$1"
+    echo ".print check"
+    echo "PRAGMA quick_check;"
+    echo ".print rows"
+    for t in ss_sale ss_invoicebill xt_log; do
+      echo "SELECT '$t ' || count(*) FROM $t;"
+    done
+    echo ".print end"
+  } | sqlcipher -batch "$work/book" 2>/dev/null || true
+}
+
+# Says why book $1 (a path inside `share`) is no factory book by what it is,
+# nothing when it is one: a book of the installation (a file of root's, as
+# every entry there is once trusted, beside install.ini) that opens with the
+# installation's key as a sound book and holds no bill, no invoice and no
+# operation log row. Read from a copy of its own, so that no log is made
+# beside it.
+not_factory_book() {
+  case $1 in */*) echo "which lies in a subfolder, not beside install.ini"; return ;; esac
+  [ -f "$share/install.ini" ] && [ -n "$(install_key)" ] \
+    || { echo "beside which lies no install.ini with the database password"; return; }
+  command -v sqlcipher > /dev/null || {
+    echo "which may hold an account's records: install.sh tells that with the sqlcipher tool, which is missing"
+    return
+  }
+  rm -f "$work/book" "$work/book-wal" "$work/book-shm"
+  cat "$share/$1" > "$work/book" 2>/dev/null || {
+    echo "which could not be read from a copy in $(dirname "$work") (is there room?)"
+    return
+  }
+  length=$(stat -c %s "$work/book")
+  rows=""
+  for size in 4096 1024; do
+    [ "$length" -gt 0 ] && [ $((length % size)) = 0 ] || continue
+    # What the engine printed before the first line of ours is not read.
+    read_out=$(book_rows "$size" | sed -n '/^check$/,$p')
+    if [ "$(printf '%s\n' "$read_out" | sed -n '2p;3p')" = "$(printf 'ok\nrows')" ]; then
+      rows=$(printf '%s\n' "$read_out" | sed -n '/^rows$/,/^end$/p')
+      break
+    fi
+  done
+  if [ -z "$rows" ] || [ "$(printf '%s\n' "$rows" | tail -1)" != end ]; then
+    echo "which does not open as a sound book with the installation's key"
+    return
+  fi
+  count() { printf '%s\n' "$rows" | sed -n "s/^$1 //p"; }
+  set -- "$(count ss_sale)" "$(count ss_invoicebill)" "$(count xt_log)"
+  [ "${1:-0} ${2:-0} ${3:-0}" = "0 0 0" ] \
+    || echo "which holds records (bills: ${1:-0}, invoices: ${2:-0}, operation log rows: ${3:-0})"
+}
+
+# The first book below `share` that is not a factory book, with why: one that
+# factory.sha256 beside the books does not list with its checksum, that is
+# not the build's own, and that is no factory book by what it is (an
+# installation of an older build has other factory books and no list).
 foreign_book() {
   (cd "$share" 2>/dev/null && find . -name '*.mdb' -print) | sed 's|^\./||' | while IFS= read -r b; do
     sum=$(sha256sum < "$share/$b" 2>/dev/null | cut -d' ' -f1)
     if [ -n "$sum" ] && grep -qxF "$sum  $b" "$share/factory.sha256" 2>/dev/null; then continue; fi
     if [ -n "$build" ] && cmp -s "$share/$b" "$build/share/$app/$b"; then continue; fi
-    printf '%s\n' "$b"
+    why=$(not_factory_book "$b")
+    [ -n "$why" ] || continue
+    printf '%s, %s\n' "$b" "$why"
     break
   done
 }
@@ -103,8 +171,8 @@ foreign_book() {
 # folder holds (the program's settings, its error logs, a download of the
 # upgrader, the backups' work folder and archives, a book's log, a book kept
 # by a restore, a repair or the damaged-book window, the journal of a book's
-# replacement, a book that is not the factory one): an install there would overwrite a book with the
-# factory one, an uninstall would delete it.
+# replacement, a book that is not the factory one): an install there would
+# overwrite a book with the factory one, an uninstall would delete it.
 refuse_data_folder() {
   harm=$1
   data_folders | while IFS= read -r d; do
@@ -129,10 +197,15 @@ refuse_data_folder() {
     exit 1
   fi
   found=$(foreign_book)
+  case $found in
+    *"sqlcipher tool, which is missing")
+      echo "refused: $share holds the book $found; $harm if it does" >&2
+      echo "install the tool (apt-get install sqlcipher) and run this again" >&2
+      exit 1 ;;
+  esac
   if [ -n "$found" ]; then
-    echo "refused: $share holds $found, which is not a factory book, so a program uses it as its data folder; $harm" >&2
+    echo "refused: $share holds the book $found, so it is no factory book and a program uses the folder as its data folder; $harm" >&2
     echo "move that data folder elsewhere (ZORAVIN_APPBASEDIR) or install into another prefix" >&2
-    echo "(a factory book of an installation older than $share/factory.sha256 may be deleted by hand)" >&2
     exit 1
   fi
 }
@@ -308,7 +381,7 @@ menus=${menu:-$prefix/share}
 installations="$menus/applications/$app.installations"
 shown="$menus/applications/$app.desktop"
 shown_icon="$menus/icons/hicolor/scalable/apps/$app.svg"
-# What this run made (the folders), private to it.
+# What this run made (the folders) and the copies it reads, private to it.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 : > "$work/made"

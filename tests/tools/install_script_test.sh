@@ -4,17 +4,17 @@
 # file; a desktop entry the validator passes and an icon, in the menus' folder
 # too, never over another installation's and for a copy under a home in that
 # account's menus only; an install or an uninstall that never writes into a
-# data folder, nor where another account could have put a link; an
-# uninstall that leaves every account's data folder as it is, removes the
-# folders the install made and gives the menus to another installation still
-# there.
+# data folder, nor where another account could have put a link; an install
+# over the installation of an older build; an uninstall that leaves every
+# account's data folder as it is, removes the folders the install made and
+# gives the menus to another installation still there.
 set -euo pipefail
 script=$1
 build=$2
 # An X server of its own for the cashier's starts (it picks its own display).
 with_xvfb="$(cd "$(dirname "$0")" && pwd)/../support/with_xvfb.sh"
 [ "$(id -u)" = 0 ] || { echo "the install script installs as root"; exit 77; }
-for tool in desktop-file-validate setpriv Xvfb xdotool unshare; do
+for tool in desktop-file-validate setpriv Xvfb xdotool sqlcipher unshare; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing" >&2; exit 1; }
 done
 work=$(mktemp -d)
@@ -33,6 +33,10 @@ trap 'rm -rf "$work"; cleanup_group' EXIT
 cleanup_group # what a run that was killed left
 mkdir home menus
 # This account's data home and the menus' folder belong to the test.
+# Installs that never start the program take a small one in its place.
+small="$work/small-build"
+mkdir -p "$small/bin" "$small/share" && printf '#!/bin/sh\n' > "$small/bin/$app" && chmod 0755 "$small/bin/$app"
+cp -r "$build/share/$app" "$small/share/"
 install_as_root() { HOME=$work/home XDG_DATA_HOME= XDG_DATA_DIRS=$work/menus sh "$script" --group "$group" "$@"; }
 
 # A per-user prefix whose share folder is this account's default data folder,
@@ -106,6 +110,46 @@ for mark in T_Zip 自动备份数据 book-log changed-book book-alone 恢复前_
   state "$p" | cmp -s - mark-before.txt || fail "$mark: the folder changed"
 done
 
+# The installation of an older build: its factory books differ from this
+# build's (they were made on another day) and it has no factory.sha256. The
+# install tells them by what they are (the installation's, opening with its
+# key, holding no records) and puts this build's in their place; a book there
+# that holds a bill, an invoice or an operation log row is refused by the
+# install and the uninstall, named, and nothing changes.
+key=$(sed -n 's/^DbPassword=//p' "$build/share/$app/install.ini")
+book_sql() { { printf "PRAGMA key='%s';\nPRAGMA cipher_page_size = 4096;\n" "$key"; cat; } | sqlcipher -batch -bail "$1" > /dev/null; }
+older="$work/older/$app"
+install_as_root --build "$small" --prefix "$older" > older.txt 2>&1 || fail "$(cat older.txt)"
+rm "$older/share/$app/factory.sha256"
+for b in TP_datacfg26.1.mdb TP_gridcfg26.1.mdb TP_updatecfg26.1.mdb; do
+  echo "CREATE TABLE t_older(x); DROP TABLE t_older;" | book_sql "$older/share/$app/$b" || fail "changing $b"
+  ! cmp -s "$older/share/$app/$b" "$build/share/$app/$b" || fail "$b did not change"
+done
+cp -a "$older/share/$app" older-share
+for records in ss_sale:bills ss_invoicebill:invoices xt_log:operation_log_rows; do
+  rm -rf "$older/share/$app" && cp -a older-share "$older/share/$app"
+  echo "INSERT INTO ${records%%:*} DEFAULT VALUES;" | book_sql "$older/share/$app/TP_datacfg26.1.mdb" || fail "$records"
+  state "$older/share" > older-before.txt
+  if install_as_root --build "$small" --prefix "$older" > older.txt 2>&1; then fail "$records: installed over"; fi
+  : > unolder.txt
+  if [ "$records" = ss_sale:bills ] && install_as_root --uninstall --prefix "$older" > unolder.txt 2>&1; then
+    fail "$records: removed"
+  fi
+  for out in older.txt unolder.txt; do
+    [ -s "$out" ] || continue
+    grep -F "holds the book TP_datacfg26.1.mdb, which holds records (" "$out" | grep -qF "$(echo "${records#*:}" | tr _ ' '): 1" \
+      || fail "$records: $(cat "$out")"
+  done
+  state "$older/share" | cmp -s - older-before.txt || fail "$records: the installation changed"
+done
+rm -rf "$older/share/$app" && cp -a older-share "$older/share/$app"
+install_as_root --build "$small" --prefix "$older" > over.txt 2>&1 || fail "over an older installation: $(cat over.txt)"
+(cd "$build/share/$app" && find . -type f ! -name install.ini) | while IFS= read -r f; do
+  cmp -s "$older/share/$app/$f" "$build/share/$app/$f" || fail "over an older installation: $f is not the new one"
+done
+install_as_root --uninstall --prefix "$older" > unolder.txt 2>&1 || fail "$(cat unolder.txt)"
+rm -rf "$work/older" older-share
+
 # Only root installs: the installation and install.ini become root's.
 if setpriv --reuid=nobody --regid=nogroup --clear-groups sh "$script" --group "$group" --build "$build" \
   --prefix "$work/by-nobody" > nobody.txt 2>&1; then
@@ -146,7 +190,7 @@ for plant in their-prefix their-parent their-style open-folder; do
     open-folder) chmod 0777 "$s/Print" && named="every account can write in $s/Print" ;;
   esac
   planted_before=$(state "$work/planted/$plant"; secrets)
-  if install_as_root --build "$build" --prefix "$p" > planted.txt 2>&1; then fail "$plant: installed: $(cat planted.txt)"; fi
+  if install_as_root --build "$small" --prefix "$p" > planted.txt 2>&1; then fail "$plant: installed: $(cat planted.txt)"; fi
   grep -qF "refused: $named" planted.txt || fail "$plant: $(cat planted.txt)"
   if [ "$plant" = their-prefix ]; then
     if install_as_root --uninstall --prefix "$p" > planted.txt 2>&1; then fail "$plant: removed: $(cat planted.txt)"; fi
@@ -236,7 +280,7 @@ cmp -s "$icon" "menus/icons/hicolor/scalable/apps/$app.svg" || fail "no icon in 
 # A second installation beside the first: the menus keep the first one's
 # entry, and the second one's uninstall leaves that entry alone.
 second="$work/srv/$app"
-install_as_root --build "$build" --prefix "$second" > second.txt 2>&1 || fail "$(cat second.txt)"
+install_as_root --build "$small" --prefix "$second" > second.txt 2>&1 || fail "$(cat second.txt)"
 cmp -s "$entry" "menus/applications/$app.desktop" \
   || fail "the menus' entry was replaced: $(grep ^TryExec "menus/applications/$app.desktop")"
 grep -qF "menus/applications/$app.desktop starts $prefix/bin/$app" second.txt || fail "$(cat second.txt)"
@@ -302,7 +346,7 @@ grep -q "DbPassword=mine" "$share/install.ini" || fail "install.ini replaced"
 # program's.
 two="$work/shared"
 mkdir -p "$two/bin" && echo "another program" > "$two/bin/other-tool"
-install_as_root --build "$build" --prefix "$two" > two.txt 2>&1 || fail "$(cat two.txt)"
+install_as_root --build "$small" --prefix "$two" > two.txt 2>&1 || fail "$(cat two.txt)"
 grep -qF "kept: $work/menus/applications/$app.desktop starts $prefix/bin/$app" two.txt || fail "$(cat two.txt)"
 cp -r cashier/data cashier-before
 install_as_root --uninstall --prefix "$prefix" > uninstall.txt 2>&1 || fail "$(cat uninstall.txt)"
