@@ -247,16 +247,23 @@ account_name() {
 # writes, gives away or deletes through it, nothing when it can: one of
 # another account, a folder that another account can write in (unless it is
 # $1 = "above" the installation and sticky, as /tmp), a link or a file where
-# a folder belongs, a folder where a file belongs, a file with other names.
+# a folder belongs, a folder where a file belongs, a file with other names,
+# and a file that stays as it is ($1 = "kept") that another account can write.
 entry_distrust() {
   [ -e "$2" ] || [ -L "$2" ] || return 0
   # shellcheck disable=SC2046 # the four fields of stat, split on purpose
   set -- "$1" "$2" $(stat -c '%u %g %h %A' -- "$2")
   if [ "$3" != 0 ]; then
     echo "$2 belongs to the account $(account_name "$3"), not root"
-  elif [ "$1" = file ]; then
+  elif [ "$1" = file ] || [ "$1" = kept ]; then
     if [ -d "$2" ] && [ ! -L "$2" ]; then echo "$2 is a folder where install.sh puts a file"
-    elif [ -f "$2" ] && [ ! -L "$2" ] && [ "$5" -gt 1 ]; then echo "$2 has other names too ($5 hard links)"; fi
+    elif [ -f "$2" ] && [ ! -L "$2" ] && [ "$5" -gt 1 ]; then echo "$2 has other names too ($5 hard links)"
+    elif [ "$1" = kept ] && [ -f "$2" ] && [ ! -L "$2" ]; then
+      case $6 in
+        ????????w?) echo "every account can write $2 ($6)" ;;
+        ?????w????) [ "$4" = 0 ] || echo "the group $(getent group "$4" | cut -d: -f1) can write $2 ($6)" ;;
+      esac
+    fi
   elif [ -L "$2" ] || [ ! -d "$2" ]; then
     echo "$2 is not a folder of its own (a link or a file stands there)"
   else
@@ -311,9 +318,9 @@ installation_distrust() {
   # Below the share folder, the first entry that is not root's alone.
   if [ -d "$share" ] && [ ! -L "$share" ]; then
     p=$(find "$share" -mindepth 1 \( ! -uid 0 -o -type f -links +1 -o -name "$(printf '*\n*')" \
-      -o -type d \( -perm -0002 -o -perm -0020 ! -gid 0 \) \) -print -quit)
+      -o ! -type l \( -perm -0002 -o -perm -0020 ! -gid 0 \) \) -print -quit)
     if [ -n "$p" ]; then
-      if [ -d "$p" ] && [ ! -L "$p" ]; then why=$(entry_distrust folder "$p"); else why=$(entry_distrust file "$p"); fi
+      if [ -d "$p" ] && [ ! -L "$p" ]; then why=$(entry_distrust folder "$p"); else why=$(entry_distrust kept "$p"); fi
       printf '%s\n' "${why:-"$p has a line break in its name"}"
     fi
   fi

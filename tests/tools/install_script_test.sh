@@ -166,13 +166,13 @@ mkdir acct && chown "$account:" acct
 # made by that account beforehand (links at the program's spare name, at
 # install.ini and at a style's spare name, and a style of its own), a folder
 # of that account above it, a style of that account in a prefix of root's, a
-# style folder every account can write in. The install and the uninstall
+# style folder or a style of root's that every account can write in. The install and the uninstall
 # refuse it naming what is not root's alone, and nothing changes there nor in
 # the files the links lead to.
 echo "a root secret" > root-secret && echo "another root secret" > root-secret2 && chmod 0600 root-secret root-secret2
 echo "the account's own file" > their-file && chown nobody:nogroup their-file
 secrets() { stat -c '%n %U %G %a' root-secret root-secret2 their-file && sha256sum root-secret root-secret2 their-file; }
-for plant in their-prefix their-parent their-style open-folder; do
+for plant in their-prefix their-parent their-style open-folder open-style; do
   p="$work/planted/$plant/zc5"
   s="$p/share/$app"
   mkdir -p "$p/bin" "$s/Print"
@@ -188,6 +188,8 @@ for plant in their-prefix their-parent their-style open-folder; do
     their-style) echo "a style" > "$s/Print/extra.fr3" && chown nobody "$s/Print/extra.fr3" \
       && named="$s/Print/extra.fr3 belongs to the account nobody" ;;
     open-folder) chmod 0777 "$s/Print" && named="every account can write in $s/Print" ;;
+    open-style) echo "a style" > "$s/Print/extra.fr3" && chmod 0666 "$s/Print/extra.fr3" \
+      && named="every account can write $s/Print/extra.fr3" ;;
   esac
   planted_before=$(state "$work/planted/$plant"; secrets)
   if install_as_root --build "$small" --prefix "$p" > planted.txt 2>&1; then fail "$plant: installed: $(cat planted.txt)"; fi
