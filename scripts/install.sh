@@ -21,18 +21,31 @@
 # two are also put into the menus' folder: the first folder of
 # $XDG_DATA_DIRS (/usr/local/share when unset), which every account's menus
 # read (root's own ~/.local/share for a prefix in root's home). An entry
-# there that starts another installation's program is kept as it is.
+# there that starts another installation's program is kept as it is; the
+# menus' folder lists the installations that put their entry there
+# (applications/zoravin-cashier.installations), and the uninstall of the one
+# the menus start puts in the entry of another one still there.
 #
-# It runs as root (sudo), and never in another account's home, where that
-# account could put a link in place of what root writes or removes. Every
-# folder it makes or reuses in the prefix and every file it puts there gets
-# root as owner and its own mode (folders and the program 0755, the factory
-# files 0644) whatever the umask. The installation's share folder is never an
-# account's data folder: a layout where it would be one (a prefix of ~/.local
-# puts it at ~/.local/share/zoravin-cashier, the default data folder), or a
-# folder holding what only a data folder holds, is refused before anything is
-# written. --uninstall removes what an install put there and leaves every
-# account's data folder as it is.
+# It runs as root (sudo), and never in another account's home, nor where
+# another account could have put a link in place of what root writes, gives
+# to the group or removes, or a file that every cashier's new data folder
+# would take as the installation's: every folder on the prefix's path and on
+# the menus' folder's path, and every folder, file and spare name it writes
+# (the whole share folder), is root's and no other account can write in it,
+# or the install is refused before anything is written. Files are written
+# under a spare name removed first and made new, then renamed into place.
+# Every folder it makes or reuses in the prefix and every file it puts there
+# gets its own mode (folders and the program 0755, the factory files 0644)
+# whatever the umask. The installation's share folder is never an account's
+# data folder: a layout where it would be one (a prefix of ~/.local puts it at
+# ~/.local/share/zoravin-cashier, the default data folder), or a folder
+# holding what only a data folder holds (a book kept by a restore or a repair
+# too, or a book holding records), is refused before anything is written. A
+# factory book of an older build (no factory.sha256 lists it) is told by what
+# it is, with the sqlcipher tool: it opens with the installation's key and
+# holds no bill, invoice or operation log row. --uninstall removes what an
+# install put there, the folders it made too (share/zoravin-cashier/
+# installed-folders), and leaves every account's data folder as it is.
 set -eu
 
 app=zoravin-cashier
@@ -74,16 +87,81 @@ data_folders() {
   getent passwd | cut -d: -f6 | sed "s|\$|/.local/share/$app|"
 }
 
-# The first book below `share` that is not a factory book: one that
-# factory.sha256 beside the books does not list with its checksum (a folder
-# without that list is no installation's since the books have one, unless its
-# books are those of the build being installed).
+# The installation's database password, from the install.ini beside the books.
+install_key() {
+  sed -n '/^\[Install\]/,/^\[/s/^DbPassword=//p' "$share/install.ini" 2>/dev/null | tr -d '\r' | head -1
+}
+
+# Reads the copy "$work/book" of a book keyed with the installation's password
+# at cipher page size $1: prints "check", what the engine's check finds
+# ("ok"), "rows", then "<table> <count>" of each table that holds an
+# account's records, and "end"; a table that is not there prints nothing.
+book_rows() {
+  quoted=$(install_key | sed "s/'/''/g")
+  {
+    printf "PRAGMA key='%s';\nPRAGMA cipher_compatibility = 3;\nPRAGMA cipher_page_size = %s;\n" "$quoted" "$1"
+    echo ".print check"
+    echo "PRAGMA quick_check;"
+    echo ".print rows"
+    for t in ss_sale ss_invoicebill xt_log; do
+      echo "SELECT '$t ' || count(*) FROM $t;"
+    done
+    echo ".print end"
+  } | sqlcipher -batch "$work/book" 2>/dev/null || true
+}
+
+# Says why book $1 (a path inside `share`) is no factory book by what it is,
+# nothing when it is one: a book of the installation (a file of root's, as
+# every entry there is once trusted, beside install.ini) that opens with the
+# installation's key as a sound book and holds no bill, no invoice and no
+# operation log row. Read from a copy of its own, so that no log is made
+# beside it.
+not_factory_book() {
+  case $1 in */*) echo "which lies in a subfolder, not beside install.ini"; return ;; esac
+  [ -f "$share/install.ini" ] && [ -n "$(install_key)" ] \
+    || { echo "beside which lies no install.ini with the database password"; return; }
+  command -v sqlcipher > /dev/null || {
+    echo "which may hold an account's records: install.sh tells that with the sqlcipher tool, which is missing"
+    return
+  }
+  rm -f "$work/book" "$work/book-wal" "$work/book-shm"
+  cat "$share/$1" > "$work/book" 2>/dev/null || {
+    echo "which could not be read from a copy in $(dirname "$work") (is there room?)"
+    return
+  }
+  length=$(stat -c %s "$work/book")
+  rows=""
+  for size in 4096 1024; do
+    [ "$length" -gt 0 ] && [ $((length % size)) = 0 ] || continue
+    # What the engine printed before the first line of ours is not read.
+    read_out=$(book_rows "$size" | sed -n '/^check$/,$p')
+    if [ "$(printf '%s\n' "$read_out" | sed -n '2p;3p')" = "$(printf 'ok\nrows')" ]; then
+      rows=$(printf '%s\n' "$read_out" | sed -n '/^rows$/,/^end$/p')
+      break
+    fi
+  done
+  if [ -z "$rows" ] || [ "$(printf '%s\n' "$rows" | tail -1)" != end ]; then
+    echo "which does not open as a sound book with the installation's key"
+    return
+  fi
+  count() { printf '%s\n' "$rows" | sed -n "s/^$1 //p"; }
+  set -- "$(count ss_sale)" "$(count ss_invoicebill)" "$(count xt_log)"
+  [ "${1:-0} ${2:-0} ${3:-0}" = "0 0 0" ] \
+    || echo "which holds records (bills: ${1:-0}, invoices: ${2:-0}, operation log rows: ${3:-0})"
+}
+
+# The first book below `share` that is not a factory book, with why: one that
+# factory.sha256 beside the books does not list with its checksum, that is
+# not the build's own, and that is no factory book by what it is (an
+# installation of an older build has other factory books and no list).
 foreign_book() {
   (cd "$share" 2>/dev/null && find . -name '*.mdb' -print) | sed 's|^\./||' | while IFS= read -r b; do
     sum=$(sha256sum < "$share/$b" 2>/dev/null | cut -d' ' -f1)
     if [ -n "$sum" ] && grep -qxF "$sum  $b" "$share/factory.sha256" 2>/dev/null; then continue; fi
     if [ -n "$build" ] && cmp -s "$share/$b" "$build/share/$app/$b"; then continue; fi
-    printf '%s\n' "$b"
+    why=$(not_factory_book "$b")
+    [ -n "$why" ] || continue
+    printf '%s, %s\n' "$b" "$why"
     break
   done
 }
@@ -91,9 +169,10 @@ foreign_book() {
 # Says why `share` cannot be the installation's share folder and ends, when
 # it is a data folder, lies in one or holds one, or holds what only a data
 # folder holds (the program's settings, its error logs, a download of the
-# upgrader, the backups' work folder and archives, a book's log, a book that
-# is not the factory one): an install there would overwrite a book with the
-# factory one, an uninstall would delete it.
+# upgrader, the backups' work folder and archives, a book's log, a book kept
+# by a restore, a repair or the damaged-book window, the journal of a book's
+# replacement, a book that is not the factory one): an install there would
+# overwrite a book with the factory one, an uninstall would delete it.
 refuse_data_folder() {
   harm=$1
   data_folders | while IFS= read -r d; do
@@ -110,17 +189,23 @@ refuse_data_folder() {
   done || exit 1
   found=$(cd "$share" 2>/dev/null && find . \( -name config.ini -o -name ErrorLog -o -name QxaUpgrader.run \
     -o -name UpgradeHandOver.txt -o -name T_Zip -o -name 自动备份数据 -o -name '*.mdb-wal' \
-    -o -name '*.mdb-journal' -o -name '*.mdb-shm' \) -print -quit | sed 's|^\./||') || found=""
+    -o -name '*.mdb-journal' -o -name '*.mdb-shm' -o -name '*.修复前_*' -o -name '*.恢复前_*' -o -name '*.损坏_*' \
+    -o -name book.replacing \) -print -quit | sed 's|^\./||') || found=""
   if [ -n "$found" ]; then
     echo "refused: $share holds $found, so a program uses it as its data folder; $harm" >&2
     echo "move that data folder elsewhere (ZORAVIN_APPBASEDIR) or install into another prefix" >&2
     exit 1
   fi
   found=$(foreign_book)
+  case $found in
+    *"sqlcipher tool, which is missing")
+      echo "refused: $share holds the book $found; $harm if it does" >&2
+      echo "install the tool (apt-get install sqlcipher) and run this again" >&2
+      exit 1 ;;
+  esac
   if [ -n "$found" ]; then
-    echo "refused: $share holds $found, which is not a factory book, so a program uses it as its data folder; $harm" >&2
+    echo "refused: $share holds the book $found, so it is no factory book and a program uses the folder as its data folder; $harm" >&2
     echo "move that data folder elsewhere (ZORAVIN_APPBASEDIR) or install into another prefix" >&2
-    echo "(a factory book of an installation older than $share/factory.sha256 may be deleted by hand)" >&2
     exit 1
   fi
 }
@@ -153,6 +238,108 @@ if [ -n "$account" ] && [ "${owner_of_home%%:*}" != 0 ]; then
   exit 1
 fi
 
+# The name of the account with user id $1.
+account_name() {
+  getent passwd "$1" | cut -d: -f1 | grep . || echo "of user id $1"
+}
+
+# Says why root cannot trust entry $2 (not following a link) and so never
+# writes, gives away or deletes through it, nothing when it can: one of
+# another account, a folder that another account can write in (unless it is
+# $1 = "above" the installation and sticky, as /tmp), a link or a file where
+# a folder belongs, a folder where a file belongs, a file with other names,
+# and a file that stays as it is ($1 = "kept") that another account can write.
+entry_distrust() {
+  [ -e "$2" ] || [ -L "$2" ] || return 0
+  # shellcheck disable=SC2046 # the four fields of stat, split on purpose
+  set -- "$1" "$2" $(stat -c '%u %g %h %A' -- "$2")
+  if [ "$3" != 0 ]; then
+    echo "$2 belongs to the account $(account_name "$3"), not root"
+  elif [ "$1" = file ] || [ "$1" = kept ]; then
+    if [ -d "$2" ] && [ ! -L "$2" ]; then echo "$2 is a folder where install.sh puts a file"
+    elif [ -f "$2" ] && [ ! -L "$2" ] && [ "$5" -gt 1 ]; then echo "$2 has other names too ($5 hard links)"
+    elif [ "$1" = kept ] && [ -f "$2" ] && [ ! -L "$2" ]; then
+      case $6 in
+        ????????w?) echo "every account can write $2 ($6)" ;;
+        ?????w????) [ "$4" = 0 ] || echo "the group $(getent group "$4" | cut -d: -f1) can write $2 ($6)" ;;
+      esac
+    fi
+  elif [ -L "$2" ] || [ ! -d "$2" ]; then
+    echo "$2 is not a folder of its own (a link or a file stands there)"
+  else
+    case $6 in
+      ?????????[tT]) [ "$1" = above ] && return 0 ;;
+    esac
+    case $6 in
+      ????????w?) echo "every account can write in $2 ($6)" ;;
+      ?????w????) [ "$4" = 0 ] || echo "the group $(getent group "$4" | cut -d: -f1) can write in $2 ($6)" ;;
+    esac
+  fi
+}
+
+# The folders above $1 that exist, from / down.
+folders_above() {
+  p=$1
+  while [ "$p" != / ]; do
+    p=$(dirname "$p")
+    [ ! -d "$p" ] || printf '%s\n' "$p"
+  done | tac
+}
+
+# Says why root cannot trust the installation at the prefix, nothing when it
+# can: every folder on its path and on the menus' folder's path, every
+# folder, file and spare name (.new) install.sh writes or removes, and every
+# entry of the share folder (what lies there goes into every new data
+# folder) is root's and no other account can write in it; install.ini is a
+# file of its own.
+installation_distrust() {
+  {
+    folders_above "$prefix" | sed 's/^/above /'
+    for d in "" bin share "share/$app" share/applications share/icons share/icons/hicolor \
+      share/icons/hicolor/scalable share/icons/hicolor/scalable/apps; do
+      printf 'folder %s\n' "$prefix${d:+/$d}"
+    done
+    for f in "bin/$app" "$entry" "$icon" "share/applications/$app.installations"; do
+      printf 'file %s\nfile %s.new\n' "$prefix/$f" "$prefix/$f"
+    done
+    if [ -n "$menu" ]; then
+      folders_above "$menu" | sed 's/^/above /' && printf 'above %s\n' "$menu"
+      for d in applications icons icons/hicolor icons/hicolor/scalable icons/hicolor/scalable/apps; do
+        printf 'folder %s\n' "$menu/$d"
+      done
+      for f in "applications/$app.desktop" "icons/hicolor/scalable/apps/$app.svg" "applications/$app.installations"; do
+        printf 'file %s\nfile %s.new\n' "$menu/$f" "$menu/$f"
+      done
+    fi
+  } | while read -r kind p; do
+    why=$(entry_distrust "$kind" "$p")
+    [ -z "$why" ] || { printf '%s\n' "$why"; break; }
+  done
+  # Below the share folder, the first entry that is not root's alone.
+  if [ -d "$share" ] && [ ! -L "$share" ]; then
+    p=$(find "$share" -mindepth 1 \( ! -uid 0 -o -type f -links +1 -o -name "$(printf '*\n*')" \
+      -o ! -type l \( -perm -0002 -o -perm -0020 ! -gid 0 \) \) -print -quit)
+    if [ -n "$p" ]; then
+      if [ -d "$p" ] && [ ! -L "$p" ]; then why=$(entry_distrust folder "$p"); else why=$(entry_distrust kept "$p"); fi
+      printf '%s\n' "${why:-"$p has a line break in its name"}"
+    fi
+  fi
+  if [ -e "$share/install.ini" ] || [ -L "$share/install.ini" ]; then
+    [ -f "$share/install.ini" ] && [ ! -L "$share/install.ini" ] || echo "$share/install.ini is not a file of its own"
+  fi
+}
+
+# Ends when root cannot trust the installation: another account could have
+# put there a link that root would write, give away or delete through, or a
+# file that every new data folder would take as the installation's.
+refuse_distrust() {
+  why=$(installation_distrust | head -1)
+  [ -n "$why" ] || return 0
+  echo "refused: $why; another account could put a link there that root would write, give away or delete through, or a file that every cashier's new data folder takes as the installation's" >&2
+  echo "look through it and remove what the installation does not hold (or make it root's alone), or install into another prefix (the default /opt/$app)" >&2
+  exit 1
+}
+
 # The folder the desktop's menus read entries and icons from, when the
 # prefix's own share/ is not one of them; empty when it is. A copy under an
 # account's home shows in that account's menus alone.
@@ -165,7 +352,7 @@ menu_folder() {
   for d in $(printf '%s' "$dirs" | tr ':' ' '); do
     [ "$(realpath -m "$d")" != "$prefix/share" ] || return 0
   done
-  printf '%s\n' "${dirs%%:*}"
+  realpath -m "${dirs%%:*}"
 }
 # Who the menus' folders and copies belong to: the home's account, or root.
 menu_owner=${owner_of_home:-0:0}
@@ -194,53 +381,30 @@ exec_value() {
 }
 
 menu=$(menu_folder)
+# The menus' folder whose entry starts one of the installations, and the list
+# of the installations that put theirs there: when the one listed goes, the
+# entry of another one still there takes its place.
+menus=${menu:-$prefix/share}
+installations="$menus/applications/$app.installations"
+shown="$menus/applications/$app.desktop"
+shown_icon="$menus/icons/hicolor/scalable/apps/$app.svg"
+# What this run made (the folders) and the copies it reads, private to it.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+: > "$work/made"
+case $prefix in *"
+"*) echo "refused: the prefix holds a line break" >&2; exit 1 ;; esac
 
-if [ "$uninstall" -eq 1 ]; then
-  [ -e "$prefix/bin/$app" ] || [ -d "$share" ] || { echo "no installation at $prefix" >&2; exit 1; }
-  refuse_data_folder "removing it would delete its book"
-  rm -f "$prefix/bin/$app" "$prefix/$entry" "$prefix/$icon"
-  rm -rf "$share"
-  # The menus' copies go only when they start this installation's program.
-  if [ -n "$menu" ] && grep -qxF "TryExec=$prefix/bin/$app" "$menu/applications/$app.desktop" 2>/dev/null; then
-    rm -f "$menu/applications/$app.desktop" "$menu/icons/hicolor/scalable/apps/$app.svg"
-  fi
-  # The folders of a prefix of its own (as the default one) go once empty;
-  # those of a shared prefix (/usr/local) stay.
-  if [ "$(basename "$prefix")" = "$app" ]; then
-    for d in bin share/applications share/icons/hicolor/scalable/apps share/icons/hicolor/scalable \
-      share/icons/hicolor share/icons share ""; do
-      rmdir "$prefix/$d" 2>/dev/null || true
-    done
-  fi
-  refresh_menus "${menu:-$prefix/share}"
-  echo "removed the installation at $prefix; every account's data folder is kept as it is"
-  exit 0
-fi
-
-[ -x "$build/bin/$app" ] || { echo "no program at $build/bin/$app" >&2; exit 1; }
-[ -f "$build/share/$app/install.ini" ] || { echo "no factory files at $build/share/$app" >&2; exit 1; }
-refuse_data_folder "an install would replace its book with the factory one"
-
-if ! getent group "$group" >/dev/null; then
-  groupadd --system "$group"
-fi
-
-# Makes folder $2 and the missing ones above it, each with mode 0755 and the
-# owner $1; folders already there stay as they are.
-make_path() {
-  [ -d "$2" ] || { make_path "$1" "$(dirname "$2")" && mkdir "$2" && chmod 0755 "$2" && chown "$1" "$2"; }
+# Writes standard input into file $1 with mode $2: into a spare name that is
+# removed first and made new (never through what stood there), then renamed
+# over $1.
+write_file() {
+  rm -f "$1.new" && (set -C && cat > "$1.new") && chmod "$2" "$1.new" && mv -fT "$1.new" "$1"
 }
-# A folder of the installation: made or reused, it is root's with mode 0755,
-# whoever made it before and whatever mode it was given since.
-make_folder() {
-  make_path 0:0 "$1"
-  chown 0:0 "$1"
-  chmod 0755 "$1"
-}
-# Copies file $1 to $2 with mode $3, written beside its place and renamed over
-# it; a copy that fails (a full disk) leaves $2 as it was and nothing beside it.
+# Copies file $1 to $2 with mode $3; a copy that fails (a full disk) leaves $2
+# as it was and nothing beside it.
 put_file() {
-  { cp "$1" "$2.new" && chmod "$3" "$2.new" && mv -f "$2.new" "$2"; } || stopped_at "$2"
+  write_file "$2" "$3" < "$1" || stopped_at "$2"
 }
 # Ends an install that could not write file $1.
 stopped_at() {
@@ -248,6 +412,99 @@ stopped_at() {
   echo "stopped: $1 was not replaced; the files before it are the new ones, the rest are as they were" >&2
   echo "mend the cause above and run the install again" >&2
   exit 1
+}
+
+# The other installations listed for these menus that are still there.
+other_installations() {
+  grep -vxF "$prefix" "$installations" 2>/dev/null | while IFS= read -r other; do
+    [ ! -e "$other/bin/$app" ] || printf '%s\n' "$other"
+  done
+}
+# The installation whose entry and icon go into the menus once this one's
+# left them: the first one listed that is still there and that root trusts.
+next_listed() {
+  other_installations | while IFS= read -r other; do
+    [ -x "$other/bin/$app" ] && [ -f "$other/$entry" ] && [ -f "$other/$icon" ] || continue
+    [ -z "$(home_account "$other")" ] || continue
+    [ -z "$(prefix="$other" share="$other/share/$app" menu="" installation_distrust | head -1)" ] || continue
+    printf '%s\n' "$other"
+    break
+  done
+}
+
+if [ "$uninstall" -eq 1 ]; then
+  [ -e "$prefix/bin/$app" ] || [ -d "$share" ] || { echo "no installation at $prefix" >&2; exit 1; }
+  refuse_distrust
+  refuse_data_folder "removing it would delete its book"
+  # The folders the install made, read before its share folder goes.
+  made=$(cat "$share/installed-folders" 2>/dev/null || true)
+  listed=$(sed -n 's/^TryExec=//p' "$shown" 2>/dev/null | head -1)
+  rm -f "$prefix/bin/$app" "$prefix/$entry" "$prefix/$icon"
+  rm -rf "$share"
+  # The menus' copies go only when they start this installation's program.
+  if [ -n "$menu" ] && [ "$listed" = "$prefix/bin/$app" ]; then
+    rm -f "$shown" "$shown_icon"
+  fi
+  if [ -f "$installations" ]; then
+    other_installations | write_file "$installations" 0644 || true
+  fi
+  # Another installation that the menus did not list while this one was
+  # there is listed now.
+  next=""
+  if [ "$listed" = "$prefix/bin/$app" ] && [ ! -e "$shown" ]; then
+    next=$(next_listed)
+    if [ -n "$next" ]; then
+      put_file "$next/$entry" "$shown" 0644
+      put_file "$next/$icon" "$shown_icon" 0644
+    fi
+  fi
+  [ -s "$installations" ] || rm -f "$installations"
+  # The folders the install made go once empty, the deepest first, and so do
+  # those of a prefix of its own (as the default one, also when an older
+  # install made it); the folders of a shared prefix (/usr/local) stay.
+  {
+    printf '%s\n' "$made"
+    if [ "$(basename "$prefix")" = "$app" ]; then
+      for d in bin share/applications share/icons/hicolor/scalable/apps share/icons/hicolor/scalable \
+        share/icons/hicolor share/icons share ""; do
+        printf '%s\n' "$prefix${d:+/$d}"
+      done
+    fi
+  } | grep '^/' | awk '{ print length($0) " " $0 }' | sort -rn | cut -d' ' -f2- | while IFS= read -r d; do
+    rmdir "$d" 2>/dev/null || true
+  done
+  refresh_menus "$menus"
+  echo "removed the installation at $prefix; every account's data folder is kept as it is"
+  if [ -n "$next" ]; then
+    echo "the menus now list the installation at $next ($shown)"
+  fi
+  exit 0
+fi
+
+[ -x "$build/bin/$app" ] || { echo "no program at $build/bin/$app" >&2; exit 1; }
+[ -f "$build/share/$app/install.ini" ] || { echo "no factory files at $build/share/$app" >&2; exit 1; }
+refuse_distrust
+refuse_data_folder "an install would replace its book with the factory one"
+
+if ! getent group "$group" >/dev/null; then
+  groupadd --system "$group"
+fi
+
+# Makes folder $2 and the missing ones above it, each with mode 0755 and the
+# owner $1, and notes each one it made; folders already there stay as they
+# are. A folder made meanwhile by another account fails the mkdir.
+make_path() {
+  [ -d "$2" ] || {
+    make_path "$1" "$(dirname "$2")" && mkdir "$2" && chmod 0755 "$2" && chown "$1" "$2" \
+      && printf '%s\n' "$2" >> "$work/made"
+  }
+}
+# A folder of the installation: made or reused, it is root's with mode 0755
+# whatever mode it was given since.
+make_folder() {
+  make_path 0:0 "$1"
+  chown 0:0 "$1"
+  chmod 0755 "$1"
 }
 
 make_path "${owner_of_home:-0:0}" "$(dirname "$prefix")"
@@ -274,14 +531,14 @@ chmod 0640 "$share/install.ini"
 # The desktop entry starts the installed program; the menus find it by its name.
 sed -e "s|@EXEC@|$(exec_value "$prefix/bin/$app" | sed 's/[|&\\]/\\&/g')|" \
   -e "s|@TRYEXEC@|$(printf '%s' "$prefix/bin/$app" | sed 's/[|&\\]/\\&/g')|" \
-  "$resources/$app.desktop.in" > "$prefix/$entry.new" || stopped_at "$prefix/$entry"
-{ chmod 0644 "$prefix/$entry.new" && mv -f "$prefix/$entry.new" "$prefix/$entry"; } || stopped_at "$prefix/$entry"
+  "$resources/$app.desktop.in" > "$work/entry" || stopped_at "$prefix/$entry"
+put_file "$work/entry" "$prefix/$entry" 0644
 put_file "$resources/$app.svg" "$prefix/$icon" 0644
 # The menus' entry of another installation (its TryExec names another program
 # that is there) stays: the menus start that one, this one starts from its own.
 # In the machine's menus an entry that starts a program under a home is no
 # installation's: the account could put any program in its place.
-shown="$menu/applications/$app.desktop" listed=1
+listed=1
 other=$(sed -n 's/^TryExec=//p' "$shown" 2>/dev/null | head -1)
 if [ -n "$menu" ] && [ -n "$other" ] && [ "$other" != "$prefix/bin/$app" ] && [ -x "$other" ] \
   && { [ -n "$account" ] || [ -z "$(home_account "$other")" ]; }; then
@@ -292,12 +549,18 @@ elif [ -n "$menu" ]; then
     if [ -n "$account" ]; then make_path "$menu_owner" "$menu/$d"; else make_folder "$menu/$d"; fi
   done
   put_file "$prefix/$entry" "$shown" 0644
-  put_file "$prefix/$icon" "$menu/icons/hicolor/scalable/apps/$app.svg" 0644
-  chown "$menu_owner" "$shown" "$menu/icons/hicolor/scalable/apps/$app.svg"
+  put_file "$prefix/$icon" "$shown_icon" 0644
+  chown "$menu_owner" "$shown" "$shown_icon"
 fi
+# This installation among those that put their entry into these menus.
+{ other_installations; printf '%s\n' "$prefix"; } > "$work/installations"
+put_file "$work/installations" "$installations" 0644
+# The folders made for this installation, for its uninstall.
+{ cat "$share/installed-folders" 2>/dev/null || true; cat "$work/made"; } | awk '!seen[$0]++' > "$work/folders"
+put_file "$work/folders" "$share/installed-folders" 0644
 echo "installed into $prefix; install.ini is readable by the group $group"
 echo "add each cashier's account with: usermod -aG $group <account>  (then log in again)"
 if [ "$listed" = 1 ]; then
-  refresh_menus "${menu:-$prefix/share}"
-  echo "the desktop entry is ${menu:-$prefix/share}/applications/$app.desktop (the menus list it under Office)"
+  refresh_menus "$menus"
+  echo "the desktop entry is $menus/applications/$app.desktop (the menus list it under Office)"
 fi
