@@ -345,6 +345,29 @@ TEST_F(StartupTest, ADataFolderIsFilledOnlyOnceItsChecksPassed) {
   EXPECT_EQ(m_loginsShown, 1);
 }
 
+// A first start that found no factory files (the installation's share was
+// closed to the account for a while) leaves only what a start leaves, its
+// room reserve: once the files can be read, the next start fills the folder.
+TEST_F(StartupTest, AFolderAFirstStartCouldNotFillIsFilledLater) {
+  QTemporaryDir parent;
+  const QString fresh = parent.filePath(QStringLiteral("fresh"));
+  const QString hidden = parent.filePath(QStringLiteral("hidden"));
+  ASSERT_TRUE(QDir().mkpath(hidden));
+  (*m_prompts)->ExpectInfo(QStringLiteral("数据文件丢失！"));
+  {
+    app::StartupSequence startup(fresh, hidden);
+    EXPECT_EQ(startup.Run(), StartupOutcome::DataFileMissing);
+  }
+  EXPECT_TRUE(QFile::exists(app::RoomReservePath(fresh)));
+  LeaveLogin();
+  {
+    app::StartupSequence startup(fresh, testsupport::FactoryDir());
+    EXPECT_EQ(startup.Run(), StartupOutcome::NoLogin);
+  }
+  EXPECT_TRUE(QFile::exists(fresh + QLatin1Char('/') + testsupport::DataFileName()));
+  EXPECT_EQ(m_loginsShown, 1);
+}
+
 // A program whose file was replaced while it ran says so once, and only then.
 TEST_F(StartupTest, ARunningProgramLearnsItWasUpgraded) {
   QObject owner;
