@@ -6,6 +6,7 @@
 // folder, it never ran) is told to the operator then, in the upgrader's own
 // words where it gave a reason, and the note is gone either way.
 #include <QString>
+#include <optional>
 
 namespace data {
 
@@ -57,17 +58,32 @@ void NoteUpgraderNoLongerVerified(const QString& dataFolder, const QString& upgr
 
 // True while the upgrader handed over to still runs and has not written how
 // it ended: the program is not started meanwhile (it would run the files being
-// replaced, and the upgrader's own restart would then be refused).
+// replaced, and the upgrader's own restart would then be refused). Only the
+// run the note names counts: the process of its id running its script as
+// this account, with the token the note keeps (plat::os::ProcessIdentity).
 bool UpgradeRunning(const QString& dataFolder);
 
 // While the upgrader replaces the files of an installation it names itself in
-// this file of the installation's share folder (its process id, then its
-// path); every account's start reads it there.
+// this file of the installation's share folder (its process id, its path and
+// its run's token, plat::os::ProcessIdentity); every account's start reads it
+// there.
 inline const QString kUpgradeMarkerName = QStringLiteral(".upgrade-running");
 
-// True while an upgrader named by the marker in `installDataFolder` still
-// runs: no account's program is started meanwhile. A marker left by an
-// upgrader that was killed holds nothing.
+// The upgrader a marker names while it runs.
+struct RunningUpgrader {
+  qint64 pid = 0;
+  QString account;  // the account it runs as
+  QString marker;   // the marker's path
+};
+
+// The upgrader named by the marker in `installDataFolder` while it still runs:
+// no account's program is started meanwhile. Only that run counts: a process
+// of the marker's account running the same script, that holds the token the
+// marker keeps (an older upgrader's marker keeps none: one that started
+// before the marker was written). A marker whose upgrader is gone (it was
+// killed) holds nothing and is removed where this account may remove it; a
+// link there is no marker.
+std::optional<RunningUpgrader> InstallationUpgrader(const QString& installDataFolder);
 bool InstallationUpgradeRunning(const QString& installDataFolder);
 
 // Removes what upgraders of this account that no longer run left in

@@ -1,6 +1,8 @@
 // The word on the last online upgrade: what the upgrader wrote after the
 // program handed over to it decides whether the next start says anything.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <QDateTime>
@@ -9,10 +11,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
+#include <optional>
 
 #include "core/Globals.h"
 #include "data/UpgradeOutcome.h"
+#include "platform/os/ProcessIdentity.h"
 #include "platform/ui/ShownTextForm.h"
 #include "support/ErrorLogFile.h"
 #include "support/GroupProcess.h"
@@ -201,47 +206,131 @@ TEST(UpgradeOutcome, AStartWaitsOnlyForARunningUpgrader) {
   EXPECT_FALSE(data::UpgradeRunning(folder.path())) << "that id is another program";
   data::NoteUpgraderStarted(folder.path(), upgrader, running.Pid(), QString());
   EXPECT_TRUE(data::UpgradeRunning(folder.path()));
+  // The same id and script, but another run: the note's upgrader ended and
+  // its id was given again.
+  const QString note = folder.filePath(QStringLiteral("UpgradeHandOver.txt"));
+  QFile noteFile(note);
+  ASSERT_TRUE(noteFile.open(QIODevice::ReadOnly));
+  QList<QByteArray> lines = noteFile.readAll().split('\n');
+  noteFile.close();
+  ASSERT_GE(lines.size(), 5);
+  const QByteArray token = lines.at(4);
+  lines[4] = token.left(token.indexOf(' ')) + " 1";
+  QFile::remove(note);
+  Append(note, lines.join('\n'));
+  EXPECT_FALSE(data::UpgradeRunning(folder.path())) << "another run at the upgrader's id";
+  QFile::remove(note);
+  lines[4] = token;
+  Append(note, lines.join('\n'));
+  EXPECT_TRUE(data::UpgradeRunning(folder.path()));
   Append(log, "2026-12-17 18:00:03 upgrade done\n");
   EXPECT_FALSE(data::UpgradeRunning(folder.path())) << "it has finished and starts the program itself";
   EXPECT_TRUE(running.End()) << "the upgrader's sleep is left running";
   EXPECT_TRUE(other.End());
 }
 
+// True once the process of that id runs "/bin/sh /dev/fd/9" (within five seconds).
+bool ReadsFromDescriptor(qint64 pid) {
+  for (int i = 0; i < 500; ++i) {
+    const std::optional<plat::os::ProcessIdentity> process = plat::os::ReadProcess(pid);
+    if (process && process->arguments.contains("/dev/fd/9")) return true;
+    QThread::msleep(10);
+  }
+  return false;
+}
+
 // Another account's upgrader names itself in the installation while it
 // replaces files: every account's start waits for it, but only while that
-// process is still the upgrader.
-TEST(UpgradeOutcome, TheInstallationsMarkerHoldsEveryAccountsStart) {
+// run is still going. Any account may run a script by the name the program
+// gives the upgrader's, and the id of a killed one is given again: a marker
+// whose run is gone holds nothing and goes; a link at its name is no marker.
+TEST(UpgradeOutcome, TheInstallationsMarkerHoldsEveryAccountsStartWhileItsRunGoes) {
   QTemporaryDir install;
-  const QString upgrader = install.filePath("QxaUpgrader.run");
-  Append(upgrader, "sleep 30\n");
-  testsupport::GroupProcess running(QStringLiteral("/bin/sh"), {upgrader, QStringLiteral("/opt/x")});
+  const QString upgrader = QStringLiteral("/dev/fd/9");
+  // As the program starts it: the shell reads the script from descriptor 9.
+  const QString script = QStringLiteral("exec /bin/sh /dev/fd/9 /opt/x 9<<'E'\nsleep 30\nE\n");
+  testsupport::GroupProcess running(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
   ASSERT_TRUE(running.Started());
   testsupport::GroupProcess other(QStringLiteral("sleep"), {QStringLiteral("30")});
   ASSERT_TRUE(other.Started());
+  // Another account's shell reading a script of its own the same way.
+  const bool root = ::geteuid() == 0;
+  testsupport::GroupProcess theirs(
+      root ? QStringLiteral("setpriv") : QStringLiteral("/bin/sh"),
+      root ? QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                         QStringLiteral("--clear-groups"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                         script}
+           : QStringList{QStringLiteral("-c"), QStringLiteral("sleep 30")});
+  ASSERT_TRUE(theirs.Started());
+  // The id of a process that has ended (processId() reads 0 once it has).
   QProcess ended;
-  ended.start(QStringLiteral("true"), {});
+  ended.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+  ASSERT_TRUE(ended.waitForStarted());
+  const qint64 endedPid = ended.processId();
+  ended.kill();
   ASSERT_TRUE(ended.waitForFinished());
+  // The shells read their scripts from the descriptor by now.
+  ASSERT_TRUE(ReadsFromDescriptor(running.Pid()));
+  ASSERT_TRUE(!root || ReadsFromDescriptor(theirs.Pid()));
+  const std::optional<plat::os::ProcessIdentity> run = plat::os::ReadProcess(running.Pid());
+  ASSERT_TRUE(run.has_value());
+  const QByteArray bootId = run->token.left(run->token.indexOf(' '));
   const QString marker = install.filePath(data::kUpgradeMarkerName);
+  const QByteArray id = QByteArray::number(running.Pid()) + "\n" + upgrader.toUtf8() + "\n";
   struct Case {
     const char* what;
     QByteArray text;  // the marker's; empty: no marker
     bool held;
+    bool removed = false;  // a marker that holds nothing is gone afterwards
+    qint64 writtenSecondsAgo = 0;
+    bool needsRoot = false;
   } const cases[] = {
       {"no marker", "", false},
-      {"the upgrader runs", QByteArray::number(running.Pid()) + "\n" + upgrader.toUtf8() + "\n", true},
-      {"that id is another program", QByteArray::number(other.Pid()) + "\n" + upgrader.toUtf8() + "\n",
-       false},
-      {"a killed upgrader's marker", QByteArray::number(ended.processId()) + "\n" + upgrader.toUtf8() + "\n",
-       false},
-      {"a marker cut short", QByteArray::number(running.Pid()), false},
+      {"the upgrader runs", id + run->token + "\n", true},
+      {"an older upgrader's marker, without a token", id, true},
+      {"that id is another program", QByteArray::number(other.Pid()) + "\n" + upgrader.toUtf8() + "\n", false,
+       true},
+      {"a killed upgrader's marker", QByteArray::number(endedPid) + "\n" + upgrader.toUtf8() + "\n", false,
+       true},
+      {"another run at that id", id + bootId + " 1\n", false, true},
+      {"a run of another boot", id + "0-0 " + run->token.mid(run->token.indexOf(' ') + 1) + "\n", false,
+       true},
+      {"a process started after an older marker was written", id, false, true, 120},
+      {"another account's script of that name at that id",
+       QByteArray::number(theirs.Pid()) + "\n" + upgrader.toUtf8() + "\n", false, true, 0, true},
+      {"a marker being written", QByteArray::number(running.Pid()), false},
+      {"a marker cut short long ago", QByteArray::number(running.Pid()), false, true, 120},
   };
   for (const Case& c : cases) {
+    if (c.needsRoot && !root) continue;  // no process of another account to be had
     QFile::remove(marker);
     if (!c.text.isEmpty()) Append(marker, c.text);
-    EXPECT_EQ(data::InstallationUpgradeRunning(install.path()), c.held) << c.what;
+    if (c.writtenSecondsAgo > 0) {
+      const time_t at = time_t(QDateTime::currentSecsSinceEpoch() - c.writtenSecondsAgo);
+      const struct utimbuf times { at, at };
+      ASSERT_EQ(::utime(QFile::encodeName(marker).constData(), &times), 0);
+    }
+    const std::optional<data::RunningUpgrader> found = data::InstallationUpgrader(install.path());
+    EXPECT_EQ(found.has_value(), c.held) << c.what;
+    if (found) {
+      EXPECT_EQ(found->pid, running.Pid()) << c.what;
+      EXPECT_EQ(found->marker, marker) << c.what;
+      EXPECT_FALSE(found->account.isEmpty()) << c.what;
+    }
+    if (!c.text.isEmpty()) {
+      EXPECT_EQ(QFile::exists(marker), !c.removed) << c.what;
+    }
   }
+  // What a link at the marker's name names is left as it is, and holds nothing.
+  const QString elsewhere = install.filePath(QStringLiteral("elsewhere"));
+  QFile::remove(marker);
+  Append(elsewhere, id + run->token + "\n");
+  ASSERT_TRUE(QFile::link(elsewhere, marker));
+  EXPECT_FALSE(data::InstallationUpgradeRunning(install.path())) << "a link at the marker's name";
+  EXPECT_TRUE(QFile::exists(elsewhere));
   EXPECT_TRUE(running.End()) << "the upgrader's sleep is left running";
   EXPECT_TRUE(other.End());
+  EXPECT_TRUE(theirs.End());
 }
 
 // What a killed upgrader left in the temporary folder goes at the next start;

@@ -268,13 +268,22 @@ chmod +x spy/df
 fresh_install marked
 PATH="$work/spy:$PATH" sh "$run" "$work/marked" > marked.txt 2>&1 || fail "marked: $(cat marked.txt)"
 upgrader_pid=$(sed -n 's/.*(upgrader process \([0-9]*\)).*/\1/p' marked.txt)
-[ "$(cat seen-marker)" = "$(printf '%s\n%s' "$upgrader_pid" "$run")" ] || fail "marker: $(cat seen-marker)"
+# The marker names the run as well: the boot and the clock tick it started at,
+# so that another process given its id later is not taken for it.
+[ "$(sed -n 1,2p seen-marker)" = "$(printf '%s\n%s' "$upgrader_pid" "$run")" ] || fail "marker: $(cat seen-marker)"
+token=$(sed -n 3p seen-marker)
+[ "${token% *}" = "$(cat /proc/sys/kernel/random/boot_id)" ] || fail "marker's boot: $(cat seen-marker)"
+case "${token##* }" in '' | *[!0-9]*) fail "marker's start: $(cat seen-marker)" ;; esac
 [ ! -e marked/share/zoravin-cashier/.upgrade-running ] || fail "the marker was left"
-# A marker the disk has no room for (the write fails) is not left behind empty.
+# A killed upgrader's marker, or a link at its name, goes: the new marker is
+# never written through what lay there, and is gone once the upgrader is through.
 fresh_install fullmark
-ln -s /dev/full fullmark/share/zoravin-cashier/.upgrade-running
-sh "$run" "$work/fullmark" > fullmark.txt 2>&1 || fail "full marker: $(cat fullmark.txt)"
-[ ! -L fullmark/share/zoravin-cashier/.upgrade-running ] || fail "a marker cut short was left"
+echo "kept" > elsewhere
+ln -s "$work/elsewhere" fullmark/share/zoravin-cashier/.upgrade-running
+sh "$run" "$work/fullmark" > fullmark.txt 2>&1 || fail "linked marker: $(cat fullmark.txt)"
+[ ! -e fullmark/share/zoravin-cashier/.upgrade-running ] && [ ! -L fullmark/share/zoravin-cashier/.upgrade-running ] \
+  || fail "a marker was left"
+[ "$(cat elsewhere)" = kept ] || fail "the marker was written through a link: $(cat elsewhere)"
 
 if [ "$(id -u)" = 0 ] && [ -n "$built" ]; then
   # The real program started by another account (nobody, with a data folder of
