@@ -252,7 +252,11 @@ mkdir "$work/p"
 if ! cause=$(tail -n +"$line" "$work/upgrader" | tar -xzf - -C "$work/p" --no-same-owner --no-same-permissions 2>&1); then
   note "$cause"
   case "$cause" in
-    *"No space left"*) fail "临时文件夹空间不足：解开升级文件需要 $(((need_kb + 1023) / 1024)) MB，临时文件夹【$tmp】的空间不够，没有改动任何文件；请清理该文件夹后重新升级" ;;
+    # GNU tar tells a full disk as a write cut short, without the system's words.
+    *"No space left"* | *"Wrote only"*)
+      had=""
+      case "$free_kb" in '' | *[!0-9]*) ;; *) had="（解开前有 $((free_kb / 1024)) MB 可用）" ;; esac
+      fail "临时文件夹空间不足：解开升级文件需要 $(((need_kb + 1023) / 1024)) MB，临时文件夹【$tmp】在解开时已满$had，没有改动任何文件；请清理该文件夹后重新升级" ;;
   esac
   fail "升级程序已损坏，没有改动任何文件"
 fi

@@ -133,12 +133,30 @@ void NoteNotStarted(const QString& dataFolder, const QStringList& note, const QS
 
 }  // namespace
 
+QString TempFolderCause(const QString& folder) {
+  const std::optional<plat::os::PrivateFolderFault> fault = plat::os::PrivateFolderFaultOf(folder);
+  if (!fault) return QString();
+  const QString named = QStringLiteral("临时文件夹【%1】").arg(QDir::toNativeSeparators(folder));
+  if (fault->kind == plat::os::PrivateFolderFault::Missing) return named + QStringLiteral("不存在");
+  if (fault->kind == plat::os::PrivateFolderFault::NotAFolder) return named + QStringLiteral("不是文件夹");
+  const QString at =
+      fault->at == QFileInfo(folder).canonicalFilePath()
+          ? named
+          : named + QStringLiteral("所在的文件夹【%1】").arg(QDir::toNativeSeparators(fault->at));
+  const QString owner = QStringLiteral("（属于账户【%1】，权限 %2）")
+                            .arg(plat::fs::AccountName(fault->owner), plat::fs::ModeText(fault->mode));
+  return at + owner + QStringLiteral("其他账户也可以改动");
+}
+
 void NoteUpgraderStarted(const QString& dataFolder, const QString& upgrader, qint64 pid,
                          const QString& failure) {
   const QStringList note = ReadNote(dataFolder);
   if (note.size() < 2) return;
   if (pid > 0) {
-    WriteNote(dataFolder, {note.at(0), note.at(1), QString::number(pid), upgrader});
+    // The run's token tells it from a process that gets its id once it has ended.
+    const std::optional<plat::os::ProcessIdentity> process = plat::os::ReadProcess(pid);
+    WriteNote(dataFolder, {note.at(0), note.at(1), QString::number(pid), upgrader,
+                           process ? QString::fromLatin1(process->token) : QString()});
     return;
   }
   // Nobody else can say it: the program is ending and the upgrader never ran.
@@ -151,8 +169,9 @@ void NoteUpgraderStarted(const QString& dataFolder, const QString& upgrader, qin
   } else if (QFileInfo::exists(upgrader + QStringLiteral(".sig")) &&
              !plat::os::Shell::Instance().VerifyPublisherSignature(upgrader)) {
     reason = kUpgraderChangedText;
-  } else if (!plat::os::FolderKeepsEntriesPrivate(QDir::tempPath())) {
-    reason = kSharedTempFolderText;
+  } else if (const QString cause = TempFolderCause(plat::os::TemporaryFolder()); !cause.isEmpty()) {
+    reason = cause + QStringLiteral("，升级程序没有启动，没有改动任何文件；") + kTempFolderAdvice +
+             QStringLiteral("后用【在线升级】重新升级");
   } else if (!log.open(QIODevice::Append)) {
     reason = kUpgradeRecordUnwritableText;
   } else {

@@ -22,8 +22,8 @@ void RecordUpgradeHandOver(const QString& dataFolder, const QString& upgraderLog
 
 // What the next start says of an upgrader that could not be started: its
 // file is gone (or this account cannot read it), it no longer matches its
-// signature, the temporary folder its private copy goes into is open to
-// other accounts, its record takes no line
+// signature, the temporary folder its private copy goes into is not there or
+// is open to other accounts (TempFolderCause), its record takes no line
 // (the system would have written the upgrader's output there), or the system
 // did not start it. Like the upgrader's own reasons they are the rest of the
 // detail line, which the outcome ends with the mark.
@@ -36,10 +36,14 @@ inline const QString kUpgradeRecordUnwritableText = QStringLiteral(
 inline const QString kUpgraderChangedText = QStringLiteral(
     "升级程序文件在校验之后被改动过，升级程序没有启动，没有改动任何文件；"
     "请确认数据文件夹只有本账户能写入后用【在线升级】重新下载");
-inline const QString kSharedTempFolderText = QStringLiteral(
-    "临时文件夹（或它所在的某一级文件夹）其他账户也可以改动，升级程序没有启动，没有改动任何文件；"
-    "请把环境变量 TMPDIR 设为只有本账户能写入、所在各级文件夹也只有本账户或管理员能改动的文件夹后"
-    "用【在线升级】重新升级");
+// What keeps the temporary folder `folder` (plat::os::TemporaryFolder) from
+// the upgrader's work, in the operator's words: "临时文件夹【…】不存在", "…不是
+// 文件夹", or the folder on its path that another account may change, with
+// its owner and permission; "" when it serves. What to do follows it.
+QString TempFolderCause(const QString& folder);
+inline const QString kTempFolderAdvice = QStringLiteral(
+    "请把环境变量 TMPDIR 设为已有的、只有本账户能写入、所在各级文件夹也只有本账户或管理员能改动的文件夹"
+    "（或取消该设置，使用【/tmp】）");
 inline const QString kUpgraderNotStartedText =
     QStringLiteral("系统不能启动升级程序，没有改动任何文件；请重新启动电脑后用【在线升级】重新升级");
 

@@ -132,12 +132,24 @@ TEST(UpgradeOutcome, AnUpgraderThatCouldNotBeStartedIsSaidInTheOperatorsWords) {
   const ErrorLogOf errorLog(folder.path());
   const QString upgrader = folder.filePath("QxaUpgrader.run");
   const QString record = folder.filePath("Upgrader_2026-12-17.txt");
+  // Temporary folders the private copy cannot go into: one open to every
+  // account, and a TMPDIR that names no folder (a typo).
+  const QString openTemp = folder.filePath("open-tmp");
+  ASSERT_TRUE(QDir().mkpath(openTemp));
+  ASSERT_TRUE(QFile::setPermissions(openTemp, QFileDevice::Permissions(0x7777)));
+  const QString missingTemp = folder.filePath("tmp-typo");
+  const QString tempAdvice = QStringLiteral(
+      "，升级程序没有启动，没有改动任何文件；请把环境变量 TMPDIR "
+      "设为已有的、只有本账户能写入、所在各级文件夹也只有本账户或管理员能改动的文件夹（或取消该设置，使用【/"
+      "tmp】）"
+      "后用【在线升级】重新升级");
   struct Case {
     const char* what;
     bool upgraderThere;
     QString log;
     QString failure;  // the system's words
     QString reason;
+    QString temp = QString();  // TMPDIR meanwhile; empty: as it is
   } const cases[] = {
       {"its file is gone", false, record,
        QStringLiteral("cannot read %1: No such file or directory").arg(upgrader), data::kUpgraderGoneText},
@@ -148,18 +160,23 @@ TEST(UpgradeOutcome, AnUpgraderThatCouldNotBeStartedIsSaidInTheOperatorsWords) {
        QStringLiteral("%1 does not match its signature any more").arg(upgrader), data::kUpgraderChangedText},
       // The private copy would go where others may rename it away.
       {"the temporary folder is open to others", true, record,
-       QStringLiteral("other accounts may write the temporary folder /srv/open"),
-       data::kSharedTempFolderText},
+       QStringLiteral(
+           "the temporary folder %1 lies in %1, whose entries other accounts may rename (mode 0777)")
+           .arg(openTemp),
+       QStringLiteral("临时文件夹【%1】（属于账户【%2】，权限 rwxrwxrwx）其他账户也可以改动")
+               .arg(openTemp, QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name)) +
+           tempAdvice,
+       openTemp},
+      {"the temporary folder does not exist", true, record,
+       QStringLiteral("the temporary folder %1 does not exist").arg(missingTemp),
+       QStringLiteral("临时文件夹【%1】不存在").arg(missingTemp) + tempAdvice, missingTemp},
       {"the system did not start it", true, record, QStringLiteral("fork: Resource temporarily unavailable"),
        data::kUpgraderNotStartedText},
   };
-  const QString openTemp = folder.filePath("open-tmp");
-  ASSERT_TRUE(QDir().mkpath(openTemp));
-  ASSERT_TRUE(QFile::setPermissions(openTemp, QFileDevice::Permissions(0x7777)));
   const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
   const QByteArray savedTemp = qgetenv("TMPDIR");
   for (const Case& c : cases) {
-    if (c.reason == data::kSharedTempFolderText) qputenv("TMPDIR", QFile::encodeName(openTemp));
+    if (!c.temp.isEmpty()) qputenv("TMPDIR", QFile::encodeName(c.temp));
     QFile::remove(upgrader);
     QFile::remove(upgrader + QStringLiteral(".sig"));
     if (c.upgraderThere) Append(upgrader, "sleep 30\n");
