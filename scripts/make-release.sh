@@ -92,6 +92,9 @@ set -eu
 # program, that is the descriptor the shell reads this from, looked up by no
 # name at all.
 if [ "$0" = /dev/fd/9 ]; then exec 3<&9 9<&-; else exec 3< "$0"; fi
+# What the operator reads names the upgrader's file only where it has one: a
+# descriptor is no name the operator knows.
+if [ "$0" = /dev/fd/9 ]; then self="升级程序"; else self="升级程序【$0】"; fi
 target=${1:?usage: $0 INSTALL_FOLDER}
 app=zoravin-cashier
 pid=${ZORAVIN_PROGRAM_PID:-}
@@ -181,9 +184,19 @@ make_folder "$target/share/$app" 2>/dev/null \
   || fail "当前用户不能写入安装目录【$target/share】，没有改动任何文件；请用能写入安装目录的账户运行本软件后再升级"
 # Every account's start waits while this runs (the program reads the marker).
 # A folder that takes no marker takes no file either: the check below says so.
+# The marker names this run: its id, its script and its token (the boot and
+# the clock tick it started at), so that neither a process that gets its id
+# later nor any account's script of the same name holds a start. A killed
+# upgrader's marker, or whatever else has its name, goes first, and the new
+# one is made there, never written through what lay there.
 marker="$target/share/$app/.upgrade-running"
-# A marker cut short (a full disk) goes at once: an empty one would stay behind.
-printf '%s\n%s\n' "$$" "$0" 2>/dev/null > "$marker" || { rm -f "$marker" 2>/dev/null; marker=""; }
+token="$(cat /proc/sys/kernel/random/boot_id 2>/dev/null) $(awk '{ sub(/^.*\) /, ""); print $20 }' /proc/$$/stat 2>/dev/null)"
+rm -f "$marker" 2>/dev/null || true
+if ! (set -C && printf '%s\n%s\n%s\n' "$$" "$0" "$token" > "$marker") 2>/dev/null; then
+  # A marker cut short (a full disk) goes at once: an empty one would stay behind.
+  [ ! -O "$marker" ] || rm -f "$marker" 2>/dev/null || true
+  marker=""
+fi
 # What an upgrader that was killed left in the temporary folder goes first.
 stage="清理临时文件夹"
 for old in "$tmp"/zoravin-upgrade.*; do
@@ -213,10 +226,10 @@ if ! cause=$(cat <&3 2>&1 > "$work/upgrader"); then
   case "$cause" in
     *"No space left"*) fail "临时文件夹空间不足：不能写入临时文件夹【$tmp】，没有改动任何文件；请清理该文件夹后重新升级" ;;
   esac
-  fail "不能读取升级程序【$0】，没有改动任何文件"
+  fail "不能读取$self，没有改动任何文件"
 fi
 exec 3<&-
-line=$(awk '/^__PAYLOAD__$/ { print NR + 1; exit }' "$work/upgrader") || fail "不能读取升级程序【$0】，没有改动任何文件"
+line=$(awk '/^__PAYLOAD__$/ { print NR + 1; exit }' "$work/upgrader") || fail "不能读取$self，没有改动任何文件"
 [ -n "$line" ] || fail "升级程序已损坏，没有改动任何文件"
 # Only plain files and folders without set-id bits are installed, under names
 # without control characters (the listing writes them as "\n" and the like).
@@ -239,7 +252,11 @@ mkdir "$work/p"
 if ! cause=$(tail -n +"$line" "$work/upgrader" | tar -xzf - -C "$work/p" --no-same-owner --no-same-permissions 2>&1); then
   note "$cause"
   case "$cause" in
-    *"No space left"*) fail "临时文件夹空间不足：解开升级文件需要 $(((need_kb + 1023) / 1024)) MB，临时文件夹【$tmp】的空间不够，没有改动任何文件；请清理该文件夹后重新升级" ;;
+    # GNU tar tells a full disk as a write cut short, without the system's words.
+    *"No space left"* | *"Wrote only"*)
+      had=""
+      case "$free_kb" in '' | *[!0-9]*) ;; *) had="（解开前有 $((free_kb / 1024)) MB 可用）" ;; esac
+      fail "临时文件夹空间不足：解开升级文件需要 $(((need_kb + 1023) / 1024)) MB，临时文件夹【$tmp】在解开时已满$had，没有改动任何文件；请清理该文件夹后重新升级" ;;
   esac
   fail "升级程序已损坏，没有改动任何文件"
 fi

@@ -6,11 +6,15 @@
 #include <QStandardPaths>
 #include <mutex>
 
+#include "app/DataFolderRoom.h"
 #include "data/ConnectionDefinitions.h"
 #include "platform/fs/Files.h"
 
 namespace app {
 namespace {
+
+// The folder of the daily error logs in a data folder (core::ErrorLogFolder).
+const QString kErrorLogFolderName = QStringLiteral("ErrorLog");
 
 struct SeedList {
   std::mutex mutex;
@@ -82,8 +86,18 @@ QStringList SeedSources() {
 
 bool NeedsSeeding(const QString& appBaseDir) {
   const QDir base(appBaseDir);
-  return !base.exists() ||
-         base.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+  if (!base.exists()) return true;
+  // What a start leaves before the folder is filled (one refused, or one
+  // that found no factory files): the room reserve and the error log. A
+  // folder holding nothing else holds no data of the account's.
+  const QFileInfo reserve(RoomReservePath(appBaseDir));
+  for (const QFileInfo& entry :
+       base.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+    if (entry.fileName() == reserve.fileName() && entry.isFile() && !entry.isSymLink()) continue;
+    if (entry.fileName() == kErrorLogFolderName && entry.isDir() && !entry.isSymLink()) continue;
+    return false;
+  }
+  return true;
 }
 
 QString InstallationFolderRefusal(const QString& appBaseDir, const QString& installDir) {

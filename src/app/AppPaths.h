@@ -32,7 +32,9 @@ void AddSeedEntry(const QString& source, const QString& target = QString());
 // The sources of SeedEntries(), relative to the install folder.
 QStringList SeedSources();
 
-// True when the data folder is missing or empty: the next start fills it.
+// True when the data folder is missing or holds nothing but what a start
+// leaves before it is filled (the room reserve, the error log): the next
+// start fills it.
 bool NeedsSeeding(const QString& appBaseDir);
 
 // "" when the data folder and the installation's factory folder `installDir`

@@ -5,36 +5,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
+#include "platform/fs/ModeText.h"
 #include "platform/fs/NewEntries.h"
 
 namespace app {
 namespace {
 
 using plat::fs::AccountName;
-
-// A mode as `ls -l` shows it: "rwxr-xr-x", the set-uid, set-gid and sticky
-// bits in the execute places ("rwxrwsr-x" for 2775; a capital where the
-// execute bit is off: "rw-r-Sr--").
-QString PermissionText(mode_t mode) {
-  const char marks[] = "rwxrwxrwx";
-  QString text;
-  for (int bit = 0; bit < 9; ++bit) {
-    text += (mode & (0400 >> bit)) != 0 ? QLatin1Char(marks[bit]) : QLatin1Char('-');
-  }
-  const struct {
-    mode_t special;
-    int place;
-    char mark;
-  } specials[] = {{S_ISUID, 2, 's'}, {S_ISGID, 5, 's'}, {S_ISVTX, 8, 't'}};
-  for (const auto& s : specials) {
-    if ((mode & s.special) == 0) continue;
-    const bool executable = text[s.place] == QLatin1Char('x');
-    text[s.place] = QLatin1Char(executable ? s.mark : char(s.mark - 'a' + 'A'));
-  }
-  return text;
-}
+using plat::fs::ModeText;
 
 // A permission as the system grants it: the owner's, the group's or everyone's
 // bits of `bits` (the owner's: S_IRUSR, S_IWUSR, S_IXUSR; shifted for the others).
@@ -101,7 +82,7 @@ QString DataFolderAccountRefusal(const QString& folder, const QStringList& files
                "数据文件夹【%1】属于账户【%2】（权限 %3），本账户【%4】不能使用！\n"
                "每个账户使用自己的数据文件夹，多个账户不能共用一个数据文件夹。%5"
                "由管理员把该文件夹交给本账户（命令%6），或")
-               .arg(shown, AccountName(info.st_uid), PermissionText(info.st_mode), me,
+               .arg(shown, AccountName(info.st_uid), ModeText(info.st_mode), me,
                     runAsOwner.isEmpty() ? QStringLiteral("请") : runAsOwner, handOver) +
            kOwnFolderAdvice;
   }
@@ -114,7 +95,7 @@ QString DataFolderAccountRefusal(const QString& folder, const QStringList& files
                "%3）其他账户也可以写入：其他账户可以替换其中的数据文件、"
                "设置和下载的升级程序，本软件不能使用这样的数据文件夹！\n"
                "请执行【chmod go-w \"%1\"】后再启动本软件；该文件夹在 FAT、exFAT 等不记录权限的盘上时，请")
-               .arg(shown, me, PermissionText(info.st_mode)) +
+               .arg(shown, me, ModeText(info.st_mode)) +
            kOwnFolderAdvice;
   }
   for (const QString& name : files) {
@@ -128,7 +109,7 @@ QString DataFolderAccountRefusal(const QString& folder, const QStringList& files
                  "数据文件【%1】属于账户【%2】（权限 "
                  "%3），该账户可以改动其中的数据，本账户【%4】不能使用它！\n"
                  "数据文件夹中的文件都应属于本账户：请由管理员执行%5后再启动本软件！")
-          .arg(QDir::toNativeSeparators(path), AccountName(file.st_uid), PermissionText(file.st_mode), me,
+          .arg(QDir::toNativeSeparators(path), AccountName(file.st_uid), ModeText(file.st_mode), me,
                handOver);
     }
     if (MayWrite(file, account)) continue;
@@ -138,8 +119,7 @@ QString DataFolderAccountRefusal(const QString& folder, const QStringList& files
     return QStringLiteral(
                "数据文件【%1】本账户【%2】没有写入权限（文件属于账户【%3】，权限 %4）！\n"
                "数据文件夹中的文件都应属于本账户并可以写入：请%5后再启动本软件！")
-        .arg(QDir::toNativeSeparators(path), me, AccountName(file.st_uid), PermissionText(file.st_mode),
-             command);
+        .arg(QDir::toNativeSeparators(path), me, AccountName(file.st_uid), ModeText(file.st_mode), command);
   }
   return QString();
 }
@@ -157,7 +137,7 @@ QString KeepFilesPrivate(const QString& folder, const QStringList& files, const 
     return QStringLiteral(
                "数据文件【%1】（属于本账户【%2】，权限 %3）其他账户也可以写入，本软件不能使用它！\n"
                "请执行【chmod go-rwx \"%1\"】后再启动本软件！")
-        .arg(QDir::toNativeSeparators(path), AccountName(account.uid), PermissionText(file.st_mode));
+        .arg(QDir::toNativeSeparators(path), AccountName(account.uid), ModeText(file.st_mode));
   }
   return QString();
 }
@@ -170,9 +150,26 @@ QString FactoryFilesRefusal(const QString& installDir, const QStringList& entrie
                "本软件的出厂文件【%1】本账户【%2】不能读取（属于账户【%3】，权限 "
                "%4），不能为本账户建立数据文件夹！\n"
                "请由管理员执行【%5】后再启动本软件！")
-        .arg(QDir::toNativeSeparators(path), me, AccountName(info.st_uid), PermissionText(info.st_mode),
-             command);
+        .arg(QDir::toNativeSeparators(path), me, AccountName(info.st_uid), ModeText(info.st_mode), command);
   };
+  // A folder on the way that this account may not pass (a share folder made
+  // 0700 for a while) hides every factory file as if none were there.
+  const QString absolute = QDir::cleanPath(QDir(installDir).absolutePath());
+  QStringList way;
+  for (QString above = QFileInfo(absolute).path(); above != QStringLiteral("/");
+       above = QFileInfo(above).path())
+    way.prepend(above);
+  way.prepend(QStringLiteral("/"));
+  for (const QString& above : way) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(above).constData(), &info) != 0 || Grants(info, account, S_IXUSR)) continue;
+    return QStringLiteral(
+               "本软件的出厂文件夹【%1】所在的文件夹【%2】本账户【%3】不能进入（属于账户【%4】，权限 "
+               "%5），不能为本账户建立数据文件夹！\n"
+               "请由管理员执行【sudo chmod a+x \"%2\"】后再启动本软件！")
+        .arg(QDir::toNativeSeparators(installDir), QDir::toNativeSeparators(above), me,
+             AccountName(info.st_uid), ModeText(info.st_mode));
+  }
   // The factory folder also holds install.ini (the database password, for
   // the installation's group alone): what the administrator is told to run
   // opens the entries that are copied and leaves that file as it is.

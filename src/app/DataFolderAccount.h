@@ -45,8 +45,10 @@ QString KeepFilesPrivate(const QString& folder, const QStringList& files,
 // what the operator reads: the first file or folder it may not read, its
 // owner and permission, and what the administrator runs: a command for the
 // entries it may not read alone, which leaves the folder's install.ini the
-// installation group's. A first start that could copy only part of the
-// factory files would lay out a data folder that is never filled again.
+// installation group's; a folder on the way to `installDir` it may not pass
+// is named with the command that lets every account through it. A first
+// start that could copy only part of the factory files would lay out a data
+// folder that is never filled again.
 QString FactoryFilesRefusal(const QString& installDir, const QStringList& entries,
                             const AccountIds& account = AccountIds::Current());
 

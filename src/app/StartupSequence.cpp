@@ -1,5 +1,6 @@
 #include "app/StartupSequence.h"
 
+#include <QDir>
 #include <QWidget>
 #include <future>
 
@@ -78,6 +79,16 @@ BookLookedHook SetBookHoldHook(BookLookedHook hook) {
   return previous;
 }
 
+QString InstallationUpgradeHeldText(qint64 pid, const QString& account, const QString& marker) {
+  return kInstallationUpgradeRunningText +
+         QStringLiteral(
+             "\r\n账户【%2】的升级程序（进程号 %1）正在替换本软件的文件，升级期间它留有升级标记【%3】，"
+             "升级完成后会删除该标记；如果升级很久仍未完成，请由管理员执行【sudo kill %1】结束该升级程序后"
+             "再启动本软件！")
+             .arg(pid)
+             .arg(account, QDir::toNativeSeparators(marker));
+}
+
 StartupSequence::StartupSequence(const QString& appBaseDir, const QString& seedFrom)
     : m_appBaseDir(appBaseDir), m_seedFrom(seedFrom) {}
 
@@ -102,8 +113,9 @@ StartupOutcome StartupSequence::Run() {
     plat::ui::Prompt::Info(kUpgradeRunningText);
     return StartupOutcome::UpgradeRunning;
   }
-  if (data::InstallationUpgradeRunning(data::InstallDataDir())) {
-    plat::ui::Prompt::Info(kInstallationUpgradeRunningText);
+  if (const std::optional<data::RunningUpgrader> upgrader =
+          data::InstallationUpgrader(data::InstallDataDir())) {
+    plat::ui::Prompt::Info(InstallationUpgradeHeldText(upgrader->pid, upgrader->account, upgrader->marker));
     return StartupOutcome::UpgradeRunning;
   }
   StartupOutcome refused = StartupOutcome::MainWindowShown;

@@ -29,6 +29,10 @@ inline const QString kUpgradeRunningText =
 // One that another account (or another data folder) started does not.
 inline const QString kInstallationUpgradeRunningText =
     QStringLiteral("本软件正在在线升级，请在升级完成后重新启动本软件！");
+// That text, with the upgrader that holds the start: its process and account,
+// the marker it keeps while it runs, and what the administrator does when it
+// never ends.
+QString InstallationUpgradeHeldText(qint64 pid, const QString& account, const QString& marker);
 
 enum class StartupOutcome {
   AlreadyRunning,  // "软件已启动，不能重复启动！"

@@ -1,5 +1,7 @@
 #include "data/UpgradeOutcome.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -11,6 +13,8 @@
 #include <QStringList>
 
 #include "core/ErrorLog.h"
+#include "platform/fs/ModeText.h"
+#include "platform/os/ProcessIdentity.h"
 #include "platform/os/Shell.h"
 #include "platform/os/VerifiedCopy.h"
 
@@ -51,12 +55,23 @@ struct Outcome {
   QString lastLine;
 };
 
-// The process of that id runs the script `path` (ids are used again).
-bool ProcessRuns(qint64 pid, const QString& path) {
-  if (pid <= 0 || path.isEmpty()) return false;
-  QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-  if (!cmdline.open(QIODevice::ReadOnly)) return false;
-  return cmdline.readAll().split('\0').contains(path.toUtf8());
+// How far the wall clock of a process's start, read to the second the
+// machine booted at, may stand after the note written once it ran.
+constexpr qint64 kStartClockSlackSeconds = 3;
+
+// The process of that id is the run a note (or marker) names that the account
+// `owner` wrote at `writtenAt`: it runs the script `path` as that account
+// and, where the note keeps the run's token, it is that run; a note without
+// one (an older upgrader's) names no process started after it was written,
+// which holds the id of one that ended. Any account may run a script of the
+// same name.
+bool IsNamedRun(qint64 pid, const QString& path, uid_t owner, const QDateTime& writtenAt,
+                const QByteArray& token) {
+  if (path.isEmpty()) return false;
+  const std::optional<plat::os::ProcessIdentity> process = plat::os::ReadProcess(pid);
+  if (!process || process->owner != owner || !process->arguments.contains(path.toUtf8())) return false;
+  if (!token.isEmpty()) return process->token == token;
+  return process->started <= writtenAt.addSecs(kStartClockSlackSeconds);
 }
 
 Outcome ReadOutcome(const QString& log, qint64 offset) {
@@ -118,12 +133,30 @@ void NoteNotStarted(const QString& dataFolder, const QStringList& note, const QS
 
 }  // namespace
 
+QString TempFolderCause(const QString& folder) {
+  const std::optional<plat::os::PrivateFolderFault> fault = plat::os::PrivateFolderFaultOf(folder);
+  if (!fault) return QString();
+  const QString named = QStringLiteral("临时文件夹【%1】").arg(QDir::toNativeSeparators(folder));
+  if (fault->kind == plat::os::PrivateFolderFault::Missing) return named + QStringLiteral("不存在");
+  if (fault->kind == plat::os::PrivateFolderFault::NotAFolder) return named + QStringLiteral("不是文件夹");
+  const QString at =
+      fault->at == QFileInfo(folder).canonicalFilePath()
+          ? named
+          : named + QStringLiteral("所在的文件夹【%1】").arg(QDir::toNativeSeparators(fault->at));
+  const QString owner = QStringLiteral("（属于账户【%1】，权限 %2）")
+                            .arg(plat::fs::AccountName(fault->owner), plat::fs::ModeText(fault->mode));
+  return at + owner + QStringLiteral("其他账户也可以改动");
+}
+
 void NoteUpgraderStarted(const QString& dataFolder, const QString& upgrader, qint64 pid,
                          const QString& failure) {
   const QStringList note = ReadNote(dataFolder);
   if (note.size() < 2) return;
   if (pid > 0) {
-    WriteNote(dataFolder, {note.at(0), note.at(1), QString::number(pid), upgrader});
+    // The run's token tells it from a process that gets its id once it has ended.
+    const std::optional<plat::os::ProcessIdentity> process = plat::os::ReadProcess(pid);
+    WriteNote(dataFolder, {note.at(0), note.at(1), QString::number(pid), upgrader,
+                           process ? QString::fromLatin1(process->token) : QString()});
     return;
   }
   // Nobody else can say it: the program is ending and the upgrader never ran.
@@ -136,8 +169,9 @@ void NoteUpgraderStarted(const QString& dataFolder, const QString& upgrader, qin
   } else if (QFileInfo::exists(upgrader + QStringLiteral(".sig")) &&
              !plat::os::Shell::Instance().VerifyPublisherSignature(upgrader)) {
     reason = kUpgraderChangedText;
-  } else if (!plat::os::FolderKeepsEntriesPrivate(QDir::tempPath())) {
-    reason = kSharedTempFolderText;
+  } else if (const QString cause = TempFolderCause(plat::os::TemporaryFolder()); !cause.isEmpty()) {
+    reason = cause + QStringLiteral("，升级程序没有启动，没有改动任何文件；") + kTempFolderAdvice +
+             QStringLiteral("后用【在线升级】重新升级");
   } else if (!log.open(QIODevice::Append)) {
     reason = kUpgradeRecordUnwritableText;
   } else {
@@ -162,15 +196,54 @@ bool UpgradeRunning(const QString& dataFolder) {
   if (note.size() < 4) return false;
   const Outcome outcome = ReadOutcome(note.at(0), note.at(1).toLongLong());
   if (outcome.done || !outcome.reason.isEmpty()) return false;
-  return ProcessRuns(note.at(2).toLongLong(), note.at(3));
+  // This account's program started it and wrote the note once it ran.
+  return IsNamedRun(note.at(2).toLongLong(), note.at(3), ::getuid(),
+                    QFileInfo(NotePath(dataFolder)).lastModified(), note.value(4).toLatin1());
+}
+
+namespace {
+// A marker that holds less than the upgrader's id and script is one being
+// written, or one a full disk cut short; only an old one is removed.
+constexpr qint64 kMarkerCutShortSeconds = 60;
+}  // namespace
+
+std::optional<RunningUpgrader> InstallationUpgrader(const QString& installDataFolder) {
+  const QString path = installDataFolder + QLatin1Char('/') + kUpgradeMarkerName;
+  const QByteArray encoded = QFile::encodeName(path);
+  // Only the file the upgrader wrote counts, never what a link there names.
+  const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  QByteArray text;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    QFile marker;
+    if (marker.open(fd, QIODevice::ReadOnly)) text = marker.read(4096);
+  }
+  ::close(fd);
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
+  const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
+  const qint64 pid = lines.value(0).trimmed().toLongLong();
+  const QDateTime written =
+      QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000);
+  // The upgrader wrote the marker as the account it runs as, once it ran.
+  if (IsNamedRun(pid, lines.value(1), info.st_uid, written, lines.value(2).trimmed().toLatin1()))
+    return RunningUpgrader{pid, plat::fs::AccountName(info.st_uid), path};
+  const bool whole = pid > 0 && !lines.value(1).isEmpty();
+  if (!whole && written.secsTo(QDateTime::currentDateTime()) < kMarkerCutShortSeconds) return std::nullopt;
+  // Its upgrader is gone: the marker goes (where this account may remove
+  // it), unless another upgrader has put its own in its place meanwhile.
+  struct stat now {};
+  if (::lstat(encoded.constData(), &now) == 0 && now.st_dev == info.st_dev && now.st_ino == info.st_ino &&
+      ::unlink(encoded.constData()) == 0) {
+    core::WriteErrorLog(
+        QStringLiteral("upgrade_10007"),
+        QStringLiteral("removed %1: its upgrader (process %2) no longer runs").arg(path).arg(pid), -1);
+  }
+  return std::nullopt;
 }
 
 bool InstallationUpgradeRunning(const QString& installDataFolder) {
-  QFile marker(installDataFolder + QLatin1Char('/') + kUpgradeMarkerName);
-  if (!marker.open(QIODevice::ReadOnly)) return false;
-  const QStringList lines = QString::fromUtf8(marker.readAll()).split(QLatin1Char('\n'));
-  if (lines.size() < 2) return false;
-  return ProcessRuns(lines.at(0).trimmed().toLongLong(), lines.at(1));
+  return InstallationUpgrader(installDataFolder).has_value();
 }
 
 namespace {
@@ -215,7 +288,8 @@ QString TakeUpgradeOutcome(const QString& dataFolder, const QString& versionText
   if (done != nullptr) *done = outcome.done;
   if (outcome.done) return QStringLiteral("在线升级已完成，本软件现在的版本是【%1】！").arg(versionText);
   // An upgrader that could not be started left its reason in the note as well.
-  QString reason = outcome.reason.isEmpty() ? note.value(4) : outcome.reason;
+  QString reason = outcome.reason;
+  if (reason.isEmpty() && note.value(2).toLongLong() < 0) reason = note.value(4);
   if (reason.isEmpty() && outcome.lastLine.isEmpty()) reason = QStringLiteral("升级程序没有运行");
   if (reason.isEmpty()) {
     // Killed before it could say why: what it last wrote is a tool's or its own record line.

@@ -6,6 +6,7 @@
 // folder, it never ran) is told to the operator then, in the upgrader's own
 // words where it gave a reason, and the note is gone either way.
 #include <QString>
+#include <optional>
 
 namespace data {
 
@@ -21,8 +22,8 @@ void RecordUpgradeHandOver(const QString& dataFolder, const QString& upgraderLog
 
 // What the next start says of an upgrader that could not be started: its
 // file is gone (or this account cannot read it), it no longer matches its
-// signature, the temporary folder its private copy goes into is open to
-// other accounts, its record takes no line
+// signature, the temporary folder its private copy goes into is not there or
+// is open to other accounts (TempFolderCause), its record takes no line
 // (the system would have written the upgrader's output there), or the system
 // did not start it. Like the upgrader's own reasons they are the rest of the
 // detail line, which the outcome ends with the mark.
@@ -35,10 +36,14 @@ inline const QString kUpgradeRecordUnwritableText = QStringLiteral(
 inline const QString kUpgraderChangedText = QStringLiteral(
     "升级程序文件在校验之后被改动过，升级程序没有启动，没有改动任何文件；"
     "请确认数据文件夹只有本账户能写入后用【在线升级】重新下载");
-inline const QString kSharedTempFolderText = QStringLiteral(
-    "临时文件夹（或它所在的某一级文件夹）其他账户也可以改动，升级程序没有启动，没有改动任何文件；"
-    "请把环境变量 TMPDIR 设为只有本账户能写入、所在各级文件夹也只有本账户或管理员能改动的文件夹后"
-    "用【在线升级】重新升级");
+// What keeps the temporary folder `folder` (plat::os::TemporaryFolder) from
+// the upgrader's work, in the operator's words: "临时文件夹【…】不存在", "…不是
+// 文件夹", or the folder on its path that another account may change, with
+// its owner and permission; "" when it serves. What to do follows it.
+QString TempFolderCause(const QString& folder);
+inline const QString kTempFolderAdvice = QStringLiteral(
+    "请把环境变量 TMPDIR 设为已有的、只有本账户能写入、所在各级文件夹也只有本账户或管理员能改动的文件夹"
+    "（或取消该设置，使用【/tmp】）");
 inline const QString kUpgraderNotStartedText =
     QStringLiteral("系统不能启动升级程序，没有改动任何文件；请重新启动电脑后用【在线升级】重新升级");
 
@@ -57,17 +62,32 @@ void NoteUpgraderNoLongerVerified(const QString& dataFolder, const QString& upgr
 
 // True while the upgrader handed over to still runs and has not written how
 // it ended: the program is not started meanwhile (it would run the files being
-// replaced, and the upgrader's own restart would then be refused).
+// replaced, and the upgrader's own restart would then be refused). Only the
+// run the note names counts: the process of its id running its script as
+// this account, with the token the note keeps (plat::os::ProcessIdentity).
 bool UpgradeRunning(const QString& dataFolder);
 
 // While the upgrader replaces the files of an installation it names itself in
-// this file of the installation's share folder (its process id, then its
-// path); every account's start reads it there.
+// this file of the installation's share folder (its process id, its path and
+// its run's token, plat::os::ProcessIdentity); every account's start reads it
+// there.
 inline const QString kUpgradeMarkerName = QStringLiteral(".upgrade-running");
 
-// True while an upgrader named by the marker in `installDataFolder` still
-// runs: no account's program is started meanwhile. A marker left by an
-// upgrader that was killed holds nothing.
+// The upgrader a marker names while it runs.
+struct RunningUpgrader {
+  qint64 pid = 0;
+  QString account;  // the account it runs as
+  QString marker;   // the marker's path
+};
+
+// The upgrader named by the marker in `installDataFolder` while it still runs:
+// no account's program is started meanwhile. Only that run counts: a process
+// of the marker's account running the same script, that holds the token the
+// marker keeps (an older upgrader's marker keeps none: one that started
+// before the marker was written). A marker whose upgrader is gone (it was
+// killed) holds nothing and is removed where this account may remove it; a
+// link there is no marker.
+std::optional<RunningUpgrader> InstallationUpgrader(const QString& installDataFolder);
 bool InstallationUpgradeRunning(const QString& installDataFolder);
 
 // Removes what upgraders of this account that no longer run left in

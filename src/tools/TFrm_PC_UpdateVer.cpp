@@ -18,6 +18,7 @@
 #include "data/InstallSettings.h"
 #include "data/UpdateGlobals.h"
 #include "platform/os/Shell.h"
+#include "platform/os/VerifiedCopy.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
 #include "platform/ui/WaitOverlaySteps.h"
@@ -289,6 +290,13 @@ void TFrm_PC_UpdateVer::BitBtn1Click() {
     if (!refusal.isEmpty()) {
       LB_Msg->setText(kUpgradeFolderLine);
       plat::ui::Prompt::Info(refusal);
+      return;
+    }
+    // So does one that finds no private temporary folder to unpack in.
+    const QString tempRefusal = UpgradeTempFolderRefusal(plat::os::TemporaryFolder());
+    if (!tempRefusal.isEmpty()) {
+      LB_Msg->setText(kUpgradeTempFolderLine);
+      plat::ui::Prompt::Info(tempRefusal);
       return;
     }
     m_downloadStart.start();

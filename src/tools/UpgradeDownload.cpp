@@ -8,6 +8,7 @@
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "data/UpgradeOutcome.h"
 #include "platform/base/AppException.h"
 #include "platform/fs/WriteFailure.h"
 #include "platform/net/HttpClient.h"
@@ -60,6 +61,13 @@ QString UpgradeFolderRefusal(const QString& binFolder, const QString& dataFolder
         .arg(QDir::toNativeSeparators(folder), cause);
   }
   return QString();
+}
+
+QString UpgradeTempFolderRefusal(const QString& tempFolder) {
+  const QString cause = data::TempFolderCause(tempFolder);
+  if (cause.isEmpty()) return QString();
+  return cause + QStringLiteral("，升级程序不能在其中解开升级文件，因此没有下载升级程序！\r\n") +
+         data::kTempFolderAdvice + QStringLiteral("，重新启动本软件后再升级！");
 }
 
 QString DownloadUpgrader(const QString& url, const QString& path, const std::atomic<bool>& cancelled,

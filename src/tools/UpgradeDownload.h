@@ -39,6 +39,13 @@ inline const QString kUpgraderChangedAfterCheck = QStringLiteral(
 // folder, the cause and what to do.
 QString UpgradeFolderRefusal(const QString& binFolder, const QString& dataFolder);
 
+// Why the upgrader could not unpack in the temporary folder `tempFolder`
+// (plat::os::TemporaryFolder), found before anything is downloaded: "" when
+// it serves, else what the operator reads: the folder, what is wrong with it
+// (it is not there, another account may change it) and what to do.
+QString UpgradeTempFolderRefusal(const QString& tempFolder);
+inline const QString kUpgradeTempFolderLine = QStringLiteral("    临时文件夹不能使用，无法在线升级！");
+
 // Progress of a transfer: announced length (-1 unknown) and bytes so far.
 using UpgradeProgress = std::function<void(qint64 total, qint64 received)>;
 

@@ -293,11 +293,21 @@ TEST(DataFolderAccount, AFactoryFileTheAccountCannotReadIsNamed) {
        QStringLiteral(
            "本软件的出厂文件【%1】本账户【4343】不能读取（属于账户【root】，权限 rwx------），"
            "不能为本账户建立数据文件夹！\n请由管理员执行【sudo chmod a+rx \"%1\"】后再启动本软件！")},
+      {"the share folder it lies in", "..", 0700,
+       QStringLiteral(
+           "本软件的出厂文件夹【%1】所在的文件夹【%2】本账户【4343】不能进入（属于账户【root】，权限 "
+           "rwx------），不能为本账户建立数据文件夹！\n请由管理员执行【sudo chmod a+x "
+           "\"%2\"】后再启动本软件！")},
   };
   const QStringList entries = {QStringLiteral("book.db"), QStringLiteral("Print"), QStringLiteral("absent")};
   for (const Case& c : cases) {
-    QTemporaryDir factory;
-    ASSERT_EQ(::chmod(QFile::encodeName(factory.path()).constData(), 0755), 0);
+    // <prefix>/share/zoravin-cashier, each folder as install.sh leaves it.
+    QTemporaryDir prefix;
+    ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("share/zoravin-cashier")));
+    for (const char* folder : {"", "share", "share/zoravin-cashier"}) {
+      ASSERT_EQ(::chmod(QFile::encodeName(prefix.filePath(QLatin1String(folder))).constData(), 0755), 0);
+    }
+    const QDir factory(prefix.filePath(QStringLiteral("share/zoravin-cashier")));
     ASSERT_TRUE(QDir(factory.path()).mkpath(QStringLiteral("Print/styles")));
     for (const char* folder : {"Print", "Print/styles"}) {
       ASSERT_EQ(::chmod(QFile::encodeName(factory.filePath(QLatin1String(folder))).constData(), 0755), 0);
@@ -310,7 +320,10 @@ TEST(DataFolderAccount, AFactoryFileTheAccountCannotReadIsNamed) {
       ASSERT_EQ(::chmod(QFile::encodeName(factory.filePath(QLatin1String(c.path))).constData(), c.mode), 0);
     }
     const QString refusal = app::FactoryFilesRefusal(factory.path(), entries, cashier);
-    EXPECT_EQ(refusal, QString(c.said).replace(QStringLiteral("%1"), factory.path())) << c.what;
+    EXPECT_EQ(refusal, QString(c.said)
+                           .replace(QStringLiteral("%1"), factory.path())
+                           .replace(QStringLiteral("%2"), prefix.filePath(QStringLiteral("share"))))
+        << c.what;
     FollowAdvice(refusal);
     EXPECT_EQ(app::FactoryFilesRefusal(factory.path(), entries, cashier), QString())
         << c.what << ": still refused after the advice was followed";

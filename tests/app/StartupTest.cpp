@@ -2,6 +2,7 @@
 // the one-time pass of a restart, the menu entry setting, the login leading to
 // the main window, and the company prompt.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -232,8 +233,11 @@ TEST_F(StartupTest, AnotherAccountsUpgradeHoldsTheStart) {
   ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
   marker.write(QByteArray::number(running.Pid()) + "\n" + upgrader.toUtf8() + "\n");
   marker.close();
-  // Nothing starts this account's program again: the operator is told to.
-  (*m_prompts)->ExpectInfo(app::kInstallationUpgradeRunningText);
+  // Nothing starts this account's program again: the operator is told to,
+  // and what holds the start.
+  (*m_prompts)
+      ->ExpectInfo(app::InstallationUpgradeHeldText(
+          running.Pid(), QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name), marker.fileName()));
   {
     app::StartupSequence startup(m_app->Path());
     EXPECT_EQ(startup.Run(), StartupOutcome::UpgradeRunning);
@@ -246,6 +250,43 @@ TEST_F(StartupTest, AnotherAccountsUpgradeHoldsTheStart) {
     EXPECT_EQ(startup.Run(), StartupOutcome::NoLogin);
   }
   EXPECT_EQ(m_loginsShown, 1);
+}
+
+// A killed upgrader's marker beside another account's shell that reads a
+// script of its own from descriptor 9 at the marker's process id (a shell
+// given a script the way the program gives the upgrader's, or the id given
+// again): the start goes on to the login, and the marker is gone.
+TEST_F(StartupTest, AKilledUpgradersMarkerHoldsNoStart) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a process of another account needs root";
+  QTemporaryDir install;
+  ASSERT_TRUE(QFile::copy(testsupport::FactoryDir() + QStringLiteral("/install.ini"),
+                          install.filePath(QStringLiteral("install.ini"))));
+  data::SetInstallDataDir(install.path());
+  testsupport::GroupProcess theirs(
+      QStringLiteral("setpriv"),
+      {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
+       QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+       QStringLiteral("exec /bin/sh /dev/fd/9 /opt/x 9<<'E'\nsleep 30\nE\n")});
+  ASSERT_TRUE(theirs.Started());
+  QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(theirs.Pid()));
+  for (int i = 0; i < 500 && !(cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("/dev/fd/9"));
+       ++i) {
+    cmdline.close();
+    QTest::qWait(10);
+  }
+  const QString marker = install.filePath(data::kUpgradeMarkerName);
+  QFile file(marker);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray::number(theirs.Pid()) + "\n/dev/fd/9\n");
+  file.close();
+  LeaveLogin();
+  {
+    app::StartupSequence startup(m_app->Path());
+    EXPECT_EQ(startup.Run(), StartupOutcome::NoLogin);
+  }
+  EXPECT_EQ(m_loginsShown, 1);
+  EXPECT_FALSE(QFile::exists(marker)) << "the killed upgrader's marker is left";
+  EXPECT_TRUE(theirs.End());
 }
 
 // A data folder another account made and shared with the office's group: the
@@ -336,6 +377,29 @@ TEST_F(StartupTest, ADataFolderIsFilledOnlyOnceItsChecksPassed) {
              .toStdString();
 
   const QString fresh = parent.filePath(QStringLiteral("fresh"));
+  LeaveLogin();
+  {
+    app::StartupSequence startup(fresh, testsupport::FactoryDir());
+    EXPECT_EQ(startup.Run(), StartupOutcome::NoLogin);
+  }
+  EXPECT_TRUE(QFile::exists(fresh + QLatin1Char('/') + testsupport::DataFileName()));
+  EXPECT_EQ(m_loginsShown, 1);
+}
+
+// A first start that found no factory files (the installation's share was
+// closed to the account for a while) leaves only what a start leaves, its
+// room reserve: once the files can be read, the next start fills the folder.
+TEST_F(StartupTest, AFolderAFirstStartCouldNotFillIsFilledLater) {
+  QTemporaryDir parent;
+  const QString fresh = parent.filePath(QStringLiteral("fresh"));
+  const QString hidden = parent.filePath(QStringLiteral("hidden"));
+  ASSERT_TRUE(QDir().mkpath(hidden));
+  (*m_prompts)->ExpectInfo(QStringLiteral("数据文件丢失！"));
+  {
+    app::StartupSequence startup(fresh, hidden);
+    EXPECT_EQ(startup.Run(), StartupOutcome::DataFileMissing);
+  }
+  EXPECT_TRUE(QFile::exists(app::RoomReservePath(fresh)));
   LeaveLogin();
   {
     app::StartupSequence startup(fresh, testsupport::FactoryDir());

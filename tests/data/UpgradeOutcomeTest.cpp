@@ -1,6 +1,8 @@
 // The word on the last online upgrade: what the upgrader wrote after the
 // program handed over to it decides whether the next start says anything.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <QDateTime>
@@ -9,10 +11,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
+#include <optional>
 
 #include "core/Globals.h"
 #include "data/UpgradeOutcome.h"
+#include "platform/os/ProcessIdentity.h"
 #include "platform/ui/ShownTextForm.h"
 #include "support/ErrorLogFile.h"
 #include "support/GroupProcess.h"
@@ -127,12 +132,24 @@ TEST(UpgradeOutcome, AnUpgraderThatCouldNotBeStartedIsSaidInTheOperatorsWords) {
   const ErrorLogOf errorLog(folder.path());
   const QString upgrader = folder.filePath("QxaUpgrader.run");
   const QString record = folder.filePath("Upgrader_2026-12-17.txt");
+  // Temporary folders the private copy cannot go into: one open to every
+  // account, and a TMPDIR that names no folder (a typo).
+  const QString openTemp = folder.filePath("open-tmp");
+  ASSERT_TRUE(QDir().mkpath(openTemp));
+  ASSERT_TRUE(QFile::setPermissions(openTemp, QFileDevice::Permissions(0x7777)));
+  const QString missingTemp = folder.filePath("tmp-typo");
+  const QString tempAdvice = QStringLiteral(
+      "，升级程序没有启动，没有改动任何文件；请把环境变量 TMPDIR "
+      "设为已有的、只有本账户能写入、所在各级文件夹也只有本账户或管理员能改动的文件夹（或取消该设置，使用【/"
+      "tmp】）"
+      "后用【在线升级】重新升级");
   struct Case {
     const char* what;
     bool upgraderThere;
     QString log;
     QString failure;  // the system's words
     QString reason;
+    QString temp = QString();  // TMPDIR meanwhile; empty: as it is
   } const cases[] = {
       {"its file is gone", false, record,
        QStringLiteral("cannot read %1: No such file or directory").arg(upgrader), data::kUpgraderGoneText},
@@ -143,18 +160,23 @@ TEST(UpgradeOutcome, AnUpgraderThatCouldNotBeStartedIsSaidInTheOperatorsWords) {
        QStringLiteral("%1 does not match its signature any more").arg(upgrader), data::kUpgraderChangedText},
       // The private copy would go where others may rename it away.
       {"the temporary folder is open to others", true, record,
-       QStringLiteral("other accounts may write the temporary folder /srv/open"),
-       data::kSharedTempFolderText},
+       QStringLiteral(
+           "the temporary folder %1 lies in %1, whose entries other accounts may rename (mode 0777)")
+           .arg(openTemp),
+       QStringLiteral("临时文件夹【%1】（属于账户【%2】，权限 rwxrwxrwx）其他账户也可以改动")
+               .arg(openTemp, QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name)) +
+           tempAdvice,
+       openTemp},
+      {"the temporary folder does not exist", true, record,
+       QStringLiteral("the temporary folder %1 does not exist").arg(missingTemp),
+       QStringLiteral("临时文件夹【%1】不存在").arg(missingTemp) + tempAdvice, missingTemp},
       {"the system did not start it", true, record, QStringLiteral("fork: Resource temporarily unavailable"),
        data::kUpgraderNotStartedText},
   };
-  const QString openTemp = folder.filePath("open-tmp");
-  ASSERT_TRUE(QDir().mkpath(openTemp));
-  ASSERT_TRUE(QFile::setPermissions(openTemp, QFileDevice::Permissions(0x7777)));
   const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
   const QByteArray savedTemp = qgetenv("TMPDIR");
   for (const Case& c : cases) {
-    if (c.reason == data::kSharedTempFolderText) qputenv("TMPDIR", QFile::encodeName(openTemp));
+    if (!c.temp.isEmpty()) qputenv("TMPDIR", QFile::encodeName(c.temp));
     QFile::remove(upgrader);
     QFile::remove(upgrader + QStringLiteral(".sig"));
     if (c.upgraderThere) Append(upgrader, "sleep 30\n");
@@ -201,47 +223,131 @@ TEST(UpgradeOutcome, AStartWaitsOnlyForARunningUpgrader) {
   EXPECT_FALSE(data::UpgradeRunning(folder.path())) << "that id is another program";
   data::NoteUpgraderStarted(folder.path(), upgrader, running.Pid(), QString());
   EXPECT_TRUE(data::UpgradeRunning(folder.path()));
+  // The same id and script, but another run: the note's upgrader ended and
+  // its id was given again.
+  const QString note = folder.filePath(QStringLiteral("UpgradeHandOver.txt"));
+  QFile noteFile(note);
+  ASSERT_TRUE(noteFile.open(QIODevice::ReadOnly));
+  QList<QByteArray> lines = noteFile.readAll().split('\n');
+  noteFile.close();
+  ASSERT_GE(lines.size(), 5);
+  const QByteArray token = lines.at(4);
+  lines[4] = token.left(token.indexOf(' ')) + " 1";
+  QFile::remove(note);
+  Append(note, lines.join('\n'));
+  EXPECT_FALSE(data::UpgradeRunning(folder.path())) << "another run at the upgrader's id";
+  QFile::remove(note);
+  lines[4] = token;
+  Append(note, lines.join('\n'));
+  EXPECT_TRUE(data::UpgradeRunning(folder.path()));
   Append(log, "2026-12-17 18:00:03 upgrade done\n");
   EXPECT_FALSE(data::UpgradeRunning(folder.path())) << "it has finished and starts the program itself";
   EXPECT_TRUE(running.End()) << "the upgrader's sleep is left running";
   EXPECT_TRUE(other.End());
 }
 
+// True once the process of that id runs "/bin/sh /dev/fd/9" (within five seconds).
+bool ReadsFromDescriptor(qint64 pid) {
+  for (int i = 0; i < 500; ++i) {
+    const std::optional<plat::os::ProcessIdentity> process = plat::os::ReadProcess(pid);
+    if (process && process->arguments.contains("/dev/fd/9")) return true;
+    QThread::msleep(10);
+  }
+  return false;
+}
+
 // Another account's upgrader names itself in the installation while it
 // replaces files: every account's start waits for it, but only while that
-// process is still the upgrader.
-TEST(UpgradeOutcome, TheInstallationsMarkerHoldsEveryAccountsStart) {
+// run is still going. Any account may run a script by the name the program
+// gives the upgrader's, and the id of a killed one is given again: a marker
+// whose run is gone holds nothing and goes; a link at its name is no marker.
+TEST(UpgradeOutcome, TheInstallationsMarkerHoldsEveryAccountsStartWhileItsRunGoes) {
   QTemporaryDir install;
-  const QString upgrader = install.filePath("QxaUpgrader.run");
-  Append(upgrader, "sleep 30\n");
-  testsupport::GroupProcess running(QStringLiteral("/bin/sh"), {upgrader, QStringLiteral("/opt/x")});
+  const QString upgrader = QStringLiteral("/dev/fd/9");
+  // As the program starts it: the shell reads the script from descriptor 9.
+  const QString script = QStringLiteral("exec /bin/sh /dev/fd/9 /opt/x 9<<'E'\nsleep 30\nE\n");
+  testsupport::GroupProcess running(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
   ASSERT_TRUE(running.Started());
   testsupport::GroupProcess other(QStringLiteral("sleep"), {QStringLiteral("30")});
   ASSERT_TRUE(other.Started());
+  // Another account's shell reading a script of its own the same way.
+  const bool root = ::geteuid() == 0;
+  testsupport::GroupProcess theirs(
+      root ? QStringLiteral("setpriv") : QStringLiteral("/bin/sh"),
+      root ? QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                         QStringLiteral("--clear-groups"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                         script}
+           : QStringList{QStringLiteral("-c"), QStringLiteral("sleep 30")});
+  ASSERT_TRUE(theirs.Started());
+  // The id of a process that has ended (processId() reads 0 once it has).
   QProcess ended;
-  ended.start(QStringLiteral("true"), {});
+  ended.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+  ASSERT_TRUE(ended.waitForStarted());
+  const qint64 endedPid = ended.processId();
+  ended.kill();
   ASSERT_TRUE(ended.waitForFinished());
+  // The shells read their scripts from the descriptor by now.
+  ASSERT_TRUE(ReadsFromDescriptor(running.Pid()));
+  ASSERT_TRUE(!root || ReadsFromDescriptor(theirs.Pid()));
+  const std::optional<plat::os::ProcessIdentity> run = plat::os::ReadProcess(running.Pid());
+  ASSERT_TRUE(run.has_value());
+  const QByteArray bootId = run->token.left(run->token.indexOf(' '));
   const QString marker = install.filePath(data::kUpgradeMarkerName);
+  const QByteArray id = QByteArray::number(running.Pid()) + "\n" + upgrader.toUtf8() + "\n";
   struct Case {
     const char* what;
     QByteArray text;  // the marker's; empty: no marker
     bool held;
+    bool removed = false;  // a marker that holds nothing is gone afterwards
+    qint64 writtenSecondsAgo = 0;
+    bool needsRoot = false;
   } const cases[] = {
       {"no marker", "", false},
-      {"the upgrader runs", QByteArray::number(running.Pid()) + "\n" + upgrader.toUtf8() + "\n", true},
-      {"that id is another program", QByteArray::number(other.Pid()) + "\n" + upgrader.toUtf8() + "\n",
-       false},
-      {"a killed upgrader's marker", QByteArray::number(ended.processId()) + "\n" + upgrader.toUtf8() + "\n",
-       false},
-      {"a marker cut short", QByteArray::number(running.Pid()), false},
+      {"the upgrader runs", id + run->token + "\n", true},
+      {"an older upgrader's marker, without a token", id, true},
+      {"that id is another program", QByteArray::number(other.Pid()) + "\n" + upgrader.toUtf8() + "\n", false,
+       true},
+      {"a killed upgrader's marker", QByteArray::number(endedPid) + "\n" + upgrader.toUtf8() + "\n", false,
+       true},
+      {"another run at that id", id + bootId + " 1\n", false, true},
+      {"a run of another boot", id + "0-0 " + run->token.mid(run->token.indexOf(' ') + 1) + "\n", false,
+       true},
+      {"a process started after an older marker was written", id, false, true, 120},
+      {"another account's script of that name at that id",
+       QByteArray::number(theirs.Pid()) + "\n" + upgrader.toUtf8() + "\n", false, true, 0, true},
+      {"a marker being written", QByteArray::number(running.Pid()), false},
+      {"a marker cut short long ago", QByteArray::number(running.Pid()), false, true, 120},
   };
   for (const Case& c : cases) {
+    if (c.needsRoot && !root) continue;  // no process of another account to be had
     QFile::remove(marker);
     if (!c.text.isEmpty()) Append(marker, c.text);
-    EXPECT_EQ(data::InstallationUpgradeRunning(install.path()), c.held) << c.what;
+    if (c.writtenSecondsAgo > 0) {
+      const time_t at = time_t(QDateTime::currentSecsSinceEpoch() - c.writtenSecondsAgo);
+      const struct utimbuf times { at, at };
+      ASSERT_EQ(::utime(QFile::encodeName(marker).constData(), &times), 0);
+    }
+    const std::optional<data::RunningUpgrader> found = data::InstallationUpgrader(install.path());
+    EXPECT_EQ(found.has_value(), c.held) << c.what;
+    if (found) {
+      EXPECT_EQ(found->pid, running.Pid()) << c.what;
+      EXPECT_EQ(found->marker, marker) << c.what;
+      EXPECT_FALSE(found->account.isEmpty()) << c.what;
+    }
+    if (!c.text.isEmpty()) {
+      EXPECT_EQ(QFile::exists(marker), !c.removed) << c.what;
+    }
   }
+  // What a link at the marker's name names is left as it is, and holds nothing.
+  const QString elsewhere = install.filePath(QStringLiteral("elsewhere"));
+  QFile::remove(marker);
+  Append(elsewhere, id + run->token + "\n");
+  ASSERT_TRUE(QFile::link(elsewhere, marker));
+  EXPECT_FALSE(data::InstallationUpgradeRunning(install.path())) << "a link at the marker's name";
+  EXPECT_TRUE(QFile::exists(elsewhere));
   EXPECT_TRUE(running.End()) << "the upgrader's sleep is left running";
   EXPECT_TRUE(other.End());
+  EXPECT_TRUE(theirs.End());
 }
 
 // What a killed upgrader left in the temporary folder goes at the next start;

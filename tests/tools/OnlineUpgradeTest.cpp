@@ -3,7 +3,9 @@
 // missing one, a dropped connection, the operator's stop, the progress text,
 // the release notes and their links.
 #include <openssl/evp.h>
+#include <pwd.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -405,6 +407,53 @@ TEST_F(UpgradeWindowTest, AnInstallFolderThatTakesNoWriteIsNamedBeforeTheDownloa
   w->BitBtn1Click();
   ASSERT_TRUE(WaitFor([w] { return w->FinishedDownloads() == 1; }));
   EXPECT_EQ(w->LB_Msg->text(), QStringLiteral("    发现新版本，请您及时升级......"));
+  Close(w);
+}
+
+// A temporary folder the upgrader could not unpack in (a TMPDIR with a typo,
+// one every account may change): named before anything is downloaded, with
+// what is wrong and what to do, and nothing is fetched; the program stays.
+TEST_F(UpgradeWindowTest, ATemporaryFolderThatCannotServeIsNamedBeforeTheDownload) {
+  QTemporaryDir parent;
+  const QString missing = parent.filePath("tmp-typo");
+  const QString open = parent.filePath("open");
+  ASSERT_TRUE(QDir().mkpath(open));
+  ASSERT_TRUE(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
+  const QString advice = QStringLiteral(
+      "，升级程序不能在其中解开升级文件，因此没有下载升级程序！\r\n请把环境变量 TMPDIR "
+      "设为已有的、只有本账户能写入、所在各级文件夹也只有本账户或管理员能改动的文件夹（或取消该设置，使用【/"
+      "tmp】），"
+      "重新启动本软件后再升级！");
+  const struct {
+    const char* what;
+    QString temp;
+    QString said;
+  } cases[] = {
+      {"a TMPDIR that does not exist", missing,
+       QStringLiteral("临时文件夹【%1】不存在").arg(missing) + advice},
+      {"a TMPDIR open to every account", open,
+       QStringLiteral("临时文件夹【%1】（属于账户【%2】，权限 rwxrwxrwx）其他账户也可以改动")
+               .arg(open, QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name)) +
+           advice},
+  };
+  const QByteArray program(1000, 'u');
+  ServeUpgrader(program, Sign(program));
+  TFrm_PC_UpdateVer* w = Open(R"({"version":"36","title":"t","content":"c"})");
+  ASSERT_EQ(w->CheckState, 2);
+  const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+  const QByteArray savedTemp = qgetenv("TMPDIR");
+  for (const auto& c : cases) {
+    qputenv("TMPDIR", QFile::encodeName(c.temp));
+    Prompts().ExpectInfo(c.said);
+    w->BitBtn1Click();
+    hadTemp ? qputenv("TMPDIR", savedTemp) : qunsetenv("TMPDIR");
+    QTest::qWait(100);
+    EXPECT_EQ(w->FinishedDownloads(), 0) << c.what;
+    EXPECT_FALSE(UpgraderKept()) << c.what;
+    EXPECT_TRUE(data::UpgradeCancelled) << c.what << ": no upgrade is under way";
+    EXPECT_EQ(w->LB_Msg->text(), kUpgradeTempFolderLine) << c.what;
+    EXPECT_EQ(w->BitBtn1->text(), "立即升级(&U)") << c.what;
+  }
   Close(w);
 }
 

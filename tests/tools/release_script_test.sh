@@ -268,13 +268,22 @@ chmod +x spy/df
 fresh_install marked
 PATH="$work/spy:$PATH" sh "$run" "$work/marked" > marked.txt 2>&1 || fail "marked: $(cat marked.txt)"
 upgrader_pid=$(sed -n 's/.*(upgrader process \([0-9]*\)).*/\1/p' marked.txt)
-[ "$(cat seen-marker)" = "$(printf '%s\n%s' "$upgrader_pid" "$run")" ] || fail "marker: $(cat seen-marker)"
+# The marker names the run as well: the boot and the clock tick it started at,
+# so that another process given its id later is not taken for it.
+[ "$(sed -n 1,2p seen-marker)" = "$(printf '%s\n%s' "$upgrader_pid" "$run")" ] || fail "marker: $(cat seen-marker)"
+token=$(sed -n 3p seen-marker)
+[ "${token% *}" = "$(cat /proc/sys/kernel/random/boot_id)" ] || fail "marker's boot: $(cat seen-marker)"
+case "${token##* }" in '' | *[!0-9]*) fail "marker's start: $(cat seen-marker)" ;; esac
 [ ! -e marked/share/zoravin-cashier/.upgrade-running ] || fail "the marker was left"
-# A marker the disk has no room for (the write fails) is not left behind empty.
+# A killed upgrader's marker, or a link at its name, goes: the new marker is
+# never written through what lay there, and is gone once the upgrader is through.
 fresh_install fullmark
-ln -s /dev/full fullmark/share/zoravin-cashier/.upgrade-running
-sh "$run" "$work/fullmark" > fullmark.txt 2>&1 || fail "full marker: $(cat fullmark.txt)"
-[ ! -L fullmark/share/zoravin-cashier/.upgrade-running ] || fail "a marker cut short was left"
+echo "kept" > elsewhere
+ln -s "$work/elsewhere" fullmark/share/zoravin-cashier/.upgrade-running
+sh "$run" "$work/fullmark" > fullmark.txt 2>&1 || fail "linked marker: $(cat fullmark.txt)"
+[ ! -e fullmark/share/zoravin-cashier/.upgrade-running ] && [ ! -L fullmark/share/zoravin-cashier/.upgrade-running ] \
+  || fail "a marker was left"
+[ "$(cat elsewhere)" = kept ] || fail "the marker was written through a link: $(cat elsewhere)"
 
 if [ "$(id -u)" = 0 ] && [ -n "$built" ]; then
   # The real program started by another account (nobody, with a data folder of
@@ -339,12 +348,23 @@ if [ "$(id -u)" = 0 ] && command -v unshare >/dev/null; then
   cp build/bin/zoravin-cashier big/bin/
   head -c 3145728 /dev/zero > big/share/zoravin-cashier/big.dat
   craft big.run big
+  # One file that fills the folder as it is written: GNU tar says only that
+  # it "Wrote only" part of it, not that the disk is full.
+  mkdir -p huge/bin huge/share/zoravin-cashier
+  cp big/share/zoravin-cashier/big.dat huge/share/zoravin-cashier/
+  craft under.run huge
+  sed -i 's/^need_kb=.*/need_kb=100/' under.run
+  fresh_install filled
   sleep 30 &
   alive=$!
   fresh_install roomy
   unshare --mount sh -c '
     mount -t tmpfs -o size=1m tmpfs small || exit 97
     TMPDIR=$PWD/small sh big.run "$PWD/odd-link" > small.txt 2>&1 && exit 98
+    # Room enough when it starts, full while it unpacks (here the release
+    # claims less than it holds): told as the full folder it is.
+    TMPDIR=$PWD/small sh under.run "$PWD/filled" > filled.txt 2>&1 && exit 94
+    [ -z "$(ls small)" ] || exit 93
     mount -t tmpfs -o size=5m tmpfs small || exit 97
     mkdir small/zoravin-upgrade.dead small/zoravin-upgrade.alive
     echo 999999999 > small/zoravin-upgrade.dead/pid
@@ -357,10 +377,13 @@ if [ "$(id -u)" = 0 ] && command -v unshare >/dev/null; then
   kill "$alive" 2>/dev/null || true
   wait "$alive" 2>/dev/null || true
   [ "${code:-0}" != 97 ] || fail "could not mount a tmpfs"
-  [ "${code:-0}" = 0 ] || fail "small temporary folder ($code): $(cat small.txt roomy.txt 2>/dev/null)"
+  [ "${code:-0}" = 0 ] || fail "small temporary folder ($code): $(cat small.txt filled.txt roomy.txt 2>/dev/null)"
   grep -q "升级失败：临时文件夹空间不足：解开升级文件需要 4 MB，临时文件夹【$work/small】只有 1 MB 可用，没有改动任何文件" small.txt \
     || fail "small: $(cat small.txt)"
   grep -q "upgrade done" roomy.txt || fail "roomy: $(cat roomy.txt)"
+  grep -q "升级失败：临时文件夹空间不足：解开升级文件需要 1 MB，临时文件夹【$work/small】在解开时已满（解开前有 1 MB 可用），没有改动任何文件" filled.txt \
+    || fail "filled: $(cat filled.txt)"
+  [ "$(cat filled/bin/zoravin-cashier)" = '#!/bin/sh' ] || fail "filled: a file was replaced"
 fi
 
 # Started as the program starts it, "/bin/sh /dev/fd/9" on the copy it holds,

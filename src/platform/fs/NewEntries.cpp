@@ -75,11 +75,6 @@ bool GroupOfOwnerAlone(gid_t gid, uid_t owner) {
   return alone;
 }
 
-QString AccountName(uid_t uid) {
-  const passwd* entry = ::getpwuid(uid);
-  return entry != nullptr ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid);
-}
-
 std::optional<OpenFolder> FolderOpenToOthers(const QString& folder) {
   const QString canonical = QFileInfo(folder).canonicalFilePath();
   if (canonical.isEmpty()) return std::nullopt;

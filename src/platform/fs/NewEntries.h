@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/fs/ModeText.h"
+
 namespace plat::fs {
 
 // The first folder on a path (the folder itself included) whose entries
@@ -36,9 +38,6 @@ std::optional<OpenFolder> FolderOpenToOthers(const QString& folder);
 // group's list or as its primary group (a private group, as the systems that
 // give each account one and a umask of 002 make every new folder's group).
 bool GroupOfOwnerAlone(gid_t gid, uid_t owner);
-
-// The name of an account for the operator ("bob"), its number when it has none.
-QString AccountName(uid_t uid);
 
 // A file or folder this run made and holds. Closing the descriptor (the
 // destructor) lets the hold go; it removes nothing.

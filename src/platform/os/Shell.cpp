@@ -102,6 +102,27 @@ qint64 SpawnScript(int scriptFd, const QStringList& arguments, const QString& ou
   return pid;
 }
 
+// What keeps the temporary folder `named` from the upgrader, in the system's words.
+QString FaultWords(const QString& named, const PrivateFolderFault& fault) {
+  const QString folder = QStringLiteral("the temporary folder %1 ").arg(named);
+  const QString at = fault.at == QFileInfo(named).canonicalFilePath()
+                         ? QStringLiteral("is one")
+                         : QStringLiteral("lies in %1, one").arg(fault.at);
+  switch (fault.kind) {
+    case PrivateFolderFault::Missing:
+      return folder + QStringLiteral("does not exist");
+    case PrivateFolderFault::NotAFolder:
+      return folder + QStringLiteral("is no folder");
+    case PrivateFolderFault::OtherOwner:
+      return folder + at + QStringLiteral(" of another account (%1)").arg(fault.owner);
+    case PrivateFolderFault::OpenToOthers:
+      break;
+  }
+  return folder + at +
+         QStringLiteral(" whose entries other accounts may rename (mode %1)")
+             .arg(fault.mode & 07777, 4, 8, QLatin1Char('0'));
+}
+
 }  // namespace
 
 Shell& Shell::Instance() {
@@ -170,14 +191,12 @@ bool Shell::StartDetachedAfterExit(const QString& program, const QStringList& ar
           return;
         }
         // The upgrader unpacks its files there and installs them from there.
-        const QString temp = QFileInfo(QDir::tempPath()).canonicalFilePath();
-        if (!FolderKeepsEntriesPrivate(temp)) {
-          if (started)
-            started(-1,
-                    QStringLiteral("other accounts may write the temporary folder %1 or a folder above it")
-                        .arg(QDir::tempPath()));
+        const QString named = TemporaryFolder();
+        if (const std::optional<PrivateFolderFault> fault = PrivateFolderFaultOf(named)) {
+          if (started) started(-1, FaultWords(named, *fault));
           return;
         }
+        const QString temp = QFileInfo(named).canonicalFilePath();
         QString failure;
         const qint64 pid = SpawnScript(copy.Fd(), arguments, outputFile, temp, failure);
         if (started) started(pid, failure);

@@ -59,19 +59,36 @@ bool WriteWhole(int fd, const QByteArray& bytes) {
 
 }  // namespace
 
-bool FolderKeepsEntriesPrivate(const QString& folder) {
-  const QString canonical = QFileInfo(folder).canonicalFilePath();
-  if (canonical.isEmpty()) return false;
+std::optional<PrivateFolderFault> PrivateFolderFaultOf(const QString& folder) {
+  if (folder.isEmpty()) return PrivateFolderFault{PrivateFolderFault::Missing, folder, 0, 0};
+  const QString named = QDir::cleanPath(QDir(folder).absolutePath());
+  struct stat own {};
+  if (::stat(QFile::encodeName(named).constData(), &own) != 0)
+    return PrivateFolderFault{PrivateFolderFault::Missing, named, 0, 0};
+  if (!S_ISDIR(own.st_mode))
+    return PrivateFolderFault{PrivateFolderFault::NotAFolder, named, own.st_uid, own.st_mode};
+  const QString canonical = QFileInfo(named).canonicalFilePath();
+  if (canonical.isEmpty()) return PrivateFolderFault{PrivateFolderFault::Missing, named, 0, 0};
   const uid_t self = ::geteuid();
   for (QString path = canonical;; path = QFileInfo(path).path()) {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-    if (info.st_uid != self && info.st_uid != 0) return false;
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0) return false;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+      return PrivateFolderFault{PrivateFolderFault::Missing, path, 0, 0};
+    if (info.st_uid != self && info.st_uid != 0)
+      return PrivateFolderFault{PrivateFolderFault::OtherOwner, path, info.st_uid, info.st_mode};
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0)
+      return PrivateFolderFault{PrivateFolderFault::OpenToOthers, path, info.st_uid, info.st_mode};
     // In a sticky folder only an entry's owner may rename it, and the entry
     // on the path (the folder checked before) is this account's or root's.
-    if (path == QStringLiteral("/")) return true;
+    if (path == QStringLiteral("/")) return std::nullopt;
   }
+}
+
+bool FolderKeepsEntriesPrivate(const QString& folder) { return !PrivateFolderFaultOf(folder).has_value(); }
+
+QString TemporaryFolder() {
+  const QString named = qEnvironmentVariable("TMPDIR");
+  return QDir::cleanPath(QDir(named.isEmpty() ? QStringLiteral("/tmp") : named).absolutePath());
 }
 
 VerifiedCopy::~VerifiedCopy() {

@@ -2,8 +2,11 @@
 // The bytes of a signed file, checked once and kept where no other account
 // can reach them: what runs is what was verified, not whatever lies at the
 // file's path (or at any other path) by the time it runs.
+#include <sys/types.h>
+
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace plat::os {
 
@@ -18,6 +21,21 @@ inline const QString kPrivateFolderPrefix = QStringLiteral("zoravin-upgrade.");
 // another account may rename away could be put back as a folder of its own,
 // with files of its own, under the same path.
 bool FolderKeepsEntriesPrivate(const QString& folder);
+
+// What keeps a folder from FolderKeepsEntriesPrivate: it is not there, it is
+// no folder, or a folder on its path (`at`: the folder itself or one above
+// it) belongs to another account or lets group or others rename its entries.
+struct PrivateFolderFault {
+  enum Kind { Missing, NotAFolder, OtherOwner, OpenToOthers } kind = Missing;
+  QString at;
+  uid_t owner = 0;
+  mode_t mode = 0;
+};
+std::optional<PrivateFolderFault> PrivateFolderFaultOf(const QString& folder);
+
+// The temporary folder as the environment names it (TMPDIR, else /tmp),
+// there or not: the one the upgrader is given.
+QString TemporaryFolder();
 
 // The verified bytes in an unnamed file of this process (a memory file,
 // sealed against any change): no folder holds it, so nobody can rename

@@ -140,6 +140,7 @@ TEST_F(SignedFiles, AnUpgraderThatCannotBeStartedIsReported) {
   const QString openTemp = m_dir.filePath(QStringLiteral("open-tmp"));
   ASSERT_TRUE(QDir().mkpath(openTemp));
   ASSERT_EQ(::chmod(QFile::encodeName(openTemp).constData(), 0777), 0);
+  const QString missingTemp = m_dir.filePath(QStringLiteral("tmp-typo"));
   const QString path = shared + QStringLiteral("/gone.run");
   const QString ran = m_dir.filePath(QStringLiteral("ran"));
   const QString crafted = Write(QStringLiteral("crafted.run"), "#!/bin/sh\necho crafted > \"$1\"\n", false);
@@ -162,8 +163,11 @@ TEST_F(SignedFiles, AnUpgraderThatCannotBeStartedIsReported) {
       {"its output cannot be opened", [] {}, m_dir.filePath(QStringLiteral("missing/Upgrader.txt")),
        QString(), QString()},
       {"the temporary folder is open to other accounts", [] {}, QString(),
-       QStringLiteral("other accounts may write the temporary folder %1 or a folder above it").arg(openTemp),
+       QStringLiteral("the temporary folder %1 is one whose entries other accounts may rename (mode 0777)")
+           .arg(openTemp),
        openTemp},
+      {"the temporary folder does not exist", [] {}, QString(),
+       QStringLiteral("the temporary folder %1 does not exist").arg(missingTemp), missingTemp},
   };
   Shell shell(m_public);
   const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
@@ -303,9 +307,10 @@ TEST_F(SignedFiles, ATemporaryFolderUnderAFolderOthersMayWriteRunsNothing) {
   other.kill();
   other.waitForFinished();
   EXPECT_EQ(started, -1);
-  EXPECT_EQ(
-      failure,
-      QStringLiteral("other accounts may write the temporary folder %1 or a folder above it").arg(temp));
+  EXPECT_EQ(failure,
+            QStringLiteral(
+                "the temporary folder %1 lies in %2, one whose entries other accounts may rename (mode 0777)")
+                .arg(temp, open));
   EXPECT_EQ(plat::fs::ReadWholeFile(ran), QByteArray()) << "a script ran";
 }
 

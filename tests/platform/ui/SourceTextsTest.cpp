@@ -36,7 +36,8 @@ const KeptText kSourceTextsKept[] = {
     {"kUpgradeRecordUnwritableText", "as kUpgraderGoneText"},
     {"kUpgraderNotStartedText", "as kUpgraderGoneText"},
     {"kUpgraderChangedText", "as kUpgraderGoneText"},
-    {"kSharedTempFolderText", "as kUpgraderGoneText"},
+    {"kTempFolderAdvice",
+     "the advice of a reason of the upgrade's record (TempFolderCause), as kUpgraderGoneText"},
     {"kUntouchedText",
      "the first line of the upgrade's refusal: the damage found follows on a line of its own"},
 };
