@@ -1,0 +1,70 @@
+// A new bill typed by keys as a cashier types it: a date typed whole over
+// its box.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "BillFixture.h"
+#include "bills/TFrm_AA_ModalAdd1.h"
+#include "bills/TFrm_SS_SaleInfo1.h"
+#include "platform/ui/ButtonEnterKey.h"
+#include "platform/ui/DateSectionKeys.h"
+#include "platform/ui/PopupEdit.h"
+
+namespace billtest {
+namespace {
+
+class BillKeysTest : public BillTest {
+ protected:
+  void SetUp() override {
+    BillTest::SetUp();
+    plat::ui::DateSectionKeys::Install(*qApp);
+    plat::ui::ButtonEnterKey::Install(*qApp);
+  }
+  std::unique_ptr<bills::TFrm_AA_ModalAdd1> OpenActive() {
+    auto window = OpenAdd(0);
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    return window;
+  }
+  static void FillRest(bills::TFrm_SS_SaleInfo1* frame) {
+    frame->Box_JSFS->SetText("销售收入");
+    frame->Box_JSZH->SetText("现金");
+  }
+  static void SaveAndWait(bills::TFrm_AA_ModalAdd1* window) {
+    QSignalSpy shown(window->BillFrame, &bills::TFrm_SS_SaleInfo1::BillShown);
+    window->BillFrame->BitBtn1->click();
+    EXPECT_TRUE(WaitFor([&] { return shown.count() > 0 && window->ActiveWorkers() == 0; }));
+  }
+};
+
+// Ctrl+A in 记账日期 (and 开单日期) and a date typed whole: the box shows it
+// and the bill is stored with it, the year typed included.
+TEST_F(BillKeysTest, ADateTypedOverTheWholeBoxIsTheDateStored) {
+  auto window = OpenActive();
+  bills::TFrm_SS_SaleInfo1* frame = window->BillFrame;
+  for (QDateEdit* box : {frame->DateTimePicker1, frame->DateTimePicker2}) {
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, box == frame->DateTimePicker1 ? "2025-09-30" : "2025-10-14");
+  }
+  EXPECT_EQ(frame->DateTimePicker1->text(), "2025-09-30");
+  EXPECT_EQ(frame->DateTimePicker2->text(), "2025-10-14");
+  frame->Edit4->setText("12");
+  FillRest(frame);
+  const QString code = frame->Edit1->text();
+  SaveAndWait(window.get());
+  EXPECT_EQ(
+      Rows("select substr(billdate,1,10),substr(actdate,1,10) from ss_sale where billcode='" + code + "'"),
+      QStringList{"2025-09-30|2025-10-14"});
+}
+
+}  // namespace
+}  // namespace billtest
