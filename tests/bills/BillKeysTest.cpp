@@ -1,5 +1,5 @@
 // A new bill typed by keys as a cashier types it: a date typed whole over
-// its box.
+// its box and an amount pasted from a spreadsheet.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -64,6 +64,30 @@ TEST_F(BillKeysTest, ADateTypedOverTheWholeBoxIsTheDateStored) {
   EXPECT_EQ(
       Rows("select substr(billdate,1,10),substr(actdate,1,10) from ss_sale where billcode='" + code + "'"),
       QStringList{"2025-09-30|2025-10-14"});
+}
+
+// A copied spreadsheet cell carries its line end, a figure may carry blanks:
+// pasted over the shown zero, the box holds the number.
+TEST_F(BillKeysTest, AnAmountPastedWithBlanksOrALineEndIsTheNumber) {
+  auto window = OpenActive();
+  QLineEdit* box = window->BillFrame->Edit4;
+  const std::pair<const char*, const char*> pastes[] = {
+      {"88.8\n", "88.8"}, {" 88.8", "88.8"}, {"88.8\r\n", "88.8"}, {"1,234.56\t", "1,234.56"}, {"abc", ""}};
+  for (const auto& [pasted, shown] : pastes) {
+    SCOPED_TRACE(pasted);
+    box->setText("0.00");
+    box->setFocus();
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(pasted));
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), QString::fromUtf8(shown));
+  }
+  box->setText("0.00");
+  QGuiApplication::clipboard()->setText("88.8\n");
+  QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+  FillRest(window->BillFrame);
+  const QString code = window->BillFrame->Edit1->text();
+  SaveAndWait(window.get());
+  EXPECT_EQ(Rows("select t_amt from ss_sale where billcode='" + code + "'"), QStringList{"88.8"});
 }
 
 }  // namespace
