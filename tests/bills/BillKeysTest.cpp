@@ -1,5 +1,6 @@
 // A new bill typed by keys as a cashier types it: a date typed whole over
-// its box and an amount pasted from a spreadsheet.
+// its box, an amount pasted from a spreadsheet, and the next bill's first
+// digits typed while the last one is saved.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -88,6 +89,34 @@ TEST_F(BillKeysTest, AnAmountPastedWithBlanksOrALineEndIsTheNumber) {
   const QString code = window->BillFrame->Edit1->text();
   SaveAndWait(window.get());
   EXPECT_EQ(Rows("select t_amt from ss_sale where billcode='" + code + "'"), QStringList{"88.8"});
+}
+
+// Enter on 保存 and the next bill's amount typed at once, all in the queue
+// before any of it is handled: the bill is saved as it was, and the digits
+// typed meanwhile are the next bill's amount, the first one as well.
+TEST_F(BillKeysTest, DigitsTypedRightAfterTheSaveAreTheNextBillsAmount) {
+  auto window = OpenActive();
+  bills::TFrm_SS_SaleInfo1* frame = window->BillFrame;
+  frame->Edit4->setFocus();
+  QTest::keyClicks(frame->Edit4, "500");
+  FillRest(frame);
+  frame->BitBtn1->setFocus();
+  QSignalSpy shown(frame, &bills::TFrm_SS_SaleInfo1::BillShown);
+  auto post = [&](Qt::Key key, const QString& text) {
+    QCoreApplication::postEvent(frame->BitBtn1, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    QCoreApplication::postEvent(frame->BitBtn1, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+  };
+  post(Qt::Key_Return, "\r");
+  for (const QChar c : QStringLiteral("874.73")) post(c == '.' ? Qt::Key_Period : Qt::Key(c.unicode()), c);
+  ASSERT_TRUE(WaitFor([&] { return shown.count() > 0 && window->ActiveWorkers() == 0; }));
+  WaitFor([&] { return frame->Edit4->text() == "874.73"; });
+  EXPECT_EQ(Rows("select t_amt from ss_sale where saleid=(select max(saleid) from ss_sale)"),
+            QStringList{"500"});
+  EXPECT_EQ(frame->Edit4->text(), "874.73");
+  FillRest(frame);
+  SaveAndWait(window.get());
+  EXPECT_EQ(Rows("select t_amt from ss_sale where saleid=(select max(saleid) from ss_sale)"),
+            QStringList{"874.73"});
 }
 
 }  // namespace
