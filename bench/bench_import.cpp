@@ -19,10 +19,14 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <stdexcept>
 
 #include "BareSheetRows.h"
@@ -298,9 +302,12 @@ BENCHMARK(BM_ImportRowChecks)->Unit(benchmark::kMillisecond)->Iterations(3)->Use
 // The import as the operator runs it: the wizard's run on its worker, each
 // row's line handed to the window, with the main window and its start page
 // open (the page follows every saved bill with today's counters). 2,000 of
-// the rows above; rows_per_s is the figure to hold against the run without
-// the window (BM_ImportTenThousandBills).
-constexpr int kWindowRows = 2000;
+// the rows above (BENCH_WINDOW_ROWS others: 20,000 shows whether the result
+// list's layout grows with the rows it holds); rows_per_s is the figure to
+// hold against the run without the window (BM_ImportTenThousandBills).
+const int kWindowRows = qEnvironmentVariableIntValue("BENCH_WINDOW_ROWS") > 0
+                            ? qEnvironmentVariableIntValue("BENCH_WINDOW_ROWS")
+                            : 2000;
 
 void BM_ImportThroughTheWindowBesideTheStartPage(benchmark::State& state) {
   static Workbook book(kWindowRows);
@@ -325,9 +332,25 @@ void BM_ImportThroughTheWindowBesideTheStartPage(benchmark::State& state) {
     wizard.BitBtn2->click();  // the mapping page
     PumpEventsUntil(settled, 60000);
     state.ResumeTiming();
+    QElapsedTimer run;
+    run.start();
+    qint64 halfMs = -1;
     wizard.BitBtn2->click();  // 开始导入
-    const bool ended = PumpEventsUntil([&] { return settled() && wizard.BitBtn1->isEnabled(); }, 600000);
+    const bool ended = PumpEventsUntil(
+        [&] {
+          if (halfMs < 0 && wizard.ProgressBar1->value() >= kWindowRows / 2) halfMs = run.elapsed();
+          return settled() && wizard.BitBtn1->isEnabled();
+        },
+        1800000);
+    const qint64 allMs = run.elapsed();
     state.PauseTiming();
+    // The rate of the first half of the rows and of the second: equal when a
+    // row costs the same however many the list holds.
+    if (halfMs > 0 && allMs > halfMs) {
+      state.counters["first_half_rows_per_s"] = double(kWindowRows / 2) * 1000.0 / double(halfMs);
+      state.counters["second_half_rows_per_s"] =
+          double(kWindowRows - kWindowRows / 2) * 1000.0 / double(allMs - halfMs);
+    }
     const QString outcome = wizard.Label11->text();
     if (!ended || !outcome.startsWith(QStringLiteral("导入完成：成功%1条").arg(kWindowRows))) {
       state.SkipWithError(ended ? outcome.toUtf8().constData() : "the import did not end");
@@ -345,6 +368,44 @@ BENCHMARK(BM_ImportThroughTheWindowBesideTheStartPage)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
+
+// The result list alone: 20,000 lines handed to the wizard one at a time
+// inside a run, the window's events run after each as the import's steps run
+// them; the second half's rate (with the lines shown at the end) against the
+// first's shows whether a line costs more the more came before.
+void BM_ResultListTakesLineAfterLine(benchmark::State& state) {
+  constexpr int kLines = 20000;
+  for (auto _ : state) {
+    state.PauseTiming();
+    tools::TFrm_AA_InputData1 wizard;
+    wizard.ImportKind = tools::kImportIncomeBills;
+    wizard.resize(1024, 700);
+    wizard.show();
+    wizard.PageControl1->setCurrentWidget(wizard.TabSheet3);
+    QApplication::processEvents();
+    state.ResumeTiming();
+    QElapsedTimer run;
+    run.start();
+    qint64 halfMs = 0;
+    wizard.ShowImportRunning(true, QString());
+    for (int n = 1; n <= kLines; ++n) {
+      wizard.AddImportResultItem(tools::TFrm_AA_InputData1::kResultImported, n + 1, QString());
+      QApplication::processEvents();
+      if (n == kLines / 2) halfMs = run.elapsed();
+    }
+    wizard.ShowImportRunning(false, QString());
+    QApplication::processEvents();  // the list's layout of every line
+    const qint64 allMs = run.elapsed();
+    if (wizard.ListView3->topLevelItemCount() != kLines) state.SkipWithError("lines missing");
+    state.PauseTiming();
+    state.counters["first_half_lines_per_s"] = double(kLines / 2) * 1000.0 / double(qMax<qint64>(halfMs, 1));
+    state.counters["second_half_lines_per_s"] =
+        double(kLines / 2) * 1000.0 / double(qMax<qint64>(allMs - halfMs, 1));
+    wizard.hide();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ResultListTakesLineAfterLine)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "basedata/CategoryNodeWriter.h"
 
+#include "basedata/CategoryTableChanges.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/PinyinInitials.h"
@@ -110,6 +111,7 @@ QString InsertNewNode(const CategoryNodeInsert& node, int* newKey) {
         plat::db::SqlTextLiteral(*levelCode) + QLatin1Char(',') + QString::number(key) + QLatin1Char(')'));
     writeQuery.ExecSQL();
     transaction.Commit();
+    CategoryTableChanges::NoteChanged(node.table);
     if (newKey != nullptr) *newKey = key;
   } catch (const std::exception& e) {
     return core::LoggedSaveFailure(core::kErrorCodeInsert, e);
@@ -129,8 +131,10 @@ QString UpdateCategoryNode(const QString& table, const QString& keyField, int no
                                 ? QStringLiteral("tablecode=") + plat::db::SqlTextLiteral(code)
                                 : keyField + QStringLiteral("<0");
   const QString keyCondition = keyField + QLatin1Char('=') + QString::number(nodeId);
-  return core::UpdateWithDuplicateCheck(table, assignments, keyCondition, duplicate, keyCondition, table,
-                                        keyField, QStringLiteral("*"));
+  const QString result = core::UpdateWithDuplicateCheck(table, assignments, keyCondition, duplicate,
+                                                        keyCondition, table, keyField, QStringLiteral("*"));
+  if (result.isEmpty()) CategoryTableChanges::NoteChanged(table);
+  return result;
 }
 
 QString DeleteCategoryNode(const QString& table, const QString& keyField, int key) {
@@ -147,6 +151,7 @@ QString DeleteCategoryNode(const QString& table, const QString& keyField, int ke
                  QLatin1Char('=') + QString::number(key));
     query.ExecSQL();
     transaction.Commit();
+    CategoryTableChanges::NoteChanged(table);
   } catch (const std::exception& e) {
     core::WriteErrorLog(core::kErrorCodeDelete, core::ExceptionText(e));
     return QStringLiteral("删除失败！");

@@ -14,9 +14,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <utility>
 
+#include "basedata/CategoryTableChanges.h"
 #include "basedata/ListRowsWatch.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
@@ -56,6 +58,18 @@ DirectoryListWindow::DirectoryListWindow(QWidget* owner) : QWidget(owner) {
   m_followEditor->setSingleShot(true);
   m_followEditor->setInterval(0);
   connect(m_followEditor, &QTimer::timeout, this, &DirectoryListWindow::FollowEditorRows);
+  m_followTree = new QTimer(this);
+  m_followTree->setSingleShot(true);
+  m_followTree->setInterval(0);
+  connect(m_followTree, &QTimer::timeout, this, [this] {
+    if (!m_built) return;
+    m_keepTreeNode = true;
+    StartLoadTree();
+  });
+  connect(&CategoryTableChanges::Instance(), &CategoryTableChanges::Changed, this,
+          [this](const QString& table) {
+            if (!table.isEmpty() && table == TreeTable()) m_followTree->start();
+          });
 }
 
 DirectoryListWindow::~DirectoryListWindow() = default;
@@ -303,6 +317,12 @@ void DirectoryListWindow::ReloadFromBook() {
   StartLoadTree();
 }
 
+void DirectoryListWindow::N6Click() {
+  if (!m_built) return;
+  m_keepTreeNode = true;
+  ReloadFromBook();
+}
+
 void DirectoryListWindow::StartLoadTree() {
   plat::ui::TMyAnonymousProcedure(this, &DirectoryListWindow::LoadTreeThread).Start();
 }
@@ -317,7 +337,20 @@ void DirectoryListWindow::LoadTreeThread(plat::ui::HandBack& back) {
   try {
     plat::db::MemTable rows;
     QueryTree(&rows);
-    back.Deliver(std::move(rows), [this](plat::db::MemTable loaded) { FillTree(loaded); });
+    back.Deliver(std::move(rows), [this](plat::db::MemTable loaded) {
+      const QTreeWidgetItem* current = TreeView1->currentItem();
+      const QVariant kept = std::exchange(m_keepTreeNode, false) && current != nullptr
+                                ? current->data(0, Qt::UserRole)
+                                : QVariant();
+      FillTree(loaded);
+      if (!kept.isValid()) return;
+      for (QTreeWidgetItemIterator it(TreeView1); *it != nullptr; ++it) {
+        if ((*it)->data(0, Qt::UserRole) == kept) {
+          TreeView1->setCurrentItem(*it);
+          break;
+        }
+      }
+    });
   } catch (const plat::ui::StepDropped&) {
     throw;
   } catch (...) {

@@ -99,7 +99,9 @@ class DirectoryListWindow : public QWidget, public plat::ui::WorkerHost, public 
   void ComboBox1Change();
   void TreeView1Click();
   void RadioButtonClick();  // the three state buttons alike
-  void N6Click() { StartLoadList(); }
+  // 刷新 (F5): the tree (its categories may have changed), keeping the node
+  // the list is narrowed to, and then the list.
+  void N6Click();
   void N8Click();
   void N1Click();
   void MenuItem13Click() { StartLoadTree(); }
@@ -159,6 +161,9 @@ class DirectoryListWindow : public QWidget, public plat::ui::WorkerHost, public 
   // Worker: the rows of the tree. GUI thread: the tree rebuilt from them
   // (the root "全部" first; no node selected afterwards).
   virtual void QueryTree(plat::db::MemTable* rows) = 0;
+  // The category table the tree shows, whose changes (CategoryTableChanges)
+  // it follows; none by default.
+  virtual QString TreeTable() const { return QString(); }
   virtual void FillTree(plat::db::MemTable& rows) = 0;
   // Opens the editor modally: 0 add, 1 edit the focused row.
   virtual void OpenEditor(int editMode) = 0;
@@ -196,7 +201,9 @@ class DirectoryListWindow : public QWidget, public plat::ui::WorkerHost, public 
   QString m_caption;
   int m_rightModule = 0;
   bool m_built = false;
-  bool m_listAfterTree = false;  // the tree's load ends with a load of the list
+  QTimer* m_followTree = nullptr;  // the tree is read again once for a run of changes
+  bool m_keepTreeNode = false;     // the tree's next fill selects the node selected before
+  bool m_listAfterTree = false;    // the tree's load ends with a load of the list
   // The editor of `editMode` run modally, the list following what it saves.
   void RunEditor(int editMode);
   // The rows the editor wrote since the last look joined the counts; those

@@ -7,13 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "basedata/OpeningBalanceSave.h"
 #include "platform/base/AppException.h"
 #include "platform/rtl/Delphi.h"
 #include "platform/ui/Prompts.h"
+#include "ui/common/AmountBoxEdit.h"
 #include "ui/common/CellFormats.h"
 
 namespace basedata {
@@ -54,16 +54,13 @@ TFrm_AA_ChargeaccountEdit1::TFrm_AA_ChargeaccountEdit1(QWidget* owner) : ui::Edi
   Edit1->setMinimumWidth(210);
   Label1 = new QLabel(QStringLiteral("初始余额："), Panel1);
   Label1->setObjectName(QStringLiteral("Label1"));
-  Edit2 = new QLineEdit(Panel1);
+  Edit2 = new ui::AmountBoxEdit(Panel1);
   Edit2->setObjectName(QStringLiteral("Edit2"));
   Edit2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   QFont bold = Edit2->font();
   bold.setBold(true);
   Edit2->setFont(bold);
   Edit2->setMinimumWidth(210);
-  // Digits, one sign, separators and a point; the full check runs before the save.
-  Edit2->setValidator(
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R"(-?[0-9,]*\.?[0-9]*)")), Edit2));
   ui::EditorForm::Edit1 = Edit2;
 
   auto* fields = new QVBoxLayout(Panel1);

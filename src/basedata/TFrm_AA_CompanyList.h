@@ -51,6 +51,7 @@ class TFrm_AA_CompanyList : public DirectoryListWindow {
   QString SearchConditionFor(int item, const QString& k) const override;
   QString TreeCondition(QTreeWidgetItem* node) const override;
   void QueryTree(plat::db::MemTable* rows) override;
+  QString TreeTable() const override { return QStringLiteral("aa_companytype"); }
   void FillTree(plat::db::MemTable& rows) override;
   void OpenEditor(int editMode) override;
   QString DeleteRow(int id) override;

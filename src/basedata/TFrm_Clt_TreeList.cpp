@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "basedata/CategoryNodeWriter.h"
+#include "basedata/CategoryTableChanges.h"
 #include "basedata/TFrm_Clt_TreeEdit1.h"
 #include "core/DeleteWithReferenceCheck.h"
 #include "core/Globals.h"
@@ -270,6 +271,7 @@ void TFrm_Clt_TreeList::N4Click() {
     plat::ui::Prompt::Info(result);
     return;
   }
+  CategoryTableChanges::NoteChanged(TableName);
   TreeView1->clear();
 }
 

@@ -5,11 +5,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "bills/AmountBoxEdit.h"
 #include "bills/BillSaveRequest.h"
 #include "core/SaveFailure.h"
 #include "platform/base/Clock.h"
@@ -20,6 +17,7 @@
 #include "records/SaveEngine.h"
 #include "records/SaveReply.h"
 #include "settings/SettingsValues.h"
+#include "ui/common/AmountBoxEdit.h"
 #include "ui/common/TFrm_AA_OneQuery.h"
 #include "ui/common/TFrm_AA_TwoQuery.h"
 
@@ -41,9 +39,7 @@ QDateEdit* DatePicker(const QString& name, QWidget* parent) {
 }
 
 QLineEdit* AmountBox(const QString& name, QWidget* parent) {
-  auto* box = Named(new AmountBoxEdit(parent), name);
-  box->setValidator(new QRegularExpressionValidator(
-      QRegularExpression(QStringLiteral("-?[0-9,]{0,18}(\\.[0-9]{0,8})?")), box));
+  auto* box = Named(new ui::AmountBoxEdit(parent), name);
   QFont bold = box->font();
   bold.setBold(true);
   box->setFont(bold);

@@ -21,6 +21,7 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/RunModal.h"
 #include "platform/ui/TMyAnonymousProcedure.h"
+#include "platform/ui/TypeAheadKeys.h"
 #include "platform/ui/WaitOverlaySteps.h"
 #include "records/BillCode.h"
 #include "settings/DefaultBillValues.h"
@@ -183,7 +184,20 @@ void TFrm_SS_InvoiceInfo1::BuildControls() {
     if (amount.Ok())
       Edit4->setText(m_shownAmount.Show(amount.value, AmountBoxText(amount.value, CurrentAmountFormat())));
   });
-  connect(BitBtn1, &QPushButton::clicked, this, &TFrm_SS_InvoiceInfo1::BitBtn1Click);
+  // What is typed from the press of 保存 on waits for the next document
+  // (Alt+S presses the button a moment before it clicks); a press that ends
+  // in no save lets go of what it kept.
+  m_typeAhead = new plat::ui::TypeAheadKeys(this);
+  connect(BitBtn1, &QPushButton::pressed, m_typeAhead, &plat::ui::TypeAheadKeys::Hold);
+  connect(BitBtn1, &QPushButton::clicked, this, [this] {
+    BitBtn1Click();
+    if (!m_saving) m_typeAhead->Drop();  // refused or not asked for
+  });
+  connect(BitBtn1, &QPushButton::released, this, [this] {
+    QTimer::singleShot(0, this, [this] {
+      if (!m_saving) m_typeAhead->Drop();  // released without a click
+    });
+  });
   connect(BitBtn3, &QPushButton::clicked, this, &TFrm_SS_InvoiceInfo1::BitBtn3Click);
 }
 
@@ -277,6 +291,7 @@ void TFrm_SS_InvoiceInfo1::PrepareInvoiceDialog() {
         BitBtn1->setEnabled(true);
         FocusAmountEdit(2);
         emit InvoiceShown();
+        m_typeAhead->Replay();
       });
     });
   }

@@ -27,6 +27,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace plat::ui {
+class TypeAheadKeys;
+}
+
 namespace bills {
 
 struct InvoiceInput;
@@ -131,6 +135,9 @@ class TFrm_SS_InvoiceInfo1 : public QDialog, public plat::ui::WorkerHost {
   QString m_proposedCode;
   // The day the new document was put on screen: its dates and proposed code are of that day.
   QDate m_preparedDay;
+  // Keys typed from 保存 on, until the next new invoice is on screen and takes them.
+  plat::ui::TypeAheadKeys* m_typeAhead;
+  bool m_saving = false;  // a save was started and has not answered yet
   // AmountFormat from the settings as they are now.
   const QString& CurrentAmountFormat();
 };

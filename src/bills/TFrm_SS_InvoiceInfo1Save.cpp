@@ -14,6 +14,7 @@
 #include "core/Rights.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/TypeAheadKeys.h"
 #include "settings/SettingsValues.h"
 
 namespace bills {
@@ -66,6 +67,8 @@ void TFrm_SS_InvoiceInfo1::SaveInvoice() {
   // A code left as proposed is made by the save: the form says so when it differs.
   const QString shownCode = EditMode == 0 && save.invoice.billCode.isEmpty() ? m_proposedCode : QString();
   BitBtn1->setEnabled(false);
+  m_saving = true;
+  m_typeAhead->Hold();
   StartWorker([this, save, shownCode, codeDay](plat::ui::HandBack& back) {
     RunSaveSteps(
         back, [this](bool show) { ShowDialogWaitOverlay(show, show ? core::WaitTextSaving : QString()); },
@@ -82,6 +85,9 @@ void TFrm_SS_InvoiceInfo1::AfterSave(const SavedDocument& saved, const QString& 
                                      const QDate& codeDay) {
   // 保存 stays disabled until the next new invoice is on screen (PrepareInvoiceDialog).
   const QString& reply = saved.reply;
+  m_saving = false;
+  // Only a new invoice takes what was typed meanwhile (as in the bill frame).
+  if ((!reply.isEmpty() && reply != QStringLiteral("no")) || EditMode != 0) m_typeAhead->Drop();
   if (ShowSaveRefusal(reply, BitBtn1)) {
     // The entered invoice keeps its staged attachments too.
     emit SaveFinished(reply);

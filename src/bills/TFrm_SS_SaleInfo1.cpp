@@ -26,6 +26,7 @@
 #include "platform/ui/LabelCaptions.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/TypeAheadKeys.h"
 #include "platform/ui/WaitOverlaySteps.h"
 #include "platform/ui/WorkerHost.h"
 #include "platform/ui/WorkerTask.h"
@@ -238,7 +239,20 @@ void TFrm_SS_SaleInfo1::BuildControls() {
     if (amount.Ok() && !Edit4->text().trimmed().isEmpty())
       Edit4->setText(m_shownAmount.Show(amount.value, AmountBoxText(amount.value, CurrentAmountFormat())));
   });
-  connect(BitBtn1, &QPushButton::clicked, this, &TFrm_SS_SaleInfo1::BitBtn1Click);
+  // What is typed from the press of 保存 on waits for the next document
+  // (Alt+S presses the button a moment before it clicks); a press that ends
+  // in no save lets go of what it kept.
+  m_typeAhead = new plat::ui::TypeAheadKeys(this);
+  connect(BitBtn1, &QPushButton::pressed, m_typeAhead, &plat::ui::TypeAheadKeys::Hold);
+  connect(BitBtn1, &QPushButton::clicked, this, [this] {
+    BitBtn1Click();
+    if (!m_saving) m_typeAhead->Drop();  // refused or not asked for
+  });
+  connect(BitBtn1, &QPushButton::released, this, [this] {
+    QTimer::singleShot(0, this, [this] {
+      if (!m_saving) m_typeAhead->Drop();  // released without a click
+    });
+  });
   connect(BitBtn4, &QPushButton::clicked, this, &TFrm_SS_SaleInfo1::BitBtn4Click);
   connect(BitBtn3, &QPushButton::clicked, this, &TFrm_SS_SaleInfo1::BitBtn3Click);
 
@@ -386,6 +400,7 @@ void TFrm_SS_SaleInfo1::PrepareBillFrame() {
     });
   } else {
     SaleId = 0;
+    m_newBillSteps = 2;
     // 保存 waits for the new bill (or the copy) to be on screen.
     BitBtn1->setEnabled(false);
     // The copy request is taken here, once: it never waits for a later frame.
@@ -412,6 +427,7 @@ void TFrm_SS_SaleInfo1::PrepareBillFrame() {
         SetLoadBusy(false);
         BitBtn1->setEnabled(true);
         emit BillShown();
+        NewBillStepDone();
       });
     });
   }
@@ -433,8 +449,15 @@ void TFrm_SS_SaleInfo1::PrepareBillFrame() {
       Edit2->setCurrentIndex(-1);
       Edit2->setEditText(kept);
       ShowOverlay(false, QString(), 2);
+      NewBillStepDone();
     });
   });
+}
+
+void TFrm_SS_SaleInfo1::NewBillStepDone() {
+  // The keys typed since 保存 go into the new bill once it is whole and the
+  // focus stands in its amount.
+  if (m_newBillSteps > 0 && --m_newBillSteps == 0) m_typeAhead->Replay();
 }
 
 void TFrm_SS_SaleInfo1::StartLabelCaptions() {

@@ -32,6 +32,10 @@ namespace plat::ui {
 class WorkerHost;
 }  // namespace plat::ui
 
+namespace plat::ui {
+class TypeAheadKeys;
+}
+
 namespace bills {
 
 class TFrm_SS_SaleInfo1 : public QWidget {
@@ -155,8 +159,15 @@ class TFrm_SS_SaleInfo1 : public QWidget {
   void OpenLookup(plat::ui::PopupEdit* box);
   QWidget* NextInChain(QWidget* from) const;
   QWidget* HostWindow() const;
+  // One of the two steps that put a new bill on screen (the bill, the
+  // remarks with the focus in the amount) has run.
+  void NewBillStepDone();
 
   plat::ui::WorkerHost* m_host;
+  // Keys typed from 保存 on, until the next bill is on screen and takes them.
+  plat::ui::TypeAheadKeys* m_typeAhead;
+  bool m_saving = false;   // a save was started and has not answered yet
+  int m_newBillSteps = 0;  // steps left before the new bill takes the kept keys
   int m_shownCompanyId = 0;
   // The amount behind Edit4's text: a loaded bill's stored amount stays
   // exact however the display format rounds it.

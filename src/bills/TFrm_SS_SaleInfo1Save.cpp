@@ -16,6 +16,7 @@
 #include "core/Rights.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/TypeAheadKeys.h"
 #include "records/BillReferences.h"
 #include "settings/SettingsValues.h"
 
@@ -106,6 +107,8 @@ void TFrm_SS_SaleInfo1::SaveBill() {
   // A code left as proposed is made by the save: the form says so when it differs.
   const QString shownCode = EditMode == 0 && save.bill.billCode.isEmpty() ? m_proposedCode : QString();
   BitBtn1->setEnabled(false);
+  m_saving = true;
+  m_typeAhead->Hold();
   StartWorker([this, save, shownCode, codeDay](plat::ui::HandBack& back) {
     RunSaveSteps(
         back, [this](bool show) { ShowOverlay(show, show ? core::WaitTextSaving : QString(), 0); },
@@ -122,6 +125,10 @@ void TFrm_SS_SaleInfo1::AfterSave(const SavedDocument& saved, const QString& sho
                                   const QDate& codeDay) {
   // 保存 stays disabled until the next new bill is on screen (PrepareBillFrame).
   const QString& reply = saved.reply;
+  m_saving = false;
+  // Only a new bill takes what was typed meanwhile; a refused save keeps the
+  // bill on screen as it was, and an edited bill's window closes.
+  if ((!reply.isEmpty() && reply != QStringLiteral("no")) || EditMode != 0) m_typeAhead->Drop();
   if (ShowSaveRefusal(reply, BitBtn1)) {
     emit SaveFinished(reply);
     return;

@@ -431,6 +431,8 @@ void TFrm_AA_InputData1::ImportThread() {
 
 void TFrm_AA_InputData1::ShowImportRunning(bool running, QString text) {
   // The lines of a run appear together when it ends.
+  m_holdLines = running;
+  if (!running) ShowHeldLines();
   ListView3->setUpdatesEnabled(!running);
   ListView2->setUpdatesEnabled(!running);
   Label11->setText(text);
@@ -467,13 +469,30 @@ void TFrm_AA_InputData1::UpdateImportProgress(int mode, int value) {
 }
 
 void TFrm_AA_InputData1::AddImportResultItem(int outcome, int n, QString reason) {
-  QTreeWidget* list = outcome != kResultImported ? ListView2 : ListView3;
-  auto* item = new QTreeWidgetItem(list);
+  auto item = std::make_unique<QTreeWidgetItem>();
   const QString line = outcome == kResultLeftOut
                            ? ImportLeftOutLine(ImportKind, n, reason)
                            : ImportResultLine(ImportKind, outcome != kResultImported, n, reason);
   item->setText(0, line);
   item->setToolTip(0, line);
+  if (m_holdLines) {
+    (outcome != kResultImported ? m_heldNotImported : m_heldImported).push_back(std::move(item));
+    return;
+  }
+  (outcome != kResultImported ? ListView2 : ListView3)->addTopLevelItem(item.release());
+}
+
+void TFrm_AA_InputData1::ShowHeldLines() {
+  // One insertion per list: one layout of its rows.
+  const std::pair<QTreeWidget*, std::vector<std::unique_ptr<QTreeWidgetItem>>*> held[] = {
+      {ListView3, &m_heldImported}, {ListView2, &m_heldNotImported}};
+  for (const auto& [list, items] : held) {
+    QList<QTreeWidgetItem*> lines;
+    lines.reserve(qsizetype(items->size()));
+    for (std::unique_ptr<QTreeWidgetItem>& item : *items) lines << item.release();
+    items->clear();
+    if (!lines.isEmpty()) list->addTopLevelItems(lines);
+  }
 }
 
 void TFrm_AA_InputData1::N1Click() { ExportList(ListView3, QStringLiteral("InSuccessInfo.txt")); }

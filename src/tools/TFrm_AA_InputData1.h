@@ -11,6 +11,7 @@
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "platform/sheet/SheetSource.h"
 #include "tools/GuardedDialog.h"
@@ -26,6 +27,7 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace tools {
@@ -152,6 +154,13 @@ class TFrm_AA_InputData1 : public GuardedDialog {
   std::unique_ptr<ImportContext> m_runContext;
   bool m_running = false;
   bool m_importing = false;
+  // The lines of the run under way, put into their lists when it ends: a
+  // list lays out every row it holds whenever rows join it, so a line a row
+  // made the run cost more the more lines were shown before.
+  bool m_holdLines = false;
+  std::vector<std::unique_ptr<QTreeWidgetItem>> m_heldImported;
+  std::vector<std::unique_ptr<QTreeWidgetItem>> m_heldNotImported;
+  void ShowHeldLines();
   // Set by 停止导入 on the GUI thread, read by the import worker between rows
   // and by the load worker while it reads the file.
   std::atomic<bool> m_stopImport{false};

@@ -1,7 +1,9 @@
 // The wizard's controls: header, the three pages and the footer.
 #include <QComboBox>
+#include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,19 +24,37 @@ namespace tools {
 namespace {
 
 // Rows of a result list as high as their wrapped line: the view asks a row's
-// height without a width, so the line's width is the column's.
+// height without a width, so the line's width is the column's. The list
+// lays out every row again whenever a row joins it (an import adds one a
+// bill), so each line is measured once for a width and kept: a layout then
+// measures only the rows that joined since, and a new width measures anew.
 class WrappedLineDelegate : public QStyledItemDelegate {
  public:
   explicit WrappedLineDelegate(QTreeWidget* list) : QStyledItemDelegate(list), m_list(list) {}
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int width = m_list->columnWidth(index.column());
+    if (width != m_width || option.font != m_font) {
+      m_sizes.clear();
+      m_width = width;
+      m_font = option.font;
+    }
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const auto kept = m_sizes.constFind(text);
+    if (kept != m_sizes.constEnd()) return *kept;
     QStyleOptionViewItem wrapped = option;
-    wrapped.rect = QRect(0, 0, m_list->columnWidth(index.column()), 1);  // a valid rectangle: the style wraps
+    wrapped.rect = QRect(0, 0, width, 1);  // a valid rectangle: the style wraps
     wrapped.features |= QStyleOptionViewItem::WrapText;
-    return QStyledItemDelegate::sizeHint(wrapped, index);
+    const QSize size = QStyledItemDelegate::sizeHint(wrapped, index);
+    m_sizes.insert(text, size);
+    return size;
   }
 
  private:
   QTreeWidget* m_list;
+  // The measured size of each line at m_width in m_font.
+  mutable QHash<QString, QSize> m_sizes;
+  mutable int m_width = -1;
+  mutable QFont m_font;
 };
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {

@@ -9,10 +9,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include "DepartmentFixture.h"
+#include "basedata/CategoryNodeWriter.h"
 #include "basedata/TFrm_AA_CompanyEdit1.h"
 #include "basedata/TFrm_AA_CompanyList.h"
 #include "core/Globals.h"
@@ -170,6 +172,35 @@ TEST_F(CounterpartyListTest, CategoryStateAndSearchNarrowTheList) {
   Run([this] { m_list->N6Click(); });
   EXPECT_FALSE(m_list->ListCondition.contains("levelcode"));
   EXPECT_EQ(m_list->Edit1->text(), "公司");
+}
+
+// Types added or deleted in 往来单位分类 reach the open directory's tree at
+// once; F5 reads the tree again as well as the list (a type another program
+// added), and both keep the type the list is narrowed to.
+TEST_F(CounterpartyListTest, TheTreeFollowsTheTypeEditorAndF5ReadsItAgain) {
+  OpenList();
+  m_list->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_list));
+  ClickNode("供应商");
+  basedata::CategoryNodeInsert added;
+  added.table = "aa_companytype";
+  added.keyField = "companytypeid";
+  added.name = "新类";
+  added.namecode = "XL";
+  int key = 0;
+  ASSERT_EQ(basedata::InsertNewNode(added, &key), QString());
+  EXPECT_TRUE(WaitFor([this] { return Node("新类") != nullptr && !m_list->Busy(); }));
+  EXPECT_EQ(m_list->TreeView1->currentItem(), Node("供应商"));
+  ASSERT_EQ(basedata::DeleteCategoryNode("aa_companytype", "companytypeid", key), QString());
+  EXPECT_TRUE(WaitFor([this] { return Node("新类") == nullptr && !m_list->Busy(); }));
+
+  Exec(
+      {"insert into aa_companytype (companytypeid,name,parentid,tablecode,levelcode) values "
+       "(9,'外来类',-1,'05','05')"});
+  QTest::keyClick(m_list->TreeView1, Qt::Key_F5);
+  EXPECT_TRUE(WaitFor([this] { return Node("外来类") != nullptr && !m_list->Busy(); }));
+  EXPECT_EQ(m_list->TreeView1->currentItem(), Node("供应商"));
+  EXPECT_EQ(Ids(), QStringList({"1", "2"}));
 }
 
 TEST_F(CounterpartyListTest, DeleteKeepsTheRowsABillNames) {

@@ -2,6 +2,8 @@
 // save with its refusals, and the dialog over the dictionary list.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -140,6 +142,33 @@ TEST_F(OpeningBalanceTest, DialogShowsTheAccountAndWritesTheNewBalanceIntoTheLis
   EXPECT_EQ(m_list.RecordCount(), 2) << "the row is rewritten in place";
   EXPECT_EQ(m_list.FieldByName("chargeaccountid").AsInteger(), 2);
   EXPECT_DOUBLE_EQ(m_list.FieldByName("qc_amt").AsFloat(), 1234.56);
+}
+
+// An account with no opening balance shows "0.00", the caret after it: what
+// is typed or pasted takes the zero's place, as in a bill's amount box.
+TEST_F(OpeningBalanceTest, TypedOrPastedDigitsTakeThePlaceOfTheShownZero) {
+  m_list.Locate("chargeaccountid", 1);
+  auto* d = Open();
+  d->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+  ASSERT_EQ(d->Edit2->text(), "0.00");
+  QTest::keyClicks(d->Edit2, "50000");
+  EXPECT_EQ(d->Edit2->text(), "50000");
+  d->BitBtn2->click();
+  Settle(d);
+  EXPECT_EQ(Balances(), QStringList({"1,50000", "2,500"}));
+
+  Exec({"update aa_chargeaccount set qc_amt=0 where chargeaccountid=1"});
+  d = Open();
+  d->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+  ASSERT_EQ(d->Edit2->text(), "0.00");
+  QGuiApplication::clipboard()->setText(QStringLiteral("1,234.56\r\n"));
+  QTest::keyClick(d->Edit2, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(d->Edit2->text(), "1,234.56");
+  d->BitBtn2->click();
+  Settle(d);
+  EXPECT_EQ(Balances(), QStringList({"1,1234.56", "2,500"}));
 }
 
 TEST_F(OpeningBalanceTest, RefusedInputAndFailedSavesKeepTheDialogOpen) {

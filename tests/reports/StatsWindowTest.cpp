@@ -21,6 +21,7 @@
 #include "platform/grid/BandHeaderView.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GroupingProxy.h"
+#include "platform/ui/DateSectionKeys.h"
 #include "platform/ui/WorkerHost.h"
 #include "reports/LedgerWindow.h"
 #include "reports/TFrm_RE_SaleDetail1.h"
@@ -172,6 +173,29 @@ TEST_F(StatsWindows, LedgersAndSummaryLoadTheirRows) {
     Shot(summary, "summary");
     summary.close();
   }
+}
+
+// The period typed whole over each date box (Ctrl+A, then the date) is the
+// period the statement reads, its year included: a bill of the year before joins.
+TEST_F(StatsWindows, APeriodTypedWholeOverTheDateBoxesIsThePeriodRead) {
+  plat::ui::DateSectionKeys::Install(*qApp);
+  Exec(
+      {"insert into ss_sale (billtype,billstate,actdate,billdate,jsfs_name,t_amt,companyid,useflag,"
+       "invoicebillid,billcode) values (0,0,'2023-06-01','2023-06-01','其他',100,1,0,0,'B2023')"});
+  reports::TFrm_RE_SaleDetail2 ledger;
+  Show(ledger);
+  ledger.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&ledger));
+  for (QDateEdit* box : {ledger.DateTimePicker1, ledger.DateTimePicker2}) {
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, box == ledger.DateTimePicker1 ? "2023-02-01" : "2024-03-31");
+  }
+  EXPECT_EQ(ledger.DateTimePicker1->date(), QDate(2023, 2, 1));
+  EXPECT_EQ(ledger.DateTimePicker2->date(), QDate(2024, 3, 31));
+  WaitForLoad(ledger, [&] { ledger.SpeedButton3Click(); });
+  EXPECT_EQ(ledger.Rows().RecordCount(), 6);
+  ledger.close();
 }
 
 // Beside the filter panel of a window on a 1366x768 screen the ledgers show

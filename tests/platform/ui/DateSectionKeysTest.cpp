@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include "platform/ui/DateSectionKeys.h"
@@ -38,6 +39,9 @@ class DateSectionKeysTest : public ::testing::Test {
     m_next->clear();
     m_box->setFocus();
     m_box->setSelectedSection(QDateTimeEdit::YearSection);
+    TypeKeys(keys);
+  }
+  static void TypeKeys(const char* keys) {
     for (const char* k = keys; *k != '\0'; ++k) {
       QWidget* focus = QApplication::focusWidget();
       if (*k == '\t') {
@@ -73,6 +77,43 @@ TEST_F(DateSectionKeysTest, TheDateTypedIsTheDateKept) {
     EXPECT_EQ(m_box->date().toString(Qt::ISODate), QString::fromLatin1(typed.date));
     EXPECT_EQ(m_next->text(), QString::fromLatin1(typed.after));
   }
+}
+
+// Ctrl+A (or any selection over more than one part) and a date typed whole:
+// the date typed, every part of it, in a date box and a time box alike.
+TEST_F(DateSectionKeysTest, ADateTypedOverTheWholeBoxIsTheDateTyped) {
+  const Typed cases[] = {
+      {"2025-10-14", "2025-10-14", ""},
+      {"20251014", "2025-10-14", ""},
+      {"2025\t10\t14\tx", "2025-10-14", "x"},
+      {"2025-1-4", "2025-01-04", ""},
+  };
+  for (const Typed& typed : cases) {
+    SCOPED_TRACE(typed.keys);
+    m_box->setDate(QDate(2024, 3, 5));
+    m_next->clear();
+    m_box->setFocus();
+    QTest::keyClick(m_box, Qt::Key_A, Qt::ControlModifier);
+    TypeKeys(typed.keys);
+    EXPECT_EQ(m_box->date().toString(Qt::ISODate), QString::fromLatin1(typed.date));
+    EXPECT_EQ(m_next->text(), QString::fromLatin1(typed.after));
+  }
+  // From the month to the end (Shift+End in the month): the year stays.
+  m_box->setDate(QDate(2024, 3, 5));
+  m_box->setFocus();
+  m_box->setSelectedSection(QDateTimeEdit::MonthSection);
+  QTest::keyClick(m_box, Qt::Key_End, Qt::ShiftModifier);
+  TypeKeys("11-18");
+  EXPECT_EQ(m_box->date(), QDate(2024, 11, 18));
+
+  QTimeEdit time(&m_window);
+  time.setDisplayFormat(QStringLiteral("HH:mm:ss"));
+  time.setTime(QTime(23, 59, 0));
+  time.show();
+  time.setFocus();
+  QTest::keyClick(&time, Qt::Key_A, Qt::ControlModifier);
+  TypeKeys("08:30:15");
+  EXPECT_EQ(time.time(), QTime(8, 30, 15));
 }
 
 TEST_F(DateSectionKeysTest, AClickBetweenTheDigitsAndTheTabLetsTheTabMoveOn) {

@@ -1,12 +1,18 @@
-#include "bills/AmountBoxEdit.h"
+#include "ui/common/AmountBoxEdit.h"
 
 #include <QKeyEvent>
 
 #include "core/AmountEntry.h"
+#include "ui/common/AmountTextValidator.h"
 
-namespace bills {
+namespace ui {
 
-AmountBoxEdit::AmountBoxEdit(QWidget* parent) : QLineEdit(parent) {}
+AmountBoxEdit::AmountBoxEdit(QWidget* parent) : QLineEdit(parent) {
+  setValidator(new AmountTextValidator(this));
+  // The validator may put the text back without its blanks, which counts as
+  // a text set by the form; what the operator typed or pasted is his all the same.
+  connect(this, &QLineEdit::textEdited, this, [this] { setModified(true); });
+}
 
 bool AmountBoxEdit::ShowsUntouchedZero() const {
   if (isModified() || isReadOnly() || text().trimmed().isEmpty()) return false;
@@ -23,4 +29,6 @@ void AmountBoxEdit::keyPressEvent(QKeyEvent* event) {
   QLineEdit::keyPressEvent(event);
 }
 
-}  // namespace bills
+}  // namespace ui
+
+#include "moc_AmountBoxEdit.cpp"
