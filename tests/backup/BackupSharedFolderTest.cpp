@@ -25,7 +25,7 @@
 namespace backuptest {
 namespace {
 
-const QDateTime kTime(QDate(2024, 3, 5), QTime(8, 30, 5));
+const QDateTime kSharedFolderTime(QDate(2024, 3, 5), QTime(8, 30, 5));
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNogroup = 65534;
 
@@ -41,12 +41,12 @@ bool IsLink(const QString& path) {
   return ::lstat(Encoded(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-QByteArray Read(const QString& path) {
+QByteArray ReadShared(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-void Write(const QString& path, const QByteArray& data, mode_t mode = 0600) {
+void WriteShared(const QString& path, const QByteArray& data, mode_t mode = 0600) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
   file.write(data);
@@ -112,7 +112,7 @@ class BackupSharedFolderTest : public BackupTest {
     m_victims = m_scratch.filePath(QStringLiteral("root-only"));
     MakeFolder(m_victims, 0700);
     m_secret = m_victims + QStringLiteral("/secret");
-    Write(m_secret, "root's own file");
+    WriteShared(m_secret, "root's own file");
   }
   void TearDown() override {
     ::umask(m_umask);
@@ -121,7 +121,7 @@ class BackupSharedFolderTest : public BackupTest {
     BackupTest::TearDown();
   }
   backup::ManualBackupResult Run(const QString& path, const data::BackupSettings& s = DefaultSettings()) {
-    return backup::RunManualBackup(path, kTime, s, Transfers(), m_transferFiles, m_cancel);
+    return backup::RunManualBackup(path, kSharedFolderTime, s, Transfers(), m_transferFiles, m_cancel);
   }
   // Sets where the staged copy lay, its mode and its folder's mode and owner, at each backup.
   void WatchStaging() {
@@ -183,7 +183,7 @@ TEST_F(BackupSharedFolderTest, TheStagingFolderBesideTheArchiveIsNewAndPrivateAn
 
     EXPECT_EQ(Run(share + QStringLiteral("/backup.zip")).Text(), QStringLiteral("备份成功！"));
 
-    EXPECT_EQ(Read(m_secret), QByteArray("root's own file"));
+    EXPECT_EQ(ReadShared(m_secret), QByteArray("root's own file"));
     EXPECT_EQ(dataFiles(), dataFolder) << "the data folder is as it was";
     EXPECT_EQ(Entries(share),
               (QStringList{QStringLiteral(".T_Zip-%1").arg(QCoreApplication::applicationPid()),
@@ -211,16 +211,16 @@ TEST_F(BackupSharedFolderTest, LeftoversGoOnlyWhenTheyAreOursAndNoRunHoldsThem) 
   MakeFolder(share, 0755);
   const auto at = [&share](const char* name) { return share + QLatin1Char('/') + QString::fromUtf8(name); };
   MakeFolder(at(".T_Zip-4242"), 0755);
-  Write(at(".T_Zip-4242/26.1_出纳_手动备份_20240301_data.bak"), "a staged copy of a killed run");
+  WriteShared(at(".T_Zip-4242/26.1_出纳_手动备份_20240301_data.bak"), "a staged copy of a killed run");
   MakeFolder(at(".T_Zip-Ab12Cd"), 0700);  // a run that still goes on holds it
   const int running = ::open(Encoded(at(".T_Zip-Ab12Cd")).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_EQ(::flock(running, LOCK_EX | LOCK_NB), 0);
   MakeFolder(at(".T_Zip-Zz99Yy"), 0755, kNobody);
-  Write(at(".T_Zip-Zz99Yy/keep"), "nobody's");
+  WriteShared(at(".T_Zip-Zz99Yy/keep"), "nobody's");
   ASSERT_EQ(::symlink(Encoded(m_victims).constData(), Encoded(at(".T_Zip-Link01")).constData()), 0);
-  Write(at("old.zip.zoravin-partial.Qq11Ww"), "half an archive of ours");
-  Write(at("old.zip.zoravin-partial"), "half an archive of an earlier version");
-  Write(at("nobodys.zip.zoravin-partial"), "nobody's");
+  WriteShared(at("old.zip.zoravin-partial.Qq11Ww"), "half an archive of ours");
+  WriteShared(at("old.zip.zoravin-partial"), "half an archive of an earlier version");
+  WriteShared(at("nobodys.zip.zoravin-partial"), "nobody's");
   ASSERT_EQ(::chown(Encoded(at("nobodys.zip.zoravin-partial")).constData(), kNobody, kNogroup), 0);
   ASSERT_EQ(::symlink(Encoded(m_secret).constData(), Encoded(at("link.zip.zoravin-partial")).constData()), 0);
 
@@ -231,8 +231,8 @@ TEST_F(BackupSharedFolderTest, LeftoversGoOnlyWhenTheyAreOursAndNoRunHoldsThem) 
                                          QStringLiteral(".T_Zip-Zz99Yy"), QStringLiteral("backup.zip"),
                                          QStringLiteral("link.zip.zoravin-partial"),
                                          QStringLiteral("nobodys.zip.zoravin-partial")}));
-  EXPECT_EQ(Read(at(".T_Zip-Zz99Yy/keep")), QByteArray("nobody's"));
-  EXPECT_EQ(Read(m_secret), QByteArray("root's own file"));
+  EXPECT_EQ(ReadShared(at(".T_Zip-Zz99Yy/keep")), QByteArray("nobody's"));
+  EXPECT_EQ(ReadShared(m_secret), QByteArray("root's own file"));
   EXPECT_EQ(Entries(m_victims), QStringList{QStringLiteral("secret")});
 }
 
@@ -251,7 +251,7 @@ TEST_F(BackupSharedFolderTest, ALinkRacedIntoThePartialArchivesNameIsNeverWritte
     for (int run = 0; run < 12; ++run) {
       SCOPED_TRACE(run);
       ASSERT_EQ(Run(target, s).Text(), QStringLiteral("备份成功！"));
-      ASSERT_EQ(Read(m_secret), QByteArray("root's own file"));
+      ASSERT_EQ(ReadShared(m_secret), QByteArray("root's own file"));
     }
   }
   EXPECT_FALSE(IsLink(target));
@@ -274,7 +274,7 @@ TEST_F(BackupSharedFolderTest, AnArchiveNameAnotherAccountHoldsIsRefused) {
                               .arg(plat::OperatorWords(target));
 
   EXPECT_EQ(Run(target).Text(), refused);
-  EXPECT_EQ(Read(m_secret), QByteArray("root's own file"));
+  EXPECT_EQ(ReadShared(m_secret), QByteArray("root's own file"));
   EXPECT_TRUE(IsLink(target));
   EXPECT_TRUE(DataRows(QStringLiteral("select * from xt_baklog")).isEmpty());
 
@@ -285,7 +285,7 @@ TEST_F(BackupSharedFolderTest, AnArchiveNameAnotherAccountHoldsIsRefused) {
     ::lchown(Encoded(target).constData(), kNobody, kNogroup);
   });
   EXPECT_EQ(Run(target).Text(), refused);
-  EXPECT_EQ(Read(m_secret), QByteArray("root's own file"));
+  EXPECT_EQ(ReadShared(m_secret), QByteArray("root's own file"));
   EXPECT_EQ(Entries(drop), QStringList{QStringLiteral("backup.zip")}) << "no partial archive stays";
   EXPECT_TRUE(DataRows(QStringLiteral("select * from xt_baklog")).isEmpty());
 }
@@ -323,7 +323,7 @@ TEST_F(BackupSharedFolderTest, AFolderAnotherAccountCanChangeIsRefusedInTheOpera
 
     const QString text = Run(target).Text();
 
-    EXPECT_EQ(Read(m_secret), QByteArray("root's own file"));
+    EXPECT_EQ(ReadShared(m_secret), QByteArray("root's own file"));
     if (c.why.isEmpty()) {
       EXPECT_EQ(text, QStringLiteral("备份成功！"));
       EXPECT_EQ(ModeOf(target), mode_t(0600));
@@ -357,8 +357,9 @@ TEST_F(BackupSharedFolderTest, ArchivesAndStagedCopiesAreTheAccountsAlone) {
   EXPECT_EQ(m_stagedMode, mode_t(0600));
   EXPECT_EQ(m_stagingMode, mode_t(0700));
 
-  ASSERT_EQ(backup::RunExitBackup(kTime, DefaultSettings(), Transfers(), m_transferFiles, m_cancel),
-            QString());
+  ASSERT_EQ(
+      backup::RunExitBackup(kSharedFolderTime, DefaultSettings(), Transfers(), m_transferFiles, m_cancel),
+      QString());
   EXPECT_EQ(ModeOf(AppPath(QStringLiteral("自动备份数据"))), mode_t(0700));
   const QStringList archives = QDir(AppPath(QStringLiteral("自动备份数据"))).entryList(QDir::Files);
   ASSERT_EQ(archives.size(), 1);
