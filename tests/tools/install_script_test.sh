@@ -23,14 +23,19 @@ chmod 0755 "$work"
 cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 app=zoravin-cashier
-group=zoravin-install-test
-account=zoravin-install-acct
+# The group and the account are this run's own (another run of this test may
+# go on at the same time on the machine); those of a run that was killed go.
+group=zoravin-it-$$
+account=zoravin-ia-$$
 cleanup_group() {
   getent passwd "$account" >/dev/null && userdel "$account" || true
   getent group "$group" >/dev/null && groupdel "$group" || true
 }
 trap 'rm -rf "$work"; cleanup_group' EXIT
-cleanup_group # what a run that was killed left
+for left in $(getent passwd | cut -d: -f1 | grep -x 'zoravin-ia-[0-9]*'; getent group | cut -d: -f1 | grep -x 'zoravin-it-[0-9]*'); do
+  kill -0 "${left##*-}" 2>/dev/null && continue
+  if getent passwd "$left" >/dev/null; then userdel "$left" || true; else groupdel "$left" || true; fi
+done
 mkdir home menus
 # This account's data home and the menus' folder belong to the test.
 # Installs that never start the program take a small one in its place.
