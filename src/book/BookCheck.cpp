@@ -20,6 +20,7 @@
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/IndexAgreement.h"
+#include "platform/db/KeptLog.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/LogCopiedIn.h"
 #include "platform/db/OnePassCheck.h"
@@ -48,21 +49,6 @@ std::optional<plat::fs::FileIdentity> g_checkedWhole;
 void NoteCheckedWhole(const std::optional<plat::fs::FileIdentity>& file) {
   const std::lock_guard<std::mutex> lock(g_checkedWholeMutex);
   g_checkedWhole = file;
-}
-
-// The book the start found with a log of an earlier run beside it (frames
-// its file may not hold): a check never copies that log into the file, which
-// may be the damaged one it is looking for.
-std::optional<plat::fs::FileIdentity> g_foundWithLog;
-
-void NoteFoundWithLog(const std::optional<plat::fs::FileIdentity>& file) {
-  const std::lock_guard<std::mutex> lock(g_checkedWholeMutex);
-  g_foundWithLog = file;
-}
-
-bool FoundWithLog(const QString& path) {
-  const std::lock_guard<std::mutex> lock(g_checkedWholeMutex);
-  return g_foundWithLog && g_foundWithLog == plat::fs::IdentityAt(path);
 }
 
 struct PageCheckBooking {
@@ -138,6 +124,15 @@ QString DamagedBookRefusal(const BookDamage& damage) {
          DamageWayOutAfterLogin(damage);
 }
 
+QString BookFaultCause(const std::exception& failure) {
+  const QString refused = plat::db::WritesRefused(DataFilePath());
+  if (!refused.isEmpty()) return refused;
+  if (!plat::db::IsDamagedFileError(failure)) return QString();
+  const BookDamage damage = DescribeBookDamage(core::ExceptionText(failure));
+  return QStringLiteral("数据文件已损坏：") + damage.what + QStringLiteral("。") +
+         DamageWayOutAfterLogin(damage);
+}
+
 QString DataFileStartFailure(bool& damaged, bool* busy) {
   damaged = false;
   if (busy) *busy = false;
@@ -148,9 +143,15 @@ QString DataFileStartFailure(bool& damaged, bool* busy) {
   const QString shm = path + QStringLiteral("-shm");
   const bool hadWal = QFile::exists(wal);
   const bool hadShm = QFile::exists(shm);
-  // A log longer than its header holds frames of an earlier run.
+  // A log longer than its header holds frames of an earlier run (its file
+  // may not hold them): until a check shows the book sound, nothing of this
+  // program copies that log into the file, which may be a damaged one.
   constexpr qint64 kLogHeaderBytes = 32;
-  NoteFoundWithLog(QFileInfo(wal).size() > kLogHeaderBytes ? plat::fs::IdentityAt(path) : std::nullopt);
+  if (QFileInfo(wal).size() > kLogHeaderBytes) {
+    plat::db::KeepLogOut(path);
+  } else {
+    plat::db::LetLogIn(path);
+  }
   // A -journal beside the book is a write cut short (a kill while a book was
   // switched to WAL, or in a save of rollback-journal mode). A read-only handle
   // cannot roll it back, so it is the engine's to roll back on a read-write
@@ -237,7 +238,7 @@ bool BeginRead(sqlite3* db) {
 plat::db::OnePass CheckedInOnePass(sqlite3* db, const QString& path, const QByteArray& password, int workers,
                                    const std::function<bool()>& stopped, QString& damage) {
   bool whole = BeginRead(db) && plat::db::LogCopiedIn(db);
-  if (!whole && !FoundWithLog(path) && plat::db::WritesRefused(path).isEmpty()) {
+  if (!whole && !plat::db::LogKeptOut(path)) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     whole = plat::db::CopyLogIn(path, password) && BeginRead(db) && plat::db::LogCopiedIn(db);
   }
@@ -301,8 +302,8 @@ QString CheckDataFilePages(const QString& path, const QByteArray& password,
   // A check asked to end answers nothing, whatever it had found by then.
   if (stopped()) return QString();
   if (verdict == QStringLiteral("ok")) {
-    // The book found with a log is sound: later checks may copy its log in.
-    if (FoundWithLog(path)) NoteFoundWithLog(std::nullopt);
+    // The book found with a log is sound: later steps may copy its log in.
+    plat::db::LetLogIn(path);
     return QString();
   }
   return RefuseDamagedBook(path, verdict, agreement);

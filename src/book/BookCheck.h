@@ -91,6 +91,13 @@ QString RefuseDamagedBook(const QString& path, const QString& verdict,
 QString DamagedBookRefusal();
 QString DamagedBookRefusal(const BookDamage& damage);
 
+// Why a step on the book failed, in the operator's words, where the book is
+// at fault: the refusal of a book that takes no writes (what its check
+// found, and the way out), or the damage the engine met on the way
+// ("数据文件已损坏：<what>。" and the way out). "" for any other failure;
+// the engine's text is the caller's to log.
+QString BookFaultCause(const std::exception& failure);
+
 // The one rule for a restore, a compaction and the data initialisation: the
 // data file is free when this program's own connections all come back within
 // `wait` and no other running program holds the file open. A page check still

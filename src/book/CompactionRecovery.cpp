@@ -24,13 +24,14 @@ const QString kRecoveryLogCode = QStringLiteral("CompactDataFile_10001");
 enum class Soundness { Sound, Unsound, Busy };
 
 // The data file is opened as the pool opens it, so that a write-ahead log a
-// crash left beside it is applied, not taken for damage; the work files are
-// only read. Neither open writes to an empty or foreign file. A file whose
-// lock another program holds is busy, not unsound.
+// crash left beside it is applied, not taken for damage, and closed without
+// copying that log in (the book may be a damaged one: it and its log stay as
+// they are); the work files are only read. Neither open writes to an empty
+// or foreign file. A file whose lock another program holds is busy, not unsound.
 Soundness Judge(const QString& path, const QByteArray& password, plat::db::OpenMode mode) {
   if (!QFile::exists(path)) return Soundness::Unsound;
   try {
-    plat::db::CloseHandle(plat::db::OpenKeyedHandle(path, password, mode, DataFileTables()));
+    plat::db::CloseKeepingLog(plat::db::OpenKeyedHandle(path, password, mode, DataFileTables()));
     return Soundness::Sound;
   } catch (const plat::DbError& e) {
     const int code = e.EngineCode() & 0xff;

@@ -17,9 +17,12 @@
 #include "platform/base/AppException.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/KeptLog.h"
 #include "platform/db/KeyedHandle.h"
+#include "platform/db/LogCopiedIn.h"
 #include "platform/db/RawHandle.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/WriteBarrier.h"
 #include "platform/fs/FileIdentity.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/WriteFailure.h"
@@ -184,6 +187,13 @@ QString CompactDataFile(const CompactionOptions& options) {
   bool replaced = false;
   std::optional<plat::fs::FileIdentity> ownCopy;  // the temp.mdb this run made
   try {
+    // A damaged book is replaced by a restore or a repair that keeps it, never
+    // by a compaction that would drop it: it is refused before anything is touched.
+    if (const QString refused = plat::db::WritesRefused(dataPath);
+        !refused.isEmpty() && options.keepReplaced == KeepReplaced::No) {
+      refusal = kCompactFailed + kCompactUntouched + refused;
+      throw plat::DbError(QStringLiteral("the data file takes no writes: ") + refused);
+    }
     const QByteArray password = DatabasePassword();
     const QString inUse = book.Take();
     if (!inUse.isEmpty()) {
@@ -195,6 +205,27 @@ QString CompactDataFile(const CompactionOptions& options) {
       if (options.onRefused) options.onRefused(BookTakeRefusal::OtherProgram);
       refusal = kCompactFailed + kCompactUntouched + HeldByProgramText(book.Holder());
       throw plat::DbError(QStringLiteral("the data file is in use: the work files of an earlier run stay"));
+    }
+    // A book found with the log of a killed run and not checked since is
+    // checked now, held: a damaged one is refused, it and its log as they
+    // were; only a sound one has its log go into the compacted copy (the
+    // old book and its log are not kept).
+    if (options.keepReplaced == KeepReplaced::No && plat::db::LogKeptOut(dataPath)) {
+      QString damage;
+      const QString held = book.Look([&] {
+        damage = CheckDataFilePages(dataPath, password, {});
+        // Sound: its log goes into the file now, as the pool's close puts any other's.
+        if (damage.isEmpty() && !plat::db::LogKeptOut(dataPath)) plat::db::CopyLogIn(dataPath, password);
+      });
+      if (!damage.isEmpty()) {
+        refusal = kCompactFailed + kCompactUntouched + damage;
+        throw plat::DbError(QStringLiteral("the data file is damaged"));
+      }
+      if (!held.isEmpty()) throw plat::DbError(QStringLiteral("the data file is in use: ") + held);
+      if (plat::db::LogKeptOut(dataPath)) {
+        refusal = kCompactFailed + kCompactUntouched + QStringLiteral("数据文件暂时无法检查，请稍后再试！");
+        throw plat::DbError(QStringLiteral("the data file found with a log could not be checked"));
+      }
     }
     step(CompactionStep::PoolClosed);
     if (!Exists(dataPath))
@@ -269,9 +300,12 @@ QString CompactDataFile(const CompactionOptions& options) {
     if (options.onProgress) options.onProgress(kWritingText, 1000);
   } catch (const std::exception& e) {
     // A full disk (or a folder that takes no write) is named; the book is as it was.
+    // A damaged book is named as the other steps name it.
     if (refusal.isEmpty() && !replaced) {
-      const QString cause = plat::db::StorageFailureCause(e);
-      if (!cause.isEmpty()) refusal = kCompactFailed + kCompactUntouched + cause + QStringLiteral("！");
+      QString cause = plat::db::StorageFailureCause(e);
+      if (cause.isEmpty()) cause = BookFaultCause(e);
+      const QString mark = cause.endsWith(u'！') ? QString() : QStringLiteral("！");
+      if (!cause.isEmpty()) refusal = kCompactFailed + kCompactUntouched + cause + mark;
     }
     result = refusal.isEmpty() ? kCompactFailed : refusal;
     core::WriteErrorLog(kCompactLogCode, core::ExceptionText(e));

@@ -10,6 +10,7 @@
 #include "platform/base/AppException.h"
 #include "platform/db/Connection.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/KeptLog.h"
 #include "platform/db/Query.h"
 #include "platform/db/Sqlite.h"
 #include "tools/MaintenanceSteps.h"
@@ -57,7 +58,9 @@ QString SuccessText(int mode) {
 QString FailureText(int mode, const std::exception& failure) {
   const QString message = core::ExceptionText(failure);
   core::WriteErrorLog(kMaintenanceLogCode, message);
-  const QString cause = plat::db::StorageFailureCause(failure);
+  QString cause = plat::db::StorageFailureCause(failure);
+  // A damaged book is named: what its check found, or what the walk met.
+  if (cause.isEmpty()) cause = data::BookFaultCause(failure);
   // A cause that is a whole sentence (a book refusing saves says its way out) has its mark.
   const QString mark = cause.endsWith(u'！') ? QString() : QStringLiteral("！");
   const QString untouched =
@@ -81,7 +84,9 @@ void TruncateLog() {
   try {
     plat::db::Connection connection(core::DbPoolName.Get());
     connection.Open();
-    sqlite3_exec(connection.Handle(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    // A book that keeps its log out (damaged, or found with the log of a
+    // killed run) keeps it as it is: the walk's frames were rolled back.
+    plat::db::CheckpointBook(connection.Handle(), SQLITE_CHECKPOINT_TRUNCATE);
     connection.Close();
   } catch (const std::exception& e) {
     core::WriteErrorLog(kMaintenanceLogCode, core::ExceptionText(e));

@@ -168,7 +168,9 @@ TEST_F(Compaction, AFailedMoveLeavesTheDataFileAsItWasAndIsLogged) {
 TEST_F(Compaction, AnEmptyDataFileIsRefusedAndLeftAsItIs) {
   ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
   plat::fs::WriteWholeFile(m_app->DataFile(), QByteArray());
-  EXPECT_EQ(CompactDataFile(), kCompactFailed);
+  const QString said = CompactDataFile();
+  EXPECT_TRUE(said.startsWith(kCompactFailed + data::kCompactUntouched + QStringLiteral("数据文件已损坏：")))
+      << said.toStdString();
   EXPECT_EQ(QFileInfo(m_app->DataFile()).size(), 0);
   EXPECT_FALSE(Exists(QStringLiteral("temp.mdb")));
   EXPECT_FALSE(Exists(QStringLiteral("bak")));

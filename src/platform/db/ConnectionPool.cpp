@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/base/AppException.h"
+#include "platform/db/KeptLog.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/WriteBarrier.h"
@@ -90,10 +91,9 @@ bool ConnectionPool::CloseAll(std::chrono::milliseconds waitForCheckedOut) {
     if (!drained) return false;
   }
   // The log is copied in and emptied, but for a book that takes no writes
-  // (damaged): it and its log stay as they are.
+  // (damaged) or keeps its log out (KeptLog.h): it and its log stay as they are.
   for (sqlite3* db : toClose) {
-    if (!HandleWritesRefused(db))
-      sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    if (!HandleWritesRefused(db)) CheckpointBook(db, SQLITE_CHECKPOINT_TRUNCATE);
   }
   CloseHandles(toClose);
   return true;
@@ -173,8 +173,12 @@ ConnectionPool::Lease ConnectionPool::Checkout(const QString& defName) {
     // restore or compaction is told as busy within it.
     lease.db = OpenKeyedHandle(path, password, readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite,
                                requiredTables, kNewFilePageSize, readOnly ? kBusyLimit : kSaveWaitLimit);
-    // No commit reaches a book found damaged, or a file that is no longer the one opened.
-    if (!readOnly) GuardWrites(lease.db, path);
+    // No commit reaches a book found damaged, or a file that is no longer the
+    // one opened; no checkpoint a book that keeps its log out.
+    if (!readOnly) {
+      GuardWrites(lease.db, path);
+      CheckpointAutomatically(lease.db);
+    }
   } catch (...) {
     Checkin(lease);  // gives the reserved place back
     throw;

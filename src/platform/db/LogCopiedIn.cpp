@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/db/KeptLog.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/RawHandle.h"
 #include "platform/db/Sqlite.h"
@@ -48,8 +49,7 @@ bool CopyLogIn(const QString& path, const QByteArray& password) {
                                     std::chrono::milliseconds(0)));
     int logFrames = 0;
     int copiedFrames = 0;
-    return sqlite3_wal_checkpoint_v2(db.get(), "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames,
-                                     &copiedFrames) == SQLITE_OK;
+    return CheckpointBook(db.get(), SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames) == SQLITE_OK;
   } catch (const std::exception&) {
     // The book busy or not to be opened: its log stays as it is, and the
     // check that asked reads the book through the engine instead.

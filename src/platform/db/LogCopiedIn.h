@@ -21,7 +21,7 @@ bool LogCopiedIn(sqlite3* db);
 
 // Copies what frames of the book's log it can into the file, waiting for no
 // one (a passive checkpoint, on a handle of its own). False when the
-// handle could not be opened.
+// handle could not be opened, or the book keeps its log out (KeptLog.h).
 bool CopyLogIn(const QString& path, const QByteArray& password);
 
 }  // namespace plat::db

@@ -1,5 +1,8 @@
 #include "platform/db/RawHandle.h"
 
+#include <utility>
+
+#include "platform/db/KeptLog.h"
 #include "platform/db/ReadHold.h"
 #include "platform/db/WriteBarrier.h"
 
@@ -7,7 +10,7 @@ namespace plat::db {
 
 void CloseHandle(sqlite3* db) noexcept {
   if (!db) return;
-  if (ReleaseWriteGuard(db)) {
+  if (ReleaseWriteGuard(db) || HandleKeepsLogOut(db)) {
     CloseKeepingLog(db);
     return;
   }
@@ -17,6 +20,18 @@ void CloseHandle(sqlite3* db) noexcept {
 void CloseKeepingLog(sqlite3* db) noexcept {
   if (!db) return;
   ReleaseWriteGuard(db);
+  // A handle in the engine's exclusive locking mode (the compaction's) lets
+  // its exclusive lock go with its next read once it is in the normal mode:
+  // the hold below could not be taken beside that lock.
+  sqlite3_stmt* mode = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA main.locking_mode", -1, &mode, nullptr) == SQLITE_OK &&
+      sqlite3_step(mode) == SQLITE_ROW &&
+      sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "exclusive") == 0) {
+    sqlite3_finalize(std::exchange(mode, nullptr));
+    sqlite3_exec(db, "PRAGMA main.locking_mode=NORMAL; SELECT count(*) FROM main.sqlite_master", nullptr,
+                 nullptr, nullptr);
+  }
+  sqlite3_finalize(mode);
   ReadHold hold;
   try {
     const char* file = sqlite3_db_filename(db, "main");

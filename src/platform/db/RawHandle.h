@@ -13,14 +13,15 @@
 namespace plat::db {
 
 // Closes a handle; statements still alive keep it until they are finalised.
-// A handle on a book that takes no writes (WriteBarrier.h) closes as
-// CloseKeepingLog does.
+// A handle on a book that takes no writes (WriteBarrier.h), or whose log
+// stays out of it (KeptLog.h), closes as CloseKeepingLog does.
 void CloseHandle(sqlite3* db) noexcept;
 // Closes a handle without the checkpoint its close runs when it is the last
 // on its book (which copies the log into the file and removes the log): the
 // book and its log stay as they are. Its file is held (ReadHold.h) across the
 // close, which then cannot take the engine's exclusive lock; a handle in the
-// engine's exclusive locking mode must have left it first.
+// engine's exclusive locking mode leaves it first (its open transaction must
+// have ended).
 void CloseKeepingLog(sqlite3* db) noexcept;
 
 // The engine's own file of a handle's main database (its VFS file, below the

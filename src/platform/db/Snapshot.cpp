@@ -19,6 +19,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/KeptDescriptors.h"
+#include "platform/db/KeptLog.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/WriterGate.h"
@@ -161,12 +162,14 @@ void CopyLogBytes(sqlite3_file* log, const QString& from, const QString& to) {
 
 // Moves what the log holds into the data file. True when every committed
 // frame is in the file afterwards; false while a reader still needs older
-// pages (the passive mode never waits and never holds writers back).
+// pages (the passive mode never waits and never holds writers back), and
+// for a book whose log stays out of it (KeptLog.h: the log is copied with it).
 bool CheckpointEverything(sqlite3* db) {
   int logFrames = 0;
   int copiedFrames = 0;
-  const int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames);
-  if (rc == SQLITE_BUSY) return false;  // another checkpoint is running
+  const int rc = CheckpointBook(db, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames);
+  if (rc == SQLITE_BUSY) return false;      // another checkpoint is running
+  if (rc == SQLITE_READONLY) return false;  // the log stays out of the file
   if (rc != SQLITE_OK) ThrowEngineError(db, rc, QStringLiteral("checkpoint"));
   return logFrames <= 0 || copiedFrames == logFrames;
 }

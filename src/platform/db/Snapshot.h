@@ -32,10 +32,12 @@ using Copied = std::function<void(qint64 size, std::shared_ptr<const std::atomic
 // started then keeps every checkpoint from writing into the file what the
 // copy must not hold, so writers commit during the copy and their saves stay
 // out of it. Committed pages that a reader elsewhere kept in the log are
-// copied with it (under the lock) and applied to the copy. The
-// copy ends in journal mode DELETE with no log beside it, and has opened with
-// the key and read its schema. The data file is read through a descriptor
-// this process keeps open, the log through the engine's own handle on it: no
+// copied with it (under the lock) and applied to the copy; so is the whole
+// log of a book whose log stays out of its file (KeptLog.h), which no
+// checkpoint touches: the book and its log stay as they are. The copy ends
+// in journal mode DELETE with no log beside it, and has opened with the key
+// and read its schema. The data file is read through a descriptor this
+// process keeps open, the log through the engine's own handle on it: no
 // descriptor of the book is ever closed, since that would drop the engine's
 // locks on it. DbError on failure, after which destPath does not exist.
 SnapshotFacts SnapshotDatabase(const QString& defName, const QString& destPath, const Copied& copied = {});

@@ -12,6 +12,7 @@
 #include "platform/db/BookHolders.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
+#include "platform/db/KeptLog.h"
 #include "platform/db/Query.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/TransactionGuard.h"
@@ -136,6 +137,31 @@ TEST_F(PoolTest, CloseAllRefusesWhileAHandleIsOutAndClosesEverythingOtherwise) {
 
   pool.SetActive(true);
   EXPECT_EQ(Rows(QStringLiteral("SELECT id FROM t")), QStringList{"1"});
+}
+
+// A book that keeps its log out (found with the log of a killed run, not yet
+// checked) takes saves into its log alone: past the engine's 1000 frames no
+// commit copies them into the file, until the book may let its log in again.
+TEST_F(PoolTest, SavesIntoABookThatKeepsItsLogOutStayInItsLog) {
+  ConnectionPool& pool = ConnectionPool::instance();
+  Exec(QStringLiteral("INSERT INTO t (id, v) VALUES (0, 0)"));
+  ASSERT_TRUE(pool.CloseAll(std::chrono::milliseconds(0)));
+  const QByteArray file = FileBytes(m_path);
+  plat::db::KeepLogOut(m_path);
+  pool.SetActive(true);
+  // Three pages or more a save: past 1000 frames in the log.
+  for (int i = 1; i <= 350; ++i)
+    Exec(QStringLiteral("INSERT INTO t (id, v) VALUES (%1, zeroblob(9000))").arg(i));
+  EXPECT_EQ(FileBytes(m_path), file);
+  EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM t")), QStringList{"351"});
+  ASSERT_TRUE(pool.CloseAll(std::chrono::milliseconds(0)));
+  EXPECT_EQ(FileBytes(m_path), file) << "the close copied the log in";
+  EXPECT_TRUE(QFile::exists(m_path + QStringLiteral("-wal")));
+
+  plat::db::LetLogIn(m_path);
+  pool.SetActive(true);
+  Exec(QStringLiteral("INSERT INTO t (id, v) VALUES (351, 351)"));
+  EXPECT_NE(FileBytes(m_path), file) << "the next commit copies the log in";
 }
 
 // Idle handles expire, but the last one on a book the program writes stays
