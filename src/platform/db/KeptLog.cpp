@@ -25,7 +25,7 @@ struct Mark {
   plat::fs::FileIdentity file;
 };
 
-std::mutex g_mutex;
+std::mutex g_keptLogMutex;
 std::vector<Mark> g_marked;
 
 // The engine's own default for its automatic checkpoint.
@@ -43,7 +43,7 @@ QByteArray OneName(const QString& path) {
 }
 
 bool IsMarked(const QByteArray& path, const plat::fs::FileIdentity& file) {
-  const std::lock_guard<std::mutex> lock(g_mutex);
+  const std::lock_guard<std::mutex> lock(g_keptLogMutex);
   return std::any_of(g_marked.begin(), g_marked.end(),
                      [&](const Mark& m) { return m.path == path && m.file == file; });
 }
@@ -54,14 +54,14 @@ void KeepLogOut(const QString& path) {
   const QByteArray name = OneName(path);
   const std::optional<plat::fs::FileIdentity> file = plat::fs::IdentityAt(name);
   if (!file) return;
-  const std::lock_guard<std::mutex> lock(g_mutex);
+  const std::lock_guard<std::mutex> lock(g_keptLogMutex);
   std::erase_if(g_marked, [&](const Mark& m) { return m.path == name; });
   g_marked.push_back({name, *file});
 }
 
 void LetLogIn(const QString& path) {
   const QByteArray name = OneName(path);
-  const std::lock_guard<std::mutex> lock(g_mutex);
+  const std::lock_guard<std::mutex> lock(g_keptLogMutex);
   std::erase_if(g_marked, [&](const Mark& m) { return m.path == name; });
 }
 
@@ -94,7 +94,7 @@ int CheckpointBook(sqlite3* db, int mode, int* logFrames, int* copiedFrames) {
 void CheckpointAutomatically(sqlite3* db) { sqlite3_wal_hook(db, &AfterCommit, nullptr); }
 
 void ForgetKeptLogs() {
-  const std::lock_guard<std::mutex> lock(g_mutex);
+  const std::lock_guard<std::mutex> lock(g_keptLogMutex);
   g_marked.clear();
 }
 
