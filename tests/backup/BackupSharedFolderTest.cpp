@@ -332,9 +332,23 @@ TEST_F(BackupSharedFolderTest, AFolderAnotherAccountCanChangeIsRefusedInTheOpera
     QString expected =
         QStringLiteral("备份失败！详细信息：备份文件夹【%1】").arg(plat::OperatorWords(folder));
     if (folder != open) expected += QStringLiteral("所在的文件夹【%1】").arg(plat::OperatorWords(open));
-    EXPECT_EQ(text, expected +
-                        (c.why.contains(QLatin1String("%1")) ? c.why.arg(plat::OperatorWords(open)) : c.why));
-    EXPECT_FALSE(QFileInfo::exists(target));
+    expected += c.why.contains(QLatin1String("%1")) ? c.why.arg(plat::OperatorWords(open)) : c.why;
+    EXPECT_EQ(text, expected);
+    // The exit backup into it as the configured folder says the same, and
+    // leaves no archive elsewhere that the operator would not look for.
+    data::BackupSettings s = DefaultSettings();
+    s.BakFolder = folder + QLatin1Char('/');
+    EXPECT_EQ(backup::RunExitBackup(kTime, s, Transfers(), m_transferFiles, m_cancel), expected);
+    QStringList ours = Entries(folder);
+    ours.removeIf([&folder](const QString& name) {
+      struct stat st {};
+      // Nobody's planting comes and goes meanwhile.
+      return ::lstat(Encoded(folder + QLatin1Char('/') + name).constData(), &st) != 0 ||
+             st.st_uid != ::geteuid();
+    });
+    EXPECT_EQ(ours.join(QLatin1Char(' ')).toStdString(), "")
+        << "nothing is written there (what nobody planted aside)";
+    EXPECT_TRUE(QDir(AppPath(QStringLiteral("自动备份数据"))).entryList(QDir::Files).isEmpty());
   }
   EXPECT_TRUE(DataRows(QStringLiteral("select accountname from xt_baklog")).size() == 2);
 }
