@@ -338,7 +338,7 @@ TEST_F(BackupSharedFolderTest, AFolderAnotherAccountCanChangeIsRefusedInTheOpera
     // leaves no archive elsewhere that the operator would not look for.
     data::BackupSettings s = DefaultSettings();
     s.BakFolder = folder + QLatin1Char('/');
-    EXPECT_EQ(backup::RunExitBackup(kTime, s, Transfers(), m_transferFiles, m_cancel), expected);
+    EXPECT_EQ(backup::RunExitBackup(kSharedFolderTime, s, Transfers(), m_transferFiles, m_cancel), expected);
     QStringList ours = Entries(folder);
     ours.removeIf([&folder](const QString& name) {
       struct stat st {};
