@@ -12,8 +12,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "BillFixture.h"
+#include "InvoiceFixture.h"
 #include "bills/TFrm_AA_ModalAdd1.h"
+#include "bills/TFrm_SS_InvoiceInfo1.h"
 #include "bills/TFrm_SS_SaleInfo1.h"
 #include "platform/ui/ButtonEnterKey.h"
 #include "platform/ui/DateSectionKeys.h"
@@ -22,10 +23,10 @@
 namespace billtest {
 namespace {
 
-class BillKeysTest : public BillTest {
+class BillKeysTest : public InvoiceTest {
  protected:
   void SetUp() override {
-    BillTest::SetUp();
+    InvoiceTest::SetUp();
     plat::ui::DateSectionKeys::Install(*qApp);
     plat::ui::ButtonEnterKey::Install(*qApp);
   }
@@ -38,6 +39,15 @@ class BillKeysTest : public BillTest {
   static void FillRest(bills::TFrm_SS_SaleInfo1* frame) {
     frame->Box_JSFS->SetText("销售收入");
     frame->Box_JSZH->SetText("现金");
+  }
+  // Enter on the focused 保存 and then `digits`, all posted before any is handled.
+  static void PostSaveAndDigits(QWidget* save, const QString& digits) {
+    auto post = [save](Qt::Key key, const QString& text) {
+      QCoreApplication::postEvent(save, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+      QCoreApplication::postEvent(save, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+    };
+    post(Qt::Key_Return, "\r");
+    for (const QChar c : digits) post(c == '.' ? Qt::Key_Period : Qt::Key(c.unicode()), c);
   }
   static void SaveAndWait(bills::TFrm_AA_ModalAdd1* window) {
     QSignalSpy shown(window->BillFrame, &bills::TFrm_SS_SaleInfo1::BillShown);
@@ -102,12 +112,7 @@ TEST_F(BillKeysTest, DigitsTypedRightAfterTheSaveAreTheNextBillsAmount) {
   FillRest(frame);
   frame->BitBtn1->setFocus();
   QSignalSpy shown(frame, &bills::TFrm_SS_SaleInfo1::BillShown);
-  auto post = [&](Qt::Key key, const QString& text) {
-    QCoreApplication::postEvent(frame->BitBtn1, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-    QCoreApplication::postEvent(frame->BitBtn1, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
-  };
-  post(Qt::Key_Return, "\r");
-  for (const QChar c : QStringLiteral("874.73")) post(c == '.' ? Qt::Key_Period : Qt::Key(c.unicode()), c);
+  PostSaveAndDigits(frame->BitBtn1, "874.73");
   ASSERT_TRUE(WaitFor([&] { return shown.count() > 0 && window->ActiveWorkers() == 0; }));
   WaitFor([&] { return frame->Edit4->text() == "874.73"; });
   EXPECT_EQ(Rows("select t_amt from ss_sale where saleid=(select max(saleid) from ss_sale)"),
@@ -117,6 +122,28 @@ TEST_F(BillKeysTest, DigitsTypedRightAfterTheSaveAreTheNextBillsAmount) {
   SaveAndWait(window.get());
   EXPECT_EQ(Rows("select t_amt from ss_sale where saleid=(select max(saleid) from ss_sale)"),
             QStringList{"874.73"});
+}
+
+// The invoice dialog alike: the digits typed right after 保存 are the next
+// invoice's amount.
+TEST_F(BillKeysTest, DigitsTypedRightAfterAnInvoiceIsSavedAreTheNextOnesAmount) {
+  auto dialog = OpenInvoice(0, 0, 0, 0);
+  dialog->show();
+  dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+  dialog->Edit4->setText("300");
+  dialog->Box_Company->SetText("甲公司");
+  dialog->Box_Company->SetTag(1);
+  dialog->Box_Invoice->SetText("专用发票");
+  dialog->BitBtn1->setFocus();
+  QSignalSpy shown(dialog.get(), &bills::TFrm_SS_InvoiceInfo1::InvoiceShown);
+  PostSaveAndDigits(dialog->BitBtn1, "612.5");
+  ASSERT_TRUE(WaitFor([&] { return shown.count() > 0 && dialog->ActiveWorkers() == 0; }));
+  WaitFor([&] { return dialog->Edit4->text() == "612.5"; });
+  EXPECT_EQ(dialog->Edit4->text(), "612.5");
+  EXPECT_EQ(Rows("select t_amt from ss_invoicebill where invoicebillid=(select max(invoicebillid) from "
+                 "ss_invoicebill)"),
+            QStringList{"300"});
 }
 
 }  // namespace
