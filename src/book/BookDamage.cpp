@@ -106,7 +106,7 @@ BookDamage DescribeBookDamage(const QString& engineText) {
   static const QRegularExpression valueLine(QStringLiteral("value in ([^.\\s]+)\\.\\S+$"));
   static const QRegularExpression checkLine(QStringLiteral("constraint failed in (\\S+)$"));
   static const QRegularExpression lostLine(
-      QStringLiteral("^table (\\S+) lacks (\\d+) rows listed in its indexes"));
+      QStringLiteral("^table (\\S+) lacks (more than )?(\\d+) rows listed in its indexes"));
   static const QRegularExpression changedLine(
       QStringLiteral("^table (\\S+) holds (more than )?(\\d+) rows otherwise than its indexes list them"));
   static const QRegularExpression doubtLine(
@@ -120,7 +120,9 @@ BookDamage DescribeBookDamage(const QString& engineText) {
       continue;
     QRegularExpressionMatch m = lostLine.match(line);
     if (m.hasMatch()) {
-      lost << TableRowWord(m.captured(1)) + QStringLiteral("少了 %1 条记录").arg(m.captured(2));
+      lost << TableRowWord(m.captured(1)) +
+                  QStringLiteral("少了%1 %2 条记录")
+                      .arg(m.capturedLength(2) > 0 ? QStringLiteral("超过") : QString(), m.captured(3));
       continue;
     }
     m = changedLine.match(line);

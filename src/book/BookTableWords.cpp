@@ -262,6 +262,7 @@ QString LostRowsWords(const plat::db::IndexAgreement& agreement) {
     int rank;
     QString word;
     qint64 rows;
+    bool atLeast;
   };
   QVector<Count> counts;
   for (const plat::db::LostRows& table : agreement.lost) {
@@ -271,17 +272,21 @@ QString LostRowsWords(const plat::db::IndexAgreement& agreement) {
       auto found =
           std::find_if(counts.begin(), counts.end(), [&word](const Count& c) { return c.word == word; });
       if (found == counts.end()) {
-        counts << Count{rank, word, 1};
+        counts << Count{rank, word, 1, !table.complete};
       } else {
         ++found->rows;
+        found->atLeast = found->atLeast || !table.complete;
       }
     }
   }
   std::stable_sort(counts.begin(), counts.end(),
                    [](const Count& a, const Count& b) { return a.rank < b.rank; });
   QStringList parts;
-  for (const Count& count : counts)
-    parts << QStringLiteral("%1少了 %2 条记录").arg(count.word).arg(count.rows);
+  for (const Count& count : counts) {
+    parts << QStringLiteral("%1少了%2 %3 条记录")
+                 .arg(count.word, count.atLeast ? QStringLiteral("超过") : QString())
+                 .arg(count.rows);
+  }
   return parts.join(QStringLiteral("、"));
 }
 

@@ -94,8 +94,9 @@ void BackupTest::PutBackStalePage(const QString& page, const QString& save) {
   ExecData({QStringLiteral("drop table if exists probe_a"),
             QStringLiteral("create table probe_a(id integer primary key, owner integer, note text)"),
             QStringLiteral("create index ix_probe_owner on probe_a(owner)"),
-            // A second index lists every row: which side is stale is known.
+            // Two more indexes list every row: which side is stale is known.
             QStringLiteral("create index ix_probe_id_owner on probe_a(id, owner)"),
+            QStringLiteral("create index ix_probe_owner_id on probe_a(owner, id)"),
             QStringLiteral("insert into probe_a(id,owner,note) values(1,1,'first')")});
   const QString path = data::DataFilePath();
   const QString older = m_scratch.filePath(QStringLiteral("older.mdb"));

@@ -150,8 +150,9 @@ TEST_F(BookCheck, APageAsItWasSavesEarlierIsToldOnlyWhenTheBookDisagreesWithItse
     ExecData({QStringLiteral("drop table if exists probe_a"),
               QStringLiteral("create table probe_a(id integer primary key, owner integer, note text)"),
               QStringLiteral("create index ix_probe_owner on probe_a(owner)"),
-              // A second index lists every row: which side is stale is known.
+              // Two more indexes list every row: which side is stale is known.
               QStringLiteral("create index ix_probe_id_owner on probe_a(id, owner)"),
+              QStringLiteral("create index ix_probe_owner_id on probe_a(owner, id)"),
               QStringLiteral("insert into probe_a(id,owner,note) values(1,1,'first')")});
     const QString path = data::DataFilePath();
     const QString older = path + QStringLiteral(".older");
@@ -522,8 +523,9 @@ class BookRepair : public BookCheck {
   void MakeAStaleIndex() {
     ExecData({QStringLiteral("create table t_small(id integer primary key, name text)"),
               QStringLiteral("create index ix_small_name on t_small(name)"),
-              // A second index lists every row: the stale side is known to be the index.
-              QStringLiteral("create index ix_small_id_name on t_small(id, name)")});
+              // Two more indexes list every row: the stale side is known to be the index.
+              QStringLiteral("create index ix_small_id_name on t_small(id, name)"),
+              QStringLiteral("create index ix_small_name_id on t_small(name, id)")});
     ExecData({QStringLiteral("insert into t_small values(1,'一'),(2,'二')")});
     CloseBook();
     ASSERT_FALSE(QFile::exists(data::DataFilePath() + QStringLiteral("-wal"))) << "every page is in the file";

@@ -308,13 +308,14 @@ void PutBackPage(const std::function<void(const QStringList&)>& exec,
 }
 
 // An index of the small table t_small written back as it was before three
-// more rows were saved: it lists 2 of the table's 5 rows. A second index
-// lists all five, so the stale side is known to be the index.
+// more rows were saved: it lists 2 of the table's 5 rows. Two more indexes
+// list all five, so the stale side is known to be the index.
 void MakeStaleIndex(const std::function<void(const QStringList&)>& exec,
                     const std::function<QStringList(const QString&)>& rows) {
   exec({QStringLiteral("create table t_small(id integer primary key, name text)"),
         QStringLiteral("create index ix_small_name on t_small(name)"),
         QStringLiteral("create index ix_small_id_name on t_small(id, name)"),
+        QStringLiteral("create index ix_small_name_id on t_small(name, id)"),
         QStringLiteral("insert into t_small values(1,'一'),(2,'二')")});
   PutBackPage(exec, rows, QStringLiteral("ix_small_name"),
               {QStringLiteral("insert into t_small values(3,'三'),(4,'四'),(5,'五')")});

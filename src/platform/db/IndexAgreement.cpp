@@ -51,8 +51,8 @@ QStringList IndexAgreement::Lines() const {
     return named.join(QStringLiteral(", "));
   };
   for (const LostRows& table : lost) {
-    lines << QStringLiteral("table %1 lacks %2 rows listed in its indexes: rowid %3")
-                 .arg(table.table)
+    lines << QStringLiteral("table %1 lacks %2%3 rows listed in its indexes: rowid %4")
+                 .arg(table.table, table.complete ? QString() : QStringLiteral("more than "))
                  .arg(table.rows.size())
                  .arg(rowids(table.rows));
   }

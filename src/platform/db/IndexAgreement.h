@@ -31,6 +31,7 @@ struct MissingRow {
 struct LostRows {
   QString table;
   QVector<MissingRow> rows;  // in rowid order
+  bool complete = true;      // false when more rows were lost than were kept
 };
 
 // A row a table holds otherwise than its indexes list it: other values in the
@@ -41,10 +42,11 @@ struct ChangedRow {
   QHash<QString, QVariant> held;    // what the table holds of it, in the columns its indexes cover
 };
 
-// The rows of a table that is itself the stale side: at a row more than one of
-// its indexes differs from it alike (or its indexes list rows it lost), which
-// no lost write of one index's page can cause. Indexes rebuilt from such a
-// table would bring back what the saves since changed or deleted.
+// The rows at which a table is itself the stale side: more than one of its
+// indexes differs from it about the same thing (the row being there, or a
+// column's value), which no lost write of one index's page can cause.
+// Indexes rebuilt from such a table would bring back what the saves since
+// changed or deleted.
 struct ChangedRows {
   QString table;
   QVector<ChangedRow> rows;  // in rowid order
@@ -66,10 +68,12 @@ struct IndexAgreement {
   // Tables that are the stale side of a disagreement with their indexes.
   QVector<ChangedRows> changed;
   // Rows where a table and one of its indexes differ and nothing shows which
-  // side the book last saved: the table has that one index, or no other of
-  // its indexes covers a column where they differ (`listed` empty: the index
-  // does not list the row; `held` empty: the table does not reach it). A
-  // stale page of the table and one of the index leave the same picture.
+  // side the book last saved: fewer than two other indexes hold what differs
+  // and agree with the table (a table with one or two indexes; a column one
+  // or two indexes cover, such as companyid or billcode) (`listed` empty: the
+  // index does not list the row; `held` empty: the table does not reach it).
+  // A stale page of the table, with one of an index agreeing with it, and a
+  // stale page of the differing index leave the same picture.
   QVector<ChangedRows> doubtful;
   QVector<IndexDeclarationFault> declarationFaults;
   // Tables that could not be read to their end (their indexes are compared
@@ -92,9 +96,9 @@ struct IndexAgreement {
   // table T differ from those in index X", "table T lacks N rows listed in
   // its indexes: rowid a, b, …", "table T holds N rows otherwise than its
   // indexes list them: rowid a, b, …", "table T and one of its indexes
-  // differ at N rows, either side may be stale: rowid a, b, …", "entries out
-  // of order in index X",
-  // "non-unique entry in index X".
+  // differ at N rows, either side may be stale: rowid a, b, …" (each "more
+  // than N" where more rows were found than kept), "entries out of order in
+  // index X", "non-unique entry in index X".
   QStringList Lines() const;
 };
 

@@ -11,8 +11,9 @@
 // time, its entries looked up in the table by rowid and the table's rows
 // matched against its entries (StaleSide.h; memory then adds the rowids the
 // index lists): what it lists that the table no longer reaches are rows the
-// book has lost; where more than one index differs from the table at the
-// same row, the table itself is the stale side.
+// book has lost; where more than one index differs from the table about
+// the same thing at a row, the table itself is the stale side there; every
+// differing row is judged (RowJudgement.h).
 //
 // The ordered read of each index also checks that its entries keep the
 // order and the uniqueness its definition declares (IndexKeyOrder.h).

@@ -1,49 +1,18 @@
 #include "platform/db/StaleSide.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <map>
 #include <vector>
 
 #include "platform/db/IndexAgreement.h"
 #include "platform/db/IndexReads.h"
+#include "platform/db/RowJudgement.h"
 #include "platform/db/Sqlite.h"
 
 namespace plat::db {
 namespace {
-
-// A row where indexes differ from the table: what they list of it and
-// what the table holds, and how many of them differ there.
-struct Difference {
-  ChangedRow row;
-  int indexes = 0;
-  int lastIndex = -1;
-  // Of the one index that differs there (when only one does): the columns
-  // whose values differ; empty when it does not list the row at all.
-  QStringList columns;
-  const IndexPlan* plan = nullptr;
-};
-using Differences = std::map<qint64, Difference>;
-// A row indexes list that the table does not reach, and how many list it.
-struct Listed {
-  MissingRow row;
-  int indexes = 0;
-  int lastIndex = -1;
-  const IndexPlan* plan = nullptr;
-};
-
-// Whether an index of the table other than `plan` covers one of `columns`:
-// agreeing with the table there, it shows the table's side is the one last
-// saved.
-bool AnotherIndexCovers(const TableWork& work, const IndexPlan* plan, const QStringList& columns) {
-  for (const IndexPlan& other : work.plans) {
-    if (other.name == plan->name) continue;
-    for (const QString& column : columns) {
-      if (other.columns.contains(column)) return true;
-    }
-  }
-  return false;
-}
 
 // The values of `columns` on the statement's row, from its column `first`
 // on, where `into` holds none yet.
@@ -53,40 +22,46 @@ void Merge(QHash<QString, QVariant>& into, const QStringList& columns, sqlite3_s
   }
 }
 
-// Index `index` differs from the table at `rowid`; false when no more rows
-// are kept.
-bool Note(Differences& found, int index, qint64 rowid) {
-  auto it = found.find(rowid);
-  if (it == found.end()) {
-    if (found.size() >= kChangedRowsKept) return false;
-    it = found.emplace(rowid, Difference{}).first;
-    it->second.row.rowid = rowid;
+// Which of the table's columns each of its indexes covers.
+std::vector<std::vector<bool>> Covers(const TableWork& work) {
+  std::vector<std::vector<bool>> covers;
+  for (const IndexPlan& plan : work.plans) {
+    std::vector<bool> covered(size_t(work.columns.size()), false);
+    for (const int position : plan.positions) covered[size_t(position)] = true;
+    covers.push_back(std::move(covered));
   }
-  if (it->second.lastIndex != index) {
-    it->second.lastIndex = index;
-    ++it->second.indexes;
-  }
-  return true;
+  return covers;
 }
+
+// The rows of one verdict, in rowid order: every one counted, the first
+// kChangedRowsKept kept to be told.
+struct Judged {
+  std::vector<qint64> kept;
+  qint64 count = 0;
+
+  void Add(qint64 rowid) {
+    ++count;
+    if (kept.size() < kChangedRowsKept) kept.push_back(rowid);
+  }
+  bool Complete() const { return qint64(kept.size()) == count; }
+};
 
 }  // namespace
 
 void StaleSide::Find(const TableWork& work, const QVector<const IndexPlan*>& indexes, IndexAgreement& into) {
   const QString& table = work.table;
   const QStringList& columns = work.columns;
-  const int tableIndexes = int(work.plans.size());
   sqlite3* db = m_reads.Db();
-  std::map<qint64, Listed> missing;
-  QHash<qint64, bool> lacking;
-  Differences found;
-  bool complete = true;
+  RowJudgement judgement(Covers(work));
+  std::vector<RowMark> marks;
+  QSet<qint64> lacking;
   // Every column the table's indexes cover: what the operator is told of a
   // row (its kind, its code) may lie outside the index that lists it.
   UniqueStatement held =
       PrepareStatement(db, QStringLiteral("SELECT ") + ColumnList(columns) + QStringLiteral(" FROM main.") +
                                QuotedIdentifier(table) + QStringLiteral(" WHERE rowid=?1"));
-  for (int i = 0; i < indexes.size(); ++i) {
-    const IndexPlan* plan = indexes[i];
+  for (const IndexPlan* plan : indexes) {
+    const qint32 place = qint32(plan - work.plans.data());
     const int count = int(plan->columns.size());
     std::vector<qint64> listed;
     if (plan->indexEntries > 0) listed.reserve(size_t(plan->indexEntries));
@@ -97,49 +72,35 @@ void StaleSide::Find(const TableWork& work, const QVector<const IndexPlan*>& ind
       m_reads.Poll(++entries);
       const qint64 rowid = sqlite3_column_int64(stmt.get(), count);
       listed.push_back(rowid);
-      bool inTable = !lacking.contains(rowid);
-      if (inTable) {
+      if (!lacking.contains(rowid)) {
         sqlite3_reset(held.get());
         sqlite3_bind_int64(held.get(), 1, rowid);
         const int step = sqlite3_step(held.get());
         if (step == SQLITE_ROW) {
-          QStringList differing;
+          QVector<int> differing;
           for (int c = 0; c < count; ++c) {
             if (AgreementValueHash(held.get(), plan->positions[c]) != AgreementValueHash(stmt.get(), c))
-              differing << plan->columns[c];
+              differing << plan->positions[c];
           }
           if (!differing.isEmpty()) {
-            if (Note(found, i, rowid)) {
-              Difference& d = found[rowid];
-              Merge(d.row.listed, plan->columns, stmt.get(), 0);
-              Merge(d.row.held, columns, held.get(), 0);
-              d.columns = differing;
-              d.plan = plan;
-            } else {
-              complete = false;
-            }
+            std::sort(differing.begin(), differing.end());
+            marks.push_back(RowMark{rowid, place, judgement.ColumnSet(differing)});
           }
           continue;
         }
         // A row whose page cannot be read is not known to be lost.
         if (!m_reads.Ended(step)) continue;
-        lacking.insert(rowid, true);
+        lacking.insert(rowid);
       }
-      Listed& lost = missing[rowid];
-      lost.row.rowid = rowid;
-      if (lost.lastIndex != i) {
-        lost.lastIndex = i;
-        ++lost.indexes;
-        lost.plan = plan;
-      }
-      Merge(lost.row.values, plan->columns, stmt.get(), 0);
+      marks.push_back(RowMark{rowid, place, RowMark::kMissing});
     }
-    m_reads.Ended(rc);  // the entries before a damaged page still count
+    // The entries before a damaged page still count; which rows the rest
+    // list is not known, so none is taken for missing from the index.
+    if (!m_reads.Ended(rc)) continue;
     std::sort(listed.begin(), listed.end());
     // The table's rows in rowid order beside the rowids the index lists.
-    UniqueStatement rows = PrepareStatement(db, QStringLiteral("SELECT rowid,") + ColumnList(columns) +
-                                                    QStringLiteral(" FROM main.") + QuotedIdentifier(table) +
-                                                    QStringLiteral(" NOT INDEXED"));
+    UniqueStatement rows = PrepareStatement(db, QStringLiteral("SELECT rowid FROM main.") +
+                                                    QuotedIdentifier(table) + QStringLiteral(" NOT INDEXED"));
     auto next = listed.cbegin();
     qint64 read = 0;
     while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
@@ -147,58 +108,87 @@ void StaleSide::Find(const TableWork& work, const QVector<const IndexPlan*>& ind
       const qint64 rowid = sqlite3_column_int64(rows.get(), 0);
       while (next != listed.cend() && *next < rowid) ++next;
       if (next != listed.cend() && *next == rowid) continue;
-      if (Note(found, i, rowid)) {
-        Difference& d = found[rowid];
-        Merge(d.row.held, columns, rows.get(), 1);
-        d.columns.clear();
-        d.plan = plan;
-      } else {
-        complete = false;
-      }
+      marks.push_back(RowMark{rowid, place, RowMark::kUnlisted});
     }
     m_reads.Ended(rc);  // the rows before a damaged page still count
   }
-  const auto alike = [](const auto& entry) { return entry.second.indexes > 1; };
-  const bool stale = std::any_of(missing.cbegin(), missing.cend(), alike) ||
-                     std::any_of(found.cbegin(), found.cend(), alike);
-  if (!stale) {
-    // Where one index alone differs from the table, another index shows the
-    // table's side is the one last saved when it lists the rows the table
-    // reaches (every index lists every row) or covers a column that differs;
-    // else nothing shows which side is stale.
-    ChangedRows doubtful;
-    doubtful.table = table;
-    doubtful.complete = complete;
-    for (auto& entry : missing) {
-      if (tableIndexes > 1) continue;
-      ChangedRow row;
-      row.rowid = entry.first;
-      row.listed = std::move(entry.second.row.values);
-      doubtful.rows << std::move(row);
+  std::sort(marks.begin(), marks.end(), [](const RowMark& a, const RowMark& b) {
+    return a.rowid != b.rowid ? a.rowid < b.rowid : a.index < b.index;
+  });
+
+  // Every row judged on its own.
+  Judged lost, changed, doubtful;
+  // Of the rows kept: the indexes whose entries of them tell what they list.
+  std::map<qint32, QSet<qint64>> listedBy;
+  for (auto first = marks.cbegin(); first != marks.cend();) {
+    auto last = first;
+    bool missing = false;
+    while (last != marks.cend() && last->rowid == first->rowid) {
+      missing = missing || last->columns == RowMark::kMissing;
+      ++last;
     }
-    for (auto& entry : found) {
-      const Difference& d = entry.second;
-      const bool shown = d.columns.isEmpty() ? tableIndexes > 1 : AnotherIndexCovers(work, d.plan, d.columns);
-      if (!shown) doubtful.rows << std::move(entry.second.row);
+    const RowVerdict verdict = judgement.Judge(&*first, &*first + (last - first));
+    Judged* kind = verdict == RowVerdict::TableStale ? (missing ? &lost : &changed)
+                   : verdict == RowVerdict::InDoubt  ? &doubtful
+                                                     : nullptr;
+    if (kind) {
+      const size_t before = kind->kept.size();
+      kind->Add(first->rowid);
+      if (kind->kept.size() > before) {
+        for (auto mark = first; mark != last; ++mark) {
+          if (mark->columns != RowMark::kUnlisted) listedBy[mark->index].insert(mark->rowid);
+        }
+      }
     }
-    if (doubtful.rows.isEmpty()) return;
-    std::sort(doubtful.rows.begin(), doubtful.rows.end(),
-              [](const ChangedRow& a, const ChangedRow& b) { return a.rowid < b.rowid; });
-    into.doubtful << std::move(doubtful);
-    return;
+    first = last;
   }
-  if (!missing.empty()) {
-    LostRows lost;
-    lost.table = table;
-    for (auto& entry : missing) lost.rows << std::move(entry.second.row);
-    into.lost << std::move(lost);
+  if (lost.count == 0 && changed.count == 0 && doubtful.count == 0) return;
+
+  // What the operator is told of the rows kept: what the table holds of
+  // them, and what the indexes that differ there list.
+  QHash<qint64, QHash<QString, QVariant>*> listedInto;
+  QHash<qint64, QHash<QString, QVariant>*> heldInto;
+  LostRows lostRows;
+  lostRows.table = table;
+  lostRows.complete = lost.Complete();
+  for (const qint64 rowid : lost.kept) lostRows.rows << MissingRow{rowid, {}};
+  for (MissingRow& row : lostRows.rows) listedInto.insert(row.rowid, &row.values);
+  const auto rowsOf = [&](const Judged& judged) {
+    ChangedRows rows;
+    rows.table = table;
+    rows.complete = judged.Complete();
+    for (const qint64 rowid : judged.kept) rows.rows << ChangedRow{rowid, {}, {}};
+    return rows;
+  };
+  ChangedRows changedRows = rowsOf(changed);
+  ChangedRows doubtfulRows = rowsOf(doubtful);
+  for (ChangedRows* rows : {&changedRows, &doubtfulRows}) {
+    for (ChangedRow& row : rows->rows) {
+      listedInto.insert(row.rowid, &row.listed);
+      if (!lacking.contains(row.rowid)) heldInto.insert(row.rowid, &row.held);
+    }
   }
-  if (found.empty()) return;
-  ChangedRows changed;
-  changed.table = table;
-  changed.complete = complete;
-  for (auto& entry : found) changed.rows << std::move(entry.second.row);
-  into.changed << std::move(changed);
+  for (auto it = heldInto.cbegin(); it != heldInto.cend(); ++it) {
+    sqlite3_reset(held.get());
+    sqlite3_bind_int64(held.get(), 1, it.key());
+    if (sqlite3_step(held.get()) == SQLITE_ROW) Merge(*it.value(), columns, held.get(), 0);
+  }
+  for (const auto& [place, wanted] : listedBy) {
+    const IndexPlan& plan = work.plans[size_t(place)];
+    const int count = int(plan.columns.size());
+    UniqueStatement stmt = m_reads.IndexScan(table, plan);
+    qint64 entries = 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+      m_reads.Poll(++entries);
+      const qint64 rowid = sqlite3_column_int64(stmt.get(), count);
+      if (wanted.contains(rowid)) Merge(*listedInto.value(rowid), plan.columns, stmt.get(), 0);
+    }
+    m_reads.Ended(rc);
+  }
+  if (!lostRows.rows.isEmpty()) into.lost << std::move(lostRows);
+  if (!changedRows.rows.isEmpty()) into.changed << std::move(changedRows);
+  if (!doubtfulRows.rows.isEmpty()) into.doubtful << std::move(doubtfulRows);
 }
 
 }  // namespace plat::db

@@ -1,15 +1,17 @@
 #pragma once
 // Which side of a disagreement between a table and its indexes is stale. The
 // entries of the disagreeing indexes are looked up in the table by rowid and
-// the table's rows matched against the rowids each index lists: rows an index
-// lists that the table no longer reaches, and rows the table holds otherwise
-// than the index lists them or holds unlisted. A lost write of one index's
-// page makes that index alone differ while the others agree with the table;
-// where more than one index differs from the table at one row (or the
-// table's only index lists rows it does not reach), the table is the stale
-// side, and what differs is noted as rows lost and rows changed
-// (IndexAgreement::lost, IndexAgreement::changed). Memory: the rowids one
-// index lists, and the rows that differ (at most kChangedRowsKept a table).
+// the table's rows matched against the rowids each index lists: every row
+// where an index differs from the table is marked, whatever their number,
+// and each such row judged on its own by what each of the table's indexes
+// shows of it (RowJudgement.h): the table stale at the row (its rows lost or
+// held otherwise than two or more indexes list them:
+// IndexAgreement::lost, IndexAgreement::changed), one index stale there
+// (damage a rebuild mends), or nothing to show which (IndexAgreement::
+// doubtful). What the operator is told of the rows (their values on both
+// sides) is read again for at most kChangedRowsKept rows of each kind a
+// table. Memory: the rowids one index lists, and 16 bytes a differing row
+// and index.
 #include <QVector>
 #include <cstddef>
 
@@ -20,8 +22,9 @@ struct IndexPlan;
 struct TableWork;
 class IndexReads;
 
-// At most this many rows where a table and its indexes differ are kept per
-// table (a stale page holds some hundred rows).
+// At most this many rows of each kind (lost, changed, in doubt) are kept to
+// be told per table (a stale page holds some hundred rows); every row is
+// judged.
 inline constexpr size_t kChangedRowsKept = 20000;
 
 class StaleSide {

@@ -14,6 +14,7 @@
 #include "platform/db/IndexComparison.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/RawHandle.h"
+#include "support/SavePages.h"
 #include "support/StalePage.h"
 
 namespace dbtest {
@@ -25,6 +26,7 @@ const QString kBillsBook = QStringLiteral(
     "CREATE TABLE bill(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, code TEXT, amt REAL, memo BLOB);"
     "CREATE INDEX ix_bill_kind_code ON bill(kind, code);"
     "CREATE INDEX ix_bill_amt ON bill(amt COLLATE BINARY, memo);"
+    "CREATE INDEX ix_bill_code ON bill(code, kind);"
     "CREATE TABLE note(k TEXT PRIMARY KEY, v TEXT) WITHOUT ROWID;"
     "CREATE INDEX ix_note_v ON note(v);"
     "INSERT INTO note VALUES('a','1');"
@@ -133,8 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StaleCase{"sound after more saves", "", kSixteenBills, 0, 0},
         // The table's page as it was: its indexes list 16 bills it no longer reaches.
-        StaleCase{"table page stale, bills lost", "bill", kSixteenBills, 16, 2},
-        // An index's page as it was: every bill is still in the table.
+        StaleCase{"table page stale, bills lost", "bill", kSixteenBills, 16, 3},
+        // An index's page as it was: every bill is still in the table, and
+        // the two other indexes list each: the index is the stale side.
         StaleCase{"index page stale", "ix_bill_kind_code", kSixteenBills, 0, 1},
         // The table's page as it was before two amounts changed: as many
         // entries as rows, the values differ; no row is lost. The one index
@@ -154,12 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
         StaleCase{"stale page that was not changed since", "ix_bill_amt",
                   "UPDATE bill SET code = 'X' WHERE id=2", 0, 0},
         // The table's page as it was before a bill was re-priced and another
-        // deleted: no rowid an index lists is lost, yet both indexes differ
-        // from the table at the deleted bill. The table is the stale side.
+        // deleted: no rowid an index lists is lost, yet every index differs
+        // from the table at the deleted bill: the table is the stale side
+        // there. The price, which one index alone covers, is in doubt.
         StaleCase{"table page stale after edits and a delete", "bill",
-                  "UPDATE bill SET amt = 999.99 WHERE id=1; DELETE FROM bill WHERE id=2", 0, 2, 2},
+                  "UPDATE bill SET amt = 999.99 WHERE id=1; DELETE FROM bill WHERE id=2", 0, 3, 1, 0, 1},
         // An index's page as it was before a bill was deleted: it lists the
-        // bill, the other index agrees with the table. The index is stale.
+        // bill, the other two agree with the table. The index is stale.
         StaleCase{"index page stale after a delete", "ix_bill_kind_code", "DELETE FROM bill WHERE id=2", 0,
                   1},
         // Definitions the entries were not built by: a look-up through the
@@ -193,6 +197,60 @@ TEST_F(IndexAgreementTest, LostRowsCarryWhatTheIndexesHoldOfThem) {
   EXPECT_TRUE(lines.contains(QStringLiteral("table bill lacks 16 rows listed in its indexes: rowid 3, 4, 5")))
       << lines.toStdString();
   EXPECT_TRUE(lines.contains(QStringLiteral("in index ix_bill_amt"))) << lines.toStdString();
+}
+
+// A bill's code changed, and the table's page and that of one of the two
+// indexes over codes lost together: the lost index agrees with the stale
+// table, the current one differs alone. A lost page of that index alone
+// leaves the same picture: the row is in doubt, never the other index's
+// damage.
+TEST_F(IndexAgreementTest, ATablePageLostWithAnIndexPageThatAgreesWithItLeavesTheRowInDoubt) {
+  const QString older = m_dir.filePath(QStringLiteral("older.db"));
+  ASSERT_TRUE(QFile::copy(m_path, older));
+  CreateKeyedFile(m_path, kPassword, QStringLiteral("UPDATE bill SET code='SR-9' WHERE id=1"));
+  testsupport::PutBackRootPage(m_path, older, kPassword, QStringLiteral("bill"));
+  testsupport::PutBackRootPage(m_path, older, kPassword, QStringLiteral("ix_bill_code"));
+
+  const plat::db::IndexAgreement found = Compare();
+  EXPECT_EQ(found.ChangedRowCount(), 0) << found.Lines().join('\n').toStdString();
+  ASSERT_EQ(found.doubtful.size(), 1) << found.Lines().join('\n').toStdString();
+  ASSERT_EQ(found.doubtful[0].rows.size(), 1);
+  const plat::db::ChangedRow& row = found.doubtful[0].rows[0];
+  EXPECT_EQ(row.rowid, 1);
+  EXPECT_EQ(row.held.value(QStringLiteral("code")).toString(), QStringLiteral("SR-1"));
+  EXPECT_EQ(row.listed.value(QStringLiteral("code")).toString(), QStringLiteral("SR-9"));
+}
+
+// Past the rows kept to be told every row is still judged: an index whose
+// root lost its cells (25,000 rows missing from it, which the two other
+// indexes list: its own damage) beside the table's leaf of row 24,000 put
+// back as it was before its amount changed (one index alone covers it). The
+// row is in doubt, and no row is taken for the table's stale side.
+TEST_F(IndexAgreementTest, PastTheRowsKeptEveryRowIsJudgedOnItsOwn) {
+  CreateKeyedFile(
+      m_path, kPassword,
+      QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i+1 FROM n WHERE i<25000) "
+                     "INSERT INTO bill SELECT i, i % 2, 'SR-' || i, i, NULL FROM n;"));
+  const QString older = m_dir.filePath(QStringLiteral("older.db"));
+  ASSERT_TRUE(QFile::copy(m_path, older));
+  CreateKeyedFile(m_path, kPassword, QStringLiteral("UPDATE bill SET amt=0.5 WHERE id=24000"));
+  QVector<qint64> leaf;
+  for (const testsupport::MappedPage& page : testsupport::PagesChangedSince(m_path, older, kPassword)) {
+    if (page.owner == QLatin1String("bill") && page.kind == testsupport::PageKind::TableLeaf)
+      leaf << page.number;
+  }
+  ASSERT_EQ(leaf.size(), 1);
+  testsupport::PutBackPages(m_path, older, kPassword, leaf);
+  testsupport::EmptyIndexRoot(m_path, kPassword, QStringLiteral("ix_bill_code"));
+
+  const plat::db::IndexAgreement found = Compare();
+  EXPECT_EQ(found.ChangedRowCount(), 0) << found.Lines().join('\n').toStdString();
+  EXPECT_EQ(found.LostRowCount(), 0);
+  ASSERT_EQ(found.doubtful.size(), 1) << found.Lines().join('\n').toStdString();
+  ASSERT_EQ(found.doubtful[0].rows.size(), 1);
+  EXPECT_EQ(found.doubtful[0].rows[0].rowid, 24000);
+  EXPECT_DOUBLE_EQ(found.doubtful[0].rows[0].held.value(QStringLiteral("amt")).toDouble(), 24000.0);
+  EXPECT_DOUBLE_EQ(found.doubtful[0].rows[0].listed.value(QStringLiteral("amt")).toDouble(), 0.5);
 }
 
 // The check after the login compares a book the operator saves into: a save
