@@ -80,28 +80,21 @@ void RemoveAside(const QString& aside) {
   RemoveDatabaseFile(aside);
 }
 
-// What the operator reads after the login of a step the start undid: the
-// book is as the step found it (or as its earlier work left it).
 QString UndoneText(const ReplacementJournal& journal) {
-  if (journal.command.isEmpty()) return QString();
-  return QStringLiteral("上次的【") + journal.command +
-         (journal.changedBefore ? QStringLiteral("】没有压缩数据文件，其余已完成！")
-                                : QStringLiteral("】没有完成，数据文件未作改动！"));
+  return StepUndoneText(journal.command, journal.changedBefore);
 }
 
-// ... and of one it found done: the new book in place, the replaced one kept.
 QString FinishedText(const ReplacementJournal& journal, const QString& kept) {
-  if (journal.command.isEmpty()) return QString();
-  const QString done = QStringLiteral("上次的【") + journal.command + QStringLiteral("】已完成");
-  if (kept.isEmpty()) return done + QStringLiteral("！");
-  return done + QStringLiteral("，") +
-         KeptBookText(kept, 0,
-                      journal.step == QLatin1String("damaged") ? QStringLiteral("损坏的数据文件")
-                                                               : QStringLiteral("原数据文件"));
+  return StepDoneText(journal.command, kept, journal.step == QLatin1String("damaged"));
 }
 
+// The start's line of a step it settled stays in the step's mark until the
+// operator read it after the login: written before the journal goes, so that
+// a start killed before its login leaves it to the next.
 void Tell(QString* told, const QString& text) {
-  if (told != nullptr) *told = text;
+  if (told == nullptr) return;
+  *told = text;
+  if (!text.isEmpty()) WriteStepMark(text);
 }
 
 // The leftovers of a replacement its journal names. Its new file still
@@ -217,13 +210,13 @@ RecoveryAction Resolve(const QByteArray& password, BookReplacement& book, QStrin
       unnamed ? QStringLiteral("the %1 cut short before it set the book aside").arg(unnamed->step)
               : QStringLiteral("a compaction, restore or repair cut short before it set the book aside");
   if (data == Soundness::Sound) {
+    if (unnamed) Tell(told, UndoneText(*unnamed));
     RemoveDatabaseFile(copyPath);
     RemoveDatabaseFile(bakPath);
     RemoveReplacementJournal();
     core::WriteErrorLog(
         kRecoveryLogCode,
         QStringLiteral("removed the work files of %1 (%2)").arg(what, core::AppBaseDir.Get()));
-    if (unnamed) Tell(told, UndoneText(*unnamed));
     return RecoveryAction::RemovedWorkFiles;
   }
   // A second name of the unsound book is no better than the book, and a
@@ -257,12 +250,17 @@ RecoveryAction Resolve(const QByteArray& password, BookReplacement& book, QStrin
 
 RecoveryAction ResolveInterruptedCompaction(const QByteArray& password, QString* told) {
   if (told != nullptr) told->clear();
-  if (!WorkFilesThere()) return RecoveryAction::Nothing;
-  // No handle of this program has the book open yet: the hold is the lock alone.
-  BookReplacement book(std::chrono::milliseconds(0), PoolAtTake::NotOpen);
-  if (!book.Take().isEmpty()) return LeftBusy(DataFilePath(), book.Holder());
-  const RecoveryAction action = Resolve(password, book, told);
-  book.Finish();
+  RecoveryAction action = RecoveryAction::Nothing;
+  if (WorkFilesThere()) {
+    // No handle of this program has the book open yet: the hold is the lock alone.
+    BookReplacement book(std::chrono::milliseconds(0), PoolAtTake::NotOpen);
+    if (!book.Take().isEmpty()) return LeftBusy(DataFilePath(), book.Holder());
+    action = Resolve(password, book, told);
+    book.Finish();
+  }
+  // A step the last run did not see answered, or a line a start killed
+  // before its login did not show.
+  if (told != nullptr && told->isEmpty()) *told = ReadStepMark();
   return action;
 }
 

@@ -40,7 +40,11 @@ enum class RecoveryAction {
 // `told` (when given) receives the line the operator reads after the login
 // of a step cut short that the journal names: undone ("上次的【恢复数据】没有
 // 完成，数据文件未作改动！") or found done ("上次的【恢复数据】已完成，原数据
-// 文件已保留为【…】！"); "" when there is nothing to tell.
+// 文件已保留为【…】！"), else the line of the step's mark (a step the last
+// run did not see answered, or a line a start ended before its login did
+// not show); "" when there is nothing to tell. The line a journal gives is
+// written to the mark before the journal goes; the mark goes once the
+// operator read it (data::RemoveStepMark).
 RecoveryAction ResolveInterruptedCompaction(const QByteArray& password, QString* told = nullptr);
 
 // The same within a step of this program that holds the book through `book`

@@ -577,9 +577,11 @@ TEST_F(StartupTest, DataLeftOnlyUnderTheSetAsideNameIsPutBack) {
 
 // A restore killed just before or just after its last move: the start puts
 // the book back, or finds the restored one in place with the old one kept,
-// and the operator reads which in one line after the login. Before, the
-// start said nothing: the operator who had pressed 恢复 went on believing the
-// book restored.
+// and the operator reads which in one line after the login; a start that
+// ends before its login leaves the line to the next, and once read it is
+// told no more. Before, the start said nothing: the operator who had
+// pressed 恢复 went on believing the book restored; and a start that settled
+// the step and ended before the login left the next one nothing to tell.
 TEST_F(StartupTest, ARestoreTheLastRunDidNotSeeThroughIsToldAfterTheLogin) {
   const struct {
     const char* what;
@@ -600,13 +602,19 @@ TEST_F(StartupTest, ARestoreTheLastRunDidNotSeeThroughIsToldAfterTheLogin) {
     } else {
       ASSERT_TRUE(QFile::link(book, kept));
     }
+    LeaveLogin();
+    {
+      app::StartupSequence startup(m_app->Path());
+      ASSERT_EQ(startup.Run(), StartupOutcome::NoLogin);
+    }
     (*m_prompts)
         ->ExpectInfo(c.lastMoveDone
                          ? QStringLiteral("上次的【恢复数据】已完成，") + data::KeptBookText(kept, 0)
                          : QStringLiteral("上次的【恢复数据】没有完成，数据文件未作改动！"));
     LoginAs(QStringLiteral("管理员"), 1, QString());
     CountCompanyPrompts();
-    {
+    for (const char* start : {"told after the login", "told no more"}) {
+      SCOPED_TRACE(start);
       app::StartupSequence startup(m_app->Path());
       ASSERT_EQ(startup.Run(), StartupOutcome::MainWindowShown);
       WaitForTheStartsWorkers();
