@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <chrono>
+#include <cstdio>
 
 #include "book/BookReplacement.h"
 #include "book/CompactionFiles.h"
@@ -13,6 +14,7 @@
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
+#include "platform/fs/Durable.h"
 #include "platform/fs/FileIdentity.h"
 #include "platform/fs/Files.h"
 
@@ -66,11 +68,33 @@ QString JournaledAside(const ReplacementJournal& journal) {
   return QFileInfo(DataFilePath()).absolutePath() + QLatin1Char('/') + journal.aside;
 }
 
-// A log the step moved beside the kept copy goes back beside the book it belongs to.
+// A kept name the journal gives (not bak).
+bool KeptAside(const QString& aside) { return !aside.isEmpty() && aside != SetAsidePath(); }
+
+// A kept name that never came to be (its copy cut short) or that is the
+// book's own file (a recovery killed as it undid the step).
+bool AsideNoCopy(const QString& aside) {
+  return KeptAside(aside) && (!QFile::exists(aside) || plat::fs::SameFile(aside, DataFilePath()));
+}
+
+// Whether what stands at the book's name is the book the step began with:
+// its new file still under the work name (whether or not it still reads as
+// the journal's file: a copy of the folder or a remount of a FAT stick
+// changes its identity and its times), or a kept name that is no copy.
+bool ReplacementUndone(const QString& aside) {
+  return QFile::exists(DataFilePath()) && (QFile::exists(CompactedCopyPath()) || AsideNoCopy(aside));
+}
+
+// A log the step moved beside the kept copy goes back beside the book it
+// belongs to (over an empty one a look at the book may have left).
 void PutBackLog(const QString& aside) {
   const QString wal = DataFilePath() + QStringLiteral("-wal");
   const QString asideWal = aside + QStringLiteral("-wal");
-  if (QFile::exists(asideWal) && !QFile::exists(wal)) QFile::rename(asideWal, wal);
+  if (!QFile::exists(asideWal)) return;
+  if (QFile::exists(wal) && QFileInfo(wal).size() > 0) return;
+  if (::rename(QFile::encodeName(asideWal).constData(), QFile::encodeName(wal).constData()) == 0) {
+    plat::fs::SyncFolderOf(wal);
+  }
 }
 
 // The second name, and a copy of the book cut short on its way there.
@@ -112,14 +136,10 @@ RecoveryAction SettleJournaled(const ReplacementJournal& journal, const QString&
   const QString step = journal.step;
   const bool copyThere = QFile::exists(copyPath);
   const bool newThere = copyThere && IsJournalsNewFile(journal, copyPath);
-  const bool kept = !aside.isEmpty() && aside != SetAsidePath();
-  const bool asideNoCopy = kept && (!QFile::exists(aside) || plat::fs::SameFile(aside, dataPath));
+  const bool kept = KeptAside(aside);
   RecoveryAction action = RecoveryAction::NoSoundFile;
-  // A temp.mdb still there means the rename never went through, whether or
-  // not it still reads as the journal's file (a remount of a FAT stick may
-  // change its identity and its time): only a new file gone from its work
-  // name is taken for a finished replacement.
-  if (QFile::exists(dataPath) && !copyThere && !asideNoCopy) {
+  // Only a new file gone from its work name is taken for a finished replacement.
+  if (QFile::exists(dataPath) && !ReplacementUndone(aside)) {
     if (kept) {
       plat::fs::DeleteFile(aside + QStringLiteral(".copying"));
     } else {
@@ -134,9 +154,19 @@ RecoveryAction SettleJournaled(const ReplacementJournal& journal, const QString&
     Tell(told, FinishedText(journal, kept ? aside : QString()));
     action = RecoveryAction::FinishedReplacement;
   } else if (QFile::exists(dataPath)) {
-    // The second name first: killed after it, the next start finds the
-    // journal's new file and does the rest.
-    RemoveAside(aside);
+    // The log the step moved beside the kept name is the book's, whatever
+    // the work files now read as; a log that cannot go back (the book has
+    // one) stays with its kept copy. The second name first: killed after
+    // it, the next start finds the journal's new file and does the rest.
+    if (kept) PutBackLog(aside);
+    if (kept && QFile::exists(aside + QStringLiteral("-wal"))) {
+      plat::fs::DeleteFile(aside + QStringLiteral(".copying"));
+      core::WriteErrorLog(
+          kRecoveryLogCode,
+          QStringLiteral("the log beside %1 could not go back to the book; both are kept").arg(aside));
+    } else {
+      RemoveAside(aside);
+    }
     if (newThere || data == Soundness::Sound) RemoveDatabaseFile(copyPath);
     core::WriteErrorLog(kRecoveryLogCode,
                         QStringLiteral("the %1 cut short had not replaced the book; it is as it was (%2)")
@@ -150,8 +180,10 @@ RecoveryAction SettleJournaled(const ReplacementJournal& journal, const QString&
     const bool asideSound = !aside.isEmpty() && Sound(aside, password, OpenMode::ReadOnly);
     const bool copySound = !asideSound && newThere && Sound(copyPath, password, OpenMode::ReadOnly);
     const QString from = asideSound ? aside : copyPath;
-    if (asideSound || copySound) RemoveDatabaseSideFiles(from);
+    // A kept name's log is the book's: it follows it to the book's name.
+    if (copySound || (asideSound && !kept)) RemoveDatabaseSideFiles(from);
     if ((asideSound || copySound) && book.PutInPlace(from)) {
+      if (asideSound && kept) PutBackLog(aside);
       if (asideSound && newThere) RemoveDatabaseFile(copyPath);
       plat::fs::DeleteFile(aside + QStringLiteral(".copying"));
       core::WriteErrorLog(
@@ -182,9 +214,9 @@ RecoveryAction Resolve(const QByteArray& password, BookReplacement& book, QStrin
   const std::optional<ReplacementJournal> journal = ReadReplacementJournal();
   const QString aside = journal ? JournaledAside(*journal) : QString();
   // The book is held: a log moved beside the kept copy goes back before the
-  // look, which would otherwise start the book a new one.
-  const bool journaledCopy = journal && QFile::exists(copyPath) && IsJournalsNewFile(*journal, copyPath);
-  if (journaledCopy && !aside.isEmpty() && aside != bakPath) PutBackLog(aside);
+  // look, which would otherwise start the book a new one, whenever the step
+  // is undone.
+  if (journal && KeptAside(aside) && ReplacementUndone(aside)) PutBackLog(aside);
 
   // The work files may be those of a restore or compaction another program
   // is running now: they are judged only while the book is held against

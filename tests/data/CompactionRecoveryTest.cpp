@@ -36,6 +36,7 @@
 #include "support/BookMoves.h"
 #include "support/ChildEnd.h"
 #include "support/DbRows.h"
+#include "support/FolderCopied.h"
 #include "support/KillAtSync.h"
 #include "support/PageSizeCopy.h"
 
@@ -402,27 +403,42 @@ TEST_F(CompactionRecovery, ACopyNoCheckPassedNeverTakesTheBooksName) {
 
 // A restore over a damaged book moves the book's log (rows its file does not
 // hold yet) beside the kept copy before the rename. Killed before the rename,
-// the next start gives the log back to the book it belongs to: none of those
-// rows is lost with the book left as it was.
+// the next start gives the log back to the book it belongs to, whatever the
+// work files' identity and times now read (a copy of the folder, a stick
+// mounted again in another time zone): none of those rows is lost with the
+// book left as it was. Before, the log went back only while temp.mdb still
+// read as the journal's new file; after a copy the undo removed the kept
+// name with the log and said "数据文件未作改动".
 TEST_F(CompactionRecovery, AKilledRestoreGivesTheBookBackItsLog) {
   const QString book = m_app->DataFile();
   const auto [fileBefore, log] = RowsInTheLogAlone();
   ASSERT_FALSE(log.isEmpty());
-  const QString kept =
-      data::KeptBookPath(data::KeepReplaced::Damaged, QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
-  ASSERT_TRUE(QFile::link(book, kept));
-  plat::fs::WriteWholeFile(kept + QStringLiteral("-wal"), log);
-  plat::fs::WriteWholeFile(Temp(), fileBefore);
-  ASSERT_TRUE(data::WriteReplacementJournal(
-      {QStringLiteral("damaged"), QFileInfo(kept).fileName(), data::NewFileMarkOf(Temp())}));
+  for (const bool copied : {false, true}) {
+    SCOPED_TRACE(copied ? "the folder copied" : "as the kill left it");
+    const QString kept =
+        data::KeptBookPath(data::KeepReplaced::Damaged, QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
+    ASSERT_TRUE(QFile::link(book, kept));
+    plat::fs::WriteWholeFile(kept + QStringLiteral("-wal"), log);
+    plat::fs::WriteWholeFile(Temp(), fileBefore);
+    ASSERT_TRUE(data::WriteReplacementJournal({QStringLiteral("damaged"), QFileInfo(kept).fileName(),
+                                               data::NewFileMarkOf(Temp()), QStringLiteral("恢复数据")}));
+    if (copied) {
+      ASSERT_TRUE(testsupport::CopiedAnHourLater(m_app->Path()));
+    }
 
-  EXPECT_EQ(data::ResolveInterruptedCompaction(testsupport::FactoryPassword()),
-            RecoveryAction::UndidReplacement);
-  EXPECT_FALSE(QFile::exists(kept)) << "the book is as it was: no kept copy";
-  EXPECT_FALSE(QFile::exists(kept + QStringLiteral("-wal")));
-  data::OpenConnectionPool();
-  EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_log where opcontent='只在日志里'")),
-            QStringList{"50"});
+    QString told;
+    EXPECT_EQ(data::ResolveInterruptedCompaction(testsupport::FactoryPassword(), &told),
+              RecoveryAction::UndidReplacement);
+    EXPECT_EQ(told, QStringLiteral("上次的【恢复数据】没有完成，数据文件未作改动！"));
+    EXPECT_FALSE(QFile::exists(kept)) << "the book is as it was: no kept copy";
+    EXPECT_FALSE(QFile::exists(kept + QStringLiteral("-wal")));
+    data::OpenConnectionPool();
+    EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_log where opcontent='只在日志里'")),
+              QStringList{"50"});
+    ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+    plat::fs::WriteWholeFile(book, fileBefore);
+    data::RemoveDatabaseSideFiles(book);
+  }
 }
 
 // The same log, and a replacement that fails once the log should go beside
