@@ -1,7 +1,13 @@
 #include "book/CompactionRecovery.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 
@@ -112,6 +118,41 @@ QString FinishedText(const ReplacementJournal& journal, const QString& kept) {
   return StepDoneText(journal.command, kept, journal.step == QLatin1String("damaged"));
 }
 
+// Moves `bakPath` into 自动备份数据 as a bare data file stamped with its last
+// change, under a name nothing holds yet; the new path, "" on failure.
+QString OfferAsBackup(const QString& bakPath) {
+  const QString folder = core::AppBaseDir.Get() + QStringLiteral("/自动备份数据");
+  if (!QDir().mkpath(folder)) return QString();
+  const QDateTime changed = QFileInfo(bakPath).lastModified();
+  const QString base =
+      folder + QLatin1Char('/') + QFileInfo(DataFilePath()).fileName() + QStringLiteral("_较早的数据文件_");
+  for (int n = 0; n < 100; ++n) {
+    const QString path =
+        base + changed.addSecs(n).toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".bak");
+    const QByteArray from = QFile::encodeName(bakPath);
+    const QByteArray to = QFile::encodeName(path);
+    // Never over a file that is there.
+    int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    // A file system that cannot be asked not to replace: the one program on the book looks first.
+    if (moved != 0 && errno == EINVAL && !QFile::exists(path))
+      moved = ::rename(from.constData(), to.constData());
+    if (moved == 0) {
+      RemoveDatabaseSideFiles(bakPath);
+      plat::fs::SyncFolderOf(path);
+      plat::fs::SyncFolderOf(bakPath);
+      return path;
+    }
+    if (errno != EEXIST) return QString();
+  }
+  return QString();
+}
+
+// What the operator reads of a bak offered among the backups.
+QString OfferedText(const QString& offered) {
+  return QStringLiteral("数据文件旁较早的一份数据文件已放入【自动备份数据】，名为【") +
+         plat::fs::ExtractFileName(offered) + QStringLiteral("】，可以用【恢复数据】选用！");
+}
+
 // The start's line of a step it settled stays in the step's mark until the
 // operator read it after the login: written before the journal goes, so that
 // a start killed before its login leaves it to the next.
@@ -206,6 +247,31 @@ RecoveryAction SettleJournaled(const ReplacementJournal& journal, const QString&
   return action;
 }
 
+// A sound bak beside a book that is not: bak goes among the backups the
+// damaged-book window offers (自动备份数据, a bare data file named by its
+// time), the book stays as it is, and the operator reads what happened.
+RecoveryAction OfferSetAside(const std::optional<ReplacementJournal>& unnamed, const QString& what,
+                             QString* told) {
+  const QString bakPath = SetAsidePath();
+  const QString offered = OfferAsBackup(bakPath);
+  if (offered.isEmpty()) {
+    core::WriteErrorLog(
+        kRecoveryLogCode,
+        QStringLiteral("%1 left a data file that is not sound (%2) and a sound bak that cannot "
+                       "go to the backups: both are left as they are")
+            .arg(what, DataFilePath()));
+    return RecoveryAction::NoSoundFile;
+  }
+  Tell(told, (unnamed ? UndoneText(*unnamed) : QString()) + OfferedText(offered));
+  RemoveDatabaseFile(CompactedCopyPath());
+  RemoveReplacementJournal();
+  core::WriteErrorLog(kRecoveryLogCode,
+                      QStringLiteral("%1 left a data file that is not sound (%2): it stays; the sound bak is "
+                                     "offered among the backups as %3")
+                          .arg(what, DataFilePath(), offered));
+  return RecoveryAction::OfferedSetAside;
+}
+
 RecoveryAction Resolve(const QByteArray& password, BookReplacement& book, QString* told) {
   const QString dataPath = DataFilePath();
   const QString copyPath = CompactedCopyPath();
@@ -260,8 +326,15 @@ RecoveryAction Resolve(const QByteArray& password, BookReplacement& book, QStrin
                         QStringLiteral("%1 left no sound data file (%2)").arg(what, dataPath));
     return RecoveryAction::NoSoundFile;
   }
+  // A book at the name that is not sound is still the operator's: no start
+  // can tell it from one damaged some other way, nor bak from a file of an
+  // older run. It stays, for the damaged-book window, and bak is offered
+  // there beside the backups. A name that holds nothing (an older version's
+  // compaction cut short between its renames) is no book.
+  if (QFileInfo(dataPath).size() > 0) return OfferSetAside(unnamed, what, told);
   // The other work file goes first, while the book is still held: once the
   // sound one has the name, another program may take the book.
+  if (unnamed) Tell(told, UndoneText(*unnamed));
   RemoveDatabaseFile(copyPath);
   RemoveDatabaseSideFiles(bakPath);
   RemoveReplacementJournal();
@@ -272,7 +345,6 @@ RecoveryAction Resolve(const QByteArray& password, BookReplacement& book, QStrin
   core::WriteErrorLog(kRecoveryLogCode,
                       QStringLiteral("the data file was restored from the set-aside file bak of %1 (%2)")
                           .arg(what, dataPath));
-  if (unnamed) Tell(told, UndoneText(*unnamed));
   // The caller goes on with the file now at the name.
   if (!book.TakeAgain().isEmpty()) return LeftBusy(dataPath, book.Holder());
   return RecoveryAction::RestoredSetAside;
