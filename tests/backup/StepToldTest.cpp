@@ -4,6 +4,7 @@
 // settled it.
 #include "RestoreEngineFixture.h"
 #include "book/BookStepGate.h"
+#include "book/ReplacementJournal.h"
 
 namespace backuptest {
 namespace {
@@ -99,6 +100,13 @@ TEST_P(StepTold, TheNextStartTellsTheStepOnceTheOperatorReadsIt) {
     QString told;
     data::ResolveInterruptedCompaction(testsupport::FactoryPassword(), &told);
     EXPECT_EQ(told, expected);
+    // The line waits in the mark, which only this account reads.
+    struct stat st {};
+    if (!expected.isEmpty() && ::stat(QFile::encodeName(data::StepMarkPath()).constData(), &st) == 0) {
+      EXPECT_EQ(st.st_mode & 0777, 0600u);
+    } else {
+      EXPECT_TRUE(expected.isEmpty()) << "no mark";
+    }
   }
   // Read after the login: told no more.
   data::RemoveStepMark();
