@@ -17,6 +17,7 @@
 #include "book/BookReplacement.h"
 #include "book/CompactionFiles.h"
 #include "book/CompactionRecovery.h"
+#include "book/ReplacementJournal.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/OperationLog.h"
@@ -218,7 +219,11 @@ StartupOutcome StartupSequence::Run() {
   if (upgraded) LogOnlineUpgrade();
   // A restore, repair, compaction or 初始化数据 the last run did not see
   // through: the operator learns how it ended before relying on it.
-  if (!stepCutShort.isEmpty()) plat::ui::Prompt::Info(stepCutShort);
+  // Its mark goes once the line was read: a start that ends before tells it again.
+  if (!stepCutShort.isEmpty()) {
+    plat::ui::Prompt::Info(stepCutShort);
+    data::RemoveStepMark();
+  }
   if (!upgradeOutcome.isEmpty()) plat::ui::Prompt::Info(upgradeOutcome);
   return StartupOutcome::MainWindowShown;
 }

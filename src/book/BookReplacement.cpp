@@ -132,6 +132,21 @@ int PruneKeptBooks(const QString& keep) {
 
 QString ReplacementCommand(KeepReplaced keep) { return QString::fromUtf8(NamesOf(keep).command); }
 
+QString StepUndoneText(const QString& command, bool changedBefore) {
+  if (command.isEmpty()) return QString();
+  return QStringLiteral("上次的【") + command +
+         (changedBefore ? QStringLiteral("】没有压缩数据文件，其余已完成！")
+                        : QStringLiteral("】没有完成，数据文件未作改动！"));
+}
+
+QString StepDoneText(const QString& command, const QString& kept, bool damaged) {
+  if (command.isEmpty()) return QString();
+  const QString done = QStringLiteral("上次的【") + command + QStringLiteral("】已完成");
+  if (kept.isEmpty()) return done + QStringLiteral("！");
+  return done + QStringLiteral("，") +
+         KeptBookText(kept, 0, damaged ? QStringLiteral("损坏的数据文件") : QStringLiteral("原数据文件"));
+}
+
 QString KeptBookText(const QString& keptPath, int removedOlder, const QString& what) {
   if (keptPath.isEmpty()) return QString();
   // A word joiner between every two characters: the name the operator looks
@@ -312,12 +327,11 @@ bool BookReplacement::Replace(const BookReplacementPlan& plan) {
       for (int n = 1; BookFileExists(aside) && n < 100; ++n) aside = KeptBookPath(plan.keep, now.addSecs(n));
     }
   }
+  const QString command = !plan.told               ? QString()
+                          : plan.command.isEmpty() ? ReplacementCommand(plan.keep)
+                                                   : plan.command;
   if (!WriteReplacementJournal({StepName(plan.keep), bookThere ? QFileInfo(aside).fileName() : QString(),
-                                NewFileMarkOf(plan.newFile),
-                                !plan.told               ? QString()
-                                : plan.command.isEmpty() ? ReplacementCommand(plan.keep)
-                                                         : plan.command,
-                                plan.changedBefore})) {
+                                NewFileMarkOf(plan.newFile), command, plan.changedBefore})) {
     return Fail(ReplacementFailure::Journal, errno);
   }
   const SetAsideProgress copied =
@@ -365,6 +379,9 @@ bool BookReplacement::Replace(const BookReplacementPlan& plan) {
     core::WriteErrorLog(kReplacementLogCode, QStringLiteral("the replaced book is kept as ") + aside);
     m_removedOlder = PruneKeptBooks(aside);
   }
+  // The step's mark says it was done before the journal, which says so
+  // until then, goes: killed before its answer, the next start tells it.
+  if (!command.isEmpty()) UpdateStepMark(StepDoneText(command, m_keptAs, plan.keep == KeepReplaced::Damaged));
   RemoveReplacementJournal();
   stage(ReplacementStage::Finished);
   return true;

@@ -124,6 +124,15 @@ struct BookReplacementPlan {
 // The step a replacement that keeps the book as `keep` is, as the operator pressed it.
 QString ReplacementCommand(KeepReplaced keep);
 
+// What the next start tells after the login of a step `command` cut short:
+// the book as the step found it ("上次的【恢复数据】没有完成，数据文件未作改动！"),
+// or as its change before the replacement left it (`changedBefore`: "上次的
+// 【初始化数据】没有压缩数据文件，其余已完成！"); "" for no command.
+QString StepUndoneText(const QString& command, bool changedBefore);
+// ... and of one found done: the new book in place, the replaced one kept
+// under `kept` ("" when it is not; `damaged`: the damaged-book window's).
+QString StepDoneText(const QString& command, const QString& kept, bool damaged);
+
 // Whether this program has the book open when a replacement takes it.
 enum class PoolAtTake {
   Open,     // a step of the running program: its page checks end and its pool closes first

@@ -1,7 +1,14 @@
 #include "book/BookStepGate.h"
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
+
+#include "book/BookReplacement.h"
+#include "book/ReplacementJournal.h"
+#include "core/ErrorLog.h"
+#include "core/Globals.h"
 
 namespace data {
 
@@ -27,10 +34,33 @@ GateState& Gate() {
   return state;
 }
 
+// The steps the next start tells when a run ends before the operator read
+// their answer (data::WriteStepMark).
+bool Marked(BookStep step) {
+  return step == BookStep::Repair || step == BookStep::Restore || step == BookStep::Compaction ||
+         step == BookStep::InitData;
+}
+
+// Under the gate's mutex, so that no later step's mark is touched: the mark
+// of `step` is written as its turn is given, and removed as it is given back.
+void Mark(BookStep step) {
+  if (!Marked(step) || core::AppBaseDir.Get().isEmpty()) return;
+  if (!WriteStepMark(StepUndoneText(BookStepGate::StepName(step), false))) {
+    core::WriteErrorLog(QStringLiteral("BookStep_10000"),
+                        QStringLiteral("the mark of %1 could not be written: %2")
+                            .arg(BookStepGate::StepName(step), QString::fromLocal8Bit(std::strerror(errno))));
+  }
+}
+
+void Unmark(BookStep step) {
+  if (Marked(step) && !core::AppBaseDir.Get().isEmpty()) RemoveStepMark();
+}
+
 // Under the gate's mutex: gives up what `turn` holds or claims.
 void LetGo(GateState& gate, const BookStepGate::Ticket::Turn* turn) {
   bool changed = false;
   if (gate.holder == turn) {
+    Unmark(turn->step);
     gate.holder = nullptr;
     changed = true;
   }
@@ -106,6 +136,7 @@ BookStepGate::Ticket BookStepGate::TryTake(BookStep step) {
   } else {
     ticket.m_turn = std::make_shared<Ticket::Turn>(step);
     gate.holder = ticket.m_turn.get();
+    Mark(step);
   }
   return ticket;
 }

@@ -7,8 +7,11 @@
 // exit is the one step that waits: for a backup still running (it backs up
 // the book itself afterwards), never for a step that rewrites or replaces the
 // book, whose answer the operator must read first. Once the exit holds the
-// turn no other step starts. No widgets: the windows ask and show the text.
-// Any thread.
+// turn no other step starts. The turn of a step that rewrites or replaces
+// the book (修复数据, 恢复数据, 压缩数据, 初始化数据) writes its mark
+// (data::WriteStepMark) before the step's first change and removes it as it
+// is given back: a run that ends between is told at the next start. No
+// widgets: the windows ask and show the text. Any thread.
 #include <QString>
 #include <memory>
 #include <optional>

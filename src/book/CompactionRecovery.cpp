@@ -1,8 +1,15 @@
 #include "book/CompactionRecovery.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 
 #include "book/BookReplacement.h"
 #include "book/CompactionFiles.h"
@@ -13,6 +20,7 @@
 #include "platform/db/EngineError.h"
 #include "platform/db/KeyedHandle.h"
 #include "platform/db/Sqlite.h"
+#include "platform/fs/Durable.h"
 #include "platform/fs/FileIdentity.h"
 #include "platform/fs/Files.h"
 
@@ -67,11 +75,33 @@ QString JournaledAside(const ReplacementJournal& journal) {
   return QFileInfo(DataFilePath()).absolutePath() + QLatin1Char('/') + journal.aside;
 }
 
-// A log the step moved beside the kept copy goes back beside the book it belongs to.
+// A kept name the journal gives (not bak).
+bool KeptAside(const QString& aside) { return !aside.isEmpty() && aside != SetAsidePath(); }
+
+// A kept name that never came to be (its copy cut short) or that is the
+// book's own file (a recovery killed as it undid the step).
+bool AsideNoCopy(const QString& aside) {
+  return KeptAside(aside) && (!QFile::exists(aside) || plat::fs::SameFile(aside, DataFilePath()));
+}
+
+// Whether what stands at the book's name is the book the step began with:
+// its new file still under the work name (whether or not it still reads as
+// the journal's file: a copy of the folder or a remount of a FAT stick
+// changes its identity and its times), or a kept name that is no copy.
+bool ReplacementUndone(const QString& aside) {
+  return QFile::exists(DataFilePath()) && (QFile::exists(CompactedCopyPath()) || AsideNoCopy(aside));
+}
+
+// A log the step moved beside the kept copy goes back beside the book it
+// belongs to (over an empty one a look at the book may have left).
 void PutBackLog(const QString& aside) {
   const QString wal = DataFilePath() + QStringLiteral("-wal");
   const QString asideWal = aside + QStringLiteral("-wal");
-  if (QFile::exists(asideWal) && !QFile::exists(wal)) QFile::rename(asideWal, wal);
+  if (!QFile::exists(asideWal)) return;
+  if (QFile::exists(wal) && QFileInfo(wal).size() > 0) return;
+  if (::rename(QFile::encodeName(asideWal).constData(), QFile::encodeName(wal).constData()) == 0) {
+    plat::fs::SyncFolderOf(wal);
+  }
 }
 
 // The second name, and a copy of the book cut short on its way there.
@@ -81,28 +111,56 @@ void RemoveAside(const QString& aside) {
   RemoveDatabaseFile(aside);
 }
 
-// What the operator reads after the login of a step the start undid: the
-// book is as the step found it (or as its earlier work left it).
 QString UndoneText(const ReplacementJournal& journal) {
-  if (journal.command.isEmpty()) return QString();
-  return QStringLiteral("上次的【") + journal.command +
-         (journal.changedBefore ? QStringLiteral("】没有压缩数据文件，其余已完成！")
-                                : QStringLiteral("】没有完成，数据文件未作改动！"));
+  return StepUndoneText(journal.command, journal.changedBefore);
 }
 
-// ... and of one it found done: the new book in place, the replaced one kept.
 QString FinishedText(const ReplacementJournal& journal, const QString& kept) {
-  if (journal.command.isEmpty()) return QString();
-  const QString done = QStringLiteral("上次的【") + journal.command + QStringLiteral("】已完成");
-  if (kept.isEmpty()) return done + QStringLiteral("！");
-  return done + QStringLiteral("，") +
-         KeptBookText(kept, 0,
-                      journal.step == QLatin1String("damaged") ? QStringLiteral("损坏的数据文件")
-                                                               : QStringLiteral("原数据文件"));
+  return StepDoneText(journal.command, kept, journal.step == QLatin1String("damaged"));
 }
 
+// Moves `bakPath` into 自动备份数据 as a bare data file stamped with its last
+// change, under a name nothing holds yet; the new path, "" on failure.
+QString OfferAsBackup(const QString& bakPath) {
+  const QString folder = core::AppBaseDir.Get() + QStringLiteral("/自动备份数据");
+  if (!QDir().mkpath(folder)) return QString();
+  const QDateTime changed = QFileInfo(bakPath).lastModified();
+  const QString base =
+      folder + QLatin1Char('/') + QFileInfo(DataFilePath()).fileName() + QStringLiteral("_较早的数据文件_");
+  for (int n = 0; n < 100; ++n) {
+    const QString path =
+        base + changed.addSecs(n).toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".bak");
+    const QByteArray from = QFile::encodeName(bakPath);
+    const QByteArray to = QFile::encodeName(path);
+    // Never over a file that is there.
+    int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    // A file system that cannot be asked not to replace: the one program on the book looks first.
+    if (moved != 0 && errno == EINVAL && !QFile::exists(path))
+      moved = ::rename(from.constData(), to.constData());
+    if (moved == 0) {
+      RemoveDatabaseSideFiles(bakPath);
+      plat::fs::SyncFolderOf(path);
+      plat::fs::SyncFolderOf(bakPath);
+      return path;
+    }
+    if (errno != EEXIST) return QString();
+  }
+  return QString();
+}
+
+// What the operator reads of a bak offered among the backups.
+QString OfferedText(const QString& offered) {
+  return QStringLiteral("数据文件旁较早的一份数据文件已放入【自动备份数据】，名为【") +
+         plat::fs::ExtractFileName(offered) + QStringLiteral("】，可以用【恢复数据】选用！");
+}
+
+// The start's line of a step it settled stays in the step's mark until the
+// operator read it after the login: written before the journal goes, so that
+// a start killed before its login leaves it to the next.
 void Tell(QString* told, const QString& text) {
-  if (told != nullptr) *told = text;
+  if (told == nullptr) return;
+  *told = text;
+  if (!text.isEmpty()) WriteStepMark(text);
 }
 
 // The leftovers of a replacement its journal names. Its new file still
@@ -120,14 +178,10 @@ RecoveryAction SettleJournaled(const ReplacementJournal& journal, const QString&
   const QString step = journal.step;
   const bool copyThere = QFile::exists(copyPath);
   const bool newThere = copyThere && IsJournalsNewFile(journal, copyPath);
-  const bool kept = !aside.isEmpty() && aside != SetAsidePath();
-  const bool asideNoCopy = kept && (!QFile::exists(aside) || plat::fs::SameFile(aside, dataPath));
+  const bool kept = KeptAside(aside);
   RecoveryAction action = RecoveryAction::NoSoundFile;
-  // A temp.mdb still there means the rename never went through, whether or
-  // not it still reads as the journal's file (a remount of a FAT stick may
-  // change its identity and its time): only a new file gone from its work
-  // name is taken for a finished replacement.
-  if (QFile::exists(dataPath) && !copyThere && !asideNoCopy) {
+  // Only a new file gone from its work name is taken for a finished replacement.
+  if (QFile::exists(dataPath) && !ReplacementUndone(aside)) {
     if (kept) {
       plat::fs::DeleteFile(aside + QStringLiteral(".copying"));
     } else {
@@ -142,9 +196,19 @@ RecoveryAction SettleJournaled(const ReplacementJournal& journal, const QString&
     Tell(told, FinishedText(journal, kept ? aside : QString()));
     action = RecoveryAction::FinishedReplacement;
   } else if (QFile::exists(dataPath)) {
-    // The second name first: killed after it, the next start finds the
-    // journal's new file and does the rest.
-    RemoveAside(aside);
+    // The log the step moved beside the kept name is the book's, whatever
+    // the work files now read as; a log that cannot go back (the book has
+    // one) stays with its kept copy. The second name first: killed after
+    // it, the next start finds the journal's new file and does the rest.
+    if (kept) PutBackLog(aside);
+    if (kept && QFile::exists(aside + QStringLiteral("-wal"))) {
+      plat::fs::DeleteFile(aside + QStringLiteral(".copying"));
+      core::WriteErrorLog(
+          kRecoveryLogCode,
+          QStringLiteral("the log beside %1 could not go back to the book; both are kept").arg(aside));
+    } else {
+      RemoveAside(aside);
+    }
     if (newThere || data == Soundness::Sound) RemoveDatabaseFile(copyPath);
     core::WriteErrorLog(kRecoveryLogCode,
                         QStringLiteral("the %1 cut short had not replaced the book; it is as it was (%2)")
@@ -158,8 +222,10 @@ RecoveryAction SettleJournaled(const ReplacementJournal& journal, const QString&
     const bool asideSound = !aside.isEmpty() && Sound(aside, password, OpenMode::ReadOnly);
     const bool copySound = !asideSound && newThere && Sound(copyPath, password, OpenMode::ReadOnly);
     const QString from = asideSound ? aside : copyPath;
-    if (asideSound || copySound) RemoveDatabaseSideFiles(from);
+    // A kept name's log is the book's: it follows it to the book's name.
+    if (copySound || (asideSound && !kept)) RemoveDatabaseSideFiles(from);
     if ((asideSound || copySound) && book.PutInPlace(from)) {
+      if (asideSound && kept) PutBackLog(aside);
       if (asideSound && newThere) RemoveDatabaseFile(copyPath);
       plat::fs::DeleteFile(aside + QStringLiteral(".copying"));
       core::WriteErrorLog(
@@ -182,6 +248,31 @@ RecoveryAction SettleJournaled(const ReplacementJournal& journal, const QString&
   return action;
 }
 
+// A sound bak beside a book that is not: bak goes among the backups the
+// damaged-book window offers (自动备份数据, a bare data file named by its
+// time), the book stays as it is, and the operator reads what happened.
+RecoveryAction OfferSetAside(const std::optional<ReplacementJournal>& unnamed, const QString& what,
+                             QString* told) {
+  const QString bakPath = SetAsidePath();
+  const QString offered = OfferAsBackup(bakPath);
+  if (offered.isEmpty()) {
+    core::WriteErrorLog(
+        kRecoveryLogCode,
+        QStringLiteral("%1 left a data file that is not sound (%2) and a sound bak that cannot "
+                       "go to the backups: both are left as they are")
+            .arg(what, DataFilePath()));
+    return RecoveryAction::NoSoundFile;
+  }
+  Tell(told, (unnamed ? UndoneText(*unnamed) : QString()) + OfferedText(offered));
+  RemoveDatabaseFile(CompactedCopyPath());
+  RemoveReplacementJournal();
+  core::WriteErrorLog(kRecoveryLogCode,
+                      QStringLiteral("%1 left a data file that is not sound (%2): it stays; the sound bak is "
+                                     "offered among the backups as %3")
+                          .arg(what, DataFilePath(), offered));
+  return RecoveryAction::OfferedSetAside;
+}
+
 RecoveryAction Resolve(const QByteArray& password, BookReplacement& book, QString* told) {
   const QString dataPath = DataFilePath();
   const QString copyPath = CompactedCopyPath();
@@ -190,9 +281,9 @@ RecoveryAction Resolve(const QByteArray& password, BookReplacement& book, QStrin
   const std::optional<ReplacementJournal> journal = ReadReplacementJournal();
   const QString aside = journal ? JournaledAside(*journal) : QString();
   // The book is held: a log moved beside the kept copy goes back before the
-  // look, which would otherwise start the book a new one.
-  const bool journaledCopy = journal && QFile::exists(copyPath) && IsJournalsNewFile(*journal, copyPath);
-  if (journaledCopy && !aside.isEmpty() && aside != bakPath) PutBackLog(aside);
+  // look, which would otherwise start the book a new one, whenever the step
+  // is undone.
+  if (journal && KeptAside(aside) && ReplacementUndone(aside)) PutBackLog(aside);
 
   // The work files may be those of a restore or compaction another program
   // is running now: they are judged only while the book is held against
@@ -218,13 +309,13 @@ RecoveryAction Resolve(const QByteArray& password, BookReplacement& book, QStrin
       unnamed ? QStringLiteral("the %1 cut short before it set the book aside").arg(unnamed->step)
               : QStringLiteral("a compaction, restore or repair cut short before it set the book aside");
   if (data == Soundness::Sound) {
+    if (unnamed) Tell(told, UndoneText(*unnamed));
     RemoveDatabaseFile(copyPath);
     RemoveDatabaseFile(bakPath);
     RemoveReplacementJournal();
     core::WriteErrorLog(
         kRecoveryLogCode,
         QStringLiteral("removed the work files of %1 (%2)").arg(what, core::AppBaseDir.Get()));
-    if (unnamed) Tell(told, UndoneText(*unnamed));
     return RecoveryAction::RemovedWorkFiles;
   }
   // A second name of the unsound book is no better than the book, and a
@@ -236,8 +327,15 @@ RecoveryAction Resolve(const QByteArray& password, BookReplacement& book, QStrin
                         QStringLiteral("%1 left no sound data file (%2)").arg(what, dataPath));
     return RecoveryAction::NoSoundFile;
   }
+  // A book at the name that is not sound is still the operator's: no start
+  // can tell it from one damaged some other way, nor bak from a file of an
+  // older run. It stays, for the damaged-book window, and bak is offered
+  // there beside the backups. A name that holds nothing (an older version's
+  // compaction cut short between its renames) is no book.
+  if (QFileInfo(dataPath).size() > 0) return OfferSetAside(unnamed, what, told);
   // The other work file goes first, while the book is still held: once the
   // sound one has the name, another program may take the book.
+  if (unnamed) Tell(told, UndoneText(*unnamed));
   RemoveDatabaseFile(copyPath);
   RemoveDatabaseSideFiles(bakPath);
   RemoveReplacementJournal();
@@ -248,7 +346,6 @@ RecoveryAction Resolve(const QByteArray& password, BookReplacement& book, QStrin
   core::WriteErrorLog(kRecoveryLogCode,
                       QStringLiteral("the data file was restored from the set-aside file bak of %1 (%2)")
                           .arg(what, dataPath));
-  if (unnamed) Tell(told, UndoneText(*unnamed));
   // The caller goes on with the file now at the name.
   if (!book.TakeAgain().isEmpty()) return LeftBusy(dataPath, book.Holder());
   return RecoveryAction::RestoredSetAside;
@@ -258,12 +355,17 @@ RecoveryAction Resolve(const QByteArray& password, BookReplacement& book, QStrin
 
 RecoveryAction ResolveInterruptedCompaction(const QByteArray& password, QString* told) {
   if (told != nullptr) told->clear();
-  if (!WorkFilesThere()) return RecoveryAction::Nothing;
-  // No handle of this program has the book open yet: the hold is the lock alone.
-  BookReplacement book(std::chrono::milliseconds(0), PoolAtTake::NotOpen);
-  if (!book.Take().isEmpty()) return LeftBusy(DataFilePath(), book.Holder());
-  const RecoveryAction action = Resolve(password, book, told);
-  book.Finish();
+  RecoveryAction action = RecoveryAction::Nothing;
+  if (WorkFilesThere()) {
+    // No handle of this program has the book open yet: the hold is the lock alone.
+    BookReplacement book(std::chrono::milliseconds(0), PoolAtTake::NotOpen);
+    if (!book.Take().isEmpty()) return LeftBusy(DataFilePath(), book.Holder());
+    action = Resolve(password, book, told);
+    book.Finish();
+  }
+  // A step the last run did not see answered, or a line a start killed
+  // before its login did not show.
+  if (told != nullptr && told->isEmpty()) *told = ReadStepMark();
   return action;
 }
 

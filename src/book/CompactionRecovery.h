@@ -24,12 +24,15 @@ enum class RecoveryAction {
   FinishedReplacement,  // a journaled replacement had renamed its new file: bak and the journal went
   NoSoundFile,          // no file opens with the password and the factory tables; all left as they are
   Busy,                 // another program holds the data file: its work files are left to it
+  OfferedSetAside,      // a data file that is not sound stays; the sound bak went among the backups
 };
 
 // Works on DataFilePath(), <AppBaseDir>/temp.mdb, <AppBaseDir>/bak and the
 // journal. A file counts as sound when it opens with the password and holds
-// the data file's factory tables; without a journal a sound data file is
-// never replaced, and an unsound one only by a sound bak.
+// the data file's factory tables; without a journal a data file is never
+// replaced: a sound one keeps its name, and one that is not sound stays for
+// the damaged-book window, which offers a sound bak beside the backups
+// (自动备份数据); only a name that holds nothing takes a sound bak.
 // Every action other than Nothing writes an error-log line. Never raises.
 //
 // The work files are judged only on a book no other program holds (a restore
@@ -40,7 +43,11 @@ enum class RecoveryAction {
 // `told` (when given) receives the line the operator reads after the login
 // of a step cut short that the journal names: undone ("上次的【恢复数据】没有
 // 完成，数据文件未作改动！") or found done ("上次的【恢复数据】已完成，原数据
-// 文件已保留为【…】！"); "" when there is nothing to tell.
+// 文件已保留为【…】！"), else the line of the step's mark (a step the last
+// run did not see answered, or a line a start ended before its login did
+// not show); "" when there is nothing to tell. The line a journal gives is
+// written to the mark before the journal goes; the mark goes once the
+// operator read it (data::RemoveStepMark).
 RecoveryAction ResolveInterruptedCompaction(const QByteArray& password, QString* told = nullptr);
 
 // The same within a step of this program that holds the book through `book`

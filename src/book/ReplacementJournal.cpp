@@ -1,6 +1,8 @@
 #include "book/ReplacementJournal.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QStringList>
@@ -25,7 +27,47 @@ bool PlainName(const QString& name) {
          name != QLatin1String(".") && name != QLatin1String("..");
 }
 
+const QString kToldKey = QStringLiteral("told=");
+
 QString PartialPath() { return ReplacementJournalPath() + QStringLiteral(".new"); }
+
+// Writes `text` under `partial`, a name of this program's own (a part a kill
+// left there is removed first: a link in its place is removed, never
+// followed), private to this account, flushes it and renames it over `path`
+// (no moment lacks the older one), then flushes the folder. False on
+// failure (errno says why); nothing this call wrote is left then.
+bool WriteWhole(const QString& path, const QString& partial, const QByteArray& text) {
+  const QByteArray partialName = QFile::encodeName(partial);
+  ::unlink(partialName.constData());
+  const int fd = ::open(partialName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (qsizetype done = 0; ok && done < text.size();) {
+    const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += n;
+  }
+  ok = ok && ::fsync(fd) == 0;
+  int error = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  const bool named = ok && ::rename(partialName.constData(), QFile::encodeName(path).constData()) == 0;
+  if (ok && !named) error = errno;
+  ok = named && plat::fs::SyncFolderOf(path);
+  if (!ok) {
+    // The cause of the failure (a full disk) outlives the clean-up.
+    if (named) error = errno;
+    ::unlink(partialName.constData());
+    if (named) QFile::remove(path);
+    errno = error;
+  }
+  return ok;
+}
+
+QString StepMarkPartialPath() { return StepMarkPath() + QStringLiteral(".new"); }
 
 // "device:inode:size:nanoseconds"; an earlier version wrote "device:inode".
 std::optional<NewFileMark> ReadMark(const QString& text) {
@@ -102,25 +144,7 @@ bool WriteReplacementJournal(const ReplacementJournal& journal) {
        kFileKey + file + QLatin1Char('\n') + kCommandKey + journal.command + QLatin1Char('\n') + kChangedKey +
        (journal.changedBefore ? QLatin1Char('1') : QLatin1Char('0')) + QStringLiteral("\nend\n"))
           .toUtf8();
-  bool ok = false;
-  {
-    QFile out(partial);
-    ok =
-        out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(text) == text.size() && out.flush();
-  }
-  ok = ok && plat::fs::SyncFile(partial);
-  // Renamed over any journal at the name: no moment lacks one.
-  const bool named =
-      ok && ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) == 0;
-  ok = named && plat::fs::SyncFolderOf(path);
-  if (!ok) {
-    // The cause of the failure (a full disk) outlives the clean-up.
-    const int error = errno;
-    QFile::remove(partial);
-    if (named) QFile::remove(path);
-    errno = error;
-  }
-  return ok;
+  return WriteWhole(path, partial, text);
 }
 
 std::optional<ReplacementJournal> ReadReplacementJournal() { return ReadJournalAt(ReplacementJournalPath()); }
@@ -134,6 +158,34 @@ bool ReplacementJournalThere() {
 void RemoveReplacementJournal() {
   const QString path = ReplacementJournalPath();
   const bool partial = QFile::exists(PartialPath()) && QFile::remove(PartialPath());
+  const bool whole = QFile::exists(path) && QFile::remove(path);
+  if (partial || whole) plat::fs::SyncFolderOf(path);
+}
+
+QString StepMarkPath() { return core::AppBaseDir.Get() + QStringLiteral("/book.step"); }
+
+bool WriteStepMark(const QString& line) {
+  return WriteWhole(StepMarkPath(), StepMarkPartialPath(),
+                    (kToldKey + line + QStringLiteral("\nend\n")).toUtf8());
+}
+
+void UpdateStepMark(const QString& line) {
+  if (QFile::exists(StepMarkPath())) WriteStepMark(line);
+}
+
+QString ReadStepMark() {
+  QFile file(StepMarkPath());
+  if (!file.open(QIODevice::ReadOnly)) return QString();
+  const QStringList lines = QString::fromUtf8(file.read(64 * 1024)).split(QLatin1Char('\n'));
+  if (lines.size() < 2 || lines.at(1) != QLatin1String("end") || !lines.at(0).startsWith(kToldKey)) {
+    return QString();
+  }
+  return lines.at(0).mid(kToldKey.size());
+}
+
+void RemoveStepMark() {
+  const QString path = StepMarkPath();
+  const bool partial = QFile::exists(StepMarkPartialPath()) && QFile::remove(StepMarkPartialPath());
   const bool whole = QFile::exists(path) && QFile::remove(path);
   if (partial || whole) plat::fs::SyncFolderOf(path);
 }

@@ -62,4 +62,25 @@ bool ReplacementJournalThere();
 // Removes the journal, and a part of one under its own name, durably.
 void RemoveReplacementJournal();
 
+// The mark of a step on the whole book the operator pressed (修复数据,
+// 恢复数据, 压缩数据, 初始化数据): the line the next start tells after the
+// login should this run end before the operator read the step's answer
+// ("上次的【恢复数据】没有完成，数据文件未作改动！"). Written when the step
+// takes its turn, before its first change; brought up to date as the step
+// changes the book (the erase of 初始化数据, the new file in place); removed
+// once the answer was read. A start that settled a step cut short writes
+// its line here before the journal goes, and it stays until the operator
+// read it after the login. Written as the journal is: whole under a name of
+// its own, private to this account (0600), flushed with its folder.
+// <AppBaseDir>/book.step
+QString StepMarkPath();
+// False on failure (errno says why); nothing this call wrote is left then.
+bool WriteStepMark(const QString& line);
+// The line of a mark that is there brought up to date; no mark, none written.
+void UpdateStepMark(const QString& line);
+// The mark's line; "" when there is none (or not one written whole).
+QString ReadStepMark();
+// Removes the mark, durably.
+void RemoveStepMark();
+
 }  // namespace data

@@ -6,6 +6,7 @@
 #include "book/BookCheck.h"
 #include "book/BookReplacement.h"
 #include "book/DataCompaction.h"
+#include "book/ReplacementJournal.h"
 #include "core/Globals.h"
 #include "core/OperationLog.h"
 #include "data/ConnectionDefinitions.h"
@@ -94,10 +95,15 @@ QString RunInitData(bool base, bool business, const InitDataRoutines& routines) 
   const bool baseErased = base && baseResult.isEmpty();
   const bool businessErased = business && businessResult.isEmpty();
   if ((baseErased || businessErased) && routines.log) routines.log(EraseLogText(baseErased, businessErased));
+  // What the next start tells should this run end before its answer is
+  // read: the book no longer as the step found it.
+  const QString erased = data::StepUndoneText(QStringLiteral("初始化数据"), true);
+  if (baseErased || businessErased) data::UpdateStepMark(erased);
   const QString joined = baseResult + businessResult;
   if (!joined.isEmpty()) return joined;
   const QString refreshed = routines.maintain(kRefreshKeys);
   if (refreshed != kRefreshDone) return refreshed.isEmpty() ? kRefreshFailed : refreshed;
+  data::UpdateStepMark(erased);
   const QString compacted = routines.compact();
   if (compacted != data::kCompactDone) return compacted.isEmpty() ? data::kCompactFailed : compacted;
   return QString();

@@ -623,6 +623,68 @@ TEST_F(StartupTest, ADamagedDataFileIsOfferedTheWayOutAndTheStartGoesOnOnceItIsT
   EXPECT_EQ((*m_prompts)->Pending(), 0);
 }
 
+// A book that is not sound, a sound bak beside it and only a journal a kill
+// kept from its name: the start deletes neither. Bak goes among the backups
+// the damaged-book window lists (*.bak in 自动备份数据), the book stays byte
+// for byte until the operator chooses there, and the line after the login
+// (at the first start that gets there) says where bak went. Before, the
+// start put bak in place, deleted the book and said "数据文件未作改动".
+TEST_F(StartupTest, AnUnsoundBookBesideAnOlderCopyIsLeftToTheOperatorsChoice) {
+  const QString path = m_app->DataFile();
+  const QByteArray sound = plat::fs::ReadWholeFile(path);
+  // Its first page lost: no key opens it.
+  const QByteArray unsound = QByteArray(4096, 'x') + sound.mid(4096);
+  plat::fs::WriteWholeFile(AppPath(QStringLiteral("bak")), sound);
+  {
+    QFile bak(AppPath(QStringLiteral("bak")));
+    ASSERT_TRUE(bak.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        bak.setFileTime(QDateTime(QDate(2026, 1, 5), QTime(8, 0)), QFileDevice::FileModificationTime));
+  }
+  plat::fs::WriteWholeFile(path, unsound);
+  ASSERT_TRUE(data::WriteReplacementJournal(
+      {QStringLiteral("damaged"), QString(), std::nullopt, QStringLiteral("恢复数据")}));
+  ASSERT_TRUE(QFile::rename(data::ReplacementJournalPath(), data::ReplacementJournalPath() + ".new"));
+  const QString copy = QFileInfo(path).fileName() + QStringLiteral("_较早的数据文件_20260105080000.bak");
+  // The operator first leaves the window, then chooses the older copy.
+  for (const bool chosen : {false, true}) {
+    SCOPED_TRACE(chosen ? "the older copy chosen" : "the window left");
+    QStringList listed;
+    app::SetDamagedBookWayOut([&listed, chosen, path, this](const QString&) {
+      for (const QFileInfo& file : QDir(AppPath(QStringLiteral("自动备份数据")))
+                                       .entryInfoList({QStringLiteral("*.bak")}, QDir::Files)) {
+        listed << file.fileName();
+      }
+      if (chosen && !listed.isEmpty()) {
+        plat::fs::WriteWholeFile(
+            path, plat::fs::ReadWholeFile(AppPath(QStringLiteral("自动备份数据/") + listed.first())));
+      }
+      return chosen;
+    });
+    if (chosen) {
+      LoginAs(QStringLiteral("管理员"), 1, QString());
+      CountCompanyPrompts();
+      (*m_prompts)
+          ->ExpectInfo(QStringLiteral(
+                           "上次的【恢复数据】没有完成，数据文件未作改动！数据文件旁较早的一份数据文件已放入"
+                           "【自动备份数据】，名为【") +
+                       copy + QStringLiteral("】，可以用【恢复数据】选用！"));
+    }
+    {
+      app::StartupSequence startup(m_app->Path());
+      EXPECT_EQ(startup.Run(), chosen ? StartupOutcome::MainWindowShown : StartupOutcome::DataFileDamaged);
+      WaitForTheStartsWorkers();
+    }
+    app::SetDamagedBookWayOut({});
+    EXPECT_EQ(listed, QStringList{copy}) << "the window offers bak";
+    if (!chosen) {
+      EXPECT_EQ(plat::fs::ReadWholeFile(path), unsound) << "the book is never deleted";
+    }
+    EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("bak"))));
+  }
+  EXPECT_EQ((*m_prompts)->Pending(), 0) << "told after the login";
+}
+
 // A compaction stopped between its renames by an older program left the data
 // only under the set-aside name: the start puts it back instead of refusing.
 TEST_F(StartupTest, DataLeftOnlyUnderTheSetAsideNameIsPutBack) {
@@ -641,9 +703,11 @@ TEST_F(StartupTest, DataLeftOnlyUnderTheSetAsideNameIsPutBack) {
 
 // A restore killed just before or just after its last move: the start puts
 // the book back, or finds the restored one in place with the old one kept,
-// and the operator reads which in one line after the login. Before, the
-// start said nothing: the operator who had pressed 恢复 went on believing the
-// book restored.
+// and the operator reads which in one line after the login; a start that
+// ends before its login leaves the line to the next, and once read it is
+// told no more. Before, the start said nothing: the operator who had
+// pressed 恢复 went on believing the book restored; and a start that settled
+// the step and ended before the login left the next one nothing to tell.
 TEST_F(StartupTest, ARestoreTheLastRunDidNotSeeThroughIsToldAfterTheLogin) {
   const struct {
     const char* what;
@@ -664,13 +728,19 @@ TEST_F(StartupTest, ARestoreTheLastRunDidNotSeeThroughIsToldAfterTheLogin) {
     } else {
       ASSERT_TRUE(QFile::link(book, kept));
     }
+    LeaveLogin();
+    {
+      app::StartupSequence startup(m_app->Path());
+      ASSERT_EQ(startup.Run(), StartupOutcome::NoLogin);
+    }
     (*m_prompts)
         ->ExpectInfo(c.lastMoveDone
                          ? QStringLiteral("上次的【恢复数据】已完成，") + data::KeptBookText(kept, 0)
                          : QStringLiteral("上次的【恢复数据】没有完成，数据文件未作改动！"));
     LoginAs(QStringLiteral("管理员"), 1, QString());
     CountCompanyPrompts();
-    {
+    for (const char* start : {"told after the login", "told no more"}) {
+      SCOPED_TRACE(start);
       app::StartupSequence startup(m_app->Path());
       ASSERT_EQ(startup.Run(), StartupOutcome::MainWindowShown);
       WaitForTheStartsWorkers();

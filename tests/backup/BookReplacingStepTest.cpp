@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "RestoreEngineFixture.h"
+#include "support/FolderCopied.h"
 
 namespace backuptest {
 namespace {
@@ -202,98 +203,169 @@ QStringList RowsOf(const QString& path) {
   return rows;
 }
 
+// Rows a killed run left in the book's log alone (25 rows of xt_log): the
+// log's bytes, and in `rows` every row of the book with them (RowsOf). The
+// book's file is left as it was, without side files; an empty log when the
+// book takes no write (a damaged one).
+QByteArray LogOfRowsAlone(QStringList& rows) {
+  const QString book = data::DataFilePath();
+  const QByteArray file = plat::fs::ReadWholeFile(book);
+  QByteArray log;
+  try {
+    plat::db::UniqueHandle db(
+        plat::db::OpenKeyedHandle(book, testsupport::FactoryPassword(), plat::db::OpenMode::ReadWrite));
+    plat::db::ExecDirect(db.get(), "PRAGMA wal_autocheckpoint=0");
+    for (int i = 700; i < 725; ++i) {
+      plat::db::ExecDirect(
+          db.get(),
+          QStringLiteral("insert into xt_log(logid,op_name,opcontent) values(%1,'出纳','只在日志里')")
+              .arg(i)
+              .toUtf8());
+    }
+    log = plat::fs::ReadWholeFile(book + QStringLiteral("-wal"));
+  } catch (const std::exception&) {
+    log.clear();
+  }
+  rows = log.isEmpty() ? QStringList() : RowsOf(book);
+  plat::fs::WriteWholeFile(book, file);
+  data::RemoveDatabaseSideFiles(book);
+  return log;
+}
+
 // Killed as its journal takes its name, as it sets the old book aside, just
 // before and just after the new file takes the book's name: the next start
 // finds the book the step began with, or the one it made with the replaced
 // book kept whole under its name when the step keeps it; no work file; and
 // it tells the operator in one line after the login whether the step was
-// done. Before, the replaced book was set aside as bak and renamed to its
-// kept name only after the new file had the book's: killed between, the next
-// start took bak for a compaction's leftover and deleted it; a kill at the
-// journal's rename left book.replacing.new for good; and the start said
-// nothing of the step it had undone or found done.
+// done. So also after a copy of the folder (cp -r, or a stick mounted again
+// in another time zone: every file another inode, an hour later), and with
+// rows a killed run left in the book's log alone, which go with the book
+// wherever it ends. Before, the replaced book was set aside as bak and
+// renamed to its kept name only after the new file had the book's: killed
+// between, the next start took bak for a compaction's leftover and deleted
+// it; a kill at the journal's rename left book.replacing.new for good; the
+// start said nothing of the step it had undone or found done; and after a
+// copy of the folder the undo removed the kept name with the book's log.
 TEST_P(BookReplacingStep, KilledAtEachMoveTheNextStartFindsEitherBookAndNoWorkFile) {
   Arrange();
   // Where the file system makes no hard links the replaced book is copied to its second name.
   for (const bool links : {true, false})
-    for (const BookMove killAt :
-         {BookMove::NamingJournal, BookMove::SettingAside, BookMove::TakingName, BookMove::TookName}) {
-      SCOPED_TRACE(std::string(links ? "" : "without hard links, ") + "killed at move " +
-                   std::to_string(int(killAt)));
-      GetParam().arrange(*this);
-      ASSERT_FALSE(HasFatalFailure());
-      // The rows of the book the step begins with, when they read (a damaged one may not).
-      QStringList before;
-      try {
-        before = Dump();
-      } catch (const std::exception&) {
+    for (const bool copied : {false, true})
+      for (const BookMove killAt :
+           {BookMove::NamingJournal, BookMove::SettingAside, BookMove::TakingName, BookMove::TookName}) {
+        // A copy of the folder is tried where the new file or the log
+        // moved last (the journal's own moments are the leftovers' tests');
+        // the upgrade's rewrite is a compaction the next start does again.
+        if (copied &&
+            (!GetParam().command || killAt == BookMove::NamingJournal || killAt == BookMove::SettingAside)) {
+          continue;
+        }
+        SCOPED_TRACE(std::string(links ? "" : "without hard links, ") +
+                     (copied ? "the folder copied, " : "") + "killed at move " + std::to_string(int(killAt)));
+        GetParam().arrange(*this);
+        ASSERT_FALSE(HasFatalFailure());
+        // The rows of the book the step begins with, when they read (a damaged one may not).
+        QStringList before;
+        try {
+          before = Dump();
+        } catch (const std::exception&) {
+        }
+        // No handle of this process may be open on the file across fork().
+        ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+        // A step that keeps the book moves its log beside the kept copy
+        // before the last rename; the log is written as the book is set
+        // aside, past every open of the step's own. (A damaged book's log
+        // is the start's look's to leave alone; the repair of a damaged
+        // book stands for it here.)
+        QStringList rowsWithLog;
+        const bool logged = GetParam().keeps != data::KeepReplaced::No &&
+                            GetParam().keeps != data::KeepReplaced::Damaged &&
+                            (killAt == BookMove::TakingName || killAt == BookMove::TookName);
+        const QByteArray log = logged ? LogOfRowsAlone(rowsWithLog) : QByteArray();
+        const QByteArray beforeBytes = plat::fs::ReadWholeFile(data::DataFilePath());
+        const QStringList beforeRows = RowsOf(data::DataFilePath());
+        const QStringList keptBefore = data::KeptBooks();
+        const pid_t child = ::fork();
+        if (child == 0) {
+          plat::db::ConnectionPool::instance().SetActive(true);
+          std::optional<testsupport::HardLinksRefused> noLinks;
+          if (!links) noLinks.emplace();
+          bool logWritten = false;
+          const testsupport::BookMovesWatched watch(
+              data::DataFilePath(), data::SetAsidePath(), [killAt, &log, &logWritten](BookMove move) {
+                if (move == BookMove::SettingAside && !log.isEmpty() && !logWritten) {
+                  plat::fs::WriteWholeFile(data::DataFilePath() + QStringLiteral("-wal"), log);
+                  logWritten = true;
+                }
+                if (move == killAt) ::kill(::getpid(), SIGKILL);
+              });
+          ::_exit(GetParam().run(*this) ? 10 : 11);
+        }
+        EXPECT_EQ(testsupport::ChildEnd(child, std::chrono::seconds(40)), "killed");
+        if (copied) {
+          ASSERT_TRUE(testsupport::CopiedAnHourLater(m_app->Path()));
+        }
+        // What the next start does before it opens the data file.
+        QString told;
+        data::ResolveInterruptedCompaction(testsupport::FactoryPassword(), &told);
+        EXPECT_FALSE(QFile::exists(data::SetAsidePath()));
+        EXPECT_FALSE(QFile::exists(data::CompactedCopyPath()));
+        EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath() + QStringLiteral(".new")));
+        // Killed just after the rename: the new file has the book's name.
+        const bool replaced = killAt == BookMove::TookName;
+        // The rows the log alone held are back with the book it belongs to.
+        if (!log.isEmpty() && !replaced) {
+          EXPECT_EQ(RowsOf(data::DataFilePath()), rowsWithLog) << "the book has its log back";
+        }
+        // The damaged book a step began with is still its bytes; a sound one holds its rows.
+        const bool asBegun = plat::fs::ReadWholeFile(data::DataFilePath()) == beforeBytes;
+        data::OpenConnectionPool();
+        if (!asBegun && (log.isEmpty() || replaced)) {
+          const QStringList after = Dump();
+          EXPECT_TRUE(after == m_expected || (!before.isEmpty() && after == before))
+              << after.join('\n').toStdString();
+        }
+        if (!asBegun) {
+          EXPECT_EQ(DataRows(QStringLiteral("pragma quick_check")), QStringList{"ok"});
+        }
+        EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath()));
+        const QStringList kept = data::KeptBooks();
+        const QString step = QStringLiteral("上次的【") + QString::fromUtf8(GetParam().command);
+        if (!GetParam().command) {
+          EXPECT_EQ(told, QString());
+        } else if (!replaced) {
+          EXPECT_EQ(told,
+                    step + (GetParam().changedBefore ? QStringLiteral("】没有压缩数据文件，其余已完成！")
+                                                     : QStringLiteral("】没有完成，数据文件未作改动！")));
+        } else if (GetParam().keeps == data::KeepReplaced::No) {
+          EXPECT_EQ(told, step + QStringLiteral("】已完成！"));
+        } else {
+          ASSERT_FALSE(kept.isEmpty());
+          EXPECT_EQ(told, step + QStringLiteral("】已完成，") +
+                              data::KeptBookText(kept.first(), 0,
+                                                 GetParam().keeps == data::KeepReplaced::Damaged
+                                                     ? QStringLiteral("损坏的数据文件")
+                                                     : QStringLiteral("原数据文件")));
+        }
+        // Read after the login.
+        data::RemoveStepMark();
+        if (!replaced || GetParam().keeps == data::KeepReplaced::No) {
+          EXPECT_EQ(kept, keptBefore) << "no kept copy without a new book";
+          continue;
+        }
+        ASSERT_EQ(kept.size(), keptBefore.size() + 1) << "the replaced book is kept";
+        EXPECT_EQ(kept.first().chopped(14),
+                  data::KeptBookPath(GetParam().keeps, QDateTime::currentDateTime()).chopped(14));
+        // Whole: the rows it held (with its log's), or the bytes of a book that did not read.
+        if (!beforeRows.isEmpty()) {
+          EXPECT_EQ(RowsOf(kept.first()), log.isEmpty() ? beforeRows : rowsWithLog);
+        } else {
+          EXPECT_EQ(plat::fs::ReadWholeFile(kept.first()), beforeBytes);
+          if (!log.isEmpty()) {
+            EXPECT_EQ(plat::fs::ReadWholeFile(kept.first() + QStringLiteral("-wal")), log);
+          }
+        }
       }
-      // No handle of this process may be open on the file across fork().
-      ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
-      const QByteArray beforeBytes = plat::fs::ReadWholeFile(data::DataFilePath());
-      const QStringList beforeRows = RowsOf(data::DataFilePath());
-      const QStringList keptBefore = data::KeptBooks();
-      const pid_t child = ::fork();
-      if (child == 0) {
-        plat::db::ConnectionPool::instance().SetActive(true);
-        std::optional<testsupport::HardLinksRefused> noLinks;
-        if (!links) noLinks.emplace();
-        const testsupport::BookMovesWatched watch(data::DataFilePath(), data::SetAsidePath(),
-                                                  [killAt](BookMove move) {
-                                                    if (move == killAt) ::kill(::getpid(), SIGKILL);
-                                                  });
-        ::_exit(GetParam().run(*this) ? 10 : 11);
-      }
-      EXPECT_EQ(testsupport::ChildEnd(child, std::chrono::seconds(40)), "killed");
-      // What the next start does before it opens the data file.
-      QString told;
-      data::ResolveInterruptedCompaction(testsupport::FactoryPassword(), &told);
-      EXPECT_FALSE(QFile::exists(data::SetAsidePath()));
-      EXPECT_FALSE(QFile::exists(data::CompactedCopyPath()));
-      EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath() + QStringLiteral(".new")));
-      // The damaged book a step began with is still its bytes; a sound one holds its rows.
-      const bool asBegun = plat::fs::ReadWholeFile(data::DataFilePath()) == beforeBytes;
-      data::OpenConnectionPool();
-      if (!asBegun) {
-        const QStringList after = Dump();
-        EXPECT_TRUE(after == m_expected || (!before.isEmpty() && after == before))
-            << after.join('\n').toStdString();
-        EXPECT_EQ(DataRows(QStringLiteral("pragma quick_check")), QStringList{"ok"});
-      }
-      // Killed just after the rename: the new file has the book's name.
-      const bool replaced = killAt == BookMove::TookName;
-      EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath()));
-      const QStringList kept = data::KeptBooks();
-      const QString step = QStringLiteral("上次的【") + QString::fromUtf8(GetParam().command);
-      if (!GetParam().command) {
-        EXPECT_EQ(told, QString());
-      } else if (!replaced) {
-        EXPECT_EQ(told, step + (GetParam().changedBefore ? QStringLiteral("】没有压缩数据文件，其余已完成！")
-                                                         : QStringLiteral("】没有完成，数据文件未作改动！")));
-      } else if (GetParam().keeps == data::KeepReplaced::No) {
-        EXPECT_EQ(told, step + QStringLiteral("】已完成！"));
-      } else {
-        ASSERT_FALSE(kept.isEmpty());
-        EXPECT_EQ(told, step + QStringLiteral("】已完成，") +
-                            data::KeptBookText(kept.first(), 0,
-                                               GetParam().keeps == data::KeepReplaced::Damaged
-                                                   ? QStringLiteral("损坏的数据文件")
-                                                   : QStringLiteral("原数据文件")));
-      }
-      if (!replaced || GetParam().keeps == data::KeepReplaced::No) {
-        EXPECT_EQ(kept, keptBefore) << "no kept copy without a new book";
-        continue;
-      }
-      ASSERT_EQ(kept.size(), keptBefore.size() + 1) << "the replaced book is kept";
-      EXPECT_EQ(kept.first().chopped(14),
-                data::KeptBookPath(GetParam().keeps, QDateTime::currentDateTime()).chopped(14));
-      // Whole: the rows it held, or the bytes of a book that did not read.
-      if (!beforeRows.isEmpty()) {
-        EXPECT_EQ(RowsOf(kept.first()), beforeRows);
-      } else {
-        EXPECT_EQ(plat::fs::ReadWholeFile(kept.first()), beforeBytes);
-      }
-    }
 }
 
 // A book of a few megabytes (2,000 log rows of 600 characters), so that what a

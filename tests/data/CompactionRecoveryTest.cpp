@@ -36,6 +36,7 @@
 #include "support/BookMoves.h"
 #include "support/ChildEnd.h"
 #include "support/DbRows.h"
+#include "support/FolderCopied.h"
 #include "support/KillAtSync.h"
 #include "support/PageSizeCopy.h"
 
@@ -343,9 +344,10 @@ TEST_F(CompactionRecovery, NoOtherProgramTakesTheBookWhileTheSoundFileTakesItsNa
   };
   for (const auto& caller : callers) {
     SCOPED_TRACE(caller.name);
-    // The old book set aside, and a file the engine opens and refuses in its place.
+    // The old book set aside, and an empty file in its place (an older
+    // version's compaction cut short between its renames).
     ASSERT_TRUE(QFile::rename(m_app->DataFile(), Bak()));
-    plat::fs::WriteWholeFile(m_app->DataFile(), kRandomBytes.repeated(64));
+    plat::fs::WriteWholeFile(m_app->DataFile(), QByteArray());
     QList<bool> takenElsewhere;
     {
       const testsupport::BookMovesWatched watch(m_app->DataFile(), Bak(),
@@ -371,6 +373,44 @@ TEST_F(CompactionRecovery, WithoutASoundFileNothingIsTouched) {
   EXPECT_FALSE(QFile::exists(m_app->DataFile()));
   EXPECT_EQ(plat::fs::ReadWholeFile(Bak()), kRandomBytes) << "kept for the supporter";
   EXPECT_TRUE(Exists(QStringLiteral("temp.mdb")));
+}
+
+// A book at the name that is not sound, a sound bak beside it and only a
+// journal that a kill kept from its name (nothing was moved): no start can
+// tell the book from one damaged another way, nor bak from an older run's.
+// The book stays byte for byte for the damaged-book window, bak goes among
+// the backups that window offers, and the operator reads both. Before, bak
+// was put in place and the book, with the rows only it held, deleted, told
+// as "数据文件未作改动".
+TEST_F(CompactionRecovery, AnUnsoundBookIsNeverDeletedForAnOlderCopy) {
+  const QByteArray sound = plat::fs::ReadWholeFile(m_app->DataFile());
+  const QByteArray unsound = kRandomBytes.repeated(64);
+  plat::fs::WriteWholeFile(Bak(), sound);
+  plat::fs::WriteWholeFile(m_app->DataFile(), unsound);
+  plat::fs::WriteWholeFile(Temp(), sound);
+  ASSERT_TRUE(
+      data::WriteReplacementJournal({QStringLiteral("damaged"), QStringLiteral("x.mdb.损坏_20260105090000"),
+                                     data::NewFileMarkOf(Temp()), QStringLiteral("恢复数据")}));
+  ASSERT_TRUE(QFile::rename(data::ReplacementJournalPath(), data::ReplacementJournalPath() + ".new"));
+
+  QString told;
+  EXPECT_EQ(data::ResolveInterruptedCompaction(testsupport::FactoryPassword(), &told),
+            RecoveryAction::OfferedSetAside);
+  EXPECT_EQ(plat::fs::ReadWholeFile(m_app->DataFile()), unsound) << "the book is never deleted";
+  const QFileInfoList offered =
+      QDir(AppPath(QStringLiteral("自动备份数据"))).entryInfoList({QStringLiteral("*.bak")}, QDir::Files);
+  ASSERT_EQ(offered.size(), 1);
+  EXPECT_EQ(plat::fs::ReadWholeFile(offered.first().absoluteFilePath()), sound);
+  EXPECT_EQ(told,
+            QStringLiteral("上次的【恢复数据】没有完成，数据文件未作改动！数据文件旁较早的一份数据文件已放入"
+                           "【自动备份数据】，名为【") +
+                offered.first().fileName() + QStringLiteral("】，可以用【恢复数据】选用！"));
+  EXPECT_FALSE(Exists(QStringLiteral("bak")));
+  EXPECT_FALSE(Exists(QStringLiteral("temp.mdb")));
+  EXPECT_FALSE(QFile::exists(data::ReplacementJournalPath() + ".new"));
+  // The next start finds the book as it was and no work file: nothing more is done.
+  EXPECT_EQ(data::ResolveInterruptedCompaction(testsupport::FactoryPassword()), RecoveryAction::Nothing);
+  EXPECT_EQ(plat::fs::ReadWholeFile(m_app->DataFile()), unsound);
 }
 
 // A restore's staged file lies as temp.mdb before its check; killed then,
@@ -402,27 +442,42 @@ TEST_F(CompactionRecovery, ACopyNoCheckPassedNeverTakesTheBooksName) {
 
 // A restore over a damaged book moves the book's log (rows its file does not
 // hold yet) beside the kept copy before the rename. Killed before the rename,
-// the next start gives the log back to the book it belongs to: none of those
-// rows is lost with the book left as it was.
+// the next start gives the log back to the book it belongs to, whatever the
+// work files' identity and times now read (a copy of the folder, a stick
+// mounted again in another time zone): none of those rows is lost with the
+// book left as it was. Before, the log went back only while temp.mdb still
+// read as the journal's new file; after a copy the undo removed the kept
+// name with the log and said "数据文件未作改动".
 TEST_F(CompactionRecovery, AKilledRestoreGivesTheBookBackItsLog) {
   const QString book = m_app->DataFile();
   const auto [fileBefore, log] = RowsInTheLogAlone();
   ASSERT_FALSE(log.isEmpty());
-  const QString kept =
-      data::KeptBookPath(data::KeepReplaced::Damaged, QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
-  ASSERT_TRUE(QFile::link(book, kept));
-  plat::fs::WriteWholeFile(kept + QStringLiteral("-wal"), log);
-  plat::fs::WriteWholeFile(Temp(), fileBefore);
-  ASSERT_TRUE(data::WriteReplacementJournal(
-      {QStringLiteral("damaged"), QFileInfo(kept).fileName(), data::NewFileMarkOf(Temp())}));
+  for (const bool copied : {false, true}) {
+    SCOPED_TRACE(copied ? "the folder copied" : "as the kill left it");
+    const QString kept =
+        data::KeptBookPath(data::KeepReplaced::Damaged, QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
+    ASSERT_TRUE(QFile::link(book, kept));
+    plat::fs::WriteWholeFile(kept + QStringLiteral("-wal"), log);
+    plat::fs::WriteWholeFile(Temp(), fileBefore);
+    ASSERT_TRUE(data::WriteReplacementJournal({QStringLiteral("damaged"), QFileInfo(kept).fileName(),
+                                               data::NewFileMarkOf(Temp()), QStringLiteral("恢复数据")}));
+    if (copied) {
+      ASSERT_TRUE(testsupport::CopiedAnHourLater(m_app->Path()));
+    }
 
-  EXPECT_EQ(data::ResolveInterruptedCompaction(testsupport::FactoryPassword()),
-            RecoveryAction::UndidReplacement);
-  EXPECT_FALSE(QFile::exists(kept)) << "the book is as it was: no kept copy";
-  EXPECT_FALSE(QFile::exists(kept + QStringLiteral("-wal")));
-  data::OpenConnectionPool();
-  EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_log where opcontent='只在日志里'")),
-            QStringList{"50"});
+    QString told;
+    EXPECT_EQ(data::ResolveInterruptedCompaction(testsupport::FactoryPassword(), &told),
+              RecoveryAction::UndidReplacement);
+    EXPECT_EQ(told, QStringLiteral("上次的【恢复数据】没有完成，数据文件未作改动！"));
+    EXPECT_FALSE(QFile::exists(kept)) << "the book is as it was: no kept copy";
+    EXPECT_FALSE(QFile::exists(kept + QStringLiteral("-wal")));
+    data::OpenConnectionPool();
+    EXPECT_EQ(DataRows(QStringLiteral("select count(*) from xt_log where opcontent='只在日志里'")),
+              QStringList{"50"});
+    ASSERT_TRUE(plat::db::ConnectionPool::instance().CloseAll(std::chrono::milliseconds(0)));
+    plat::fs::WriteWholeFile(book, fileBefore);
+    data::RemoveDatabaseSideFiles(book);
+  }
 }
 
 // The same log, and a replacement that fails once the log should go beside
