@@ -239,20 +239,10 @@ void TFrm_SS_SaleInfo1::BuildControls() {
     if (amount.Ok() && !Edit4->text().trimmed().isEmpty())
       Edit4->setText(m_shownAmount.Show(amount.value, AmountBoxText(amount.value, CurrentAmountFormat())));
   });
-  // What is typed from the press of 保存 on waits for the next document
-  // (Alt+S presses the button a moment before it clicks); a press that ends
-  // in no save lets go of what it kept.
+  // What is typed from the press of 保存 on waits for the next document.
   m_typeAhead = new plat::ui::TypeAheadKeys(this);
-  connect(BitBtn1, &QPushButton::pressed, m_typeAhead, &plat::ui::TypeAheadKeys::Hold);
-  connect(BitBtn1, &QPushButton::clicked, this, [this] {
-    BitBtn1Click();
-    if (!m_saving) m_typeAhead->Drop();  // refused or not asked for
-  });
-  connect(BitBtn1, &QPushButton::released, this, [this] {
-    QTimer::singleShot(0, this, [this] {
-      if (!m_saving) m_typeAhead->Drop();  // released without a click
-    });
-  });
+  m_typeAhead->FollowSaveButton(
+      BitBtn1, [this] { BitBtn1Click(); }, [this] { return m_saving; });
   connect(BitBtn4, &QPushButton::clicked, this, &TFrm_SS_SaleInfo1::BitBtn4Click);
   connect(BitBtn3, &QPushButton::clicked, this, &TFrm_SS_SaleInfo1::BitBtn3Click);
 

@@ -1,5 +1,6 @@
 #include "platform/ui/TypeAheadKeys.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -103,6 +104,20 @@ void TypeAheadKeys::SendKept() {
     QCoreApplication::sendEvent(target, &release);
   }
   m_sending = false;
+}
+
+void TypeAheadKeys::FollowSaveButton(QAbstractButton* save, std::function<void()> click,
+                                     std::function<bool()> saving) {
+  connect(save, &QAbstractButton::pressed, this, &TypeAheadKeys::Hold);
+  connect(save, &QAbstractButton::clicked, this, [this, click, saving] {
+    click();
+    if (!saving()) Drop();
+  });
+  connect(save, &QAbstractButton::released, this, [this, saving] {
+    QTimer::singleShot(0, this, [this, saving] {
+      if (!saving()) Drop();
+    });
+  });
 }
 
 }  // namespace plat::ui

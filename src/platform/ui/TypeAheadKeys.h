@@ -14,7 +14,9 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <functional>
 
+class QAbstractButton;
 class QKeyEvent;
 class QWidget;
 
@@ -36,6 +38,11 @@ class TypeAheadKeys : public QObject {
   // what was typed for a next form has no form to go to).
   void Drop();
   bool Holding() const { return m_holding; }
+  // A form's save button: its press starts the hold (Alt+S presses it a
+  // moment before it clicks), its click runs `click`, and a click or a
+  // release that leaves `saving` false (refused, not asked for, released
+  // without a click) drops what was kept.
+  void FollowSaveButton(QAbstractButton* save, std::function<void()> click, std::function<bool()> saving);
   int KeptCount() const { return int(m_kept.size()); }
 
  protected:
