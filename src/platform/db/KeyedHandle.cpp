@@ -78,11 +78,11 @@ UniqueHandle KeyAndRead(const QString& path, const QByteArray& password, int fla
   return db;
 }
 
-}  // namespace
-
-sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMode mode,
-                         const QStringList& requiredTables, int newFilePageSize,
-                         std::chrono::milliseconds openWait) {
+// Opens, keys and reads the file as OpenKeyedHandle does, and checks its
+// tables; the journal mode is left as the file has it.
+UniqueHandle OpenKeyed(const QString& path, const QByteArray& password, OpenMode mode,
+                       const QStringList& requiredTables, int newFilePageSize,
+                       std::chrono::milliseconds openWait) {
   ConfigureEngineOnce();
   if (password.isEmpty()) throw DbError(QStringLiteral("no database password (%1)").arg(path));
   const QFileInfo info(path);
@@ -152,11 +152,24 @@ sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMo
   // through 20,000 saves into a new book the engine's memory (every handle's
   // cache and statements together) went from 2.4 to 2.9 MB.
   Exec(db.get(), "PRAGMA cache_size=-32768", path);
+  return db;
+}
+
+void SwitchToWal(sqlite3* db, const QString& path) {
+  const QString mode = QueryScalarText(db, "PRAGMA journal_mode=WAL");
+  if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+    throw DbError(QStringLiteral("cannot switch the journal to WAL (%1)").arg(path));
+  }
+}
+
+}  // namespace
+
+sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMode mode,
+                         const QStringList& requiredTables, int newFilePageSize,
+                         std::chrono::milliseconds openWait) {
+  UniqueHandle db = OpenKeyed(path, password, mode, requiredTables, newFilePageSize, openWait);
   if (mode != OpenMode::ReadOnly) {
-    if (QueryScalarText(db.get(), "PRAGMA journal_mode=WAL")
-            .compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
-      throw DbError(QStringLiteral("cannot switch the journal to WAL (%1)").arg(path));
-    }
+    SwitchToWal(db.get(), path);
     Exec(db.get(), "PRAGMA synchronous=FULL", path);
   }
   RegisterSqlFunctions(db.get());
@@ -166,7 +179,12 @@ sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMo
 }
 
 void PutInWalMode(const QString& path, const QByteArray& password) {
-  UniqueHandle db(OpenKeyedHandle(path, password, OpenMode::ReadWrite));
+  UniqueHandle db = OpenKeyed(path, password, OpenMode::ReadWrite, {}, kNewFilePageSize, kBusyLimit);
+  // Unflushed: the switch rewrites the first page, and a flush of it here
+  // waited for the whole new file to reach the disk, a step of its own
+  // before the caller's flush (which the restore runs beside its check).
+  Exec(db.get(), "PRAGMA synchronous=OFF", path);
+  SwitchToWal(db.get(), path);
   // The last handle's close removes the emptied log.
   Exec(db.get(), "PRAGMA wal_checkpoint(TRUNCATE)", path);
 }

@@ -46,7 +46,8 @@ sqlite3* OpenKeyedHandle(const QString& path, const QByteArray& password, OpenMo
 // Puts the file at `path` in WAL mode and checkpoints it, then closes it: a
 // new book goes in place so, and its first read-write open switches nothing
 // through a -journal (a kill there would leave a hot journal beside the book).
-// DbError as OpenKeyedHandle's.
+// Nothing is flushed: the caller flushes the file before it takes the book's
+// name. DbError as OpenKeyedHandle's.
 void PutInWalMode(const QString& path, const QByteArray& password);
 
 }  // namespace plat::db

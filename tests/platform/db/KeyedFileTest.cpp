@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DbFixture.h"
+#include "SyncCountingVfs.h"
 #include "platform/base/AppException.h"
 #include "platform/db/CipherPageSize.h"
 #include "platform/db/Connection.h"
@@ -287,6 +288,32 @@ TEST_F(KeyedFileTest, OpenFailuresRaiseOneDbErrorAndWriteNothing) {
     }
   }
   EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM t")), QStringList{"1"});
+}
+
+// A restored or compacted copy (in the journal mode it was written in) is put
+// in WAL mode unflushed, so that its one flush, the caller's, can run beside
+// the check: a flush there waited for the whole copy to reach the disk first.
+// The copy then opens in WAL mode with its rows, nothing left beside it.
+TEST_F(KeyedFileTest, PuttingACopyInWalModeFlushesNothing) {
+  const QString path = FilePath(QStringLiteral("copy.db"));
+  CreateKeyedFile(path, kPassword, QStringLiteral("CREATE TABLE r (id INTEGER PRIMARY KEY, text TEXT)"));
+  sqlite3* db = plat::db::OpenKeyedHandle(path, kPassword, plat::db::OpenMode::ReadWrite);
+  for (int i = 1; i <= 200; ++i)
+    plat::db::ExecDirect(
+        db, QStringLiteral("INSERT INTO r VALUES (%1, '%2')").arg(i).arg(QString(200, 'x')).toUtf8());
+  EXPECT_EQ(plat::db::QueryScalarText(db, "PRAGMA journal_mode=DELETE"), QStringLiteral("delete"));
+  plat::db::CloseHandle(db);
+  {
+    SyncCountingVfs counted;
+    plat::db::PutInWalMode(path, kPassword);
+    EXPECT_EQ(counted.Syncs(path), 0);
+  }
+  EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+  EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
+  db = plat::db::OpenKeyedHandle(path, kPassword, plat::db::OpenMode::ReadOnly);
+  EXPECT_EQ(plat::db::QueryScalarText(db, "PRAGMA journal_mode"), QStringLiteral("wal"));
+  EXPECT_EQ(plat::db::QueryScalarText(db, "SELECT count(*) FROM r"), QStringLiteral("200"));
+  plat::db::CloseHandle(db);
 }
 
 }  // namespace
