@@ -16,10 +16,11 @@ if [ "${CI:-}" = true ]; then
   # debug information, no optimisation (on two cores -O0 builds in 6.3 minutes
   # where -O1 took 8.5; the tests wait on servers, timers and the engine's own
   # optimised code, and take as long either way), the sources of each library
-  # and test program compiled in batches of 16 (each header parsed once a
-  # batch, not once a file), and the benchmarks checked but not linked.
+  # and test program compiled in batches of 32 (each header parsed once a
+  # batch, not once a file: on two cores 407 s where batches of 16 took
+  # 438), and the benchmarks checked but not linked.
   config=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O0 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O0 -DNDEBUG"
-          -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DAPP_BENCH_LINK=OFF)
+          -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=32 -DAPP_BENCH_LINK=OFF)
 fi
 cmake -S "$here" -B "$build" -G Ninja "${config[@]}"
 cmake --build "$build" -j "$jobs"
