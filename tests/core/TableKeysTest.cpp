@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <latch>
+#include <random>
 #include <set>
 #include <thread>
 #include <vector>
@@ -179,6 +180,61 @@ TEST_F(TableKeysTest, AReservationEndsAtTheLastKeyAnIntHoldsAndEachTransactionHo
   transaction.Commit();
   EXPECT_EQ(Counter(QStringLiteral("aa_department")), QStringList{QStringLiteral("1004")});
   EXPECT_EQ(LogEntries().size(), 1);
+}
+
+// The read of the table's highest key once a transaction against the
+// reference, a read before every reservation: over seeded runs of saves of
+// several reservations each, some rolled back, with rows written by hand past
+// the counter and counters put back between them, every key handed out is
+// the one the reference gives (one past the larger of the counter and the
+// table's highest key).
+TEST_F(TableKeysTest, ReadingTheHighestKeyOnceATransactionHandsOutTheKeysEveryReadWould) {
+  std::mt19937 random(20261228);
+  const auto draw = [&random](int n) { return int(random() % unsigned(n)); };
+  const QString table = QStringLiteral("aa_department");
+  Connection connection(m_def);
+  Query read(connection), write(connection), reference(connection);
+  const auto expected = [&] {
+    reference.Close();
+    reference.SetSQL(
+        QStringLiteral("select max(coalesce((select maxkey from xt_tablekey where tablename="
+                       "'aa_department'),0),coalesce((select max(departmentid) from "
+                       "aa_department),0))+1 as k"));
+    reference.Open();
+    return reference.FieldByName(QStringLiteral("k")).AsLargeInt();
+  };
+  int reservations = 0;
+  for (int save = 0; save < 120; ++save) {
+    const int between = draw(6);
+    if (between == 0) {
+      Exec(
+          {QStringLiteral("insert into aa_department(departmentid,name) select max(departmentid)+%1,'手写%2' "
+                          "from aa_department")
+               .arg(1 + draw(3))
+               .arg(save)});
+    } else if (between == 1) {
+      Exec({QStringLiteral("update xt_tablekey set maxkey=max(0,maxkey-%1) where tablename='aa_department'")
+                .arg(1 + draw(4))});
+    }
+    TransactionGuard transaction(connection);
+    for (int r = 1 + draw(4); r > 0; --r) {
+      const int count = 1 + draw(3);
+      const qint64 want = expected();
+      const int key = core::ReserveTableKeys(table, count, read, write);
+      ++reservations;
+      ASSERT_EQ(key, want) << "save " << save;
+      for (int k = key; k < key + count; ++k) {
+        if (draw(3) == 0) continue;  // a key reserved and not used
+        write.Close();
+        write.SetSQL(QStringLiteral("insert into aa_department(departmentid,name) values(?,?)"));
+        write.Bind(1, k);
+        write.Bind(2, QStringLiteral("部门%1").arg(k));
+        write.ExecSQL();
+      }
+    }
+    if (draw(4) != 0) transaction.Commit();
+  }
+  EXPECT_GT(reservations, 200);
 }
 
 TEST_F(TableKeysTest, EightThreadsSavingAtOnceNeverShareAKey) {
