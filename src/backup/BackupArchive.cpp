@@ -19,6 +19,7 @@
 #include "backup/BackupLogRow.h"
 #include "backup/BackupNames.h"
 #include "backup/BackupTarget.h"
+#include "backup/StagedCopySums.h"
 #include "book/BookDamage.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
@@ -186,11 +187,11 @@ class SnapshotEntry {
   // what fails here is damage in the book (an index page written back as it
   // was saves earlier included), and a backup never keeps it (nor lets it
   // push good archives out): every archive kept can be restored.
-  void Check() const {
+  void Check() {
     plat::db::IndexAgreement agreement;
     try {
       plat::db::CheckDatabaseFile(m_staged, data::DatabasePassword(), data::DataFileTables(),
-                                  plat::db::CheckDepth::Integrity, &agreement);
+                                  plat::db::CheckDepth::Integrity, &agreement, &m_sums);
       // Streamed bytes stand for the whole copy only while its size is the one announced.
       if (m_facts.announced && QFileInfo(m_staged).size() != m_facts.bytes) {
         throw plat::DbError(QStringLiteral("the copy's size changed"));
@@ -220,7 +221,9 @@ class SnapshotEntry {
   void Finish() {
     if (m_streaming.valid()) {
       m_streaming.get();  // what the copy into the archive met, it raises here
-      m_writer.WriteStoredHead(FileHead(m_staged, std::min(kHeadBytes, m_facts.bytes)));
+      // The streamed bytes' checksum, from the pages the check read of the copy.
+      const qint64 head = std::min(kHeadBytes, m_facts.bytes);
+      m_writer.WriteStoredHead(FileHead(m_staged, head), m_sums.Checksum(m_staged, head, m_facts.bytes));
     } else {
       m_writer.AddFile(m_name, m_staged, true);
     }
@@ -243,7 +246,7 @@ class SnapshotEntry {
     if (!copy.open(QIODevice::ReadOnly)) {
       throw plat::FileError(m_staged + QStringLiteral(": ") + copy.errorString());
     }
-    m_writer.AddStoredWithLaterHead(m_name, copy.handle(), size, kHeadBytes, m_stamp, ready);
+    m_writer.AddStoredWithLaterHead(m_name, copy.handle(), size, kHeadBytes, m_stamp, ready, true);
   }
 
   plat::archive::ZipStreamWriter& m_writer;
@@ -251,6 +254,7 @@ class SnapshotEntry {
   QString m_name;
   qint64 m_stamp;
   plat::db::SnapshotFacts m_facts;
+  StagedCopySums m_sums;
   std::future<void> m_streaming;
 };
 

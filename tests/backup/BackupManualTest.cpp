@@ -63,6 +63,25 @@ TEST_F(BackupManualTest, SucceedsAtTheChosenPathAndHandsOff) {
   EXPECT_EQ(data::config::ConfigFile().ReadText(data::config::kBak, data::config::kBakLastExit), QString());
 }
 
+// The archive's checksum of the book is taken from the pages its check reads:
+// pages no tree holds (the free list's), which the check does not read, are
+// read for it, so the archive's data file passes every reader's checksum.
+TEST_F(BackupManualTest, TheArchiveOfABookWithFreePagesCarriesTheChecksumOfEveryByte) {
+  QStringList fill{QStringLiteral("CREATE TABLE spare(id INTEGER PRIMARY KEY, filler TEXT)")};
+  for (int i = 0; i < 400; ++i)
+    fill << QStringLiteral("INSERT INTO spare(filler) VALUES (hex(randomblob(%1)))").arg(900 + i);
+  fill << QStringLiteral("DELETE FROM spare WHERE id % 5 <> 0");
+  ExecData(fill);
+  const QString path = m_scratch.filePath(QStringLiteral("free.zip"));
+  data::BackupSettings s = DefaultSettings();
+  s.BakWithPrintStyles = 0;
+
+  EXPECT_EQ(Run(path, s).Text(), QStringLiteral("备份成功！"));
+  // Extracted with its checksum verified, then opened and read.
+  EXPECT_GT(CheckStagedDataFile(path, QStringLiteral("PRAGMA freelist_count")).toInt(), 50);
+  EXPECT_EQ(CheckStagedDataFile(path, QStringLiteral("SELECT count(*) FROM spare")), QStringLiteral("80"));
+}
+
 TEST_F(BackupManualTest, FailuresSayWhyAndLeaveNoTrace) {
   struct Case {
     const char* name;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/archive/Crc32.h"
 #include "platform/base/AppException.h"
 #include "platform/base/OperatorWords.h"
 #include "platform/fs/WriteFailure.h"
@@ -243,7 +244,7 @@ ZipStreamWriter::Entry ZipStreamWriter::StartEntry(const QString& name, bool sto
 }
 
 void ZipStreamWriter::AddStoredWithLaterHead(const QString& name, int fd, qint64 size, qint64 headSize,
-                                             qint64 mtime, const Ready& ready) {
+                                             qint64 mtime, const Ready& ready, bool restSumGiven) {
   if (m_pendingHead >= 0) Fail(QStringLiteral("an entry still waits for its first bytes"));
   headSize = std::min(headSize, size);
   Entry entry = StartEntry(name, true, quint64(size), mtime);
@@ -253,10 +254,12 @@ void ZipStreamWriter::AddStoredWithLaterHead(const QString& name, int fd, qint64
   // Never asked for more than the file will hold.
   Ready bounded;
   if (ready) bounded = [&ready, size](qint64 end) { return ready(std::min(end, size)); };
-  if (!KernelCopy(fd, headSize, size, entry, bounded)) {
+  m_restCrcTaken = !restSumGiven;
+  if (!KernelCopy(fd, headSize, size, entry, bounded, !restSumGiven)) {
     // Not between these file systems: through the buffer, checksum on the way.
     if (::lseek(fd, off_t(headSize), SEEK_SET) < 0) FailSystem();
     CopyStored(fd, entry, headSize, bounded);
+    m_restCrcTaken = true;
   }
   if (entry.size != quint64(size - headSize)) Fail(QStringLiteral("the file changed while it was archived"));
   m_restCrc = entry.crc;
@@ -266,7 +269,7 @@ void ZipStreamWriter::AddStoredWithLaterHead(const QString& name, int fd, qint64
   m_entries.push_back(entry);
 }
 
-bool ZipStreamWriter::KernelCopy(int fd, qint64 from, qint64 to, Entry& entry, const Ready& ready) {
+bool ZipStreamWriter::KernelCopy(int fd, qint64 from, qint64 to, Entry& entry, const Ready& ready, bool sum) {
   // The kernel copies the bytes while another thread reads them for the
   // checksum: the bytes never pass through a buffer of this process twice.
   loff_t in = from;
@@ -289,6 +292,7 @@ bool ZipStreamWriter::KernelCopy(int fd, qint64 from, qint64 to, Entry& entry, c
   uLong crc = crc32_z(0, nullptr, 0);
   bool readFailed = false;
   std::thread checksum([&] {
+    if (!sum) return;
     std::vector<char> buffer(kChunk);
     for (qint64 pos = from; pos < to;) {
       const qint64 want = std::min<qint64>(kChunk, to - pos);
@@ -302,7 +306,7 @@ bool ZipStreamWriter::KernelCopy(int fd, qint64 from, qint64 to, Entry& entry, c
         readFailed = true;
         return;
       }
-      crc = crc32_z(crc, reinterpret_cast<const Bytef*>(buffer.data()), size_t(got));
+      crc = Crc32(quint32(crc), buffer.data(), size_t(got));
       pos += got;
     }
   });
@@ -327,14 +331,17 @@ bool ZipStreamWriter::KernelCopy(int fd, qint64 from, qint64 to, Entry& entry, c
   return true;
 }
 
-void ZipStreamWriter::WriteStoredHead(const QByteArray& head) {
+void ZipStreamWriter::WriteStoredHead(const QByteArray& head, std::optional<quint32> restCrc) {
   if (m_pendingHead < 0 || head.size() != m_headSize)
     Fail(QStringLiteral("the entry's first bytes do not fit"));
+  if (!m_restCrcTaken && !restCrc) Fail(QStringLiteral("the checksum of the entry's bytes is missing"));
+  if (m_restCrcTaken && restCrc && *restCrc != m_restCrc)
+    Fail(QStringLiteral("the file changed while it was archived"));
+  if (!m_restCrcTaken) m_restCrc = *restCrc;
   Entry& entry = m_entries[size_t(m_pendingHead)];
   const QByteArray header = LocalHeader(entry);
   WriteAt(entry.offset + quint64(header.size()), head);
-  const uLong headCrc =
-      crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(head.constData()), size_t(head.size()));
+  const uLong headCrc = Crc32(0, head.constData(), size_t(head.size()));
   entry.crc = quint32(crc32_combine(headCrc, m_restCrc, z_off_t(entry.size - quint64(m_headSize))));
   WriteAt(entry.offset, LocalHeader(entry));
   m_pendingHead = -1;
@@ -348,7 +355,7 @@ void ZipStreamWriter::CopyStored(int in, Entry& entry, qint64 start, const Ready
     const qint64 n = ReadFull(in, m_buffer.data(), kChunk);
     if (n < 0) FailSystem();
     if (n == 0) break;
-    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(m_buffer.constData()), size_t(n));
+    crc = Crc32(quint32(crc), m_buffer.constData(), size_t(n));
     Write(m_buffer.constData(), n);
     total += quint64(n);
     FlushStep();
@@ -373,7 +380,7 @@ void ZipStreamWriter::CopyDeflated(int in, Entry& entry) {
   while (flush != Z_FINISH) {
     const qint64 n = ReadFull(in, m_buffer.data(), kChunk);
     if (n < 0) FailSystem();
-    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(m_buffer.constData()), size_t(n));
+    crc = Crc32(quint32(crc), m_buffer.constData(), size_t(n));
     total += quint64(n);
     flush = n < kChunk ? Z_FINISH : Z_NO_FLUSH;
     z.next_in = reinterpret_cast<Bytef*>(m_buffer.data());

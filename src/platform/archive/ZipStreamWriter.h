@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace plat::archive {
@@ -35,12 +36,17 @@ class ZipStreamWriter {
   // without being read twice). `mtime` stamps the entry. `ready`, when
   // given, is asked before bytes up to an offset are read and waits until
   // they are in the file (it follows a file still being written); false
-  // means they never come.
+  // means they never come. With `restSumGiven` the checksum of the bytes
+  // from headSize on comes with the head, from a caller that reads them
+  // anyway: where the kernel copies them, nothing here reads them again.
   using Ready = std::function<bool(qint64 end)>;
   void AddStoredWithLaterHead(const QString& name, int fd, qint64 size, qint64 headSize, qint64 mtime,
-                              const Ready& ready = {});
-  // The first bytes of the entry added last by AddStoredWithLaterHead, exactly headSize of them.
-  void WriteStoredHead(const QByteArray& head);
+                              const Ready& ready = {}, bool restSumGiven = false);
+  // The first bytes of the entry added last by AddStoredWithLaterHead,
+  // exactly headSize of them, and the checksum of the rest where it was to
+  // be given. A given checksum that differs from the bytes this writer read
+  // itself is a file that changed while it was archived.
+  void WriteStoredHead(const QByteArray& head, std::optional<quint32> restCrc = std::nullopt);
 
   // Writes the central directory and the end records, flushes the archive to
   // the disk and closes it. FileError on failure. Without Finish the file is
@@ -65,9 +71,10 @@ class ZipStreamWriter {
   void WriteAt(quint64 offset, const QByteArray& bytes);
   void FlushStep();
   void CopyStored(int in, Entry& entry, qint64 start = 0, const Ready& ready = {});
-  // Bytes [from, to) of fd copied by the kernel, the checksum taken beside;
-  // false (nothing written) when the kernel cannot copy between these files.
-  bool KernelCopy(int fd, qint64 from, qint64 to, Entry& entry, const Ready& ready);
+  // Bytes [from, to) of fd copied by the kernel, the checksum taken beside
+  // (unless `sum` is false); false (nothing written) when the kernel cannot
+  // copy between these files.
+  bool KernelCopy(int fd, qint64 from, qint64 to, Entry& entry, const Ready& ready, bool sum);
   Entry StartEntry(const QString& name, bool stored, quint64 size, qint64 mtime);
   void CopyDeflated(int in, Entry& entry);
   QByteArray LocalHeader(const Entry& entry) const;
@@ -83,6 +90,7 @@ class ZipStreamWriter {
   qint64 m_pendingHead = -1;
   qint64 m_headSize = 0;
   quint32 m_restCrc = 0;
+  bool m_restCrcTaken = false;  // m_restCrc was taken from the bytes copied
   int m_fd = -1;
   quint64 m_offset = 0;     // bytes written so far
   quint64 m_flushedTo = 0;  // on the disk up to here

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/db/PageSink.h"
 #include "platform/db/Sqlite.h"
 
 namespace plat::db {
@@ -93,6 +94,7 @@ bool CipherPageReader::Read(quint32 page, unsigned char* out) {
   // A short read is no page (the engine fills it with zeros and says so).
   if (m_file->pMethods->xRead(m_file, raw, m_pageSize, sqlite3_int64(page - 1) * m_pageSize) != SQLITE_OK)
     return false;
+  if (m_sink != nullptr) m_sink->Read(page, raw);
   const int start = page == 1 ? kSaltBytes : 0;
   const int end = m_pageSize - kReservedBytes;
   const unsigned char* iv = raw + end;

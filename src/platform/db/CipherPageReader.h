@@ -20,6 +20,8 @@ struct evp_md_ctx_st;
 
 namespace plat::db {
 
+class PageSink;
+
 class CipherPageReader {
  public:
   // The bytes at the end of each page that the cipher keeps for itself.
@@ -35,6 +37,9 @@ class CipherPageReader {
   // False when the cipher could not be set up.
   bool Ready() const { return m_ready; }
 
+  // Each page read from now on is handed to `sink` too (null: to none).
+  void Tell(PageSink* sink) { m_sink = sink; }
+
   // Reads page `page` (1 is the first) into `out` (a page's bytes), its
   // first 16 bytes on page 1 being the engine's file header. False when the
   // page cannot be read whole or its checksum does not hold (a damaged
@@ -47,6 +52,7 @@ class CipherPageReader {
   sqlite3_file* m_file;
   int m_pageSize;
   bool m_ready = false;
+  PageSink* m_sink = nullptr;
   evp_cipher_ctx_st* m_cipher = nullptr;
   evp_md_ctx_st* m_inner = nullptr;  // SHA-1 over the HMAC key's inner pad
   evp_md_ctx_st* m_outer = nullptr;  // over its outer pad

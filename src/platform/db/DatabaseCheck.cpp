@@ -53,7 +53,7 @@ int ComparisonWorkers() {
 }  // namespace
 
 void CheckDatabaseFile(const QString& path, const QByteArray& password, const QStringList& requiredTables,
-                       CheckDepth depth, IndexAgreement* found) {
+                       CheckDepth depth, IndexAgreement* found, PageSink* sink) {
   UniqueHandle db(OpenKeyedHandle(path, password, OpenMode::ReadOnly, requiredTables));
   if (depth == CheckDepth::Open) return;
   CheckFileLength(db.get(), path);
@@ -71,7 +71,7 @@ void CheckDatabaseFile(const QString& path, const QByteArray& password, const QS
     // whatever the engine's check below finds.
     QString damage;
     const OnePass pass = wholeInFile
-                             ? OnePassCheck(db.get(), path, password, ComparisonWorkers(), {}, &damage)
+                             ? OnePassCheck(db.get(), path, password, ComparisonWorkers(), {}, &damage, sink)
                              : OnePass::NotShown;
     if (pass == OnePass::Sound) {
       if (found != nullptr) *found = IndexAgreement{};

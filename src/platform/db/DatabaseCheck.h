@@ -21,6 +21,7 @@ enum class CheckDepth {
 };
 
 struct IndexAgreement;
+class PageSink;
 
 // Opens `path` read-only and checks it. DbError with the engine's text
 // (which may name the path) when it does not pass; nothing is written. At
@@ -34,8 +35,10 @@ struct IndexAgreement;
 // more handle to plan): at most 11 MiB of page cache in all. The file is
 // one no program writes meanwhile (a backup's copy, a file to restore). `found` (at Integrity, when
 // given) receives what the comparison found, so a refusal can say which rows.
+// `sink` (at Integrity, when given) is handed the pages the one pass reads
+// (OnePassCheck.h): some or all of them, or none where the pass does not run.
 void CheckDatabaseFile(const QString& path, const QByteArray& password, const QStringList& requiredTables,
-                       CheckDepth depth, IndexAgreement* found = nullptr);
+                       CheckDepth depth, IndexAgreement* found = nullptr, PageSink* sink = nullptr);
 
 // The check of every page on an open handle (Quick or Integrity), with a
 // small page cache: the rows of its answer ("ok", or the problems it found).

@@ -17,6 +17,7 @@
 #include "platform/db/IndexKeyOrder.h"
 #include "platform/db/IndexReads.h"
 #include "platform/db/KeyedHandle.h"
+#include "platform/db/PageSink.h"
 #include "platform/db/RawHandle.h"
 #include "platform/db/RecordFields.h"
 #include "platform/db/Sqlite.h"
@@ -451,7 +452,7 @@ struct KeyWipe {
 };
 
 bool Walk(sqlite3* db, const QString& path, const QByteArray& password, int workers,
-          const std::function<bool()>& stop, QString& damage);
+          const std::function<bool()>& stop, QString& damage, PageSink* sink);
 
 }  // namespace
 
@@ -460,9 +461,9 @@ bool PassesOnePassCheck(sqlite3* db, const QString& path, const QByteArray& pass
 }
 
 OnePass OnePassCheck(sqlite3* db, const QString& path, const QByteArray& password, int workers,
-                     const std::function<bool()>& stop, QString* damage) {
+                     const std::function<bool()>& stop, QString* damage, PageSink* sink) {
   QString found;
-  const bool shown = Walk(db, path, password, workers, stop, found);
+  const bool shown = Walk(db, path, password, workers, stop, found, sink);
   if (stop && stop()) return OnePass::Stopped;
   if (!found.isEmpty()) {
     if (damage != nullptr) *damage = found;
@@ -473,7 +474,7 @@ OnePass OnePassCheck(sqlite3* db, const QString& path, const QByteArray& passwor
 
 namespace {
 bool Walk(sqlite3* db, const QString& path, const QByteArray& password, int workers,
-          const std::function<bool()>& stop, QString& damage) {
+          const std::function<bool()>& stop, QString& damage, PageSink* sink) {
   const int pageSize = CipherPageSize(db);
   if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return false;
   sqlite3_file* file = EngineFile(db);
@@ -487,7 +488,9 @@ bool Walk(sqlite3* db, const QString& path, const QByteArray& password, int work
   if (salt.isEmpty()) return false;
   QByteArray key = FileKey(password, salt);
   const KeyWipe wipe{key};
+  if (sink != nullptr) sink->Sized(pageSize, pages);
   CipherPageReader reader(file, pageSize, key, salt);
+  reader.Tell(sink);
   std::vector<unsigned char> first(static_cast<size_t>(pageSize));
   if (!reader.Ready() || !reader.Read(1, first.data()) || !HeaderHolds(first.data(), pageSize, pages))
     return false;
@@ -555,6 +558,7 @@ bool Walk(sqlite3* db, const QString& path, const QByteArray& password, int work
       UniqueHandle handle;
       if (!onDb) handle.reset(OpenKeyedHandle(path, password, OpenMode::ReadOnly));
       CipherPageReader own(onDb ? file : EngineFile(handle.get()), pageSize, key, salt);
+      own.Tell(sink);
       TreeWalker walker(own, marks, pageSize, usable);
       for (size_t i; !failed && (i = next++) < walks.size();) {
         if (stop && stop()) {

@@ -34,6 +34,8 @@ struct sqlite3;
 
 namespace plat::db {
 
+class PageSink;
+
 enum class OnePass {
   Sound,     // every page, every tree and every index hold
   NotShown,  // something does not hold, or the file has a form not read here
@@ -48,9 +50,12 @@ enum class OnePass {
 // no descriptor of this program is opened or closed on the file (closing
 // one would drop the locks the engine holds on it). `stop` is polled
 // between the parts of the walk. `damage` (when given) receives a line in
-// the engine's manner for an answer Damaged.
+// the engine's manner for an answer Damaged. `sink` (when given) is handed
+// every page the pass reads, as the file holds it (PageSink.h); a pass that
+// ends early, or finds the file in a form it does not read, hands on fewer.
 OnePass OnePassCheck(sqlite3* db, const QString& path, const QByteArray& password, int workers,
-                     const std::function<bool()>& stop = {}, QString* damage = nullptr);
+                     const std::function<bool()>& stop = {}, QString* damage = nullptr,
+                     PageSink* sink = nullptr);
 
 // True when OnePassCheck finds the file sound.
 bool PassesOnePassCheck(sqlite3* db, const QString& path, const QByteArray& password, int workers);

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "ZipCentralDirectory.h"
+#include "platform/archive/Crc32.h"
 #include "platform/archive/ZipEntryCount.h"
 #include "platform/archive/ZipEntryName.h"
 #include "platform/archive/ZipReader.h"
@@ -207,6 +208,53 @@ TEST_F(ZipArchiveTest, AStoredEntryWhoseHeadComesLaterReadsBackWhole) {
                FileError);
   EXPECT_FALSE(QFileInfo::exists(P("other.zip")));
   EXPECT_FALSE(QFileInfo::exists(PartialArchivePath(P("other.zip"))));
+}
+
+// A stored entry whose rest's checksum a caller gives with the head (it read
+// those bytes already): the archive carries that checksum, as a reader that
+// verifies it shows; a wrong one is refused by every reader, a missing one
+// finishes no archive, and where the writer reads the bytes itself (another
+// file system) a given checksum that differs is a file that changed.
+TEST_F(ZipArchiveTest, AStoredEntryWhoseChecksumIsGivenCarriesIt) {
+  QByteArray body(2 * 1024 * 1024 + 4096, Qt::Uninitialized);
+  quint32 x = 99;
+  for (char& c : body) c = char((x = x * 1103515245u + 12345u) >> 24);
+  Put(P("source.bin"), body);
+  const QByteArray head(65536, 'H');
+  const QByteArray rest = body.mid(head.size());
+  const quint32 restCrc = Crc32Reference(0, rest.constData(), size_t(rest.size()));
+  const auto write = [&](const QString& path, std::optional<quint32> given) {
+    WriteZipArchive(path, [&](ZipStreamWriter& writer) {
+      QFile source(P("source.bin"));
+      ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+      writer.AddStoredWithLaterHead(QStringLiteral("data.bak"), source.handle(), body.size(), head.size(), 0,
+                                    {}, true);
+      writer.WriteStoredHead(head, given);
+    });
+  };
+
+  write(P("given.zip"), restCrc);
+  ZipReader(P("given.zip")).ExtractZipFile(P("given"));
+  EXPECT_EQ(Get(P("given/data.bak")), head + rest);
+  const QByteArray test = RunTool(QStringLiteral("unzip"), {QStringLiteral("-t"), P("given.zip")});
+  if (test.isNull()) SKIP_OR_FAIL_MISSING_TOOL() << "Info-ZIP is not installed";
+  EXPECT_TRUE(test.contains("No errors detected")) << test.constData();
+
+  // Written as given, not taken again from the bytes copied.
+  write(P("wrong.zip"), restCrc ^ 1);
+  EXPECT_THROW(ZipReader(P("wrong.zip")).ExtractZipFile(P("wrong")), ExtractError);
+
+  EXPECT_THROW(write(P("missing.zip"), std::nullopt), FileError);
+  EXPECT_FALSE(QFileInfo::exists(P("missing.zip")));
+
+  QTemporaryDir memory(QStringLiteral("/dev/shm/zipXXXXXX"));
+  if (memory.isValid()) {
+    write(memory.filePath(QStringLiteral("given.zip")), restCrc);
+    ZipReader(memory.filePath(QStringLiteral("given.zip")))
+        .ExtractZipFile(memory.filePath(QStringLiteral("out")));
+    EXPECT_EQ(Get(memory.filePath(QStringLiteral("out/data.bak"))), head + rest);
+    EXPECT_THROW(write(memory.filePath(QStringLiteral("changed.zip")), restCrc ^ 1), FileError);
+  }
 }
 
 // The archive goes to the disk a few MiB at a time while entries are copied:
