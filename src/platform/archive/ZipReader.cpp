@@ -7,12 +7,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
 
+#include "platform/archive/Crc32.h"
+#include "platform/archive/StoredEntryPlaces.h"
 #include "platform/archive/ZipEntryName.h"
 #include "platform/base/AppException.h"
 
@@ -49,6 +52,66 @@ bool IsSymlinkEntry(zip_t* zip, zip_uint64_t index) {
   zip_uint32_t attributes = 0;
   if (zip_file_get_external_attributes(zip, index, 0, &system, &attributes) < 0) return false;
   return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+std::atomic<bool>& DirectStoredReads() {
+  static std::atomic<bool> direct{true};
+  return direct;
+}
+
+std::atomic<qint64> directEntries{0};
+
+// The facts of entry `index` that its records must agree with for its bytes
+// to be copied straight from the archive; false for an entry that is not
+// stored plainly (compressed, encrypted, of unknown size or checksum).
+bool PlainStoredFacts(zip_t* zip, zip_uint64_t index, StoredEntryFacts& facts) {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(zip, index, ZIP_FL_UNCHANGED, &st) != 0) return false;
+  const zip_uint64_t needed =
+      ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+  if ((st.valid & needed) != needed || st.comp_method != ZIP_CM_STORE ||
+      st.encryption_method != ZIP_EM_NONE || st.size != st.comp_size)
+    return false;
+  const char* raw = zip_get_name(zip, index, ZIP_FL_ENC_RAW);
+  if (raw == nullptr) return false;
+  facts.rawName = QByteArray(raw);
+  facts.size = st.size;
+  facts.crc = st.crc;
+  return true;
+}
+
+// Copies `size` bytes of the archive from `offset` into `out`, the checksum
+// taken on the way and held against `crc`.
+void CopyStoredBytes(QFile& archive, qint64 offset, const StoredEntryFacts& facts, QFile& out,
+                     const QString& name, const QString& path, const QString& finalPath) {
+  using Reason = ExtractError::Reason;
+  constexpr qint64 kChunk = 1 << 20;
+  QByteArray buffer(int(std::min<quint64>(kChunk, std::max<quint64>(facts.size, 1))), Qt::Uninitialized);
+  if (!archive.seek(offset)) {
+    throw ExtractError(
+        Reason::Damaged, name,
+        QStringLiteral("Cannot read \"%1\" of \"%2\". %3").arg(name, path, archive.errorString()));
+  }
+  quint32 crc = 0;
+  for (quint64 left = facts.size; left > 0;) {
+    const qint64 want = qint64(std::min<quint64>(left, quint64(buffer.size())));
+    const qint64 got = archive.read(buffer.data(), want);
+    if (got != want) {
+      throw ExtractError(Reason::Damaged, name,
+                         QStringLiteral("Cannot read \"%1\" of \"%2\". Premature end of file %3")
+                             .arg(name, path, archive.errorString()));
+    }
+    crc = Crc32(crc, buffer.constData(), size_t(got));
+    if (out.write(buffer.constData(), got) != got) {
+      throw ExtractError(Reason::Write, name,
+                         QStringLiteral("Cannot create file \"%1\". %2").arg(finalPath, out.errorString()));
+    }
+    left -= quint64(got);
+  }
+  if (crc != facts.crc)
+    throw ExtractError(Reason::Damaged, name,
+                       QStringLiteral("Cannot read \"%1\" of \"%2\". CRC error").arg(name, path));
 }
 
 // True when `path` lies inside `root` (both canonical).
@@ -121,6 +184,9 @@ void ZipReader::ExtractZipFile(const QString& destDir) const {
   QDir().mkpath(destDir);
   const QString root = QFileInfo(destDir).canonicalFilePath();
   if (root.isEmpty()) throw FileError(QStringLiteral("Directory not found. \"%1\"").arg(destDir));
+  // Read once, at the first stored entry.
+  std::optional<StoredEntryPlaces> places;
+  QFile archive(m_path);
 
   for (int i = 0; i < m_names.size(); ++i) {
     const QString& name = m_names.at(i);
@@ -138,6 +204,30 @@ void ZipReader::ExtractZipFile(const QString& destDir) const {
     if (QFileInfo(finalPath).isDir()) continue;
 
     using Reason = ExtractError::Reason;
+    StoredEntryFacts facts;
+    qint64 direct = -1;
+    if (DirectStoredReads() && PlainStoredFacts(zip.get(), zip_uint64_t(i), facts) &&
+        qint64(facts.size) == m_sizes.at(i)) {
+      if (!places) places.emplace(m_path, qint64(m_names.size()));
+      direct = places->DataOffset(i, facts);
+    }
+    if (direct >= 0) {
+      if (!archive.isOpen() && !archive.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        throw ExtractError(
+            Reason::Damaged, name,
+            QStringLiteral("Cannot read \"%1\" of \"%2\". %3").arg(name, m_path, archive.errorString()));
+      }
+      QTemporaryFile out(realFolder + QStringLiteral("/.extract-XXXXXX"));
+      if (!out.open()) {
+        throw ExtractError(Reason::Write, name,
+                           QStringLiteral("Cannot create file \"%1\". %2").arg(finalPath, out.errorString()));
+      }
+      out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+      CopyStoredBytes(archive, direct, facts, out, name, m_path, finalPath);
+      PlaceExtracted(out, finalPath, name);
+      ++directEntries;
+      continue;
+    }
     std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(zip.get(), zip_uint64_t(i), 0));
     if (!entry) {
       throw ExtractError(Reason::Damaged, name,
@@ -182,19 +272,28 @@ void ZipReader::ExtractZipFile(const QString& destDir) const {
                            QStringLiteral("Cannot create file \"%1\". %2").arg(finalPath, out.errorString()));
       }
     }
-    // A failing buffered write shows only in flush.
-    if (!out.flush()) {
-      throw ExtractError(Reason::Write, name,
-                         QStringLiteral("Cannot create file \"%1\". %2").arg(finalPath, out.errorString()));
-    }
-    if (std::rename(QFile::encodeName(out.fileName()).constData(),
-                    QFile::encodeName(finalPath).constData()) != 0) {
-      throw ExtractError(Reason::Write, name,
-                         QStringLiteral("Cannot create file \"%1\". %2")
-                             .arg(finalPath, QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    out.setAutoRemove(false);
+    PlaceExtracted(out, finalPath, name);
   }
 }
+
+void ZipReader::PlaceExtracted(QTemporaryFile& out, const QString& finalPath, const QString& name) {
+  using Reason = ExtractError::Reason;
+  // A failing buffered write shows only in flush.
+  if (!out.flush()) {
+    throw ExtractError(Reason::Write, name,
+                       QStringLiteral("Cannot create file \"%1\". %2").arg(finalPath, out.errorString()));
+  }
+  if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(finalPath).constData()) !=
+      0) {
+    throw ExtractError(Reason::Write, name,
+                       QStringLiteral("Cannot create file \"%1\". %2")
+                           .arg(finalPath, QString::fromLocal8Bit(std::strerror(errno))));
+  }
+  out.setAutoRemove(false);
+}
+
+bool ZipReader::SetDirectStoredReads(bool direct) { return DirectStoredReads().exchange(direct); }
+
+qint64 ZipReader::DirectStoredEntries() { return directEntries; }
 
 }  // namespace plat::archive

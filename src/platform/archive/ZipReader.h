@@ -9,6 +9,8 @@
 
 struct zip;
 
+class QTemporaryFile;
+
 namespace plat::archive {
 
 // Why an extraction stopped; the message keeps the library's own text for the error log.
@@ -67,11 +69,23 @@ class ZipReader {
   // (whoever keeps one flushes it).
   // ExtractError when an entry cannot be read, gives more than its declared
   // size, or cannot be written; files already extracted stay.
+  // A stored entry whose place in the archive its records give alike
+  // (StoredEntryPlaces.h) is copied straight from the archive, its checksum
+  // verified as libzip verifies it.
   void ExtractZipFile(const QString& destDir) const;
+
+  // Whether stored entries are copied straight from the archive (the
+  // default) or all read through libzip; the previous setting. For tests
+  // that hold the two against each other.
+  static bool SetDirectStoredReads(bool direct);
+  // How many entries this process has copied straight from their archives.
+  static qint64 DirectStoredEntries();
 
  private:
   ZipReader() = default;
   void ReadDirectory(zip* archive);
+  // Renames a fully written temporary file over the entry's final name.
+  static void PlaceExtracted(QTemporaryFile& out, const QString& finalPath, const QString& name);
 
   QString m_path;
   QStringList m_names;
