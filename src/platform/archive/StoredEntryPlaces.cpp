@@ -1,30 +1,23 @@
 #include "platform/archive/StoredEntryPlaces.h"
 
 #include <QFile>
-#include <QtEndian>
 #include <algorithm>
 #include <cstring>
+
+#include "platform/archive/ZipRecords.h"
 
 namespace plat::archive {
 namespace {
 
-constexpr qint64 kEndRecordSize = 22;
-constexpr qint64 kLocatorSize = 20;
-constexpr qint64 kZip64EndSize = 56;
-constexpr qint64 kDirectoryHeaderSize = 46;
-constexpr qint64 kLocalHeaderSize = 30;
-constexpr qint64 kTailSize = 65535 + kEndRecordSize + kLocatorSize;
-constexpr quint32 kMax32 = 0xffffffffU;
+using namespace records;
+
+constexpr quint32 kUnknown32 = 0xffffffffU;  // a field whose value stands in the ZIP64 extra field
 constexpr quint16 kEncrypted = 0x0001;
 constexpr quint16 kStrongEncryption = 0x0040;
 constexpr quint16 kDataDescriptor = 0x0008;
 
-quint16 U16(const char* p) { return qFromLittleEndian<quint16>(p); }
-quint32 U32(const char* p) { return qFromLittleEndian<quint32>(p); }
-quint64 U64(const char* p) { return qFromLittleEndian<quint64>(p); }
-
 // `size` bytes at `at`, or an empty array where the file holds fewer.
-QByteArray ReadAt(QFile& file, qint64 at, qint64 size) {
+QByteArray BytesAt(QFile& file, qint64 at, qint64 size) {
   if (at < 0 || size <= 0 || !file.seek(at)) return {};
   QByteArray bytes = file.read(size);
   return bytes.size() == size ? bytes : QByteArray();
@@ -41,7 +34,7 @@ bool Zip64Fields(const char* extra, qint64 length, quint64& size, quint64& compr
       const char* p = extra + at + 4;
       qint64 left = data;
       for (quint64* field : {&size, &compressed, &local}) {
-        if (*field != kMax32) continue;
+        if (*field != kUnknown32) continue;
         if (left < 8) return false;
         *field = U64(p);
         p += 8;
@@ -51,7 +44,7 @@ bool Zip64Fields(const char* extra, qint64 length, quint64& size, quint64& compr
     }
     at += 4 + data;
   }
-  return size != kMax32 && compressed != kMax32 && local != kMax32;
+  return size != kUnknown32 && compressed != kUnknown32 && local != kUnknown32;
 }
 
 }  // namespace
@@ -62,7 +55,7 @@ StoredEntryPlaces::StoredEntryPlaces(const QString& path, qint64 entries) : m_pa
   m_fileSize = file.size();
   if (m_fileSize < kEndRecordSize) return;
   const qint64 tailStart = m_fileSize - std::min(m_fileSize, kTailSize);
-  const QByteArray tail = ReadAt(file, tailStart, m_fileSize - tailStart);
+  const QByteArray tail = BytesAt(file, tailStart, m_fileSize - tailStart);
   if (tail.isEmpty()) return;
   // The last end record whose comment reaches exactly to the file's end.
   qint64 end = -1;
@@ -80,7 +73,7 @@ StoredEntryPlaces::StoredEntryPlaces(const QString& path, qint64 entries) : m_pa
   quint64 offset = U32(record + 16);
   if (U16(record + 4) != 0 || U16(record + 6) != 0 || count != U16(record + 8)) return;
   if (end >= kLocatorSize && std::memcmp(record - kLocatorSize, "PK\x06\x07", 4) == 0) {
-    const QByteArray zip64 = ReadAt(file, qint64(U64(record - kLocatorSize + 8)), kZip64EndSize);
+    const QByteArray zip64 = BytesAt(file, qint64(U64(record - kLocatorSize + 8)), kZip64EndSize);
     if (zip64.isEmpty() || !zip64.startsWith("PK\x06\x06")) return;
     count = U64(zip64.constData() + 32);
     if (count != U64(zip64.constData() + 24)) return;
@@ -89,7 +82,7 @@ StoredEntryPlaces::StoredEntryPlaces(const QString& path, qint64 entries) : m_pa
   }
   if (count != quint64(entries) || offset > quint64(m_fileSize) || size > quint64(m_fileSize) - offset)
     return;
-  const QByteArray directory = ReadAt(file, qint64(offset), qint64(size));
+  const QByteArray directory = BytesAt(file, qint64(offset), qint64(size));
   if (directory.size() != qint64(size)) return;
   m_directoryStart = offset;
   std::vector<Header> headers;
@@ -127,7 +120,7 @@ qint64 StoredEntryPlaces::DataOffset(qint64 index, const StoredEntryFacts& facts
     return -1;
   QFile file(m_path);
   if (!file.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray local = ReadAt(file, qint64(h.local), kLocalHeaderSize);
+  const QByteArray local = BytesAt(file, qint64(h.local), kLocalHeaderSize);
   if (local.isEmpty() || !local.startsWith("PK\x03\x04") || U16(local.constData() + 8) != 0) return -1;
   const quint16 localFlags = U16(local.constData() + 6);
   if ((localFlags & (kEncrypted | kStrongEncryption)) != 0) return -1;
@@ -135,7 +128,7 @@ qint64 StoredEntryPlaces::DataOffset(qint64 index, const StoredEntryFacts& facts
   if ((localFlags & kDataDescriptor) == 0 && U32(local.constData() + 14) != h.crc) return -1;
   const qint64 nameLength = U16(local.constData() + 26);
   const qint64 extraLength = U16(local.constData() + 28);
-  if (ReadAt(file, qint64(h.local) + kLocalHeaderSize, nameLength) != h.name && nameLength > 0) return -1;
+  if (BytesAt(file, qint64(h.local) + kLocalHeaderSize, nameLength) != h.name && nameLength > 0) return -1;
   if (nameLength != h.name.size()) return -1;
   const quint64 data = h.local + quint64(kLocalHeaderSize + nameLength + extraLength);
   // The bytes lie before the directory, inside the file.

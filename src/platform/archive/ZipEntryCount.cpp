@@ -1,33 +1,25 @@
 #include "platform/archive/ZipEntryCount.h"
 
 #include <QFile>
-#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
+#include "platform/archive/ZipRecords.h"
 #include "platform/base/AppException.h"
 
 namespace plat::archive {
 namespace {
 
-constexpr qint64 kEndRecordSize = 22;        // end-of-central-directory record without comment
-constexpr qint64 kLocatorSize = 20;          // ZIP64 end-of-central-directory locator
-constexpr qint64 kZip64EndSize = 56;         // ZIP64 end record without extensible data
-constexpr qint64 kDirectoryHeaderSize = 46;  // central directory header without its texts
+using namespace records;
+
 // The directories whose headers are counted, at most, for one archive.
 constexpr int kMostDirectoriesCounted = 4;
-// What readers search for end records: the longest comment, the record and the locator.
-constexpr qint64 kTailSize = 65535 + kEndRecordSize + kLocatorSize;
 
 const char kEndMagic[] = "PK\x05\x06";
 const char kLocatorMagic[] = "PK\x06\x07";
 const char kZip64EndMagic[] = "PK\x06\x06";
 const char kHeaderMagic[] = "PK\x01\x02";
-
-quint16 U16(const char* p) { return qFromLittleEndian<quint16>(p); }
-quint32 U32(const char* p) { return qFromLittleEndian<quint32>(p); }
-quint64 U64(const char* p) { return qFromLittleEndian<quint64>(p); }
 
 [[noreturn]] void Unreadable(const QString& path, const QFile& file) {
   throw FileError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
