@@ -52,10 +52,8 @@ int ReadLongVarint(const unsigned char* p, const unsigned char* end, quint64& va
   return 0;
 }
 
-int BtreePage::LocalBytes(qint64 payload, int usable, bool tableLeaf) {
-  const int maxLocal = tableLeaf ? usable - 35 : (usable - 12) * 64 / 255 - 23;
+int BtreePage::SpilledLocalBytes(qint64 payload, int usable, int maxLocal) {
   const int minLocal = (usable - 12) * 32 / 255 - 23;
-  if (payload <= maxLocal) return int(payload);
   const int surplus = minLocal + int((payload - minLocal) % (usable - 4));
   return surplus <= maxLocal ? surplus : minLocal;
 }

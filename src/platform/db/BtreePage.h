@@ -56,9 +56,15 @@ class BtreePage {
 
   // How much of a record of `payload` bytes a page of `usable` bytes holds
   // itself, for a table's leaf or an index.
-  static int LocalBytes(qint64 payload, int usable, bool tableLeaf);
+  static int LocalBytes(qint64 payload, int usable, bool tableLeaf) {
+    const int maxLocal = tableLeaf ? usable - 35 : (usable - 12) * 64 / 255 - 23;
+    if (payload <= maxLocal) return int(payload);
+    return SpilledLocalBytes(payload, usable, maxLocal);
+  }
 
  private:
+  // LocalBytes of a record that continues on overflow pages.
+  static int SpilledLocalBytes(qint64 payload, int usable, int maxLocal);
   bool ParseCell(int offset, BtreeCell& cell) const;
 
   const unsigned char* m_data = nullptr;

@@ -41,8 +41,7 @@ struct TableLayout {
   std::vector<char> defaulted;
   int coveredNeeded = 0;  // the fields a record must hold for its indexes' columns
   int fieldsNeeded = 0;
-  std::vector<char>
-      wanted;  // per field up to fieldsNeeded: whether a covered or NOT NULL column stands there
+  std::vector<int> wanted;  // the fields of covered or NOT NULL columns, ascending, each once
   bool Read() const { return !work.plans.empty() || !notNull.empty(); }
 };
 
@@ -106,8 +105,8 @@ class RowHashes final : public TreeVisitor {
     }
     // A row stored before its table gained a column an index covers.
     if (held < m_table.coveredNeeded) return false;
-    for (size_t f = 0; f < m_fields.size(); ++f) {
-      if (m_table.wanted[f] && m_fields[f].storedNaN) {
+    for (const int f : m_table.wanted) {
+      if (f < held && m_fields[size_t(f)].storedNaN) {
         damage = NaNLine(m_table.work.table, rowid);
         return false;
       }
@@ -269,11 +268,12 @@ bool LayOut(sqlite3* db, TableLayout& table) {
   }
   table.fieldsNeeded = std::max(table.fieldsNeeded, table.coveredNeeded);
   table.defaulted.resize(size_t(table.fieldsNeeded), 0);
-  table.wanted.assign(size_t(table.fieldsNeeded), 0);
   for (const int field : table.fields) {
-    if (field >= 0) table.wanted[size_t(field)] = 1;
+    if (field >= 0) table.wanted.push_back(field);
   }
-  for (const int field : table.notNull) table.wanted[size_t(field)] = 1;
+  table.wanted.insert(table.wanted.end(), table.notNull.begin(), table.notNull.end());
+  std::sort(table.wanted.begin(), table.wanted.end());
+  table.wanted.erase(std::unique(table.wanted.begin(), table.wanted.end()), table.wanted.end());
   return true;
 }
 
