@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/db/AgreementHashes.h"
 #include "platform/db/BtreePage.h"
 #include "platform/db/CipherPageReader.h"
 #include "platform/db/CipherPageSize.h"
@@ -78,7 +79,18 @@ struct Part {
 };
 
 quint64 FieldHash(const RecordField& field) {
-  return AgreementValueHash(field.type, field.integer, field.real, field.bytes, field.size);
+  return agreement::ValueHash(field.type, field.integer, field.real, field.bytes, field.size);
+}
+
+// A key column of an entry as the order keeps it, out of the entry's record.
+IndexKeyOrder::Value KeptValue(const RecordField& field) {
+  IndexKeyOrder::Value value;
+  value.type = field.type;
+  value.integer = field.integer;
+  value.real = field.real;
+  if (field.type == SQLITE_TEXT || field.type == SQLITE_BLOB)
+    value.bytes.assign(field.bytes, size_t(field.size));
+  return value;
 }
 
 // Each row of a table, hashed as each of its indexes lists it.
@@ -118,11 +130,13 @@ class RowHashes final : public TreeVisitor {
     }
     for (size_t c = 0; c < m_values.size(); ++c) {
       const int field = m_table.fields[c];
-      m_values[c] = field < 0 ? AgreementValueHash(SQLITE_INTEGER, rowid, 0, nullptr, 0)
+      m_values[c] = field < 0 ? agreement::ValueHash(SQLITE_INTEGER, rowid, 0, nullptr, 0)
                               : FieldHash(m_fields[size_t(field)]);
     }
-    for (size_t p = 0; p < sums.size(); ++p)
-      sums[p] += EntryHash(m_values.data(), m_table.work.plans[p].positions, rowid);
+    for (size_t p = 0; p < sums.size(); ++p) {
+      const QVector<int>& positions = m_table.work.plans[p].positions;
+      sums[p] += agreement::EntryHash(m_values.data(), positions.constData(), positions.size(), rowid);
+    }
     ++rows;
     return true;
   }
@@ -134,52 +148,53 @@ class RowHashes final : public TreeVisitor {
 };
 
 // Each entry of an index: hashed, counted, and measured against the one
-// before it in the order and uniqueness the index declares.
+// before it in the order and uniqueness the index declares. Each entry is
+// read from a copy of its record, the one before it kept beside it: the walk
+// reuses the page or the overflow buffer an entry came from.
 class EntryHashes final : public TreeVisitor {
  public:
   explicit EntryHashes(const IndexPlan& plan)
       : m_name(plan.name),
         m_order(plan.collations, plan.descending, plan.unique),
         m_keys(int(plan.columns.size())),
-        m_fields(size_t(m_keys + 1)),
-        m_values(size_t(m_keys)) {
-    for (int c = 0; c < m_keys; ++c) m_positions << c;
+        m_values(size_t(m_keys)),
+        m_positions(size_t(m_keys)) {
+    for (int c = 0; c < m_keys; ++c) m_positions[size_t(c)] = c;
+    for (std::vector<RecordField>& fields : m_fields) fields.resize(size_t(m_keys + 1));
   }
 
   bool WantsRecords() const override { return true; }
   bool Entry(qint64, const unsigned char* record, qint64 size) override {
+    std::vector<unsigned char>& copy = m_records[m_current];
+    copy.assign(record, record + size);
+    RecordField* fields = m_fields[m_current].data();
     int held = 0;
-    const RecordRead read = ReadRecordFields(record, size, m_keys + 1, m_fields.data(), &held);
+    const RecordRead read = ReadRecordFields(copy.data(), size, m_keys + 1, fields, &held);
     if (read == RecordRead::Broken)
       damage = QStringLiteral("an entry of index %1 whose fields do not end where it does").arg(m_name);
     if (read != RecordRead::Held || held != m_keys + 1) return false;
-    const RecordField& rowid = m_fields[size_t(m_keys)];
+    const RecordField& rowid = fields[m_keys];
     if (rowid.type != SQLITE_INTEGER) return false;
     for (int c = 0; c < m_keys; ++c) {
-      const RecordField& field = m_fields[size_t(c)];
+      const RecordField& field = fields[c];
       if (field.storedNaN) {
         damage = NaNLine(m_name, rowid.integer);
         return false;
       }
       m_values[size_t(c)] = FieldHash(field);
-      IndexKeyOrder::Value& key = m_order.Slot(c);
-      key.type = field.type;
-      key.integer = field.integer;
-      key.real = field.real;
-      if (field.type == SQLITE_TEXT || field.type == SQLITE_BLOB) {
-        key.bytes.assign(field.bytes, size_t(field.size));
-      } else {
-        key.bytes.clear();
-      }
     }
-    m_order.SetRowid(rowid.integer);
-    sum += EntryHash(m_values.data(), m_positions, rowid.integer);
+    sum += agreement::EntryHash(m_values.data(), m_positions.data(), m_keys, rowid.integer);
+    IndexKeyOrder::Fault fault = IndexKeyOrder::Fault::None;
     if (entries++ == 0) {
-      first.resize(size_t(m_keys));
-      for (int c = 0; c < m_keys; ++c) first[size_t(c)] = m_order.Key(c);
+      first.clear();
+      for (int c = 0; c < m_keys; ++c) first.push_back(KeptValue(fields[c]));
       firstRowid = rowid.integer;
+    } else {
+      fault = m_order.Follows(m_fields[m_current ^ 1].data(), m_lastRowid, fields, rowid.integer);
     }
-    return m_order.Measure() == IndexKeyOrder::Fault::None;
+    m_lastRowid = rowid.integer;
+    m_current ^= 1;
+    return fault == IndexKeyOrder::Fault::None;
   }
 
   void Into(Part& part) const {
@@ -189,8 +204,11 @@ class EntryHashes final : public TreeVisitor {
     part.first = first;
     part.firstRowid = firstRowid;
     if (entries > 0) {
-      part.last = m_order.LastKeys();
-      part.lastRowid = m_order.LastRowid();
+      // The entry measured last.
+      const std::vector<RecordField>& last = m_fields[m_current ^ 1];
+      part.last.clear();
+      for (int c = 0; c < m_keys; ++c) part.last.push_back(KeptValue(last[size_t(c)]));
+      part.lastRowid = m_lastRowid;
     }
   }
 
@@ -204,9 +222,13 @@ class EntryHashes final : public TreeVisitor {
   QString m_name;
   IndexKeyOrder m_order;
   int m_keys;
-  std::vector<RecordField> m_fields;
+  // The record of the entry being read and of the one before it, and their fields.
+  std::vector<unsigned char> m_records[2];
+  std::vector<RecordField> m_fields[2];
+  int m_current = 0;
+  qint64 m_lastRowid = 0;
   std::vector<quint64> m_values;
-  QVector<int> m_positions;
+  std::vector<int> m_positions;
 };
 
 // Whether the engine reads the column as the rowid (an INTEGER PRIMARY KEY):
