@@ -16,14 +16,17 @@ class PageBytes {
     std::fill(m_bits.begin(), m_bits.begin() + std::ptrdiff_t(m_words), 0);
   }
   bool Take(int from, int to) {
-    for (int at = from; at < to;) {
-      const int word = at >> 6;
-      const int first = at & 63;
-      const int last = std::min(to - (word << 6), 64);
-      const quint64 mask = (last == 64 ? ~0ULL : ((1ULL << last) - 1)) & ~((1ULL << first) - 1);
-      if (m_bits[size_t(word)] & mask) return false;
-      m_bits[size_t(word)] |= mask;
-      at = (word + 1) << 6;
+    if (from < to) {
+      // The first and the last word masked, any between them whole.
+      const int firstWord = from >> 6;
+      const int lastWord = (to - 1) >> 6;
+      const quint64 head = ~0ULL << (from & 63);
+      const quint64 tail = ~0ULL >> (63 - ((to - 1) & 63));
+      for (int word = firstWord; word <= lastWord; ++word) {
+        const quint64 mask = (word == firstWord ? head : ~0ULL) & (word == lastWord ? tail : ~0ULL);
+        if (m_bits[size_t(word)] & mask) return false;
+        m_bits[size_t(word)] |= mask;
+      }
     }
     m_taken += to - from;
     return true;

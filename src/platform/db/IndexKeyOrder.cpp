@@ -133,18 +133,20 @@ IndexKeyOrder::Fault IndexKeyOrder::Order(const Column* previous, long long prev
   int order = 0;
   bool keyHasNull = false;
   for (size_t c = 0; c < columns && order == 0; ++c) {
-    const Held a = Of(previous[c]);
-    const Held b = Of(current[c]);
+    const Column& a = previous[c];
+    const Column& b = current[c];
     // The common keys compared here, the others as Compare does.
     if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER) {
       order = a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
     } else if (a.type == SQLITE_TEXT && b.type == SQLITE_TEXT && m_collations[c] == Collation::Binary) {
-      order = CompareBytes(a.bytes, a.size, b.bytes, b.size);
+      const Held ha = Of(a);
+      const Held hb = Of(b);
+      order = CompareBytes(ha.bytes, ha.size, hb.bytes, hb.size);
     } else {
-      order = Compare(a, b, m_collations[c]);
+      order = Compare(Of(a), Of(b), m_collations[c]);
     }
     if (m_descending[c]) order = -order;
-    keyHasNull = keyHasNull || current[c].type == SQLITE_NULL;
+    keyHasNull = keyHasNull || b.type == SQLITE_NULL;
   }
   if (order > 0) return Fault::OutOfOrder;
   if (order < 0) return Fault::None;

@@ -136,7 +136,7 @@ struct HeaderReader {
 
 // The header of the record of `size` bytes at `record`, where it holds
 // together; false where it does not.
-bool StartHeader(const unsigned char* record, qint64 size, HeaderReader& reader) {
+inline bool StartHeader(const unsigned char* record, qint64 size, HeaderReader& reader) {
   quint64 headerBytes = 0;
   const int n = ReadVarint(record, record + size, headerBytes);
   if (n == 0 || headerBytes < quint64(n) || headerBytes > quint64(size) || headerBytes > kLongestHeader)
@@ -146,7 +146,7 @@ bool StartHeader(const unsigned char* record, qint64 size, HeaderReader& reader)
 }
 
 // The fields past those decoded passed, and how the record read.
-RecordRead Finish(HeaderReader& reader, int field, int count, int* held) {
+inline RecordRead Finish(HeaderReader& reader, int field, int count, int* held) {
   for (; reader.header < reader.headerEnd; ++field) {
     if (!reader.Pass()) return RecordRead::Broken;
   }
