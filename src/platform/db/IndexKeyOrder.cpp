@@ -128,26 +128,31 @@ int IndexKeyOrder::Compare(const Held& a, const Held& b, Collation collation) {
 
 template <class Column>
 IndexKeyOrder::Fault IndexKeyOrder::Order(const Column* previous, long long previousRowid,
-                                          const Column* current, long long rowid) const {
+                                          const Column* current, long long rowid, int* same) const {
   const size_t columns = m_collations.size();
   int order = 0;
   bool keyHasNull = false;
+  size_t alike = 0;
   for (size_t c = 0; c < columns && order == 0; ++c) {
     const Column& a = previous[c];
     const Column& b = current[c];
-    // The common keys compared here, the others as Compare does.
+    // The common keys compared here, the others as Compare does. Two
+    // integers, or two texts in BINARY, that compare equal are the same.
     if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER) {
       order = a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
+      if (order == 0 && alike == c) alike = c + 1;
     } else if (a.type == SQLITE_TEXT && b.type == SQLITE_TEXT && m_collations[c] == Collation::Binary) {
       const Held ha = Of(a);
       const Held hb = Of(b);
       order = CompareBytes(ha.bytes, ha.size, hb.bytes, hb.size);
+      if (order == 0 && alike == c) alike = c + 1;
     } else {
       order = Compare(Of(a), Of(b), m_collations[c]);
     }
     if (m_descending[c]) order = -order;
     keyHasNull = keyHasNull || b.type == SQLITE_NULL;
   }
+  if (same != nullptr) *same = int(alike);
   if (order > 0) return Fault::OutOfOrder;
   if (order < 0) return Fault::None;
   // Equal keys: a UNIQUE index lists a key once (NULLs are never equal
@@ -159,7 +164,7 @@ IndexKeyOrder::Fault IndexKeyOrder::Order(const Column* previous, long long prev
 IndexKeyOrder::Fault IndexKeyOrder::Measure() {
   if (!m_known) return Fault::None;
   const Fault fault =
-      m_first ? Fault::None : Order(m_previous.data(), m_previousRowid, m_current.data(), m_rowid);
+      m_first ? Fault::None : Order(m_previous.data(), m_previousRowid, m_current.data(), m_rowid, nullptr);
   m_first = false;
   m_previous.swap(m_current);
   m_previousRowid = m_rowid;
@@ -167,8 +172,10 @@ IndexKeyOrder::Fault IndexKeyOrder::Measure() {
 }
 
 IndexKeyOrder::Fault IndexKeyOrder::Follows(const RecordField* previous, long long previousRowid,
-                                            const RecordField* current, long long rowid) const {
-  return m_known ? Order(previous, previousRowid, current, rowid) : Fault::None;
+                                            const RecordField* current, long long rowid, int* same) const {
+  if (m_known) return Order(previous, previousRowid, current, rowid, same);
+  if (same != nullptr) *same = 0;
+  return Fault::None;
 }
 
 }  // namespace plat::db

@@ -54,9 +54,12 @@ class IndexKeyOrder {
 
   // The same measure of two entries read in place from their records (the
   // fields of their key columns, then each one's rowid), `previous` the one
-  // right before `current`; nothing is taken in.
+  // right before `current`; nothing is taken in. `same` (when given)
+  // receives how many of the first key columns hold the very value they
+  // hold in `previous` (seen so where it costs nothing: integers, and texts
+  // in BINARY), so that what was derived from those values holds for them.
   Fault Follows(const RecordField* previous, long long previousRowid, const RecordField* current,
-                long long rowid) const;
+                long long rowid, int* same = nullptr) const;
 
  private:
   enum class Collation { Binary, NoCase, RTrim };
@@ -77,7 +80,8 @@ class IndexKeyOrder {
   }
   static int Compare(const Held& a, const Held& b, Collation collation);
   template <class Column>
-  Fault Order(const Column* previous, long long previousRowid, const Column* current, long long rowid) const;
+  Fault Order(const Column* previous, long long previousRowid, const Column* current, long long rowid,
+              int* same) const;
 
   std::vector<Collation> m_collations;
   std::vector<char> m_descending;

@@ -176,22 +176,24 @@ class EntryHashes final : public TreeVisitor {
     const RecordField& rowid = fields[m_keys];
     if (rowid.type != SQLITE_INTEGER) return false;
     for (int c = 0; c < m_keys; ++c) {
-      const RecordField& field = fields[c];
-      if (field.storedNaN) {
+      if (fields[c].storedNaN) {
         damage = NaNLine(m_name, rowid.integer);
         return false;
       }
-      m_values[size_t(c)] = FieldHash(field);
     }
-    sum += agreement::EntryHash(m_values.data(), m_positions.data(), m_keys, rowid.integer);
     IndexKeyOrder::Fault fault = IndexKeyOrder::Fault::None;
+    // The first key columns that hold the values of the entry before keep
+    // their hashes: the leading keys of an index repeat from entry to entry.
+    int same = 0;
     if (entries++ == 0) {
       first.clear();
       for (int c = 0; c < m_keys; ++c) first.push_back(KeptValue(fields[c]));
       firstRowid = rowid.integer;
     } else {
-      fault = m_order.Follows(m_fields[m_current ^ 1].data(), m_lastRowid, fields, rowid.integer);
+      fault = m_order.Follows(m_fields[m_current ^ 1].data(), m_lastRowid, fields, rowid.integer, &same);
     }
+    for (int c = same; c < m_keys; ++c) m_values[size_t(c)] = FieldHash(fields[c]);
+    sum += agreement::EntryHash(m_values.data(), m_positions.data(), m_keys, rowid.integer);
     m_lastRowid = rowid.integer;
     m_current ^= 1;
     return fault == IndexKeyOrder::Fault::None;
