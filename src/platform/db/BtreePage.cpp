@@ -78,6 +78,7 @@ bool BtreePage::Read(const unsigned char* data, quint32 page, int usable) {
   const int fragments = data[h + 7];
   m_rightChild = Leaf() ? 0 : Read4(data + h + 8);
   const int pointers = h + headerBytes;
+  m_maxLocal = MaxLocal(usable, m_type == LeafTable);
   if (pointers + 2 * m_cells > content || content > usable) return false;
 
   // Every cell and free block in the content area, no byte twice, and the
@@ -129,7 +130,8 @@ bool BtreePage::ParseCell(int offset, BtreeCell& cell) const {
     p += n;
     cell.rowid = qint64(value);
   }
-  cell.localBytes = LocalBytes(cell.payload, m_usable, m_type == LeafTable);
+  cell.localBytes =
+      cell.payload <= m_maxLocal ? int(cell.payload) : SpilledLocalBytes(cell.payload, m_usable, m_maxLocal);
   cell.local = p;
   const bool overflows = cell.localBytes < cell.payload;
   const qint64 size = (p - start) + cell.localBytes + (overflows ? 4 : 0);
