@@ -16,14 +16,17 @@ class PageBytes {
     std::fill(m_bits.begin(), m_bits.begin() + std::ptrdiff_t(m_words), 0);
   }
   bool Take(int from, int to) {
-    for (int at = from; at < to;) {
-      const int word = at >> 6;
-      const int first = at & 63;
-      const int last = std::min(to - (word << 6), 64);
-      const quint64 mask = (last == 64 ? ~0ULL : ((1ULL << last) - 1)) & ~((1ULL << first) - 1);
-      if (m_bits[size_t(word)] & mask) return false;
-      m_bits[size_t(word)] |= mask;
-      at = (word + 1) << 6;
+    if (from < to) {
+      // The first and the last word masked, any between them whole.
+      const int firstWord = from >> 6;
+      const int lastWord = (to - 1) >> 6;
+      const quint64 head = ~0ULL << (from & 63);
+      const quint64 tail = ~0ULL >> (63 - ((to - 1) & 63));
+      for (int word = firstWord; word <= lastWord; ++word) {
+        const quint64 mask = (word == firstWord ? head : ~0ULL) & (word == lastWord ? tail : ~0ULL);
+        if (m_bits[size_t(word)] & mask) return false;
+        m_bits[size_t(word)] |= mask;
+      }
     }
     m_taken += to - from;
     return true;
@@ -52,10 +55,8 @@ int ReadLongVarint(const unsigned char* p, const unsigned char* end, quint64& va
   return 0;
 }
 
-int BtreePage::LocalBytes(qint64 payload, int usable, bool tableLeaf) {
-  const int maxLocal = tableLeaf ? usable - 35 : (usable - 12) * 64 / 255 - 23;
+int BtreePage::SpilledLocalBytes(qint64 payload, int usable, int maxLocal) {
   const int minLocal = (usable - 12) * 32 / 255 - 23;
-  if (payload <= maxLocal) return int(payload);
   const int surplus = minLocal + int((payload - minLocal) % (usable - 4));
   return surplus <= maxLocal ? surplus : minLocal;
 }
@@ -77,6 +78,7 @@ bool BtreePage::Read(const unsigned char* data, quint32 page, int usable) {
   const int fragments = data[h + 7];
   m_rightChild = Leaf() ? 0 : Read4(data + h + 8);
   const int pointers = h + headerBytes;
+  m_maxLocal = MaxLocal(usable, m_type == LeafTable);
   if (pointers + 2 * m_cells > content || content > usable) return false;
 
   // Every cell and free block in the content area, no byte twice, and the
@@ -128,7 +130,8 @@ bool BtreePage::ParseCell(int offset, BtreeCell& cell) const {
     p += n;
     cell.rowid = qint64(value);
   }
-  cell.localBytes = LocalBytes(cell.payload, m_usable, m_type == LeafTable);
+  cell.localBytes =
+      cell.payload <= m_maxLocal ? int(cell.payload) : SpilledLocalBytes(cell.payload, m_usable, m_maxLocal);
   cell.local = p;
   const bool overflows = cell.localBytes < cell.payload;
   const qint64 size = (p - start) + cell.localBytes + (overflows ? 4 : 0);

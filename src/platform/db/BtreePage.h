@@ -56,9 +56,19 @@ class BtreePage {
 
   // How much of a record of `payload` bytes a page of `usable` bytes holds
   // itself, for a table's leaf or an index.
-  static int LocalBytes(qint64 payload, int usable, bool tableLeaf);
+  static int LocalBytes(qint64 payload, int usable, bool tableLeaf) {
+    const int maxLocal = MaxLocal(usable, tableLeaf);
+    if (payload <= maxLocal) return int(payload);
+    return SpilledLocalBytes(payload, usable, maxLocal);
+  }
 
  private:
+  // The most of a record a cell holds on its page.
+  static int MaxLocal(int usable, bool tableLeaf) {
+    return tableLeaf ? usable - 35 : (usable - 12) * 64 / 255 - 23;
+  }
+  // LocalBytes of a record that continues on overflow pages.
+  static int SpilledLocalBytes(qint64 payload, int usable, int maxLocal);
   bool ParseCell(int offset, BtreeCell& cell) const;
 
   const unsigned char* m_data = nullptr;
@@ -67,6 +77,7 @@ class BtreePage {
   int m_type = 0;
   int m_cells = 0;
   quint32 m_rightChild = 0;
+  int m_maxLocal = 0;               // the most of a record its cells hold on the page (LocalBytes)
   std::vector<BtreeCell> m_parsed;  // kept from page to page: a page object is reused
 };
 

@@ -80,7 +80,7 @@ void IndexKeyOrder::Load(sqlite3_stmt* stmt) {
 }
 
 // The engine's own order of two values under a collation of its own.
-int IndexKeyOrder::Compare(const Value& a, const Value& b, Collation collation) {
+int IndexKeyOrder::Compare(const Held& a, const Held& b, Collation collation) {
   const int ra = ClassRank(a.type);
   const int rb = ClassRank(b.type);
   if (ra != rb) return ra < rb ? -1 : 1;
@@ -96,62 +96,86 @@ int IndexKeyOrder::Compare(const Value& a, const Value& b, Collation collation) 
     case 2:
       switch (collation) {
         case Collation::NoCase: {
-          const size_t n = std::min(a.bytes.size(), b.bytes.size());
-          const int r = sqlite3_strnicmp(a.bytes.c_str(), b.bytes.c_str(), int(n));
+          // As the engine compares: it stops at a NUL both texts hold within
+          // the shorter one, and reads no byte past it.
+          const size_t n = std::min(a.size, b.size);
+          const int r = sqlite3_strnicmp(a.bytes, b.bytes, int(n));
           if (r != 0) return r;
-          return a.bytes.size() < b.bytes.size() ? -1 : (a.bytes.size() > b.bytes.size() ? 1 : 0);
+          return a.size < b.size ? -1 : (a.size > b.size ? 1 : 0);
         }
         case Collation::RTrim: {
           // As the engine this program links compares: byte by byte over
           // the shorter text, then equal only where what either holds
           // beyond it is blanks alone, else the shorter first. ("x " sorts
           // after "x" followed by a tab, "x" before it.)
-          const size_t n = std::min(a.bytes.size(), b.bytes.size());
-          const int r = std::memcmp(a.bytes.data(), b.bytes.data(), n);
+          const size_t n = std::min(a.size, b.size);
+          const int r = std::memcmp(a.bytes, b.bytes, n);
           if (r != 0) return r;
-          const auto blanks = [n](const std::string& text) {
-            return std::all_of(text.begin() + std::ptrdiff_t(n), text.end(), [](char c) { return c == ' '; });
+          const auto blanks = [n](const Held& text) {
+            return std::all_of(text.bytes + n, text.bytes + text.size, [](char c) { return c == ' '; });
           };
-          if (blanks(a.bytes) && blanks(b.bytes)) return 0;
-          return a.bytes.size() < b.bytes.size() ? -1 : (a.bytes.size() > b.bytes.size() ? 1 : 0);
+          if (blanks(a) && blanks(b)) return 0;
+          return a.size < b.size ? -1 : (a.size > b.size ? 1 : 0);
         }
         case Collation::Binary:
           break;
       }
       [[fallthrough]];
     default:
-      return CompareBytes(a.bytes.data(), a.bytes.size(), b.bytes.data(), b.bytes.size());
+      return CompareBytes(a.bytes, a.size, b.bytes, b.size);
   }
+}
+
+template <class Column>
+IndexKeyOrder::Fault IndexKeyOrder::Order(const Column* previous, long long previousRowid,
+                                          const Column* current, long long rowid, int* same) const {
+  const size_t columns = m_collations.size();
+  int order = 0;
+  bool keyHasNull = false;
+  size_t alike = 0;
+  for (size_t c = 0; c < columns && order == 0; ++c) {
+    const Column& a = previous[c];
+    const Column& b = current[c];
+    // The common keys compared here, the others as Compare does. Two
+    // integers, or two texts in BINARY, that compare equal are the same.
+    if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER) {
+      order = a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
+      if (order == 0 && alike == c) alike = c + 1;
+    } else if (a.type == SQLITE_TEXT && b.type == SQLITE_TEXT && m_collations[c] == Collation::Binary) {
+      const Held ha = Of(a);
+      const Held hb = Of(b);
+      order = CompareBytes(ha.bytes, ha.size, hb.bytes, hb.size);
+      if (order == 0 && alike == c) alike = c + 1;
+    } else {
+      order = Compare(Of(a), Of(b), m_collations[c]);
+    }
+    if (m_descending[c]) order = -order;
+    keyHasNull = keyHasNull || b.type == SQLITE_NULL;
+  }
+  if (same != nullptr) *same = int(alike);
+  if (order > 0) return Fault::OutOfOrder;
+  if (order < 0) return Fault::None;
+  // Equal keys: a UNIQUE index lists a key once (NULLs are never equal
+  // there); beside an equal key the rowids ascend.
+  if (m_unique && !keyHasNull) return Fault::NotUnique;
+  return rowid <= previousRowid ? Fault::OutOfOrder : Fault::None;
 }
 
 IndexKeyOrder::Fault IndexKeyOrder::Measure() {
   if (!m_known) return Fault::None;
-  const int columns = int(m_collations.size());
-  Fault fault = Fault::None;
-  if (!m_first) {
-    int order = 0;
-    bool keyHasNull = false;
-    for (int c = 0; c < columns && order == 0; ++c) {
-      order = Compare(m_previous[size_t(c)], m_current[size_t(c)], m_collations[size_t(c)]);
-      if (m_descending[size_t(c)]) order = -order;
-      keyHasNull = keyHasNull || m_current[size_t(c)].type == SQLITE_NULL;
-    }
-    if (order > 0) {
-      fault = Fault::OutOfOrder;
-    } else if (order == 0) {
-      // Equal keys: a UNIQUE index lists a key once (NULLs are never
-      // equal there); beside an equal key the rowids ascend.
-      if (m_unique && !keyHasNull) {
-        fault = Fault::NotUnique;
-      } else if (m_rowid <= m_previousRowid) {
-        fault = Fault::OutOfOrder;
-      }
-    }
-  }
+  const Fault fault =
+      m_first ? Fault::None : Order(m_previous.data(), m_previousRowid, m_current.data(), m_rowid, nullptr);
   m_first = false;
   m_previous.swap(m_current);
   m_previousRowid = m_rowid;
   return fault;
+}
+
+IndexKeyOrder::Fault IndexKeyOrder::Follows(const RecordField* previous, long long previousRowid,
+                                            const RecordField* current, long long rowid, int* same) const {
+  if (m_known) return Order(previous, previousRowid, current, rowid, same);
+  if (same != nullptr) *same = 0;
+  return Fault::None;
 }
 
 }  // namespace plat::db

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/RecordFields.h"
+
 struct sqlite3_stmt;
 
 namespace plat::db {
@@ -40,30 +42,49 @@ class IndexKeyOrder {
   const Value& Key(int column) const { return m_current[size_t(column)]; }
   long long Rowid() const { return m_rowid; }
 
-  // The entry to measure next, filled in place by a reader of the index's
-  // own pages: each key column's value, then the rowid.
-  Value& Slot(int column) { return m_current[size_t(column)]; }
-  void SetRowid(long long rowid) { m_rowid = rowid; }
   // Takes a whole entry kept from elsewhere (the first or last entry of a
   // part of an index read apart).
   void Take(const std::vector<Value>& keys, long long rowid) {
     m_current = keys;
     m_rowid = rowid;
   }
-  // The entry measured last.
-  const std::vector<Value>& LastKeys() const { return m_previous; }
-  long long LastRowid() const { return m_previousRowid; }
 
   // The entry loaded last, measured against the one before it.
   Fault Measure();
 
+  // The same measure of two entries read in place from their records (the
+  // fields of their key columns, then each one's rowid), `previous` the one
+  // right before `current`; nothing is taken in. `same` (when given)
+  // receives how many of the first key columns hold the very value they
+  // hold in `previous` (seen so where it costs nothing: integers, and texts
+  // in BINARY), so that what was derived from those values holds for them.
+  Fault Follows(const RecordField* previous, long long previousRowid, const RecordField* current,
+                long long rowid, int* same = nullptr) const;
+
  private:
   enum class Collation { Binary, NoCase, RTrim };
+  // A key column's value as the order reads it, wherever it is held.
+  struct Held {
+    int type;
+    long long integer;
+    double real;
+    const char* bytes;
+    size_t size;
+  };
 
-  static int Compare(const Value& a, const Value& b, Collation collation);
+  static Held Of(const Value& value) {
+    return {value.type, value.integer, value.real, value.bytes.data(), value.bytes.size()};
+  }
+  static Held Of(const RecordField& field) {
+    return {field.type, field.integer, field.real, field.bytes, size_t(field.size)};
+  }
+  static int Compare(const Held& a, const Held& b, Collation collation);
+  template <class Column>
+  Fault Order(const Column* previous, long long previousRowid, const Column* current, long long rowid,
+              int* same) const;
 
   std::vector<Collation> m_collations;
-  std::vector<bool> m_descending;
+  std::vector<char> m_descending;
   bool m_unique;
   bool m_known = true;
   bool m_first = true;

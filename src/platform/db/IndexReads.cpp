@@ -1,10 +1,7 @@
 #include "platform/db/IndexReads.h"
 
-#include <bit>
-#include <cmath>
-#include <cstring>
-
 #include "platform/base/AppException.h"
+#include "platform/db/AgreementHashes.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/TableRowid.h"
@@ -15,61 +12,10 @@ namespace {
 // The stop request is polled once per this many rows.
 constexpr qint64 kRowsBetweenPolls = 4096;
 
-// The finaliser of a 64-bit mix: every input bit reaches every output bit.
-quint64 MixAgreementBits(quint64 x) {
-  x ^= x >> 30;
-  x *= 0xbf58476d1ce4e5b9ULL;
-  x ^= x >> 27;
-  x *= 0x94d049bb133111ebULL;
-  x ^= x >> 31;
-  return x;
-}
-
-// The bytes of a text or a blob, eight at a time: each step a xor, a
-// multiplication by an odd number and a rotation, each one-to-one, so texts
-// of one length that differ in a word differ in their hash.
-quint64 BytesHash(const char* bytes, int size) {
-  quint64 hash = 0x9e3779b97f4a7c15ULL ^ (quint64(size) * 0xff51afd7ed558ccdULL);
-  int at = 0;
-  for (; at + 8 <= size; at += 8) {
-    quint64 word = 0;
-    std::memcpy(&word, bytes + at, sizeof word);
-    hash = std::rotl((hash ^ word) * 0xbf58476d1ce4e5b9ULL, 31);
-  }
-  if (at < size) {
-    quint64 word = 0;
-    std::memcpy(&word, bytes + at, size_t(size - at));
-    hash = std::rotl((hash ^ word) * 0x94d049bb133111ebULL, 29);
-  }
-  return hash;
-}
-
-// A value's hash; an integer and a real that compare equal hash alike (the
-// engine may hand back either for the same stored number).
-quint64 AgreementHash(int type, qint64 integer, double real, const char* bytes, int size) {
-  switch (type) {
-    case SQLITE_INTEGER:
-      return MixAgreementBits(quint64(integer) ^ 0x1111111111111111ULL);
-    case SQLITE_FLOAT: {
-      if (std::trunc(real) == real && std::fabs(real) < 9.0e18)
-        return MixAgreementBits(quint64(qint64(real)) ^ 0x1111111111111111ULL);
-      quint64 bits = 0;
-      std::memcpy(&bits, &real, sizeof bits);
-      return MixAgreementBits(bits ^ 0x2222222222222222ULL);
-    }
-    case SQLITE_TEXT:
-      return MixAgreementBits(BytesHash(bytes, size) + 0x3333333333333333ULL);
-    case SQLITE_BLOB:
-      return MixAgreementBits(BytesHash(bytes, size) + 0x5555555555555555ULL);
-    default:
-      return 0x4444444444444444ULL;
-  }
-}
-
 }  // namespace
 
 quint64 AgreementValueHash(int type, qint64 integer, double real, const char* bytes, int size) {
-  return AgreementHash(type, integer, real, bytes, size);
+  return agreement::ValueHash(type, integer, real, bytes, size);
 }
 
 quint64 AgreementValueHash(sqlite3_stmt* stmt, int column) {
@@ -80,33 +26,26 @@ quint64 AgreementValueHash(sqlite3_stmt* stmt, int column) {
   const int type = sqlite3_value_type(value);
   switch (type) {
     case SQLITE_INTEGER:
-      return AgreementHash(type, sqlite3_value_int64(value), 0, nullptr, 0);
+      return agreement::ValueHash(type, sqlite3_value_int64(value), 0, nullptr, 0);
     case SQLITE_FLOAT:
-      return AgreementHash(type, 0, sqlite3_value_double(value), nullptr, 0);
+      return agreement::ValueHash(type, 0, sqlite3_value_double(value), nullptr, 0);
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
       const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
-      return AgreementHash(type, 0, 0, bytes, sqlite3_value_bytes(value));
+      return agreement::ValueHash(type, 0, 0, bytes, sqlite3_value_bytes(value));
     }
     default:
-      return AgreementHash(type, 0, 0, nullptr, 0);
+      return agreement::ValueHash(type, 0, 0, nullptr, 0);
   }
 }
 
 quint64 AgreementValueHash(const IndexKeyOrder::Value& value) {
-  return AgreementHash(value.type, value.integer, value.real, value.bytes.data(), int(value.bytes.size()));
+  return agreement::ValueHash(value.type, value.integer, value.real, value.bytes.data(),
+                              int(value.bytes.size()));
 }
 
-// The hash of one entry: its values in index order, then its rowid. The
-// values are mixed already: each step folds one in by a xor, a multiplication
-// by an odd number and a rotation, each of them one-to-one, so that entries
-// differing in one value differ in their hash; the finaliser then spreads
-// every bit once per entry, not once per value.
 quint64 EntryHash(const quint64* values, const QVector<int>& positions, qint64 rowid) {
-  quint64 hash = 0x9e3779b97f4a7c15ULL;
-  for (const int position : positions)
-    hash = std::rotl((hash ^ values[position]) * 0xff51afd7ed558ccdULL, 29);
-  return MixAgreementBits(hash ^ quint64(rowid));
+  return agreement::EntryHash(values, positions.constData(), positions.size(), rowid);
 }
 
 QVariant ColumnValue(sqlite3_stmt* stmt, int column) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/db/AgreementHashes.h"
 #include "platform/db/BtreePage.h"
 #include "platform/db/CipherPageReader.h"
 #include "platform/db/CipherPageSize.h"
@@ -42,8 +43,7 @@ struct TableLayout {
   std::vector<char> defaulted;
   int coveredNeeded = 0;  // the fields a record must hold for its indexes' columns
   int fieldsNeeded = 0;
-  std::vector<char>
-      wanted;  // per field up to fieldsNeeded: whether a covered or NOT NULL column stands there
+  std::vector<int> wanted;  // the fields of covered or NOT NULL columns, ascending, each once
   bool Read() const { return !work.plans.empty() || !notNull.empty(); }
 };
 
@@ -80,7 +80,18 @@ struct Part {
 };
 
 quint64 FieldHash(const RecordField& field) {
-  return AgreementValueHash(field.type, field.integer, field.real, field.bytes, field.size);
+  return agreement::ValueHash(field.type, field.integer, field.real, field.bytes, field.size);
+}
+
+// A key column of an entry as the order keeps it, out of the entry's record.
+IndexKeyOrder::Value KeptValue(const RecordField& field) {
+  IndexKeyOrder::Value value;
+  value.type = field.type;
+  value.integer = field.integer;
+  value.real = field.real;
+  if (field.type == SQLITE_TEXT || field.type == SQLITE_BLOB)
+    value.bytes.assign(field.bytes, size_t(field.size));
+  return value;
 }
 
 // Each row of a table, hashed as each of its indexes lists it.
@@ -107,8 +118,8 @@ class RowHashes final : public TreeVisitor {
     }
     // A row stored before its table gained a column an index covers.
     if (held < m_table.coveredNeeded) return false;
-    for (size_t f = 0; f < m_fields.size(); ++f) {
-      if (m_table.wanted[f] && m_fields[f].storedNaN) {
+    for (const int f : m_table.wanted) {
+      if (f < held && m_fields[size_t(f)].storedNaN) {
         damage = NaNLine(m_table.work.table, rowid);
         return false;
       }
@@ -120,11 +131,13 @@ class RowHashes final : public TreeVisitor {
     }
     for (size_t c = 0; c < m_values.size(); ++c) {
       const int field = m_table.fields[c];
-      m_values[c] = field < 0 ? AgreementValueHash(SQLITE_INTEGER, rowid, 0, nullptr, 0)
+      m_values[c] = field < 0 ? agreement::ValueHash(SQLITE_INTEGER, rowid, 0, nullptr, 0)
                               : FieldHash(m_fields[size_t(field)]);
     }
-    for (size_t p = 0; p < sums.size(); ++p)
-      sums[p] += EntryHash(m_values.data(), m_table.work.plans[p].positions, rowid);
+    for (size_t p = 0; p < sums.size(); ++p) {
+      const QVector<int>& positions = m_table.work.plans[p].positions;
+      sums[p] += agreement::EntryHash(m_values.data(), positions.constData(), positions.size(), rowid);
+    }
     ++rows;
     return true;
   }
@@ -136,52 +149,55 @@ class RowHashes final : public TreeVisitor {
 };
 
 // Each entry of an index: hashed, counted, and measured against the one
-// before it in the order and uniqueness the index declares.
+// before it in the order and uniqueness the index declares. Each entry is
+// read from a copy of its record, the one before it kept beside it: the walk
+// reuses the page or the overflow buffer an entry came from.
 class EntryHashes final : public TreeVisitor {
  public:
   explicit EntryHashes(const IndexPlan& plan)
       : m_name(plan.name),
         m_order(plan.collations, plan.descending, plan.unique),
         m_keys(int(plan.columns.size())),
-        m_fields(size_t(m_keys + 1)),
-        m_values(size_t(m_keys)) {
-    for (int c = 0; c < m_keys; ++c) m_positions << c;
+        m_values(size_t(m_keys)),
+        m_positions(size_t(m_keys)) {
+    for (int c = 0; c < m_keys; ++c) m_positions[size_t(c)] = c;
+    for (std::vector<RecordField>& fields : m_fields) fields.resize(size_t(m_keys + 1));
   }
 
   bool WantsRecords() const override { return true; }
   bool Entry(qint64, const unsigned char* record, qint64 size) override {
+    std::vector<unsigned char>& copy = m_records[m_current];
+    copy.assign(record, record + size);
+    RecordField* fields = m_fields[m_current].data();
     int held = 0;
-    const RecordRead read = ReadRecordFields(record, size, m_keys + 1, m_fields.data(), &held);
+    const RecordRead read = ReadRecordFields(copy.data(), size, m_keys + 1, fields, &held);
     if (read == RecordRead::Broken)
       damage = QStringLiteral("an entry of index %1 whose fields do not end where it does").arg(m_name);
     if (read != RecordRead::Held || held != m_keys + 1) return false;
-    const RecordField& rowid = m_fields[size_t(m_keys)];
+    const RecordField& rowid = fields[m_keys];
     if (rowid.type != SQLITE_INTEGER) return false;
     for (int c = 0; c < m_keys; ++c) {
-      const RecordField& field = m_fields[size_t(c)];
-      if (field.storedNaN) {
+      if (fields[c].storedNaN) {
         damage = NaNLine(m_name, rowid.integer);
         return false;
       }
-      m_values[size_t(c)] = FieldHash(field);
-      IndexKeyOrder::Value& key = m_order.Slot(c);
-      key.type = field.type;
-      key.integer = field.integer;
-      key.real = field.real;
-      if (field.type == SQLITE_TEXT || field.type == SQLITE_BLOB) {
-        key.bytes.assign(field.bytes, size_t(field.size));
-      } else {
-        key.bytes.clear();
-      }
     }
-    m_order.SetRowid(rowid.integer);
-    sum += EntryHash(m_values.data(), m_positions, rowid.integer);
+    IndexKeyOrder::Fault fault = IndexKeyOrder::Fault::None;
+    // The first key columns that hold the values of the entry before keep
+    // their hashes: the leading keys of an index repeat from entry to entry.
+    int same = 0;
     if (entries++ == 0) {
-      first.resize(size_t(m_keys));
-      for (int c = 0; c < m_keys; ++c) first[size_t(c)] = m_order.Key(c);
+      first.clear();
+      for (int c = 0; c < m_keys; ++c) first.push_back(KeptValue(fields[c]));
       firstRowid = rowid.integer;
+    } else {
+      fault = m_order.Follows(m_fields[m_current ^ 1].data(), m_lastRowid, fields, rowid.integer, &same);
     }
-    return m_order.Measure() == IndexKeyOrder::Fault::None;
+    for (int c = same; c < m_keys; ++c) m_values[size_t(c)] = FieldHash(fields[c]);
+    sum += agreement::EntryHash(m_values.data(), m_positions.data(), m_keys, rowid.integer);
+    m_lastRowid = rowid.integer;
+    m_current ^= 1;
+    return fault == IndexKeyOrder::Fault::None;
   }
 
   void Into(Part& part) const {
@@ -191,8 +207,11 @@ class EntryHashes final : public TreeVisitor {
     part.first = first;
     part.firstRowid = firstRowid;
     if (entries > 0) {
-      part.last = m_order.LastKeys();
-      part.lastRowid = m_order.LastRowid();
+      // The entry measured last.
+      const std::vector<RecordField>& last = m_fields[m_current ^ 1];
+      part.last.clear();
+      for (int c = 0; c < m_keys; ++c) part.last.push_back(KeptValue(last[size_t(c)]));
+      part.lastRowid = m_lastRowid;
     }
   }
 
@@ -206,9 +225,13 @@ class EntryHashes final : public TreeVisitor {
   QString m_name;
   IndexKeyOrder m_order;
   int m_keys;
-  std::vector<RecordField> m_fields;
+  // The record of the entry being read and of the one before it, and their fields.
+  std::vector<unsigned char> m_records[2];
+  std::vector<RecordField> m_fields[2];
+  int m_current = 0;
+  qint64 m_lastRowid = 0;
   std::vector<quint64> m_values;
-  QVector<int> m_positions;
+  std::vector<int> m_positions;
 };
 
 // Whether the engine reads the column as the rowid (an INTEGER PRIMARY KEY):
@@ -270,11 +293,12 @@ bool LayOut(sqlite3* db, TableLayout& table) {
   }
   table.fieldsNeeded = std::max(table.fieldsNeeded, table.coveredNeeded);
   table.defaulted.resize(size_t(table.fieldsNeeded), 0);
-  table.wanted.assign(size_t(table.fieldsNeeded), 0);
   for (const int field : table.fields) {
-    if (field >= 0) table.wanted[size_t(field)] = 1;
+    if (field >= 0) table.wanted.push_back(field);
   }
-  for (const int field : table.notNull) table.wanted[size_t(field)] = 1;
+  table.wanted.insert(table.wanted.end(), table.notNull.begin(), table.notNull.end());
+  std::sort(table.wanted.begin(), table.wanted.end());
+  table.wanted.erase(std::unique(table.wanted.begin(), table.wanted.end()), table.wanted.end());
   return true;
 }
 

@@ -34,9 +34,9 @@ enum class RecordRead {
 // record or the values do not end where it does.
 RecordRead ReadRecordFields(const unsigned char* record, qint64 size, int count, RecordField* fields,
                             int* held = nullptr);
-// The same, with only the fields `wanted` marks (of the first `count`)
-// decoded: the others are passed over.
+// The same, with only the fields `wanted` lists (ascending, each below
+// `count`) decoded: the others are passed over.
 RecordRead ReadRecordFields(const unsigned char* record, qint64 size, int count, RecordField* fields,
-                            const std::vector<char>& wanted, int* held = nullptr);
+                            const std::vector<int>& wanted, int* held = nullptr);
 
 }  // namespace plat::db

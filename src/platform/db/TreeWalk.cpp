@@ -83,8 +83,7 @@ bool TreeWalker::Overflow(const BtreeCell& cell, bool keep, std::vector<unsigned
   return true;
 }
 
-bool TreeWalker::Emit(bool table, const BtreeCell& cell, TreeVisitor* visitor) {
-  const bool keep = visitor != nullptr && visitor->WantsRecords();
+bool TreeWalker::Emit(bool table, const BtreeCell& cell, TreeVisitor* visitor, bool keep) {
   if (cell.overflow == 0) {
     if (cell.localBytes != cell.payload) return false;
     return !keep || visitor->Entry(table ? cell.rowid : 0, cell.local, cell.payload);
@@ -99,6 +98,7 @@ int TreeWalker::Walk(bool index, quint32 page, int depth, const RowidBounds& bou
   BtreePage& tree = m_trees[size_t(depth)];
   if (data == nullptr || !tree.Read(data, page, m_usable) || tree.Table() == index) return -1;
   const int cells = tree.Cells();
+  const bool keep = visitor != nullptr && visitor->WantsRecords();
   if (tree.Leaf()) {
     RowidBounds left = bounds;
     for (int i = 0; i < cells; ++i) {
@@ -113,7 +113,7 @@ int TreeWalker::Walk(bool index, quint32 page, int depth, const RowidBounds& bou
         left.hasLow = true;
         left.low = cell.rowid;
       }
-      if (!Emit(!index, cell, visitor)) return -1;
+      if (!Emit(!index, cell, visitor, keep)) return -1;
     }
     return depth;
   }
@@ -138,7 +138,7 @@ int TreeWalker::Walk(bool index, quint32 page, int depth, const RowidBounds& bou
     if (index) {
       // An index's interior cell holds an entry of its own, after those of
       // the subtree left of it.
-      if (!Emit(false, cell, visitor)) return -1;
+      if (!Emit(false, cell, visitor, keep)) return -1;
     } else {
       child.hasLow = true;
       child.low = cell.rowid;

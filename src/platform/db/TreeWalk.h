@@ -89,7 +89,8 @@ class TreeWalker {
   // The record of a cell whose record continues on overflow pages: the
   // chain read and marked, the record gathered into `record` when `keep`.
   bool Overflow(const BtreeCell& cell, bool keep, std::vector<unsigned char>& record);
-  bool Emit(bool table, const BtreeCell& cell, TreeVisitor* visitor);
+  // Hands the cell's record to `visitor` when it `keep`s records.
+  bool Emit(bool table, const BtreeCell& cell, TreeVisitor* visitor, bool keep);
 
   CipherPageReader& m_reader;
   PageMarks& m_marks;
