@@ -23,6 +23,31 @@ endif()
 # An entry that needs longer names its own limit after this one.
 set(APP_TEST_TIME_LIMIT 300)
 
+# The longest test entries with their seconds in a CI run on two cold cores
+# (bench/MEASUREMENTS.md). ctest starts the entries of highest COST first; a
+# fresh clone has no timings of its own yet (ctest keeps them in
+# Testing/Temporary/CTestCostData.txt after a run), so without these the
+# longest entry could start last and run on alone while the other core idles.
+# Only the order of starting changes: a figure that has drifted starts an
+# entry a little early or late, and an entry no longer named is started in
+# its turn.
+set(APP_TEST_COSTS
+  test_data 97 test_backup_steps 75 test_backup 62 test_db 53 test_app 45 test_backup_stress 40
+  test_archive 35 test_bills 35 test_one_pass_check 31 test_basedata 29 test_tools 24 plat_net_tests 23
+  test_shell 20 ProgramEntersFindsAndEditsAnIncomeBill 20 install_script 17 test_backup_row_retry 15
+  test_sheet 15 WindowWalk 15 test_check_census 14)
+
+# app_test_cost(<entry>): gives the entry its COST from APP_TEST_COSTS, if it
+# is named there. Called in the folder that added the entry.
+function(app_test_cost entry)
+  list(FIND APP_TEST_COSTS ${entry} _at)
+  if(_at GREATER_EQUAL 0)
+    math(EXPR _at "${_at} + 1")
+    list(GET APP_TEST_COSTS ${_at} _cost)
+    set_tests_properties(${entry} PROPERTIES COST ${_cost})
+  endif()
+endfunction()
+
 set(APP_PCH_HEADERS
   <QtCore/QString>
   <QtCore/QStringList>
@@ -422,6 +447,7 @@ function(_app_register_test name)
   else()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${APP_TEST_TIME_LIMIT})
+    app_test_cost(${name})
   endif()
 endfunction()
 
