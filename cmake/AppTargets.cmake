@@ -120,6 +120,31 @@ function(_app_pch_targets)
   target_precompile_headers(app_pch_test_engine PRIVATE ${APP_ENGINE_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
 endfunction()
 
+# app_reuse_pch(<target> <layer> [TEST]): a target made without app_library or
+# app_test (a helper library of the tests, a program the build or a developer
+# runs) reuses the shared precompiled header of its layer; TEST for a target
+# that compiles against GoogleTest. Without it each of its files parses every
+# Qt header again. It links the Qt modules the header was built with (their
+# macros must be the same), as every library of the layer does.
+function(app_reuse_pch target layer)
+  cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
+  _app_pch_targets()
+  if(layer IN_LIST APP_LAYERS_WITHOUT_WIDGETS)
+    target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Gui)
+    set(_from app_pch_engine)
+    if(ARG_TEST)
+      set(_from app_pch_test_engine)
+    endif()
+  else()
+    target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
+    set(_from app_pch_lib)
+    if(ARG_TEST)
+      set(_from app_pch_test)
+    endif()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${_from})
+endfunction()
+
 # The engine layers see Qt's include root like every target, so
 # <QtWidgets/qwidget.h> would be found there. Every header of a widget module
 # includes its module's global header; the copies in cmake/no_widgets stop the
@@ -359,8 +384,11 @@ function(app_test_per_case name)
 endfunction()
 
 # app_test_layer(<target> <layer>): the layer of a helper library of the tests.
+# Each compiles against GoogleTest and reuses the test programs' precompiled
+# header of its layer.
 function(app_test_layer target layer)
   set_property(TARGET ${target} PROPERTY APP_TEST_LAYER ${layer})
+  app_reuse_pch(${target} ${layer} TEST)
 endfunction()
 
 # The layer of <lib> as a test program links it (a library of src/ or a
