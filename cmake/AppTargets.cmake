@@ -82,7 +82,9 @@ set(APP_PCH_HEADERS
   <map>
   <algorithm>
 )
-set(APP_TEST_PCH_HEADERS ${APP_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+# GoogleMock stays out: no test uses it, and every test file would load it
+# with the header (a file that uses it includes <gmock/gmock.h> itself).
+set(APP_TEST_PCH_HEADERS ${APP_PCH_HEADERS} <gtest/gtest.h>)
 # The libraries of the engine layers see no widget header.
 set(APP_ENGINE_PCH_HEADERS ${APP_PCH_HEADERS})
 list(FILTER APP_ENGINE_PCH_HEADERS EXCLUDE REGEX "^<QtWidgets/")
@@ -117,7 +119,7 @@ function(_app_pch_targets)
   add_library(app_pch_test_engine STATIC ${_dir}/pch_test_engine.cpp)
   target_link_libraries(app_pch_test_engine PRIVATE Qt6::Core Qt6::Gui GTest::gtest GTest::gmock)
   app_warnings(app_pch_test_engine)
-  target_precompile_headers(app_pch_test_engine PRIVATE ${APP_ENGINE_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+  target_precompile_headers(app_pch_test_engine PRIVATE ${APP_ENGINE_PCH_HEADERS} <gtest/gtest.h>)
 endfunction()
 
 # app_reuse_pch(<target> <layer> [TEST]): a target made without app_library or
