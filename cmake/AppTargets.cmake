@@ -23,6 +23,31 @@ endif()
 # An entry that needs longer names its own limit after this one.
 set(APP_TEST_TIME_LIMIT 300)
 
+# The longest test entries with their seconds in a CI run on two cold cores
+# (bench/MEASUREMENTS.md). ctest starts the entries of highest COST first; a
+# fresh clone has no timings of its own yet (ctest keeps them in
+# Testing/Temporary/CTestCostData.txt after a run), so without these the
+# longest entry could start last and run on alone while the other core idles.
+# Only the order of starting changes: a figure that has drifted starts an
+# entry a little early or late, and an entry no longer named is started in
+# its turn.
+set(APP_TEST_COSTS
+  test_data 97 test_backup_steps 75 test_backup 62 test_db 53 test_app 45 test_backup_stress 40
+  test_archive 35 test_bills 35 test_one_pass_check 31 test_basedata 29 test_tools 24 plat_net_tests 23
+  test_shell 20 ProgramEntersFindsAndEditsAnIncomeBill 20 install_script 17 test_backup_row_retry 15
+  test_sheet 15 WindowWalk 15 test_check_census 14)
+
+# app_test_cost(<entry>): gives the entry its COST from APP_TEST_COSTS, if it
+# is named there. Called in the folder that added the entry.
+function(app_test_cost entry)
+  list(FIND APP_TEST_COSTS ${entry} _at)
+  if(_at GREATER_EQUAL 0)
+    math(EXPR _at "${_at} + 1")
+    list(GET APP_TEST_COSTS ${_at} _cost)
+    set_tests_properties(${entry} PROPERTIES COST ${_cost})
+  endif()
+endfunction()
+
 set(APP_PCH_HEADERS
   <QtCore/QString>
   <QtCore/QStringList>
@@ -57,7 +82,9 @@ set(APP_PCH_HEADERS
   <map>
   <algorithm>
 )
-set(APP_TEST_PCH_HEADERS ${APP_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+# GoogleMock stays out: no test uses it, and every test file would load it
+# with the header (a file that uses it includes <gmock/gmock.h> itself).
+set(APP_TEST_PCH_HEADERS ${APP_PCH_HEADERS} <gtest/gtest.h>)
 # The libraries of the engine layers see no widget header.
 set(APP_ENGINE_PCH_HEADERS ${APP_PCH_HEADERS})
 list(FILTER APP_ENGINE_PCH_HEADERS EXCLUDE REGEX "^<QtWidgets/")
@@ -92,7 +119,32 @@ function(_app_pch_targets)
   add_library(app_pch_test_engine STATIC ${_dir}/pch_test_engine.cpp)
   target_link_libraries(app_pch_test_engine PRIVATE Qt6::Core Qt6::Gui GTest::gtest GTest::gmock)
   app_warnings(app_pch_test_engine)
-  target_precompile_headers(app_pch_test_engine PRIVATE ${APP_ENGINE_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+  target_precompile_headers(app_pch_test_engine PRIVATE ${APP_ENGINE_PCH_HEADERS} <gtest/gtest.h>)
+endfunction()
+
+# app_reuse_pch(<target> <layer> [TEST]): a target made without app_library or
+# app_test (a helper library of the tests, a program the build or a developer
+# runs) reuses the shared precompiled header of its layer; TEST for a target
+# that compiles against GoogleTest. Without it each of its files parses every
+# Qt header again. It links the Qt modules the header was built with (their
+# macros must be the same), as every library of the layer does.
+function(app_reuse_pch target layer)
+  cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
+  _app_pch_targets()
+  if(layer IN_LIST APP_LAYERS_WITHOUT_WIDGETS)
+    target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Gui)
+    set(_from app_pch_engine)
+    if(ARG_TEST)
+      set(_from app_pch_test_engine)
+    endif()
+  else()
+    target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
+    set(_from app_pch_lib)
+    if(ARG_TEST)
+      set(_from app_pch_test)
+    endif()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${_from})
 endfunction()
 
 # The engine layers see Qt's include root like every target, so
@@ -334,8 +386,11 @@ function(app_test_per_case name)
 endfunction()
 
 # app_test_layer(<target> <layer>): the layer of a helper library of the tests.
+# Each compiles against GoogleTest and reuses the test programs' precompiled
+# header of its layer.
 function(app_test_layer target layer)
   set_property(TARGET ${target} PROPERTY APP_TEST_LAYER ${layer})
+  app_reuse_pch(${target} ${layer} TEST)
 endfunction()
 
 # The layer of <lib> as a test program links it (a library of src/ or a
@@ -422,6 +477,7 @@ function(_app_register_test name)
   else()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${APP_TEST_TIME_LIMIT})
+    app_test_cost(${name})
   endif()
 endfunction()
 

@@ -18,8 +18,13 @@ if [ "${CI:-}" = true ]; then
   # optimised code, and take as long either way), the sources of each library
   # and test program compiled in batches of 32 (each header parsed once a
   # batch, not once a file: on two cores 407 s where batches of 16 took
-  # 438), and the benchmarks checked but not linked.
-  config=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O0 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O0 -DNDEBUG"
+  # 438), and the benchmarks checked but not linked. The compiler collects
+  # its garbage only past 1 GiB, which the largest batch reaches at most
+  # once: at -O0 its collections took 6 to 9 in a hundred of the time of a
+  # large batch (on two cores the build took 357 s against 374 s; the
+  # largest compilation held 1.0 GiB against 0.9).
+  flags="-O0 -DNDEBUG --param=ggc-min-expand=100 --param=ggc-min-heapsize=1048576"
+  config=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=$flags" "-DCMAKE_C_FLAGS_RELEASE=$flags"
           -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=32 -DAPP_BENCH_LINK=OFF)
 fi
 cmake -S "$here" -B "$build" -G Ninja "${config[@]}"
