@@ -66,7 +66,9 @@ TEST(LinkProbe, TheStartRemovesTheProbesOfRunsThatAreGoneOnly) {
   const QString others = Probe(dir, QStringLiteral("-Other0"));
   Touch(others);
   const bool root = ::geteuid() == 0;
-  if (root) ASSERT_EQ(::chown(QFile::encodeName(others).constData(), 65534, 65534), 0);
+  if (root) {
+    ASSERT_EQ(::chown(QFile::encodeName(others).constData(), 65534, 65534), 0);
+  }
 
   EXPECT_EQ(data::RemoveDeadLinkProbes(dir.path()), root ? 3 : 4);
   QStringList left{QFileInfo(live).fileName(), QFileInfo(live).fileName() + QStringLiteral(".2"),
