@@ -1,7 +1,10 @@
 #include "platform/archive/StoredEntryPlaces.h"
 
-#include <QFile>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/archive/ZipRecords.h"
@@ -16,11 +19,18 @@ constexpr quint16 kEncrypted = 0x0001;
 constexpr quint16 kStrongEncryption = 0x0040;
 constexpr quint16 kDataDescriptor = 0x0008;
 
-// `size` bytes at `at`, or an empty array where the file holds fewer.
-QByteArray BytesAt(QFile& file, qint64 at, qint64 size) {
-  if (at < 0 || size <= 0 || !file.seek(at)) return {};
-  QByteArray bytes = file.read(size);
-  return bytes.size() == size ? bytes : QByteArray();
+// `size` bytes at `at` of the descriptor (its offset untouched), or an
+// empty array where the file holds fewer.
+QByteArray BytesAt(int fd, qint64 at, qint64 size) {
+  if (at < 0 || size <= 0) return {};
+  QByteArray bytes(size, Qt::Uninitialized);
+  for (qint64 done = 0; done < size;) {
+    const ssize_t n = ::pread(fd, bytes.data() + done, size_t(size - done), off_t(at + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return {};
+    done += n;
+  }
+  return bytes;
 }
 
 // The ZIP64 sizes and offset of a directory header's extra field, for the
@@ -49,13 +59,13 @@ bool Zip64Fields(const char* extra, qint64 length, quint64& size, quint64& compr
 
 }  // namespace
 
-StoredEntryPlaces::StoredEntryPlaces(const QString& path, qint64 entries) : m_path(path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return;
-  m_fileSize = file.size();
+StoredEntryPlaces::StoredEntryPlaces(int fd, qint64 entries) : m_fd(fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  m_fileSize = qint64(st.st_size);
   if (m_fileSize < kEndRecordSize) return;
   const qint64 tailStart = m_fileSize - std::min(m_fileSize, kTailSize);
-  const QByteArray tail = BytesAt(file, tailStart, m_fileSize - tailStart);
+  const QByteArray tail = BytesAt(m_fd, tailStart, m_fileSize - tailStart);
   if (tail.isEmpty()) return;
   // The last end record whose comment reaches exactly to the file's end.
   qint64 end = -1;
@@ -73,7 +83,7 @@ StoredEntryPlaces::StoredEntryPlaces(const QString& path, qint64 entries) : m_pa
   quint64 offset = U32(record + 16);
   if (U16(record + 4) != 0 || U16(record + 6) != 0 || count != U16(record + 8)) return;
   if (end >= kLocatorSize && std::memcmp(record - kLocatorSize, "PK\x06\x07", 4) == 0) {
-    const QByteArray zip64 = BytesAt(file, qint64(U64(record - kLocatorSize + 8)), kZip64EndSize);
+    const QByteArray zip64 = BytesAt(m_fd, qint64(U64(record - kLocatorSize + 8)), kZip64EndSize);
     if (zip64.isEmpty() || !zip64.startsWith("PK\x06\x06")) return;
     count = U64(zip64.constData() + 32);
     if (count != U64(zip64.constData() + 24)) return;
@@ -82,7 +92,7 @@ StoredEntryPlaces::StoredEntryPlaces(const QString& path, qint64 entries) : m_pa
   }
   if (count != quint64(entries) || offset > quint64(m_fileSize) || size > quint64(m_fileSize) - offset)
     return;
-  const QByteArray directory = BytesAt(file, qint64(offset), qint64(size));
+  const QByteArray directory = BytesAt(m_fd, qint64(offset), qint64(size));
   if (directory.size() != qint64(size)) return;
   m_directoryStart = offset;
   std::vector<Header> headers;
@@ -118,9 +128,7 @@ qint64 StoredEntryPlaces::DataOffset(qint64 index, const StoredEntryFacts& facts
   if (h.method != 0 || (h.flags & (kEncrypted | kStrongEncryption)) != 0 || h.name != facts.rawName ||
       h.size != facts.size || h.compressed != facts.size || h.crc != facts.crc)
     return -1;
-  QFile file(m_path);
-  if (!file.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray local = BytesAt(file, qint64(h.local), kLocalHeaderSize);
+  const QByteArray local = BytesAt(m_fd, qint64(h.local), kLocalHeaderSize);
   if (local.isEmpty() || !local.startsWith("PK\x03\x04") || U16(local.constData() + 8) != 0) return -1;
   const quint16 localFlags = U16(local.constData() + 6);
   if ((localFlags & (kEncrypted | kStrongEncryption)) != 0) return -1;
@@ -128,7 +136,7 @@ qint64 StoredEntryPlaces::DataOffset(qint64 index, const StoredEntryFacts& facts
   if ((localFlags & kDataDescriptor) == 0 && U32(local.constData() + 14) != h.crc) return -1;
   const qint64 nameLength = U16(local.constData() + 26);
   const qint64 extraLength = U16(local.constData() + 28);
-  if (BytesAt(file, qint64(h.local) + kLocalHeaderSize, nameLength) != h.name && nameLength > 0) return -1;
+  if (BytesAt(m_fd, qint64(h.local) + kLocalHeaderSize, nameLength) != h.name && nameLength > 0) return -1;
   if (nameLength != h.name.size()) return -1;
   const quint64 data = h.local + quint64(kLocalHeaderSize + nameLength + extraLength);
   // The bytes lie before the directory, inside the file.

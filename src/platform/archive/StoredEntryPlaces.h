@@ -9,7 +9,6 @@
 // bytes do not lie inside the file before the directory, has no place here
 // and is read the usual way.
 #include <QByteArray>
-#include <QString>
 #include <vector>
 
 namespace plat::archive {
@@ -23,9 +22,11 @@ struct StoredEntryFacts {
 
 class StoredEntryPlaces {
  public:
-  // Reads the archive's end records and central directory: at most
-  // `entries` headers. An archive it cannot read that way has no places.
-  StoredEntryPlaces(const QString& path, qint64 entries);
+  // Reads the archive open on `fd` (its end records and central directory,
+  // at most `entries` headers), through that descriptor alone and without
+  // moving its offset; the caller keeps it open while places are asked for.
+  // An archive it cannot read that way has no places.
+  StoredEntryPlaces(int fd, qint64 entries);
 
   // The offset of the first byte of entry `index` (in directory order) in
   // the archive, or -1 where it has no place (see above).
@@ -42,7 +43,7 @@ class StoredEntryPlaces {
     quint64 local = 0;  // the local header's offset
   };
 
-  QString m_path;
+  int m_fd = -1;
   qint64 m_fileSize = 0;
   quint64 m_directoryStart = 0;
   std::vector<Header> m_headers;

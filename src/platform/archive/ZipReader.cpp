@@ -1,6 +1,8 @@
 #include "platform/archive/ZipReader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <QDir>
@@ -81,27 +83,30 @@ bool PlainStoredFacts(zip_t* zip, zip_uint64_t index, StoredEntryFacts& facts) {
   return true;
 }
 
-// Copies `size` bytes of the archive from `offset` into `out`, the checksum
-// taken on the way and held against `crc`.
-void CopyStoredBytes(QFile& archive, qint64 offset, const StoredEntryFacts& facts, QFile& out,
+// Copies `size` bytes of the archive open on `archive` from `offset` into
+// `out`, the checksum taken on the way and held against `crc`.
+void CopyStoredBytes(int archive, qint64 offset, const StoredEntryFacts& facts, QFile& out,
                      const QString& name, const QString& path, const QString& finalPath) {
   using Reason = ExtractError::Reason;
   constexpr qint64 kChunk = 1 << 20;
   QByteArray buffer(int(std::min<quint64>(kChunk, std::max<quint64>(facts.size, 1))), Qt::Uninitialized);
-  if (!archive.seek(offset)) {
-    throw ExtractError(
-        Reason::Damaged, name,
-        QStringLiteral("Cannot read \"%1\" of \"%2\". %3").arg(name, path, archive.errorString()));
-  }
   quint32 crc = 0;
   for (quint64 left = facts.size; left > 0;) {
     const qint64 want = qint64(std::min<quint64>(left, quint64(buffer.size())));
-    const qint64 got = archive.read(buffer.data(), want);
-    if (got != want) {
-      throw ExtractError(Reason::Damaged, name,
-                         QStringLiteral("Cannot read \"%1\" of \"%2\". Premature end of file %3")
-                             .arg(name, path, archive.errorString()));
+    qint64 got = 0;
+    while (got < want) {
+      const ssize_t n = ::pread(archive, buffer.data() + got, size_t(want - got), off_t(offset + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        throw ExtractError(Reason::Damaged, name,
+                           QStringLiteral("Cannot read \"%1\" of \"%2\". %3")
+                               .arg(name, path,
+                                    n == 0 ? QStringLiteral("Premature end of file")
+                                           : QString::fromLocal8Bit(std::strerror(errno))));
+      }
+      got += n;
     }
+    offset += got;
     crc = Crc32(crc, buffer.constData(), size_t(got));
     if (out.write(buffer.constData(), got) != got) {
       throw ExtractError(Reason::Write, name,
@@ -179,14 +184,23 @@ void ZipReader::ReadDirectory(zip_t* zip) {
 
 void ZipReader::ExtractZipFile(const QString& destDir) const {
   int code = 0;
-  ZipHandle zip = Open(m_path, code);
-  if (!zip) throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(m_path, CodeText(code)));
+  // One descriptor of the archive for libzip's reading and the straight
+  // copies alike: both read the same file, whatever its name meanwhile.
+  QFile archive(m_path);
+  if (!archive.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(m_path, archive.errorString()));
+  }
+  const int shared = ::fcntl(archive.handle(), F_DUPFD_CLOEXEC, 0);
+  ZipHandle zip(shared >= 0 ? zip_fdopen(shared, ZIP_RDONLY, &code) : nullptr);
+  if (!zip) {
+    if (shared >= 0) ::close(shared);  // zip_fdopen keeps the descriptor only when it opens
+    throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(m_path, CodeText(code)));
+  }
   QDir().mkpath(destDir);
   const QString root = QFileInfo(destDir).canonicalFilePath();
   if (root.isEmpty()) throw FileError(QStringLiteral("Directory not found. \"%1\"").arg(destDir));
   // Read once, at the first stored entry.
   std::optional<StoredEntryPlaces> places;
-  QFile archive(m_path);
 
   for (int i = 0; i < m_names.size(); ++i) {
     const QString& name = m_names.at(i);
@@ -208,22 +222,17 @@ void ZipReader::ExtractZipFile(const QString& destDir) const {
     qint64 direct = -1;
     if (DirectStoredReads() && PlainStoredFacts(zip.get(), zip_uint64_t(i), facts) &&
         qint64(facts.size) == m_sizes.at(i)) {
-      if (!places) places.emplace(m_path, qint64(m_names.size()));
+      if (!places) places.emplace(archive.handle(), qint64(m_names.size()));
       direct = places->DataOffset(i, facts);
     }
     if (direct >= 0) {
-      if (!archive.isOpen() && !archive.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        throw ExtractError(
-            Reason::Damaged, name,
-            QStringLiteral("Cannot read \"%1\" of \"%2\". %3").arg(name, m_path, archive.errorString()));
-      }
       QTemporaryFile out(realFolder + QStringLiteral("/.extract-XXXXXX"));
       if (!out.open()) {
         throw ExtractError(Reason::Write, name,
                            QStringLiteral("Cannot create file \"%1\". %2").arg(finalPath, out.errorString()));
       }
       out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-      CopyStoredBytes(archive, direct, facts, out, name, m_path, finalPath);
+      CopyStoredBytes(archive.handle(), direct, facts, out, name, m_path, finalPath);
       PlaceExtracted(out, finalPath, name);
       ++directEntries;
       continue;
