@@ -28,6 +28,17 @@
 #include "platform/rtl/Delphi.h"
 
 namespace data {
+
+// What tells a file and a write to it apart: its identity, length and last
+// change. Outside the file's unnamed namespace: BookReplacement::Stamp holds one.
+struct BookFileStamp {
+  plat::fs::FileIdentity file;
+  off_t size = -1;
+  qint64 changedNs = 0;
+  bool operator==(const BookFileStamp&) const = default;
+};
+using FileStamp = BookFileStamp;
+
 namespace {
 
 const QString kReplacementLogCode = QStringLiteral("ReplaceBook_10000");
@@ -64,14 +75,6 @@ const QRegularExpression& KeptNamePattern() {
 }
 
 bool BookFileExists(const QString& path) { return QFile::exists(path); }
-
-// What tells a file and a write to it apart: its identity, length and last change.
-struct FileStamp {
-  plat::fs::FileIdentity file;
-  off_t size = -1;
-  qint64 changedNs = 0;
-  bool operator==(const FileStamp&) const = default;
-};
 
 FileStamp StampOf(const struct stat& st) {
   return {{st.st_dev, st.st_ino}, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
